@@ -1,0 +1,40 @@
+// Shared main() of every test executable: a private sandbox for settings and
+// data folders, an offscreen QApplication at 96 dpi, then GoogleTest.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/qv-test-XXXXXX"));
+    if (!sandbox.isValid())
+        return 2;
+    const QString root = sandbox.path();
+    auto setDir = [&](const char* var, const char* sub) {
+        const QString dir = root + QLatin1Char('/') + QLatin1String(sub);
+        QDir().mkpath(dir);
+        qputenv(var, dir.toLocal8Bit());
+    };
+    qputenv("QV_TEST_SANDBOX", root.toLocal8Bit());
+    setDir("XDG_CONFIG_HOME", "config");
+    setDir("XDG_DATA_HOME", "data");
+    setDir("XDG_CACHE_HOME", "cache");
+    setDir("XDG_RUNTIME_DIR", "runtime");
+    setDir("HOME", "home");
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("QuibrelVextaneTests"));
+    QApplication::setApplicationName(QStringLiteral("tests"));
+    return RUN_ALL_TESTS();
+}
