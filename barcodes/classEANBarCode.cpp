@@ -155,7 +155,17 @@ QRect TEANPainter::Render(QPainter& Canvas, const QRect& aRect, const QString& E
         x0 = std::max(R.left(), (R.width() - m * M) / 2 + R.left());
     }
 
-    for (int i = 0; i < m; ++i) {
+    // Refused data draws no bars at all: the placeholder pattern is itself a
+    // valid symbol and would scan as a wrong number. A frame in the error
+    // colour and the message take its place.
+    if (!fErrorMessage.isEmpty()) {
+        Canvas.setPen(QPen(fBlack, 1));
+        Canvas.setBrush(Qt::NoBrush);
+        Canvas.drawRect(R.adjusted(0, 0, -1, -1));
+        Canvas.drawLine(R.topLeft(), R.bottomRight());
+        Canvas.drawLine(R.bottomLeft(), R.topRight());
+    }
+    for (int i = 0; i < m && fErrorMessage.isEmpty(); ++i) {
         const QRect mod(x0 + i * M, R.top(), M, R.height());
         Canvas.fillRect(mod, Encoded[i] == QLatin1Char('1') ? fBlack : fWhite);
     }
@@ -178,11 +188,7 @@ QRect TEANPainter::Render(QPainter& Canvas, const QRect& aRect, const QString& E
         };
         if (ean13) {
             Canvas.fillRect(QRect(R.left(), ty + dh / 2, R.width(), bottom - (ty + dh / 2)), fWhite);
-            // Re-draw the guard bars down to the band.
-            const int guards[] = {0, 2, 46, 48, 92, 94};
-            for (int g : guards)
-                Canvas.fillRect(QRect(x0 + g * M, R.top(), M, ty + dh / 2 - R.top()), fBlack);
-            Canvas.fillRect(QRect(x0 + 3 * M, ty, 42 * M, bottom - ty), fWhite);
+                Canvas.fillRect(QRect(x0 + 3 * M, ty, 42 * M, bottom - ty), fWhite);
             Canvas.fillRect(QRect(x0 + 50 * M, ty, 42 * M, bottom - ty), fWhite);
             Canvas.fillRect(QRect(std::max(R.left(), x0 - cx - 1), ty, cx, bottom - ty), fWhite);
             digit(std::max(R.left(), x0 - cx - 1), cx, fPlainText[0]);
@@ -201,7 +207,7 @@ QRect TEANPainter::Render(QPainter& Canvas, const QRect& aRect, const QString& E
         const int textW = std::max(1, QFontMetrics(ef, Canvas.device()).horizontalAdvance(fErrorMessage));
         ef.setPointSize(std::max(1, 10 * (R.width() - 16) / textW - 2));
         QFontMetrics fm(ef, Canvas.device());
-        const QRect box(R.left() + 8, 5, fm.horizontalAdvance(fErrorMessage), fm.height());
+        const QRect box(R.left() + 8, R.top() + 5, fm.horizontalAdvance(fErrorMessage), fm.height());
         Canvas.setFont(ef);
         Canvas.fillRect(box, fWhite);
         Canvas.setPen(QColor(0, 0, 0));
