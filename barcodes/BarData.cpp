@@ -77,6 +77,37 @@ RegisteredClass* findClass(const QString& name) {
     return nullptr;
 }
 
+QImage stretchNearest(const QImage& srcIn, const QSize& size);
+
+// Draws the first usedW columns of the work bitmap stretched into target.
+// A bar symbol (all rows alike) becomes one filled rectangle per dark run,
+// exactly the pixels of a nearest-neighbour stretch; anything else goes
+// through the stretched copy.
+void stretchInto(QPainter& canvas, const QImage& work, int usedW, const QRect& target, QRgb light) {
+    const int h = work.height();
+    bool rowsAlike = work.format() == QImage::Format_RGB32 && h > 0;
+    const size_t rowBytes = size_t(usedW) * 4;
+    for (int y = 1; rowsAlike && y < h; ++y)
+        rowsAlike = std::memcmp(work.constScanLine(0), work.constScanLine(y), rowBytes) == 0;
+    const int dw = target.width();
+    if (rowsAlike && dw > 0) {
+        const auto* row = reinterpret_cast<const uint32_t*>(work.constScanLine(0));
+        // Destination column x shows source column x * usedW / dw.
+        int x = 0;
+        while (x < dw) {
+            const uint32_t c = row[int64_t(x) * usedW / dw];
+            int e = x + 1;
+            while (e < dw && row[int64_t(e) * usedW / dw] == c) ++e;
+            if ((c | 0xFF000000u) != (light | 0xFF000000u))
+                canvas.fillRect(QRect(target.x() + x, target.y(), e - x, target.height()), QColor::fromRgb(c));
+            x = e;
+        }
+        return;
+    }
+    const QImage src = usedW == work.width() ? work : work.copy(0, 0, usedW, work.height());
+    canvas.drawImage(target.topLeft(), stretchNearest(src, target.size()));
+}
+
 } // namespace
 
 void RegisterBarcodeClass(const QString& className, TBarcodeFactory factory) {
@@ -121,6 +152,38 @@ void registerBarData1DClasses() {
 
 // ---------------------------------------------------------------------------
 // TBarcode
+
+namespace {
+
+// Nearest-neighbour stretch of the work bitmap. Rows that come from the same
+// source row are copied, so a bar symbol costs one expanded row per source
+// row (the painter's general scaling path is many times slower).
+QImage stretchNearest(const QImage& srcIn, const QSize& size) {
+    const QImage src = srcIn.format() == QImage::Format_RGB32 ? srcIn : srcIn.convertToFormat(QImage::Format_RGB32);
+    if (src.size() == size) return src;
+    QImage dst(size, QImage::Format_RGB32);
+    const int sw = src.width(), sh = src.height(), dw = size.width(), dh = size.height();
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return dst;
+    std::vector<int> xmap(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x) xmap[size_t(x)] = int(int64_t(x) * sw / dw);
+    int lastSy = -1;
+    const uint32_t* lastRow = nullptr;
+    for (int y = 0; y < dh; ++y) {
+        const int sy = int(int64_t(y) * sh / dh);
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        if (sy == lastSy && lastRow) {
+            std::memcpy(out, lastRow, size_t(dw) * 4);
+        } else {
+            const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(sy));
+            for (int x = 0; x < dw; ++x) out[x] = in[xmap[size_t(x)]];
+        }
+        lastSy = sy;
+        lastRow = out;
+    }
+    return dst;
+}
+
+} // namespace
 
 TBarcode::TBarcode() { ClearRectUsed(); }
 TBarcode::~TBarcode() = default;
@@ -277,7 +340,23 @@ void TBarcode::DrawElement(QPainter& Canvas, int n, int Height, bool dark) {
         break;
     }
     const QRect rect(l, t, r - l, b - t);
-    if (dark) Canvas.fillRect(rect, fBlackColor);
+    if (dark) {
+        // The work bitmap is written directly: a painter call per element
+        // costs more than the pixels.
+        QPaintDevice* dev = Canvas.device();
+        if (dev && dev->devType() == QInternal::Image && Canvas.transform().isIdentity() && !Canvas.hasClipping() &&
+            static_cast<QImage*>(dev)->format() == QImage::Format_RGB32) {
+            auto* img = static_cast<QImage*>(dev);
+            const QRect c = rect.intersected(img->rect());
+            const uint32_t px = fBlackColor.rgb() | 0xFF000000u;
+            for (int y = c.top(); y <= c.bottom(); ++y) {
+                auto* line = reinterpret_cast<uint32_t*>(img->scanLine(y));
+                std::fill(line + c.left(), line + c.left() + c.width(), px);
+            }
+        } else {
+            Canvas.fillRect(rect, fBlackColor);
+        }
+    }
     AddToRectUsed(rect);
 }
 
@@ -322,11 +401,14 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, QPainter& toCanvas, bcDi
     const int T = (FTextBelow && !FCaption.isEmpty() && !BarCodeTypesOwnText.contains(FBarCodeType)) ? H / 5 : 0;
     QRect S(0, 0, W, H);
 
-    int workW = W;
-    if (!withHeight) workW = std::max(W, SymbolModules(txtEncoded));
-    const int workH = withHeight ? H : std::max(1, barLenH);
-    QImage work(workW, workH, QImage::Format_RGB32);
-    work.fill(fWhiteColor);
+    QImage work;
+    if (!DrawsDirect()) {
+        int workW = W;
+        if (!withHeight) workW = std::max(W, SymbolModules(txtEncoded));
+        const int workH = withHeight ? H : std::max(1, barLenH);
+        work = QImage(workW, workH, QImage::Format_RGB32);
+        work.fill(fWhiteColor);
+    }
 
     QFont captionFont;
     int captionH = 0, captionW = 0;
@@ -360,39 +442,48 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, QPainter& toCanvas, bcDi
     }
 
     QRect Sym;
-    {
-        QPainter wp(&work);
-        wp.setPen(Qt::NoPen);
-        wp.setBrush(fBlackColor);
-        Sym = DrawSymbol(txtEncoded, wp, S, Option);
-    }
-
     QRect R = ClipRect;
-    if (!RectUsedEmpty()) {
-        const int usedW = std::clamp(RectUsed.x() + RectUsed.width(), 1, work.width());
-        if (usedW != work.width()) work = work.copy(0, 0, usedW, work.height());
-        int d = 0;
-        if (!withHeight) {
-            const int dx = int(plat::RoundHalfEven(W / 100.0 * FIndentPercent));
-            const int dy = int(plat::RoundHalfEven(H / 100.0 * FIndentPercent));
-            d = std::min(dx, dy);
+    if (DrawsDirect()) {
+        // The symbology lays out whole-pixel modules in the full rectangle;
+        // drawing it straight onto the destination gives the same pixels as
+        // a 1:1 copy of a work bitmap, without the bitmap.
+        toCanvas.save();
+        toCanvas.fillRect(ClipRect, fWhiteColor);
+        toCanvas.translate(ClipRect.topLeft());
+        toCanvas.setPen(Qt::NoPen);
+        toCanvas.setBrush(fBlackColor);
+        Sym = DrawSymbol(txtEncoded, toCanvas, S, Option);
+        toCanvas.restore();
+        if (!RectUsedEmpty()) FLastSymbolRect = Sym.translated(ClipRect.topLeft());
+    } else {
+        {
+            QPainter wp(&work);
+            wp.setPen(Qt::NoPen);
+            wp.setBrush(fBlackColor);
+            Sym = DrawSymbol(txtEncoded, wp, S, Option);
         }
-        R = ClipRect.adjusted(d, d, -d, -d);
-        if (R.width() > 0 && R.height() > 0) {
-            toCanvas.fillRect(R, fWhiteColor);
-            QRect target = R;
-            if (!withHeight && R.width() >= work.width()) {
-                // Whole device pixels per module keep the bar widths even at
-                // thermal resolutions; the symbol stays inside R.
-                const int m = R.width() / work.width();
-                const int drawW = m * work.width();
-                target = QRect(R.x() + (R.width() - drawW) / 2, R.y(), drawW, R.height());
+        if (!RectUsedEmpty()) {
+            const int usedW = std::clamp(RectUsed.x() + RectUsed.width(), 1, work.width());
+            int d = 0;
+            if (!withHeight) {
+                const int dx = int(plat::RoundHalfEven(W / 100.0 * FIndentPercent));
+                const int dy = int(plat::RoundHalfEven(H / 100.0 * FIndentPercent));
+                d = std::min(dx, dy);
             }
-            const bool smooth = toCanvas.renderHints().testFlag(QPainter::SmoothPixmapTransform);
-            toCanvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            toCanvas.drawImage(target, work);
-            toCanvas.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            FLastSymbolRect = target;
+            R = ClipRect.adjusted(d, d, -d, -d);
+            if (R.width() > 0 && R.height() > 0) {
+                toCanvas.fillRect(R, fWhiteColor);
+                QRect target = R;
+                if (!withHeight && R.width() >= usedW) {
+                    // Whole device pixels per module keep the bar widths even
+                    // at thermal resolutions; the symbol stays inside R.
+                    const int m = R.width() / usedW;
+                    const int drawW = m * usedW;
+                    target = QRect(R.x() + (R.width() - drawW) / 2, R.y(), drawW, R.height());
+                }
+                stretchInto(toCanvas, work, usedW, target, fWhiteColor.rgb());
+                FLastSymbolRect = target;
+            }
         }
     }
 

@@ -131,6 +131,9 @@ public:
     virtual int SymbolModules(const QString& txtEncoded) const;
     // Draws into the whole rectangle (the TBarCodeWithHeight family).
     virtual bool DrawsWithHeight() const { return false; }
+    // Lays out whole-pixel modules in the full rectangle itself, so the
+    // pipeline lets it draw on the destination (no work bitmap, no stretch).
+    virtual bool DrawsDirect() const { return false; }
 
     // Published properties.
     bcFontType BarCodeType() const { return FBarCodeType; }
@@ -294,6 +297,7 @@ public:
 class TBarCodeBaseEAN : public TBarCodeWithHeight {
 public:
     QString ClassName() const override { return QStringLiteral("TBarCodeBaseEAN"); }
+    bool DrawsDirect() const override { return true; }
 };
 
 class TBarCodeEAN13 : public TBarCodeBaseEAN {

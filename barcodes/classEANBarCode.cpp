@@ -165,9 +165,12 @@ QRect TEANPainter::Render(QPainter& Canvas, const QRect& aRect, const QString& E
         Canvas.drawLine(R.topLeft(), R.bottomRight());
         Canvas.drawLine(R.bottomLeft(), R.topRight());
     }
-    for (int i = 0; i < m && fErrorMessage.isEmpty(); ++i) {
-        const QRect mod(x0 + i * M, R.top(), M, R.height());
-        Canvas.fillRect(mod, Encoded[i] == QLatin1Char('1') ? fBlack : fWhite);
+    // Light modules are already filled; one rectangle per dark run.
+    for (int i = 0; i < m && fErrorMessage.isEmpty();) {
+        int e = i + 1;
+        while (e < m && Encoded[e] == Encoded[i]) ++e;
+        if (Encoded[i] == QLatin1Char('1')) Canvas.fillRect(QRect(x0 + i * M, R.top(), (e - i) * M, R.height()), fBlack);
+        i = e;
     }
 
     if (full) {
@@ -183,22 +186,28 @@ QRect TEANPainter::Render(QPainter& Canvas, const QRect& aRect, const QString& E
         const int ty = bottom - dh;
         Canvas.setFont(font);
         Canvas.setPen(fBlack);
-        auto digit = [&](int x, int w, QChar c) {
-            Canvas.drawText(QRect(x, ty, w, dh), Qt::AlignHCenter | Qt::AlignTop, QString(c));
+        const int ascent = fm.ascent();
+        // One run of text per digit group keeps the shaping work small.
+        auto digits = [&](int x, int slot, const QString& text) {
+            for (int i = 0; i < text.size(); ++i) {
+                const int adv = fm.horizontalAdvance(text[i]);
+                Canvas.drawText(QPoint(x + slot * i + (slot - adv) / 2, ty + ascent), QString(text[i]));
+            }
         };
+        auto digit = [&](int x, int w, QChar c) { digits(x, w, QString(c)); };
         if (ean13) {
             Canvas.fillRect(QRect(R.left(), ty + dh / 2, R.width(), bottom - (ty + dh / 2)), fWhite);
                 Canvas.fillRect(QRect(x0 + 3 * M, ty, 42 * M, bottom - ty), fWhite);
             Canvas.fillRect(QRect(x0 + 50 * M, ty, 42 * M, bottom - ty), fWhite);
             Canvas.fillRect(QRect(std::max(R.left(), x0 - cx - 1), ty, cx, bottom - ty), fWhite);
             digit(std::max(R.left(), x0 - cx - 1), cx, fPlainText[0]);
-            for (int i = 0; i < 6; ++i) digit(x0 + 3 * M + 7 * M * i, 7 * M, fPlainText[1 + i]);
-            for (int i = 0; i < 6; ++i) digit(x0 + 50 * M + 7 * M * i, 7 * M, fPlainText[7 + i]);
+            digits(x0 + 3 * M, 7 * M, fPlainText.mid(1, 6));
+            digits(x0 + 50 * M, 7 * M, fPlainText.mid(7, 6));
         } else {
             Canvas.fillRect(QRect(x0 + 3 * M, ty, 28 * M, bottom - ty), fWhite);
             Canvas.fillRect(QRect(x0 + 36 * M, ty, 28 * M, bottom - ty), fWhite);
-            for (int i = 0; i < 4; ++i) digit(x0 + 3 * M + 7 * M * i, 7 * M, fPlainText[i]);
-            for (int i = 0; i < 4; ++i) digit(x0 + 36 * M + 7 * M * i, 7 * M, fPlainText[4 + i]);
+            digits(x0 + 3 * M, 7 * M, fPlainText.mid(0, 4));
+            digits(x0 + 36 * M, 7 * M, fPlainText.mid(4, 4));
         }
     }
 
