@@ -249,7 +249,12 @@ std::unique_ptr<TGS1ValidationResult> TGS1DataItem::Validate(TCheckDigitOptions 
         r->Result = vrInvalidAICode;
         return r;
     }
-    if (FValue.size() < fMinLen) r->Result = vrTooShort;
+    int cdOffset = 0, cdLength = -1;
+    // A GS1 key one digit short may get its check digit added; without this
+    // the length test would refuse every such value before the pattern.
+    const bool mayAdd = (aOptions & algAddMissing) && FValue.size() == fMaxLen - 1 &&
+                        checkDigitPart(FAI, fMinLen, cdOffset, cdLength);
+    if (FValue.size() < fMinLen && !mayAdd) r->Result = vrTooShort;
     else if (FValue.size() > fMaxLen) r->Result = vrTooLong;
     else if (FAI == QLatin1String("8003") && !FValue.startsWith(QLatin1Char('0'))) r->Result = vrRegExFail;
 
