@@ -324,90 +324,172 @@ void TMatrixUtil::PlaceData(const std::vector<uint8_t>& cw, TByteMatrix& m, cons
     }
 }
 
+namespace {
+
+constexpr int kMaxSize = 177;
+
+// The eight mask patterns over the largest matrix, one byte per module.
+const uint8_t* maskTable(int mask)
+{
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(size_t(8) * kMaxSize * kMaxSize);
+        for (int k = 0; k < 8; ++k)
+            for (int y = 0; y < kMaxSize; ++y)
+                for (int x = 0; x < kMaxSize; ++x) {
+                    bool invert;
+                    switch (k) {
+                    case 0: invert = (x + y) % 2 == 0; break;
+                    case 1: invert = y % 2 == 0; break;
+                    case 2: invert = x % 3 == 0; break;
+                    case 3: invert = (x + y) % 3 == 0; break;
+                    case 4: invert = (x / 3 + y / 2) % 2 == 0; break;
+                    case 5: invert = (x * y) % 2 + (x * y) % 3 == 0; break;
+                    case 6: invert = ((x * y) % 2 + (x * y) % 3) % 2 == 0; break;
+                    default: invert = ((x + y) % 2 + (x * y) % 3) % 2 == 0; break;
+                    }
+                    t[(size_t(k) * kMaxSize + y) * kMaxSize + x] = invert;
+                }
+        return t;
+    }();
+    return table.data() + size_t(mask & 7) * kMaxSize * kMaxSize;
+}
+
+inline int popcount64(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+
+// One row or column of modules as N 64-bit words; module i at bit i + 4, so
+// that four light modules pad it on each side.
+template <int N>
+struct TLine {
+    uint64_t w[N] = {};
+    void set(int i) { w[i >> 6] |= uint64_t(1) << (i & 63); }
+    friend TLine operator&(const TLine& a, const TLine& b)
+    {
+        TLine r;
+        for (int j = 0; j < N; ++j)
+            r.w[j] = a.w[j] & b.w[j];
+        return r;
+    }
+    friend TLine operator|(const TLine& a, const TLine& b)
+    {
+        TLine r;
+        for (int j = 0; j < N; ++j)
+            r.w[j] = a.w[j] | b.w[j];
+        return r;
+    }
+    TLine operator~() const
+    {
+        TLine r;
+        for (int j = 0; j < N; ++j)
+            r.w[j] = ~w[j];
+        return r;
+    }
+    // Bit i of the result is bit i + k (shr) or i - k (shl) of this; 0 < k < 64.
+    TLine shr(int k) const
+    {
+        TLine r;
+        for (int j = 0; j < N; ++j)
+            r.w[j] = (w[j] >> k) | (j + 1 < N ? w[j + 1] << (64 - k) : 0);
+        return r;
+    }
+    TLine shl(int k) const
+    {
+        TLine r;
+        for (int j = 0; j < N; ++j)
+            r.w[j] = (w[j] << k) | (j > 0 ? w[j - 1] >> (64 - k) : 0);
+        return r;
+    }
+    int count() const
+    {
+        int c = 0;
+        for (int j = 0; j < N; ++j)
+            c += popcount64(w[j]);
+        return c;
+    }
+};
+
+// Rules 1 and 3 on one line; `valid` marks the modules of the matrix.
+template <int N>
+int linePenalty(const TLine<N>& dark, const TLine<N>& valid)
+{
+    const TLine<N> light = ~dark & valid;
+    // Rule 1: a run of n >= 5 has n - 4 five-module windows and scores n - 2.
+    const TLine<N> d5 = dark & dark.shr(1) & dark.shr(2) & dark.shr(3) & dark.shr(4);
+    const TLine<N> l5 = light & light.shr(1) & light.shr(2) & light.shr(3) & light.shr(4);
+    const TLine<N> w = d5 | l5;
+    int penalty = w.count() + 2 * (w & ~w.shl(1)).count();
+    // Rule 3: 1011101 with four light modules before or after; outside the
+    // matrix counts as light.
+    const TLine<N> lp = ~dark;
+    const TLine<N> pat = dark & lp.shr(1) & dark.shr(2) & dark.shr(3) & dark.shr(4) & lp.shr(5) & dark.shr(6);
+    const TLine<N> before = lp.shl(1) & lp.shl(2) & lp.shl(3) & lp.shl(4);
+    const TLine<N> after = lp.shr(7) & lp.shr(8) & lp.shr(9) & lp.shr(10);
+    penalty += 40 * (pat & (before | after)).count();
+    return penalty;
+}
+
+template <int N>
+int penaltyOf(const uint8_t* d, int size)
+{
+    TLine<N> rows[kMaxSize], cols[kMaxSize];
+    for (int y = 0; y < size; ++y) {
+        const uint8_t* r = d + size_t(y) * size;
+        for (int x = 0; x < size; ++x)
+            if (r[x]) {
+                rows[y].set(x + 4);
+                cols[x].set(y + 4);
+            }
+    }
+    TLine<N> valid;
+    for (int i = 0; i < size; ++i)
+        valid.set(i + 4);
+    int penalty = 0;
+    int dark = 0;
+    for (int i = 0; i < size; ++i) {
+        penalty += linePenalty(rows[i], valid) + linePenalty(cols[i], valid);
+        dark += rows[i].count();
+    }
+    // Rule 2: 2 x 2 blocks of one colour.
+    for (int y = 0; y + 1 < size; ++y) {
+        const TLine<N> dd = rows[y] & rows[y + 1];
+        const TLine<N> ll = ~rows[y] & ~rows[y + 1] & valid;
+        penalty += 3 * ((dd & dd.shr(1)) | (ll & ll.shr(1))).count();
+    }
+    // Rule 4: each full 5 % by which the dark share differs from half.
+    const int total = size * size;
+    penalty += std::abs(dark * 2 - total) * 10 / total * 10;
+    return penalty;
+}
+
+} // namespace
+
 void TMatrixUtil::ApplyMask(int mask, TByteMatrix& m, const std::vector<uint8_t>& fn)
 {
     const int size = m.Width();
+    const uint8_t* table = maskTable(mask);
     uint8_t* d = m.Data();
     for (int y = 0; y < size; ++y) {
         const uint8_t* f = fn.data() + size_t(y) * size;
+        const uint8_t* t = table + size_t(y) * kMaxSize;
         uint8_t* row = d + size_t(y) * size;
-        for (int x = 0; x < size; ++x) {
-            if (f[x])
-                continue;
-            bool invert;
-            switch (mask) {
-            case 0: invert = (x + y) % 2 == 0; break;
-            case 1: invert = y % 2 == 0; break;
-            case 2: invert = x % 3 == 0; break;
-            case 3: invert = (x + y) % 3 == 0; break;
-            case 4: invert = (x / 3 + y / 2) % 2 == 0; break;
-            case 5: invert = (x * y) % 2 + (x * y) % 3 == 0; break;
-            case 6: invert = ((x * y) % 2 + (x * y) % 3) % 2 == 0; break;
-            default: invert = ((x + y) % 2 + (x * y) % 3) % 2 == 0; break;
-            }
-            row[x] ^= uint8_t(invert);
-        }
+        for (int x = 0; x < size; ++x)
+            row[x] ^= t[x] & uint8_t(f[x] ^ 1);
     }
 }
 
 int TMatrixUtil::Penalty(const TByteMatrix& m)
 {
     const int size = m.Width();
-    const uint8_t* d = m.Data();
-    int penalty = 0;
-    // Rule 1 (runs) and rule 3 (finder-like patterns) on rows and columns.
-    auto lightRun = [&](const uint8_t* line, int stride, int from, int to) {
-        from = std::max(from, 0);
-        to = std::min(to, size);
-        for (int i = from; i < to; ++i)
-            if (line[size_t(i) * stride])
-                return false;
-        return true;
-    };
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int k = 0; k < size; ++k) {
-            const uint8_t* line = pass == 0 ? d + size_t(k) * size : d + k;
-            const int stride = pass == 0 ? 1 : size;
-            int run = 1;
-            uint8_t prev = line[0];
-            for (int i = 1; i < size; ++i) {
-                const uint8_t c = line[size_t(i) * stride];
-                if (c == prev) {
-                    ++run;
-                } else {
-                    if (run >= 5)
-                        penalty += 3 + (run - 5);
-                    run = 1;
-                    prev = c;
-                }
-            }
-            if (run >= 5)
-                penalty += 3 + (run - 5);
-            for (int i = 0; i + 6 < size; ++i) {
-                auto at = [&](int j) { return line[size_t(i + j) * stride]; };
-                if (at(0) && !at(1) && at(2) && at(3) && at(4) && !at(5) && at(6)
-                    && (lightRun(line, stride, i - 4, i) || lightRun(line, stride, i + 7, i + 11)))
-                    penalty += 40;
-            }
-        }
+    switch ((size + 8 + 63) / 64) {
+    case 1: return penaltyOf<1>(m.Data(), size);
+    case 2: return penaltyOf<2>(m.Data(), size);
+    default: return penaltyOf<3>(m.Data(), size);
     }
-    // Rule 2: 2 x 2 blocks of one colour.
-    for (int y = 0; y + 1 < size; ++y) {
-        const uint8_t* r0 = d + size_t(y) * size;
-        const uint8_t* r1 = r0 + size;
-        for (int x = 0; x + 1 < size; ++x) {
-            const uint8_t c = r0[x];
-            if (c == r0[x + 1] && c == r1[x] && c == r1[x + 1])
-                penalty += 3;
-        }
-    }
-    // Rule 4: share of dark modules.
-    int dark = 0;
-    const int total = size * size;
-    for (int i = 0; i < total; ++i)
-        dark += d[i];
-    penalty += std::abs(dark * 2 - total) * 10 / total * 10;
-    return penalty;
 }
 
 // ---------------------------------------------------------------------------

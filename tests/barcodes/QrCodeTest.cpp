@@ -187,3 +187,67 @@ TEST(QrCode, OneMoreCharacterMovesToNextVersion)
 }
 
 } // namespace
+
+namespace {
+
+// The four penalty rules written out module by module.
+int referencePenalty(const TByteMatrix& m)
+{
+    const int n = m.Width();
+    auto at = [&](int x, int y) { return int(m.Get(x, y)); };
+    int p = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < n; ++k) {
+            auto cell = [&](int i) { return (i < 0 || i >= n) ? 0 : pass ? at(k, i) : at(i, k); };
+            int run = 1;
+            for (int i = 1; i <= n; ++i) {
+                if (i < n && cell(i) == cell(i - 1)) {
+                    ++run;
+                    continue;
+                }
+                if (run >= 5)
+                    p += 3 + run - 5;
+                run = 1;
+            }
+            const int pattern[7] = {1, 0, 1, 1, 1, 0, 1};
+            for (int i = 0; i + 7 <= n; ++i) {
+                bool match = true;
+                for (int j = 0; j < 7; ++j)
+                    match = match && cell(i + j) == pattern[j];
+                bool before = true, after = true;
+                for (int j = 1; j <= 4; ++j) {
+                    before = before && cell(i - j) == 0;
+                    after = after && cell(i + 6 + j) == 0;
+                }
+                if (match && (before || after))
+                    p += 40;
+            }
+        }
+    int dark = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            dark += at(x, y);
+            if (x + 1 < n && y + 1 < n && at(x, y) == at(x + 1, y) && at(x, y) == at(x, y + 1)
+                && at(x, y) == at(x + 1, y + 1))
+                p += 3;
+        }
+    return p + std::abs(dark * 2 - n * n) * 10 / (n * n) * 10;
+}
+
+TEST(QrCode, PenaltyMatchesTheRulesModuleByModule)
+{
+    QRandomGenerator rng(7);
+    for (int size : {21, 25, 53, 57, 117, 121, 177}) {
+        for (int round = 0; round < 4; ++round) {
+            TByteMatrix m(size);
+            // Sparse and dense fills produce long runs and finder-like patterns.
+            const int density = 1 + round * 3;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    m.Set(x, y, rng.bounded(12) < density ? 1 : 0);
+            EXPECT_EQ(TMatrixUtil::Penalty(m), referencePenalty(m)) << size << " " << round;
+        }
+    }
+}
+
+} // namespace
