@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include <QFontMetrics>
+#include <QPainter>
+
 #include "barcodes/classReedSolomon.h"
+#include "panels/symbols/classDiagrams.h"
 
 namespace {
 
@@ -528,7 +532,8 @@ TEcc200ByteArray TEcc200DataMatrix::TStreamBuilder::Build()
         o.fSize = size;
     }
     TEcc200ByteArray result(static_cast<size_t>(capacity));
-    std::memcpy(result.data(), cw.data(), size_t(L));
+    for (int i = 0; i < L && i < capacity; ++i)
+        result[size_t(i)] = cw[size_t(i)];
     if (L < capacity) {
         result[size_t(L)] = cwPad;
         for (int i = L + 1; i < capacity; ++i)
@@ -645,6 +650,8 @@ void TEcc200DataMatrix::PlaceAndAssemble(const TEcc200ByteArray& stream)
 {
     const TECC200Param& p = Ecc200Param(fSize);
     const int nrow = p.MatrixRows, ncol = p.MatrixCols;
+    if (nrow <= 0 || ncol <= 0 || stream.size() < size_t(p.DataLength + p.ErrorLength))
+        return;
     // Mapping matrix: 0 unset, 1 light, 2 dark.
     std::vector<uint8_t> map(size_t(nrow) * ncol, 0);
     const uint8_t* cw = stream.data();
@@ -772,4 +779,140 @@ void TEcc200DataMatrix::PlaceAndAssemble(const TEcc200ByteArray& stream)
             fMatrix[size_t(top) * C + c] = (c % 2 == 0) ? 1 : 0;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void TEcc200DataMatrix::SetTempColors(const QColor& aFalseColor, const QColor& aTrueColor)
+{
+    fWhite = aFalseColor;
+    fBlack = aTrueColor;
+}
+
+void TEcc200DataMatrix::ResetColors()
+{
+    fWhite = Qt::white;
+    fBlack = Qt::black;
+}
+
+QRect TEcc200DataMatrix::RenderTo(QPainter* aCanvas, int aQuietZone, const QRect& aClipRect, TPixelMode aPixelMode,
+                                  TBarCodeAlignment aAlignment)
+{
+    fAlignment = ClampAlignment(aAlignment);
+    FQuietZone = std::clamp(aQuietZone, 0, 100);
+    fTargetRect = aClipRect.normalized();
+    fCanvas = aCanvas;
+    fUsedRect = fTargetRect;
+    const QRect target = fTargetRect;
+    struct ColourReset {
+        TEcc200DataMatrix* o;
+        ~ColourReset() { o->ResetColors(); }
+    } reset{this};
+    if (!aCanvas || target.width() <= 0 || target.height() <= 0)
+        return fUsedRect;
+
+    // Text band under the symbol.
+    const QString text = fHumanReadable.isEmpty() ? fData : fHumanReadable;
+    const bool withText = FShowHumanReadable && !text.isEmpty();
+    QFont font = fTextFont;
+    int textHeight = 0;
+    if (withText)
+        textHeight = QFontMetrics(font, aCanvas->device()).height();
+    QRect symbolArea = target;
+    symbolArea.setHeight(std::max(0, target.height() - textHeight));
+
+    const int rows = fMatrixRows, cols = fMatrixCols;
+    fBlockSize = (rows > 0 && cols > 0) ? std::min(symbolArea.width() / cols, symbolArea.height() / rows) : 0;
+    if (fBlockSize < 1) {
+        // Too small for one pixel per module: the warning triangle instead.
+        TWarningSymbol().DrawTo(aCanvas, target, fBlack, fWhite);
+        return fUsedRect;
+    }
+    const int bs = fBlockSize;
+    if (fBitmap.size() != QSize(cols * bs, rows * bs))
+        fBitmap = QImage(cols * bs, rows * bs, QImage::Format_RGB32);
+    fBitmap.fill(fWhite);
+    {
+        QPainter p(&fBitmap);
+        p.setPen(Qt::NoPen);
+        const bool dots = aPixelMode == pmDotPeen;
+        if (dots)
+            p.setRenderHint(QPainter::Antialiasing);
+        auto paintModule = [&](int r, int c, const QColor& colour, int grow) {
+            const QRect sq(c * bs - grow, r * bs - grow, bs + 2 * grow, bs + 2 * grow);
+            if (bs == 1) {
+                p.fillRect(QRect(c, r, 1, 1), colour);
+            } else if (dots) {
+                p.setBrush(colour);
+                p.drawEllipse(sq);
+            } else {
+                p.fillRect(sq, colour);
+            }
+        };
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (Module(r, c))
+                    paintModule(r, c, fBlack, 0);
+        if (FBlockReductionPx > 0) {
+            const bool enlarge = fBlockReductionActive && bs > 1 && FBlockReductionPx < bs / 3 && !dots;
+            auto darkAt = [&](int r, int c) { return r >= 0 && c >= 0 && r < rows && c < cols && Module(r, c); };
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    if (Module(r, c))
+                        continue;
+                    const int dark = darkAt(r - 1, c) + darkAt(r + 1, c) + darkAt(r, c - 1) + darkAt(r, c + 1);
+                    paintModule(r, c, fWhite, (enlarge && dark >= 3) ? FBlockReductionPx : 0);
+                }
+        }
+    }
+
+    // Fit the bitmap into the symbol area, keeping its proportions.
+    const double scale = std::min(double(symbolArea.height()) / fBitmap.height(),
+                                  double(symbolArea.width()) / fBitmap.width());
+    const int fw = int(std::lround(fBitmap.width() * scale));
+    const int fh = int(std::lround(fBitmap.height() * scale));
+    QRect r(symbolArea.left(), symbolArea.top(), fw, fh);
+    if (fAlignment == bcaCentre)
+        r.moveTo(symbolArea.left() + (symbolArea.width() - fw) / 2, symbolArea.top() + (symbolArea.height() - fh) / 2);
+    int q = 0;
+    if (FQuietZone > 0) {
+        q = std::min(int(std::lround(fw / 100.0 * FQuietZone)), int(std::lround(fh / 100.0 * FQuietZone)));
+        r.adjust(q, q, -q, -q);
+    }
+    if (fAlignment == bcaRight)
+        r.moveRight(symbolArea.left() + symbolArea.width() - 1 - q);
+    if (fAlignment == bcaLeft || fAlignment == bcaRight)
+        r.moveTop(symbolArea.top() + (symbolArea.height() - r.height()) / 2);
+    if (r.width() <= 0 || r.height() <= 0)
+        return fUsedRect;
+
+    aCanvas->save();
+    aCanvas->drawImage(r, fBitmap);
+    if (withText) {
+        QFontMetrics fm(font, aCanvas->device());
+        while (fm.horizontalAdvance(text) > r.width() && font.pointSize() > 6) {
+            font.setPointSize(font.pointSize() - 1);
+            fm = QFontMetrics(font, aCanvas->device());
+        }
+        const int tw = fm.horizontalAdvance(text);
+        int x;
+        switch (fAlignment) {
+        case bcaLeft: x = r.left() + q + (tw < r.width() ? (r.width() - tw) / 2 : 0); break;
+        case bcaRight: x = r.left() + r.width() - tw - q; break;
+        default: x = r.left() + (r.width() - tw) / 2; break;
+        }
+        aCanvas->setFont(font);
+        aCanvas->setPen(fBlack);
+        const int y = r.bottom() + 1;
+        if (tw >= r.width()) {
+            aCanvas->setClipRect(QRect(r.left(), y, r.width(), fm.height()));
+            aCanvas->drawText(QPoint(r.left(), y + fm.ascent()), fm.elidedText(text, Qt::ElideRight, r.width()));
+        } else {
+            aCanvas->drawText(QPoint(x, y + fm.ascent()), text);
+        }
+    }
+    aCanvas->restore();
+    fUsedRect = r;
+    return fUsedRect;
 }

@@ -11,7 +11,7 @@
 
 #include "barcodes/types_ecc200.h"
 
-namespace plat { class Canvas; }
+class QPainter;
 
 // Look-ahead counts: ASCII, C40, Text, X12, EDIFACT, Base 256.
 using TEcc200ModeCounts = std::array<float, 6>;
@@ -57,7 +57,7 @@ public:
     bool Module(int row, int col) const { return fMatrix[size_t(row) * fMatrixCols + col] != 0; }
 
     // Painting (see RenderTo).
-    QRect RenderTo(plat::Canvas* aCanvas, int aQuietZone, const QRect& aClipRect, TPixelMode aPixelMode,
+    QRect RenderTo(QPainter* aCanvas, int aQuietZone, const QRect& aClipRect, TPixelMode aPixelMode,
                    TBarCodeAlignment aAlignment);
     void SetTempColors(const QColor& aFalseColor, const QColor& aTrueColor);
     void ResetColors();
@@ -100,7 +100,7 @@ private:
     QImage fBitmap;
     int32_t FQuietZone = 0;
     QRect fTargetRect;
-    plat::Canvas* fCanvas = nullptr;
+    QPainter* fCanvas = nullptr;
     TDataMatrixType fDataMatrixType = dmStandard;
     bool FShowHumanReadable = false;
     QColor fWhite = Qt::white;
