@@ -680,7 +680,10 @@ void TDesignBox::LoadFromJson(const plat::JsonObject& json)
     std::vector<std::pair<const plat::JsonObject*, TDesignBoxBaseItem*>> loaded;
     staging.AfterLoadItem = [&loaded](TDesignBox*, const plat::JsonObject* src, const TDesignBoxBaseItem*,
                                       TDesignBoxBaseItem* item) { loaded.emplace_back(src, item); };
+    // As in any load, the style and option notifications wait for the bracket.
+    staging.BeginUpdate();
     staging.readDocument(json, loaded);
+    staging.EndUpdateNoRedraw();
 
     {
         Bracket bracket(*this);
