@@ -1,0 +1,3 @@
+#include "import/classCellTransforms.h"
+
+#include <gtest/gtest.h>
