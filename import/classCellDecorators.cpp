@@ -1,6 +1,5 @@
 #include "import/classCellDecorators.h"
 
-#include <QJsonArray>
 #include <algorithm>
 #include <limits>
 
@@ -101,14 +100,14 @@ QString TBaseCellDecorator::AddTo(const QString& aInputString, int64_t ArrayInde
     return m_type == ltPrefix ? it + aInputString : aInputString + it;
 }
 
-QJsonObject TBaseCellDecorator::asJSON() const
+plat::JsonObject TBaseCellDecorator::asJSON() const
 {
-    QJsonObject o;
+    plat::JsonObject o;
     TRttiObjectStreamer::WritePropsToJson(o, this);
     return o;
 }
 
-void TBaseCellDecorator::fromJson(const QJsonObject& aJsonValue)
+void TBaseCellDecorator::fromJson(const plat::JsonObject& aJsonValue)
 {
     TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
 }
@@ -305,26 +304,26 @@ int TCellDecoratorList::MeanCount() const
     return int(std::max<int64_t>(sum / int64_t(m_items.size()), 1));
 }
 
-QJsonObject TCellDecoratorList::AsJson() const
+plat::JsonObject TCellDecoratorList::AsJson() const
 {
-    QJsonObject o;
+    plat::JsonObject o;
     TRttiObjectStreamer::WritePropsToJson(o, this);
-    QJsonArray items;
+    plat::JsonArray items;
     for (TBaseCellDecorator* d : m_items)
-        items.append(d->asJSON());
-    o.insert(QStringLiteral("Items"), items);
+        items.add(d->asJSON());
+    o.add(QStringLiteral("Items"), items);
     return o;
 }
 
-void TCellDecoratorList::fromJson(const QJsonValue& aJsonValue)
+void TCellDecoratorList::fromJson(const plat::JsonValue& aJsonValue)
 {
     if (!aJsonValue.isObject())
         throw EJsonLoadException(QStringLiteral("Input value is not object in TCellDecoratorListHelper.fromJson"));
-    const QJsonObject o = aJsonValue.toObject();
+    const plat::JsonObject& o = *aJsonValue.toObject();
     Clear();
     TRttiObjectStreamer::ReadPropsFromJson(o, this);
-    for (const QJsonValue& v : o.value(QStringLiteral("Items")).toArray()) {
-        const QJsonObject jo = v.toObject();
+    for (const plat::JsonValue& v : JsonArrayMember(o, QStringLiteral("Items"))) {
+        const plat::JsonObject& jo = JsonObjectOf(v);
         std::unique_ptr<TBaseCellDecorator> d;
         if (jo.contains(QStringLiteral("StartValue")))
             d = std::make_unique<TCellSequence>();
@@ -364,17 +363,20 @@ void TCellDecoratorSet::Switch()
         OnChange(this);
 }
 
-QJsonObject TCellDecoratorSet::AsJson() const
+plat::JsonObject TCellDecoratorSet::AsJson() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("Prefix"), m_prefixes->AsJson());
-    o.insert(QStringLiteral("Suffix"), m_suffixes->AsJson());
+    plat::JsonObject o;
+    o.add(QStringLiteral("Prefix"), m_prefixes->AsJson());
+    o.add(QStringLiteral("Suffix"), m_suffixes->AsJson());
     return o;
 }
 
-void TCellDecoratorSet::fromJson(const QJsonValue& aJsonValue)
+void TCellDecoratorSet::fromJson(const plat::JsonValue& aJsonValue)
 {
-    const QJsonObject o = aJsonValue.toObject();
-    m_prefixes->fromJson(o.value(QStringLiteral("Prefix")));
-    m_suffixes->fromJson(o.value(QStringLiteral("Suffix")));
+    static const plat::JsonValue missing;
+    const plat::JsonObject& o = JsonObjectOf(aJsonValue);
+    const plat::JsonValue* prefix = o.find(QStringLiteral("Prefix"));
+    const plat::JsonValue* suffix = o.find(QStringLiteral("Suffix"));
+    m_prefixes->fromJson(prefix ? *prefix : missing);
+    m_suffixes->fromJson(suffix ? *suffix : missing);
 }

@@ -4,7 +4,7 @@
 #include "import/classRTTIObjectStreamer.h"
 #include "import/classSequencer.h"
 
-#include <QJsonObject>
+#include "platform/json/Json.h"
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -35,8 +35,8 @@ public:
     void SetEnabled(bool v) { m_enabled = v; }
 
     QString AddTo(const QString& aInputString, int64_t ArrayIndex);
-    QJsonObject asJSON() const;
-    void fromJson(const QJsonObject& aJsonValue);
+    plat::JsonObject asJSON() const;
+    void fromJson(const plat::JsonObject& aJsonValue);
 
 protected:
     QString CogMark() const { return Cogged() ? QStringLiteral("*") : QString(); }
@@ -138,9 +138,9 @@ public:
     int MaxRangeCount();
     int MeanCount() const;
 
-    QJsonObject AsJson() const;
+    plat::JsonObject AsJson() const;
     // Throws EJsonLoadException when the value is no object.
-    void fromJson(const QJsonValue& aJsonValue);
+    void fromJson(const plat::JsonValue& aJsonValue);
 
 private:
     std::vector<TBaseCellDecorator*> m_items;
@@ -161,8 +161,8 @@ public:
     void Switch();
     TNotifyEvent OnChange;
 
-    QJsonObject AsJson() const;
-    void fromJson(const QJsonValue& aJsonValue);
+    plat::JsonObject AsJson() const;
+    void fromJson(const plat::JsonValue& aJsonValue);
 
 private:
     std::unique_ptr<TCellDecoratorList> m_prefixes;

@@ -1,6 +1,5 @@
 #include "import/classCellImport.h"
 
-#include <QJsonArray>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -168,14 +167,14 @@ QString TWorksheetCell::ToString() const
     return QStringLiteral("%1) %2[%3, %4] = %5").arg(m_sequence).arg(m_sheet).arg(Col()).arg(Row()).arg(m_value);
 }
 
-QJsonObject TWorksheetCell::asJSON() const
+plat::JsonObject TWorksheetCell::asJSON() const
 {
-    QJsonObject o;
+    plat::JsonObject o;
     TRttiObjectStreamer::WritePropsToJson(o, this);
     return o;
 }
 
-void TWorksheetCell::fromJson(const QJsonObject& aJsonValue)
+void TWorksheetCell::fromJson(const plat::JsonObject& aJsonValue)
 {
     TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
 }
@@ -266,7 +265,7 @@ QString TEditCell::GetDescription() const
     return QStringLiteral("Cell[%1, %2] on sheet %3").arg(Col()).arg(Row()).arg(Sheet());
 }
 
-void TEditCell::fromJson(const QJsonObject& aJsonValue)
+void TEditCell::fromJson(const plat::JsonObject& aJsonValue)
 {
     TWorksheetCell::fromJson(aJsonValue);
     m_modified = false;
@@ -689,29 +688,29 @@ void TBaseCellList::SetSequenceNumberDisplay(TXLSSequenceNumberDisplay Value)
     Changed();
 }
 
-void TBaseCellList::WriteCells(QJsonObject& o) const
+void TBaseCellList::WriteCells(plat::JsonObject& o) const
 {
-    QJsonArray cells;
+    plat::JsonArray cells;
     for (const TWorksheetCell* c : m_cells)
-        cells.append(c->asJSON());
-    o.insert(QStringLiteral("Cells"), cells);
+        cells.add(c->asJSON());
+    o.add(QStringLiteral("Cells"), cells);
 }
 
-QJsonObject TBaseCellList::asJSON() const
+plat::JsonObject TBaseCellList::asJSON() const
 {
-    QJsonObject o;
+    plat::JsonObject o;
     TRttiObjectStreamer::WritePropsToJson(o, this);
     WriteCells(o);
     return o;
 }
 
-void TBaseCellList::fromJson(const QJsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets)
+void TBaseCellList::fromJson(const plat::JsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets)
 {
     TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
     BeginUpdate();
     try {
-        for (const QJsonValue& v : aJsonValue.value(QStringLiteral("Cells")).toArray()) {
-            const QJsonObject jo = v.toObject();
+        for (const plat::JsonValue& v : JsonArrayMember(aJsonValue, QStringLiteral("Cells"))) {
+            const plat::JsonObject& jo = JsonObjectOf(v);
             std::unique_ptr<TWorksheetCell> cell;
             if (jo.contains(QStringLiteral("InterleaveMode")))
                 cell = std::make_unique<TSelectedCell>();
@@ -885,19 +884,19 @@ int TCellList::InterleavedCount() const
     }));
 }
 
-void TCellList::WriteCells(QJsonObject& o) const
+void TCellList::WriteCells(plat::JsonObject& o) const
 {
     TBaseCellList::WriteCells(o);
-    o.insert(QStringLiteral("Transforms"), m_transforms->asJSON());
-    o.insert(QStringLiteral("Intervals"), m_intervals->asJSON());
+    o.add(QStringLiteral("Transforms"), m_transforms->asJSON());
+    o.add(QStringLiteral("Intervals"), m_intervals->asJSON());
 }
 
-void TCellList::fromJson(const QJsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets)
+void TCellList::fromJson(const plat::JsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets)
 {
     TBaseCellList::fromJson(aJsonValue, aWorkbookSheets);
     if (aJsonValue.contains(QStringLiteral("Transforms"))) {
-        m_transforms->fromJson(aJsonValue.value(QStringLiteral("Transforms")).toObject());
-        m_intervals->fromJson(aJsonValue.value(QStringLiteral("Intervals")).toObject());
+        m_transforms->fromJson(JsonObjectMember(aJsonValue, QStringLiteral("Transforms")));
+        m_intervals->fromJson(JsonObjectMember(aJsonValue, QStringLiteral("Intervals")));
     }
 }
 

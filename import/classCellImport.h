@@ -6,7 +6,7 @@
 #include "import/classRTTIObjectStreamer.h"
 #include "import/typesXLSImport.h"
 
-#include <QJsonObject>
+#include "platform/json/Json.h"
 #include <QRect>
 #include <QString>
 #include <Qt>
@@ -92,8 +92,8 @@ public:
     bool Matches(const QString& aPattern, TCellMatchOptions Options) const;
     void DecSequence() { --m_sequence; }
     QString ToString() const;
-    QJsonObject asJSON() const;
-    virtual void fromJson(const QJsonObject& aJsonValue);
+    plat::JsonObject asJSON() const;
+    virtual void fromJson(const plat::JsonObject& aJsonValue);
 
 protected:
     bool Creating() const { return m_creating; }
@@ -164,7 +164,7 @@ public:
     void Revert();
     TColor GetBackgroundColor() const override { return m_modified ? RGBColor(255, 255, 240) : clWindow; }
     QString GetDescription() const override;
-    void fromJson(const QJsonObject& aJsonValue) override;
+    void fromJson(const plat::JsonObject& aJsonValue) override;
 
 private:
     bool m_modified = false;
@@ -255,10 +255,10 @@ public:
     TNotifyBooleanEvent BeforeInterleaveChanged;
     TNotifyMergeEvent BeforeMergeChanged;
 
-    QJsonObject asJSON() const;
+    plat::JsonObject asJSON() const;
     // Throws EJsonLoadException for a cell of unknown kind (the cells read
     // before it stay), plat::Exception for a tab that addresses no sheet.
-    virtual void fromJson(const QJsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets = nullptr);
+    virtual void fromJson(const plat::JsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets = nullptr);
 
     // Orders of the keys; shared with the merge of row and column texts.
     static bool LessColRow(const TWorksheetCell* a, const TWorksheetCell* b);
@@ -273,7 +273,7 @@ protected:
     void Resort(); // when non-empty, modified and not updating
     void SortBy(bool interleaved);
     void RemoveAt(int index, bool freeCell);
-    virtual void WriteCells(QJsonObject& o) const;
+    virtual void WriteCells(plat::JsonObject& o) const;
     // Position index of the list: rebuilt when the list changed.
     struct PosKey {
         int Tab, Sheet, Col, Row;
@@ -341,10 +341,10 @@ public:
     void ClearIntervals();
     int InterleavedCount() const;
 
-    void fromJson(const QJsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets = nullptr) override;
+    void fromJson(const plat::JsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets = nullptr) override;
 
 protected:
-    void WriteCells(QJsonObject& o) const override;
+    void WriteCells(plat::JsonObject& o) const override;
 
 private:
     // Cells of each row (or column) of a tab in list order, built once per change of the list.

@@ -515,24 +515,24 @@ void TOutputStream::CopyTo(TOutputStream* aNewStream, TClearMiscOptions& Affecte
     dst->EndUpdate(true);
 }
 
-QJsonObject TOutputStream::asJSON() const
+plat::JsonObject TOutputStream::asJSON() const
 {
-    QJsonObject o;
+    plat::JsonObject o;
     TRttiObjectStreamer::WritePropsToJson(o, this);
-    o.insert(QStringLiteral("Selected"), m_selected->asJSON());
-    o.insert(QStringLiteral("Quantity"), m_quantity->asJSON());
-    o.insert(QStringLiteral("Deselected"), m_deselected->asJSON());
-    o.insert(QStringLiteral("Decorators"), m_decorators->AsJson());
+    o.add(QStringLiteral("Selected"), m_selected->asJSON());
+    o.add(QStringLiteral("Quantity"), m_quantity->asJSON());
+    o.add(QStringLiteral("Deselected"), m_deselected->asJSON());
+    o.add(QStringLiteral("Decorators"), m_decorators->AsJson());
     return o;
 }
 
-void TOutputStream::fromJson(const QJsonObject& aJsonObject, const IWorksheetCellLookup* aWorkbookSheets)
+void TOutputStream::fromJson(const plat::JsonObject& aJsonObject, const IWorksheetCellLookup* aWorkbookSheets)
 {
     TRttiObjectStreamer::ReadPropsFromJson(aJsonObject, this);
     if (!aJsonObject.contains(QStringLiteral("Selected")) || !aJsonObject.contains(QStringLiteral("Quantity")))
         throw EJsonLoadException(QStringLiteral("Stream has no Selected or Quantity cells"));
-    m_selected->fromJson(aJsonObject.value(QStringLiteral("Selected")).toObject(), aWorkbookSheets);
-    m_quantity->fromJson(aJsonObject.value(QStringLiteral("Quantity")).toObject(), aWorkbookSheets);
+    m_selected->fromJson(JsonObjectMember(aJsonObject, QStringLiteral("Selected")), aWorkbookSheets);
+    m_quantity->fromJson(JsonObjectMember(aJsonObject, QStringLiteral("Quantity")), aWorkbookSheets);
     if (aJsonObject.contains(QStringLiteral("Decorators")))
-        m_decorators->fromJson(aJsonObject.value(QStringLiteral("Decorators")));
+        m_decorators->fromJson(*aJsonObject.find(QStringLiteral("Decorators")));
 }

@@ -5,7 +5,7 @@
 #include "import/classCellImport.h"
 #include "import/classCellTransforms.h"
 
-#include <QJsonObject>
+#include "platform/json/Json.h"
 #include <memory>
 #include <vector>
 
@@ -110,10 +110,10 @@ public:
     void RemoveCell(TWorksheetCell* aCellObj);
     void CopyTo(TOutputStream* aNewStream, TClearMiscOptions& AffectedItems) const;
 
-    QJsonObject asJSON() const;
+    plat::JsonObject asJSON() const;
     // Reads the properties, "Selected", "Quantity" and "Decorators"; the macro
     // reader reads "Deselected" itself.
-    void fromJson(const QJsonObject& aJsonObject, const IWorksheetCellLookup* aWorkbookSheets = nullptr);
+    void fromJson(const plat::JsonObject& aJsonObject, const IWorksheetCellLookup* aWorkbookSheets = nullptr);
 
 private:
     bool m_ownsObjects;

@@ -1,7 +1,5 @@
 #include "import/classCellTransforms.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -90,14 +88,14 @@ const TPropClass& TBaseTransformObject::ClassProps()
     return c;
 }
 
-QJsonObject TBaseTransformObject::asJSON() const
+plat::JsonObject TBaseTransformObject::asJSON() const
 {
-    QJsonObject o;
+    plat::JsonObject o;
     TRttiObjectStreamer::WritePropsToJson(o, this);
     return o;
 }
 
-void TBaseTransformObject::fromJson(const QJsonObject& aJsonValue)
+void TBaseTransformObject::fromJson(const plat::JsonObject& aJsonValue)
 {
     TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
 }
@@ -719,26 +717,26 @@ int TOutputTransformList::IndexOfPos(int aPos, const QString& aSampleText) const
     return -1;
 }
 
-QJsonObject TOutputTransformList::asJSON() const
+plat::JsonObject TOutputTransformList::asJSON() const
 {
-    QJsonObject o;
+    plat::JsonObject o;
     auto* self = const_cast<TOutputTransformList*>(this);
     const bool wasModified = Modified();
     self->SetModified(false);
     TRttiObjectStreamer::WritePropsToJson(o, this);
     self->SetModified(wasModified);
-    QJsonArray items;
+    plat::JsonArray items;
     for (TBaseTransformObject* t : m_items)
-        items.append(t->asJSON());
-    o.insert(QStringLiteral("Items"), items);
-    QJsonArray ex;
+        items.add(t->asJSON());
+    o.add(QStringLiteral("Items"), items);
+    plat::JsonArray ex;
     for (const QString& s : m_exclusions)
-        ex.append(s);
-    o.insert(QStringLiteral("Exclusions"), ex);
+        ex.add(s);
+    o.add(QStringLiteral("Exclusions"), ex);
     return o;
 }
 
-TBaseTransformObject* TOutputTransformList::CreateItemFor(const QJsonObject& item) const
+TBaseTransformObject* TOutputTransformList::CreateItemFor(const plat::JsonObject& item) const
 {
     if (item.contains(QStringLiteral("StartPos")))
         return new TPositionalTransform;
@@ -747,17 +745,17 @@ TBaseTransformObject* TOutputTransformList::CreateItemFor(const QJsonObject& ite
     return new TPositionalTransform;
 }
 
-void TOutputTransformList::fromJson(const QJsonObject& aJsonValue)
+void TOutputTransformList::fromJson(const plat::JsonObject& aJsonValue)
 {
     TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
-    const QJsonArray items = aJsonValue.value(QStringLiteral("Items")).toArray();
-    for (const QJsonValue& v : items) {
-        const QJsonObject jo = v.toObject();
+    const plat::JsonArray items = JsonArrayMember(aJsonValue, QStringLiteral("Items"));
+    for (const plat::JsonValue& v : items) {
+        const plat::JsonObject& jo = JsonObjectOf(v);
         std::unique_ptr<TBaseTransformObject> t(CreateItemFor(jo));
         t->fromJson(jo);
         Add(t.release());
     }
-    for (const QJsonValue& v : aJsonValue.value(QStringLiteral("Exclusions")).toArray())
+    for (const plat::JsonValue& v : JsonArrayMember(aJsonValue, QStringLiteral("Exclusions")))
         if (v.isString())
             AddExclusion(v.toString());
     SetModified(false);
@@ -765,18 +763,20 @@ void TOutputTransformList::fromJson(const QJsonObject& aJsonValue)
 
 QString TOutputTransformList::asJsonString() const
 {
-    return QString::fromUtf8(QJsonDocument(asJSON()).toJson(QJsonDocument::Compact));
+    return asJSON().toJsonString();
 }
 
 void TOutputTransformList::fromJsonString(const QString& aJsonString)
 {
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(aJsonString.toUtf8(), &err);
-    if (err.error != QJsonParseError::NoError)
-        return;
+    plat::JsonValue doc;
+    try {
+        doc = plat::JsonValue::parse(aJsonString);
+    } catch (const plat::EJsonError&) {
+        return; // not JSON: nothing is loaded
+    }
     if (!doc.isObject())
         throw plat::EConvertError(QStringLiteral("Invalid class typecast"));
-    fromJson(doc.object());
+    fromJson(*doc.toObject());
 }
 
 const TPropClass& TIntervalTextList::ClassProps()
@@ -787,7 +787,7 @@ const TPropClass& TIntervalTextList::ClassProps()
     return c;
 }
 
-TBaseTransformObject* TIntervalTextList::CreateItemFor(const QJsonObject&) const
+TBaseTransformObject* TIntervalTextList::CreateItemFor(const plat::JsonObject&) const
 {
     return new TNthOutput;
 }

@@ -5,7 +5,7 @@
 #include "import/classRTTIObjectStreamer.h"
 #include "import/typesXLSImport.h"
 
-#include <QJsonObject>
+#include "platform/json/Json.h"
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -58,8 +58,8 @@ public:
     void SetEnabled(bool v) { m_enabled = v; }
     virtual QString GetSummary() const = 0;
 
-    QJsonObject asJSON() const;
-    void fromJson(const QJsonObject& aJsonValue);
+    plat::JsonObject asJSON() const;
+    void fromJson(const plat::JsonObject& aJsonValue);
 
 private:
     bool m_enabled = true;
@@ -274,14 +274,14 @@ public:
     int EndOutputIndex() const { return m_endOutputIndex; }
     void SetEndOutputIndex(int v) { m_endOutputIndex = v; }
 
-    QJsonObject asJSON() const;
-    void fromJson(const QJsonObject& aJsonValue);
+    plat::JsonObject asJSON() const;
+    void fromJson(const plat::JsonObject& aJsonValue);
     QString asJsonString() const;
     // Invalid JSON loads nothing; valid JSON that is no object throws.
     void fromJsonString(const QString& aJsonString);
 
 protected:
-    virtual TBaseTransformObject* CreateItemFor(const QJsonObject& item) const;
+    virtual TBaseTransformObject* CreateItemFor(const plat::JsonObject& item) const;
 
 private:
     int ExclusionInsertPos(const QString& s, bool& found) const;
@@ -322,7 +322,7 @@ public:
     int AddIntervals(TStringObjectList& aOutput, TAttachedObjects* aObjects, int& LabelIndex, bool attachObject) const;
 
 protected:
-    TBaseTransformObject* CreateItemFor(const QJsonObject& item) const override;
+    TBaseTransformObject* CreateItemFor(const plat::JsonObject& item) const override;
 
 private:
     void Attach(TStringObjectList& aOutput, TAttachedObjects* aObjects, bool attachObject, TNthOutput* item,

@@ -2,7 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 
-#include <QJsonValue>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -24,15 +24,19 @@ bool IsOmittedWhenEmpty(const TPropInfo& p, const TPropValue& v)
 }
 
 // Whole number of a JSON number for an ordinal property, within [lo, hi].
-int64_t OrdinalFrom(const TPropInfo& p, const QJsonValue& v, int64_t lo, int64_t hi)
+int64_t OrdinalFrom(const TPropInfo& p, const plat::JsonValue& v, int64_t lo, int64_t hi)
 {
-    if (!v.isDouble())
+    if (!v.isNumber())
         ConvertError(p, QStringLiteral("a number is required"));
-    // toInteger gives its default for a value that is not a whole number.
-    const qint64 a = v.toInteger(0), b = v.toInteger(1);
-    if (a != b)
-        ConvertError(p, QStringLiteral("a whole number is required"));
-    const int64_t n = a;
+    int64_t n = 0;
+    if (v.isInt()) {
+        n = v.toInt64();
+    } else {
+        const double d = v.toDouble();
+        if (!(std::floor(d) == d && std::fabs(d) < 9.2e18))
+            ConvertError(p, QStringLiteral("a whole number is required"));
+        n = int64_t(d);
+    }
     if (n < lo || n > hi)
         ConvertError(p, QStringLiteral("%1 is out of range").arg(n));
     return n;
@@ -73,7 +77,7 @@ bool TRttiObjectStreamer::StringToSet(const QString& text, const QStringList& na
     return true;
 }
 
-void TRttiObjectStreamer::WritePropsToJson(QJsonObject& aJsonObject, const TObjectBase* instance)
+void TRttiObjectStreamer::WritePropsToJson(plat::JsonObject& aJsonObject, const TObjectBase* instance)
 {
     if (!instance)
         return;
@@ -87,28 +91,28 @@ void TRttiObjectStreamer::WritePropsToJson(QJsonObject& aJsonObject, const TObje
             switch (p.Kind) {
             case TPropKind::Integer:
             case TPropKind::Color:
-                aJsonObject.insert(p.Name, qint64(int32_t(v.Int)));
+                aJsonObject.add(p.Name, int64_t(int32_t(v.Int)));
                 break;
             case TPropKind::Int64: // the whole 64-bit value, not cut to 32 bits
             case TPropKind::Enumeration:
             case TPropKind::Boolean:
-                aJsonObject.insert(p.Name, qint64(v.Int));
+                aJsonObject.add(p.Name, int64_t(v.Int));
                 break;
             case TPropKind::Float:
-                aJsonObject.insert(p.Name, v.Float);
+                aJsonObject.add(p.Name, v.Float);
                 break;
             case TPropKind::String:
-                aJsonObject.insert(p.Name, v.Text);
+                aJsonObject.add(p.Name, v.Text);
                 break;
             case TPropKind::Set:
-                aJsonObject.insert(p.Name, SetToString(uint32_t(v.Int), p.SetNames));
+                aJsonObject.add(p.Name, SetToString(uint32_t(v.Int), p.SetNames));
                 break;
             }
         }
     }
 }
 
-void TRttiObjectStreamer::ReadPropsFromJson(const QJsonObject& aJsonObject, TObjectBase* instance)
+void TRttiObjectStreamer::ReadPropsFromJson(const plat::JsonObject& aJsonObject, TObjectBase* instance)
 {
     if (!instance)
         return;
@@ -116,10 +120,10 @@ void TRttiObjectStreamer::ReadPropsFromJson(const QJsonObject& aJsonObject, TObj
         for (const TPropInfo& p : c->Props()) {
             if (!p.Set)
                 continue;
-            const auto it = aJsonObject.constFind(p.Name);
-            if (it == aJsonObject.constEnd())
+            const plat::JsonValue* found = aJsonObject.find(p.Name);
+            if (!found)
                 continue;
-            const QJsonValue j = it.value();
+            const plat::JsonValue& j = *found;
             TPropValue v;
             switch (p.Kind) {
             case TPropKind::Set: {
@@ -149,7 +153,7 @@ void TRttiObjectStreamer::ReadPropsFromJson(const QJsonObject& aJsonObject, TObj
                 v.Int = OrdinalFrom(p, j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
                 break;
             case TPropKind::Float:
-                if (!j.isDouble())
+                if (!j.isNumber())
                     ConvertError(p, QStringLiteral("a number is required"));
                 v.Float = j.toDouble();
                 break;
@@ -162,4 +166,25 @@ void TRttiObjectStreamer::ReadPropsFromJson(const QJsonObject& aJsonObject, TObj
             p.Set(instance, v);
         }
     }
+}
+
+const plat::JsonArray& JsonArrayMember(const plat::JsonObject& o, const QString& key)
+{
+    static const plat::JsonArray empty;
+    const plat::JsonArray* a = o.getArray(key);
+    return a ? *a : empty;
+}
+
+const plat::JsonObject& JsonObjectMember(const plat::JsonObject& o, const QString& key)
+{
+    static const plat::JsonObject empty;
+    const plat::JsonObject* a = o.getObject(key);
+    return a ? *a : empty;
+}
+
+const plat::JsonObject& JsonObjectOf(const plat::JsonValue& v)
+{
+    static const plat::JsonObject empty;
+    const plat::JsonObject* a = v.toObject();
+    return a ? *a : empty;
 }

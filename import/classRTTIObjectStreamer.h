@@ -3,7 +3,7 @@
 // sets them back from one. Each streamable class publishes a property table
 // (name, type, getter, setter) chained to its parent's; the JSON forms of the
 // import macro follow from these tables.
-#include <QJsonObject>
+#include "platform/json/Json.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -54,12 +54,17 @@ private:
     std::vector<TPropInfo> m_props;
 };
 
+// Member look-ups that treat a missing member or one of another type as empty.
+const plat::JsonArray& JsonArrayMember(const plat::JsonObject& o, const QString& key);
+const plat::JsonObject& JsonObjectMember(const plat::JsonObject& o, const QString& key);
+const plat::JsonObject& JsonObjectOf(const plat::JsonValue& v);
+
 class TRttiObjectStreamer {
 public:
-    static void WritePropsToJson(QJsonObject& aJsonObject, const TObjectBase* instance);
+    static void WritePropsToJson(plat::JsonObject& aJsonObject, const TObjectBase* instance);
     // Throws plat::EConvertError when a value does not fit its property; the
     // properties set before it keep their new values.
-    static void ReadPropsFromJson(const QJsonObject& aJsonObject, TObjectBase* instance);
+    static void ReadPropsFromJson(const plat::JsonObject& aJsonObject, TObjectBase* instance);
 
     // Set text in the stored form: "[a,b]".
     static QString SetToString(uint32_t bits, const QStringList& names);

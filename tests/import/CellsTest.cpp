@@ -1,7 +1,6 @@
 #include "import/classCellImport.h"
 #include "tests/import/ImportTestSupport.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,8 +268,8 @@ TEST(CellLists, JsonRoundTrip)
     n->SetText("N");
     list.Intervals()->Add(n);
 
-    const QJsonObject json = list.asJSON();
-    EXPECT_EQ(json.value("Longest").toString(), "A-1");
+    const plat::JsonObject json = list.asJSON();
+    EXPECT_EQ(json.getString("Longest"), "A-1");
     TCellList copy;
     copy.fromJson(json);
     EXPECT_EQ(copy.SortOrder(), clsoRowCol);
@@ -288,19 +287,17 @@ TEST(CellLists, JsonRoundTrip)
     EXPECT_EQ(copy.Intervals()->Count(), 1);
 
     // Interleave on with merging off comes back as interleave.
-    QJsonObject il = json;
-    il["Interleave"] = 1;
-    il["MergeMode"] = 0;
+    plat::JsonObject il = json;
+    il.set("Interleave", 1);
+    il.set("MergeMode", 0);
     TCellList ilCopy;
     ilCopy.fromJson(il);
     EXPECT_TRUE(ilCopy.Interleave());
 
     // Kinds follow from the keys; an unknown kind stops the reading.
     TBaseCellList mixed;
-    QJsonObject kinds;
-    kinds["Cells"] = QJsonArray{QJsonObject{{"DefaultQty", 2}, {"Value", "5"}},
-                                QJsonObject{{"Modified", 1}, {"Value", "e"}, {"OldValue", "d"}},
-                                QJsonObject{{"Value", "?"}}};
+    plat::JsonObject kinds = plat::JsonObject::parse(QByteArray(
+        R"({"Cells":[{"DefaultQty":2,"Value":"5"},{"Modified":1,"Value":"e","OldValue":"d"},{"Value":"?"}]})"));
     try {
         mixed.fromJson(kinds);
         FAIL();

@@ -1,7 +1,6 @@
 #include "import/classCellDecorators.h"
 #include "tests/import/ImportTestSupport.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,8 +125,8 @@ TEST(Sequences, StepBelowOneIsRefused)
     EXPECT_THROW(s.Iterate(1), ESequenceException);
 
     TCellSequence seq;
-    QJsonObject o = seq.asJSON();
-    o["StepBy"] = 0;
+    plat::JsonObject o = seq.asJSON();
+    o.set("StepBy", 0);
     TCellSequence loaded;
     EXPECT_THROW(loaded.fromJson(o), ESequenceException);
 }
@@ -233,8 +232,8 @@ TEST(Decorators, JsonRoundTrip)
     set.Suffixes()->Add(seq);
     set.Suffixes()->SetListType(ltSuffix);
 
-    const QJsonObject json = set.AsJson();
-    EXPECT_FALSE(json.value("Suffix").toObject().value("Items").toArray()[0].toObject().contains("Count"));
+    const plat::JsonObject json = set.AsJson();
+    EXPECT_FALSE(json.getObject("Suffix")->getArray("Items")->getObject(0)->contains("Count"));
     TCellDecoratorSet copy;
     copy.fromJson(json);
     EXPECT_TRUE(copy.Prefixes()->Enabled());
@@ -253,12 +252,12 @@ TEST(Decorators, JsonRoundTrip)
 
     TCellDecoratorList list;
     try {
-        list.fromJson(QJsonValue(3));
+        list.fromJson(plat::JsonValue(3));
         FAIL();
     } catch (const EJsonLoadException& e) {
         EXPECT_EQ(e.Message(), "Input value is not object in TCellDecoratorListHelper.fromJson");
     }
-    QJsonObject noSuffix;
-    noSuffix["Prefix"] = json.value("Prefix");
+    plat::JsonObject noSuffix;
+    noSuffix.add("Prefix", *json.find("Prefix"));
     EXPECT_THROW(copy.fromJson(noSuffix), EJsonLoadException);
 }

@@ -297,8 +297,8 @@ TEST(OutputStreams, JsonRoundTrip)
     s.Decorators()->Suffixes()->SetEnabled(true);
     s.Decorators()->Suffixes()->Add(Separators("-x"));
 
-    const QJsonObject json = s.asJSON();
-    EXPECT_EQ(json.value("Color").toInteger(), -16777211);
+    const plat::JsonObject json = s.asJSON();
+    EXPECT_EQ(json.getInt64("Color"), -16777211);
     TOutputStream copy;
     copy.fromJson(json);
     EXPECT_EQ(copy.StreamName(), "Line 1");
@@ -309,7 +309,7 @@ TEST(OutputStreams, JsonRoundTrip)
     copy.Update();
     EXPECT_EQ(Lines(copy), (QStringList{"a-x", "a-x"}));
 
-    QJsonObject broken = json;
+    plat::JsonObject broken = json;
     broken.remove("Quantity");
     TOutputStream bad;
     EXPECT_THROW(bad.fromJson(broken), EJsonLoadException);

@@ -1,6 +1,5 @@
 #include "import/classCellTransforms.h"
 
-#include <QJsonArray>
 #include "tests/import/ImportTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -339,12 +338,8 @@ TEST(IntervalTexts, HeadersFootersAndJson)
     EXPECT_FALSE(copy.NthOutput(1)->IntervalActive());
     EXPECT_TRUE(copy.NthOutput(1)->OutputAtTail());
 
-    QJsonObject bad = list.asJSON();
-    QJsonArray items = bad.value("Items").toArray();
-    QJsonObject first = items[0].toObject();
-    first["Interval"] = 1;
-    items[0] = first;
-    bad["Items"] = items;
+    plat::JsonObject bad = list.asJSON();
+    bad.getArray("Items")->getObject(0)->set("Interval", 1);
     TIntervalTextList rejected;
     EXPECT_THROW(rejected.fromJson(bad), EInvalidEveryNth);
 }
