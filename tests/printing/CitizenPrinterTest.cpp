@@ -126,7 +126,7 @@ TEST_F(CitizenPrinterTest, WorkedExampleMatchesGoldenFile)
     // 5000 ms after the setup block, 5000 ms (ThermalInitDelay) after the header.
     EXPECT_EQ(clock, 10000);
 
-    QFile golden(qvtest::fixture(QStringLiteral("printing/document1.dpl")));
+    QFile golden(QStringLiteral(QV_FIXTURES_DIR "/printing/document1.dpl"));
     if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDEN")) {
         ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
         golden.write(spooler->allBytes());
