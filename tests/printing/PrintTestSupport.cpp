@@ -1,6 +1,7 @@
 #include "PrintTestSupport.h"
 
 #include "printing/CitizenPrinter.h"
+#include "printing/ThermalOptions.h"
 #include "printing/ThermalPrinter.h"
 
 #include <QPainter>
@@ -8,6 +9,7 @@
 void PrintingTest::SetUp()
 {
     ResetPrintServices();
+    ThermalStockHooks() = {};
     LastSetupSent.clear();
     LastSetupSent2.clear();
     PrintAbort = false;
