@@ -85,6 +85,7 @@ http_t* CupsSpooler::control()
 
 bool CupsSpooler::printerExists(const QString& printer)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     http_t* http = control();
     if (!http)
         return false;
@@ -133,6 +134,7 @@ uint32_t CupsSpooler::printerReasonBits(const QString& printer)
 
 int32_t CupsSpooler::doStartDoc(const QString& printer, const QString& document)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     http_t* http = connect();
     if (!http)
         return 0;
@@ -158,6 +160,7 @@ int32_t CupsSpooler::doStartDoc(const QString& printer, const QString& document)
 // The raw stream has no page structure: pages only need an open document.
 bool CupsSpooler::startPage(int32_t job)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_open.count(job))
         return true;
     setError(QStringLiteral("No open document"));
@@ -168,6 +171,7 @@ bool CupsSpooler::endPage(int32_t job) { return startPage(job); }
 
 bool CupsSpooler::write(int32_t job, const QByteArray& data)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     auto it = m_open.find(job);
     if (it == m_open.end()) {
         setError(QStringLiteral("No open document"));
@@ -178,18 +182,31 @@ bool CupsSpooler::write(int32_t job, const QByteArray& data)
         setError(cupsError());
         return false;
     }
+    it->second.bytes += data.size();
     return true;
 }
 
 bool CupsSpooler::endDoc(int32_t job)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     auto it = m_open.find(job);
     if (it == m_open.end()) {
         setError(QStringLiteral("No open document"));
         return false;
     }
+    bool ok = true;
+    if (it->second.bytes == 0) {
+        // CUPS refuses an empty document; a document with nothing in it
+        // has nothing to print, so its job is simply withdrawn.
+        httpClose(it->second.http);
+        const QByteArray printer = it->second.printer;
+        m_open.erase(it);
+        if (http_t* http = control())
+            cupsCancelJob2(http, printer.constData(), job, 0);
+        return true;
+    }
     const ipp_status_t status = cupsFinishDocument(it->second.http, it->second.printer.constData());
-    const bool ok = status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    ok = status <= IPP_STATUS_OK_EVENTS_COMPLETE;
     if (!ok)
         setError(cupsError());
     httpClose(it->second.http);
@@ -199,6 +216,7 @@ bool CupsSpooler::endDoc(int32_t job)
 
 std::optional<QList<SpoolJob>> CupsSpooler::jobs(const QString& printer, int max)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     http_t* http = control();
     if (!http)
         return std::nullopt;
@@ -228,6 +246,7 @@ std::optional<QList<SpoolJob>> CupsSpooler::jobs(const QString& printer, int max
 
 bool CupsSpooler::doCancelJob(const QString& printer, int32_t job)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     const QByteArray name = printer.toUtf8();
     auto it = m_open.find(job);
     if (it != m_open.end()) {

@@ -5,6 +5,7 @@
 #include "platform/spooler/Spooler.h"
 
 #include <map>
+#include <mutex>
 
 typedef struct _http_s http_t;
 
@@ -32,6 +33,7 @@ private:
     struct OpenDoc {
         http_t* http = nullptr;
         QByteArray printer;
+        qint64 bytes = 0;
     };
     http_t* connect();
     http_t* control();
@@ -41,6 +43,7 @@ private:
     int m_port = 0;
     http_t* m_control = nullptr;
     std::map<int32_t, OpenDoc> m_open;
+    std::recursive_mutex m_lock; // the driver and the locate thread may share one spooler
 };
 
 } // namespace plat
