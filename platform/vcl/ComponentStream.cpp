@@ -477,8 +477,15 @@ void Reader::readRoot(Component* root, bool create, std::unique_ptr<Component>& 
             else
                 target = m_root->findComponent(f.name);
             // A name the record does not hold leaves the reference as it is.
-            if (target)
-                f.prop->setReference(*f.obj, target);
+            if (target) {
+                try {
+                    f.prop->setReference(*f.obj, target);
+                } catch (const EFilerError&) {
+                    throw;
+                } catch (const Exception& e) {
+                    throw EReadError(QStringLiteral("Error reading %1: %2").arg(f.prop->name, e.Message()));
+                }
+            }
         }
         m_fixups.clear();
     } catch (...) {
@@ -674,6 +681,18 @@ void Reader::readProperty(Persistent& instance)
             return;
         }
         throw;
+    } catch (const EFilerError&) {
+        throw;
+    } catch (const Exception& e) {
+        // A setter that refuses the value read: a read error like any other.
+        const QString message =
+            QStringLiteral("Error reading %1.%2: %3").arg(instance.className(), path, e.Message());
+        if (m_onError && m_onError(message)) {
+            m_pos = valueStart;
+            skipValue();
+            return;
+        }
+        throw EReadError(message);
     }
 }
 

@@ -218,7 +218,7 @@ private:
     uint8_t readByte();
     template <typename V> V readLE();
 
-    const QByteArray& m_data;
+    const QByteArray m_data; // shared copy: the caller may pass a temporary
     qsizetype m_pos;
     Component* m_root = nullptr;
     ErrorHandler m_onError;

@@ -209,6 +209,7 @@ TEST_F(ComponentStream, ReadErrorsAndClassNotFoundAreTold)
         {"huge length", record("TTestNode", ps("Caption") + hex("14ffffff7f6161")), "ends early", false},
         {"negative length", record("TTestNode", ps("Caption") + hex("12ffffffff")), "Stream read error", false},
         {"unknown value type", record("TTestNode", ps("Value") + hex("63")), "Invalid property value", false},
+        {"setter refuses the value", record("TTestItem", ps("Positive") + hex("02ff")), "must not be negative", false},
         {"unregistered class", record("TTestNode", QByteArray(), entry("TNoSuchNode", "", QByteArray())),
          "Class TNoSuchNode not found", true},
     };

@@ -31,6 +31,8 @@ void TTestItem::declareProperties(plat::PropertyTable<TTestItem>& p)
     p.integer("Hidden", &TTestItem::hidden).stored(false);
     p.object("Font", &TTestItem::font);
     p.reference("Buddy", &TTestItem::buddy, &TTestItem::buddy);
+    p.integer("Positive", &TTestItem::positive, &TTestItem::setPositive).def(0);
+    p.integer("Tag2", &plat::Component::tag, &plat::Component::setTag).stored(false); // a base class's accessors
 }
 
 PLAT_DEFINE_CLASS(TTestNode)

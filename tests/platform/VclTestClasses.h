@@ -42,6 +42,14 @@ public:
     TTestFont font;
     plat::Component* buddy = nullptr;
 
+    int32_t positive = 0; // the setter refuses negative values
+    void setPositive(int32_t v)
+    {
+        if (v < 0)
+            throw plat::EConvertError(QStringLiteral("must not be negative"));
+        positive = v;
+    }
+
     QString getText() const { return text; }
     void setText(const QString& v) { text = v; }
 };
