@@ -15,6 +15,10 @@ PLAT_DEFINE_CLASS(TTestItem)
 
 void TTestItem::declareProperties(plat::PropertyTable<TTestItem>& p)
 {
+    p.integer("Left", &TTestItem::left, &TTestItem::setLeft).stored(false);
+    p.integer("Top", &TTestItem::top, &TTestItem::setTop).stored(false);
+    p.integer("Width", &TTestItem::width, &TTestItem::setWidth).stored(false);
+    p.integer("Height", &TTestItem::height, &TTestItem::setHeight).stored(false);
     p.integer("Count", &TTestItem::count);
     p.integer("Step", &TTestItem::step).def(1);
     p.integer("Big", &TTestItem::big).def(0);
