@@ -1,0 +1,132 @@
+#include "platform/json/Json.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+TEST(Json, KeepsOrderAndDuplicatesAndFindsFirst)
+{
+    const JsonObject o = JsonObject::parse(QByteArray(R"({"b":1,"a":2,"b":3})"));
+    ASSERT_EQ(o.count(), 3);
+    EXPECT_EQ(o.keyAt(0), "b");
+    EXPECT_EQ(o.keyAt(1), "a");
+    EXPECT_EQ(o.keyAt(2), "b");
+    EXPECT_EQ(o.getInt("b"), 1);
+    EXPECT_EQ(o.toJson(), QByteArray(R"({"b":1,"a":2,"b":3})"));
+}
+
+TEST(Json, RoundTripKeepsNumberKindsAndText)
+{
+    const QByteArray text =
+        R"({"i":3,"d":3.0,"neg":-9223372036854775808,"f":0.1,"s":"Gr\u00fc\u00dfe \"q\" \\ \n","t":true,)"
+        R"("n":null,"a":[1,[],{}],"o":{"x":{"y":[false]}}})";
+    const JsonObject o = JsonObject::parse(text);
+    EXPECT_TRUE(o.find("i")->isInt());
+    EXPECT_TRUE(o.find("d")->isDouble());
+    EXPECT_EQ(o.getInt64("neg"), INT64_MIN);
+    EXPECT_EQ(o.getString("s"), QString::fromUtf8("Grüße \"q\" \\ \n"));
+    const JsonObject again = JsonObject::parse(o.toJson());
+    EXPECT_EQ(again, o);
+    EXPECT_EQ(JsonObject::parse(o.toJson(JsonFormat::indented(4))), o);
+    EXPECT_TRUE(again.find("d")->isDouble()); // 3.0 stays a float after writing
+}
+
+TEST(Json, TypedGettersWithDefaults)
+{
+    const JsonObject o = JsonObject::parse(QByteArray(
+        R"({"s":"x","i":7,"d":2.0,"h":2.5,"big":5000000000,"b":true,"o":{"k":1},"a":[1,"two",3.5]})"));
+    EXPECT_EQ(o.getString("s", "def"), "x");
+    EXPECT_EQ(o.getString("i", "def"), "def"); // no conversion of numbers to text
+    EXPECT_EQ(o.getString("missing", "def"), "def");
+    EXPECT_EQ(o.getInt("i", -1), 7);
+    EXPECT_EQ(o.getInt("d", -1), 2);    // integral float converts
+    EXPECT_EQ(o.getInt("h", -1), -1);   // a fraction does not
+    EXPECT_EQ(o.getInt("big", -1), -1); // out of 32-bit range
+    EXPECT_EQ(o.getInt64("big"), 5000000000LL);
+    EXPECT_EQ(o.getInt("s", -1), -1);
+    EXPECT_DOUBLE_EQ(o.getDouble("i"), 7.0);
+    EXPECT_DOUBLE_EQ(o.getDouble("s", 1.5), 1.5);
+    EXPECT_TRUE(o.getBool("b"));
+    EXPECT_TRUE(o.getBool("i", true));
+    ASSERT_NE(o.getObject("o"), nullptr);
+    EXPECT_EQ(o.getObject("o")->getInt("k"), 1);
+    EXPECT_EQ(o.getObject("a"), nullptr);
+    const JsonArray* a = o.getArray("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getInt(0), 1);
+    EXPECT_EQ(a->getString(1), "two");
+    EXPECT_DOUBLE_EQ(a->getDouble(2), 3.5);
+    EXPECT_EQ(a->getInt(9, -4), -4);
+}
+
+TEST(Json, EditingMembers)
+{
+    JsonObject o;
+    o.add("a", 1);
+    o.add("a", 2);
+    o.set("a", "first");            // replaces the first only
+    o.set("z", 2.5);                // appended
+    o.insert(0, "start", nullptr);
+    JsonArray& arr = o.addArray("list");
+    arr.add(true);
+    arr.addObject().add("k", QString("v"));
+    arr.insert(0, qint64(42));
+    EXPECT_EQ(o.toJson(), QByteArray(R"({"start":null,"a":"first","a":2,"z":2.5,"list":[42,true,{"k":"v"}]})"));
+    EXPECT_TRUE(o.remove("a"));
+    EXPECT_EQ(o.getInt("a"), 2);
+    EXPECT_FALSE(o.remove("nope"));
+    o.removeAt(0);
+    EXPECT_EQ(o.keyAt(0), "a");
+
+    // Copies are deep.
+    JsonObject copy = o;
+    copy.getArray("list")->clear();
+    EXPECT_EQ(o.getArray("list")->count(), 3);
+}
+
+TEST(Json, IndentedLayout)
+{
+    JsonObject o;
+    o.add("a", 1);
+    o.addArray("b").add("x");
+    EXPECT_EQ(o.toJson(JsonFormat::indented(2)), QByteArray("{\n  \"a\": 1,\n  \"b\": [\n    \"x\"\n  ]\n}"));
+    EXPECT_EQ(o.toJson(JsonFormat::indented(1, '\t')), QByteArray("{\n\t\"a\": 1,\n\t\"b\": [\n\t\t\"x\"\n\t]\n}"));
+}
+
+TEST(Json, BadInputGivesPositionedError)
+{
+    struct Case { const char* text; int line; int column; };
+    const Case cases[] = {
+        {"{\"a\":1,\n \"b\":}", 2, 6},
+        {"[1,2", 1, 5},
+        {"{\"a\":1} x", 1, 9},
+        {"", 1, 1},
+        {"{\"a\":\"\xC3\"}", 1, 7}, // broken UTF-8
+    };
+    for (const Case& c : cases) {
+        try {
+            JsonValue::parse(QByteArray(c.text));
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const EJsonError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text << " " << e.Message().toStdString();
+            EXPECT_EQ(e.column(), c.column) << c.text << " " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith("Invalid JSON at line")) << e.Message().toStdString();
+        }
+    }
+    EXPECT_THROW(JsonObject::parse(QByteArray("[1]")), EJsonError);
+    EXPECT_THROW(JsonArray::parse(QByteArray("{}")), EJsonError);
+}
+
+TEST(Json, NestingLimitAndBom)
+{
+    const QByteArray ok = QByteArray(JsonMaxDepth, '[') + QByteArray(JsonMaxDepth, ']');
+    EXPECT_NO_THROW(JsonValue::parse(ok));
+    const QByteArray deep = QByteArray(JsonMaxDepth + 1, '[') + QByteArray(JsonMaxDepth + 1, ']');
+    try {
+        JsonValue::parse(deep);
+        ADD_FAILURE() << "too deep accepted";
+    } catch (const EJsonError& e) {
+        EXPECT_TRUE(e.Message().contains("nesting deeper than")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(JsonObject::parse(QByteArray("\xEF\xBB\xBF{\"a\":1}")).getInt("a"), 1);
+}
