@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <memory>
 
@@ -96,6 +98,11 @@ TfrmConfirm::TfrmConfirm(QWidget* parent) : TBaseForm(parent)
     QFont pf(plat::ResolveFontFamily(QStringLiteral("Segoe UI")));
     pf.setPixelSize(ScaleForDpi(13));
     mmoPrompt->setFont(pf);
+    {
+        QTextOption centred(Qt::AlignHCenter);
+        centred.setWrapMode(QTextOption::NoWrap);
+        mmoPrompt->document()->setDefaultTextOption(centred);
+    }
     {
         QPalette p = mmoPrompt->palette();
         p.setColor(QPalette::Disabled, QPalette::Text, QColor(Qt::black));
