@@ -85,6 +85,15 @@ void InitPrnRec(TPrnRec& rec)
     rec.ThermPR = nullptr;
 }
 
+PLAT_DEFINE_CLASS(TFontWrapper)
+
+void TFontWrapper::declareProperties(plat::PropertyTable<TFontWrapper>& p)
+{
+    p.object("Font", [](const TFontWrapper& w) -> const plat::StreamedFont& { return w.FFont; });
+}
+
+TFontWrapper::TFontWrapper(plat::Component* AOwner) : TBaseControl(AOwner) {}
+
 TPrnRecStack::TPrnRecStack(TPrnRec* APrnRec) : FKeep(PrnRec()), FOriginal(APrnRec)
 {
     MakeCurrent(APrnRec);

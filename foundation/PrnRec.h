@@ -4,8 +4,10 @@
 // current for one drawing operation, two small shared classes, the
 // micrometre conversions that read the record's resolution, and the
 // hand-over of a second start to the running instance.
+#include "foundation/BaseControl.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Graphics.h"
+#include "platform/gdi/StreamedFont.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,6 +77,16 @@ private:
 class TDeltaBrick {
 public:
     int32_t dMuLeft = 0, dMuTop = 0, dMuWidth = 0, dMuHeight = 0;
+};
+
+// Owns one font so that a font can be written and read as text through the
+// component streaming (its text form is kept in a setting).
+class TFontWrapper : public TBaseControl {
+    PLAT_CLASS(TFontWrapper, TBaseControl)
+public:
+    explicit TFontWrapper(plat::Component* AOwner);
+    plat::StreamedFont FFont;
+    plat::Font& Font() { return FFont.Value; }
 };
 
 // Micrometre conversions; dpi is the current record's DPI or the screen's.

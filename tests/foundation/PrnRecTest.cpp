@@ -102,3 +102,26 @@ TEST_F(PrnRecSettings, HandOverReachesListener)
     StopHandOverListener();
     EXPECT_FALSE(HandOverToRunningInstance({}));
 }
+
+#include "foundation/FoundationClasses.h"
+#include "platform/vcl/ComponentStream.h"
+
+TEST(FontWrapper, FontStreamsThroughTheWrapper)
+{
+    registerFoundationClasses();
+    TFontWrapper w(nullptr);
+    w.Font().Name = "Courier New";
+    w.Font().Height = -21;
+    w.Font().Style = plat::fsBold | plat::fsItalic;
+    w.Font().FontColor = plat::clRed;
+    const QByteArray bytes = plat::WriteComponent(w);
+    EXPECT_TRUE(bytes.contains("Font.Name"));
+    EXPECT_FALSE(bytes.contains("Font.Charset")); // default not written
+    auto back = plat::ReadNewComponent(bytes);
+    auto* fw = dynamic_cast<TFontWrapper*>(back.get());
+    ASSERT_NE(fw, nullptr);
+    EXPECT_EQ(fw->Font().Name, "Courier New");
+    EXPECT_EQ(fw->Font().Height, -21);
+    EXPECT_EQ(fw->Font().Style, plat::fsBold | plat::fsItalic);
+    EXPECT_EQ(fw->Font().FontColor, plat::clRed);
+}
