@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "barcodes/classReedSolomon.h"
+#include "foundation/regutils.h"
 #include "panels/symbols/classDiagrams.h"
 
 namespace {
@@ -915,4 +916,51 @@ QRect TEcc200DataMatrix::RenderTo(QPainter* aCanvas, int aQuietZone, const QRect
     aCanvas->restore();
     fUsedRect = r;
     return fUsedRect;
+}
+
+// ---------------------------------------------------------------------------
+// Dark-area control defaults
+
+namespace {
+const QString kSection = QStringLiteral("DataMatrix");
+constexpr int kMinThresholdMM = 4, kMaxThresholdMM = 10;
+constexpr int kMinAmount = 0, kMaxAmount = 3;
+} // namespace
+
+TDatamatrixWhitespace TDatamatrixWhitespace::New()
+{
+    TDatamatrixWhitespace w;
+    w.LoadValues();
+    return w;
+}
+
+void TDatamatrixWhitespace::LoadValues()
+{
+    active = ReadRegBool(kSection, QStringLiteral("PixelReductionActive"), active);
+    // Values from the settings store stay within what the dialog offers.
+    ThresholdMM = std::clamp(ReadRegInteger(0, kSection, QStringLiteral("PixelReductionThresholdMM"), ThresholdMM),
+                             kMinThresholdMM, kMaxThresholdMM);
+    AmountPixels = std::clamp(ReadRegInteger(0, kSection, QStringLiteral("PixelReductionAmountPx"), AmountPixels),
+                              kMinAmount, kMaxAmount);
+}
+
+void TDatamatrixWhitespace::SaveDefaults() const
+{
+    WriteRegBool(kSection, QStringLiteral("PixelReductionActive"), active);
+    WriteRegInteger(0, kSection, QStringLiteral("PixelReductionThresholdMM"), ThresholdMM);
+    WriteRegInteger(0, kSection, QStringLiteral("PixelReductionAmountPx"), AmountPixels);
+}
+
+QString TDatamatrixWhitespace::Summary() const
+{
+    return QStringLiteral("Under %1mm, increase whitespace by %2 pixels %3")
+        .arg(ThresholdMM)
+        .arg(AmountPixels)
+        .arg(active ? QString() : QStringLiteral("(Not active)"));
+}
+
+TDatamatrixWhitespace& DatamatrixWhitespaceDefaults()
+{
+    static TDatamatrixWhitespace defaults;
+    return defaults;
 }
