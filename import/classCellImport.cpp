@@ -28,8 +28,12 @@ const QStringList& XLSOptionNames()
 
 bool TryParseLocaleFloat(const QString& text, double& value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    // Looked up once: asking the system for the locale per cell dominates bulk loads.
+    static const QLocale locale = [] {
+        QLocale l(QLocale().name()); // a plain copy, not the live system locale queried on every use
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
     bool ok = false;
     value = locale.toDouble(text.trimmed(), &ok);
     return ok && std::isfinite(value);
@@ -790,9 +794,10 @@ QString TCellList::MergedOutput(int index)
     }
     const bool blanks = Options().contains(ooIncludeBlankCells);
     const bool byColumn = Options().contains(ooAllowMergeByCol) && (SortOrder() == clsoColRow || SortOrder() == clsoSheetColRow);
-    std::unordered_set<const TWorksheetCell*> seen;
-    // Copied: filling the neighbour index below must not move the vector under us.
-    const std::vector<TWorksheetCell*> line = LineCells(byColumn, item->TabIndex(), byColumn ? item->Col() : item->Row());
+    // The neighbour look-ups below use the position index, so this stays valid.
+    const std::vector<TWorksheetCell*>& line = LineCells(byColumn, item->TabIndex(), byColumn ? item->Col() : item->Row());
+    std::unordered_set<const TWorksheetCell*> seen; // only for long rows; short ones are searched
+    const bool useSet = line.size() > 32;
     for (TWorksheetCell* c : line) {
         TWorksheetCell* use = c;
         if (c->IsEmpty() && Options().contains(ooAutoFillCellValues)) {
@@ -802,7 +807,11 @@ QString TCellList::MergedOutput(int index)
             if (up)
                 use = up;
         }
-        if ((!use->IsEmpty() || blanks) && seen.insert(use).second)
+        if (use->IsEmpty() && !blanks)
+            continue;
+        const bool fresh = useSet ? seen.insert(use).second
+                                  : std::find(m_related.begin(), m_related.end(), use) == m_related.end();
+        if (fresh)
             m_related.push_back(use);
     }
     // Order the pieces of the item.
