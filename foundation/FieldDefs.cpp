@@ -1,0 +1,141 @@
+#include "foundation/FieldDefs.h"
+
+#include "foundation/Confirm.h"
+#include "foundation/regutils.h"
+#include "platform/rtl/Ansi.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <atomic>
+#include <cstdio>
+
+QString GetPropertyPart(const QString& text, int n)
+{
+    QString out;
+    int part = 1;
+    const qsizetype len = text.size();
+    for (qsizetype i = 0; i < len && part <= n; ++i) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\\')) {
+            if (++i >= len)
+                break; // a trailing "\" is dropped
+            if (part == n)
+                out += text[i];
+            continue;
+        }
+        if (c == QLatin1Char(',')) {
+            ++part;
+            continue;
+        }
+        if (part == n)
+            out += c;
+    }
+    return out;
+}
+
+QString EscapePropertyValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(','))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString GetPropertyName(const QString& text)
+{
+    return GetPropertyPart(text, 1);
+}
+
+QString GetPropertyString(const QString& text)
+{
+    return GetPropertyPart(text, 3);
+}
+
+int32_t GetPropertyInt(const QString& text)
+{
+    return plat::StrToInt(GetPropertyPart(text, 3));
+}
+
+bool GetPropertyBool(const QString& text)
+{
+    return GetPropertyPart(text, 3).toUpper().startsWith(QLatin1Char('T'));
+}
+
+namespace {
+
+std::function<void(const QString&)>& plainHandler()
+{
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+// Plain process-wide re-entry flag: a failing writer shows a box that pumps
+// messages, and nothing reached from there may write again.
+bool g_logErrorBusy = false;
+
+} // namespace
+
+void SetPlainMessageHandler(std::function<void(const QString&)> handler)
+{
+    plainHandler() = std::move(handler);
+}
+
+void ShowPlainMessage(const QString& text)
+{
+    if (plainHandler()) {
+        plainHandler()(text);
+        return;
+    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && QGuiApplication::platformName() != QLatin1String("offscreen")
+        && QGuiApplication::platformName() != QLatin1String("minimal")) {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+QString FormatErrorLine(double now, int32_t code, const QString& message)
+{
+    QString line = plat::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss.zzz"), now);
+    if (code != 0)
+        line += QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    return line + QStringLiteral(": ") + message;
+}
+
+bool LogError(int32_t code, const QString& message)
+{
+    if (g_logErrorBusy)
+        return false;
+    g_logErrorBusy = true;
+    QFile f(GetUserDataFolder() + QStringLiteral("Error.log"));
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (ok) {
+        const QByteArray line = plat::ToAnsi(FormatErrorLine(plat::Now(), code, message) + QStringLiteral("\r\n"));
+        ok = f.write(line) == line.size() && f.flush();
+    }
+    if (!ok) {
+        const QString reason = f.errorString();
+        f.close();
+        ShowPlainMessage(QStringLiteral("Fatal error creating log file\r\n") + reason);
+    }
+    f.close();
+    g_logErrorBusy = false;
+    return ok;
+}
+
+bool LogAndShowError(int32_t code, const QString& message, bool show)
+{
+    const bool result = LogError(code, message);
+    if (show)
+        ShowInfo(message);
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Property text of bricks and fields, and the error log.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Part n (from 1) of a property text 'name,TYPE,value,NONE': "," ends a
+// part, "\" takes the next character literally; a missing part is empty.
+QString GetPropertyPart(const QString& text, int n);
+// "\" before every "\" and ",".
+QString EscapePropertyValue(const QString& value);
+QString GetPropertyName(const QString& text);
+QString GetPropertyString(const QString& text);
+// Part 3 as a 32-bit integer; raises plat::EConvertError when it is not one.
+int32_t GetPropertyInt(const QString& text);
+// Part 3 upper-cased begins with "T".
+bool GetPropertyBool(const QString& text);
+
+// Appends 'dd/mm/yyyy hh:nn:ss.zzz[ (code)]: message' (CR LF, Windows-1252)
+// to "Error.log" in the per-product folder (GetUserDataFolder). False when
+// the line was not written: a call made while another is in progress, or a
+// failure, which is shown in a plain message box.
+bool LogError(int32_t code, const QString& message);
+// LogError, then when show is true the information dialog with the message.
+bool LogAndShowError(int32_t code, const QString& message, bool show);
+// The line LogError writes for a moment (without CR LF).
+QString FormatErrorLine(double now, int32_t code, const QString& message);
+
+// The plain message box that a failing error log shows. Default: a modal
+// box, or the standard error stream when there is no visible screen (the
+// offscreen platform); tests install their own.
+void SetPlainMessageHandler(std::function<void(const QString&)> handler);
+void ShowPlainMessage(const QString& text);

@@ -1,0 +1,261 @@
+#include "platform/ini/IniFile.h"
+
+#include "platform/rtl/Ansi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace plat {
+
+namespace {
+
+QString unquoteValue(const QString& v)
+{
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& path) : m_path(path)
+{
+    load();
+}
+
+bool IniFile::load()
+{
+    m_lines.clear();
+    m_modified = false;
+    QFile f(m_path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    setContent(f.readAll());
+    return true;
+}
+
+void IniFile::setContent(const QByteArray& bytes)
+{
+    m_lines.clear();
+    m_modified = false;
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(data);
+    m_ansi = decoder.hasError();
+    if (m_ansi)
+        text = FromAnsi(data);
+    m_eol = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n')) ? QStringLiteral("\r\n")
+                                                                                       : QStringLiteral("\n");
+    QStringList raw = text.split(QLatin1Char('\n'));
+    if (!raw.isEmpty() && raw.last().isEmpty())
+        raw.removeLast();
+    for (QString l : raw) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        Line line;
+        line.text = l;
+        const QString t = l.trimmed();
+        if (t.startsWith(QLatin1Char('[')) ) {
+            const qsizetype close = t.indexOf(QLatin1Char(']'));
+            line.kind = Line::Section;
+            line.key = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+        } else if (!t.startsWith(QLatin1Char(';')) && t.contains(QLatin1Char('='))) {
+            const qsizetype eq = t.indexOf(QLatin1Char('='));
+            line.kind = Line::Pair;
+            line.key = t.left(eq).trimmed();
+            line.value = unquoteValue(t.mid(eq + 1).trimmed());
+        }
+        m_lines.push_back(line);
+    }
+}
+
+QByteArray IniFile::content() const
+{
+    QString text;
+    for (const Line& l : m_lines)
+        text += l.text + m_eol;
+    return m_ansi ? ToAnsi(text) : text.toUtf8();
+}
+
+int IniFile::findSection(const QString& section) const
+{
+    for (int i = 0; i < int(m_lines.size()); ++i)
+        if (m_lines[i].kind == Line::Section && m_lines[i].key.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int IniFile::sectionEnd(int sectionLine) const
+{
+    int i = sectionLine + 1;
+    while (i < int(m_lines.size()) && m_lines[i].kind != Line::Section)
+        ++i;
+    return i;
+}
+
+int IniFile::findPair(int sectionLine, const QString& name) const
+{
+    if (sectionLine < 0)
+        return -1;
+    const int end = sectionEnd(sectionLine);
+    for (int i = sectionLine + 1; i < end; ++i)
+        if (m_lines[i].kind == Line::Pair && m_lines[i].key.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString IniFile::readString(const QString& section, const QString& name, const QString& def) const
+{
+    const int p = findPair(findSection(section), name);
+    return p < 0 ? def : m_lines[p].value;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& name) const
+{
+    return findPair(findSection(section), name) >= 0;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return findSection(section) >= 0;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const Line& l : m_lines)
+        if (l.kind == Line::Section)
+            out << l.key;
+    return out;
+}
+
+QStringList IniFile::names(const QString& section) const
+{
+    QStringList out;
+    const int s = findSection(section);
+    if (s < 0)
+        return out;
+    for (int i = s + 1; i < sectionEnd(s); ++i)
+        if (m_lines[i].kind == Line::Pair)
+            out << m_lines[i].key;
+    return out;
+}
+
+QStringList IniFile::sectionValues(const QString& section) const
+{
+    QStringList out;
+    const int s = findSection(section);
+    if (s < 0)
+        return out;
+    for (int i = s + 1; i < sectionEnd(s); ++i)
+        if (m_lines[i].kind == Line::Pair)
+            out << m_lines[i].key + QLatin1Char('=') + m_lines[i].value;
+    return out;
+}
+
+void IniFile::writeString(const QString& section, const QString& name, const QString& value)
+{
+    int s = findSection(section);
+    if (s < 0) {
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+            m_lines.push_back(Line());
+        Line head;
+        head.kind = Line::Section;
+        head.key = section.trimmed();
+        head.text = QLatin1Char('[') + head.key + QLatin1Char(']');
+        m_lines.push_back(head);
+        s = int(m_lines.size()) - 1;
+    }
+    Line pair;
+    pair.kind = Line::Pair;
+    pair.key = name.trimmed();
+    pair.value = value;
+    pair.text = pair.key + QLatin1Char('=') + value;
+    const int p = findPair(s, name);
+    if (p >= 0) {
+        if (m_lines[p].value == value)
+            return;
+        pair.key = m_lines[p].key; // keep the name as written
+        pair.text = pair.key + QLatin1Char('=') + value;
+        m_lines[p] = pair;
+    } else {
+        // After the last non-blank line of the section.
+        int at = sectionEnd(s);
+        while (at > s + 1 && m_lines[at - 1].text.trimmed().isEmpty())
+            --at;
+        m_lines.insert(m_lines.begin() + at, pair);
+    }
+    m_modified = true;
+}
+
+bool IniFile::deleteValue(const QString& section, const QString& name)
+{
+    const int p = findPair(findSection(section), name);
+    if (p < 0)
+        return false;
+    m_lines.erase(m_lines.begin() + p);
+    m_modified = true;
+    return true;
+}
+
+bool IniFile::eraseSection(const QString& section)
+{
+    const int s = findSection(section);
+    if (s < 0)
+        return false;
+    m_lines.erase(m_lines.begin() + s, m_lines.begin() + sectionEnd(s));
+    m_modified = true;
+    return true;
+}
+
+bool IniFile::save(QString* error)
+{
+    if (!m_modified)
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.write(content());
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool IniFile::update(const QString& path, const std::function<void(IniFile&)>& change, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(5000)) {
+        if (error)
+            *error = QStringLiteral("The settings file %1 is locked by another program").arg(path);
+        return false;
+    }
+    IniFile ini;
+    ini.setPath(path);
+    if (!ini.load()) {
+        if (error)
+            *error = QStringLiteral("Unable to read %1").arg(path);
+        return false;
+    }
+    change(ini);
+    return ini.save(error);
+}
+
+} // namespace plat

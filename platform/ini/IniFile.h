@@ -1,0 +1,68 @@
+#pragma once
+// INI files read and written the way the platform's profile routines treat
+// them (sections and names without regard to case, blanks around names and
+// values trimmed, one pair of quotes around a value removed, ";" comment
+// lines), while every line that is not changed keeps its text and order.
+// Saving writes a temporary file and renames it, and only when something
+// changed; update() does read-change-save under a lock file shared with
+// other processes.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace plat {
+
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(const QString& path); // loads the file; a missing file is empty
+
+    // Re-reads the file. False (and empty) when it exists but cannot be read.
+    bool load();
+    // Parses text as the file's content (UTF-8, or Windows-1252 when it is not UTF-8).
+    void setContent(const QByteArray& bytes);
+    QByteArray content() const;
+
+    const QString& path() const { return m_path; }
+    void setPath(const QString& path) { m_path = path; }
+
+    QString readString(const QString& section, const QString& name, const QString& def = QString()) const;
+    bool valueExists(const QString& section, const QString& name) const;
+    bool sectionExists(const QString& section) const;
+    QStringList sections() const;
+    QStringList names(const QString& section) const;
+    QStringList sectionValues(const QString& section) const; // "name=value"
+
+    void writeString(const QString& section, const QString& name, const QString& value);
+    bool deleteValue(const QString& section, const QString& name);
+    bool eraseSection(const QString& section);
+
+    bool isModified() const { return m_modified; }
+    // Writes the file when it changed; false with a message on failure.
+    bool save(QString* error = nullptr);
+
+    // Reads the file, applies `change` and saves when something changed, all
+    // under the file's lock, so that two processes never lose each other's values.
+    static bool update(const QString& path, const std::function<void(IniFile&)>& change,
+                       QString* error = nullptr);
+
+private:
+    struct Line {
+        enum Kind { Other, Section, Pair } kind = Other;
+        QString text;  // as written
+        QString key;   // section name or value name, trimmed
+        QString value; // for pairs: the value as read
+    };
+    int findSection(const QString& section) const;
+    int findPair(int sectionLine, const QString& name) const;
+    int sectionEnd(int sectionLine) const;
+
+    QString m_path;
+    std::vector<Line> m_lines;
+    QString m_eol = QStringLiteral("\r\n");
+    bool m_ansi = false;
+    bool m_modified = false;
+};
+
+} // namespace plat

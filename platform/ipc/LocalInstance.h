@@ -1,0 +1,72 @@
+#pragma once
+// Single-instance hand-over between two processes of one user: the running
+// program listens on a local socket named after its window class (compared
+// without case) in a per-user folder of mode 0700; a second start sends its
+// arguments as a length-prefixed list and waits until they were handled.
+//
+// Wire format (all integers unsigned 32-bit big-endian):
+//   "QVHO" magic, argument count, then per argument its UTF-8 byte length
+//   and the bytes. The receiver answers one byte 0x06 once its handler ran,
+//   or 0x15 when it rejected the message. Limits: 64 arguments, 32 KiB per
+//   argument, 256 KiB in all; anything beyond, a short read or bad UTF-8
+//   rejects the whole message.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace plat {
+
+// The folder of the endpoints: $XDG_RUNTIME_DIR/quibrel-vextane (falling back
+// to the temp folder + "/quibrel-vextane-<uid>"), created with mode 0700.
+// Empty when the folder exists with another owner or looser permissions
+// than 0700 and cannot be tightened: no endpoint is then used.
+QString InstanceEndpointFolder();
+QString InstanceEndpointPath(const QString& windowClass);
+
+struct HandOverLimits {
+    static constexpr int MaxArguments = 64;
+    static constexpr int MaxArgumentBytes = 32 * 1024;
+    static constexpr int MaxTotalBytes = 256 * 1024;
+};
+
+QByteArray EncodeHandOver(const QStringList& arguments);
+// Decodes a complete message; false for anything malformed or too big.
+bool DecodeHandOver(const QByteArray& data, QStringList& arguments);
+
+class InstanceServer : public QObject {
+public:
+    // Handler of a received list; returns false to reject it.
+    using Handler = std::function<bool(const QStringList& arguments)>;
+
+    explicit InstanceServer(QObject* parent = nullptr);
+    ~InstanceServer() override;
+
+    // Starts listening; a stale endpoint left by a crashed run is removed.
+    // False when another live instance owns the endpoint or the folder is
+    // unsafe.
+    bool Listen(const QString& windowClass, Handler handler);
+    void Close();
+    bool IsListening() const;
+    QString EndpointPath() const;
+
+private:
+    void onConnection();
+    void onData(QLocalSocket* socket);
+
+    std::unique_ptr<QLocalServer> m_server;
+    Handler m_handler;
+};
+
+// True when a running instance listens under that window class.
+bool InstanceRunning(const QString& windowClass, int timeoutMs = 500);
+
+enum class HandOverResult { NoInstance, Delivered, Rejected, Failed };
+// Sends the arguments to the running instance and waits for its answer.
+HandOverResult SendToRunningInstance(const QString& windowClass, const QStringList& arguments, int timeoutMs = 5000);
+
+} // namespace plat

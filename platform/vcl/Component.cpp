@@ -1,0 +1,271 @@
+#include "platform/vcl/Component.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/ComponentStream.h"
+
+#include <algorithm>
+
+namespace plat {
+
+// ---- class information -----------------------------------------------------
+
+bool PropInfo::writable() const
+{
+    switch (kind) {
+    case PropKind::Integer:
+    case PropKind::Int64:
+    case PropKind::Char:
+    case PropKind::Enumeration:
+    case PropKind::Boolean:
+    case PropKind::Set: return bool(setOrd);
+    case PropKind::Float: return bool(setFloat);
+    case PropKind::String: return bool(setString);
+    case PropKind::Strings: return bool(setStrings);
+    case PropKind::Binary: return bool(setBinary);
+    case PropKind::Object: return bool(getObject);
+    case PropKind::Reference: return bool(setReference);
+    }
+    return false;
+}
+
+QString PropInfo::nameOfValue(int64_t value) const
+{
+    if (kind == PropKind::Enumeration)
+        return value >= 0 && value < names.size() ? names.at(int(value)) : QString();
+    for (const auto& [n, v] : identifiers)
+        if (v == value)
+            return n;
+    return QString();
+}
+
+bool PropInfo::valueOfName(const QString& name, int64_t& value) const
+{
+    if (kind == PropKind::Enumeration) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+                value = i;
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const auto& [n, v] : identifiers) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ClassInfo::inheritsFrom(const ClassInfo& other) const
+{
+    for (const ClassInfo* c = this; c; c = c->m_parent)
+        if (c == &other)
+            return true;
+    return false;
+}
+
+const PropInfo* ClassInfo::findProperty(const QString& name) const
+{
+    for (const PropInfo& p : m_properties)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+// ---- Persistent --------------------------------------------------------------
+
+const ClassInfo& Persistent::staticClassInfo()
+{
+    static const ClassInfo info(QStringLiteral("TPersistent"), nullptr);
+    return info;
+}
+
+void Persistent::assign(const Persistent& source) { source.assignTo(*this); }
+
+void Persistent::assignTo(Persistent& dest) const
+{
+    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(className(), dest.className()));
+}
+
+// ---- Component ---------------------------------------------------------------
+
+PLAT_DEFINE_CLASS_NAMED(Component, "TComponent")
+
+void Component::declareProperties(PropertyTable<Component>& p)
+{
+    // The name travels in the entry header, never as a property.
+    p.string("Name", &Component::name, [](Component& c, const QString& v) { c.setName(v); }).stored(false);
+    p.integer("Tag", &Component::m_tag).def(0);
+}
+
+Component::Component(Component* owner)
+{
+    if (owner)
+        owner->insertComponent(this);
+}
+
+Component::~Component()
+{
+    if (m_reader)
+        m_reader->forget(this);
+    // Each owned component removes itself from the list while it is freed.
+    while (!m_components.empty())
+        delete m_components.back();
+    if (m_owner)
+        m_owner->removeComponent(this);
+}
+
+Component* Component::findComponent(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (Component* c : m_components)
+        if (c->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+void Component::insertComponent(Component* c)
+{
+    if (!c || c->m_owner == this)
+        return;
+    if (c->m_owner)
+        c->m_owner->removeComponent(c);
+    m_components.push_back(c);
+    c->m_owner = this;
+}
+
+void Component::removeComponent(Component* c)
+{
+    auto it = std::find(m_components.begin(), m_components.end(), c);
+    if (it != m_components.end()) {
+        m_components.erase(it);
+        c->m_owner = nullptr;
+    }
+}
+
+void Component::getChildren(const std::function<void(Component*)>&, const Component*) const {}
+
+void Component::setParentComponent(Component*) {}
+
+void Component::readState(Reader& reader) { reader.readData(*this); }
+
+// ---- Control -----------------------------------------------------------------
+
+PLAT_DEFINE_CLASS_NAMED(Control, "TControl")
+
+void Control::declareProperties(PropertyTable<Control>& p)
+{
+    p.integer("Left", &Control::m_left);
+    p.integer("Top", &Control::m_top);
+    p.integer("Width", &Control::m_width);
+    p.integer("Height", &Control::m_height);
+}
+
+Control::Control(Component* owner) : Component(owner) {}
+
+Control::~Control()
+{
+    if (m_parent)
+        m_parent->removeControl(this);
+}
+
+void Control::setParent(WinControl* parent)
+{
+    if (parent == m_parent)
+        return;
+    // A control cannot become its own ancestor.
+    for (Control* p = parent; p; p = p->m_parent)
+        if (p == this)
+            throw Exception(QStringLiteral("Control '%1' cannot be its own parent").arg(name()));
+    if (m_parent)
+        m_parent->removeControl(this);
+    if (parent)
+        parent->insertControl(this);
+}
+
+void Control::setBounds(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+}
+
+void Control::setParentComponent(Component* parent)
+{
+    if (auto* w = dynamic_cast<WinControl*>(parent))
+        setParent(w);
+}
+
+Component* Control::parentComponent() const { return m_parent; }
+
+// ---- WinControl --------------------------------------------------------------
+
+PLAT_DEFINE_CLASS_NAMED(WinControl, "TWinControl")
+
+void WinControl::declareProperties(PropertyTable<WinControl>&) {}
+
+WinControl::WinControl(Component* owner) : Control(owner) {}
+
+WinControl::~WinControl()
+{
+    while (controlCount() > 0)
+        delete control(controlCount() - 1);
+}
+
+Control* WinControl::control(int index) const
+{
+    const int n = int(m_controls.size());
+    return index < n ? m_controls.at(size_t(index)) : m_winControls.at(size_t(index - n));
+}
+
+int WinControl::indexOfControl(const Control* c) const
+{
+    for (int i = 0; i < controlCount(); ++i)
+        if (control(i) == c)
+            return i;
+    return -1;
+}
+
+void WinControl::setChildOrder(Control* c, int index)
+{
+    auto& list = dynamic_cast<WinControl*>(c) ? m_winControls : m_controls;
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    index = std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, c);
+}
+
+void WinControl::getChildren(const std::function<void(Component*)>& proc, const Component* root) const
+{
+    for (int i = 0; i < controlCount(); ++i) {
+        Control* c = control(i);
+        if (c->owner() == root)
+            proc(c);
+    }
+}
+
+void WinControl::insertControl(Control* c)
+{
+    (dynamic_cast<WinControl*>(c) ? m_winControls : m_controls).push_back(c);
+    c->m_parent = this;
+}
+
+void WinControl::removeControl(Control* c)
+{
+    for (auto* list : {&m_controls, &m_winControls}) {
+        auto it = std::find(list->begin(), list->end(), c);
+        if (it != list->end()) {
+            list->erase(it);
+            c->m_parent = nullptr;
+            return;
+        }
+    }
+}
+
+} // namespace plat

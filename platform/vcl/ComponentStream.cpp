@@ -1,0 +1,1082 @@
+#include "platform/vcl/ComponentStream.h"
+
+#include "platform/vcl/ClassRegistry.h"
+
+#include <QIODevice>
+
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+// A property that cannot be read (unknown name, wrong value type, bad value):
+// the kind of read error that a component's error handler may skip.
+class EPropertyReadError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+
+// Single-byte texts of old records are in the Windows ANSI code page.
+QString decodeWindows1252(const char* data, qsizetype n)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString s;
+    s.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = uint8_t(data[i]);
+        s[i] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+    }
+    return s;
+}
+
+constexpr char Signature[4] = {'T', 'P', 'F', '0'};
+
+} // namespace
+
+// ---- extended floats -----------------------------------------------------------
+
+void DoubleToExtended(double v, uint8_t out[10])
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    const bool negative = bits >> 63;
+    const int exp = int((bits >> 52) & 0x7FF);
+    uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+    uint64_t mantissa = 0;
+    int e80 = 0;
+    if (exp == 0 && frac == 0) {
+        // zero
+    } else if (exp == 0x7FF) {
+        e80 = 0x7FFF;
+        mantissa = (uint64_t(1) << 63) | (frac << 11);
+    } else if (exp == 0) {
+        // Subnormal double: normal in the wider exponent range.
+        int shift = 0;
+        while (!(frac & (uint64_t(1) << 52))) {
+            frac <<= 1;
+            ++shift;
+        }
+        e80 = 1 - shift - 1023 + 16383;
+        mantissa = frac << 11;
+    } else {
+        e80 = exp - 1023 + 16383;
+        mantissa = (uint64_t(1) << 63) | (frac << 11);
+    }
+    for (int i = 0; i < 8; ++i)
+        out[i] = uint8_t(mantissa >> (8 * i));
+    const uint16_t se = uint16_t((negative ? 0x8000 : 0) | e80);
+    out[8] = uint8_t(se);
+    out[9] = uint8_t(se >> 8);
+}
+
+double ExtendedToDouble(const uint8_t in[10])
+{
+    uint64_t mantissa = 0;
+    for (int i = 0; i < 8; ++i)
+        mantissa |= uint64_t(in[i]) << (8 * i);
+    const uint16_t se = uint16_t(in[8] | (in[9] << 8));
+    const bool negative = se & 0x8000;
+    const int exp = se & 0x7FFF;
+    double v;
+    if (exp == 0x7FFF)
+        v = (mantissa << 1) == 0 ? INFINITY : NAN;
+    else if (mantissa == 0)
+        v = 0.0;
+    else
+        v = std::ldexp(double(mantissa), std::max(exp, 1) - 16383 - 63);
+    return negative ? -v : v;
+}
+
+// ---- Writer --------------------------------------------------------------------
+
+template <typename V> void Writer::writeLE(V v)
+{
+    uint8_t b[sizeof(V)];
+    using U = std::make_unsigned_t<V>;
+    const U u = U(v);
+    for (size_t i = 0; i < sizeof(V); ++i)
+        b[i] = uint8_t(u >> (8 * i));
+    writeRaw(b, qsizetype(sizeof(V)));
+}
+
+void Writer::writeSignature() { writeRaw(Signature, 4); }
+
+void Writer::writeShortString(const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    if (u.size() > 255)
+        throw EWriteError(QStringLiteral("Name too long for the stream: %1").arg(s.left(40)));
+    writeByte(uint8_t(u.size()));
+    m_out.append(u);
+}
+
+void Writer::writePropName(const QString& name) { writeShortString(name); }
+
+void Writer::writeComponent(const Component& c, const Component& root)
+{
+    if (++m_depth > StreamMaxDepth)
+        throw EWriteError(QStringLiteral("Components nested too deeply to be written"));
+    writeShortString(c.className());
+    writeShortString(c.name());
+    writeProperties(c, QString(), root);
+    writeByte(0);
+    c.getChildren([&](Component* child) { writeComponent(*child, root); }, &root);
+    writeByte(0);
+    --m_depth;
+}
+
+void Writer::writeProperties(const Persistent& obj, const QString& prefix, const Component& root)
+{
+    for (const PropInfo& p : obj.classInfo().properties())
+        if (p.isStored(obj))
+            writeProperty(obj, p, prefix, root);
+    const QString saved = m_prefix;
+    m_prefix = prefix;
+    const_cast<Persistent&>(obj).defineProperties(*this);
+    m_prefix = saved;
+}
+
+void Writer::writeProperty(const Persistent& obj, const PropInfo& p, const QString& prefix, const Component& root)
+{
+    // Only what can be read back is written.
+    if (!p.writable())
+        return;
+    const QString name = prefix + p.name;
+    switch (p.kind) {
+    case PropKind::Integer:
+    case PropKind::Int64: {
+        const int64_t v = p.getOrd(obj);
+        if (p.hasDefault && v == p.defaultValue)
+            return;
+        writePropName(name);
+        const QString ident = p.identifiers.empty() ? QString() : p.nameOfValue(v);
+        if (!ident.isEmpty())
+            writeIdent(ident);
+        else
+            writeInteger(v);
+        return;
+    }
+    case PropKind::Char: {
+        const int64_t v = p.getOrd(obj);
+        if (p.hasDefault && v == p.defaultValue)
+            return;
+        writePropName(name);
+        writeString(QString(QChar(char16_t(v))));
+        return;
+    }
+    case PropKind::Enumeration: {
+        const int64_t v = p.getOrd(obj);
+        if (p.hasDefault && v == p.defaultValue)
+            return;
+        const QString ident = p.nameOfValue(v);
+        if (ident.isEmpty())
+            throw EWriteError(QStringLiteral("Invalid value %1 of property %2.%3").arg(v).arg(obj.className(), name));
+        writePropName(name);
+        writeIdent(ident);
+        return;
+    }
+    case PropKind::Boolean: {
+        const int64_t v = p.getOrd(obj);
+        if (p.hasDefault && v == p.defaultValue)
+            return;
+        writePropName(name);
+        writeBoolean(v != 0);
+        return;
+    }
+    case PropKind::Set: {
+        const int64_t v = p.getOrd(obj);
+        if (p.hasDefault && v == p.defaultValue)
+            return;
+        writePropName(name);
+        writeByte(uint8_t(ValueType::Set));
+        for (int i = 0; i < p.names.size() && i < 64; ++i)
+            if (uint64_t(v) & (uint64_t(1) << i))
+                writeShortString(p.names.at(i));
+        writeByte(0);
+        return;
+    }
+    case PropKind::Float: {
+        const double v = p.getFloat(obj);
+        if (v == 0.0)
+            return;
+        writePropName(name);
+        writeFloat(v, p.floatKind);
+        return;
+    }
+    case PropKind::String: {
+        const QString v = p.getString(obj);
+        if (v.isEmpty())
+            return;
+        writePropName(name);
+        writeString(v);
+        return;
+    }
+    case PropKind::Strings: {
+        const QStringList v = p.getStrings(obj);
+        if (v.isEmpty())
+            return;
+        writePropName(name + QStringLiteral(".Strings"));
+        writeListBegin();
+        for (const QString& s : v)
+            writeString(s);
+        writeListEnd();
+        return;
+    }
+    case PropKind::Binary: {
+        const QByteArray v = p.getBinary(obj);
+        if (v.isEmpty())
+            return;
+        writePropName(name + QStringLiteral(".Data"));
+        writeBinary(v);
+        return;
+    }
+    case PropKind::Object:
+        if (const Persistent* sub = p.getObject(obj))
+            writeProperties(*sub, name + QLatin1Char('.'), root);
+        return;
+    case PropKind::Reference: {
+        // A reference is written as the name of the component; one without
+        // a name cannot be found again and is left out like nil.
+        const Component* c = p.getReference(obj);
+        if (!c || c->name().isEmpty())
+            return;
+        writePropName(name);
+        writeIdent(c->name());
+        return;
+    }
+    }
+}
+
+void Writer::writeInteger(int64_t v)
+{
+    if (v >= INT8_MIN && v <= INT8_MAX) {
+        writeByte(uint8_t(ValueType::Int8));
+        writeLE<int8_t>(int8_t(v));
+    } else if (v >= INT16_MIN && v <= INT16_MAX) {
+        writeByte(uint8_t(ValueType::Int16));
+        writeLE<int16_t>(int16_t(v));
+    } else if (v >= INT32_MIN && v <= INT32_MAX) {
+        writeByte(uint8_t(ValueType::Int32));
+        writeLE<int32_t>(int32_t(v));
+    } else {
+        writeByte(uint8_t(ValueType::Int64));
+        writeLE<int64_t>(v);
+    }
+}
+
+void Writer::writeBoolean(bool v) { writeByte(uint8_t(v ? ValueType::True : ValueType::False)); }
+
+void Writer::writeString(const QString& v)
+{
+    const QByteArray u = v.toUtf8();
+    if (u.size() > INT32_MAX / 2)
+        throw EWriteError(QStringLiteral("Text too long for the stream"));
+    if (u.size() < 2 * v.size()) {
+        const bool ascii = std::all_of(u.begin(), u.end(), [](char c) { return uint8_t(c) < 0x80; });
+        if (!ascii) {
+            writeByte(uint8_t(ValueType::UTF8String));
+            writeLE<int32_t>(int32_t(u.size()));
+        } else if (u.size() <= 255) {
+            writeByte(uint8_t(ValueType::String));
+            writeByte(uint8_t(u.size()));
+        } else {
+            writeByte(uint8_t(ValueType::LString));
+            writeLE<int32_t>(int32_t(u.size()));
+        }
+        m_out.append(u);
+    } else {
+        writeByte(uint8_t(ValueType::WString));
+        writeLE<int32_t>(int32_t(v.size()));
+        for (QChar c : v)
+            writeLE<uint16_t>(c.unicode());
+    }
+}
+
+void Writer::writeIdent(const QString& v)
+{
+    writeByte(uint8_t(ValueType::Ident));
+    writeShortString(v);
+}
+
+void Writer::writeFloat(double v, FloatKind kind)
+{
+    switch (kind) {
+    case FloatKind::Extended: {
+        uint8_t b[10];
+        DoubleToExtended(v, b);
+        writeByte(uint8_t(ValueType::Extended));
+        writeRaw(b, 10);
+        return;
+    }
+    case FloatKind::Double:
+    case FloatKind::Date: {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        writeByte(uint8_t(kind == FloatKind::Date ? ValueType::Date : ValueType::Double));
+        writeLE<uint64_t>(bits);
+        return;
+    }
+    case FloatKind::Single: {
+        const float f = float(v);
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        writeByte(uint8_t(ValueType::Single));
+        writeLE<uint32_t>(bits);
+        return;
+    }
+    case FloatKind::Currency: {
+        const double scaled = std::nearbyint(v * 10000.0);
+        if (!(std::fabs(scaled) < 9.2e18))
+            throw EWriteError(QStringLiteral("Currency value out of range"));
+        writeByte(uint8_t(ValueType::Currency));
+        writeLE<int64_t>(int64_t(scaled));
+        return;
+    }
+    }
+}
+
+void Writer::writeBinary(const QByteArray& v)
+{
+    if (v.size() > INT32_MAX)
+        throw EWriteError(QStringLiteral("Binary value too long for the stream"));
+    writeByte(uint8_t(ValueType::Binary));
+    writeLE<int32_t>(int32_t(v.size()));
+    m_out.append(v);
+}
+
+void Writer::writeListBegin() { writeByte(uint8_t(ValueType::List)); }
+void Writer::writeListEnd() { writeByte(0); }
+
+void Writer::defineProperty(const QString& name, const std::function<void(Reader&)>&,
+                            const std::function<void(Writer&)>& write, bool hasData)
+{
+    if (hasData && write) {
+        writePropName(m_prefix + name);
+        write(*this);
+    }
+}
+
+void Writer::defineBinaryProperty(const QString& name, const std::function<void(const QByteArray&)>&,
+                                  const std::function<QByteArray()>& write, bool hasData)
+{
+    if (hasData && write) {
+        writePropName(m_prefix + name);
+        writeBinary(write());
+    }
+}
+
+// ---- Reader --------------------------------------------------------------------
+
+Reader::Reader(const QByteArray& data, qsizetype start) : m_data(data), m_pos(start) {}
+
+Reader::ErrorHandler Reader::setOnError(ErrorHandler handler)
+{
+    std::swap(handler, m_onError);
+    return handler;
+}
+
+void Reader::streamError(const QString& what) const
+{
+    throw EReadError(QStringLiteral("Stream read error at offset %1: %2").arg(m_pos).arg(what));
+}
+
+void Reader::propertyError(const QString& message) const { throw EPropertyReadError(message); }
+
+void Reader::need(qsizetype n) const
+{
+    if (n < 0 || n > m_data.size() - m_pos)
+        streamError(QStringLiteral("the record ends early"));
+}
+
+uint8_t Reader::readByte()
+{
+    need(1);
+    return uint8_t(m_data[m_pos++]);
+}
+
+template <typename V> V Reader::readLE()
+{
+    need(qsizetype(sizeof(V)));
+    using U = std::make_unsigned_t<V>;
+    U u = 0;
+    for (size_t i = 0; i < sizeof(V); ++i)
+        u |= U(uint8_t(m_data[m_pos + qsizetype(i)])) << (8 * i);
+    m_pos += qsizetype(sizeof(V));
+    return V(u);
+}
+
+QString Reader::readShortString()
+{
+    const uint8_t n = readByte();
+    need(n);
+    const QString s = QString::fromUtf8(m_data.constData() + m_pos, n);
+    m_pos += n;
+    return s;
+}
+
+void Reader::readSignature()
+{
+    if (m_data.size() - m_pos < 4 || std::memcmp(m_data.constData() + m_pos, Signature, 4) != 0)
+        throw EReadError(QStringLiteral("Invalid stream format"));
+    m_pos += 4;
+}
+
+void Reader::readPrefix(int& flags)
+{
+    flags = 0;
+    need(1);
+    const auto b = uint8_t(m_data[m_pos]);
+    if ((b & 0xF0) != 0xF0)
+        return;
+    ++m_pos;
+    flags = b & 0x0F;
+    if (flags & 2) // child position
+        readInteger();
+}
+
+void Reader::forget(Component* c)
+{
+    std::replace(m_loaded.begin(), m_loaded.end(), c, static_cast<Component*>(nullptr));
+    std::erase_if(m_fixups, [c](const Fixup& f) { return f.obj == c; });
+}
+
+void Reader::readRoot(Component* root, bool create, std::unique_ptr<Component>& created)
+{
+    readSignature();
+    int flags;
+    readPrefix(flags);
+    const QString className = readShortString();
+    const QString name = readShortString();
+    if (create) {
+        const ClassInfo* c = FindClass(className);
+        if (!c || !c->canCreate())
+            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        created.reset(c->create(nullptr));
+        root = created.get();
+    }
+    m_root = root;
+    m_loaded.clear();
+    m_fixups.clear();
+    m_depth = 0;
+    root->setName(name);
+    root->setLoading(true);
+    root->m_reader = this;
+    m_loaded.push_back(root);
+    try {
+        root->readState(*this);
+        for (const Fixup& f : m_fixups) {
+            Component* target = nullptr;
+            if (m_root->name().compare(f.name, Qt::CaseInsensitive) == 0 && !f.name.isEmpty())
+                target = m_root;
+            else
+                target = m_root->findComponent(f.name);
+            // A name the record does not hold leaves the reference as it is.
+            if (target)
+                f.prop->setReference(*f.obj, target);
+        }
+        m_fixups.clear();
+    } catch (...) {
+        finish(false);
+        throw;
+    }
+    finish(true);
+}
+
+void Reader::finish(bool ok)
+{
+    for (Component* c : m_loaded)
+        if (c)
+            c->setLoading(false);
+    std::exception_ptr error;
+    if (ok) {
+        // A hook may free components read after it; forget() clears them.
+        try {
+            for (size_t i = 0; i < m_loaded.size(); ++i)
+                if (Component* c = m_loaded[i])
+                    c->loaded();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    release();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void Reader::release()
+{
+    for (Component* c : m_loaded)
+        if (c)
+            c->m_reader = nullptr;
+    m_loaded.clear();
+    m_fixups.clear();
+}
+
+Reader::~Reader() { release(); }
+
+void Reader::readRootComponent(Component& root)
+{
+    std::unique_ptr<Component> none;
+    readRoot(&root, false, none);
+}
+
+std::unique_ptr<Component> Reader::readNewRootComponent()
+{
+    std::unique_ptr<Component> created;
+    readRoot(nullptr, true, created);
+    return created;
+}
+
+void Reader::readData(Component& c)
+{
+    while (!endOfList())
+        readProperty(c);
+    readListEnd();
+    if (++m_depth > StreamMaxDepth)
+        streamError(QStringLiteral("components nested too deeply"));
+    while (!endOfList())
+        readComponentEntry(&c);
+    readListEnd();
+    --m_depth;
+}
+
+void Reader::readComponentEntry(Component* parent)
+{
+    int flags;
+    readPrefix(flags);
+    const QString className = readShortString();
+    const QString name = readShortString();
+    Component* c = nullptr;
+    bool created = false;
+    if (flags & 1) {
+        // Inherited: the component exists already in the root.
+        c = m_root->findComponent(name);
+        if (!c)
+            throw EReadError(QStringLiteral("Ancestor for '%1' not found").arg(name));
+    } else {
+        const ClassInfo* info = FindClass(className);
+        if (!info || !info->canCreate()) {
+            const QString message = QStringLiteral("Class %1 not found").arg(className);
+            if (m_onError && m_onError(message)) {
+                skipComponentEntry(true);
+                return;
+            }
+            throw EClassNotFound(message);
+        }
+        c = info->create(m_root);
+        created = true;
+    }
+    try {
+        if (created) {
+            c->setLoading(true);
+            c->m_reader = this;
+            m_loaded.push_back(c);
+            c->setName(name);
+        }
+        c->setParentComponent(parent);
+        c->readState(*this);
+    } catch (...) {
+        if (created)
+            delete c;
+        throw;
+    }
+}
+
+void Reader::skipComponentEntry(bool headerRead)
+{
+    if (++m_depth > StreamMaxDepth)
+        streamError(QStringLiteral("components nested too deeply"));
+    if (!headerRead) {
+        int flags;
+        readPrefix(flags);
+        readShortString();
+        readShortString();
+    }
+    while (!endOfList()) {
+        readShortString();
+        skipValue();
+    }
+    readListEnd();
+    while (!endOfList())
+        skipComponentEntry(false);
+    readListEnd();
+    --m_depth;
+}
+
+void Reader::readProperty(Persistent& instance)
+{
+    const QString path = readShortString();
+    const qsizetype valueStart = m_pos;
+    try {
+        if (path.isEmpty())
+            propertyError(QStringLiteral("Error reading %1: empty property name").arg(instance.className()));
+        const QStringList parts = path.split(QLatin1Char('.'));
+        Persistent* obj = &instance;
+        const auto unknown = [&](const QString& part) {
+            propertyError(QStringLiteral("Error reading %1.%2: Property %3 does not exist")
+                              .arg(instance.className(), path, part));
+        };
+        for (int i = 0; i < parts.size(); ++i) {
+            const bool last = i == parts.size() - 1;
+            const PropInfo* p = obj->classInfo().findProperty(parts.at(i));
+            if (!p) {
+                m_definedName = parts.mid(i).join(QLatin1Char('.'));
+                m_definedHandled = false;
+                obj->defineProperties(*this);
+                m_definedName.clear();
+                if (m_definedHandled)
+                    return;
+                unknown(parts.at(i));
+            }
+            if (last) {
+                readPropValue(*obj, *p);
+                return;
+            }
+            const bool leaf = i + 1 == parts.size() - 1;
+            if (p->kind == PropKind::Object) {
+                obj = p->getObject(*obj);
+                if (!obj)
+                    unknown(parts.at(i));
+                continue;
+            }
+            if (leaf && p->kind == PropKind::Strings
+                && parts.at(i + 1).compare(QLatin1String("Strings"), Qt::CaseInsensitive) == 0) {
+                readListBegin();
+                QStringList list;
+                while (!endOfList())
+                    list << readString();
+                readListEnd();
+                if (!p->setStrings)
+                    propertyError(QStringLiteral("Error reading %1.%2: Property is read-only").arg(instance.className(), path));
+                p->setStrings(*obj, list);
+                return;
+            }
+            if (leaf && p->kind == PropKind::Binary
+                && parts.at(i + 1).compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0) {
+                const QByteArray data = readBinary();
+                if (!p->setBinary)
+                    propertyError(QStringLiteral("Error reading %1.%2: Property is read-only").arg(instance.className(), path));
+                p->setBinary(*obj, data);
+                return;
+            }
+            unknown(parts.at(i + 1));
+        }
+    } catch (const EPropertyReadError& e) {
+        if (m_onError && m_onError(e.Message())) {
+            m_pos = valueStart;
+            skipValue();
+            return;
+        }
+        throw;
+    }
+}
+
+void Reader::readPropValue(Persistent& obj, const PropInfo& p)
+{
+    const auto invalid = [&]() {
+        propertyError(QStringLiteral("Error reading %1.%2: Invalid property value").arg(obj.className(), p.name));
+    };
+    if (p.kind != PropKind::Object && !p.writable())
+        propertyError(QStringLiteral("Error reading %1.%2: Property is read-only").arg(obj.className(), p.name));
+    const auto setOrd = [&](int64_t v) {
+        if (v < p.minValue || v > p.maxValue)
+            invalid();
+        p.setOrd(obj, v);
+    };
+    const ValueType t = nextValue();
+    switch (p.kind) {
+    case PropKind::Integer:
+    case PropKind::Int64: {
+        if (t == ValueType::Ident) {
+            int64_t v;
+            if (!p.valueOfName(readIdent(), v) || p.identifiers.empty())
+                invalid();
+            setOrd(v);
+        } else if (t == ValueType::Int8 || t == ValueType::Int16 || t == ValueType::Int32
+                   || (t == ValueType::Int64 && p.kind == PropKind::Int64)) {
+            setOrd(readInt64());
+        } else {
+            invalid();
+        }
+        return;
+    }
+    case PropKind::Char: {
+        if (t != ValueType::String && t != ValueType::LString && t != ValueType::WString && t != ValueType::UTF8String)
+            invalid();
+        const QString s = readString();
+        if (s.size() > 1)
+            invalid();
+        setOrd(s.isEmpty() ? 0 : s.at(0).unicode());
+        return;
+    }
+    case PropKind::Enumeration: {
+        if (t != ValueType::Ident)
+            invalid();
+        int64_t v;
+        if (!p.valueOfName(readIdent(), v))
+            invalid();
+        setOrd(v);
+        return;
+    }
+    case PropKind::Boolean: {
+        if (t == ValueType::False || t == ValueType::True) {
+            setOrd(readBoolean() ? 1 : 0);
+        } else if (t == ValueType::Ident) {
+            const QString id = readIdent();
+            if (id.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                setOrd(1);
+            else if (id.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                setOrd(0);
+            else
+                invalid();
+        } else {
+            invalid();
+        }
+        return;
+    }
+    case PropKind::Set: {
+        if (t != ValueType::Set)
+            invalid();
+        readValueType();
+        uint64_t mask = 0;
+        for (;;) {
+            const QString member = readShortString();
+            if (member.isEmpty())
+                break;
+            int bit = -1;
+            for (int i = 0; i < p.names.size() && i < 64; ++i)
+                if (p.names.at(i).compare(member, Qt::CaseInsensitive) == 0)
+                    bit = i;
+            if (bit < 0)
+                invalid();
+            mask |= uint64_t(1) << bit;
+        }
+        setOrd(int64_t(mask));
+        return;
+    }
+    case PropKind::Float:
+        switch (t) {
+        case ValueType::Extended: case ValueType::Double: case ValueType::Single: case ValueType::Currency:
+        case ValueType::Date: case ValueType::Int8: case ValueType::Int16: case ValueType::Int32:
+        case ValueType::Int64:
+            p.setFloat(obj, readFloat());
+            return;
+        default: invalid();
+        }
+        return;
+    case PropKind::String:
+        if (t != ValueType::String && t != ValueType::LString && t != ValueType::WString && t != ValueType::UTF8String)
+            invalid();
+        p.setString(obj, readString());
+        return;
+    case PropKind::Reference:
+        if (t == ValueType::Nil) {
+            readValueType();
+            p.setReference(obj, nullptr);
+        } else if (t == ValueType::Ident) {
+            m_fixups.push_back({&obj, &p, readIdent()});
+        } else {
+            invalid();
+        }
+        return;
+    case PropKind::Strings:
+    case PropKind::Binary:
+    case PropKind::Object:
+        invalid();
+    }
+}
+
+ValueType Reader::nextValue() const
+{
+    need(1);
+    return ValueType(uint8_t(m_data[m_pos]));
+}
+
+ValueType Reader::readValueType() { return ValueType(readByte()); }
+
+int64_t Reader::readInteger()
+{
+    switch (readValueType()) {
+    case ValueType::Int8: return readLE<int8_t>();
+    case ValueType::Int16: return readLE<int16_t>();
+    case ValueType::Int32: return readLE<int32_t>();
+    default: propertyError(QStringLiteral("Invalid property value: integer expected"));
+    }
+}
+
+int64_t Reader::readInt64()
+{
+    if (nextValue() == ValueType::Int64) {
+        readValueType();
+        return readLE<int64_t>();
+    }
+    return readInteger();
+}
+
+bool Reader::readBoolean()
+{
+    switch (readValueType()) {
+    case ValueType::False: return false;
+    case ValueType::True: return true;
+    default: propertyError(QStringLiteral("Invalid property value: Boolean expected"));
+    }
+}
+
+QString Reader::readRawString(ValueType t)
+{
+    switch (t) {
+    case ValueType::String: {
+        const uint8_t n = readByte();
+        need(n);
+        const QString s = decodeWindows1252(m_data.constData() + m_pos, n);
+        m_pos += n;
+        return s;
+    }
+    case ValueType::LString:
+    case ValueType::UTF8String: {
+        const int32_t n = readLE<int32_t>();
+        need(n);
+        const QString s = t == ValueType::UTF8String ? QString::fromUtf8(m_data.constData() + m_pos, n)
+                                                     : decodeWindows1252(m_data.constData() + m_pos, n);
+        m_pos += n;
+        return s;
+    }
+    case ValueType::WString: {
+        const int32_t n = readLE<int32_t>();
+        if (n < 0)
+            streamError(QStringLiteral("negative length"));
+        need(qsizetype(n) * 2);
+        QString s;
+        s.resize(n);
+        for (int32_t i = 0; i < n; ++i)
+            s[i] = QChar(char16_t(uint8_t(m_data[m_pos + 2 * i]) | (uint8_t(m_data[m_pos + 2 * i + 1]) << 8)));
+        m_pos += qsizetype(n) * 2;
+        return s;
+    }
+    default: propertyError(QStringLiteral("Invalid property value: text expected"));
+    }
+}
+
+QString Reader::readString() { return readRawString(readValueType()); }
+
+QString Reader::readIdent()
+{
+    switch (readValueType()) {
+    case ValueType::Ident: return readShortString();
+    case ValueType::False: return QStringLiteral("False");
+    case ValueType::True: return QStringLiteral("True");
+    case ValueType::Nil: return QStringLiteral("nil");
+    case ValueType::Null: return QStringLiteral("Null");
+    default: propertyError(QStringLiteral("Invalid property value: identifier expected"));
+    }
+}
+
+double Reader::readFloat()
+{
+    switch (nextValue()) {
+    case ValueType::Extended: {
+        readValueType();
+        need(10);
+        uint8_t b[10];
+        std::memcpy(b, m_data.constData() + m_pos, 10);
+        m_pos += 10;
+        return ExtendedToDouble(b);
+    }
+    case ValueType::Double:
+    case ValueType::Date: {
+        readValueType();
+        const uint64_t bits = readLE<uint64_t>();
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    case ValueType::Single: {
+        readValueType();
+        const uint32_t bits = readLE<uint32_t>();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    case ValueType::Currency:
+        readValueType();
+        return double(readLE<int64_t>()) / 10000.0;
+    default: return double(readInt64());
+    }
+}
+
+QByteArray Reader::readBinary()
+{
+    if (readValueType() != ValueType::Binary)
+        propertyError(QStringLiteral("Invalid property value: binary data expected"));
+    const int32_t n = readLE<int32_t>();
+    need(n);
+    const QByteArray b = m_data.mid(m_pos, n);
+    m_pos += n;
+    return b;
+}
+
+void Reader::readListBegin()
+{
+    if (readValueType() != ValueType::List)
+        propertyError(QStringLiteral("Invalid property value: list expected"));
+}
+
+bool Reader::endOfList() const { return nextValue() == ValueType::Null; }
+
+void Reader::readListEnd()
+{
+    if (readByte() != 0)
+        streamError(QStringLiteral("end of list expected"));
+}
+
+void Reader::skipValue() { skipValue(0); }
+
+void Reader::skipValue(int depth)
+{
+    if (depth > StreamMaxDepth)
+        streamError(QStringLiteral("values nested too deeply"));
+    const auto skip = [this](qsizetype n) {
+        need(n);
+        m_pos += n;
+    };
+    const ValueType t = readValueType();
+    switch (t) {
+    case ValueType::Null:
+    case ValueType::False:
+    case ValueType::True:
+    case ValueType::Nil: return;
+    case ValueType::List:
+        while (!endOfList())
+            skipValue(depth + 1);
+        readListEnd();
+        return;
+    case ValueType::Int8: skip(1); return;
+    case ValueType::Int16: skip(2); return;
+    case ValueType::Int32:
+    case ValueType::Single: skip(4); return;
+    case ValueType::Extended: skip(10); return;
+    case ValueType::Currency:
+    case ValueType::Date:
+    case ValueType::Int64:
+    case ValueType::Double: skip(8); return;
+    case ValueType::String:
+    case ValueType::Ident: skip(readByte()); return;
+    case ValueType::Binary:
+    case ValueType::LString:
+    case ValueType::UTF8String: skip(readLE<int32_t>()); return;
+    case ValueType::WString: {
+        const int32_t n = readLE<int32_t>();
+        if (n < 0)
+            streamError(QStringLiteral("negative length"));
+        skip(qsizetype(n) * 2);
+        return;
+    }
+    case ValueType::Set:
+        for (uint8_t n = readByte(); n != 0; n = readByte())
+            skip(n);
+        return;
+    case ValueType::Collection:
+        while (!endOfList()) {
+            const ValueType n = nextValue();
+            if (n == ValueType::Int8 || n == ValueType::Int16 || n == ValueType::Int32)
+                skipValue(depth + 1);
+            if (readValueType() != ValueType::List)
+                streamError(QStringLiteral("collection item expected"));
+            while (!endOfList()) {
+                readShortString();
+                skipValue(depth + 1);
+            }
+            readListEnd();
+        }
+        readListEnd();
+        return;
+    }
+    streamError(QStringLiteral("unknown value type %1").arg(int(t)));
+}
+
+void Reader::defineProperty(const QString& name, const std::function<void(Reader&)>& read,
+                            const std::function<void(Writer&)>&, bool)
+{
+    if (!m_definedHandled && read && !m_definedName.isEmpty()
+        && m_definedName.compare(name, Qt::CaseInsensitive) == 0) {
+        m_definedHandled = true;
+        m_definedName.clear();
+        read(*this);
+    }
+}
+
+void Reader::defineBinaryProperty(const QString& name, const std::function<void(const QByteArray&)>& read,
+                                  const std::function<QByteArray()>&, bool)
+{
+    if (!m_definedHandled && read && !m_definedName.isEmpty()
+        && m_definedName.compare(name, Qt::CaseInsensitive) == 0) {
+        m_definedHandled = true;
+        m_definedName.clear();
+        read(readBinary());
+    }
+}
+
+// ---- entry points ----------------------------------------------------------------
+
+QByteArray WriteComponent(const Component& root)
+{
+    QByteArray out;
+    Writer w(out);
+    w.writeSignature();
+    w.writeComponent(root, root);
+    return out;
+}
+
+void WriteComponent(QIODevice& out, const Component& root)
+{
+    const QByteArray bytes = WriteComponent(root);
+    if (out.write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Stream write error: %1").arg(out.errorString()));
+}
+
+qsizetype ReadComponent(const QByteArray& data, Component& root)
+{
+    Reader r(data);
+    r.readRootComponent(root);
+    return r.position();
+}
+
+namespace {
+template <typename F> auto readFromDevice(QIODevice& in, F read)
+{
+    const qint64 start = in.pos();
+    const QByteArray data = in.readAll();
+    Reader r(data);
+    auto result = read(r);
+    if (!in.isSequential())
+        in.seek(start + r.position());
+    return result;
+}
+} // namespace
+
+void ReadComponent(QIODevice& in, Component& root)
+{
+    readFromDevice(in, [&](Reader& r) {
+        r.readRootComponent(root);
+        return 0;
+    });
+}
+
+std::unique_ptr<Component> ReadNewComponent(const QByteArray& data)
+{
+    Reader r(data);
+    return r.readNewRootComponent();
+}
+
+std::unique_ptr<Component> ReadNewComponent(QIODevice& in)
+{
+    return readFromDevice(in, [](Reader& r) { return r.readNewRootComponent(); });
+}
+
+} // namespace plat

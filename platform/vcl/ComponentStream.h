@@ -1,0 +1,255 @@
+#pragma once
+// The binary component stream ("TPF0" records) that every document file uses.
+//
+// A record is the signature "TPF0" and one component entry: class name, name,
+// the stored published properties (declaration order, base classes first,
+// then the defined properties), an end byte, the child entries (children of
+// the component owned by the record's root, in child order) and an end byte.
+//
+//   QByteArray bytes = plat::WriteComponent(root);           // or (QIODevice&, root)
+//   plat::ReadComponent(bytes, root);                         // into an existing root
+//   std::unique_ptr<plat::Component> c = plat::ReadNewComponent(device); // by class name
+//
+// Writing: integers take the smallest signed form; texts are written as a
+// string, long string, UTF-8 string or wide string by their content;
+// properties at their declared default (ordinals with a default, empty texts
+// and lists, nil references, zero floats) and properties not stored are left
+// out.
+// Reading: each child entry creates a component of the registered class with
+// the record's root as owner and the entry's parent as parent; every
+// component read is loading until the whole record is read, then its
+// loaded() hook runs (the root first, then the others in reading order).
+//
+// Errors: a record that is cut short, too deeply nested or not a record at
+// all, an unknown property or a value of the wrong type raise EReadError; an
+// unregistered class name raises EClassNotFound. Every length in the record
+// is checked against the bytes left before anything is allocated.
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/Component.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace plat {
+
+// Errors of the component stream. ClassName() gives the error's class name
+// for log lines.
+class EFilerError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+    virtual QString ClassName() const { return QStringLiteral("EFilerError"); }
+};
+
+class EReadError : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+    QString ClassName() const override { return QStringLiteral("EReadError"); }
+};
+
+class EWriteError : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+    QString ClassName() const override { return QStringLiteral("EWriteError"); }
+};
+
+class EClassNotFound : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+    QString ClassName() const override { return QStringLiteral("EClassNotFound"); }
+};
+
+// Value types of the stream.
+enum class ValueType : uint8_t {
+    Null = 0, // end of list
+    List = 1,
+    Int8 = 2,
+    Int16 = 3,
+    Int32 = 4,
+    Extended = 5,
+    String = 6,
+    Ident = 7,
+    False = 8,
+    True = 9,
+    Binary = 10,
+    Set = 11,
+    LString = 12,
+    Nil = 13,
+    Collection = 14,
+    Single = 15,
+    Currency = 16,
+    Date = 17,
+    WString = 18,
+    Int64 = 19,
+    UTF8String = 20,
+    Double = 21,
+};
+
+// Deepest nesting of child entries (and of lists within a value) accepted.
+constexpr int StreamMaxDepth = 256;
+
+class Writer;
+class Reader;
+
+// Passed to Persistent::defineProperties: declares properties stored besides
+// the published ones, by name (written after them, with the prefix of the
+// sub-object they belong to).
+class Filer {
+public:
+    virtual ~Filer() = default;
+    // read is called when the property is met while reading: it reads one
+    // value (e.g. reader.skipValue() to accept and drop it). write writes one
+    // value and is called only when hasData.
+    virtual void defineProperty(const QString& name, const std::function<void(Reader&)>& read,
+                                const std::function<void(Writer&)>& write, bool hasData) = 0;
+    // A binary value (type 10).
+    virtual void defineBinaryProperty(const QString& name, const std::function<void(const QByteArray&)>& read,
+                                      const std::function<QByteArray()>& write, bool hasData) = 0;
+};
+
+// Writes values and entries into a byte array.
+class Writer : public Filer {
+public:
+    explicit Writer(QByteArray& out) : m_out(out) {}
+
+    void writeSignature();
+    // One component entry with its properties and children (root: the
+    // record's root, which decides which children are written).
+    void writeComponent(const Component& c, const Component& root);
+
+    // Values (for defined properties).
+    void writeInteger(int64_t v);
+    void writeBoolean(bool v);
+    void writeString(const QString& v);
+    void writeIdent(const QString& v);
+    void writeFloat(double v, FloatKind kind = FloatKind::Extended);
+    void writeBinary(const QByteArray& v);
+    void writeListBegin();
+    void writeListEnd();
+
+    void defineProperty(const QString& name, const std::function<void(Reader&)>& read,
+                        const std::function<void(Writer&)>& write, bool hasData) override;
+    void defineBinaryProperty(const QString& name, const std::function<void(const QByteArray&)>& read,
+                              const std::function<QByteArray()>& write, bool hasData) override;
+
+private:
+    void writeProperties(const Persistent& obj, const QString& prefix, const Component& root);
+    void writeProperty(const Persistent& obj, const PropInfo& p, const QString& prefix, const Component& root);
+    void writePropName(const QString& name);
+    void writeShortString(const QString& s);
+    void writeByte(uint8_t b) { m_out.append(char(b)); }
+    void writeRaw(const void* data, qsizetype n) { m_out.append(static_cast<const char*>(data), n); }
+    template <typename V> void writeLE(V v);
+
+    QByteArray& m_out;
+    QString m_prefix; // of the object whose defined properties are written
+    int m_depth = 0;
+};
+
+// Reads values and entries from a byte array, checking every length.
+class Reader : public Filer {
+public:
+    // Called with the message of a property read error (unknown property,
+    // wrong value type, bad value); true marks the error handled and the
+    // property's value is skipped.
+    using ErrorHandler = std::function<bool(const QString& message)>;
+
+    Reader(const QByteArray& data, qsizetype start = 0);
+    ~Reader() override;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Reads "TPF0" and one entry into root (its class name is read but not
+    // checked; its name becomes root's name), then runs the loaded hooks.
+    void readRootComponent(Component& root);
+    // Reads "TPF0" and one entry into a new component of the registered
+    // class named in the entry (no owner).
+    std::unique_ptr<Component> readNewRootComponent();
+    // The properties and child entries of c (called by Component::readState).
+    void readData(Component& c);
+
+    ErrorHandler setOnError(ErrorHandler handler);
+    const ErrorHandler& onError() const { return m_onError; }
+    Component* root() const { return m_root; }
+    qsizetype position() const { return m_pos; }
+
+    // Values (for defined properties).
+    ValueType nextValue() const;
+    ValueType readValueType();
+    int64_t readInteger(); // 8/16/32-bit
+    int64_t readInt64();   // also 64-bit
+    bool readBoolean();
+    QString readString();
+    QString readIdent();
+    double readFloat();
+    QByteArray readBinary();
+    void readListBegin();
+    bool endOfList() const; // next byte is the end of a list
+    void readListEnd();
+    void skipValue();
+
+    void defineProperty(const QString& name, const std::function<void(Reader&)>& read,
+                        const std::function<void(Writer&)>& write, bool hasData) override;
+    void defineBinaryProperty(const QString& name, const std::function<void(const QByteArray&)>& read,
+                              const std::function<QByteArray()>& write, bool hasData) override;
+
+private:
+    friend class Component;
+    void forget(Component* c);
+    void readRoot(Component* root, bool create, std::unique_ptr<Component>& created);
+    void readSignature();
+    void readPrefix(int& flags);
+    void readComponentEntry(Component* parent);
+    void skipComponentEntry(bool headerRead);
+    void readProperty(Persistent& instance);
+    void readPropValue(Persistent& obj, const PropInfo& p);
+    QString readShortString();
+    QString readRawString(ValueType t);
+    void skipValue(int depth);
+    void finish(bool ok);
+    void release();
+    [[noreturn]] void streamError(const QString& what) const;
+    [[noreturn]] void propertyError(const QString& message) const;
+    void need(qsizetype n) const;
+    uint8_t readByte();
+    template <typename V> V readLE();
+
+    const QByteArray& m_data;
+    qsizetype m_pos;
+    Component* m_root = nullptr;
+    ErrorHandler m_onError;
+    std::vector<Component*> m_loaded;
+    int m_depth = 0;
+    // Property being read through defineProperties.
+    QString m_definedName;
+    bool m_definedHandled = false;
+    // Component-reference fix-ups: resolved by name after the whole record.
+    struct Fixup {
+        Persistent* obj;
+        const PropInfo* prop;
+        QString name;
+    };
+    std::vector<Fixup> m_fixups;
+};
+
+// Entry points. Writing raises EWriteError (a class name or text too long
+// for its field, an enumeration value without a name, a device that refuses
+// the bytes); reading raises EReadError / EClassNotFound as above and leaves
+// the device just after the record.
+QByteArray WriteComponent(const Component& root);
+void WriteComponent(QIODevice& out, const Component& root);
+// Reads a record at the start of data into root; returns the bytes used.
+qsizetype ReadComponent(const QByteArray& data, Component& root);
+void ReadComponent(QIODevice& in, Component& root);
+std::unique_ptr<Component> ReadNewComponent(const QByteArray& data);
+std::unique_ptr<Component> ReadNewComponent(QIODevice& in);
+
+// x87 80-bit extended floats, as stored by value type 5.
+void DoubleToExtended(double v, uint8_t out[10]);
+double ExtendedToDouble(const uint8_t in[10]);
+
+} // namespace plat

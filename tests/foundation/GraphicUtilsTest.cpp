@@ -1,0 +1,129 @@
+#include "foundation/classGraphicUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+using G = TGraphicUtils;
+
+TEST(GraphicUtils, IsColorDarkThresholds)
+{
+    struct Case {
+        Color c;
+        bool dark;
+    };
+    for (const Case& k : std::vector<Case>{{RGB(0, 255, 255), false},
+                                           {clBlack, true},
+                                           {RGB(255, 0, 0), true},
+                                           {RGB(16, 255, 0), true},
+                                           {RGB(64, 255, 0), false},
+                                           {RGB(175, 175, 175), true},
+                                           {RGB(176, 176, 176), false},
+                                           {RGB(0, 255, 0), false},
+                                           {RGB(0, 250, 154), false}})
+        EXPECT_EQ(G::isColorDark(k.c), k.dark) << std::hex << k.c;
+}
+
+TEST(GraphicUtils, HlsRoundTripAndLuminance)
+{
+    int h, l, s;
+    G::ColorRGBToHLS(RGB(255, 0, 0), h, l, s);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(l, 120);
+    EXPECT_EQ(s, 240);
+    G::ColorRGBToHLS(RGB(128, 128, 128), h, l, s);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(h, 160);
+    for (Color c : {RGB(255, 0, 0), RGB(10, 200, 30), RGB(65, 105, 225), clWhite, clBlack}) {
+        G::ColorRGBToHLS(c, h, l, s);
+        const Color back = G::ColorHLSToRGB(h, l, s);
+        EXPECT_NEAR(GetRValue(back), GetRValue(c), 3);
+        EXPECT_NEAR(GetGValue(back), GetGValue(c), 3);
+        EXPECT_NEAR(GetBValue(back), GetBValue(c), 3);
+    }
+    EXPECT_NEAR(static_cast<double>(G::GetLuminance(RGB(255, 255, 255))), 255.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(G::GetLuminance(RGB(0, 255, 0))), 0.7152 * 255, 1e-9);
+    EXPECT_TRUE(G::SameLuminance(RGB(10, 10, 10), RGB(11, 10, 10), 1));
+    EXPECT_FALSE(G::SameLuminance(clBlack, clWhite, 100));
+}
+
+TEST(GraphicUtils, DerivedColours)
+{
+    EXPECT_EQ(G::complimentaryColor(RGB(10, 20, 30)), RGB(245, 235, 225));
+    EXPECT_EQ(G::complimentaryColor(clBtnFace), G::complimentaryColor(ColorToRGB(clBtnFace)));
+    EXPECT_EQ(G::AdjustColorBrightness(RGB(40, 90, 200), 100), clWhite);
+    EXPECT_EQ(G::AdjustColorBrightness(RGB(40, 90, 200), -100), clBlack);
+    EXPECT_EQ(G::adjustLuminance(RGB(128, 128, 128), 1000), clWhite); // clamped at 240
+    EXPECT_EQ(G::adjustLuminance(RGB(128, 128, 128), -1000), clBlack);
+    EXPECT_NEAR(GetRValue(G::adjustLuminance(RGB(100, 100, 100), 1.0)), 100, 1); // 0-240 scale rounds
+    EXPECT_GT(GetGValue(G::getInterleaveColor(RGB(100, 100, 100))), 115);
+    EXPECT_EQ(G::SoftColour(RGB(100, 200, 250), 1), RGB(150, 200, 250)); // 300 > 240 keeps 200
+}
+
+TEST(GraphicUtils, ColourCodingList)
+{
+    G::SetColourCoding(G::DefaultColourCoding(), 1.0);
+    EXPECT_EQ(G::getLineColour(9), G::adjustLuminance(G::DefaultColourCoding()[1], 1.0));
+    G::SetColourCoding({}, 1.0);
+    EXPECT_EQ(G::getLineColour(3), RGB(244, 164, 96));
+    G::SetColourCoding({RGB(1, 2, 3)}, 1.0);
+    EXPECT_EQ(G::getLineColour(5), G::ColourCoding()[0]); // short list: no read past its end
+}
+
+TEST(GraphicUtils, SmoothResizeAndDither)
+{
+    Bitmap src(2, 2, pf24bit);
+    src.Canvas().SetPixel(0, 0, clBlack);
+    Bitmap same(2, 2, pf32bit);
+    G::SmoothResize(src, same);
+    EXPECT_EQ(same.GetPixelFormat(), pf24bit);
+    EXPECT_EQ(same.Canvas().Pixel(0, 0), clBlack);
+    Bitmap big(4, 4, pf24bit);
+    G::SmoothResize(src, big);
+    EXPECT_EQ(big.Canvas().Pixel(0, 0), clBlack);
+    // The step (width - 1) / new width never reaches the last source pixel
+    // in full: 16.16 weights give 239 here.
+    EXPECT_EQ(GetRValue(big.Canvas().Pixel(3, 3)), 239);
+    const int mid = GetRValue(big.Canvas().Pixel(1, 1));
+    EXPECT_GT(mid, 0);
+    EXPECT_LT(mid, 255);
+
+    Bitmap grey(8, 8, pf24bit);
+    grey.Canvas().brush.BrushColor = RGB(128, 128, 128);
+    grey.Canvas().FillRect({0, 0, 8, 8});
+    G::FloydSteinbergDither(grey);
+    int black = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Color c = grey.Canvas().Pixel(x, y);
+            ASSERT_TRUE(c == clBlack || c == clWhite);
+            black += c == clBlack;
+        }
+    EXPECT_NEAR(black, 32, 4); // mid grey: about half the pixels
+}
+
+TEST(GraphicUtils, CropAndBlur)
+{
+    Bitmap b(10, 10, pf24bit);
+    b.Canvas().SetPixel(5, 6, clRed);
+    G::CropBitmap(b, 4, 4, 3, 3);
+    EXPECT_EQ(b.Width(), 3);
+    EXPECT_EQ(b.Canvas().Pixel(1, 2), clRed);
+    Bitmap blur(9, 1, pf24bit);
+    blur.Canvas().SetPixel(4, 0, clBlack);
+    G::Blur(blur, 4);
+    // Tent of 9 taps: the centre keeps 5/25 of the dark value.
+    EXPECT_NEAR(GetRValue(blur.Canvas().Pixel(4, 0)), 255 - 255 * 5 / 25, 1);
+}
+
+TEST(GraphicUtils, InfoMessageFallsBackToNarrowFont)
+{
+    QImage img(120, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    Canvas c(&img);
+    TInfoMessagePainter::PaintMessage(c, {120, 200}, "A message far too wide for this box", clNavy, vpCentre);
+    EXPECT_EQ(c.font.Name, "Arial Narrow");
+    EXPECT_EQ(c.font.Size(), 10);
+    EXPECT_TRUE(c.font.Bold());
+    c.End();
+    EXPECT_EQ(FromQColor(QColor::fromRgb(img.pixel(60, 86))), clNavy);
+}

@@ -1,0 +1,86 @@
+#include "platform/ini/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(IniFileTest, ReadsLikeTheProfileRoutines)
+{
+    IniFile ini;
+    ini.setContent("; comment\r\n[Main]\r\n  Name = \"quoted value\" \r\nCount=3\r\n[Other]\r\nname=x\r\n");
+    EXPECT_EQ(ini.readString("MAIN", "name"), "quoted value");
+    EXPECT_EQ(ini.readString("main", "COUNT"), "3");
+    EXPECT_EQ(ini.readString("Main", "missing", "def"), "def");
+    EXPECT_EQ(ini.sections(), (QStringList{"Main", "Other"}));
+    EXPECT_EQ(ini.names("main"), (QStringList{"Name", "Count"}));
+    EXPECT_EQ(ini.sectionValues("Other"), QStringList{"name=x"});
+    EXPECT_FALSE(ini.isModified());
+}
+
+TEST(IniFileTest, EditsKeepOtherLinesAsWritten)
+{
+    IniFile ini;
+    const QByteArray original = "; keep me\r\n[A]\r\nx = 1 ; not a comment\r\n\r\n[B]\r\ny=2\r\n";
+    ini.setContent(original);
+    EXPECT_EQ(ini.content(), original);
+    ini.writeString("a", "z", "3");   // appended after the section's last line
+    ini.writeString("B", "Y", "20");  // the name keeps its written case
+    ini.writeString("C", "w", "4");   // a new section at the end
+    EXPECT_EQ(ini.content(), QByteArray("; keep me\r\n[A]\r\nx = 1 ; not a comment\r\nz=3\r\n\r\n[B]\r\ny=20\r\n\r\n[C]\r\nw=4\r\n"));
+    EXPECT_TRUE(ini.deleteValue("A", "x"));
+    EXPECT_TRUE(ini.eraseSection("b"));
+    EXPECT_FALSE(ini.eraseSection("b"));
+    EXPECT_EQ(ini.content(), QByteArray("; keep me\r\n[A]\r\nz=3\r\n\r\n[C]\r\nw=4\r\n"));
+}
+
+TEST(IniFileTest, SavesOnlyChangesAtomicallyAndKeepsAnsi)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/x.ini");
+    {
+        IniFile ini(path);
+        EXPECT_TRUE(ini.save()); // nothing changed: no file
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ini.writeString("S", "k", "v");
+        ASSERT_TRUE(ini.save());
+    }
+    EXPECT_EQ(readAll(path), QByteArray("[S]\r\nk=v\r\n"));
+
+    const QString ansi = dir.filePath("ansi.ini");
+    writeAll(ansi, "[S]\nname=caf\xE9\n");
+    IniFile a(ansi);
+    EXPECT_EQ(a.readString("S", "name"), QString::fromUtf8("caf\u00E9"));
+    a.writeString("S", "other", QString::fromUtf8("\u00FC"));
+    ASSERT_TRUE(a.save());
+    EXPECT_EQ(readAll(ansi), QByteArray("[S]\nname=caf\xE9\nother=\xFC\n"));
+}
+
+TEST(IniFileTest, UpdateMergesWithWhatIsOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.ini");
+    IniFile stale(path); // read before the other writer
+    ASSERT_TRUE(IniFile::update(path, [](IniFile& f) { f.writeString("S", "a", "1"); }));
+    ASSERT_TRUE(IniFile::update(path, [](IniFile& f) { f.writeString("S", "b", "2"); }));
+    IniFile fresh(path);
+    EXPECT_EQ(fresh.readString("S", "a"), "1");
+    EXPECT_EQ(fresh.readString("S", "b"), "2");
+    EXPECT_EQ(stale.readString("S", "a"), QString());
+}

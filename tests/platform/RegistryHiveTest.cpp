@@ -1,0 +1,133 @@
+#include "platform/registry/Registry.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+class RegistryHiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QV_REGISTRY_DIR", dir.path().toLocal8Bit());
+        RegistryHive::resetAll();
+        hive = RegistryHive::forRoot(HKEY_CURRENT_USER);
+        ASSERT_NE(hive, nullptr);
+    }
+    void TearDown() override
+    {
+        qunsetenv("QV_REGISTRY_DIR");
+        RegistryHive::resetAll();
+    }
+    QString fileText() const
+    {
+        QFile f(hive->filePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir dir;
+    RegistryHive* hive = nullptr;
+};
+
+TEST_F(RegistryHiveTest, KeysValuesAndFileForm)
+{
+    EXPECT_EQ(hive->createKey("Software\\Firm\\App"), ERROR_SUCCESS);
+    EXPECT_TRUE(hive->keyExists("software\\FIRM\\app"));
+    EXPECT_EQ(hive->setValue("Software\\Firm\\App", "Name", RegValue{REG_SZ, RegStringData("a \"q\" \\ b")}), ERROR_SUCCESS);
+    EXPECT_EQ(hive->setValue("Software\\Firm\\App", "Count", RegValue{REG_DWORD, RegDWordData(10)}), ERROR_SUCCESS);
+    EXPECT_EQ(hive->setValue("Software\\Firm\\App", "Bin", RegValue{REG_BINARY, QByteArray("\x01\x02\xFF", 3)}), ERROR_SUCCESS);
+    EXPECT_EQ(hive->setValue("Software\\Firm\\App", "Multi", RegValue{REG_MULTI_SZ, RegMultiStringData({"x", "y"})}), ERROR_SUCCESS);
+    EXPECT_EQ(hive->setValue("Software\\Firm\\App", "", RegValue{REG_SZ, RegStringData("line1\nline2")}), ERROR_SUCCESS);
+
+    const QString text = fileText();
+    EXPECT_TRUE(text.contains("[Software\\Firm\\App]\n")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("\"Name\"=\"a \\\"q\\\" \\\\ b\"\n")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("\"Count\"=dword:0000000A\n"));
+    EXPECT_TRUE(text.contains("\"Bin\"=hex:01,02,FF\n"));
+    EXPECT_TRUE(text.contains("\"Multi\"=hex(7):"));
+    EXPECT_TRUE(text.contains("@=hex(1):")); // a control character keeps the byte form
+
+    // Another process's view: a fresh hive reads the same values back.
+    RegistryHive::resetAll();
+    RegistryHive* again = RegistryHive::forRoot(HKEY_CURRENT_USER);
+    RegValue v;
+    ASSERT_EQ(again->queryValue("SOFTWARE\\firm\\APP", "name", v), ERROR_SUCCESS);
+    EXPECT_EQ(RegDataToString(v.data), "a \"q\" \\ b");
+    ASSERT_EQ(again->queryValue("Software\\Firm\\App", "", v), ERROR_SUCCESS);
+    EXPECT_EQ(RegDataToString(v.data), "line1\nline2");
+    ASSERT_EQ(again->queryValue("Software\\Firm\\App", "Multi", v), ERROR_SUCCESS);
+    EXPECT_EQ(RegDataToMultiString(v.data), (QStringList{"x", "y"}));
+    QStringList names;
+    again->valueNames("Software\\Firm\\App", names);
+    EXPECT_EQ(names, (QStringList{"Name", "Count", "Bin", "Multi", ""}));
+}
+
+TEST_F(RegistryHiveTest, DeleteRulesAndErrors)
+{
+    hive->createKey("A\\B\\C");
+    EXPECT_EQ(hive->deleteKey("A\\B"), ERROR_ACCESS_DENIED); // has a sub-key
+    EXPECT_EQ(hive->deleteKey("A\\B\\C"), ERROR_SUCCESS);
+    EXPECT_EQ(hive->deleteKey("A\\B\\C"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(hive->deleteValue("A", "nope"), ERROR_FILE_NOT_FOUND);
+    RegValue v;
+    EXPECT_EQ(hive->queryValue("Missing", "x", v), ERROR_KEY_DELETED);
+    EXPECT_EQ(hive->setValue("Missing", "x", RegValue{REG_SZ, RegStringData("y")}), ERROR_KEY_DELETED);
+    QStringList keys;
+    hive->subKeyNames("A", keys);
+    EXPECT_EQ(keys, QStringList{"B"});
+    EXPECT_EQ(RegistryHive::forRoot(HKEY_CLASSES_ROOT), nullptr);
+}
+
+TEST_F(RegistryHiveTest, SeesChangesOfAnotherWriter)
+{
+    hive->createKey("K");
+    hive->setValue("K", "v", RegValue{REG_SZ, RegStringData("one")});
+    // Another process replaces the file.
+    QString text = fileText();
+    text.replace("\"one\"", "\"two\"");
+    {
+        QFile f(hive->filePath() + ".new");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    ASSERT_TRUE(QFile::remove(hive->filePath()));
+    ASSERT_TRUE(QFile::rename(hive->filePath() + ".new", hive->filePath()));
+    RegValue v;
+    ASSERT_EQ(hive->queryValue("K", "v", v), ERROR_SUCCESS);
+    EXPECT_EQ(RegDataToString(v.data), "two");
+}
+
+TEST_F(RegistryHiveTest, BadLinesAreSkippedAndKept)
+{
+    {
+        QFile f(hive->filePath());
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[K]\n\"good\"=dword:00000001\n\"bad\"=dword:xyz\ngarbage\n\"bin\"=hex:1,zz\n");
+    }
+    RegValue v;
+    EXPECT_EQ(hive->queryValue("K", "good", v), ERROR_SUCCESS);
+    EXPECT_EQ(hive->queryValue("K", "bad", v), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(hive->setValue("K", "new", RegValue{REG_DWORD, RegDWordData(2)}), ERROR_SUCCESS);
+    // The unreadable original is kept beside the rewritten file.
+    QFile bad(hive->filePath() + ".bad");
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(bad.readAll().contains("garbage"));
+}
+
+TEST(RegistryValueText, ParseAndFormat)
+{
+    RegValue v;
+    ASSERT_TRUE(RegistryHive::parseValueText("dword:0000000a", v));
+    EXPECT_EQ(v.type, REG_DWORD);
+    EXPECT_EQ(RegistryHive::valueText(v), "dword:0000000A");
+    ASSERT_TRUE(RegistryHive::parseValueText("hex:01,02,ff", v));
+    EXPECT_EQ(v.data, QByteArray("\x01\x02\xFF", 3));
+    ASSERT_TRUE(RegistryHive::parseValueText("hex(b):01,00,00,00,00,00,00,00", v));
+    EXPECT_EQ(v.type, REG_QWORD);
+    EXPECT_FALSE(RegistryHive::parseValueText("dword:123456789", v));
+    EXPECT_FALSE(RegistryHive::parseValueText("hex:100", v));
+    EXPECT_FALSE(RegistryHive::parseValueText("\"unterminated", v));
+    EXPECT_FALSE(RegistryHive::parseValueText("word:1", v));
+}

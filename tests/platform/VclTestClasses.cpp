@@ -1,0 +1,61 @@
+#include "VclTestClasses.h"
+
+namespace vcltest {
+
+PLAT_DEFINE_CLASS(TTestFont)
+
+void TTestFont::declareProperties(plat::PropertyTable<TTestFont>& p)
+{
+    p.integer("Color", &TTestFont::color).def(0).identifiers({{"clBlack", 0}, {"clWhite", 0xFFFFFF}});
+    p.string("Name", &TTestFont::name);
+    p.integer("Size", &TTestFont::size).def(0);
+}
+
+PLAT_DEFINE_CLASS(TTestItem)
+
+void TTestItem::declareProperties(plat::PropertyTable<TTestItem>& p)
+{
+    p.integer("Count", &TTestItem::count);
+    p.integer("Step", &TTestItem::step).def(1);
+    p.integer("Big", &TTestItem::big).def(0);
+    p.integer("Charset", &TTestItem::charset).def(1);
+    p.string("Text", &TTestItem::getText, &TTestItem::setText);
+    p.boolean("Flag", &TTestItem::flag).def(false);
+    p.enumeration("Shade", &TTestItem::shade, {"shNone", "shLight", "shDark"}).def(shNone);
+    p.setOf("Style", &TTestItem::style, {"sBold", "sItalic", "sUnderline"}).def(0);
+    p.floating("Scale", &TTestItem::scale);
+    p.floating("Ratio", &TTestItem::ratio, plat::FloatKind::Single);
+    p.character("Symbol", &TTestItem::symbol).def(u'J');
+    p.strings("Notes", &TTestItem::notes);
+    p.binary("Picture", &TTestItem::picture, &TTestItem::picture);
+    p.integer("Hidden", &TTestItem::hidden).stored(false);
+    p.object("Font", &TTestItem::font);
+    p.reference("Buddy", &TTestItem::buddy, &TTestItem::buddy);
+}
+
+PLAT_DEFINE_CLASS(TTestNode)
+
+void TTestNode::declareProperties(plat::PropertyTable<TTestNode>& p)
+{
+    p.string("Caption", &TTestNode::caption, &TTestNode::setCaption);
+    p.integer("Value", &TTestNode::value).def(0);
+    p.reference("Link", &TTestNode::link, &TTestNode::link);
+    // Geometry of test nodes is not part of their records.
+    p.integer("Left", &TTestNode::left, &TTestNode::setLeft).stored(false);
+    p.integer("Top", &TTestNode::top, &TTestNode::setTop).stored(false);
+    p.integer("Width", &TTestNode::width, &TTestNode::setWidth).stored(false);
+    p.integer("Height", &TTestNode::height, &TTestNode::setHeight).stored(false);
+}
+
+PLAT_DEFINE_CLASS(TTolerantNode)
+
+void TTolerantNode::declareProperties(plat::PropertyTable<TTolerantNode>&) {}
+
+void registerTestClasses()
+{
+    plat::RegisterClass<TTestItem>();
+    plat::RegisterClass<TTestNode>();
+    plat::RegisterClass<TTolerantNode>();
+}
+
+} // namespace vcltest
