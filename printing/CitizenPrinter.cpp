@@ -1,5 +1,6 @@
 #include "printing/CitizenPrinter.h"
 
+#include "platform/rtl/Ansi.h"
 #include "printing/PrintServices.h"
 
 #include <QStringList>
@@ -36,15 +37,6 @@ QByteArray line(const char* key, const QByteArray& value, const char* unit = nul
     return l + CRLF;
 }
 
-// The cutter action in the printer's 8-bit code page.
-QByteArray ansi(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out += c.unicode() < 0x100 ? char(c.unicode()) : '?';
-    return out;
-}
 
 QByteArray sensitivityWord(TThermalSensitivy s)
 {
@@ -182,7 +174,7 @@ QByteArray CitizenPrinter::SetupBlock(const TThermalOptions& o, bool bOpenDoc)
         }
         if (PrintServices().HasFeature(featCUTTER) && o.Cutter() && o.RollBack()) {
             b += line("FUNCTION SELECT", "CUT ON");
-            b += line("CUTTER ACTION", ansi(o.CutterAction()));
+            b += line("CUTTER ACTION", plat::ToAnsi(o.CutterAction()));
             b += line("MACH TEAR POS", "0", "DOTS");
             b += line("MACH CUT POS", QByteArray::number(std::max(o.CutPos(), 0)), "DOTS");
         }
