@@ -95,6 +95,14 @@ TEST(NamedControl, StreamsUserNameButNeverGeometry)
     EXPECT_EQ(kid->control(0)->className(), "TBaseControl");
     EXPECT_FALSE(kid->visible());
     EXPECT_EQ(plat::WriteComponent(back), bytes);
+
+    // A record that names the parent still reads; the tree decides the parent.
+    const QByteArray withParent = "TPF0" + ps("TNamedControl") + ps("") + '\0'
+        + ps("TNamedControl") + ps("") + ps("Parent") + "\x07\x05" "Owner" + '\0' + '\0' + '\0';
+    TNamedControl again(nullptr);
+    plat::ReadComponent(withParent, again);
+    ASSERT_EQ(again.controlCount(), 1);
+    EXPECT_EQ(again.control(0)->parent(), &again);
 }
 
 TEST(NamedControl, AssignCopiesTheUserNameOnlyBetweenNamedNodes)
