@@ -1,0 +1,230 @@
+#include "barcodes/classEANBarCode.h"
+
+#include <QFontDatabase>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Rtl.h"
+
+namespace {
+
+const char* const kSetA[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                               "0110001", "0101111", "0111011", "0110111", "0001011"};
+const char* const kSetB[10] = {"0100111", "0110011", "0011011", "0100001", "0011101",
+                               "0111001", "0000101", "0010001", "0001001", "0010111"};
+const char* const kSetC[10] = {"1110010", "1100110", "1101100", "1000010", "1011100",
+                               "1001110", "1010000", "1000100", "1001000", "1110100"};
+const char* const kParity[10] = {"OOOOOO", "OOEOEE", "OOEEOE", "OOEEEO", "OEOOEE",
+                                 "OEEOOE", "OEEEOO", "OEOEOE", "OEOEEO", "OEEOEO"};
+
+const char* const kPlaceholder13 =
+    "10100100110111101001110101100010000101001000101010100100011101001110010110011011011001001000101";
+const char* const kPlaceholder8 = "00011010011001001001101111010100011011000101011110111011";
+
+QString digitFont() {
+    static const QString name = QFontDatabase::families().contains(QStringLiteral("OCR-B"), Qt::CaseInsensitive)
+                                    ? QStringLiteral("OCR-B")
+                                    : QStringLiteral("Arial");
+    return name;
+}
+
+} // namespace
+
+TEANPainter::TEANPainter() = default;
+
+int TEANPainter::CheckDigit(const QString& digits) {
+    int sum = 0;
+    int w = 3;
+    for (int i = int(digits.size()) - 1; i >= 0; --i) {
+        sum += (digits[i].unicode() - '0') * w;
+        w = 4 - w;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+QString TEANPainter::SetPattern(char set, int digit) {
+    if (digit < 0 || digit > 9) return QString();
+    switch (set) {
+    case 'A': return QString::fromLatin1(kSetA[digit]);
+    case 'B': return QString::fromLatin1(kSetB[digit]);
+    case 'C': return QString::fromLatin1(kSetC[digit]);
+    default: throw plat::Exception(QStringLiteral("Invalid parity character"));
+    }
+}
+
+QString TEANPainter::Normalise(const QString& code, int count, const QString& name) {
+    fPlainText = code;
+    fErrorMessage.clear();
+    for (QChar c : code) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            fErrorMessage = QStringLiteral("Invalid character (%1). %2 accepts digits 0-9 only").arg(c).arg(name);
+            return QString();
+        }
+    }
+    if (code.size() == count - 1) {
+        fPlainText = code + QChar('0' + CheckDigit(code));
+        return fPlainText;
+    }
+    if (code.size() != count) {
+        fErrorMessage = QStringLiteral("%1 requires %2 digits; data contains %3 digits")
+                            .arg(name)
+                            .arg(count)
+                            .arg(code.size());
+        return QString();
+    }
+    const int expected = CheckDigit(code.left(count - 1));
+    if (code[count - 1].unicode() - '0' != expected) {
+        fErrorMessage = QStringLiteral("Invalid check digit (%1). The %2 check digit of %3 is %4")
+                            .arg(code[count - 1])
+                            .arg(name)
+                            .arg(code.left(count - 1))
+                            .arg(expected);
+        return QString();
+    }
+    return code;
+}
+
+QString TEAN13Painter::EncodeEAN13(const QString& code) {
+    const QString d = Normalise(code, 13, QStringLiteral("EAN-13"));
+    if (d.isEmpty()) return QString::fromLatin1(kPlaceholder13);
+    const char* parity = kParity[d[0].unicode() - '0'];
+    QString out = QStringLiteral("101");
+    for (int i = 1; i <= 6; ++i) {
+        const char p = parity[i - 1];
+        if (p != 'O' && p != 'E') throw plat::Exception(QStringLiteral("Invalid parity character"));
+        out += SetPattern(p == 'O' ? 'A' : 'B', d[i].unicode() - '0');
+    }
+    out += QStringLiteral("01010");
+    for (int i = 7; i <= 12; ++i) out += SetPattern('C', d[i].unicode() - '0');
+    out += QStringLiteral("101");
+    return out;
+}
+
+QString TEAN8Painter::encodeEAN8(const QString& Code) {
+    const QString d = Normalise(Code, 8, QStringLiteral("EAN-8"));
+    if (d.isEmpty()) return QString::fromLatin1(kPlaceholder8);
+    QString out = QStringLiteral("101");
+    for (int i = 0; i < 4; ++i) out += SetPattern('A', d[i].unicode() - '0');
+    out += QStringLiteral("01010");
+    for (int i = 4; i < 8; ++i) out += SetPattern('C', d[i].unicode() - '0');
+    out += QStringLiteral("101");
+    return out;
+}
+
+plat::Rect TEAN13Painter::RenderBarcode(plat::Canvas& Canvas, const plat::Rect& aRect, const QString& Encoded,
+                                        int BorderSizePc) {
+    return Render(Canvas, aRect, Encoded, BorderSizePc, true);
+}
+
+plat::Rect TEAN8Painter::RenderBarcode(plat::Canvas& Canvas, const plat::Rect& aRect, const QString& Encoded,
+                                       int BorderSizePc) {
+    return Render(Canvas, aRect, Encoded, BorderSizePc, false);
+}
+
+plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, const QString& Encoded, int BorderSizePc,
+                               bool ean13) {
+    const int saved = Canvas.SaveDC();
+    auto fill = [&](const plat::Rect& r, plat::Color c) {
+        Canvas.brush = {c, plat::bsSolid};
+        Canvas.FillRect(r);
+    };
+    fill(aRect, fWhite);
+    const int pc = std::clamp(BorderSizePc, 0, 20);
+    const int bx = int(plat::RoundHalfEven(aRect.Width() * pc / 100.0));
+    const int by = int(plat::RoundHalfEven(aRect.Height() * pc / 100.0));
+    const int b = std::min(bx, by);
+    const plat::Rect R = plat::InflateRect(aRect, -b, -b);
+    if (R.IsEmpty() || Encoded.isEmpty()) {
+        Canvas.RestoreDC(saved);
+        return R;
+    }
+
+    const int ppi = std::max(1, Canvas.PixelsPerInchY());
+    Canvas.font.Name = digitFont();
+    Canvas.font.PixelsPerInch = ppi;
+    Canvas.font.FontColor = fBlack;
+    Canvas.font.Escapement = 0;
+    Canvas.font.Style = 0;
+    Canvas.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
+    const int m = int(Encoded.size());
+    const int fullLen = ean13 ? 13 : 8;
+    int M = std::max(1, R.Width() / (ean13 ? m + 7 : m));
+    int x0 = 0;
+    int cx = 0;
+    const bool full = fPlainText.size() == fullLen && fErrorMessage.isEmpty();
+    if (full) {
+        const int h = int(plat::RoundHalfEven(0.12 * R.Height()));
+        Canvas.font.SetSize(std::max(1, int(plat::RoundHalfEven(double(h) * 72 / ppi))));
+        cx = Canvas.TextWidth(QString(fPlainText[0]));
+        x0 = std::max(0, (R.Width() - m * M) / 2 + R.Left);
+        if (ean13) x0 = std::max(x0, cx);
+        M = std::max(1, (R.Width() - (x0 - R.Left)) / m);
+        // Keep the last module inside R.
+        while (M > 1 && x0 + m * M > R.Right) --M;
+    } else {
+        x0 = std::max(R.Left, (R.Width() - m * M) / 2 + R.Left);
+    }
+
+    // Refused data draws no bars at all: the placeholder pattern is itself a
+    // valid symbol and would scan as a wrong number. A crossed frame in the
+    // error colour and the message take its place.
+    if (!fErrorMessage.isEmpty()) {
+        Canvas.pen = {fBlack, 1, plat::psSolid, plat::pmCopy};
+        Canvas.brush.Style = plat::bsClear;
+        Canvas.Rectangle(R);
+        Canvas.MoveTo(R.Left, R.Top);
+        Canvas.LineTo(R.Right, R.Bottom);
+        Canvas.MoveTo(R.Left, R.Bottom - 1);
+        Canvas.LineTo(R.Right, R.Top - 1);
+    }
+    // Light modules are already filled; one rectangle per dark run.
+    for (int i = 0; i < m && fErrorMessage.isEmpty();) {
+        int e = i + 1;
+        while (e < m && Encoded[e] == Encoded[i]) ++e;
+        if (Encoded[i] == QLatin1Char('1')) fill({x0 + i * M, R.Top, x0 + e * M, R.Bottom}, fBlack);
+        i = e;
+    }
+
+    if (full) {
+        cx = Canvas.TextWidth(QString(fPlainText[0]));
+        while (7 * M < cx && Canvas.font.Size() > 1) {
+            Canvas.font.SetSize(Canvas.font.Size() - 1);
+            cx = Canvas.TextWidth(QString(fPlainText[0]));
+        }
+        const int dh = Canvas.GetTextMetrics().Height;
+        const int ty = R.Bottom - dh;
+        auto digits = [&](int x, int slot, const QString& text) {
+            Canvas.brush = {fWhite, plat::bsSolid};
+            for (int i = 0; i < text.size(); ++i) {
+                const int adv = Canvas.TextWidth(QString(text[i]));
+                Canvas.TextOut(x + slot * i + (slot - adv) / 2, ty, QString(text[i]));
+            }
+        };
+        if (ean13) {
+            fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
+            fill({x0 + 3 * M, ty, x0 + 45 * M, R.Bottom}, fWhite);
+            fill({x0 + 50 * M, ty, x0 + 92 * M, R.Bottom}, fWhite);
+            const int lead = std::max(R.Left, x0 - cx - 1);
+            fill({lead, ty, lead + cx, R.Bottom}, fWhite);
+            digits(lead, cx, fPlainText.left(1));
+            digits(x0 + 3 * M, 7 * M, fPlainText.mid(1, 6));
+            digits(x0 + 50 * M, 7 * M, fPlainText.mid(7, 6));
+        } else {
+            fill({x0 + 3 * M, ty, x0 + 31 * M, R.Bottom}, fWhite);
+            fill({x0 + 36 * M, ty, x0 + 64 * M, R.Bottom}, fWhite);
+            digits(x0 + 3 * M, 7 * M, fPlainText.mid(0, 4));
+            digits(x0 + 36 * M, 7 * M, fPlainText.mid(4, 4));
+        }
+    }
+
+    if (!fErrorMessage.isEmpty()) {
+        Canvas.font.Name = QStringLiteral("Arial");
+        Canvas.font.FontColor = plat::clBlack;
+        Canvas.font.SetSize(10);
+        const int textW = std::max(1, Canvas.TextWidth(fErrorMessage));
+        Canvas.font.SetSize(std::max(1, 10 * (R.Width() - 16) / textW - 2));
+        Canvas.brush = {fWhite, plat::bsSolid};
+        Canvas.TextOut(R.Left + 8, R.Top + 5, fErrorMessage);
+    }
+    Canvas.RestoreDC(saved);
+    return {x0, R.Top, x0 + m * M, R.Bottom};
+}

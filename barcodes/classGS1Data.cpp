@@ -1,0 +1,650 @@
+#include "barcodes/classGS1Data.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <QHash>
+
+#include "platform/rtl/Exception.h"
+
+namespace {
+
+using rapidjson::Value;
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+QString str(const Value& v) { return QString::fromUtf8(v.GetString(), int(v.GetStringLength())); }
+
+void key(Writer& w, const char* k) { w.Key(k); }
+void string(Writer& w, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    w.String(u.constData(), rapidjson::SizeType(u.size()));
+}
+
+const QStringList kResultNames{"vrPassed",          "vrInvalidAICode",  "vrTooShort",
+                               "vrTooLong",         "vrRegExFail",      "vrCheckDigitMissing",
+                               "vrCheckDigitFail",  "vrCheckDigitFixed", "vrCheckDigitAdded",
+                               "vrDuplicateAICodes"};
+const QStringList kPhrases{"passed",
+                           "is an invalid AI Code",
+                           "is too short",
+                           "is too long",
+                           "contains invalid characters or incorrect length",
+                           "is missing a check digit",
+                           "has an incorrect check digit",
+                           "had an incorrect check digit",
+                           "was missing the check digit",
+                           "appears more than once in the GS1 dataset"};
+
+// Compiled AI patterns, anchored at both ends so the whole value must match.
+pcre2_code* compiled(const QString& pattern) {
+    static QHash<QString, pcre2_code*> cache;
+    auto it = cache.find(pattern);
+    if (it != cache.end()) return it.value();
+    const QByteArray u = pattern.toUtf8();
+    int err = 0;
+    PCRE2_SIZE off = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(u.constData()), PCRE2_SIZE(u.size()),
+                                     PCRE2_ANCHORED | PCRE2_ENDANCHORED | PCRE2_UTF, &err, &off, nullptr);
+    cache.insert(pattern, code);
+    return code;
+}
+
+bool patternMatches(const QString& pattern, const QString& subject) {
+    pcre2_code* code = compiled(pattern);
+    if (!code) return false;
+    const QByteArray s = subject.toUtf8();
+    pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.constData()), PCRE2_SIZE(s.size()), 0,
+                               PCRE2_NOTEMPTY, md, nullptr);
+    pcre2_match_data_free(md);
+    return rc >= 0;
+}
+
+// Which part of a value carries the check digit: offset and length (-1: to the end).
+bool checkDigitPart(const QString& ai, int minLen, int& offset, int& length) {
+    static const QStringList whole{"00", "01", "02", "91", "402", "410", "411", "412",
+                                   "413", "414", "415", "416", "417", "8017", "8018"};
+    if (whole.contains(ai)) {
+        offset = 0;
+        length = -1;
+        return true;
+    }
+    if (ai == QLatin1String("253") || ai == QLatin1String("255")) {
+        offset = 0;
+        length = minLen;
+        return true;
+    }
+    if (ai == QLatin1String("8003")) {
+        offset = 1;
+        length = minLen - 1;
+        return true;
+    }
+    return false;
+}
+
+rapidjson::Document parseDoc(const QString& text) {
+    rapidjson::Document d;
+    const QByteArray u = text.toUtf8();
+    d.Parse(u.constData(), u.size());
+    return d;
+}
+
+void writeItem(Writer& w, const TGS1DataItem& it) {
+    w.StartObject();
+    key(w, "AI"); string(w, it.AI());
+    key(w, "value"); string(w, it.Value());
+    key(w, "FNC1Req"); w.Bool(it.FNC1Required());
+    w.EndObject();
+}
+
+void readItem(TGS1DataItem& it, const Value& o) {
+    if (!o.IsObject()) throw plat::Exception(QStringLiteral("GS1 element is not a JSON object"));
+    if (o.HasMember("AI") && o["AI"].IsString()) it.SetAI(str(o["AI"]));
+    if (o.HasMember("value") && o["value"].IsString()) it.SetValue(str(o["value"]));
+    if (o.HasMember("FNC1Req") && o["FNC1Req"].IsBool()) it.SetFNC1Required(o["FNC1Req"].GetBool());
+}
+
+void writeList(Writer& w, const TGS1Data& d) {
+    key(w, "items");
+    w.StartArray();
+    for (int i = 0; i < d.Count(); ++i) writeItem(w, *d.GetItem(i));
+    w.EndArray();
+    key(w, "validationResult");
+    string(w, GS1ValidationResultTypeName(d.ValidationResult()));
+}
+
+void readList(TGS1Data& d, const Value& o, bool clearFirst) {
+    if (!o.IsObject()) throw plat::Exception(QStringLiteral("TGS1Data.fromJsonObject does not contain an `items` TJsonArray"));
+    if (clearFirst) d.Clear();
+    auto it = o.FindMember("items");
+    if (it == o.MemberEnd() || !it->value.IsArray())
+        throw plat::Exception(QStringLiteral("TGS1Data.fromJsonObject does not contain an `items` TJsonArray"));
+    int index = 0;
+    for (const Value& e : it->value.GetArray()) {
+        if (!e.IsObject())
+            throw plat::Exception(QStringLiteral("TGS1Data Json Array item %1 is not a JsonObject").arg(index));
+        auto item = std::make_unique<TGS1DataItem>();
+        readItem(*item, e);
+        d.Add(std::move(item));
+        ++index;
+    }
+    auto vr = o.FindMember("validationResult");
+    if (vr != o.MemberEnd() && vr->value.IsString()) {
+        const int t = GS1ValidationResultTypeFromName(str(vr->value));
+        // An unknown name must not count as passed.
+        d.SetValidationResult(t < 0 ? vrInvalidAICode : TGS1ValidationResultType(t));
+    }
+}
+
+QString docText(const std::function<void(Writer&)>& body) {
+    rapidjson::StringBuffer sb;
+    Writer w(sb);
+    w.StartObject();
+    body(w);
+    w.EndObject();
+    return QString::fromUtf8(sb.GetString());
+}
+
+} // namespace
+
+QString GS1ValidationResultTypeName(TGS1ValidationResultType t) { return kResultNames.value(int(t)); }
+int GS1ValidationResultTypeFromName(const QString& name) { return int(kResultNames.indexOf(name)); }
+QString GS1ValidationPhrase(TGS1ValidationResultType t) { return kPhrases.value(int(t)); }
+
+// ---------------------------------------------------------------------------
+// TMod10
+
+QString TMod10::Calculate(int aExpectedLen, const QString& aInput) const {
+    const int n = aExpectedLen - 1;
+    if (n < 1 || aInput.size() < n) return QString();
+    int sum = 0;
+    int w = 3;
+    for (int i = n - 1; i >= 0; --i) {
+        const QChar c = aInput[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return QString();
+        sum += (c.unicode() - '0') * w;
+        w = 4 - w;
+    }
+    return QString(QChar('0' + (10 - sum % 10) % 10));
+}
+
+bool TMod10::Validate(const QString& aInput, QString& aExistingCheckDigit, QString& aCheckDigit) const {
+    aExistingCheckDigit = aInput.isEmpty() ? QString() : aInput.right(1);
+    aCheckDigit = Calculate(int(aInput.size()), aInput);
+    return !aCheckDigit.isEmpty() && aCheckDigit == aExistingCheckDigit;
+}
+
+const TGs1Algorithm* FindGs1Algorithm(const QString& className) {
+    static const TMod10 mod10;
+    if (className.compare(QLatin1String("TMod10"), Qt::CaseInsensitive) == 0) return &mod10;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TGS1ValidationResult
+
+QString TGS1ValidationResult::ValidationMessage() const {
+    const QString phrase = GS1ValidationPhrase(Result);
+    switch (Result) {
+    case vrInvalidAICode:
+        return QStringLiteral("Invalid GS1 Application Identifer (\"%1\") for column \"%2\"").arg(AICode, FieldName);
+    case vrCheckDigitFail:
+        return QStringLiteral("Row %1: \"%2\" %3 (should be %4) for %5 (%6)")
+            .arg(DatasetRow).arg(CheckDigitInput, phrase, ValidCheckDigit, AIDesc, AICode);
+    case vrCheckDigitFixed:
+        return QStringLiteral("Row %1: \"%2\" %3. Changed from \"%4\" to \"%5\"")
+            .arg(DatasetRow).arg(CheckDigitInput, phrase, PrevCheckDigit, ValidCheckDigit);
+    case vrCheckDigitAdded:
+        return QStringLiteral("Row %1: \"%2\" %3. Added \"%4\"").arg(DatasetRow).arg(CheckDigitInput, phrase, ValidCheckDigit);
+    case vrDuplicateAICodes:
+        return QStringLiteral("\"%1\" %2").arg(AICode, phrase);
+    default:
+        return QStringLiteral("Row %1: \"%2\" %3 for %4 (%5)").arg(DatasetRow).arg(Value, phrase, AIDesc, AICode);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TGS1DataItem
+
+TGS1DataItem::TGS1DataItem(const QString& aAI, const QString& aValue) {
+    SetAI(aAI);
+    FValue = aValue;
+}
+
+void TGS1DataItem::SetAI(const QString& v) {
+    if (v == FAI && !FAI.isEmpty()) return;
+    FAI = v;
+    fAIRecord = TGS1Lookup::GetAI(v);
+    if (fAIRecord.Valid()) {
+        fDescription = fAIRecord.Description;
+        fMaxLen = fAIRecord.MaxLength;
+        fMinLen = fAIRecord.MinLength;
+        fFixedLength = fAIRecord.FixedLength;
+        fFNC1Required = fAIRecord.FNC1Required;
+        fContentType = fAIRecord.contentType;
+    }
+}
+
+QString TGS1DataItem::BarCodeData(bool aIsLast, TGS1Symbology Symbology) const {
+    QString s = FAI + FValue;
+    if (!aIsLast && fFNC1Required && Symbology == gs1DataMatrix) s += QChar(29);
+    return s;
+}
+
+QString TGS1DataItem::HumanReadableInterpretation() const { return QStringLiteral("(%1)%2").arg(FAI, FValue); }
+
+std::unique_ptr<TGS1ValidationResult> TGS1DataItem::Validate(TCheckDigitOptions aOptions) {
+    auto r = std::make_unique<TGS1ValidationResult>();
+    r->AICode = FAI;
+    r->AIDesc = fDescription;
+    r->Value = FValue;
+    r->CheckDigitInput = FValue;
+    if (FValue.isEmpty()) return r;
+
+    const TGS1ApplicationIdentifier rec = TGS1Lookup::GetAI(FAI);
+    if (!rec.Valid()) {
+        r->Result = vrInvalidAICode;
+        return r;
+    }
+    int cdOffset = 0, cdLength = -1;
+    // A GS1 key one digit short may get its check digit added; without this
+    // the length test would refuse every such value before the pattern.
+    const bool mayAdd = (aOptions & algAddMissing) && FValue.size() == fMaxLen - 1 &&
+                        checkDigitPart(FAI, fMinLen, cdOffset, cdLength);
+    if (FValue.size() < fMinLen && !mayAdd) r->Result = vrTooShort;
+    else if (FValue.size() > fMaxLen) r->Result = vrTooLong;
+    else if (FAI == QLatin1String("8003") && !FValue.startsWith(QLatin1Char('0'))) r->Result = vrRegExFail;
+
+    bool placeholder = false;
+    if (r->Result == vrPassed && !patternMatches(rec.RegEx, FValue)) {
+        r->Result = vrRegExFail;
+        if ((aOptions & algAddMissing) && FValue.size() == fMaxLen - 1 &&
+            patternMatches(rec.RegEx, FValue + QLatin1Char('0'))) {
+            // "0" holds the place of the missing check digit until it is computed.
+            r->Result = vrPassed;
+            FValue += QLatin1Char('0');
+            aOptions = algReplaceInvalid;
+            placeholder = true;
+        }
+    }
+
+    int offset = 0, length = -1;
+    if (r->Result == vrPassed && checkDigitPart(FAI, fMinLen, offset, length)) {
+        const QString input = length < 0 ? FValue.mid(offset) : FValue.mid(offset, length);
+        QString existing, correct;
+        const TGs1Algorithm* alg = FindGs1Algorithm(QStringLiteral("TMod10"));
+        QString repaired = input;
+        if (!alg->Validate(input, existing, correct)) {
+            r->Result = vrCheckDigitFail;
+            r->PrevCheckDigit = existing;
+            if ((aOptions & algReplaceInvalid) && !correct.isEmpty() && !repaired.isEmpty()) {
+                repaired[repaired.size() - 1] = correct[0];
+                r->Result = placeholder ? vrCheckDigitAdded : vrCheckDigitFixed;
+            }
+        } else if (placeholder) {
+            r->Result = vrCheckDigitAdded;
+        }
+        if (r->Result == vrCheckDigitFixed || r->Result == vrCheckDigitAdded) {
+            FValue = FValue.left(offset) + repaired + FValue.mid(offset + int(input.size()));
+            r->Value = FValue;
+        }
+        r->ValidCheckDigit = correct;
+        r->CheckDigitInput = repaired;
+        r->CheckDigitLength = int(repaired.size());
+    } else if (placeholder) {
+        // No check digit to compute: the value stays as it was given.
+        FValue.chop(1);
+        r->Result = vrRegExFail;
+    }
+    return r;
+}
+
+QString TGS1DataItem::toJson() const {
+    rapidjson::StringBuffer sb;
+    Writer w(sb);
+    writeItem(w, *this);
+    return QString::fromUtf8(sb.GetString());
+}
+
+void TGS1DataItem::fromJson(const QString& objectText) {
+    auto d = parseDoc(objectText);
+    if (d.HasParseError()) throw plat::Exception(QStringLiteral("GS1 element is not JSON"));
+    readItem(*this, d);
+}
+
+// ---------------------------------------------------------------------------
+// TGS1Data
+
+void TGS1Data::Add(std::unique_ptr<TGS1DataItem> aGS1DataItem) {
+    auto number = [](const TGS1DataItem& it) {
+        bool ok = false;
+        const int n = it.AI().toInt(&ok);
+        if (!ok) throw plat::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(it.AI()));
+        return n;
+    };
+    number(*aGS1DataItem);
+    fList.push_back(std::move(aGS1DataItem));
+    std::stable_sort(fList.begin(), fList.end(), [&](const auto& a, const auto& b) {
+        if (a->FixedLength() != b->FixedLength()) return a->FixedLength();
+        return number(*a) < number(*b);
+    });
+}
+
+TGS1DataItem* TGS1Data::GetItem(int index) const {
+    if (index < 0 || index >= Count()) throw plat::Exception(QStringLiteral("GS1 element index out of range (%1)").arg(index));
+    return fList[size_t(index)].get();
+}
+
+std::unique_ptr<TGS1DataItem> TGS1Data::Delete(int index) {
+    if (index < 0 || index >= Count()) throw plat::Exception(QStringLiteral("GS1 element index out of range (%1)").arg(index));
+    auto out = std::move(fList[size_t(index)]);
+    fList.erase(fList.begin() + index);
+    return out;
+}
+
+void TGS1Data::Clear() {
+    while (!fList.empty()) fList.pop_back();
+}
+
+void TGS1Data::AssignFrom(const TGS1Data& Source) {
+    for (const auto& it : Source.fList) {
+        auto copy = std::make_unique<TGS1DataItem>(*it);
+        fList.push_back(std::move(copy));
+    }
+}
+
+QString TGS1Data::BarCodeData() const {
+    QString s;
+    for (size_t i = 0; i < fList.size(); ++i) s += fList[i]->BarCodeData(i + 1 == fList.size(), fSymbology);
+    return s;
+}
+
+QString TGS1Data::HumanReadableInterpretation() const {
+    QString s;
+    for (const auto& it : fList) s += it->HumanReadableInterpretation();
+    return s;
+}
+
+std::vector<std::unique_ptr<TGS1ValidationResult>> TGS1Data::CheckForDuplicates() {
+    std::vector<std::unique_ptr<TGS1ValidationResult>> out;
+    QStringList reported;
+    for (const auto& it : fList) {
+        if (reported.contains(it->AI())) continue;
+        int n = 0;
+        for (const auto& other : fList)
+            if (other->AI() == it->AI()) ++n;
+        if (n > 1) {
+            auto r = std::make_unique<TGS1ValidationResult>();
+            r->Result = vrDuplicateAICodes;
+            r->AICode = it->AI();
+            r->AIDesc = it->Description();
+            out.push_back(std::move(r));
+            reported << it->AI();
+            fValidationResult = vrDuplicateAICodes;
+        }
+    }
+    return out;
+}
+
+std::vector<std::unique_ptr<TGS1ValidationResult>> TGS1Data::Validate() {
+    auto out = CheckForDuplicates();
+    for (const auto& it : fList) {
+        auto r = it->Validate(0);
+        if (!r->Passed()) {
+            if (ValidationOK()) fValidationResult = r->Result;
+            r->ItemLink = this;
+            out.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
+QString TGS1Data::toJson() const {
+    return docText([&](Writer& w) { writeList(w, *this); });
+}
+
+void TGS1Data::fromJson(const QString& objectText, bool aClearFirst) {
+    auto d = parseDoc(objectText);
+    if (d.HasParseError()) throw plat::Exception(QStringLiteral("TGS1Data.fromJsonObject does not contain an `items` TJsonArray"));
+    readList(*this, d, aClearFirst);
+}
+
+std::vector<TGS1Element> TGS1Data::ParseElementString(const QString& text, QString* error) {
+    std::vector<TGS1Element> out;
+    auto bad = [&](const QString& msg) {
+        if (error) *error = msg;
+        out.clear();
+        return out;
+    };
+    if (error) error->clear();
+    if (text.isEmpty()) return bad(QStringLiteral("No GS1 data to encode"));
+    if (!text.startsWith(QLatin1Char('(')))
+        return bad(QStringLiteral("GS1 data must start with an Application Identifier in brackets, e.g. (01)"));
+    int p = 0;
+    const int n = int(text.size());
+    while (p < n) {
+        const int close = text.indexOf(QLatin1Char(')'), p);
+        if (text[p] != QLatin1Char('(') || close < 0)
+            return bad(QStringLiteral("Malformed GS1 element string at position %1").arg(p + 1));
+        const QString ai = text.mid(p + 1, close - p - 1);
+        int next = text.indexOf(QLatin1Char('('), close + 1);
+        // A bracket inside a value only starts an element when an AI follows.
+        while (next >= 0) {
+            const int c2 = text.indexOf(QLatin1Char(')'), next);
+            if (c2 > next && TGS1Lookup::GetAI(text.mid(next + 1, c2 - next - 1)).Valid()) break;
+            next = text.indexOf(QLatin1Char('('), next + 1);
+        }
+        const QString value = text.mid(close + 1, (next < 0 ? n : next) - close - 1);
+        TGS1DataItem item(ai, value);
+        if (!item.AIRecord().Valid())
+            return bad(QStringLiteral("Unknown GS1 Application Identifier (%1)").arg(ai));
+        if (value.isEmpty()) return bad(QStringLiteral("GS1 Application Identifier (%1) has no value").arg(ai));
+        auto r = item.Validate(0);
+        if (r->Result != vrPassed) {
+            QString msg = QStringLiteral("(%1) \"%2\" %3").arg(ai, r->Result == vrCheckDigitFail ? r->CheckDigitInput : value,
+                                                             GS1ValidationPhrase(r->Result));
+            if (r->Result == vrCheckDigitFail) msg += QStringLiteral(" (should be %1)").arg(r->ValidCheckDigit);
+            return bad(msg);
+        }
+        out.push_back({ai, value, item.FNC1Required()});
+        p = next < 0 ? n : next;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// TGS1BuildData
+
+void TGS1BuildData::AssignFrom(const TGS1BuildData& Source) {
+    TGS1Data::AssignFrom(Source);
+    fCounterUserName = Source.fCounterUserName;
+}
+
+QString TGS1BuildData::toJson() const {
+    return docText([&](Writer& w) {
+        writeList(w, *this);
+        key(w, "buildNumber");
+        w.Int(fBuildNumber);
+        key(w, "counterUserName");
+        string(w, fCounterUserName);
+    });
+}
+
+namespace {
+void readBuild(TGS1BuildData& b, const Value& o, bool clearFirst) {
+    readList(b, o, clearFirst);
+    auto bn = o.FindMember("buildNumber");
+    if (bn == o.MemberEnd() || !bn->value.IsInt())
+        throw plat::Exception(QStringLiteral("GS1 build data has no \"buildNumber\""));
+    b.SetBuildNumber(bn->value.GetInt());
+    auto cu = o.FindMember("counterUserName");
+    if (cu != o.MemberEnd() && cu->value.IsString()) b.SetCounterUserName(str(cu->value));
+}
+} // namespace
+
+void TGS1BuildData::fromJson(const QString& objectText, bool aClearFirst) {
+    auto d = parseDoc(objectText);
+    if (d.HasParseError() || !d.IsObject()) throw plat::Exception(QStringLiteral("GS1 build data is not a JSON object"));
+    readBuild(*this, d, aClearFirst);
+}
+
+// ---------------------------------------------------------------------------
+// TGS1JobCollection
+
+TGS1JobCollection& GS1JobCollection() {
+    static TGS1JobCollection collection;
+    return collection;
+}
+
+void TGS1JobCollection::Add(std::unique_ptr<TGS1BuildData> aGS1BuildData) {
+    const QString data = aGS1BuildData->BarCodeData();
+    if (data.size() > fMaxDataLength) {
+        fMaxDataLength = int(data.size());
+        fMaxData = data;
+    }
+    fList.push_back(std::move(aGS1BuildData));
+}
+
+TGS1BuildData* TGS1JobCollection::GetItem(int index) const {
+    if (index < 0 || index >= Count()) throw plat::Exception(QStringLiteral("GS1 build data index out of range (%1)").arg(index));
+    return fList[size_t(index)].get();
+}
+
+void TGS1JobCollection::recomputeMax() {
+    fMaxDataLength = 0;
+    for (const auto& b : fList) {
+        const QString data = b->BarCodeData();
+        if (data.size() > fMaxDataLength) {
+            fMaxDataLength = int(data.size());
+            fMaxData = data;
+        }
+    }
+}
+
+std::unique_ptr<TGS1BuildData> TGS1JobCollection::Delete(int index) {
+    if (index < 0 || index >= Count()) throw plat::Exception(QStringLiteral("GS1 build data index out of range (%1)").arg(index));
+    auto out = std::move(fList[size_t(index)]);
+    fList.erase(fList.begin() + index);
+    if (out->BarCodeData().size() == fMaxDataLength) recomputeMax();
+    return out;
+}
+
+void TGS1JobCollection::Clear() {
+    fList.clear();
+    fMaxDataLength = 0;
+}
+
+void TGS1JobCollection::ClearCounter(const QString& aCounterName) {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (fList[size_t(i)]->CounterUserName().compare(aCounterName, Qt::CaseInsensitive) == 0)
+            fList.erase(fList.begin() + i);
+}
+
+void TGS1JobCollection::RenameCounter(const QString& aOldName, const QString& aNewName) {
+    for (auto& b : fList)
+        if (b->CounterUserName().compare(aOldName, Qt::CaseInsensitive) == 0) b->SetCounterUserName(aNewName);
+}
+
+int GS1BuildNumberOfName(const QString& name) {
+    if (!name.startsWith(QLatin1String("Build"), Qt::CaseInsensitive)) return -1;
+    const QString rest = name.mid(5).trimmed();
+    const QString word = rest.section(QLatin1Char(' '), 0, 0);
+    bool ok = false;
+    const int n = word.toInt(&ok);
+    return ok ? n : -1;
+}
+
+int GS1RowNumberOfName(const QString& name) {
+    const int at = name.indexOf(QLatin1String("row"), 0, Qt::CaseInsensitive);
+    if (at < 0) return 1;
+    const QString rest = name.mid(at + 4).trimmed();
+    const QString word = rest.section(QLatin1Char(' '), 0, 0);
+    if (word.isEmpty()) return 1;
+    bool ok = false;
+    const int n = word.toInt(&ok);
+    return ok ? n : 1;
+}
+
+std::vector<int> TGS1JobCollection::LinesWithGS1Data(int aBuildNumber) const {
+    std::vector<int> rows;
+    for (const auto& b : fList) {
+        if (b->BuildNumber() != aBuildNumber) continue;
+        const int row = GS1RowNumberOfName(b->CounterUserName());
+        if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<TGS1BuildData*> TGS1JobCollection::toStringList(int aCogCount, const QString& aCounterName) const {
+    std::vector<TGS1BuildData*> cogs(size_t(std::max(0, aCogCount)), nullptr);
+    int i = 0;
+    const int counterBuild = GS1BuildNumberOfName(aCounterName);
+    for (const auto& b : fList) {
+        if (i >= aCogCount) break;
+        bool match = false;
+        if (!b->CounterUserName().isEmpty())
+            match = b->CounterUserName().compare(aCounterName, Qt::CaseInsensitive) == 0;
+        else
+            // Compare build numbers, not text: "Build 1" is not "Build 12".
+            match = counterBuild >= 0 && counterBuild == b->BuildNumber();
+        if (match) cogs[size_t(i++)] = b.get();
+    }
+    return cogs;
+}
+
+QString TGS1JobCollection::toJson() const {
+    rapidjson::StringBuffer sb;
+    Writer w(sb);
+    w.StartObject();
+    key(w, "items");
+    w.StartArray();
+    for (const auto& b : fList) {
+        w.StartObject();
+        writeList(w, *b);
+        key(w, "buildNumber");
+        w.Int(b->BuildNumber());
+        key(w, "counterUserName");
+        string(w, b->CounterUserName());
+        w.EndObject();
+    }
+    w.EndArray();
+    key(w, "counterUserName");
+    string(w, fCounterUserName);
+    w.EndObject();
+    return QString::fromUtf8(sb.GetString());
+}
+
+void TGS1JobCollection::fromJson(const QString& text) {
+    auto d = parseDoc(text);
+    if (d.HasParseError()) return;
+    // Read everything first so that a bad entry leaves the collection as it was.
+    std::vector<std::unique_ptr<TGS1BuildData>> read;
+    auto readArray = [&](const Value& arr) {
+        for (const Value& e : arr.GetArray()) {
+            if (!e.IsObject()) continue;
+            auto b = std::make_unique<TGS1BuildData>();
+            readBuild(*b, e, true);
+            read.push_back(std::move(b));
+        }
+    };
+    QString counter;
+    bool hasCounter = false;
+    if (d.IsArray()) {
+        readArray(d);
+    } else if (d.IsObject()) {
+        auto it = d.FindMember("items");
+        if (it != d.MemberEnd() && it->value.IsArray()) readArray(it->value);
+        auto cu = d.FindMember("counterUserName");
+        if (cu != d.MemberEnd() && cu->value.IsString()) {
+            counter = str(cu->value);
+            hasCounter = true;
+        }
+    } else {
+        return;
+    }
+    for (auto& b : read) Add(std::move(b));
+    if (hasCounter) fCounterUserName = counter;
+}
