@@ -1,0 +1,295 @@
+#pragma once
+// The model of a design canvas: one page in whole millimetres, its items in
+// z-order, the option objects, the update bracket that batches redraws and
+// change notifications, the selection history and the JSON design document.
+// It draws nothing itself: the canvas widget derives from it and overrides
+// the drawing hooks (RenderPage, Invalidate, ThumbnailPng).
+#include "designer/DesignBoxItem.h"
+#include "designer/DesignBoxItemList.h"
+#include "designer/DesignBoxOptions.h"
+#include "designer/DesignBoxProperties.h"
+#include "designer/DesignBoxTypes.h"
+#include "designer/DesignBoxUndo.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+namespace plat {
+class JsonObject;
+}
+
+// Drawing-surface state that the model and the items read.
+struct TDesignBoxCanvasState {
+    bool Dragging = false;
+    bool Sizing = false;
+    bool HasFocus = false;
+    QImage BackgroundPicture;
+    TDesignBoxBackgroundPosition BackgroundPos = TDesignBoxBackgroundPosition::bgCentre;
+    TPoint BGPos;  // designed background placement, pixels
+    TSize BGSize;
+};
+
+class TDesignBox {
+public:
+    TDesignBox();
+    virtual ~TDesignBox();
+    TDesignBox(const TDesignBox&) = delete;
+    TDesignBox& operator=(const TDesignBox&) = delete;
+
+    // Limits of the zoom in percent.
+    static constexpr int32_t MinScalePercent = 10;
+    static constexpr int32_t MaxScalePercent = 500;
+    static constexpr int32_t MaxPageSizeMM = 100000;
+    static constexpr int32_t SelectionHistoryCap = 64;
+
+    // ---- events ----
+    std::function<void(TDesignBox*)> OnChange;
+    std::function<void(TDesignBox*)> BeforeRedraw;
+    std::function<void(TDesignBox*)> AfterRedraw;
+    std::function<void(TDesignBox*)> OnResize;
+    std::function<void(TDesignBox*)> OnPageResize;
+    std::function<void(TDesignBox*, TDesignBoxBaseItem*)> OnSelectItem;
+    std::function<void(TDesignBox*, TDesignBoxBaseItem*)> AfterDrawItem;
+    std::function<void(TDesignBox*, TDesignBoxBaseItem*)> AfterEditItem;
+    std::function<void(TDesignBox*, const TDesignBoxItemArray&, bool&)> BeforeDeleteItems;
+    std::function<void(TDesignBox*)> AfterDeleteItems;
+    // The source is the JSON element, or the item copied (then json is null).
+    std::function<void(TDesignBox*, const plat::JsonObject* sourceJson, const TDesignBoxBaseItem* sourceItem,
+                       TDesignBoxBaseItem* newItem)>
+        AfterLoadItem;
+    std::function<void(plat::JsonObject*)> BeforeSaveToJson;
+    std::function<void(TDesignBox*, plat::JsonObject&)> AfterSaveToJson;
+    std::function<void(TDesignBox*, const plat::JsonObject&)> BeforeLoadFromJson;
+    std::function<void(TDesignBox*, const plat::JsonObject&)> AfterLoadFromJson;
+
+    // ---- lifetime ----
+    void Clear();
+
+    // ---- update bracket ----
+    void BeginUpdate() { ++FUpdateCount; }
+    void Endupdate(bool doRedraw = true);
+    void EndUpdateNoRedraw();
+    bool isUpdating() const { return FUpdateCount > 0; }
+    int32_t UpdateDepth() const { return FUpdateCount; }
+
+    // Full redraw; nothing while the bracket is open.
+    virtual void Redraw(bool force = false);
+    // Repaint from the back buffer only.
+    virtual void Invalidate() {}
+    // The change step: an undo snapshot and OnChange, only with the bracket closed.
+    void DoChange();
+    int32_t DrawCount() const { return fDrawCount; }
+
+    // ---- undo ----
+    void SaveSnapShot(bool force);
+    void Undo() { FUndoList->Undo(); }
+    void Redo() { FUndoList->Redo(); }
+    bool CanUndo() const { return FUndoList->CanUndo(); }
+    bool CanRedo() const { return FUndoList->CanRedo(); }
+    TDesignUndoList& UndoList() { return *FUndoList; }
+
+    // ---- page and appearance ----
+    int32_t PageWidthMM() const { return FPageSizeMM.cx; }
+    int32_t PageHeightMM() const { return FPageSizeMM.cy; }
+    void SetPageWidthMM(int32_t v);
+    void SetPageHeightMM(int32_t v);
+    TSize GetPageSizeMu() const { return {FPageSizeMM.cx * 1000, FPageSizeMM.cy * 1000}; }
+    TSize OrigPageSizeMM() const { return fOrigPageSizeMM; }
+    void SetOrigPageSizeMM(TSize s) { fOrigPageSizeMM = s; }
+    bool PageSizeDynamic() const { return fPageSizeDynamic; }
+    void SetPageSizeDynamic(bool v) { fPageSizeDynamic = v; }
+    TColor PageColor() const { return FPageColor; }
+    void SetPageColor(TColor c);
+    TBrushStyle PageStyle() const { return fpageStyle; }
+    void SetPageStyle(TBrushStyle s);
+    TBorderStyle PageBorder() const { return fPageBorder; }
+    void SetPageBorder(TBorderStyle s);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    virtual void SetBorderStyle(TBorderStyle s) { FBorderStyle = s; }
+    int32_t DevVersion() const { return FDevVersion; }
+    void SetDevVersion(int32_t v);
+    TColor BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(TColor c);
+    void FitPageToObjects();
+    void FitPageToBackground();
+    void UpdateDynamicPageSize();
+
+    // ---- zoom (percent) ----
+    int32_t ScalePercent() const { return fScalePercent; }
+    // Sets the zoom within 10..500 percent.
+    void SetScalePercent(int32_t percent);
+    double ScaleFactor() const { return fScalePercent / 100.0; }
+    bool FitToWindow() const { return fFitToWindow; }
+    void SetFitToWindow(bool v) { fFitToWindow = v; }
+    bool FitToWidth() const { return fFitToWidth; }
+    void SetFitToWidth(bool v) { fFitToWidth = v; }
+
+    // ---- modes and flags ----
+    TDesignBoxMode Mode() const { return FMode; }
+    virtual void SetMode(TDesignBoxMode m) { FMode = m; }
+    bool EditorMode() const { return FMode == TDesignBoxMode::dbmEditing; }
+    // Registered class name of the items a drag creates in draw mode; empty for none.
+    const QString& DrawClass() const { return fDrawClass; }
+    void SetDrawClass(const QString& className) { fDrawClass = className; }
+    bool WantTabs() const { return fWantTabs; }
+    void SetWantTabs(bool v) { fWantTabs = v; }
+    bool AllowFileDragDrop() const { return FAllowFileDragDrop; }
+    virtual void SetAllowFileDragDrop(bool v) { FAllowFileDragDrop = v; }
+    TDesignPrintOptions PrintOptions() const { return fPrintOptions; }
+    void SetPrintOptions(TDesignPrintOptions o) { fPrintOptions = o; }
+    TDesignBoxTextOptions TextOptions() const { return fTextOptions; }
+    void SetTextOptions(TDesignBoxTextOptions o) { fTextOptions = o; }
+    TDesignBoxClipboardOptions ClipboardOptions() const { return fClipboardOptions; }
+    void SetClipboardOptions(TDesignBoxClipboardOptions o) { fClipboardOptions = o; }
+
+    // ---- option objects ----
+    TDesignBoxGridOptions& GridOptions() { return *FGridOptions; }
+    TDesignBoxRulerOptions& RulerOptions() { return *FRulerOptions; }
+    TDesignBoxMouseInteractionOptions& MouseInteraction() { return *fMouseInteraction; }
+    TDesignBoxGuides& Guides() { return *fGuides; }
+    TDesignBoxAlignGuideOptions& AlignmentGuideOptions() { return *fAlignGuideOptions; }
+    TDesignBoxWorkArea& WorkArea() { return *fWorkArea; }
+    TDesignSelectionStyle& SelectionStyle() { return *fSelectionStyle; }
+    TDesignBoxBackgroundOptions& Background() { return *fBackground; }
+    TDesignBoxDefaults& Defaults() { return *fDefaults; }
+    TDesignBoxPageOptions& PageOptions() { return *fPageOptions; }
+    TDesignDocumentProperties& DocumentProperties() { return *fDocProps; }
+    // Created on first use: reading the printers is slow and most boxes never ask.
+    TDesignPrinterMetrics& PrinterMetrics();
+    const TDesignFont& Font() const { return fFont; }
+    void SetGridOptions(const TDesignBoxGridOptions& o) { FGridOptions->Assign(o); }
+    void SetRulerOptions(const TDesignBoxRulerOptions& o) { FRulerOptions->Assign(o); }
+    void SetGuides(const TDesignBoxGuides& o) { fGuides->Assign(o); }
+    void SetAlignmentGuideOptions(const TDesignBoxAlignGuideOptions& o) { fAlignGuideOptions->Assign(o); }
+    void SetDefaults(const TDesignBoxDefaults& o) { fDefaults->Assign(o); }
+    void SetDocumentProperties(const TDesignDocumentProperties& o) { fDocProps->Assign(o); }
+    void SetPrinterMetrics(const TDesignPrinterMetrics& o) { fPrinterMetrics->Assign(o); }
+    void SetMouseInteraction(const TDesignBoxMouseInteractionOptions& o) { fMouseInteraction->Assign(o); }
+    void SetBackground(const TDesignBoxBackgroundOptions& o);
+    void SetSelectionStyle(const TDesignSelectionStyle& s);
+    // Gives the selection style to the selected items, or to all when none is selected.
+    void ApplySelectionStyle();
+    TDesignBoxCanvasState& CanvasState() { return fCanvasState; }
+    const TDesignBoxCanvasState& CanvasState() const { return fCanvasState; }
+
+    // ---- items and selection ----
+    TDesignBoxItemList& Items() { return *FItems; }
+    const TDesignBoxItemList& Items() const { return *FItems; }
+    TDesignBoxSelectedItemList& getSelectedItems();
+    TDesignBoxItemArray getSelectedItemsArray() const;
+    int32_t SelCount() const;
+    TDesignBoxItemArray getItemsArray(bool onlySelectable) const;
+    TDesignBoxBaseItem* GetSelectedMRUItem(int32_t index) const;
+    int32_t SelectedMRUCount() const { return int32_t(fSelectedMRU.size()); }
+    TDesignBoxBaseItemList& ZoomToList();
+
+    using TDesignBoxBaseItemProc = std::function<void(TDesignBox*, TDesignBoxBaseItem*)>;
+    void IterateItems(const TDesignBoxBaseItemProc& proc);
+    void IterateSelectedItems(const TDesignBoxBaseItemProc& proc);
+    void IterateItemArray(const TDesignBoxItemArray& items, const TDesignBoxBaseItemProc& proc);
+
+    // Notifications from items and lists.
+    virtual void ItemSelected(TDesignBoxBaseItem* item);
+    // The widget also forgets the item as the text armed for editing.
+    virtual void ItemDeselected(TDesignBoxBaseItem* item);
+    virtual void ItemRemoved(TDesignBoxBaseItem* item);
+    void DoBeforeDelete(const TDesignBoxItemArray& items, bool& canDelete);
+    void DoAfterDelete();
+    void DoAfterLoadItem(const plat::JsonObject* sourceJson, const TDesignBoxBaseItem* sourceItem,
+                         TDesignBoxBaseItem* newItem);
+
+    // ---- diagnostic log ----
+    QStringList& Log() { return fLog; }
+    void _LogToStrings(QStringList& strings) const { strings = fLog; }
+    void _SaveLog() {}
+    void _ClearLog();
+
+    // ---- design document ----
+    plat::JsonObject toJsonObject(bool visualOnly = false, bool printableOnly = false, bool thumbnail = false);
+    QString asJson();
+    // UTF-8 text at the device's position.
+    void SaveToStream(QIODevice& stream);
+    // Written to a temporary file and renamed; throws plat::EStreamError.
+    void SaveToFile(const QString& fileName);
+    // Loads into a fresh document and takes it over only when the whole load
+    // succeeded; a failure throws and leaves this document and its events untouched.
+    void LoadFromJson(const plat::JsonObject& json);
+    // Text that is not a JSON object is ignored.
+    void LoadFromJson(const QString& jsonText);
+    // UTF-8, or Windows-1252 for older documents that are not valid UTF-8.
+    void LoadFromStream(QIODevice& stream);
+    void LoadFromFile(const QString& fileName);
+    TDesignBoxItemArray LoadItems(const plat::JsonObject& json, float xOffsetMM, float yOffsetMM);
+    TDesignBoxItemArray LoadItems(const QString& jsonText, float xOffsetMM, float yOffsetMM);
+    static bool getPageInfo(const plat::JsonObject* json, int32_t& pageWidthMM, int32_t& pageHeightMM);
+    static bool getPageInfo(const QString& jsonText, int32_t& pageWidthMM, int32_t& pageHeightMM);
+
+    // Decodes document bytes: UTF-8 (a leading byte-order mark skipped), else Windows-1252.
+    static QString DecodeDocumentText(const QByteArray& bytes);
+
+protected:
+    // Drawing hooks for the widget.
+    virtual void RenderPage() {}
+    // PNG of the page at 100 %, for "thumbnail"; empty without a renderer.
+    virtual QByteArray ThumbnailPng() { return {}; }
+    // Frees the in-place editor before a document is taken over.
+    virtual void ReleaseEditor() {}
+
+private:
+    void copyDocumentStateFrom(TDesignBox& other);
+    void readDocument(const plat::JsonObject& json,
+                      std::vector<std::pair<const plat::JsonObject*, TDesignBoxBaseItem*>>& loaded);
+
+    TDesignBoxMode FMode = TDesignBoxMode::dbmSelect;
+    QString fDrawClass = QStringLiteral("TDesignBoxItemRectangle");
+    std::unique_ptr<TDesignBoxItemList> FItems;
+    std::unique_ptr<TDesignBoxSelectedItemList> F_SelectedItems;
+    TColor FBackgroundColor = clSilver;
+    TColor FPageColor = clWhite;
+    TSize FPageSizeMM{100, 100};
+    std::unique_ptr<TDesignUndoList> FUndoList;
+    std::unique_ptr<TDesignBoxGridOptions> FGridOptions;
+    std::unique_ptr<TDesignBoxRulerOptions> FRulerOptions;
+    int32_t FUpdateCount = 0;
+    TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+    std::unique_ptr<TDesignBoxMouseInteractionOptions> fMouseInteraction;
+    int32_t fScalePercent = 100;
+    bool fWantTabs = true;
+    TDesignPrintOptions fPrintOptions;
+    bool fFitToWindow = false;
+    std::unique_ptr<TDesignBoxGuides> fGuides;
+    TDesignBoxTextOptions fTextOptions{TDesignBoxTextOption::doInplaceEditing, TDesignBoxTextOption::doImmediateEditor,
+                                       TDesignBoxTextOption::doInplaceEditingReplaceText};
+    TDesignBoxClipboardOptions fClipboardOptions{TDesignBoxClipboardOption::coClipboadKeys,
+                                                 TDesignBoxClipboardOption::coPasteTextSplitLines,
+                                                 TDesignBoxClipboardOption::coObfuscateClipboard};
+    std::unique_ptr<TDesignBoxWorkArea> fWorkArea;
+    std::unique_ptr<TDesignSelectionStyle> fSelectionStyle;
+    std::unique_ptr<TDesignBoxBackgroundOptions> fBackground;
+    std::unique_ptr<TDesignBoxAlignGuideOptions> fAlignGuideOptions;
+    std::unique_ptr<TDesignBoxDefaults> fDefaults;
+    TBorderStyle fPageBorder = TBorderStyle::bsSingle;
+    QStringList fLog;
+    TSize fOrigPageSizeMM;
+    bool fPageSizeDynamic = false;
+    TBrushStyle fpageStyle = TBrushStyle::bsSolid;
+    bool fFitToWidth = false;
+    std::unique_ptr<TDesignBoxBaseItemList> fZoomToList;
+    int32_t fDrawCount = 0;
+    bool FAllowFileDragDrop = true;
+    std::unique_ptr<TDesignBoxPageOptions> fPageOptions;
+    int32_t FDevVersion = 1;
+    std::vector<int64_t> fSelectedMRU;
+    std::unique_ptr<TDesignDocumentProperties> fDocProps;
+    std::unique_ptr<TDesignPrinterMetrics> fPrinterMetrics;
+    TDesignFont fFont;
+    TDesignBoxCanvasState fCanvasState;
+    bool fDynamicPagePending = false;
+};

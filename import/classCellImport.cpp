@@ -1,0 +1,1175 @@
+#include "import/classCellImport.h"
+
+#include "foundation/classGraphicUtils.h"
+#include "platform/gdi/Canvas.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace {
+
+constexpr int64_t MaxInt32 = 2147483647;
+
+[[noreturn]] void IndexError(int index)
+{
+    throw plat::Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+} // namespace
+
+const QStringList& XLSOptionNames()
+{
+    static const QStringList names{QStringLiteral("ooIncludeBlankCells"), QStringLiteral("ooShowLineNumber"),
+                                   QStringLiteral("ooShowQuantity"),      QStringLiteral("ooAllowMergeByCol"),
+                                   QStringLiteral("ooDrawHorzGridLine"),  QStringLiteral("ooShowBorders"),
+                                   QStringLiteral("ooAutoFillCellValues")};
+    return names;
+}
+
+bool TryParseLocaleFloat(const QString& text, double& value)
+{
+    // Looked up once: asking the system for the locale per cell dominates bulk loads.
+    static const QLocale locale = [] {
+        QLocale l(QLocale().name()); // a plain copy, not the live system locale queried on every use
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    bool ok = false;
+    value = locale.toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value);
+}
+
+bool TryParseInt64(const QString& text, int64_t& value)
+{
+    bool ok = false;
+    value = text.trimmed().toLongLong(&ok, 10);
+    return ok;
+}
+
+TSelectionMouseButton MouseButtonToSelection(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return smbLeft;
+    case Qt::RightButton: return smbRight;
+    case Qt::MiddleButton: return smbMiddle;
+    default: return smbNone;
+    }
+}
+
+// ---- cells -------------------------------------------------------------------
+
+const TPropClass& TBaseCell::ClassProps()
+{
+    using T = TBaseCell;
+    static const TPropClass c("TBaseCell", nullptr,
+                              {props::Int<T, int>("Row", &T::Row, &T::SetRow),
+                               props::Int<T, int>("Col", &T::Col, &T::SetCol),
+                               props::Str("ColChars", &T::ColChars, &T::SetColChars)});
+    return c;
+}
+
+QString TBaseCell::GetColumnCharacters(int n)
+{
+    QString s;
+    while (n > 0) {
+        s.prepend(QChar(char16_t(65 + (n - 1) % 26)));
+        n = (n - 1) / 26;
+    }
+    return s;
+}
+
+int TBaseCell::GetColumnNumber(const QString& letters)
+{
+    const QString s = letters.toUpper();
+    int64_t result = 0;
+    for (QChar c : s) {
+        result = result * 26 + (int64_t(c.unicode()) - 64);
+        if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
+            return 0; // no sheet has that many columns
+    }
+    return int(result);
+}
+
+bool TBaseCell::InRange(const TCellRange& aRange) const
+{
+    return aRange.Contains(*this);
+}
+
+bool TWorksheetCellBorders::Any() const
+{
+    return Left.Style != wcbsNone || Right.Style != wcbsNone || Top.Style != wcbsNone || Bottom.Style != wcbsNone;
+}
+
+bool TWorksheetCellBorders::All() const
+{
+    return Left.Style != wcbsNone && Right.Style != wcbsNone && Top.Style != wcbsNone && Bottom.Style != wcbsNone;
+}
+
+TWorksheetCell::TWorksheetCell() = default;
+
+TWorksheetCell::TWorksheetCell(int aTabIndex, int aSheet, int aCol, int aRow, int aSequence, const QString& aValue)
+    : m_sheet(aSheet), m_sequence(aSequence), m_tabIndex(aTabIndex)
+{
+    SetCol(aCol);
+    SetRow(aRow);
+    m_creating = true;
+    StoreValue(aValue); // the virtual setter is not reachable from a base constructor
+    m_creating = false;
+}
+
+const TPropClass& TWorksheetCell::ClassProps()
+{
+    using T = TWorksheetCell;
+    static const TPropClass c("TWorksheetCell", &TBaseCell::ClassProps(),
+                              {props::Enum("Alignment", 3, &T::Alignment, &T::SetAlignment),
+                               props::Int<T, int>("TabIndex", &T::TabIndex, &T::SetTabIndex),
+                               props::Int<T, int>("Sheet", &T::Sheet, &T::SetSheet),
+                               props::Int<T, int>("Sequence", &T::Sequence, &T::SetSequence),
+                               props::Str("Value", &T::Value, &T::SetValue),
+                               props::Bool("IsNumeric", &T::IsNumeric, &T::SetIsNumeric)});
+    return c;
+}
+
+void TWorksheetCell::StoreValue(const QString& v)
+{
+    m_value = v;
+    int64_t i = 0;
+    double d = 0;
+    if (TryParseLocaleFloat(v, d)) {
+        m_parses = true;
+        m_number = d;
+    } else if (TryParseInt64(v, i)) {
+        m_parses = true;
+        m_number = double(i);
+    } else {
+        m_parses = false;
+        m_number = 0;
+    }
+    m_isNumeric = m_parses;
+}
+
+void TWorksheetCell::SetValue(const QString& Value)
+{
+    if (Value == m_value && !m_creating)
+        return;
+    StoreValue(Value);
+}
+
+bool TWorksheetCell::Matches(const QString& aPattern, TCellMatchOptions Options) const
+{
+    if (m_value.compare(aPattern, Qt::CaseInsensitive) == 0)
+        return true;
+    if (Options.contains(cmoStartsWith) && m_value.startsWith(aPattern, Qt::CaseInsensitive))
+        return true;
+    if (Options.contains(cmoEndsWith) && m_value.endsWith(aPattern, Qt::CaseInsensitive))
+        return true;
+    return Options.contains(cmoContains) && m_value.contains(aPattern, Qt::CaseSensitive);
+}
+
+QString TWorksheetCell::ToString() const
+{
+    return QStringLiteral("%1) %2[%3, %4] = %5").arg(m_sequence).arg(m_sheet).arg(Col()).arg(Row()).arg(m_value);
+}
+
+plat::JsonObject TWorksheetCell::asJSON() const
+{
+    plat::JsonObject o;
+    TRttiObjectStreamer::WritePropsToJson(o, this);
+    return o;
+}
+
+void TWorksheetCell::fromJson(const plat::JsonObject& aJsonValue)
+{
+    TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
+}
+
+const TPropClass& TSelectedCell::ClassProps()
+{
+    using T = TSelectedCell;
+    static const TPropClass c("TSelectedCell", &TWorksheetCell::ClassProps(),
+                              {props::Enum("InterleaveMode", 2, &T::InterleaveMode, &T::SetInterleaveMode)});
+    return c;
+}
+
+TColor TSelectedCell::GetBackgroundColor() const
+{
+    if (m_interleaveMode == cilInterleaved && ParentList() && ParentList()->Interleave())
+        return plat::RGB(250, 218, 94);
+    return plat::RGB(255, 255, 49);
+}
+
+QString TSelectedCell::GetDescription() const
+{
+    return QStringLiteral("Selected cell[%1, %2] on sheet %3").arg(Col()).arg(Row()).arg(Sheet());
+}
+
+const TPropClass& TQuantityCell::ClassProps()
+{
+    using T = TQuantityCell;
+    static const TPropClass c("TQuantityCell", &TWorksheetCell::ClassProps(),
+                              {props::Int64("DefaultQty", &T::DefaultQty, &T::SetDefaultQty)});
+    return c;
+}
+
+int64_t TQuantityCell::Quantity() const
+{
+    int64_t q = 0;
+    double d = 0;
+    const QString v = Value();
+    if (TryParseInt64(v, q)) {
+        // taken as it is
+    } else if (TryParseLocaleFloat(v, d)) {
+        if (d <= double(MaxInt32)) {
+            const double r = d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5); // halves away from zero
+            q = r <= double(std::numeric_limits<int64_t>::min()) ? std::numeric_limits<int64_t>::min() : int64_t(r);
+        } else {
+            q = MaxInt32;
+        }
+    } else {
+        q = m_defaultQty;
+    }
+    return std::min<int64_t>(q, MaxInt32);
+}
+
+QString TQuantityCell::GetDescription() const
+{
+    return QStringLiteral("Quantity cell[%1, %2] on sheet %3").arg(Col()).arg(Row()).arg(Sheet());
+}
+
+const TPropClass& TEditCell::ClassProps()
+{
+    using T = TEditCell;
+    static const TPropClass c("TEditCell", &TWorksheetCell::ClassProps(),
+                              {props::Bool("Modified", &T::Modified, &T::SetModified),
+                               props::Str("OldValue", &T::OldValue, &T::SetOldValue)});
+    return c;
+}
+
+void TEditCell::SetValue(const QString& Value)
+{
+    if (Value != this->Value() && !m_modified && !Creating()) {
+        m_oldValue = this->Value();
+        m_modified = true;
+    }
+    TWorksheetCell::SetValue(Value);
+}
+
+void TEditCell::Revert()
+{
+    if (!m_modified)
+        return;
+    const QString old = m_oldValue;
+    m_oldValue.clear();
+    m_modified = false;
+    TWorksheetCell::SetValue(old);
+}
+
+QString TEditCell::GetDescription() const
+{
+    return QStringLiteral("Cell[%1, %2] on sheet %3").arg(Col()).arg(Row()).arg(Sheet());
+}
+
+void TEditCell::fromJson(const plat::JsonObject& aJsonValue)
+{
+    TWorksheetCell::fromJson(aJsonValue);
+    m_modified = false;
+}
+
+QPoint TCellRange::TopLeft() const
+{
+    return QPoint(std::min(CellFrom.Col(), CellTo.Col()), std::min(CellFrom.Row(), CellTo.Row()));
+}
+
+QPoint TCellRange::BottomRight() const
+{
+    return QPoint(std::max(CellFrom.Col(), CellTo.Col()), std::max(CellFrom.Row(), CellTo.Row()));
+}
+
+bool TCellRange::Contains(const TBaseCell& aCell) const
+{
+    const QPoint tl = TopLeft(), br = BottomRight();
+    return aCell.Col() >= tl.x() && aCell.Col() <= br.x() && aCell.Row() >= tl.y() && aCell.Row() <= br.y();
+}
+
+// ---- base cell list -------------------------------------------------------------
+
+TBaseCellList::TBaseCellList() = default;
+
+TBaseCellList::~TBaseCellList()
+{
+    for (TWorksheetCell* c : m_cells)
+        delete c;
+}
+
+const TPropClass& TBaseCellList::ClassProps()
+{
+    using T = TBaseCellList;
+    static const TPropClass c(
+        "TBaseCellList", nullptr,
+        {props::Int<T, int>("MaxRow", &T::MaxRow, &T::SetMaxRow),
+         props::Int<T, int>("MaxCol", &T::MaxCol, &T::SetMaxCol),
+         props::Enum("SortOrder", 6, &T::SortOrder, &T::SetSortOrder),
+         props::Bool("Interleave", &T::Interleave, &T::SetInterleave),
+         props::Enum("MergeMode", 3, &T::MergeMode, &T::SetMergeMode),
+         props::Str("MergeSeparator", &T::MergeSeparator, &T::SetMergeSeparator),
+         props::Set("Options", XLSOptionNames(), &T::Options, &T::SetOptions),
+         props::Enum("SequenceNumberDisplay", 4, &T::SequenceNumberDisplay, &T::SetSequenceNumberDisplay),
+         props::Enum("StringReduceOption", 4, &T::StringReduceOption, &T::SetStringReduceOption)});
+    return c;
+}
+
+void TBaseCellList::Notify()
+{
+    if (m_updateCount == 0 && OnChange && m_modified) {
+        m_modified = false;
+        OnChange(this);
+    }
+}
+
+void TBaseCellList::Changed()
+{
+    MarkModified();
+    Notify();
+}
+
+void TBaseCellList::EndUpdate(bool FireEvent)
+{
+    if (m_updateCount > 0)
+        --m_updateCount;
+    if (m_updateCount == 0) {
+        Resort();
+        if (FireEvent)
+            Notify();
+    }
+}
+
+void TBaseCellList::Resort()
+{
+    if (!m_cells.empty() && m_modified && m_updateCount == 0) {
+        if (m_interleave)
+            SortInterleaved();
+        else
+            SortCells();
+    }
+}
+
+bool TBaseCellList::LessColRow(const TWorksheetCell* a, const TWorksheetCell* b)
+{
+    if (a->Col() != b->Col())
+        return a->Col() < b->Col();
+    return a->Row() < b->Row();
+}
+
+bool TBaseCellList::LessRowCol(const TWorksheetCell* a, const TWorksheetCell* b)
+{
+    if (a->Row() != b->Row())
+        return a->Row() < b->Row();
+    return a->Col() < b->Col();
+}
+
+bool TBaseCellList::LessSheetColRow(const TWorksheetCell* a, const TWorksheetCell* b)
+{
+    if (a->TabIndex() != b->TabIndex())
+        return a->TabIndex() < b->TabIndex();
+    if (a->Sheet() != b->Sheet())
+        return a->Sheet() < b->Sheet();
+    return LessColRow(a, b);
+}
+
+bool TBaseCellList::LessSheetRowCol(const TWorksheetCell* a, const TWorksheetCell* b)
+{
+    if (a->TabIndex() != b->TabIndex())
+        return a->TabIndex() < b->TabIndex();
+    if (a->Sheet() != b->Sheet())
+        return a->Sheet() < b->Sheet();
+    return LessRowCol(a, b);
+}
+
+int TBaseCellList::CompareCellsAlpha(const TWorksheetCell* a, const TWorksheetCell* b)
+{
+    double x = 0, y = 0;
+    if (a->IsNumeric() && b->IsNumeric() && a->NumericValue(x) && b->NumericValue(y))
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return a->Value().compare(b->Value(), Qt::CaseInsensitive);
+}
+
+void TBaseCellList::SortBy(bool interleaved)
+{
+    ++m_generation; // list order changed: indexes that keep list order are stale
+    auto mark = [](const TWorksheetCell* c) {
+        auto* s = dynamic_cast<const TSelectedCell*>(c);
+        return s ? int(s->InterleaveMode()) : 0;
+    };
+    const bool merging = m_mergeMode != clmmNone;
+    const TCellListSortOrder order = m_sortOrder;
+    auto keyLess = [order, merging](const TWorksheetCell* a, const TWorksheetCell* b) {
+        switch (order) {
+        case clsoColRow: return LessColRow(a, b);
+        case clsoRowCol: return LessRowCol(a, b);
+        case clsoSheetColRow: return LessSheetColRow(a, b);
+        case clsoSheetRowCol: return LessSheetRowCol(a, b);
+        case clsoSequence: return a->Sequence() < b->Sequence();
+        case clsoAlpha:
+            if (merging)
+                return LessColRow(a, b);
+            if (const int c = CompareCellsAlpha(a, b); c != 0)
+                return c < 0;
+            return a->Sequence() < b->Sequence();
+        }
+        return false;
+    };
+    if (interleaved)
+        std::sort(m_cells.begin(), m_cells.end(), [&](const TWorksheetCell* a, const TWorksheetCell* b) {
+            const int ma = mark(a), mb = mark(b);
+            if (ma != mb)
+                return ma < mb;
+            return keyLess(a, b);
+        });
+    else
+        std::sort(m_cells.begin(), m_cells.end(), keyLess);
+}
+
+void TBaseCellList::SortInterleaved()
+{
+    SortBy(true);
+}
+
+void TBaseCellList::SortCells()
+{
+    SortBy(false);
+}
+
+void TBaseCellList::SetSortOrder(TCellListSortOrder Value)
+{
+    if (Value == m_sortOrder)
+        return;
+    m_sortOrder = Value;
+    if (!m_cells.empty()) {
+        MarkModified();
+        Resort();
+        Notify();
+    }
+}
+
+void TBaseCellList::Add(TWorksheetCell* aCellObj)
+{
+    aCellObj->SetSequence(m_sequence);
+    m_maxRow = std::max(m_maxRow, aCellObj->Row());
+    m_maxCol = std::max(m_maxCol, aCellObj->Col());
+    aCellObj->SetParentList(this);
+    m_cells.push_back(aCellObj);
+    if (aCellObj->Value().size() > m_longest.size())
+        m_longest = aCellObj->Value();
+    m_sequence = Count() + 1;
+    if (OnAddCell)
+        OnAddCell(this, aCellObj);
+    MarkModified();
+    Resort();
+    Notify();
+}
+
+void TBaseCellList::RemoveAt(int index, bool freeCell)
+{
+    TWorksheetCell* cell = m_cells[size_t(index)];
+    m_cells.erase(m_cells.begin() + index);
+    for (size_t i = size_t(index); i < m_cells.size(); ++i)
+        m_cells[i]->DecSequence();
+    m_sequence = Count() + 1;
+    if (freeCell)
+        delete cell;
+    MarkModified();
+    Notify();
+}
+
+int TBaseCellList::Remove(TWorksheetCell* aCellObj)
+{
+    const int i = IndexOf(aCellObj);
+    if (i >= 0)
+        RemoveAt(i, true);
+    return i;
+}
+
+TWorksheetCell* TBaseCellList::Extract(TWorksheetCell* aCellObj)
+{
+    const int i = IndexOf(aCellObj);
+    if (i < 0)
+        return nullptr;
+    RemoveAt(i, false);
+    if (aCellObj->ParentList() == this)
+        aCellObj->SetParentList(nullptr);
+    return aCellObj;
+}
+
+void TBaseCellList::Clear()
+{
+    const bool had = !m_cells.empty();
+    for (TWorksheetCell* c : m_cells)
+        delete c;
+    m_cells.clear();
+    m_updateCount = 0;
+    m_sequence = 1;
+    m_maxRow = 0;
+    m_maxCol = 0;
+    ++m_generation;
+    if (had) {
+        MarkModified();
+        Notify();
+    }
+}
+
+void TBaseCellList::ClearForTab(int aTabIndex)
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (m_cells[size_t(i)]->TabIndex() == aTabIndex)
+            Remove(m_cells[size_t(i)]);
+}
+
+void TBaseCellList::RemoveWorksheet(int aTabIndex)
+{
+    BeginUpdate();
+    for (int i = Count() - 1; i >= 0; --i)
+        if (m_cells[size_t(i)]->TabIndex() == aTabIndex)
+            Remove(m_cells[size_t(i)]);
+    for (TWorksheetCell* c : m_cells)
+        if (c->TabIndex() > aTabIndex)
+            c->SetTabIndex(c->TabIndex() - 1);
+    ++m_generation;
+    EndUpdate(true);
+}
+
+int TBaseCellList::IndexOf(const TWorksheetCell* aCell) const
+{
+    // Searched from the end: the cells just worked on are usually the last ones.
+    for (size_t i = m_cells.size(); i-- > 0;)
+        if (m_cells[i] == aCell)
+            return int(i);
+    return -1;
+}
+
+int TBaseCellList::SheetCellCount(int aTabIndex) const
+{
+    return int(std::count_if(m_cells.begin(), m_cells.end(), [&](const TWorksheetCell* c) { return c->TabIndex() == aTabIndex; }));
+}
+
+TWorksheetCell* TBaseCellList::GetCell(int TabIndex, int Sheet, int Col, int Row) const
+{
+    for (TWorksheetCell* c : m_cells)
+        if (c->TabIndex() == TabIndex && c->Sheet() == Sheet && c->Col() == Col && c->Row() == Row)
+            return c;
+    return nullptr;
+}
+
+const std::unordered_map<TBaseCellList::PosKey, TWorksheetCell*, TBaseCellList::PosHash>& TBaseCellList::PositionIndex() const
+{
+    if (m_posIndexGeneration != m_generation) {
+        m_posIndex.clear();
+        m_posIndex.reserve(m_cells.size());
+        for (TWorksheetCell* c : m_cells)
+            m_posIndex.emplace(PosKey{c->TabIndex(), c->Sheet(), c->Col(), c->Row()}, c); // first in list order wins
+        m_posIndexGeneration = m_generation;
+    }
+    return m_posIndex;
+}
+
+TWorksheetCell* TBaseCellList::NeighbourCell(const TWorksheetCell* cell, TCellSelectionDirection direction) const
+{
+    int col = cell->Col(), row = cell->Row();
+    switch (direction) {
+    case csdUp: if (row <= 1) return nullptr; --row; break;
+    case csdDown: if (row >= m_maxRow) return nullptr; ++row; break;
+    case csdLeft: if (col <= 1) return nullptr; --col; break;
+    case csdRight: if (col >= m_maxCol) return nullptr; ++col; break;
+    case csdUnknown: return nullptr;
+    }
+    const auto& index = PositionIndex();
+    const auto it = index.find(PosKey{cell->TabIndex(), cell->Sheet(), col, row});
+    return it == index.end() ? nullptr : it->second;
+}
+
+QRect TBaseCellList::Extent(int aTabIndex) const
+{
+    bool found = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (const TWorksheetCell* c : m_cells) {
+        if (aTabIndex != -1 && c->TabIndex() != aTabIndex)
+            continue;
+        if (!found) {
+            left = right = c->Col();
+            top = bottom = c->Row();
+            found = true;
+        } else {
+            right = std::max(right, c->Col());
+            bottom = std::max(bottom, c->Row());
+        }
+    }
+    if (!found)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void TBaseCellList::InsertColAt(int aNewColIndex, int aTabIndex, int aSheetIndex, const TWorkSheetCellClass& aNewCellClass)
+{
+    BeginUpdate();
+    for (TWorksheetCell* c : m_cells)
+        if (c->TabIndex() == aTabIndex && c->Sheet() == aSheetIndex && c->Col() >= aNewColIndex && c->Col() <= m_maxCol
+            && c->Row() >= 0 && c->Row() <= m_maxRow)
+            c->SetCol(c->Col() + 1);
+    ++m_maxCol;
+    MarkModified();
+    if (aNewCellClass) {
+        const int rows = m_maxRow;
+        for (int r = 1; r <= rows; ++r) {
+            TWorksheetCell* cell = aNewCellClass();
+            if (!cell)
+                break;
+            cell->SetTabIndex(aTabIndex);
+            cell->SetSheet(aSheetIndex);
+            cell->SetCol(aNewColIndex);
+            cell->SetRow(r);
+            Add(cell);
+        }
+    }
+    EndUpdate(true);
+}
+
+void TBaseCellList::SetInterleave(bool Value)
+{
+    if (Value == m_interleave)
+        return;
+    m_interleave = Value;
+    if (BeforeInterleaveChanged)
+        BeforeInterleaveChanged(this, m_interleave);
+    if (m_interleave) {
+        m_savedMergeMode = m_mergeMode;
+        m_mergeMode = clmmNone;
+        m_savedInterleave = false;
+    } else {
+        m_mergeMode = m_savedMergeMode;
+    }
+    MarkModified();
+    Resort();
+    Notify();
+    if (OnChangeInterleave)
+        OnChangeInterleave(this);
+}
+
+void TBaseCellList::SetMergeMode(TCellListMergeMode Value)
+{
+    if (Value == m_mergeMode)
+        return;
+    m_mergeMode = Value;
+    if (BeforeMergeChanged)
+        BeforeMergeChanged(this, m_mergeMode);
+    if (m_mergeMode != clmmNone && m_interleave) {
+        m_savedInterleave = true;
+        m_interleave = false;
+        m_savedMergeMode = clmmNone;
+    } else if (m_mergeMode == clmmNone && m_savedInterleave) {
+        m_savedInterleave = false;
+        m_interleave = true;
+    }
+    MarkModified();
+    if (m_mergeMode != clmmNone && m_sortOrder == clsoAlpha && !m_cells.empty())
+        SortCells(); // alphabetical order with a merge mode is column, row
+    if (OnChangeMergeMode)
+        OnChangeMergeMode(this);
+    Notify();
+}
+
+void TBaseCellList::SetMergeSeparator(const QString& Value)
+{
+    if (Value == m_mergeSeparator)
+        return;
+    m_mergeSeparator = Value;
+    Changed();
+}
+
+void TBaseCellList::SetSequenceNumberDisplay(TXLSSequenceNumberDisplay Value)
+{
+    if (Value == m_sequenceNumberDisplay)
+        return;
+    m_sequenceNumberDisplay = Value;
+    Changed();
+}
+
+void TBaseCellList::WriteCells(plat::JsonObject& o) const
+{
+    plat::JsonArray cells;
+    for (const TWorksheetCell* c : m_cells)
+        cells.add(c->asJSON());
+    o.add(QStringLiteral("Cells"), cells);
+}
+
+plat::JsonObject TBaseCellList::asJSON() const
+{
+    plat::JsonObject o;
+    TRttiObjectStreamer::WritePropsToJson(o, this);
+    WriteCells(o);
+    return o;
+}
+
+void TBaseCellList::fromJson(const plat::JsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets)
+{
+    TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
+    BeginUpdate();
+    try {
+        for (const plat::JsonValue& v : JsonArrayMember(aJsonValue, QStringLiteral("Cells"))) {
+            const plat::JsonObject& jo = JsonObjectOf(v);
+            std::unique_ptr<TWorksheetCell> cell;
+            if (jo.contains(QStringLiteral("InterleaveMode")))
+                cell = std::make_unique<TSelectedCell>();
+            else if (jo.contains(QStringLiteral("DefaultQty")))
+                cell = std::make_unique<TQuantityCell>();
+            else if (jo.contains(QStringLiteral("Modified")))
+                cell = std::make_unique<TEditCell>();
+            else
+                throw EJsonLoadException(QStringLiteral("Unknown cell type in TBaseCellList.fromJson"));
+            cell->fromJson(jo);
+            if (aWorkbookSheets) {
+                if (cell->TabIndex() < 0 || cell->TabIndex() >= aWorkbookSheets->SheetCount())
+                    IndexError(cell->TabIndex());
+                if (const TWorksheetCell* current = aWorkbookSheets->SheetCell(cell->TabIndex(), cell->Col(), cell->Row())) {
+                    if (current->Value() != cell->Value()) {
+                        cell->SetValue(current->Value());
+                        MarkModified();
+                    }
+                }
+            }
+            Add(cell.release());
+        }
+    } catch (...) {
+        EndUpdate(false);
+        throw;
+    }
+    EndUpdate(false);
+}
+
+// ---- selected cells ----------------------------------------------------------------
+
+TCellList::TCellList()
+    : m_transforms(std::make_unique<TOutputTransformList>(true)), m_intervals(std::make_unique<TIntervalTextList>(true))
+{
+}
+
+const TPropClass& TCellList::ClassProps()
+{
+    using T = TCellList;
+    static const TPropClass c("TCellList", &TBaseCellList::ClassProps(),
+                              {props::Str("Longest", &T::Longest, &T::SetLongest)});
+    return c;
+}
+
+void TCellList::Clear(TClearMiscOptions aOptions)
+{
+    if (aOptions.contains(cmTransformations))
+        m_transforms->Clear();
+    if (aOptions.contains(cmIntervals))
+        m_intervals->Clear();
+    TBaseCellList::Clear();
+}
+
+const std::vector<TWorksheetCell*>& TCellList::LineCells(bool byColumn, int tab, int line)
+{
+    if (m_lineIndexGeneration != Generation() || m_lineIndexByColumn != byColumn) {
+        m_lineIndex.clear();
+        for (TWorksheetCell* c : m_cells)
+            m_lineIndex[(int64_t(c->TabIndex()) << 32) | uint32_t(byColumn ? c->Col() : c->Row())].push_back(c);
+        m_lineIndexGeneration = Generation();
+        m_lineIndexByColumn = byColumn;
+    }
+    static const std::vector<TWorksheetCell*> none;
+    const auto it = m_lineIndex.find((int64_t(tab) << 32) | uint32_t(line));
+    return it == m_lineIndex.end() ? none : it->second;
+}
+
+QString TCellList::MergedOutput(int index)
+{
+    m_related.clear();
+    if (index < 0 || index >= Count())
+        IndexError(index);
+    TWorksheetCell* item = m_cells[size_t(index)];
+    if (MergeMode() == clmmNone) {
+        m_related.push_back(item);
+        return TStringProcessor::ReduceString(item->Value(), StringReduceOption());
+    }
+    const bool blanks = Options().contains(ooIncludeBlankCells);
+    const bool byColumn = Options().contains(ooAllowMergeByCol) && (SortOrder() == clsoColRow || SortOrder() == clsoSheetColRow);
+    // The neighbour look-ups below use the position index, so this stays valid.
+    const std::vector<TWorksheetCell*>& line = LineCells(byColumn, item->TabIndex(), byColumn ? item->Col() : item->Row());
+    std::unordered_set<const TWorksheetCell*> seen; // only for long rows; short ones are searched
+    const bool useSet = line.size() > 32;
+    for (TWorksheetCell* c : line) {
+        TWorksheetCell* use = c;
+        if (c->IsEmpty() && Options().contains(ooAutoFillCellValues)) {
+            TWorksheetCell* up = NeighbourCell(c, csdUp);
+            while (up && up->IsEmpty())
+                up = NeighbourCell(up, csdUp);
+            if (up)
+                use = up;
+        }
+        if (use->IsEmpty() && !blanks)
+            continue;
+        const bool fresh = useSet ? seen.insert(use).second
+                                  : std::find(m_related.begin(), m_related.end(), use) == m_related.end();
+        if (fresh)
+            m_related.push_back(use);
+    }
+    // Order the pieces of the item.
+    const bool perSheet = MergeMode() == clmmMergePerSheet;
+    switch (SortOrder()) {
+    case clsoColRow:
+    case clsoSheetColRow:
+        if (byColumn)
+            std::stable_sort(m_related.begin(), m_related.end(), perSheet ? LessSheetRowCol : LessRowCol);
+        else
+            std::stable_sort(m_related.begin(), m_related.end(), perSheet ? LessSheetColRow : LessColRow);
+        break;
+    case clsoRowCol:
+    case clsoSheetRowCol:
+        std::stable_sort(m_related.begin(), m_related.end(), perSheet ? LessSheetRowCol : LessRowCol);
+        break;
+    case clsoSequence:
+    case clsoAlpha:
+        break;
+    }
+    const QString sep = MergeSeparator();
+    QString text;
+    for (const TWorksheetCell* c : m_related) {
+        const QString v = c->Value();
+        if (!sep.isEmpty() && !text.isEmpty())
+            text += sep + v;
+        else if (blanks && !sep.startsWith(QLatin1Char(' ')) && !text.isEmpty() && v.isEmpty()
+                 && StringReduceOption() != sroRemove)
+            text += QLatin1Char(' ');
+        else
+            text += v;
+    }
+    return TStringProcessor::ReduceString(text, StringReduceOption());
+}
+
+QString TCellList::TransformedOutput(int index, bool)
+{
+    const QString merged = MergedOutput(index);
+    if (m_transforms->Enabled())
+        return m_transforms->GetOutput(merged, index);
+    return merged;
+}
+
+int TCellList::AddTransform(TBaseTransformObject* Value)
+{
+    const int i = m_transforms->Add(Value);
+    Changed();
+    return i;
+}
+
+int TCellList::RemoveTransform(int index)
+{
+    const int i = m_transforms->Remove(index);
+    Changed();
+    return i;
+}
+
+void TCellList::ClearTransformations()
+{
+    if (m_transforms->Count() > 0) {
+        m_transforms->Clear();
+        MarkModified();
+    }
+}
+
+void TCellList::ClearIntervals()
+{
+    if (m_intervals->Count() > 0) {
+        m_intervals->Clear();
+        MarkModified();
+    }
+}
+
+int TCellList::InterleavedCount() const
+{
+    return int(std::count_if(m_cells.begin(), m_cells.end(), [](const TWorksheetCell* c) {
+        auto* s = dynamic_cast<const TSelectedCell*>(c);
+        return s && s->InterleaveMode() == cilInterleaved;
+    }));
+}
+
+void TCellList::WriteCells(plat::JsonObject& o) const
+{
+    TBaseCellList::WriteCells(o);
+    o.add(QStringLiteral("Transforms"), m_transforms->asJSON());
+    o.add(QStringLiteral("Intervals"), m_intervals->asJSON());
+}
+
+void TCellList::fromJson(const plat::JsonObject& aJsonValue, const IWorksheetCellLookup* aWorkbookSheets)
+{
+    TBaseCellList::fromJson(aJsonValue, aWorkbookSheets);
+    if (aJsonValue.contains(QStringLiteral("Transforms"))) {
+        m_transforms->fromJson(JsonObjectMember(aJsonValue, QStringLiteral("Transforms")));
+        m_intervals->fromJson(JsonObjectMember(aJsonValue, QStringLiteral("Intervals")));
+    }
+}
+
+// ---- quantity cells -------------------------------------------------------------------
+
+TQuantityCellList::TQuantityCellList()
+{
+    m_sortOrder = clsoSheetRowCol;
+}
+
+const TPropClass& TQuantityCellList::ClassProps()
+{
+    using T = TQuantityCellList;
+    static const TPropClass c("TQuantityCellList", &TBaseCellList::ClassProps(),
+                              {props::Int64("DefaultQuantity", &T::DefaultQuantity, &T::SetDefaultQuantity)});
+    return c;
+}
+
+void TQuantityCellList::Add(TWorksheetCell* aCellObj)
+{
+    auto* q = dynamic_cast<TQuantityCell*>(aCellObj);
+    if (q)
+        q->SetDefaultQty(m_defaultQuantity);
+    TBaseCellList::Add(aCellObj);
+    if (q) {
+        const int64_t qty = q->Quantity();
+        m_total = std::min<int64_t>(m_total + qty, MaxInt32);
+        m_max = std::max(m_max, qty);
+    }
+}
+
+int TQuantityCellList::Remove(TWorksheetCell* aCellObj)
+{
+    if (auto* q = dynamic_cast<TQuantityCell*>(aCellObj); q && IndexOf(aCellObj) >= 0)
+        m_total -= q->Quantity();
+    const int i = TBaseCellList::Remove(aCellObj);
+    if (m_cells.empty())
+        m_total = 0;
+    return i;
+}
+
+void TQuantityCellList::Clear()
+{
+    m_total = 0;
+    TBaseCellList::Clear();
+}
+
+void TQuantityCellList::SetSortOrder(TCellListSortOrder Value)
+{
+    if (Value == clsoSequence || Value == clsoAlpha)
+        throw EInvalidQuantityCellSortOrder(QStringLiteral("Sequential sort order is not valid for quanity cell list."));
+    TBaseCellList::SetSortOrder(Value);
+}
+
+void TQuantityCellList::SortCells()
+{
+    InvalidateIndexes();
+    const bool rowMajor = m_sortOrder == clsoRowCol || m_sortOrder == clsoSheetRowCol;
+    std::sort(m_cells.begin(), m_cells.end(), rowMajor ? LessSheetRowCol : LessSheetColRow);
+    m_sortedGeneration = Generation();
+}
+
+TQuantityCell* TQuantityCellList::GetQuantityCell(int TabIndex, int ColIndex, int RowIndex)
+{
+    if (m_cells.empty())
+        return nullptr;
+    // Sorted once per change of the list rather than once per look-up.
+    if (m_sortedGeneration != Generation())
+        SortCells();
+    const bool rowMajor = m_sortOrder == clsoRowCol || m_sortOrder == clsoSheetRowCol;
+    int lo = 0, hi = Count() - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const TWorksheetCell* c = m_cells[size_t(mid)];
+        int cmp = c->TabIndex() < TabIndex ? -1 : (c->TabIndex() > TabIndex ? 1 : 0);
+        if (cmp == 0) {
+            const int key = rowMajor ? c->Row() : c->Col();
+            const int want = rowMajor ? RowIndex : ColIndex;
+            cmp = key < want ? -1 : (key > want ? 1 : 0);
+        }
+        if (cmp == 0)
+            return dynamic_cast<TQuantityCell*>(m_cells[size_t(mid)]);
+        if (cmp < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return nullptr;
+}
+
+int64_t TQuantityCellList::getQuantity(int TabIndex, int ColIndex, int RowIndex)
+{
+    if (TQuantityCell* c = GetQuantityCell(TabIndex, ColIndex, RowIndex))
+        return c->Quantity();
+    return m_defaultQuantity;
+}
+
+TRangeOrientation TQuantityCellList::Orientation(int aTabIndex, TWorksheetCell*& aSourceCell) const
+{
+    if (m_cells.empty())
+        return roNone;
+    aSourceCell = nullptr;
+    for (TWorksheetCell* c : m_cells)
+        if (c->TabIndex() == aTabIndex) {
+            aSourceCell = c;
+            break;
+        }
+    if (!aSourceCell)
+        return roNone;
+    int inCol = 0, inRow = 0;
+    for (const TWorksheetCell* c : m_cells) {
+        if (c->TabIndex() != aTabIndex)
+            continue;
+        if (c->Col() == aSourceCell->Col())
+            ++inCol;
+        if (c->Row() == aSourceCell->Row())
+            ++inRow;
+    }
+    if (inRow < inCol && inRow == 1)
+        return roColumn;
+    if (inCol < inRow && inCol == 1)
+        return roRow;
+    if (inCol > 1 && inRow > 1)
+        return roBoth;
+    return roNone;
+}
+
+void TQuantityCellList::SetDefaultQuantity(int64_t Value)
+{
+    if (Value == m_defaultQuantity)
+        return;
+    m_defaultQuantity = Value;
+    for (TWorksheetCell* c : m_cells)
+        if (auto* q = dynamic_cast<TQuantityCell*>(c))
+            q->SetDefaultQty(Value);
+    Changed();
+}
+
+double TQuantityCellList::MeanQuantity() const
+{
+    if (!m_cells.empty() && m_total != 0)
+        return std::max(double(m_total) / double(Count()), 1.0);
+    return double(m_defaultQuantity);
+}
+
+// ---- deselected cells ----------------------------------------------------------------
+
+void TDeselectedList::Clear(TClearCellTypes aCellTypes)
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        TWorksheetCell* c = m_cells[size_t(i)];
+        if (aCellTypes.contains(ctSelected) || (aCellTypes.contains(ctQuantity) && dynamic_cast<TQuantityCell*>(c)))
+            Remove(c);
+    }
+}
+
+void TDeselectedList::ClearForTab(int aTabIndex, TClearCellTypes aCellTypes)
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        TWorksheetCell* c = m_cells[size_t(i)];
+        if (c->TabIndex() != aTabIndex)
+            continue;
+        if (aCellTypes.contains(ctSelected) || (aCellTypes.contains(ctQuantity) && dynamic_cast<TQuantityCell*>(c)))
+            Remove(c);
+    }
+}
+
+// ---- drawing in the grid ---------------------------------------------------------------
+
+void TWorksheetCellBorders::Draw(plat::Canvas& C, const plat::Rect& R) const
+{
+    plat::Rect r = plat::InflateRect(R, 1, 1);
+    r.Right -= 1;
+    r.Bottom -= 1;
+    auto edge = [&C](const TWorksheetCellBorder& b, int x1, int y1, int x2, int y2) {
+        if (b.Style == wcbsNone)
+            return;
+        switch (b.Style) {
+        case wcbsDashed: case wcbsMedium_dashed: C.pen.Style = plat::psDash; break;
+        case wcbsDotted: C.pen.Style = plat::psDot; break;
+        case wcbsDash_dot: case wcbsMedium_dash_dot: case wcbsSlanted_dash_dot: C.pen.Style = plat::psDashDot; break;
+        case wcbsDash_dot_dot: case wcbsMedium_dash_dot_dot: C.pen.Style = plat::psDashDotDot; break;
+        default: C.pen.Style = plat::psSolid; break;
+        }
+        switch (b.Style) {
+        case wcbsMedium: case wcbsThick: case wcbsDouble: case wcbsMedium_dashed: case wcbsMedium_dash_dot:
+        case wcbsMedium_dash_dot_dot:
+            C.pen.Width = 2;
+            break;
+        default:
+            C.pen.Width = 1;
+            break;
+        }
+        C.pen.PenColor = b.Color;
+        C.MoveTo(x1, y1);
+        C.LineTo(x2, y2);
+    };
+    const plat::Pen saved = C.pen;
+    edge(Top, r.Left, r.Top, r.Right, r.Top);
+    edge(Right, r.Right, r.Top, r.Right, r.Bottom);
+    edge(Bottom, r.Right, r.Bottom, r.Left, r.Bottom);
+    edge(Left, r.Left, r.Bottom, r.Left, r.Top);
+    C.pen = saved;
+}
+
+void TWorksheetCell::GridDrawCell(plat::Canvas& Canvas, const plat::Rect& Rect, bool, TColor BgColor, bool aBorders) const
+{
+    const auto* selected = dynamic_cast<const TSelectedCell*>(this);
+    TColor bg = BgColor;
+    if (BgColor == 0 || dynamic_cast<const TEditCell*>(this))
+        bg = GetBackgroundColor();
+    else if (selected && selected->InterleaveMode() == cilInterleaved)
+        bg = TGraphicUtils::getInterleaveColor(BgColor);
+    else if (dynamic_cast<const TQuantityCell*>(this))
+        bg = TGraphicUtils::getRepeatsColor(BgColor);
+    Canvas.brush.Style = plat::bsSolid;
+    Canvas.brush.BrushColor = bg;
+    Canvas.FillRect(Rect);
+    if (selected && selected->InterleaveMode() == cilInterleaved && !(ParentList() && ParentList()->Interleave())) {
+        // Corner mark of a cell that would be interleaved once interleaving is on.
+        const int h = Rect.Height();
+        const plat::Point corner[] = {{Rect.Left, Rect.Top + h / 4}, {Rect.Left, Rect.Bottom},
+                                      {Rect.Left + h * 3 / 4, Rect.Bottom}};
+        Canvas.brush.BrushColor = BgColor;
+        Canvas.pen.PenColor = BgColor;
+        Canvas.Polygon(corner);
+    }
+    if (aBorders && m_borders.Any())
+        m_borders.Draw(Canvas, Rect);
+    Canvas.font.FontColor = TGraphicUtils::isColorDark(bg) ? plat::clWhite : plat::clBlack;
+    Canvas.brush.Style = plat::bsClear;
+    unsigned format = plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_NOPREFIX;
+    if (m_alignment == taRightJustify)
+        format |= plat::DT_RIGHT;
+    else if (m_alignment == taCenter)
+        format |= plat::DT_CENTER;
+    plat::Rect textRect = Rect;
+    Canvas.DrawText(m_value, textRect, format);
+    Canvas.brush.Style = plat::bsSolid;
+}
+
+void TSelectedCell::GridDrawCell(plat::Canvas& Canvas, const plat::Rect& Rect, bool aShowSequenceNumber, TColor BgColor,
+                                 bool aBorders) const
+{
+    TWorksheetCell::GridDrawCell(Canvas, Rect, aShowSequenceNumber, BgColor, aBorders);
+    if (!aShowSequenceNumber)
+        return;
+    const plat::Font savedFont = Canvas.font;
+    Canvas.font.SetSize(7);
+    Canvas.font.FontColor = plat::clWhite;
+    const QString text = QString::number(Sequence());
+    const plat::Size size = Canvas.TextExtent(text);
+    const int x = Rect.Left - 4, y = Rect.Top - 4;
+    Canvas.brush.Style = plat::bsSolid;
+    Canvas.brush.BrushColor = plat::RGB(80, 200, 120);
+    Canvas.pen.PenColor = plat::cl3DDkShadow;
+    Canvas.pen.Width = 1;
+    Canvas.pen.Style = plat::psSolid;
+    Canvas.Rectangle(x - 2, y - 2, x + size.cx + 2, y + size.cy + 2);
+    Canvas.brush.Style = plat::bsClear;
+    Canvas.TextOut(x, y, text);
+    Canvas.brush.Style = plat::bsSolid;
+    Canvas.font = savedFont;
+}

@@ -1,0 +1,266 @@
+#include "platform/spooler/CupsSpooler.h"
+
+#include <cups/cups.h>
+
+#include <QByteArray>
+
+namespace plat {
+
+namespace {
+
+QString cupsError()
+{
+    const char* text = cupsLastErrorString();
+    return text ? QString::fromUtf8(text) : QStringLiteral("Unknown spooler error");
+}
+
+QByteArray printerUri(const QByteArray& printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", printer.constData());
+    return QByteArray(uri);
+}
+
+// IPP job states to the status bits the drivers test.
+uint32_t jobStateBits(ipp_jstate_t state)
+{
+    switch (state) {
+    case IPP_JSTATE_PENDING: return 0;
+    case IPP_JSTATE_HELD: return JobPaused;
+    case IPP_JSTATE_PROCESSING: return JobPrinting;
+    case IPP_JSTATE_STOPPED: return JobError | JobBlockedDevq;
+    case IPP_JSTATE_CANCELED: return JobDeleted;
+    case IPP_JSTATE_ABORTED: return JobError | JobDeleted;
+    case IPP_JSTATE_COMPLETED: return JobPrinted | JobComplete;
+    }
+    return 0;
+}
+
+} // namespace
+
+CupsSpooler::CupsSpooler(const QString& server)
+{
+    QString host = server.isEmpty() ? QString::fromUtf8(cupsServer()) : server;
+    m_port = ippPort();
+    if (!host.startsWith(QLatin1Char('/'))) {
+        const int colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && !host.contains(QLatin1Char(']'), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int port = host.mid(colon + 1).toInt(&ok);
+            if (ok && port > 0 && port < 65536) {
+                m_port = port;
+                host.truncate(colon);
+            }
+        }
+    }
+    m_host = host.toUtf8();
+}
+
+CupsSpooler::~CupsSpooler()
+{
+    for (auto& [job, doc] : m_open) {
+        cupsCancelJob2(control(), doc.printer.constData(), job, 0);
+        httpClose(doc.http);
+    }
+    if (m_control)
+        httpClose(m_control);
+}
+
+http_t* CupsSpooler::connect()
+{
+    http_t* http = httpConnect2(m_host.constData(), m_port, nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+    if (!http)
+        setError(QStringLiteral("Cannot reach the print server ") + QString::fromUtf8(m_host));
+    return http;
+}
+
+http_t* CupsSpooler::control()
+{
+    if (!m_control)
+        m_control = connect();
+    return m_control;
+}
+
+bool CupsSpooler::printerExists(const QString& printer)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    http_t* http = control();
+    if (!http)
+        return false;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(printer.toUtf8()).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    const bool ok = response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    ippDelete(response);
+    if (!ok)
+        setError(cupsError());
+    return ok;
+}
+
+uint32_t CupsSpooler::printerReasonBits(const QString& printer)
+{
+    http_t* http = control();
+    if (!http)
+        return 0;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(printer.toUtf8()).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-state-reasons");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    uint32_t bits = 0;
+    if (response) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+            for (int i = 0; i < ippGetCount(a); ++i) {
+                const QByteArray r = ippGetString(a, i, nullptr);
+                if (r.startsWith("offline") || r.startsWith("shutdown"))
+                    bits |= JobOffline;
+                else if (r.startsWith("media-empty") || r.startsWith("media-needed"))
+                    bits |= JobPaperOut;
+                else if (r.startsWith("media-jam") || r.startsWith("cover-open") ||
+                         r.startsWith("door-open"))
+                    bits |= JobUserIntervention;
+            }
+        }
+    }
+    ippDelete(response);
+    return bits;
+}
+
+int32_t CupsSpooler::doStartDoc(const QString& printer, const QString& document)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    http_t* http = connect();
+    if (!http)
+        return 0;
+    const QByteArray name = printer.toUtf8();
+    const QByteArray title = document.toUtf8();
+    const int job = cupsCreateJob(http, name.constData(), title.constData(), 0, nullptr);
+    if (job <= 0) {
+        setError(cupsError());
+        httpClose(http);
+        return 0;
+    }
+    if (cupsStartDocument(http, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        setError(cupsError());
+        cupsCancelJob2(control(), name.constData(), job, 0);
+        httpClose(http);
+        return 0;
+    }
+    m_open[job] = {http, name};
+    return job;
+}
+
+// The raw stream has no page structure: pages only need an open document.
+bool CupsSpooler::startPage(int32_t job)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_open.count(job))
+        return true;
+    setError(QStringLiteral("No open document"));
+    return false;
+}
+
+bool CupsSpooler::endPage(int32_t job) { return startPage(job); }
+
+bool CupsSpooler::write(int32_t job, const QByteArray& data)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto it = m_open.find(job);
+    if (it == m_open.end()) {
+        setError(QStringLiteral("No open document"));
+        return false;
+    }
+    if (cupsWriteRequestData(it->second.http, data.constData(), size_t(data.size())) !=
+        HTTP_STATUS_CONTINUE) {
+        setError(cupsError());
+        return false;
+    }
+    it->second.bytes += data.size();
+    return true;
+}
+
+bool CupsSpooler::endDoc(int32_t job)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto it = m_open.find(job);
+    if (it == m_open.end()) {
+        setError(QStringLiteral("No open document"));
+        return false;
+    }
+    bool ok = true;
+    if (it->second.bytes == 0) {
+        // CUPS refuses an empty document; a document with nothing in it
+        // has nothing to print, so its job is simply withdrawn.
+        httpClose(it->second.http);
+        const QByteArray printer = it->second.printer;
+        m_open.erase(it);
+        if (http_t* http = control())
+            cupsCancelJob2(http, printer.constData(), job, 0);
+        return true;
+    }
+    const ipp_status_t status = cupsFinishDocument(it->second.http, it->second.printer.constData());
+    ok = status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (!ok)
+        setError(cupsError());
+    httpClose(it->second.http);
+    m_open.erase(it);
+    return ok;
+}
+
+std::optional<QList<SpoolJob>> CupsSpooler::jobs(const QString& printer, int max)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    http_t* http = control();
+    if (!http)
+        return std::nullopt;
+    cups_job_t* list = nullptr;
+    const QByteArray name = printer.toUtf8();
+    const int n = cupsGetJobs2(http, &list, name.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    if (n < 0) {
+        setError(cupsError());
+        return std::nullopt;
+    }
+    const uint32_t reasons = n > 0 ? printerReasonBits(printer) : 0;
+    QList<SpoolJob> out;
+    for (int i = 0; i < n && out.size() < max; ++i) {
+        SpoolJob j;
+        j.id = list[i].id;
+        j.document = QString::fromUtf8(list[i].title ? list[i].title : "");
+        j.status = jobStateBits(list[i].state);
+        if (m_open.count(j.id))
+            j.status |= JobSpooling;
+        if (list[i].state == IPP_JSTATE_PROCESSING || list[i].state == IPP_JSTATE_STOPPED)
+            j.status |= reasons;
+        out.append(j);
+    }
+    cupsFreeJobs(n, list);
+    return out;
+}
+
+bool CupsSpooler::doCancelJob(const QString& printer, int32_t job)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const QByteArray name = printer.toUtf8();
+    auto it = m_open.find(job);
+    if (it != m_open.end()) {
+        httpClose(it->second.http);
+        m_open.erase(it);
+    }
+    http_t* http = control();
+    if (!http)
+        return false;
+    if (cupsCancelJob2(http, name.constData(), job, 0) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        setError(cupsError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,313 @@
+// The raw spooler against a real, private CUPS server started here: its own
+// configuration folder, a socket in that folder only (no network port) and
+// a raw queue whose device is a file.
+#include "PrintTestSupport.h"
+
+#include "platform/spooler/CupsSpooler.h"
+#include "printing/CitizenPrinter.h"
+#include "printing/ThermalPrinter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kQueue = QStringLiteral("QvTest");
+
+class PrivateCups {
+public:
+    bool start(QString& why)
+    {
+        const QStringList sbin = {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")};
+        cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), sbin);
+        lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), sbin);
+        cupsdisable = QStandardPaths::findExecutable(QStringLiteral("cupsdisable"), sbin);
+        lp = QStandardPaths::findExecutable(QStringLiteral("lp"), sbin);
+        if (cupsd.isEmpty() || lpadmin.isEmpty() || lp.isEmpty()) {
+            why = QStringLiteral("cupsd, lpadmin or lp is not installed");
+            return false;
+        }
+        // A short folder under /tmp: the socket path must stay below 108 bytes.
+        dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qvcups-XXXXXX"));
+        if (!dir->isValid()) {
+            why = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString root = dir->path();
+        for (const char* sub : {"spool/tmp", "cache", "state", "log", "out", "bin/backend"})
+            QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+        QFile::setPermissions(root + QStringLiteral("/out"), QFileDevice::Permissions(0x7777));
+        for (const char* sub : {"cgi-bin", "daemon", "driver", "filter", "monitor", "notifier"})
+            QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(sub), root + QStringLiteral("/bin/") + QLatin1String(sub));
+        socket = root + QStringLiteral("/cups.sock");
+        output = root + QStringLiteral("/out/device.prn");
+        write(root + QStringLiteral("/bin/backend/capture"),
+              "#!/bin/sh\n"
+              "# capture:/path - appends each job to the file\n"
+              "if [ $# -eq 0 ]; then echo 'file capture \"Unknown\" \"Capture to file\"'; exit 0; fi\n"
+              "path=\"${DEVICE_URI#capture:}\"\n"
+              "if [ -n \"$6\" ]; then cat \"$6\" >> \"$path\" || exit 1; else cat >> \"$path\" || exit 1; fi\n"
+              "exit 0\n");
+        QFile::setPermissions(root + QStringLiteral("/bin/backend/capture"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QByteArray conf = "Listen " + socket.toUtf8() +
+                          "\nBrowsing Off\nLogLevel warn\nWebInterface No\nDefaultAuthType None\n"
+                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                          "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+        write(root + QStringLiteral("/cupsd.conf"), conf);
+        QByteArray files = "ServerRoot " + root.toUtf8() + "\nServerBin " + root.toUtf8() + "/bin\n" +
+                           "RequestRoot " + root.toUtf8() + "/spool\nTempDir " + root.toUtf8() + "/spool/tmp\n" +
+                           "CacheDir " + root.toUtf8() + "/cache\nStateDir " + root.toUtf8() + "/state\n" +
+                           "ErrorLog " + root.toUtf8() + "/log/error_log\nAccessLog " + root.toUtf8() +
+                           "/log/access_log\nPageLog " + root.toUtf8() + "/log/page_log\n";
+        if (geteuid() != 0) {
+            files += "User " + qgetenv("USER") + "\n";
+        }
+        write(root + QStringLiteral("/cups-files.conf"), files);
+
+        server.setProgram(cupsd);
+        server.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
+                             QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start();
+        if (!server.waitForStarted(5000)) {
+            why = QStringLiteral("cupsd did not start: ") + server.errorString();
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(socket) && t.elapsed() < 10000 && server.state() == QProcess::Running)
+            QThread::msleep(50);
+        if (!QFile::exists(socket)) {
+            why = QStringLiteral("cupsd did not open its socket: ") + QString::fromLocal8Bit(server.readAll()) +
+                  readLog();
+            return false;
+        }
+        QString out;
+        if (!run(lpadmin, {QStringLiteral("-p"), kQueue, QStringLiteral("-E"), QStringLiteral("-v"),
+                           QStringLiteral("capture:") + output, QStringLiteral("-m"), QStringLiteral("raw")},
+                 &out)) {
+            why = QStringLiteral("lpadmin failed: ") + out + readLog();
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(5000)) {
+                server.kill();
+                server.waitForFinished(2000);
+            }
+        }
+    }
+
+    bool run(const QString& program, const QStringList& args, QString* out = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), socket);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        const bool ok = p.waitForFinished(15000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (out)
+            *out = QString::fromLocal8Bit(p.readAll());
+        return ok;
+    }
+
+    QString readLog() const
+    {
+        QFile f(dir->path() + QStringLiteral("/log/error_log"));
+        return f.open(QIODevice::ReadOnly) ? QStringLiteral("\n") + QString::fromLocal8Bit(f.readAll().right(2000)) : QString();
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QProcess server;
+    QString cupsd, lpadmin, cupsdisable, lp, socket, output;
+};
+
+PrivateCups* g_cups = nullptr;
+QString g_why;
+
+} // namespace
+
+class CupsSpoolerTest : public PrintingTest {
+public:
+    static void SetUpTestSuite()
+    {
+        g_cups = new PrivateCups;
+        if (!g_cups->start(g_why)) {
+            g_cups->stop();
+            delete g_cups;
+            g_cups = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (g_cups) {
+            g_cups->stop();
+            delete g_cups;
+            g_cups = nullptr;
+        }
+    }
+
+protected:
+    void SetUp() override
+    {
+        if (!g_cups)
+            GTEST_SKIP() << "private cupsd cannot run here: " << g_why.toStdString();
+        PrintingTest::SetUp();
+        cups = std::make_shared<plat::CupsSpooler>(g_cups->socket);
+        plat::setDefaultSpooler(cups);
+        ThermalPrinter::SetSpoolerPrinterName(kQueue);
+        QFile::remove(g_cups->output);
+    }
+
+    // Waits (bounded) until the queue has no active job left.
+    bool drained(int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const auto jobs = cups->jobs(kQueue, 100);
+            if (jobs && jobs->isEmpty())
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    std::shared_ptr<plat::CupsSpooler> cups;
+};
+
+TEST_F(CupsSpoolerTest, WorkedExampleReachesTheDeviceByteForByte)
+{
+    TThermalOptions o;
+    o.SetDevice(tptCitizen300);
+    o.SetRollBack(false);
+    o.SetPaperMuHeight(50000);
+    o.SetPaperMuWidth(25000);
+    o.Port = QStringLiteral("USB001");
+    o.JobName = QStringLiteral("Labels");
+    {
+        auto p = ThermalPrinter::CreatePrinter(o, true, true);
+        ASSERT_TRUE(p);
+        ASSERT_NE(p->Handle(), 0u) << messages.join(QLatin1Char('\n')).toStdString();
+        p->SetSize(591, 295);
+        ASSERT_TRUE(p->BeginDoc());
+        p->Image().Assign(testPage(p->Width(), p->Height()));
+        ASSERT_TRUE(p->Render());
+        ASSERT_TRUE(p->EndPage());
+        ASSERT_TRUE(p->EndDoc());
+    }
+    ASSERT_TRUE(drained()) << g_cups->readLog().toStdString();
+    QFile out(g_cups->output);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << g_cups->readLog().toStdString();
+    QFile golden(QStringLiteral(QV_FIXTURES_DIR "/printing/document1.dpl"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), golden.readAll());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CupsSpoolerTest, JobStatesAndCancellingOwnJobsOnly)
+{
+    // A stopped queue keeps its jobs waiting.
+    ASSERT_TRUE(g_cups->run(g_cups->cupsdisable, {kQueue}));
+    const QString foreignFile = g_cups->dir->path() + QStringLiteral("/foreign.txt");
+    PrivateCups::write(foreignFile, "someone else's job");
+    QString out;
+    ASSERT_TRUE(g_cups->run(g_cups->lp, {QStringLiteral("-d"), kQueue, QStringLiteral("-o"), QStringLiteral("raw"), foreignFile}, &out))
+        << out.toStdString();
+
+    TThermalOptions o;
+    o.SetRollBack(false);
+    o.Port = QStringLiteral("USB001");
+    o.JobName = QStringLiteral("Held run");
+    auto p = ThermalPrinter::CreatePrinter(o, true, false);
+    ASSERT_TRUE(p);
+    const int32_t job = p->DocInfo().JobId;
+    ASSERT_GT(job, 0);
+    // While we still write, the job is spooling; once ended it waits (status 0).
+    ASSERT_TRUE(p->BeginDoc());
+    EXPECT_TRUE(p->PrintJobActive(false));
+    ASSERT_TRUE(p->EndDoc()) << cups->lastError().toStdString();
+    const auto jobs = cups->jobs(kQueue, 100);
+    ASSERT_TRUE(jobs.has_value());
+    int32_t foreign = 0;
+    bool ownListed = false;
+    for (const plat::SpoolJob& j : *jobs) {
+        if (j.id == job) {
+            ownListed = true;
+            EXPECT_EQ(j.status, 0u);
+        } else if (!cups->ownsJob(j.id)) {
+            foreign = j.id;
+        }
+    }
+    EXPECT_TRUE(ownListed);
+    ASSERT_GT(foreign, 0);
+
+    EXPECT_FALSE(cups->cancelJob(kQueue, foreign));
+    p->DoOpenPrinter(false, false, false);
+    EXPECT_TRUE(p->DeleteJobs());
+    const auto after = cups->jobs(kQueue, 100);
+    ASSERT_TRUE(after.has_value());
+    QList<int32_t> ids;
+    for (const plat::SpoolJob& j : *after)
+        ids << j.id;
+    EXPECT_TRUE(ids.contains(foreign));
+    for (const plat::SpoolJob& j : *after)
+        EXPECT_FALSE(cups->ownsJob(j.id)) << "own job " << j.id << " still queued";
+
+    g_cups->run(QStandardPaths::findExecutable(QStringLiteral("cancel")), {QStringLiteral("-a"), kQueue});
+    g_cups->run(QStandardPaths::findExecutable(QStringLiteral("cupsenable"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}), {kQueue});
+}
+
+TEST_F(CupsSpoolerTest, UnchangedSetupWithRollBackIsQuiet)
+{
+    TThermalOptions o;
+    o.Port = QStringLiteral("USB001");
+    for (int run = 0; run < 2; ++run) {
+        auto p = ThermalPrinter::CreatePrinter(o, true, true);
+        ASSERT_TRUE(p);
+        p->SetSize(100, 100);
+        ASSERT_TRUE(p->BeginDoc());
+        ASSERT_TRUE(p->Render());
+        ASSERT_TRUE(p->EndDoc());
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(drained());
+    QFile out(g_cups->output);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll().count("~!!"), 1); // the block went out once
+}
+
+TEST_F(CupsSpoolerTest, MissingQueueOpensNothing)
+{
+    EXPECT_FALSE(cups->printerExists(QStringLiteral("NoSuchQueue")));
+    EXPECT_TRUE(cups->printerExists(kQueue));
+    ThermalPrinter::SetSpoolerPrinterName(QStringLiteral("NoSuchQueue"));
+    TThermalOptions o;
+    auto p = ThermalPrinter::CreatePrinter(o, true, true);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Handle(), 0u);
+    EXPECT_EQ(cups->startDoc(QStringLiteral("NoSuchQueue"), QStringLiteral("x")), 0);
+    EXPECT_FALSE(cups->lastError().isEmpty());
+}
