@@ -260,7 +260,7 @@ TEST(CellLists, JsonRoundTrip)
     list.BeginUpdate();
     auto* s = Sel(3, 2, "A-1", 1, 2);
     s->SetInterleaveMode(cilInterleaved);
-    s->SetAlignment(taCenter);
+    s->SetAlignment(caCentre);
     list.Add(s);
     list.Add(Sel(1, 1, "x"));
     list.EndUpdate(false);
@@ -283,7 +283,7 @@ TEST(CellLists, JsonRoundTrip)
     EXPECT_EQ(c->Sheet(), 2);
     EXPECT_EQ(c->Col(), 3);
     EXPECT_EQ(c->InterleaveMode(), cilInterleaved);
-    EXPECT_EQ(c->Alignment(), taCenter);
+    EXPECT_EQ(c->Alignment(), caCentre);
     EXPECT_EQ(copy.Intervals()->Count(), 1);
 
     // Interleave on with merging off comes back as interleave.
