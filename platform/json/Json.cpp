@@ -303,6 +303,14 @@ QString JsonValue::toJsonString(const JsonFormat& format) const { return QString
 
 // ---- JsonObject --------------------------------------------------------------
 
+QStringList JsonObject::keys() const
+{
+    QStringList k;
+    for (const JsonMember& m : m_members)
+        k << m.key;
+    return k;
+}
+
 int JsonObject::indexOf(const QString& key) const
 {
     for (size_t i = 0; i < m_members.size(); ++i)

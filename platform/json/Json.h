@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -151,6 +152,8 @@ public:
     Members::iterator begin() { return m_members.begin(); }
     Members::iterator end() { return m_members.end(); }
 
+    // Every key in member order, duplicates included.
+    QStringList keys() const;
     // Index of the first member called key, or -1.
     int indexOf(const QString& key) const;
     bool contains(const QString& key) const { return indexOf(key) >= 0; }

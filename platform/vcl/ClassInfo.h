@@ -262,7 +262,9 @@ public:
         p.kind = sizeof(V) == 8 ? PropKind::Int64 : PropKind::Integer;
         return add(std::move(p));
     }
-    template <typename M> PropertyDecl integer(const char* name, M T::*field) { return integer(name, field, field); }
+    template <typename M, typename C>
+        requires std::is_base_of_v<C, T> && std::is_member_object_pointer_v<M C::*>
+    PropertyDecl integer(const char* name, M C::*field) { return integer(name, field, field); }
 
     template <typename G, typename S> PropertyDecl boolean(const char* name, G get, S set)
     {
@@ -270,7 +272,9 @@ public:
         p.kind = PropKind::Boolean;
         return add(std::move(p));
     }
-    PropertyDecl boolean(const char* name, bool T::*field) { return boolean(name, field, field); }
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    PropertyDecl boolean(const char* name, bool C::*field) { return boolean(name, field, field); }
 
     // One character (QChar, char16_t or char), written as a one-character string.
     template <typename G, typename S> PropertyDecl character(const char* name, G get, S set)
@@ -282,7 +286,9 @@ public:
         p.maxValue = std::is_same_v<V, char> ? 255 : 0xFFFF;
         return add(std::move(p));
     }
-    template <typename M> PropertyDecl character(const char* name, M T::*field) { return character(name, field, field); }
+    template <typename M, typename C>
+        requires std::is_base_of_v<C, T> && std::is_member_object_pointer_v<M C::*>
+    PropertyDecl character(const char* name, M C::*field) { return character(name, field, field); }
 
     // An enumeration (enum or integer getter); names[i] is the name of value i.
     template <typename G, typename S>
@@ -297,8 +303,9 @@ public:
         p.maxValue = p.names.size() - 1;
         return add(std::move(p));
     }
-    template <typename M>
-    PropertyDecl enumeration(const char* name, M T::*field, std::initializer_list<const char*> names)
+    template <typename M, typename C>
+        requires std::is_base_of_v<C, T> && std::is_member_object_pointer_v<M C::*>
+    PropertyDecl enumeration(const char* name, M C::*field, std::initializer_list<const char*> names)
     {
         return enumeration(name, field, field, names);
     }
@@ -316,8 +323,9 @@ public:
         p.maxValue = p.names.size() >= 63 ? std::numeric_limits<int64_t>::max() : (int64_t(1) << p.names.size()) - 1;
         return add(std::move(p));
     }
-    template <typename M>
-    PropertyDecl setOf(const char* name, M T::*field, std::initializer_list<const char*> names)
+    template <typename M, typename C>
+        requires std::is_base_of_v<C, T> && std::is_member_object_pointer_v<M C::*>
+    PropertyDecl setOf(const char* name, M C::*field, std::initializer_list<const char*> names)
     {
         return setOf(name, field, field, names);
     }
@@ -333,7 +341,9 @@ public:
             p.setFloat = [set](Persistent& o, double v) { detail::callSet<T>(set, o, static_cast<V>(v)); };
         return add(std::move(p));
     }
-    template <typename M> PropertyDecl floating(const char* name, M T::*field, FloatKind kind = FloatKind::Extended)
+    template <typename M, typename C>
+        requires std::is_base_of_v<C, T> && std::is_member_object_pointer_v<M C::*>
+    PropertyDecl floating(const char* name, M C::*field, FloatKind kind = FloatKind::Extended)
     {
         return floating(name, field, field, kind);
     }
@@ -346,7 +356,9 @@ public:
             p.setString = [set](Persistent& o, const QString& v) { detail::callSet<T>(set, o, v); };
         return add(std::move(p));
     }
-    PropertyDecl string(const char* name, QString T::*field) { return string(name, field, field); }
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    PropertyDecl string(const char* name, QString C::*field) { return string(name, field, field); }
 
     // Getter returns QStringList, setter takes one.
     template <typename G, typename S> PropertyDecl strings(const char* name, G get, S set)
@@ -357,7 +369,9 @@ public:
             p.setStrings = [set](Persistent& o, const QStringList& v) { detail::callSet<T>(set, o, v); };
         return add(std::move(p));
     }
-    PropertyDecl strings(const char* name, QStringList T::*field) { return strings(name, field, field); }
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    PropertyDecl strings(const char* name, QStringList C::*field) { return strings(name, field, field); }
 
     // Getter returns QByteArray (empty: not written), setter takes one.
     template <typename G, typename S> PropertyDecl binary(const char* name, G get, S set)
@@ -452,6 +466,7 @@ template <typename T> ClassInfo MakeClassInfo(const char* name)
 } // namespace plat
 
 // In the class body: the class information and its property declarations.
+// Leaves the class body in private access.
 #define PLAT_CLASS(Class, Base)                                                     \
 public:                                                                             \
     using inherited = Base;                                                         \

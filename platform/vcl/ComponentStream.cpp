@@ -1,5 +1,6 @@
 #include "platform/vcl/ComponentStream.h"
 
+#include "platform/rtl/Ansi.h"
 #include "platform/vcl/ClassRegistry.h"
 
 #include <QIODevice>
@@ -19,21 +20,7 @@ public:
 };
 
 // Single-byte texts of old records are in the Windows ANSI code page.
-QString decodeWindows1252(const char* data, qsizetype n)
-{
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    QString s;
-    s.resize(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto b = uint8_t(data[i]);
-        s[i] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
-    }
-    return s;
-}
+QString decodeWindows1252(const char* data, qsizetype n) { return FromAnsi(QByteArray::fromRawData(data, n)); }
 
 constexpr char Signature[4] = {'T', 'P', 'F', '0'};
 
@@ -477,8 +464,15 @@ void Reader::readRoot(Component* root, bool create, std::unique_ptr<Component>& 
             else
                 target = m_root->findComponent(f.name);
             // A name the record does not hold leaves the reference as it is.
-            if (target)
-                f.prop->setReference(*f.obj, target);
+            if (target) {
+                try {
+                    f.prop->setReference(*f.obj, target);
+                } catch (const EFilerError&) {
+                    throw;
+                } catch (const Exception& e) {
+                    throw EReadError(QStringLiteral("Error reading %1: %2").arg(f.prop->name, e.Message()));
+                }
+            }
         }
         m_fixups.clear();
     } catch (...) {
@@ -674,6 +668,18 @@ void Reader::readProperty(Persistent& instance)
             return;
         }
         throw;
+    } catch (const EFilerError&) {
+        throw;
+    } catch (const Exception& e) {
+        // A setter that refuses the value read: a read error like any other.
+        const QString message =
+            QStringLiteral("Error reading %1.%2: %3").arg(instance.className(), path, e.Message());
+        if (m_onError && m_onError(message)) {
+            m_pos = valueStart;
+            skipValue();
+            return;
+        }
+        throw EReadError(message);
     }
 }
 

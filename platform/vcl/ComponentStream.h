@@ -97,7 +97,13 @@ class Reader;
 
 // Passed to Persistent::defineProperties: declares properties stored besides
 // the published ones, by name (written after them, with the prefix of the
-// sub-object they belong to).
+// sub-object they belong to). A class that still accepts an old property and
+// drops it:
+//   void TCounter::defineProperties(plat::Filer& f)
+//   {
+//       TNamedControl::defineProperties(f);
+//       f.defineProperty("BarCode", [](plat::Reader& r) { r.skipValue(); }, nullptr, false);
+//   }
 class Filer {
 public:
     virtual ~Filer() = default;
@@ -154,8 +160,15 @@ private:
 class Reader : public Filer {
 public:
     // Called with the message of a property read error (unknown property,
-    // wrong value type, bad value); true marks the error handled and the
-    // property's value is skipped.
+    // wrong value type, bad value, a setter's refusal) or of an unregistered
+    // child class; true marks the error handled and the property's value (or
+    // the child's whole entry) is skipped. A node that ignores its read errors:
+    //   void TJobSet::readState(plat::Reader& r)
+    //   {
+    //       auto old = r.setOnError([](const QString&) { return true; });
+    //       TBaseControl::readState(r);
+    //       r.setOnError(old);
+    //   }
     using ErrorHandler = std::function<bool(const QString& message)>;
 
     Reader(const QByteArray& data, qsizetype start = 0);
@@ -218,7 +231,7 @@ private:
     uint8_t readByte();
     template <typename V> V readLE();
 
-    const QByteArray& m_data;
+    const QByteArray m_data; // shared copy: the caller may pass a temporary
     qsizetype m_pos;
     Component* m_root = nullptr;
     ErrorHandler m_onError;
@@ -243,6 +256,8 @@ private:
 QByteArray WriteComponent(const Component& root);
 void WriteComponent(QIODevice& out, const Component& root);
 // Reads a record at the start of data into root; returns the bytes used.
+// From a device the rest is read at once and a random-access device is put
+// back just after the record (a sequential one is read to its end).
 qsizetype ReadComponent(const QByteArray& data, Component& root);
 void ReadComponent(QIODevice& in, Component& root);
 std::unique_ptr<Component> ReadNewComponent(const QByteArray& data);

@@ -95,6 +95,47 @@ TEST_F(ComponentStream, ValueTypeChoicesMatchHandCheckedBytes)
     }
 }
 
+TEST_F(ComponentStream, TreeOfEveryKindIsByteExact)
+{
+    TTestItem root(nullptr);
+    root.count = 1;
+    root.text = "root";
+    root.flag = true;
+    root.shade = shLight;
+    root.style = 2;
+    auto* a = new TTestItem(&root);
+    a->setParent(&root);
+    a->count = 300;
+    a->scale = -2.5;
+    a->notes = {"n"};
+    auto* b = new TTestItem(&root);
+    b->setParent(&root);
+    b->setName("B");
+    b->picture = hex("ff00");
+    b->step = 1; // the default: left out
+    auto* b1 = new TTestItem(&root);
+    b1->setParent(b);
+    b1->big = 70000;
+
+    const QByteArray expected = record(
+        "TTestItem",
+        ps("Count") + hex("0201") + ps("Text") + hex("0604") + "root" + ps("Flag") + hex("09") + ps("Shade") + hex("07")
+            + ps("shLight") + ps("Style") + hex("0b") + ps("sItalic") + hex("00"),
+        entry("TTestItem", "", ps("Count") + hex("032c01") + ps("Scale") + hex("0500000000000000a000c0") + ps("Notes.Strings")
+                                   + hex("0106016e00"))
+            + entry("TTestItem", "B", ps("Count") + hex("0200") + ps("Picture.Data") + hex("0a02000000ff00"),
+                    entry("TTestItem", "", ps("Count") + hex("0200") + ps("Big") + hex("0470110100"))));
+    const QByteArray bytes = plat::WriteComponent(root);
+    EXPECT_EQ(bytes.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+
+    TTestItem back(nullptr);
+    plat::ReadComponent(bytes, back);
+    EXPECT_EQ(plat::WriteComponent(back), bytes);
+    ASSERT_EQ(back.controlCount(), 2);
+    EXPECT_EQ(static_cast<TTestItem*>(back.control(0))->scale, -2.5);
+    EXPECT_EQ(static_cast<TTestItem*>(back.control(1))->picture, hex("ff00"));
+}
+
 TEST_F(ComponentStream, ValuesSurviveTheRoundTrip)
 {
     TTestItem item(nullptr);
@@ -209,6 +250,7 @@ TEST_F(ComponentStream, ReadErrorsAndClassNotFoundAreTold)
         {"huge length", record("TTestNode", ps("Caption") + hex("14ffffff7f6161")), "ends early", false},
         {"negative length", record("TTestNode", ps("Caption") + hex("12ffffffff")), "Stream read error", false},
         {"unknown value type", record("TTestNode", ps("Value") + hex("63")), "Invalid property value", false},
+        {"setter refuses the value", record("TTestItem", ps("Positive") + hex("02ff")), "must not be negative", false},
         {"unregistered class", record("TTestNode", QByteArray(), entry("TNoSuchNode", "", QByteArray())),
          "Class TNoSuchNode not found", true},
     };

@@ -10,7 +10,7 @@ TEST(Json, KeepsOrderAndDuplicatesAndFindsFirst)
     ASSERT_EQ(o.count(), 3);
     EXPECT_EQ(o.keyAt(0), "b");
     EXPECT_EQ(o.keyAt(1), "a");
-    EXPECT_EQ(o.keyAt(2), "b");
+    EXPECT_EQ(o.keys(), (QStringList{"b", "a", "b"}));
     EXPECT_EQ(o.getInt("b"), 1);
     EXPECT_EQ(o.toJson(), QByteArray(R"({"b":1,"a":2,"b":3})"));
 }

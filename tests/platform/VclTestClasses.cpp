@@ -15,6 +15,10 @@ PLAT_DEFINE_CLASS(TTestItem)
 
 void TTestItem::declareProperties(plat::PropertyTable<TTestItem>& p)
 {
+    p.integer("Left", &TTestItem::left, &TTestItem::setLeft).stored(false);
+    p.integer("Top", &TTestItem::top, &TTestItem::setTop).stored(false);
+    p.integer("Width", &TTestItem::width, &TTestItem::setWidth).stored(false);
+    p.integer("Height", &TTestItem::height, &TTestItem::setHeight).stored(false);
     p.integer("Count", &TTestItem::count);
     p.integer("Step", &TTestItem::step).def(1);
     p.integer("Big", &TTestItem::big).def(0);
@@ -31,6 +35,8 @@ void TTestItem::declareProperties(plat::PropertyTable<TTestItem>& p)
     p.integer("Hidden", &TTestItem::hidden).stored(false);
     p.object("Font", &TTestItem::font);
     p.reference("Buddy", &TTestItem::buddy, &TTestItem::buddy);
+    p.integer("Positive", &TTestItem::positive, &TTestItem::setPositive).def(0);
+    p.integer("Tag2", &plat::Component::tag, &plat::Component::setTag).stored(false); // a base class's accessors
 }
 
 PLAT_DEFINE_CLASS(TTestNode)

@@ -19,11 +19,11 @@ public:
     int32_t color = 0; // 0 is written as the identifier "clBlack"
 };
 
-// A plain component with one property of every kind.
-class TTestItem : public plat::Component {
-    PLAT_CLASS(TTestItem, plat::Component)
+// A node with one property of every kind (its geometry is not stored).
+class TTestItem : public plat::WinControl {
+    PLAT_CLASS(TTestItem, plat::WinControl)
 public:
-    explicit TTestItem(plat::Component* owner) : plat::Component(owner) {}
+    explicit TTestItem(plat::Component* owner) : plat::WinControl(owner) {}
 
     int32_t count = 0;  // no default: always written
     int32_t step = 1;   // default 1
@@ -41,6 +41,14 @@ public:
     int32_t hidden = 0; // not stored
     TTestFont font;
     plat::Component* buddy = nullptr;
+
+    int32_t positive = 0; // the setter refuses negative values
+    void setPositive(int32_t v)
+    {
+        if (v < 0)
+            throw plat::EConvertError(QStringLiteral("must not be negative"));
+        positive = v;
+    }
 
     QString getText() const { return text; }
     void setText(const QString& v) { text = v; }
