@@ -1,15 +1,12 @@
 #include "barcodes/BarData.h"
 
-#include <QFontMetrics>
 #include <QImage>
-#include <QMap>
-#include <QPainter>
-#include <cmath>
 #include <cstring>
 
 #include "barcodes/classEANBarCode.h"
 #include "barcodes/classGS1Data.h"
 #include "platform/rtl/Rtl.h"
+#include "platform/vcl/ClassRegistry.h"
 
 // ---------------------------------------------------------------------------
 // Type tables
@@ -57,97 +54,29 @@ const QString BarCodeSampleTexts[BarCodeTypeCountValue] = {
     QStringLiteral("(01)1234567890(7001)123456789")};
 
 // ---------------------------------------------------------------------------
-// Class registry
+// Registration
 
-namespace {
-
-struct RegisteredClass {
-    QString name;
-    TBarcodeFactory factory;
-};
-
-std::vector<RegisteredClass>& classRegistry() {
-    static std::vector<RegisteredClass> list;
-    return list;
-}
-
-RegisteredClass* findClass(const QString& name) {
-    for (auto& c : classRegistry())
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
-    return nullptr;
-}
-
-QImage stretchNearest(const QImage& srcIn, const QSize& size);
-
-// Draws the first usedW columns of the work bitmap stretched into target.
-// A bar symbol (all rows alike) becomes one filled rectangle per dark run,
-// exactly the pixels of a nearest-neighbour stretch; anything else goes
-// through the stretched copy.
-void stretchInto(QPainter& canvas, const QImage& work, int usedW, const QRect& target, QRgb light) {
-    const int h = work.height();
-    bool rowsAlike = work.format() == QImage::Format_RGB32 && h > 0;
-    const size_t rowBytes = size_t(usedW) * 4;
-    for (int y = 1; rowsAlike && y < h; ++y)
-        rowsAlike = std::memcmp(work.constScanLine(0), work.constScanLine(y), rowBytes) == 0;
-    const int dw = target.width();
-    if (rowsAlike && dw > 0) {
-        const auto* row = reinterpret_cast<const uint32_t*>(work.constScanLine(0));
-        // Destination column x shows source column x * usedW / dw.
-        int x = 0;
-        while (x < dw) {
-            const uint32_t c = row[int64_t(x) * usedW / dw];
-            int e = x + 1;
-            while (e < dw && row[int64_t(e) * usedW / dw] == c) ++e;
-            if ((c | 0xFF000000u) != (light | 0xFF000000u))
-                canvas.fillRect(QRect(target.x() + x, target.y(), e - x, target.height()), QColor::fromRgb(c));
-            x = e;
-        }
-        return;
-    }
-    const QImage src = usedW == work.width() ? work : work.copy(0, 0, usedW, work.height());
-    canvas.drawImage(target.topLeft(), stretchNearest(src, target.size()));
-}
-
-} // namespace
-
-void RegisterBarcodeClass(const QString& className, TBarcodeFactory factory) {
-    if (auto* c = findClass(className)) {
-        c->factory = std::move(factory);
-        return;
-    }
-    classRegistry().push_back({className, std::move(factory)});
-}
-
-void UnregisterBarcodeClass(const QString& className) {
-    auto& list = classRegistry();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const RegisteredClass& c) {
-                                  return c.name.compare(className, Qt::CaseInsensitive) == 0;
-                              }),
-               list.end());
-}
-
-bool IsBarcodeClassRegistered(const QString& className) { return findClass(className) != nullptr; }
-
-std::unique_ptr<TBarcode> CreateBarcodeByClassName(const QString& className) {
-    auto* c = findClass(className);
-    if (!c) return nullptr;
-    return c->factory();
-}
-
-QFont& BarcodeDefaultFont() {
-    static QFont font(QStringLiteral("Arial"), 10);
+plat::Font& BarcodeDefaultFont() {
+    static plat::Font font = [] {
+        plat::Font f;
+        f.Name = QStringLiteral("Arial");
+        f.SetSize(10);
+        f.FontColor = plat::clBlack;
+        return f;
+    }();
     return font;
 }
 
 void registerBarData1DClasses() {
-    RegisterBarcodeClass(QStringLiteral("TBarcode"), [] { return std::make_unique<TBarcode>(); });
-    RegisterBarcodeClass(QStringLiteral("TBarCode128"), [] { return std::make_unique<TBarCode128>(); });
-    RegisterBarcodeClass(QStringLiteral("TBarCode39"), [] { return std::make_unique<TBarCode39>(); });
-    RegisterBarcodeClass(QStringLiteral("TBarCode25"), [] { return std::make_unique<TBarCode25>(); });
-    RegisterBarcodeClass(QStringLiteral("TBarCodeEAN13"), [] { return std::make_unique<TBarCodeEAN13>(); });
-    RegisterBarcodeClass(QStringLiteral("TBarCodeEAN8"), [] { return std::make_unique<TBarCodeEAN8>(); });
-    RegisterBarcodeClass(QStringLiteral("TBarCode128GS1"), [] { return std::make_unique<TBarCode128GS1>(); });
+    plat::RegisterClass<TBarcode>();
+    plat::RegisterClass<TBarCodeWithHeight>();
+    plat::RegisterClass<TBarCode128>();
+    plat::RegisterClass<TBarCode39>();
+    plat::RegisterClass<TBarCode25>();
+    plat::RegisterClass<TBarCodeBaseEAN>();
+    plat::RegisterClass<TBarCodeEAN13>();
+    plat::RegisterClass<TBarCodeEAN8>();
+    plat::RegisterClass<TBarCode128GS1>();
 }
 
 // ---------------------------------------------------------------------------
@@ -155,9 +84,6 @@ void registerBarData1DClasses() {
 
 namespace {
 
-// Nearest-neighbour stretch of the work bitmap. Rows that come from the same
-// source row are copied, so a bar symbol costs one expanded row per source
-// row (the painter's general scaling path is many times slower).
 QImage stretchNearest(const QImage& srcIn, const QSize& size) {
     const QImage src = srcIn.format() == QImage::Format_RGB32 ? srcIn : srcIn.convertToFormat(QImage::Format_RGB32);
     if (src.size() == size) return src;
@@ -183,21 +109,67 @@ QImage stretchNearest(const QImage& srcIn, const QSize& size) {
     return dst;
 }
 
+// Draws the first usedW columns of the work bitmap stretched (nearest pixel)
+// into target. A bar symbol (all rows alike) becomes one filled rectangle per
+// dark run: exactly the pixels of the stretch, crisp on vector targets too.
+void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat::Rect& target, plat::Color light) {
+    const int h = work.height();
+    bool rowsAlike = work.format() == QImage::Format_RGB32 && h > 0;
+    const size_t rowBytes = size_t(usedW) * 4;
+    for (int y = 1; rowsAlike && y < h; ++y)
+        rowsAlike = std::memcmp(work.constScanLine(0), work.constScanLine(y), rowBytes) == 0;
+    const int dw = target.Width();
+    if (rowsAlike && dw > 0) {
+        const auto* row = reinterpret_cast<const uint32_t*>(work.constScanLine(0));
+        const QRgb lightRgb = plat::ToQColor(light).rgb() | 0xFF000000u;
+        const plat::Brush saved = canvas.brush;
+        int x = 0;
+        while (x < dw) {
+            const uint32_t c = row[int64_t(x) * usedW / dw];
+            int e = x + 1;
+            while (e < dw && row[int64_t(e) * usedW / dw] == c) ++e;
+            if ((c | 0xFF000000u) != lightRgb) {
+                canvas.brush = {plat::FromQColor(QColor::fromRgb(c)), plat::bsSolid};
+                canvas.FillRect({target.Left + x, target.Top, target.Left + e, target.Bottom});
+            }
+            x = e;
+        }
+        canvas.brush = saved;
+        return;
+    }
+    const QImage src = usedW == work.width() ? work : work.copy(0, 0, usedW, work.height());
+    canvas.Draw(target.Left, target.Top, stretchNearest(src, QSize(target.Width(), target.Height())));
+}
+
 } // namespace
 
-TBarcode::TBarcode() { ClearRectUsed(); }
+PLAT_DEFINE_CLASS_NAMED(TBarcode, "TBarcode")
+
+void TBarcode::declareProperties(plat::PropertyTable<TBarcode>& p) {
+    p.integer("BarCodeType", &TBarcode::GetBarCodeTypeOrd, &TBarcode::SetBarCodeType);
+    p.boolean("TextBelow", &TBarcode::TextBelow, &TBarcode::SetTextBelow).def(true);
+    p.boolean("WideText", &TBarcode::WideText, &TBarcode::SetWideText).def(true);
+    p.string("Caption", &TBarcode::Caption, &TBarcode::SetCaption).stored(false);
+    p.integer("IndentPercent", &TBarcode::IndentPercent, &TBarcode::SetIndentPercent).def(10);
+}
+
+TBarcode::TBarcode(plat::Component* AOwner) : TNamedControl(AOwner) { ClearRectUsed(); }
 TBarcode::~TBarcode() = default;
 
-std::unique_ptr<TBarcode> TBarcode::CreateTyped(bcFontType Value) {
+TBarcode* TBarcode::CreateTyped(plat::Component* AOwner, bcFontType Value) {
     QString name;
     if (int(Value) < BarCodeTypeCountValue) name = QString::fromLatin1(BarCodeClassNames[Value]);
     if (name.isEmpty()) name = QStringLiteral("TBarCode");
-    auto obj = CreateBarcodeByClassName(name);
-    if (!obj)
-        throw plat::Exception(
-            QStringLiteral("Unknown barcode class - %1 - unable to create bar code").arg(name));
+    const plat::ClassInfo* info = plat::FindClass(name);
+    if (!info || !info->inheritsFrom(TBarcode::staticClassInfo()) || !info->canCreate())
+        throw plat::Exception(QStringLiteral("Unknown barcode class - %1 - unable to create bar code").arg(name));
+    auto* obj = static_cast<TBarcode*>(info->create(AOwner));
     obj->FBarCodeType = Value;
     return obj;
+}
+
+std::unique_ptr<TBarcode> TBarcode::CreateTyped(bcFontType Value) {
+    return std::unique_ptr<TBarcode>(CreateTyped(nullptr, Value));
 }
 
 QString TBarcode::BarCodeName(int index) {
@@ -207,11 +179,22 @@ QString TBarcode::BarCodeName(int index) {
 
 void TBarcode::Assign(const TBarcode& Source) {
     FBarCodeType = Source.FBarCodeType;
+    setName(QString());
     SetCaption(Source.FCaption);
     SetTextBelow(Source.FTextBelow);
     SetWideText(Source.FWideText);
     SetIndentPercent(Source.FIndentPercent);
 }
+
+void TBarcode::assignTo(plat::Persistent& Dest) const {
+    if (auto* b = dynamic_cast<TBarcode*>(&Dest)) {
+        b->Assign(*this);
+        return;
+    }
+    TNamedControl::assignTo(Dest);
+}
+
+void TBarcode::Dump(const QString&, bool) {}
 
 void TBarcode::SetBarCodeType(int Value) {
     if (Value >= 0 && Value < BarCodeTypeCountValue) FBarCodeType = bcFontType(Value);
@@ -223,88 +206,15 @@ void TBarcode::SetIndentPercent(int Value) {
     if (Value >= 0 && Value <= 20) FIndentPercent = Value;
 }
 
-namespace {
-
-bool parseBool(const QString& v, bool& out) {
-    const QString s = v.trimmed().toLower();
-    if (s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("yes")) {
-        out = true;
-        return true;
-    }
-    if (s == QLatin1String("false") || s == QLatin1String("0") || s == QLatin1String("no")) {
-        out = false;
-        return true;
-    }
-    return false;
-}
-
-bool parseInt(const QString& v, int& out) {
-    bool ok = false;
-    out = v.trimmed().toInt(&ok);
-    return ok;
-}
-
-} // namespace
-
-QStringList TBarcode::PublishedPropertyNames() const {
-    return {QStringLiteral("BarCodeType"), QStringLiteral("TextBelow"), QStringLiteral("WideText"),
-            QStringLiteral("Caption"), QStringLiteral("IndentPercent")};
-}
-
-bool TBarcode::SetPublishedProperty(const QString& name, const QString& value) {
-    int i = 0;
-    bool b = false;
-    if (name.compare(QLatin1String("BarCodeType"), Qt::CaseInsensitive) == 0) {
-        if (!parseInt(value, i)) return false;
-        SetBarCodeType(i);
-        return true;
-    }
-    if (name.compare(QLatin1String("TextBelow"), Qt::CaseInsensitive) == 0) {
-        if (!parseBool(value, b)) return false;
-        SetTextBelow(b);
-        return true;
-    }
-    if (name.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0) {
-        if (!parseBool(value, b)) return false;
-        SetWideText(b);
-        return true;
-    }
-    if (name.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) {
-        SetCaption(value);
-        return true;
-    }
-    if (name.compare(QLatin1String("IndentPercent"), Qt::CaseInsensitive) == 0) {
-        if (!parseInt(value, i)) return false;
-        SetIndentPercent(i);
-        return true;
-    }
-    return false;
-}
-
-QString TBarcode::GetPublishedProperty(const QString& name) const {
-    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
-    if (name.compare(QLatin1String("BarCodeType"), Qt::CaseInsensitive) == 0) return QString::number(FBarCodeType);
-    if (name.compare(QLatin1String("TextBelow"), Qt::CaseInsensitive) == 0) return b(FTextBelow);
-    if (name.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0) return b(FWideText);
-    if (name.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) return FCaption;
-    if (name.compare(QLatin1String("IndentPercent"), Qt::CaseInsensitive) == 0) return QString::number(FIndentPercent);
-    return QString();
-}
-
 void TBarcode::ClearRectUsed() {
-    m_usedL = m_usedT = std::numeric_limits<int>::max();
-    m_usedR = m_usedB = 0;
-    RectUsed = QRect(QPoint(m_usedL, m_usedT), QPoint(m_usedL, m_usedT));
+    RectUsed = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0};
 }
 
-void TBarcode::AddToRectUsed(const QRect& r) {
-    // r carries exclusive right/bottom as x()+width(), y()+height().
-    const int l = r.x(), t = r.y(), rr = r.x() + r.width(), bb = r.y() + r.height();
-    m_usedL = std::min({m_usedL, l, rr});
-    m_usedR = std::max({m_usedR, l, rr});
-    m_usedT = std::min({m_usedT, t, bb});
-    m_usedB = std::max({m_usedB, t, bb});
-    RectUsed = QRect(m_usedL, m_usedT, m_usedR - m_usedL, m_usedB - m_usedT);
+void TBarcode::AddToRectUsed(const plat::Rect& r) {
+    RectUsed.Left = std::min({RectUsed.Left, r.Left, r.Right});
+    RectUsed.Right = std::max({RectUsed.Right, r.Left, r.Right});
+    RectUsed.Top = std::min({RectUsed.Top, r.Top, r.Bottom});
+    RectUsed.Bottom = std::max({RectUsed.Bottom, r.Top, r.Bottom});
 }
 
 QString TBarcode::PrepText(const QString& text, bool, const QString&) {
@@ -313,16 +223,16 @@ QString TBarcode::PrepText(const QString& text, bool, const QString&) {
     return text;
 }
 
-QRect TBarcode::DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool) {
+plat::Rect TBarcode::DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool) {
     // A plain object writes its text and marks nothing, so no bitmap reaches
     // the destination.
-    Canvas.drawText(Rect.topLeft() + QPoint(0, Canvas.fontMetrics().ascent()), txtEncoded);
+    Canvas.TextOut(Rect.Left, Rect.Top, txtEncoded);
     return Rect;
 }
 
 int TBarcode::SymbolModules(const QString&) const { return 0; }
 
-void TBarcode::DrawElement(QPainter& Canvas, int n, int Height, bool dark) {
+void TBarcode::DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark) {
     int l = 0, t = 0, r = 0, b = 0;
     const int x = barPosX, y = barPosY;
     switch (Dir) {
@@ -339,28 +249,27 @@ void TBarcode::DrawElement(QPainter& Canvas, int n, int Height, bool dark) {
         l = x - Height; r = x; t = y; b = y + n; barPosY = y + n;
         break;
     }
-    const QRect rect(l, t, r - l, b - t);
+    const plat::Rect rect{l, t, r, b};
     if (dark) {
-        // The work bitmap is written directly: a painter call per element
-        // costs more than the pixels.
-        QPaintDevice* dev = Canvas.device();
-        if (dev && dev->devType() == QInternal::Image && Canvas.transform().isIdentity() && !Canvas.hasClipping() &&
-            static_cast<QImage*>(dev)->format() == QImage::Format_RGB32) {
-            auto* img = static_cast<QImage*>(dev);
-            const QRect c = rect.intersected(img->rect());
-            const uint32_t px = fBlackColor.rgb() | 0xFF000000u;
-            for (int y = c.top(); y <= c.bottom(); ++y) {
-                auto* line = reinterpret_cast<uint32_t*>(img->scanLine(y));
-                std::fill(line + c.left(), line + c.left() + c.width(), px);
+        // The work bitmap is written directly: a drawing call per element
+        // costs more than its pixels.
+        QImage* img = Canvas.IsPainting() ? nullptr : Canvas.Image();
+        if (img && img->format() == QImage::Format_RGB32 && !Canvas.HasClip() &&
+            Canvas.WorldTransform().isIdentity()) {
+            const plat::Rect c = plat::IntersectRect(rect, {0, 0, img->width(), img->height()});
+            const uint32_t px = plat::ToQColor(Canvas.brush.BrushColor).rgb() | 0xFF000000u;
+            for (int yy = c.Top; yy < c.Bottom; ++yy) {
+                auto* line = reinterpret_cast<uint32_t*>(img->scanLine(yy));
+                std::fill(line + c.Left, line + c.Right, px);
             }
         } else {
-            Canvas.fillRect(rect, fBlackColor);
+            Canvas.FillRect(rect);
         }
     }
     AddToRectUsed(rect);
 }
 
-void TBarcode::DrawBarPattern(uint32_t Pattern, QPainter& Canvas, int Modules, int Height) {
+void TBarcode::DrawBarPattern(uint32_t Pattern, plat::Canvas& Canvas, int Modules, int Height) {
     if (Height == 0) Height = barLenH;
     int k = 0;
     while (k < Modules) {
@@ -372,21 +281,21 @@ void TBarcode::DrawBarPattern(uint32_t Pattern, QPainter& Canvas, int Modules, i
     }
 }
 
-void TBarcode::Render(const QString& barText, QPainter& toCanvas, const QRect& DestRect,
+void TBarcode::Render(const QString& barText, plat::Canvas& toCanvas, const plat::Rect& DestRect,
                       const QString& BarCodeData) {
     const QString encoded = PrepText(barText, true, BarCodeData);
     RenderBarCode(encoded, toCanvas, dirLeftRight, 0, 0, 32, DestRect, true);
 }
 
-void TBarcode::DrawBarCode(const QString& barText, QPainter& toCanvas, bcDirection inDir, int inX,
-                           int inY, int inH, const QRect& ClipRect, bool Option) {
+void TBarcode::DrawBarCode(const QString& barText, plat::Canvas& toCanvas, bcDirection inDir, int inX, int inY,
+                           int inH, const plat::Rect& ClipRect, bool Option) {
     const QString encoded = PrepText(barText, true, QString());
     RenderBarCode(encoded, toCanvas, inDir, inX, inY, inH, ClipRect, Option);
 }
 
-void TBarcode::RenderBarCode(const QString& txtEncoded, QPainter& toCanvas, bcDirection inDir,
-                             int inX, int inY, int inH, const QRect& ClipRect, bool Option) {
-    FLastSymbolRect = QRect();
+void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, bcDirection inDir, int inX,
+                             int inY, int inH, const plat::Rect& ClipRect, bool Option) {
+    FLastSymbolRect = {};
     if (txtEncoded.isEmpty()) return;
     ClearRectUsed();
     Dir = inDir;
@@ -394,133 +303,139 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, QPainter& toCanvas, bcDi
     barPosY = inY;
     barLenH = inH;
 
-    const int W = ClipRect.width();
-    const int H = ClipRect.height();
+    const int W = ClipRect.Width();
+    const int H = ClipRect.Height();
     if (W <= 0 || H <= 0) return;
     const bool withHeight = DrawsWithHeight();
+    const bool direct = DrawsDirect();
     const int T = (FTextBelow && !FCaption.isEmpty() && !BarCodeTypesOwnText.contains(FBarCodeType)) ? H / 5 : 0;
-    QRect S(0, 0, W, H);
+    plat::Rect S{0, 0, W, H};
 
-    QImage work;
-    if (!DrawsDirect()) {
+    const int savedDC = toCanvas.SaveDC();
+    int captionH = 0, captionW = 0;
+    if (T > 0) {
+        toCanvas.font.Assign(BarcodeDefaultFont());
+        toCanvas.font.Escapement = 0;
+        auto measure = [&]() {
+            const plat::Size sz = toCanvas.TextExtent(FCaption);
+            captionW = sz.cx;
+            captionH = sz.cy;
+        };
+        // Point sizes here; the loops stop at 1 point.
+        int size = std::max(1, toCanvas.font.Size());
+        auto setSize = [&](int s) {
+            size = std::max(1, s);
+            toCanvas.font.SetSize(size);
+            measure();
+        };
+        setSize(size);
+        for (int guard = 0; captionH < T && guard < 4000; ++guard) setSize(size + 1);
+        while (captionH > T && size > 1) setSize(size - 1);
+        while (captionW > W && size > 1) setSize(size - 1);
+        S.Bottom -= captionH;
+    }
+
+    plat::Rect Sym;
+    plat::Rect R = ClipRect;
+    if (direct) {
+        // Same pixels as a 1:1 work bitmap, drawn where they belong.
+        toCanvas.brush = {fWhiteColor, plat::bsSolid};
+        toCanvas.FillRect(ClipRect);
+        toCanvas.brush = {fBlackColor, plat::bsSolid};
+        toCanvas.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
+        const plat::Rect absS = plat::OffsetRect(S, ClipRect.Left, ClipRect.Top);
+        Sym = DrawSymbol(txtEncoded, toCanvas, absS, Option);
+        if (!RectUsedEmpty()) FLastSymbolRect = Sym;
+        Sym = plat::OffsetRect(Sym, -ClipRect.Left, -ClipRect.Top);
+    } else {
         int workW = W;
         if (!withHeight) workW = std::max(W, SymbolModules(txtEncoded));
         const int workH = withHeight ? H : std::max(1, barLenH);
-        work = QImage(workW, workH, QImage::Format_RGB32);
-        work.fill(fWhiteColor);
-    }
-
-    QFont captionFont;
-    int captionH = 0, captionW = 0;
-    if (T > 0) {
-        captionFont = BarcodeDefaultFont();
-        auto measure = [&]() {
-            QFontMetrics fm(captionFont, toCanvas.device());
-            captionH = fm.height();
-            captionW = fm.horizontalAdvance(FCaption);
-        };
-        const bool pixels = captionFont.pointSize() <= 0;
-        auto size = [&]() { return pixels ? captionFont.pixelSize() : captionFont.pointSize(); };
-        auto setSize = [&](int s) {
-            if (pixels) captionFont.setPixelSize(std::max(1, s));
-            else captionFont.setPointSize(std::max(1, s));
-        };
-        measure();
-        for (int guard = 0; captionH < T && guard < 2000; ++guard) {
-            setSize(size() + 1);
-            measure();
-        }
-        while (captionH > T && size() > 1) {
-            setSize(size() - 1);
-            measure();
-        }
-        while (captionW > W && size() > 1) {
-            setSize(size() - 1);
-            measure();
-        }
-        S.setBottom(S.bottom() - captionH);
-    }
-
-    QRect Sym;
-    QRect R = ClipRect;
-    if (DrawsDirect()) {
-        // The symbology lays out whole-pixel modules in the full rectangle;
-        // drawing it straight onto the destination gives the same pixels as
-        // a 1:1 copy of a work bitmap, without the bitmap.
-        toCanvas.save();
-        toCanvas.fillRect(ClipRect, fWhiteColor);
-        toCanvas.translate(ClipRect.topLeft());
-        toCanvas.setPen(Qt::NoPen);
-        toCanvas.setBrush(fBlackColor);
-        Sym = DrawSymbol(txtEncoded, toCanvas, S, Option);
-        toCanvas.restore();
-        if (!RectUsedEmpty()) FLastSymbolRect = Sym.translated(ClipRect.topLeft());
-    } else {
+        QImage work(workW, workH, QImage::Format_RGB32);
+        work.fill(plat::ToQColor(fWhiteColor));
         {
-            QPainter wp(&work);
-            wp.setPen(Qt::NoPen);
-            wp.setBrush(fBlackColor);
-            Sym = DrawSymbol(txtEncoded, wp, S, Option);
+            plat::Canvas wc(&work);
+            wc.brush = {fBlackColor, plat::bsSolid};
+            wc.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
+            wc.font.Assign(toCanvas.font);
+            Sym = DrawSymbol(txtEncoded, wc, S, Option);
+            wc.End();
         }
         if (!RectUsedEmpty()) {
-            const int usedW = std::clamp(RectUsed.x() + RectUsed.width(), 1, work.width());
+            const int usedW = std::clamp(RectUsed.Right, 1, work.width());
             int d = 0;
             if (!withHeight) {
                 const int dx = int(plat::RoundHalfEven(W / 100.0 * FIndentPercent));
                 const int dy = int(plat::RoundHalfEven(H / 100.0 * FIndentPercent));
                 d = std::min(dx, dy);
             }
-            R = ClipRect.adjusted(d, d, -d, -d);
-            if (R.width() > 0 && R.height() > 0) {
-                toCanvas.fillRect(R, fWhiteColor);
-                QRect target = R;
-                if (!withHeight && R.width() >= usedW) {
+            R = plat::InflateRect(ClipRect, -d, -d);
+            if (!R.IsEmpty()) {
+                toCanvas.brush = {fWhiteColor, plat::bsSolid};
+                toCanvas.FillRect(R);
+                plat::Rect target = R;
+                if (!withHeight && R.Width() >= usedW) {
                     // Whole device pixels per module keep the bar widths even
                     // at thermal resolutions; the symbol stays inside R.
-                    const int m = R.width() / usedW;
+                    const int m = R.Width() / usedW;
                     const int drawW = m * usedW;
-                    target = QRect(R.x() + (R.width() - drawW) / 2, R.y(), drawW, R.height());
+                    const int x = R.Left + (R.Width() - drawW) / 2;
+                    target = {x, R.Top, x + drawW, R.Bottom};
                 }
-                stretchInto(toCanvas, work, usedW, target, fWhiteColor.rgb());
+                stretchInto(toCanvas, work, usedW, target, fWhiteColor);
                 FLastSymbolRect = target;
             }
         }
     }
 
     if (T > 0 && !dynamic_cast<TBarCodeBaseEAN*>(this)) {
-        toCanvas.save();
-        toCanvas.setFont(captionFont);
-        toCanvas.setPen(fBlackColor);
         int x = 0, y = 0;
         if (withHeight) {
-            x = Sym.left() + (Sym.width() - captionW) / 2;
-            y = S.bottom() + 1;
-            x += ClipRect.left();
-            y += ClipRect.top();
+            x = ClipRect.Left + std::max(0, Sym.Left + (Sym.Width() - captionW) / 2);
+            y = ClipRect.Top + std::max(0, S.Bottom);
         } else {
-            y = R.y() + R.height() - captionH;
-            if (FWideText) toCanvas.fillRect(QRect(R.x(), y, R.width(), R.y() + R.height() - y), fWhiteColor);
-            x = R.x() + (R.width() - captionW) / 2;
+            y = std::max(ClipRect.Top, R.Bottom - captionH);
+            if (FWideText) {
+                toCanvas.brush = {fWhiteColor, plat::bsSolid};
+                toCanvas.FillRect({R.Left, y, R.Right, R.Bottom});
+            }
+            x = std::max(ClipRect.Left, R.Left + (R.Width() - captionW) / 2);
         }
-        if (x < ClipRect.left()) x = ClipRect.left();
-        if (y < ClipRect.top()) y = ClipRect.top();
-        if (x + captionW > ClipRect.left() + W) x = ClipRect.left() + W - captionW;
-        const QRect cell(x, y, captionW, captionH);
-        toCanvas.fillRect(cell, fWhiteColor);
-        toCanvas.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FCaption);
-        toCanvas.restore();
+        if (x + captionW > ClipRect.Left + W) x = ClipRect.Left + W - captionW;
+        // Opaque text: each cell is filled in the light colour behind the glyphs.
+        toCanvas.brush = {fWhiteColor, plat::bsSolid};
+        toCanvas.font.FontColor = fBlackColor;
+        toCanvas.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
+        toCanvas.TextOut(x, y, FCaption);
     }
+    toCanvas.RestoreDC(savedDC);
 }
 
 // ---------------------------------------------------------------------------
 // TBarCodeWithHeight
+
+PLAT_DEFINE_CLASS(TBarCodeWithHeight)
+
+void TBarCodeWithHeight::declareProperties(plat::PropertyTable<TBarCodeWithHeight>& p) {
+    p.enumeration("Alignment", &TBarCodeWithHeight::Alignment, &TBarCodeWithHeight::SetAlignment,
+                  {"bcaLeft", "bcaRight", "bcaCentre"})
+        .def(bcaCentre);
+    p.enumeration("PixelMode", &TBarCodeWithHeight::PixelMode, &TBarCodeWithHeight::SetPixelMode,
+                  {"pmStandard", "pmDotPeen"})
+        .def(pmStandard);
+    p.integer("PixelReduction", &TBarCodeWithHeight::PixelReduction, &TBarCodeWithHeight::SetPixelReduction);
+    p.boolean("PixelReductionActive", &TBarCodeWithHeight::PixelReductionActive,
+              &TBarCodeWithHeight::SetPixelReductionActive);
+    p.integer("PixelReductionThresholdMu", &TBarCodeWithHeight::PixelReductionThresholdMu,
+              &TBarCodeWithHeight::SetPixelReductionThresholdMu);
+}
 
 TBarCodeWithHeight::PixelReductionDefaults& TBarCodeWithHeight::DefaultPixelReduction() {
     static PixelReductionDefaults d;
     return d;
 }
 
-TBarCodeWithHeight::TBarCodeWithHeight() {
+TBarCodeWithHeight::TBarCodeWithHeight(plat::Component* AOwner) : TBarcode(AOwner) {
     const auto& d = DefaultPixelReduction();
     fAlignment = bcaCentre;
     fPixelReductionActive = d.active;
@@ -538,70 +453,6 @@ void TBarCodeWithHeight::Assign(const TBarcode& Source) {
         fPixelReductionActive = s->fPixelReductionActive;
         fHeightFieldMu = s->fHeightFieldMu;
     }
-}
-
-QStringList TBarCodeWithHeight::PublishedPropertyNames() const {
-    QStringList names = TBarcode::PublishedPropertyNames();
-    names << QStringLiteral("Alignment") << QStringLiteral("PixelMode") << QStringLiteral("PixelReduction")
-          << QStringLiteral("PixelReductionActive") << QStringLiteral("PixelReductionThresholdMu");
-    return names;
-}
-
-namespace {
-const QStringList kAlignmentNames{QStringLiteral("bcaLeft"), QStringLiteral("bcaRight"), QStringLiteral("bcaCentre")};
-const QStringList kPixelModeNames{QStringLiteral("pmStandard"), QStringLiteral("pmDotPeen")};
-
-int enumValue(const QStringList& names, const QString& v) {
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].compare(v.trimmed(), Qt::CaseInsensitive) == 0) return i;
-    bool ok = false;
-    const int n = v.trimmed().toInt(&ok);
-    return ok && n >= 0 && n < names.size() ? n : -1;
-}
-} // namespace
-
-bool TBarCodeWithHeight::SetPublishedProperty(const QString& name, const QString& value) {
-    int i = 0;
-    bool b = false;
-    if (name.compare(QLatin1String("Alignment"), Qt::CaseInsensitive) == 0) {
-        const int v = enumValue(kAlignmentNames, value);
-        if (v < 0) return false;
-        fAlignment = TBarCodeAlignment(v);
-        return true;
-    }
-    if (name.compare(QLatin1String("PixelMode"), Qt::CaseInsensitive) == 0) {
-        const int v = enumValue(kPixelModeNames, value);
-        if (v < 0) return false;
-        fPixelMode = TPixelMode(v);
-        return true;
-    }
-    if (name.compare(QLatin1String("PixelReduction"), Qt::CaseInsensitive) == 0) {
-        if (!parseInt(value, i)) return false;
-        fPixelReduction = i;
-        return true;
-    }
-    if (name.compare(QLatin1String("PixelReductionActive"), Qt::CaseInsensitive) == 0) {
-        if (!parseBool(value, b)) return false;
-        fPixelReductionActive = b;
-        return true;
-    }
-    if (name.compare(QLatin1String("PixelReductionThresholdMu"), Qt::CaseInsensitive) == 0) {
-        if (!parseInt(value, i)) return false;
-        FPixelReductionThresholdMu = i;
-        return true;
-    }
-    return TBarcode::SetPublishedProperty(name, value);
-}
-
-QString TBarCodeWithHeight::GetPublishedProperty(const QString& name) const {
-    if (name.compare(QLatin1String("Alignment"), Qt::CaseInsensitive) == 0) return kAlignmentNames[fAlignment];
-    if (name.compare(QLatin1String("PixelMode"), Qt::CaseInsensitive) == 0) return kPixelModeNames[fPixelMode];
-    if (name.compare(QLatin1String("PixelReduction"), Qt::CaseInsensitive) == 0) return QString::number(fPixelReduction);
-    if (name.compare(QLatin1String("PixelReductionActive"), Qt::CaseInsensitive) == 0)
-        return fPixelReductionActive ? QStringLiteral("true") : QStringLiteral("false");
-    if (name.compare(QLatin1String("PixelReductionThresholdMu"), Qt::CaseInsensitive) == 0)
-        return QString::number(FPixelReductionThresholdMu);
-    return TBarcode::GetPublishedProperty(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -702,7 +553,12 @@ QString encode128(const std::vector<int>& T, bool gs1) {
 
 } // namespace
 
-TBarCode128::TBarCode128() { FBarCodeType = bcCode128; }
+PLAT_DEFINE_CLASS(TBarCode128)
+void TBarCode128::declareProperties(plat::PropertyTable<TBarCode128>&) {}
+PLAT_DEFINE_CLASS(TBarCode128GS1)
+void TBarCode128GS1::declareProperties(plat::PropertyTable<TBarCode128GS1>&) {}
+
+TBarCode128::TBarCode128(plat::Component* AOwner) : TBarcode(AOwner) { FBarCodeType = bcCode128; }
 
 QChar TBarCode128::CodeUnit(int v) { return QChar(ushort(v < 95 ? v + 32 : v + 105)); }
 
@@ -754,7 +610,7 @@ int TBarCode128::SymbolModules(const QString& txtEncoded) const {
     return txtEncoded.isEmpty() ? 0 : 11 * (int(txtEncoded.size()) - 1) + 13;
 }
 
-QRect TBarCode128::DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool) {
+plat::Rect TBarCode128::DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool) {
     const int m = int(txtEncoded.size());
     for (int i = 0; i < m - 1; ++i) DrawBarPattern(Pattern(ValueOf(txtEncoded[i])), Canvas, 11, barLenH);
     if (m > 0) DrawBarPattern(Pattern(vStop), Canvas, 13, barLenH);
@@ -793,7 +649,10 @@ const char* const kITFDigits[10] = {"nnWWn", "WnnnW", "nWnnW", "WWnnn", "nnWnW",
                                     "WnWnn", "nWWnn", "nnnWW", "WnnWn", "nWnWn"};
 }
 
-TBarCode25::TBarCode25() { FBarCodeType = bcCode25; }
+PLAT_DEFINE_CLASS(TBarCode25)
+void TBarCode25::declareProperties(plat::PropertyTable<TBarCode25>&) {}
+
+TBarCode25::TBarCode25(plat::Component* AOwner) : TBarcode(AOwner) { FBarCodeType = bcCode25; }
 
 QString TBarCode25::PrepText(const QString& text, bool, const QString&) {
     FCaption = text;
@@ -836,7 +695,7 @@ int TBarCode25::SymbolModules(const QString& txtEncoded) const {
     return 4 + 18 * int((txtEncoded.size() + 1) / 2) + 5;
 }
 
-QRect TBarCode25::DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool) {
+plat::Rect TBarCode25::DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool) {
     ClearRectUsed();
     const QString m = ModuleString(txtEncoded);
     int k = 0;
@@ -883,7 +742,10 @@ QString fullAsciiPair(int code) {
 }
 } // namespace
 
-TBarCode39::TBarCode39() { FBarCodeType = bcCode39; }
+PLAT_DEFINE_CLASS(TBarCode39)
+void TBarCode39::declareProperties(plat::PropertyTable<TBarCode39>&) {}
+
+TBarCode39::TBarCode39(plat::Component* AOwner) : TBarcode(AOwner) { FBarCodeType = bcCode39; }
 
 int TBarCode39::CharValue(QChar c) {
     if (c.unicode() > 127) return -1;
@@ -932,7 +794,7 @@ QString TBarCode39::PrepText(const QString& text, bool Option, const QString&) {
 
 int TBarCode39::SymbolModules(const QString& txtEncoded) const { return 16 * int(txtEncoded.size()); }
 
-QRect TBarCode39::DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool) {
+plat::Rect TBarCode39::DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool) {
     for (QChar c : txtEncoded) DrawBarPattern(Pattern(std::max(0, CharValue(c))), Canvas, 16, barLenH);
     return Rect;
 }
@@ -940,7 +802,15 @@ QRect TBarCode39::DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const 
 // ---------------------------------------------------------------------------
 // EAN-13 / EAN-8
 
-TBarCodeEAN13::TBarCodeEAN13() : fEAN13(std::make_unique<TEAN13Painter>()) {
+PLAT_DEFINE_CLASS(TBarCodeBaseEAN)
+void TBarCodeBaseEAN::declareProperties(plat::PropertyTable<TBarCodeBaseEAN>&) {}
+PLAT_DEFINE_CLASS(TBarCodeEAN13)
+void TBarCodeEAN13::declareProperties(plat::PropertyTable<TBarCodeEAN13>&) {}
+PLAT_DEFINE_CLASS(TBarCodeEAN8)
+void TBarCodeEAN8::declareProperties(plat::PropertyTable<TBarCodeEAN8>&) {}
+
+TBarCodeEAN13::TBarCodeEAN13(plat::Component* AOwner)
+    : TBarCodeBaseEAN(AOwner), fEAN13(std::make_unique<TEAN13Painter>()) {
     FBarCodeType = bcCodeEAN13;
     FTextBelow = true;
     FWideText = false;
@@ -956,18 +826,19 @@ QString TBarCodeEAN13::PrepText(const QString& text, bool, const QString&) {
     return enc;
 }
 
-QRect TBarCodeEAN13::DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool) {
+plat::Rect TBarCodeEAN13::DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool) {
     fEAN13->SetTextSize(-1);
     fEAN13->SetTextBelow(true);
     fEAN13->SetWideText(false);
     fEAN13->SetBlack(fEAN13->ErrorMessage().isEmpty() ? fBlackColor : EANErrorColor);
     fEAN13->SetWhite(fWhiteColor);
-    const QRect r = fEAN13->RenderBarcode(Canvas, Rect, txtEncoded, FIndentPercent);
+    const plat::Rect r = fEAN13->RenderBarcode(Canvas, Rect, txtEncoded, FIndentPercent);
     AddToRectUsed(Rect);
     return r;
 }
 
-TBarCodeEAN8::TBarCodeEAN8() : fEAN8(std::make_unique<TEAN8Painter>()) {
+TBarCodeEAN8::TBarCodeEAN8(plat::Component* AOwner)
+    : TBarCodeBaseEAN(AOwner), fEAN8(std::make_unique<TEAN8Painter>()) {
     FBarCodeType = bcCodeEAN8;
     FTextBelow = true;
     FWideText = false;
@@ -982,13 +853,13 @@ QString TBarCodeEAN8::PrepText(const QString& text, bool, const QString&) {
     return enc;
 }
 
-QRect TBarCodeEAN8::DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool) {
+plat::Rect TBarCodeEAN8::DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool) {
     fEAN8->SetTextSize(-1);
     fEAN8->SetTextBelow(true);
     fEAN8->SetWideText(false);
     fEAN8->SetBlack(fEAN8->ErrorMessage().isEmpty() ? fBlackColor : EANErrorColor);
     fEAN8->SetWhite(fWhiteColor);
-    const QRect r = fEAN8->RenderBarcode(Canvas, Rect, txtEncoded, FIndentPercent);
+    const plat::Rect r = fEAN8->RenderBarcode(Canvas, Rect, txtEncoded, FIndentPercent);
     AddToRectUsed(Rect);
     return r;
 }

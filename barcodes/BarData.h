@@ -4,9 +4,6 @@
 // pipeline: PrepText (data -> encoded text), DrawSymbol (encoded text ->
 // modules on a work bitmap, one pixel per module), one stretch of the work
 // bitmap into the destination, then the caption.
-#include <QColor>
-#include <QFont>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -15,9 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/BaseControl.h"
+#include "platform/gdi/Canvas.h"
 #include "platform/rtl/Exception.h"
 
-class QPainter;
 class TEAN13Painter;
 class TEAN8Painter;
 
@@ -78,61 +76,59 @@ public:
     using EBarCodeException::EBarCodeException;
 };
 
-class TBarcode;
-using TBarcodeFactory = std::function<std::unique_ptr<TBarcode>()>;
-
-// Class registry of the barcode classes, names compared without case.
-void RegisterBarcodeClass(const QString& className, TBarcodeFactory factory);
-void UnregisterBarcodeClass(const QString& className);
-bool IsBarcodeClassRegistered(const QString& className);
-std::unique_ptr<TBarcode> CreateBarcodeByClassName(const QString& className);
-
 // Font that captions start from; set once by the application at start-up.
-QFont& BarcodeDefaultFont();
+plat::Font& BarcodeDefaultFont();
 
 // Base of all barcode classes; stands for bcNone and draws no symbol.
-class TBarcode {
+// Subclasses override PrepText and DrawSymbol (and SymbolModules for bar
+// symbols); Render runs the pipeline for every class alike.
+class TBarcode : public TNamedControl {
+    PLAT_CLASS(TBarcode, TNamedControl)
 public:
-    TBarcode();
-    virtual ~TBarcode();
-    TBarcode(const TBarcode&) = delete;
-    TBarcode& operator=(const TBarcode&) = delete;
+    explicit TBarcode(plat::Component* AOwner = nullptr);
+    ~TBarcode() override;
 
-    // Creates an object of the class registered for Value and sets its type
-    // field to Value. Throws plat::Exception for an unregistered class.
+    // An object of the class registered for Value, owned by AOwner (or by the
+    // caller when AOwner is null), with its type set to Value. Throws
+    // plat::Exception when no barcode class is registered under the name.
+    static TBarcode* CreateTyped(plat::Component* AOwner, bcFontType Value);
     static std::unique_ptr<TBarcode> CreateTyped(bcFontType Value);
     static int BarCodeTypeCount() { return BarCodeTypeCountValue; }
     static QString BarCodeName(int index);
 
-    // Registered class name of this object ("TBarCode128" ...).
-    virtual QString ClassName() const { return QStringLiteral("TBarCode"); }
-
-    // Copies the settings (type, caption, text below, wide text, indent).
+    // Copies the settings (type, caption, text below, wide text, indent) and
+    // clears the component name; subclasses add their own settings.
     virtual void Assign(const TBarcode& Source);
+    // Writes nothing: barcodes are dumped by the field that owns them.
+    void Dump(const QString& caption, bool bPerform) override;
 
     // The drawing entry point of the program.
-    void Render(const QString& barText, QPainter& toCanvas, const QRect& DestRect,
+    void Render(const QString& barText, plat::Canvas& toCanvas, const plat::Rect& DestRect,
                 const QString& BarCodeData = QString());
-    void DrawBarCode(const QString& barText, QPainter& toCanvas, bcDirection inDir, int inX, int inY,
-                     int inH, const QRect& ClipRect, bool Option);
-    void RenderBarCode(const QString& txtEncoded, QPainter& toCanvas, bcDirection inDir, int inX,
-                       int inY, int inH, const QRect& ClipRect, bool Option);
+    void DrawBarCode(const QString& barText, plat::Canvas& toCanvas, bcDirection inDir, int inX, int inY,
+                     int inH, const plat::Rect& ClipRect, bool Option);
+    void RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, bcDirection inDir, int inX,
+                       int inY, int inH, const plat::Rect& ClipRect, bool Option);
 
     // Encodes text into what DrawSymbol understands and sets Caption. An
     // empty result means the data was refused (LastError says why).
+    // Exceptions of an encoder (data too long ...) pass out of Render.
     virtual QString PrepText(const QString& text, bool Option, const QString& BarCodeData);
-    // Draws the symbol on the work bitmap within Rect (one pixel per module),
-    // widens RectUsed by what it paints, returns the symbol's rectangle.
-    virtual QRect DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool Option);
+    // Draws the symbol on the work bitmap's canvas within Rect (one pixel
+    // per module), widens RectUsed by what it paints and returns the
+    // rectangle the symbol occupies. The canvas brush holds the dark colour.
+    virtual plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect,
+                                  bool Option);
     // Width / height where the symbology fixes it; 0 otherwise.
     virtual double AspectRatio() const { return 0.0; }
     // Modules across a one-dimensional symbol for an encoded text; 0 for
     // symbologies that lay out their own rectangle.
     virtual int SymbolModules(const QString& txtEncoded) const;
-    // Draws into the whole rectangle (the TBarCodeWithHeight family).
+    // Draws into the whole rectangle (the TBarCodeWithHeight family): work
+    // bitmap as large as the destination, no border from IndentPercent.
     virtual bool DrawsWithHeight() const { return false; }
-    // Lays out whole-pixel modules in the full rectangle itself, so the
-    // pipeline lets it draw on the destination (no work bitmap, no stretch).
+    // Lays out whole-pixel modules in the destination rectangle itself, so
+    // the pipeline lets it draw straight on the destination (EAN).
     virtual bool DrawsDirect() const { return false; }
 
     // Published properties.
@@ -146,41 +142,35 @@ public:
     void SetCaption(const QString& Value);
     int IndentPercent() const { return FIndentPercent; }
     void SetIndentPercent(int Value);
-    QColor BlackColor() const { return fBlackColor; }
-    void SetBlackColor(const QColor& c) { fBlackColor = c; }
-    QColor WhiteColor() const { return fWhiteColor; }
-    void SetWhiteColor(const QColor& c) { fWhiteColor = c; }
-
-    // Published property access by name (the streaming and tools use it);
-    // false when the name is unknown or the value does not convert.
-    virtual QStringList PublishedPropertyNames() const;
-    virtual bool SetPublishedProperty(const QString& name, const QString& value);
-    virtual QString GetPublishedProperty(const QString& name) const;
+    plat::Color BlackColor() const { return fBlackColor; }
+    void SetBlackColor(plat::Color c) { fBlackColor = c; }
+    plat::Color WhiteColor() const { return fWhiteColor; }
+    void SetWhiteColor(plat::Color c) { fWhiteColor = c; }
 
     // Why the last PrepText refused its data (empty when it did not).
     const QString& LastError() const { return FLastError; }
 
     // Area of the work bitmap painted by the last draw.
-    const QRect& GetRectUsed() const { return RectUsed; }
-    bool RectUsedEmpty() const { return RectUsed.left() == std::numeric_limits<int>::max(); }
+    const plat::Rect& GetRectUsed() const { return RectUsed; }
+    bool RectUsedEmpty() const { return RectUsed.Left == std::numeric_limits<int>::max(); }
     void ClearRectUsed();
-    void AddToRectUsed(const QRect& r);
+    void AddToRectUsed(const plat::Rect& r);
 
     // One symbol character of a one-dimensional symbology: the low Modules
     // bits of Pattern from the least significant, 1 dark.
-    void DrawBarPattern(uint32_t Pattern, QPainter& Canvas, int Modules, int Height);
+    void DrawBarPattern(uint32_t Pattern, plat::Canvas& Canvas, int Modules, int Height);
 
-    // Rectangle (exclusive right/bottom) the last draw put the symbol in on
-    // the destination; empty when nothing was drawn.
-    const QRect& LastSymbolRect() const { return FLastSymbolRect; }
+    // Where the last draw put the symbol on the destination; empty when
+    // nothing was drawn.
+    const plat::Rect& LastSymbolRect() const { return FLastSymbolRect; }
 
 protected:
-    // Fills one element (exclusive edges) of the pen walk and moves the pen.
-    void DrawElement(QPainter& Canvas, int n, int Height, bool dark);
+    void assignTo(plat::Persistent& Dest) const override;
+    // Fills one element of the pen walk (dark ones only) and moves the pen.
+    void DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark);
 
     bcFontType FBarCodeType = bcNone;
-    // RectUsed is kept with exclusive right/bottom as plain integers.
-    QRect RectUsed;
+    plat::Rect RectUsed;
     int barPosX = 0, barPosY = 0;
     int barLenH = 0;
     bcDirection Dir = dirLeftRight;
@@ -188,20 +178,20 @@ protected:
     QString FCaption;
     bool FWideText = false;
     int FIndentPercent = 10;
-    QColor fWhiteColor = QColor(255, 255, 255);
-    QColor fBlackColor = QColor(0, 0, 0);
+    plat::Color fWhiteColor = plat::clWhite;
+    plat::Color fBlackColor = plat::clBlack;
     QString FLastError;
 
 private:
-    int m_usedL = 0, m_usedT = 0, m_usedR = 0, m_usedB = 0;
-    QRect FLastSymbolRect;
+    int GetBarCodeTypeOrd() const { return int(FBarCodeType); }
+    plat::Rect FLastSymbolRect;
 };
 
 // Base of the symbologies that draw into the whole rectangle.
 class TBarCodeWithHeight : public TBarcode {
+    PLAT_CLASS(TBarCodeWithHeight, TBarcode)
 public:
-    TBarCodeWithHeight();
-    QString ClassName() const override { return QStringLiteral("TBarCodeWithHeight"); }
+    explicit TBarCodeWithHeight(plat::Component* AOwner = nullptr);
     void Assign(const TBarcode& Source) override;
     bool DrawsWithHeight() const override { return true; }
     int SymbolModules(const QString&) const override { return 0; }
@@ -219,12 +209,8 @@ public:
     int HeightFieldMu() const { return fHeightFieldMu; }
     void SetHeightFieldMu(int Value) { fHeightFieldMu = Value; }
 
-    QStringList PublishedPropertyNames() const override;
-    bool SetPublishedProperty(const QString& name, const QString& value) override;
-    QString GetPublishedProperty(const QString& name) const override;
-
     // Defaults of the dark-area reduction, filled from the Data Matrix
-    // whitespace settings by whoever owns them (applied by the constructor).
+    // whitespace settings by whoever owns them (read by the constructor).
     struct PixelReductionDefaults {
         bool active = false;
         int pixels = 0;
@@ -243,11 +229,11 @@ protected:
 
 // Code 128 (code sets B and C).
 class TBarCode128 : public TBarcode {
+    PLAT_CLASS(TBarCode128, TBarcode)
 public:
-    TBarCode128();
-    QString ClassName() const override { return QStringLiteral("TBarCode128"); }
+    explicit TBarCode128(plat::Component* AOwner = nullptr);
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
-    QRect DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool Option) override;
+    plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     int SymbolModules(const QString& txtEncoded) const override;
 
     // Symbol values of an encoded text (start, data, check, stop).
@@ -262,18 +248,19 @@ public:
 // GS1-128: the data is a GS1 element string in its human-readable form,
 // "(01)09506000134352(10)ABC"; the brackets are never encoded.
 class TBarCode128GS1 : public TBarCode128 {
+    PLAT_CLASS(TBarCode128GS1, TBarCode128)
 public:
-    QString ClassName() const override { return QStringLiteral("TBarCode128GS1"); }
+    using TBarCode128::TBarCode128;
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
 };
 
 // Interleaved 2 of 5.
 class TBarCode25 : public TBarcode {
+    PLAT_CLASS(TBarCode25, TBarcode)
 public:
-    TBarCode25();
-    QString ClassName() const override { return QStringLiteral("TBarCode25"); }
+    explicit TBarCode25(plat::Component* AOwner = nullptr);
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
-    QRect DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool Option) override;
+    plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     int SymbolModules(const QString& txtEncoded) const override;
     // Modules of the whole symbol, "1" dark, "0" light.
     static QString ModuleString(const QString& digits);
@@ -282,11 +269,11 @@ public:
 
 // Code 39, full ASCII, with its modulo-43 check character.
 class TBarCode39 : public TBarcode {
+    PLAT_CLASS(TBarCode39, TBarcode)
 public:
-    TBarCode39();
-    QString ClassName() const override { return QStringLiteral("TBarCode39"); }
+    explicit TBarCode39(plat::Component* AOwner = nullptr);
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
-    QRect DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool Option) override;
+    plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     int SymbolModules(const QString& txtEncoded) const override;
     static int CharValue(QChar c);      // -1 outside the Code 39 set
     static QChar ValueChar(int v);
@@ -295,18 +282,19 @@ public:
 
 // EAN-13 and EAN-8: the painter lays out the whole symbol with its digits.
 class TBarCodeBaseEAN : public TBarCodeWithHeight {
+    PLAT_CLASS(TBarCodeBaseEAN, TBarCodeWithHeight)
 public:
-    QString ClassName() const override { return QStringLiteral("TBarCodeBaseEAN"); }
+    using TBarCodeWithHeight::TBarCodeWithHeight;
     bool DrawsDirect() const override { return true; }
 };
 
 class TBarCodeEAN13 : public TBarCodeBaseEAN {
+    PLAT_CLASS(TBarCodeEAN13, TBarCodeBaseEAN)
 public:
-    TBarCodeEAN13();
+    explicit TBarCodeEAN13(plat::Component* AOwner = nullptr);
     ~TBarCodeEAN13() override;
-    QString ClassName() const override { return QStringLiteral("TBarCodeEAN13"); }
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
-    QRect DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool Option) override;
+    plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     TEAN13Painter& Painter() { return *fEAN13; }
 
 private:
@@ -314,17 +302,18 @@ private:
 };
 
 class TBarCodeEAN8 : public TBarCodeBaseEAN {
+    PLAT_CLASS(TBarCodeEAN8, TBarCodeBaseEAN)
 public:
-    TBarCodeEAN8();
+    explicit TBarCodeEAN8(plat::Component* AOwner = nullptr);
     ~TBarCodeEAN8() override;
-    QString ClassName() const override { return QStringLiteral("TBarCodeEAN8"); }
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
-    QRect DrawSymbol(const QString& txtEncoded, QPainter& Canvas, const QRect& Rect, bool Option) override;
+    plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     TEAN8Painter& Painter() { return *fEAN8; }
 
 private:
     std::unique_ptr<TEAN8Painter> fEAN8;
 };
 
-// Registers the one-dimensional classes and TBarcode itself.
+// Registers TBarcode, TBarCodeWithHeight and the one-dimensional classes
+// with the class registry (registerBarcodeClasses calls it).
 void registerBarData1DClasses();

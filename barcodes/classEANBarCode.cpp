@@ -1,8 +1,6 @@
 #include "barcodes/classEANBarCode.h"
 
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QPainter>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
@@ -112,116 +110,121 @@ QString TEAN8Painter::encodeEAN8(const QString& Code) {
     return out;
 }
 
-QRect TEAN13Painter::RenderBarcode(QPainter& Canvas, const QRect& aRect, const QString& Encoded, int BorderSizePc) {
+plat::Rect TEAN13Painter::RenderBarcode(plat::Canvas& Canvas, const plat::Rect& aRect, const QString& Encoded,
+                                        int BorderSizePc) {
     return Render(Canvas, aRect, Encoded, BorderSizePc, true);
 }
 
-QRect TEAN8Painter::RenderBarcode(QPainter& Canvas, const QRect& aRect, const QString& Encoded, int BorderSizePc) {
+plat::Rect TEAN8Painter::RenderBarcode(plat::Canvas& Canvas, const plat::Rect& aRect, const QString& Encoded,
+                                       int BorderSizePc) {
     return Render(Canvas, aRect, Encoded, BorderSizePc, false);
 }
 
-QRect TEANPainter::Render(QPainter& Canvas, const QRect& aRect, const QString& Encoded, int BorderSizePc, bool ean13) {
-    Canvas.save();
-    Canvas.setPen(Qt::NoPen);
-    Canvas.fillRect(aRect, fWhite);
+plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, const QString& Encoded, int BorderSizePc,
+                               bool ean13) {
+    const int saved = Canvas.SaveDC();
+    auto fill = [&](const plat::Rect& r, plat::Color c) {
+        Canvas.brush = {c, plat::bsSolid};
+        Canvas.FillRect(r);
+    };
+    fill(aRect, fWhite);
     const int pc = std::clamp(BorderSizePc, 0, 20);
-    const int bx = int(plat::RoundHalfEven(aRect.width() * pc / 100.0));
-    const int by = int(plat::RoundHalfEven(aRect.height() * pc / 100.0));
+    const int bx = int(plat::RoundHalfEven(aRect.Width() * pc / 100.0));
+    const int by = int(plat::RoundHalfEven(aRect.Height() * pc / 100.0));
     const int b = std::min(bx, by);
-    const QRect R = aRect.adjusted(b, b, -b, -b);
-    if (R.width() <= 0 || R.height() <= 0 || Encoded.isEmpty()) {
-        Canvas.restore();
+    const plat::Rect R = plat::InflateRect(aRect, -b, -b);
+    if (R.IsEmpty() || Encoded.isEmpty()) {
+        Canvas.RestoreDC(saved);
         return R;
     }
 
-    QFont font(digitFont());
+    const int ppi = std::max(1, Canvas.PixelsPerInchY());
+    Canvas.font.Name = digitFont();
+    Canvas.font.PixelsPerInch = ppi;
+    Canvas.font.FontColor = fBlack;
+    Canvas.font.Escapement = 0;
+    Canvas.font.Style = 0;
+    Canvas.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
     const int m = int(Encoded.size());
     const int fullLen = ean13 ? 13 : 8;
-    int M = std::max(1, R.width() / (ean13 ? m + 7 : m));
+    int M = std::max(1, R.Width() / (ean13 ? m + 7 : m));
     int x0 = 0;
     int cx = 0;
     const bool full = fPlainText.size() == fullLen && fErrorMessage.isEmpty();
-    const int dpiY = Canvas.device() ? std::max(1, Canvas.device()->logicalDpiY()) : 96;
     if (full) {
-        const int h = int(plat::RoundHalfEven(0.12 * R.height()));
-        font.setPointSize(std::max(1, int(plat::RoundHalfEven(double(h) * 72 / dpiY))));
-        cx = QFontMetrics(font, Canvas.device()).horizontalAdvance(fPlainText[0]);
-        x0 = std::max(0, (R.width() - m * M) / 2 + R.left());
+        const int h = int(plat::RoundHalfEven(0.12 * R.Height()));
+        Canvas.font.SetSize(std::max(1, int(plat::RoundHalfEven(double(h) * 72 / ppi))));
+        cx = Canvas.TextWidth(QString(fPlainText[0]));
+        x0 = std::max(0, (R.Width() - m * M) / 2 + R.Left);
         if (ean13) x0 = std::max(x0, cx);
-        M = std::max(1, (R.width() - (x0 - R.left())) / m);
+        M = std::max(1, (R.Width() - (x0 - R.Left)) / m);
         // Keep the last module inside R.
-        while (M > 1 && x0 + m * M > R.right() + 1) --M;
+        while (M > 1 && x0 + m * M > R.Right) --M;
     } else {
-        x0 = std::max(R.left(), (R.width() - m * M) / 2 + R.left());
+        x0 = std::max(R.Left, (R.Width() - m * M) / 2 + R.Left);
     }
 
     // Refused data draws no bars at all: the placeholder pattern is itself a
-    // valid symbol and would scan as a wrong number. A frame in the error
-    // colour and the message take its place.
+    // valid symbol and would scan as a wrong number. A crossed frame in the
+    // error colour and the message take its place.
     if (!fErrorMessage.isEmpty()) {
-        Canvas.setPen(QPen(fBlack, 1));
-        Canvas.setBrush(Qt::NoBrush);
-        Canvas.drawRect(R.adjusted(0, 0, -1, -1));
-        Canvas.drawLine(R.topLeft(), R.bottomRight());
-        Canvas.drawLine(R.bottomLeft(), R.topRight());
+        Canvas.pen = {fBlack, 1, plat::psSolid, plat::pmCopy};
+        Canvas.brush.Style = plat::bsClear;
+        Canvas.Rectangle(R);
+        Canvas.MoveTo(R.Left, R.Top);
+        Canvas.LineTo(R.Right, R.Bottom);
+        Canvas.MoveTo(R.Left, R.Bottom - 1);
+        Canvas.LineTo(R.Right, R.Top - 1);
     }
     // Light modules are already filled; one rectangle per dark run.
     for (int i = 0; i < m && fErrorMessage.isEmpty();) {
         int e = i + 1;
         while (e < m && Encoded[e] == Encoded[i]) ++e;
-        if (Encoded[i] == QLatin1Char('1')) Canvas.fillRect(QRect(x0 + i * M, R.top(), (e - i) * M, R.height()), fBlack);
+        if (Encoded[i] == QLatin1Char('1')) fill({x0 + i * M, R.Top, x0 + e * M, R.Bottom}, fBlack);
         i = e;
     }
 
     if (full) {
-        QFontMetrics fm(font, Canvas.device());
-        cx = fm.horizontalAdvance(fPlainText[0]);
-        while (7 * M < cx && font.pointSize() > 1) {
-            font.setPointSize(font.pointSize() - 1);
-            fm = QFontMetrics(font, Canvas.device());
-            cx = fm.horizontalAdvance(fPlainText[0]);
+        cx = Canvas.TextWidth(QString(fPlainText[0]));
+        while (7 * M < cx && Canvas.font.Size() > 1) {
+            Canvas.font.SetSize(Canvas.font.Size() - 1);
+            cx = Canvas.TextWidth(QString(fPlainText[0]));
         }
-        const int dh = fm.height();
-        const int bottom = R.top() + R.height();
-        const int ty = bottom - dh;
-        Canvas.setFont(font);
-        Canvas.setPen(fBlack);
-        const int ascent = fm.ascent();
-        // One run of text per digit group keeps the shaping work small.
+        const int dh = Canvas.GetTextMetrics().Height;
+        const int ty = R.Bottom - dh;
         auto digits = [&](int x, int slot, const QString& text) {
+            Canvas.brush = {fWhite, plat::bsSolid};
             for (int i = 0; i < text.size(); ++i) {
-                const int adv = fm.horizontalAdvance(text[i]);
-                Canvas.drawText(QPoint(x + slot * i + (slot - adv) / 2, ty + ascent), QString(text[i]));
+                const int adv = Canvas.TextWidth(QString(text[i]));
+                Canvas.TextOut(x + slot * i + (slot - adv) / 2, ty, QString(text[i]));
             }
         };
-        auto digit = [&](int x, int w, QChar c) { digits(x, w, QString(c)); };
         if (ean13) {
-            Canvas.fillRect(QRect(R.left(), ty + dh / 2, R.width(), bottom - (ty + dh / 2)), fWhite);
-                Canvas.fillRect(QRect(x0 + 3 * M, ty, 42 * M, bottom - ty), fWhite);
-            Canvas.fillRect(QRect(x0 + 50 * M, ty, 42 * M, bottom - ty), fWhite);
-            Canvas.fillRect(QRect(std::max(R.left(), x0 - cx - 1), ty, cx, bottom - ty), fWhite);
-            digit(std::max(R.left(), x0 - cx - 1), cx, fPlainText[0]);
+            fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
+            fill({x0 + 3 * M, ty, x0 + 45 * M, R.Bottom}, fWhite);
+            fill({x0 + 50 * M, ty, x0 + 92 * M, R.Bottom}, fWhite);
+            const int lead = std::max(R.Left, x0 - cx - 1);
+            fill({lead, ty, lead + cx, R.Bottom}, fWhite);
+            digits(lead, cx, fPlainText.left(1));
             digits(x0 + 3 * M, 7 * M, fPlainText.mid(1, 6));
             digits(x0 + 50 * M, 7 * M, fPlainText.mid(7, 6));
         } else {
-            Canvas.fillRect(QRect(x0 + 3 * M, ty, 28 * M, bottom - ty), fWhite);
-            Canvas.fillRect(QRect(x0 + 36 * M, ty, 28 * M, bottom - ty), fWhite);
+            fill({x0 + 3 * M, ty, x0 + 31 * M, R.Bottom}, fWhite);
+            fill({x0 + 36 * M, ty, x0 + 64 * M, R.Bottom}, fWhite);
             digits(x0 + 3 * M, 7 * M, fPlainText.mid(0, 4));
             digits(x0 + 36 * M, 7 * M, fPlainText.mid(4, 4));
         }
     }
 
     if (!fErrorMessage.isEmpty()) {
-        QFont ef(QStringLiteral("Arial"), 10);
-        const int textW = std::max(1, QFontMetrics(ef, Canvas.device()).horizontalAdvance(fErrorMessage));
-        ef.setPointSize(std::max(1, 10 * (R.width() - 16) / textW - 2));
-        QFontMetrics fm(ef, Canvas.device());
-        const QRect box(R.left() + 8, R.top() + 5, fm.horizontalAdvance(fErrorMessage), fm.height());
-        Canvas.setFont(ef);
-        Canvas.fillRect(box, fWhite);
-        Canvas.setPen(QColor(0, 0, 0));
-        Canvas.drawText(box, Qt::AlignLeft | Qt::AlignTop, fErrorMessage);
+        Canvas.font.Name = QStringLiteral("Arial");
+        Canvas.font.FontColor = plat::clBlack;
+        Canvas.font.SetSize(10);
+        const int textW = std::max(1, Canvas.TextWidth(fErrorMessage));
+        Canvas.font.SetSize(std::max(1, 10 * (R.Width() - 16) / textW - 2));
+        Canvas.brush = {fWhite, plat::bsSolid};
+        Canvas.TextOut(R.Left + 8, R.Top + 5, fErrorMessage);
     }
-    Canvas.restore();
-    return QRect(x0, R.top(), m * M, R.height());
+    Canvas.RestoreDC(saved);
+    return {x0, R.Top, x0 + m * M, R.Bottom};
 }

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include "barcodes/classReedSolomon.h"
+#include "foundation/regutils.h"
 #include "panels/symbols/classDiagrams.h"
 
 namespace {
@@ -544,7 +544,12 @@ TEcc200ByteArray TEcc200DataMatrix::TStreamBuilder::Build()
 
 // ---------------------------------------------------------------------------
 
-TEcc200DataMatrix::TEcc200DataMatrix() : fTextFont(QStringLiteral("Arial"), 11, QFont::Bold) {}
+TEcc200DataMatrix::TEcc200DataMatrix()
+{
+    fTextFont.Name = QStringLiteral("Arial");
+    fTextFont.SetSize(11);
+    fTextFont.Style = plat::fsBold;
+}
 
 TEcc200DataMatrix::~TEcc200DataMatrix() = default;
 
@@ -624,6 +629,9 @@ TEcc200ByteArray TEcc200DataMatrix::CalculateBytes(const QByteArray& Data, TECC2
                                                    const QString& aHumanReadableText)
 {
     EncodeStream.clear();
+    // A failed encode leaves no symbol of other data behind.
+    fMatrix.clear();
+    fMatrixRows = fMatrixCols = 0;
     aSize = ClampEcc200Size(aSize);
     aShape = ClampEcc200Shape(aShape);
     aEncodeMode = ClampEncodeMode(aEncodeMode);
@@ -784,7 +792,7 @@ void TEcc200DataMatrix::PlaceAndAssemble(const TEcc200ByteArray& stream)
 // ---------------------------------------------------------------------------
 // Painting
 
-void TEcc200DataMatrix::SetTempColors(const QColor& aFalseColor, const QColor& aTrueColor)
+void TEcc200DataMatrix::SetTempColors(plat::Color aFalseColor, plat::Color aTrueColor)
 {
     fWhite = aFalseColor;
     fBlack = aTrueColor;
@@ -792,47 +800,59 @@ void TEcc200DataMatrix::SetTempColors(const QColor& aFalseColor, const QColor& a
 
 void TEcc200DataMatrix::ResetColors()
 {
-    fWhite = Qt::white;
-    fBlack = Qt::black;
+    fWhite = plat::clWhite;
+    fBlack = plat::clBlack;
 }
 
-QRect TEcc200DataMatrix::RenderTo(QPainter* aCanvas, int aQuietZone, const QRect& aClipRect, TPixelMode aPixelMode,
-                                  TBarCodeAlignment aAlignment)
+plat::Rect TEcc200DataMatrix::RenderTo(plat::Canvas* aCanvas, int aQuietZone, const plat::Rect& aClipRect,
+                                       TPixelMode aPixelMode, TBarCodeAlignment aAlignment)
 {
     fAlignment = ClampAlignment(aAlignment);
     FQuietZone = std::clamp(aQuietZone, 0, 100);
-    fTargetRect = aClipRect.normalized();
+    fTargetRect = aClipRect.Normalized();
     fCanvas = aCanvas;
     fUsedRect = fTargetRect;
-    const QRect target = fTargetRect;
+    const plat::Rect target = fTargetRect;
     struct ColourReset {
         TEcc200DataMatrix* o;
         ~ColourReset() { o->ResetColors(); }
     } reset{this};
-    if (!aCanvas || target.width() <= 0 || target.height() <= 0)
+    fBlockSize = 0;
+    if (!aCanvas || target.IsEmpty() || fMatrixRows <= 0 || fMatrixCols <= 0)
         return fUsedRect;
+
+    const plat::Pen savedPen = aCanvas->pen;
+    const plat::Brush savedBrush = aCanvas->brush;
+    const plat::Font savedFont = aCanvas->font;
 
     // Text band under the symbol.
     const QString text = fHumanReadable.isEmpty() ? fData : fHumanReadable;
     const bool withText = FShowHumanReadable && !text.isEmpty();
-    QFont font = fTextFont;
+    plat::Font font = fTextFont;
+    font.FontColor = fBlack;
     int textHeight = 0;
-    if (withText)
-        textHeight = QFontMetrics(font, aCanvas->device()).height();
-    QRect symbolArea = target;
-    symbolArea.setHeight(std::max(0, target.height() - textHeight));
+    if (withText) {
+        aCanvas->font = font;
+        textHeight = aCanvas->TextHeight(text);
+    }
+    plat::Rect area = target;
+    area.Bottom = std::max(area.Top, target.Bottom - textHeight);
 
     const int rows = fMatrixRows, cols = fMatrixCols;
-    fBlockSize = (rows > 0 && cols > 0) ? std::min(symbolArea.width() / cols, symbolArea.height() / rows) : 0;
+    fBlockSize = std::min(area.Width() / cols, area.Height() / rows);
     if (fBlockSize < 1) {
         // Too small for one pixel per module: the warning triangle instead.
         TWarningSymbol().DrawTo(aCanvas, target, fBlack, fWhite);
+        aCanvas->pen = savedPen;
+        aCanvas->brush = savedBrush;
+        aCanvas->font = savedFont;
         return fUsedRect;
     }
     const int bs = fBlockSize;
     if (fBitmap.size() != QSize(cols * bs, rows * bs))
         fBitmap = QImage(cols * bs, rows * bs, QImage::Format_RGB32);
-    fBitmap.fill(fWhite);
+    const QColor light = plat::ToQColor(fWhite), dark = plat::ToQColor(fBlack);
+    fBitmap.fill(light);
     {
         QPainter p(&fBitmap);
         p.setPen(Qt::NoPen);
@@ -853,7 +873,7 @@ QRect TEcc200DataMatrix::RenderTo(QPainter* aCanvas, int aQuietZone, const QRect
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 if (Module(r, c))
-                    paintModule(r, c, fBlack, 0);
+                    paintModule(r, c, dark, 0);
         if (FBlockReductionPx > 0) {
             const bool enlarge = fBlockReductionActive && bs > 1 && FBlockReductionPx < bs / 3 && !dots;
             auto darkAt = [&](int r, int c) { return r >= 0 && c >= 0 && r < rows && c < cols && Module(r, c); };
@@ -861,58 +881,111 @@ QRect TEcc200DataMatrix::RenderTo(QPainter* aCanvas, int aQuietZone, const QRect
                 for (int c = 0; c < cols; ++c) {
                     if (Module(r, c))
                         continue;
-                    const int dark = darkAt(r - 1, c) + darkAt(r + 1, c) + darkAt(r, c - 1) + darkAt(r, c + 1);
-                    paintModule(r, c, fWhite, (enlarge && dark >= 3) ? FBlockReductionPx : 0);
+                    const int n = darkAt(r - 1, c) + darkAt(r + 1, c) + darkAt(r, c - 1) + darkAt(r, c + 1);
+                    paintModule(r, c, light, (enlarge && n >= 3) ? FBlockReductionPx : 0);
                 }
         }
     }
 
     // Fit the bitmap into the symbol area, keeping its proportions.
-    const double scale = std::min(double(symbolArea.height()) / fBitmap.height(),
-                                  double(symbolArea.width()) / fBitmap.width());
+    const double scale = std::min(double(area.Height()) / fBitmap.height(), double(area.Width()) / fBitmap.width());
     const int fw = int(std::lround(fBitmap.width() * scale));
     const int fh = int(std::lround(fBitmap.height() * scale));
-    QRect r(symbolArea.left(), symbolArea.top(), fw, fh);
-    if (fAlignment == bcaCentre)
-        r.moveTo(symbolArea.left() + (symbolArea.width() - fw) / 2, symbolArea.top() + (symbolArea.height() - fh) / 2);
+    int left = area.Left, top = area.Top;
+    if (fAlignment == bcaCentre) {
+        left += (area.Width() - fw) / 2;
+        top += (area.Height() - fh) / 2;
+    }
+    plat::Rect r(left, top, left + fw, top + fh);
     int q = 0;
     if (FQuietZone > 0) {
         q = std::min(int(std::lround(fw / 100.0 * FQuietZone)), int(std::lround(fh / 100.0 * FQuietZone)));
-        r.adjust(q, q, -q, -q);
+        r = plat::InflateRect(r, -q, -q);
     }
     if (fAlignment == bcaRight)
-        r.moveRight(symbolArea.left() + symbolArea.width() - 1 - q);
+        r = plat::OffsetRect(r, area.Right - q - r.Right, 0);
     if (fAlignment == bcaLeft || fAlignment == bcaRight)
-        r.moveTop(symbolArea.top() + (symbolArea.height() - r.height()) / 2);
-    if (r.width() <= 0 || r.height() <= 0)
+        r = plat::OffsetRect(r, 0, area.Top + (area.Height() - r.Height()) / 2 - r.Top);
+    if (r.IsEmpty()) {
+        aCanvas->pen = savedPen;
+        aCanvas->brush = savedBrush;
+        aCanvas->font = savedFont;
         return fUsedRect;
+    }
 
-    aCanvas->save();
-    aCanvas->drawImage(r, fBitmap);
+    aCanvas->StretchDraw(r, fBitmap);
     if (withText) {
-        QFontMetrics fm(font, aCanvas->device());
-        while (fm.horizontalAdvance(text) > r.width() && font.pointSize() > 6) {
-            font.setPointSize(font.pointSize() - 1);
-            fm = QFontMetrics(font, aCanvas->device());
+        aCanvas->font = font;
+        while (aCanvas->TextWidth(text) > r.Width() && font.Size() > 6) {
+            font.SetSize(font.Size() - 1);
+            aCanvas->font = font;
         }
-        const int tw = fm.horizontalAdvance(text);
-        int x;
-        switch (fAlignment) {
-        case bcaLeft: x = r.left() + q + (tw < r.width() ? (r.width() - tw) / 2 : 0); break;
-        case bcaRight: x = r.left() + r.width() - tw - q; break;
-        default: x = r.left() + (r.width() - tw) / 2; break;
-        }
-        aCanvas->setFont(font);
-        aCanvas->setPen(fBlack);
-        const int y = r.bottom() + 1;
-        if (tw >= r.width()) {
-            aCanvas->setClipRect(QRect(r.left(), y, r.width(), fm.height()));
-            aCanvas->drawText(QPoint(r.left(), y + fm.ascent()), fm.elidedText(text, Qt::ElideRight, r.width()));
+        const int tw = aCanvas->TextWidth(text);
+        aCanvas->brush.Style = plat::bsClear;
+        const int y = r.Bottom;
+        if (tw >= r.Width()) {
+            plat::Rect band(r.Left, y, r.Right, y + aCanvas->TextHeight(text));
+            aCanvas->DrawText(text, band, plat::DT_SINGLELINE | plat::DT_NOPREFIX | plat::DT_END_ELLIPSIS | plat::DT_LEFT);
         } else {
-            aCanvas->drawText(QPoint(x, y + fm.ascent()), text);
+            int x;
+            switch (fAlignment) {
+            case bcaLeft: x = r.Left + q + (r.Width() - tw) / 2; break;
+            case bcaRight: x = r.Left + r.Width() - tw - q; break;
+            default: x = r.Left + (r.Width() - tw) / 2; break;
+            }
+            aCanvas->TextOut(x, y, text);
         }
     }
-    aCanvas->restore();
+    aCanvas->pen = savedPen;
+    aCanvas->brush = savedBrush;
+    aCanvas->font = savedFont;
     fUsedRect = r;
     return fUsedRect;
+}
+
+// ---------------------------------------------------------------------------
+// Dark-area control defaults
+
+namespace {
+const QString kSection = QStringLiteral("DataMatrix");
+constexpr int kMinThresholdMM = 4, kMaxThresholdMM = 10;
+constexpr int kMinAmount = 0, kMaxAmount = 3;
+} // namespace
+
+TDatamatrixWhitespace TDatamatrixWhitespace::New()
+{
+    TDatamatrixWhitespace w;
+    w.LoadValues();
+    return w;
+}
+
+void TDatamatrixWhitespace::LoadValues()
+{
+    active = ReadRegBool(kSection, QStringLiteral("PixelReductionActive"), active);
+    // Values from the settings store stay within what the dialog offers.
+    ThresholdMM = std::clamp(ReadRegInteger(0, kSection, QStringLiteral("PixelReductionThresholdMM"), ThresholdMM),
+                             kMinThresholdMM, kMaxThresholdMM);
+    AmountPixels = std::clamp(ReadRegInteger(0, kSection, QStringLiteral("PixelReductionAmountPx"), AmountPixels),
+                              kMinAmount, kMaxAmount);
+}
+
+void TDatamatrixWhitespace::SaveDefaults() const
+{
+    WriteRegBool(kSection, QStringLiteral("PixelReductionActive"), active);
+    WriteRegInteger(0, kSection, QStringLiteral("PixelReductionThresholdMM"), ThresholdMM);
+    WriteRegInteger(0, kSection, QStringLiteral("PixelReductionAmountPx"), AmountPixels);
+}
+
+QString TDatamatrixWhitespace::Summary() const
+{
+    return QStringLiteral("Under %1mm, increase whitespace by %2 pixels %3")
+        .arg(ThresholdMM)
+        .arg(AmountPixels)
+        .arg(active ? QString() : QStringLiteral("(Not active)"));
+}
+
+TDatamatrixWhitespace& DatamatrixWhitespaceDefaults()
+{
+    static TDatamatrixWhitespace defaults;
+    return defaults;
 }

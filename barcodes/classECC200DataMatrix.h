@@ -2,16 +2,12 @@
 // Data Matrix ECC 200 encoder: encodation with look-ahead mode selection
 // (ASCII, C40, Text, X12, EDIFACT, Base 256), size choice, Reed-Solomon,
 // module placement, and the painter with dark-area control.
-#include <QColor>
-#include <QFont>
 #include <QImage>
-#include <QRect>
 #include <QString>
 #include <array>
 
 #include "barcodes/types_ecc200.h"
-
-class QPainter;
+#include "platform/gdi/Canvas.h"
 
 // Look-ahead counts: ASCII, C40, Text, X12, EDIFACT, Base 256.
 using TEcc200ModeCounts = std::array<float, 6>;
@@ -57,16 +53,16 @@ public:
     bool Module(int row, int col) const { return fMatrix[size_t(row) * fMatrixCols + col] != 0; }
 
     // Painting (see RenderTo).
-    QRect RenderTo(QPainter* aCanvas, int aQuietZone, const QRect& aClipRect, TPixelMode aPixelMode,
-                   TBarCodeAlignment aAlignment);
-    void SetTempColors(const QColor& aFalseColor, const QColor& aTrueColor);
+    plat::Rect RenderTo(plat::Canvas* aCanvas, int aQuietZone, const plat::Rect& aClipRect, TPixelMode aPixelMode,
+                        TBarCodeAlignment aAlignment);
+    void SetTempColors(plat::Color aFalseColor, plat::Color aTrueColor);
     void ResetColors();
     int QuietZone() const { return FQuietZone; }
     void SetQuietZone(int value) { FQuietZone = value; }
     bool ShowHumanReadable() const { return FShowHumanReadable; }
     void SetShowHumanReadable(bool value) { FShowHumanReadable = value; }
-    const QFont& TextFont() const { return fTextFont; }
-    void SetTextFont(const QFont& font) { fTextFont = font; }
+    const plat::Font& TextFont() const { return fTextFont; }
+    void SetTextFont(const plat::Font& font) { fTextFont.Assign(font); }
     int BlockSize() const { return fBlockSize; }
     int BlockReductionPx() const { return FBlockReductionPx; }
     void SetBlockReductionPx(int value) { FBlockReductionPx = std::max(0, value); }
@@ -75,7 +71,7 @@ public:
     TEncodeMode EncodeMode() const { return TEncodeMode(fOriginalEncodeMode); }
     TECC200Shape Shape() const { return fShape; }
     const QImage& Bitmap() const { return fBitmap; }
-    const QRect& UsedRect() const { return fUsedRect; }
+    const plat::Rect& UsedRect() const { return fUsedRect; }
 
     // Capacity searches over the sizes of a shape.
     static int FindFittingSize(TECC200Shape shape, int n, TECC200Size* size);
@@ -99,20 +95,20 @@ private:
     TEcc200ByteArray fMatrix;
     QImage fBitmap;
     int32_t FQuietZone = 0;
-    QRect fTargetRect;
-    QPainter* fCanvas = nullptr;
+    plat::Rect fTargetRect;
+    plat::Canvas* fCanvas = nullptr;
     TDataMatrixType fDataMatrixType = dmStandard;
     bool FShowHumanReadable = false;
-    QColor fWhite = Qt::white;
-    QColor fBlack = Qt::black;
+    plat::Color fWhite = plat::clWhite;
+    plat::Color fBlack = plat::clBlack;
     TBarCodeAlignment fAlignment = bcaLeft;
     QString fHumanReadable;
     QString fData;
     int32_t fBlockSize = 0;
     int32_t FBlockReductionPx = 0;
     bool fBlockReductionActive = false;
-    QFont fTextFont;
-    QRect fUsedRect;
+    plat::Font fTextFont;
+    plat::Rect fUsedRect;
     int fMatrixRows = 0;
     int fMatrixCols = 0;
 };

@@ -1,83 +1,73 @@
 #include "barcodes/classGS1ApplicationIdentifiers.h"
 
 #include <QFile>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
+#include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
 
 namespace {
 
-using rapidjson::Value;
-
-QString str(const Value& v) { return QString::fromUtf8(v.GetString(), int(v.GetStringLength())); }
+using plat::JsonArray;
+using plat::JsonObject;
+using plat::JsonValue;
 
 [[noreturn]] void fail(const QString& what) {
     throw plat::Exception(QStringLiteral("GS1 Application Identifier table: %1").arg(what));
 }
 
-const Value& member(const Value& obj, const char* key) {
-    auto it = obj.FindMember(key);
-    if (it == obj.MemberEnd()) fail(QStringLiteral("missing \"%1\"").arg(QLatin1String(key)));
-    return it->value;
+const JsonValue& member(const JsonObject& obj, const char* key) {
+    const JsonValue* v = obj.find(QLatin1String(key));
+    if (!v) fail(QStringLiteral("missing \"%1\"").arg(QLatin1String(key)));
+    return *v;
 }
 
-QString reqString(const Value& obj, const char* key) {
-    const Value& v = member(obj, key);
-    if (!v.IsString()) fail(QStringLiteral("\"%1\" is not a string").arg(QLatin1String(key)));
-    return str(v);
+QString reqString(const JsonObject& obj, const char* key) {
+    const JsonValue& v = member(obj, key);
+    if (!v.isString()) fail(QStringLiteral("\"%1\" is not a string").arg(QLatin1String(key)));
+    return v.toString();
 }
 
-bool reqBool(const Value& obj, const char* key) {
-    const Value& v = member(obj, key);
-    if (!v.IsBool()) fail(QStringLiteral("\"%1\" is not true or false").arg(QLatin1String(key)));
-    return v.GetBool();
+bool reqBool(const JsonObject& obj, const char* key) {
+    const JsonValue& v = member(obj, key);
+    if (!v.isBool()) fail(QStringLiteral("\"%1\" is not true or false").arg(QLatin1String(key)));
+    return v.toBool();
 }
 
-int reqInt(const Value& obj, const char* key) {
-    const Value& v = member(obj, key);
-    if (!v.IsInt()) fail(QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key)));
-    return v.GetInt();
+int reqInt(const JsonObject& obj, const char* key) {
+    const JsonValue& v = member(obj, key);
+    if (!v.isInt()) fail(QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key)));
+    return v.toInt();
 }
 
-QString optString(const Value& obj, const char* key) {
-    auto it = obj.FindMember(key);
-    return (it != obj.MemberEnd() && it->value.IsString()) ? str(it->value) : QString();
-}
+QString optString(const JsonObject& obj, const char* key) { return obj.getString(QLatin1String(key)); }
+bool optBool(const JsonObject& obj, const char* key, bool def = false) { return obj.getBool(QLatin1String(key), def); }
 
-bool optBool(const Value& obj, const char* key, bool def = false) {
-    auto it = obj.FindMember(key);
-    return (it != obj.MemberEnd() && it->value.IsBool()) ? it->value.GetBool() : def;
-}
-
-QString valueText(const Value& v) {
-    if (v.IsString()) return str(v);
-    if (v.IsInt64()) return QString::number(v.GetInt64());
-    if (v.IsNumber()) return QString::number(v.GetDouble());
-    if (v.IsBool()) return v.GetBool() ? QStringLiteral("true") : QStringLiteral("false");
-    rapidjson::StringBuffer sb;
-    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    v.Accept(w);
-    return QString::fromUtf8(sb.GetString());
+QString valueText(const JsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isInt()) return QString::number(v.toInt64());
+    if (v.isDouble()) return QString::number(v.toDouble());
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toJsonString();
 }
 
 // A rule list: each element is one group (array of codes, {start,end}, or one value).
-TGS1AIGroups readGroups(const Value& obj, const char* key) {
+TGS1AIGroups readGroups(const JsonObject& obj, const char* key) {
     TGS1AIGroups out;
-    auto it = obj.FindMember(key);
-    if (it == obj.MemberEnd() || !it->value.IsArray()) return out;
-    for (const Value& g : it->value.GetArray()) {
+    const JsonArray* arr = obj.getArray(QLatin1String(key));
+    if (!arr) return out;
+    for (const JsonValue& g : *arr) {
         QStringList group;
-        if (g.IsArray()) {
-            for (const Value& c : g.GetArray()) group << valueText(c);
-        } else if (g.IsObject() && g.HasMember("start") && g.HasMember("end")) {
-            const QString s = valueText(g["start"]), e = valueText(g["end"]);
+        const JsonObject* range = g.toObject();
+        if (const JsonArray* codes = g.toArray()) {
+            for (const JsonValue& c : *codes) group << valueText(c);
+        } else if (range && range->contains(QStringLiteral("start")) && range->contains(QStringLiteral("end"))) {
+            const QString s = valueText(*range->find(QStringLiteral("start")));
+            const QString e = valueText(*range->find(QStringLiteral("end")));
             bool ok1 = false, ok2 = false;
             const qlonglong a = s.toLongLong(&ok1), b = e.toLongLong(&ok2);
-            if (ok1 && ok2 && b >= a && b - a < 10000) {
+            // A range of more than ten thousand codes is no AI range.
+            if (ok1 && ok2 && b >= a && b - a < 10000)
                 for (qlonglong n = a; n <= b; ++n) group << QString::number(n).rightJustified(s.size(), QLatin1Char('0'));
-            }
         } else {
             group << valueText(g);
         }
@@ -86,73 +76,21 @@ TGS1AIGroups readGroups(const Value& obj, const char* key) {
     return out;
 }
 
-template <typename W>
-void writeGroups(W& w, const TGS1AIGroups& groups) {
-    w.StartArray();
+JsonArray groupsJson(const TGS1AIGroups& groups) {
+    JsonArray arr;
     for (const auto& g : groups) {
-        w.StartArray();
-        for (const auto& c : g) {
-            const QByteArray u = c.toUtf8();
-            w.String(u.constData(), rapidjson::SizeType(u.size()));
-        }
-        w.EndArray();
+        JsonArray& inner = arr.addArray();
+        for (const auto& c : g) inner.add(c);
     }
-    w.EndArray();
+    return arr;
 }
 
-template <typename W>
-void writeString(W& w, const char* key, const QString& v) {
-    w.Key(key);
-    const QByteArray u = v.toUtf8();
-    w.String(u.constData(), rapidjson::SizeType(u.size()));
-}
-
-template <typename W>
-void writeObject(W& w, const TGS1ApplicationIdentifier& a) {
-    w.StartObject();
-    writeString(w, "AI", a.AI);
-    writeString(w, "desc", a.Description);
-    writeString(w, "title", a.Title);
-    writeString(w, "notes", a.Notes);
-    writeString(w, "regEx", a.RegEx);
-    w.Key("fnc1Req"); w.Bool(a.FNC1Required);
-    w.Key("separatorReq"); w.Bool(a.separatorRequired);
-    w.Key("maxLen"); w.Int(a.MaxLength);
-    w.Key("minLen"); w.Int(a.MinLength);
-    w.Key("fixedLen"); w.Bool(a.FixedLength);
-    w.Key("checkDigit"); w.Bool(a.checkDigit);
-    writeString(w, "contentType", a.contentType);
-    w.Key("requires"); writeGroups(w, a.Requires);
-    w.Key("excludes"); writeGroups(w, a.Excludes);
-    w.EndObject();
-}
-
-void readCompact(TGS1ApplicationIdentifier& a, const Value& o) {
-    if (!o.IsObject()) fail(QStringLiteral("an entry is not an object"));
+TGS1ApplicationIdentifier readCompact(const JsonValue& v) {
+    const JsonObject* o = v.toObject();
+    if (!o) fail(QStringLiteral("an entry is not an object"));
     TGS1ApplicationIdentifier r;
-    r.AI = reqString(o, "AI");
-    r.Description = reqString(o, "desc");
-    r.Title = reqString(o, "title");
-    r.Notes = reqString(o, "notes");
-    r.RegEx = reqString(o, "regEx");
-    r.FNC1Required = reqBool(o, "fnc1Req");
-    r.separatorRequired = reqBool(o, "separatorReq");
-    r.MaxLength = reqInt(o, "maxLen");
-    r.MinLength = reqInt(o, "minLen");
-    r.FixedLength = reqBool(o, "fixedLen");
-    r.checkDigit = reqBool(o, "checkDigit");
-    r.contentType = reqString(o, "contentType");
-    r.Requires = readGroups(o, "requires");
-    r.Excludes = readGroups(o, "excludes");
-    a = std::move(r);
-}
-
-rapidjson::Document parse(const QString& text) {
-    rapidjson::Document d;
-    const QByteArray u = text.toUtf8();
-    d.Parse(u.constData(), u.size());
-    if (d.HasParseError()) fail(QStringLiteral("the text is not JSON"));
-    return d;
+    r.fromJsonObject(*o);
+    return r;
 }
 
 QString cleanDescription(const QString& d) {
@@ -184,6 +122,14 @@ QString csvItem(const QString& s) {
     return s;
 }
 
+template <typename T> T parsed(const QString& text) {
+    try {
+        return T::parse(text);
+    } catch (const plat::Exception& e) {
+        fail(e.Message());
+    }
+}
+
 } // namespace
 
 // Qt resources of a static library are registered by hand.
@@ -195,21 +141,49 @@ static void initGS1Resources() {
     }
 }
 
-QString TGS1ApplicationIdentifier::toJson() const {
-    rapidjson::StringBuffer sb;
-    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    writeObject(w, *this);
-    return QString::fromUtf8(sb.GetString());
+plat::JsonObject TGS1ApplicationIdentifier::toJsonObject() const {
+    JsonObject o;
+    o.add(QStringLiteral("AI"), AI);
+    o.add(QStringLiteral("desc"), Description);
+    o.add(QStringLiteral("title"), Title);
+    o.add(QStringLiteral("notes"), Notes);
+    o.add(QStringLiteral("regEx"), RegEx);
+    o.add(QStringLiteral("fnc1Req"), FNC1Required);
+    o.add(QStringLiteral("separatorReq"), separatorRequired);
+    o.add(QStringLiteral("maxLen"), MaxLength);
+    o.add(QStringLiteral("minLen"), MinLength);
+    o.add(QStringLiteral("fixedLen"), FixedLength);
+    o.add(QStringLiteral("checkDigit"), checkDigit);
+    o.add(QStringLiteral("contentType"), contentType);
+    o.add(QStringLiteral("requires"), groupsJson(Requires));
+    o.add(QStringLiteral("excludes"), groupsJson(Excludes));
+    return o;
 }
 
-void TGS1ApplicationIdentifier::fromJson(const QString& objectText) {
-    auto d = parse(objectText);
-    readCompact(*this, d);
+void TGS1ApplicationIdentifier::fromJsonObject(const plat::JsonObject& o) {
+    TGS1ApplicationIdentifier r;
+    r.AI = reqString(o, "AI");
+    r.Description = reqString(o, "desc");
+    r.Title = reqString(o, "title");
+    r.Notes = reqString(o, "notes");
+    r.RegEx = reqString(o, "regEx");
+    r.FNC1Required = reqBool(o, "fnc1Req");
+    r.separatorRequired = reqBool(o, "separatorReq");
+    r.MaxLength = reqInt(o, "maxLen");
+    r.MinLength = reqInt(o, "minLen");
+    r.FixedLength = reqBool(o, "fixedLen");
+    r.checkDigit = reqBool(o, "checkDigit");
+    r.contentType = reqString(o, "contentType");
+    r.Requires = readGroups(o, "requires");
+    r.Excludes = readGroups(o, "excludes");
+    *this = std::move(r);
 }
 
-void TGS1ApplicationIdentifier::fromGS1Json(const QString& objectText) {
-    auto d = parse(objectText);
-    if (!d.IsObject()) fail(QStringLiteral("an entry is not an object"));
+QString TGS1ApplicationIdentifier::toJson() const { return toJsonObject().toJsonString(); }
+
+void TGS1ApplicationIdentifier::fromJson(const QString& objectText) { fromJsonObject(parsed<JsonObject>(objectText)); }
+
+void TGS1ApplicationIdentifier::fromGS1Json(const plat::JsonObject& d) {
     TGS1ApplicationIdentifier r;
     r.AI = reqString(d, "applicationIdentifier");
     r.Description = optString(d, "description");
@@ -220,34 +194,37 @@ void TGS1ApplicationIdentifier::fromGS1Json(const QString& objectText) {
     r.FNC1Required = optBool(d, "fnc1required");
     r.RegEx = optString(d, "regex");
     r.separatorRequired = optBool(d, "separatorRequired");
-    if (d.HasMember("start")) {
-        r.StartAI = valueText(d["start"]);
-        r.EndAI = d.HasMember("end") ? valueText(d["end"]) : QString();
+    if (const JsonValue* start = d.find(QStringLiteral("start"))) {
+        r.StartAI = valueText(*start);
+        const JsonValue* end = d.find(QStringLiteral("end"));
+        r.EndAI = end ? valueText(*end) : QString();
     }
     r.gs1DigitalLinkPrimaryKey = optBool(d, "gs1DigitalLinkPrimaryKey");
     r.gs1DigitalLinkQualifiers = readGroups(d, "gs1DigitalLinkQualifiers");
     r.Requires = readGroups(d, "requires");
     r.Excludes = readGroups(d, "excludes");
     r.FixedLength = true;
-    auto it = d.FindMember("components");
-    if (it != d.MemberEnd() && it->value.IsArray()) {
-        for (const Value& c : it->value.GetArray()) {
-            if (!c.IsObject()) continue;
+    if (const JsonArray* comps = d.getArray(QStringLiteral("components"))) {
+        for (const JsonValue& cv : *comps) {
+            const JsonObject* c = cv.toObject();
+            if (!c) continue;
             TGS1Component comp;
-            comp.optional = optBool(c, "optional");
-            comp.contenttype = optString(c, "type");
-            comp.fixedLength = optBool(c, "fixedLength");
-            comp.length = (c.HasMember("length") && c["length"].IsInt()) ? c["length"].GetInt() : 0;
+            comp.optional = optBool(*c, "optional");
+            comp.contenttype = optString(*c, "type");
+            comp.fixedLength = optBool(*c, "fixedLength");
+            comp.length = c->getInt(QStringLiteral("length"));
             r.MaxLength += comp.length;
             if (!comp.optional && comp.fixedLength) r.MinLength += comp.length;
             if (!comp.fixedLength) r.FixedLength = false;
             if (r.contentType != QLatin1String("X")) r.contentType = comp.contenttype;
-            if (c.HasMember("checkDigit") && c["checkDigit"].IsBool()) r.checkDigit = c["checkDigit"].GetBool();
+            if (const JsonValue* cd = c->find(QStringLiteral("checkDigit")); cd && cd->isBool()) r.checkDigit = cd->toBool();
             r.components.push_back(comp);
         }
     }
     *this = std::move(r);
 }
+
+void TGS1ApplicationIdentifier::fromGS1Json(const QString& objectText) { fromGS1Json(parsed<JsonObject>(objectText)); }
 
 QString TGS1ApplicationIdentifier::GetFullDescription() const {
     return QStringLiteral("%1 (len=%2)").arg(Description).arg(MaxLength);
@@ -309,16 +286,10 @@ void TGS1Lookup::FromJson(const QString& js, bool Reload) {
     auto& list = items();
     if (Reload) list.clear();
     if (!list.empty()) return;
-    const QString text = js.isEmpty() ? BuiltInJson() : js;
-    auto d = parse(text);
-    if (!d.IsArray()) fail(QStringLiteral("the text is not a JSON array"));
+    const JsonArray arr = parsed<JsonArray>(js.isEmpty() ? BuiltInJson() : js);
     std::vector<TGS1ApplicationIdentifier> loaded;
-    loaded.reserve(d.Size());
-    for (const Value& o : d.GetArray()) {
-        TGS1ApplicationIdentifier a;
-        readCompact(a, o);
-        loaded.push_back(std::move(a));
-    }
+    loaded.reserve(size_t(arr.count()));
+    for (const JsonValue& v : arr) loaded.push_back(readCompact(v));
     list = std::move(loaded);
 }
 
@@ -345,10 +316,7 @@ TGS1ApplicationIdentifier TGS1Lookup::GetAI(const QString& Code) {
 }
 
 QString TGS1Lookup::ToJson() {
-    rapidjson::StringBuffer sb;
-    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    w.StartArray();
-    for (const auto& a : items()) writeObject(w, a);
-    w.EndArray();
-    return QString::fromUtf8(sb.GetString());
+    JsonArray arr;
+    for (const auto& a : items()) arr.add(a.toJsonObject());
+    return arr.toJsonString();
 }

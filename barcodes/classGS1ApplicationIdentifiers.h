@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <vector>
 
+namespace plat {
+class JsonObject;
+}
+
 struct TGS1Component {
     bool optional = false;
     QString contenttype;
@@ -41,11 +45,14 @@ struct TGS1ApplicationIdentifier {
 
     bool Valid() const { return !AI.isEmpty() && !Description.isEmpty(); }
 
-    // Compact dialect, one object. fromJsonObject throws plat::Exception
-    // when a required key is missing or of the wrong kind.
+    // Compact dialect, one object. Reading throws plat::Exception when a
+    // required key is missing or of the wrong kind.
+    plat::JsonObject toJsonObject() const;
+    void fromJsonObject(const plat::JsonObject& o);
     QString toJson() const;
     void fromJson(const QString& objectText);
     // GS1 syntax-dictionary dialect, one object.
+    void fromGS1Json(const plat::JsonObject& o);
     void fromGS1Json(const QString& objectText);
 
     QString GetFullDescription() const;

@@ -2,26 +2,18 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <QHash>
 
+#include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/ClassRegistry.h"
 
 namespace {
 
-using rapidjson::Value;
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
-
-QString str(const Value& v) { return QString::fromUtf8(v.GetString(), int(v.GetStringLength())); }
-
-void key(Writer& w, const char* k) { w.Key(k); }
-void string(Writer& w, const QString& s) {
-    const QByteArray u = s.toUtf8();
-    w.String(u.constData(), rapidjson::SizeType(u.size()));
-}
+using plat::JsonArray;
+using plat::JsonObject;
+using plat::JsonValue;
 
 const QStringList kResultNames{"vrPassed",          "vrInvalidAICode",  "vrTooShort",
                                "vrTooLong",         "vrRegExFail",      "vrCheckDigitMissing",
@@ -85,67 +77,15 @@ bool checkDigitPart(const QString& ai, int minLen, int& offset, int& length) {
     return false;
 }
 
-rapidjson::Document parseDoc(const QString& text) {
-    rapidjson::Document d;
-    const QByteArray u = text.toUtf8();
-    d.Parse(u.constData(), u.size());
-    return d;
-}
+const char* const kItemsAssert = "TGS1Data.fromJsonObject does not contain an `items` TJsonArray";
 
-void writeItem(Writer& w, const TGS1DataItem& it) {
-    w.StartObject();
-    key(w, "AI"); string(w, it.AI());
-    key(w, "value"); string(w, it.Value());
-    key(w, "FNC1Req"); w.Bool(it.FNC1Required());
-    w.EndObject();
-}
-
-void readItem(TGS1DataItem& it, const Value& o) {
-    if (!o.IsObject()) throw plat::Exception(QStringLiteral("GS1 element is not a JSON object"));
-    if (o.HasMember("AI") && o["AI"].IsString()) it.SetAI(str(o["AI"]));
-    if (o.HasMember("value") && o["value"].IsString()) it.SetValue(str(o["value"]));
-    if (o.HasMember("FNC1Req") && o["FNC1Req"].IsBool()) it.SetFNC1Required(o["FNC1Req"].GetBool());
-}
-
-void writeList(Writer& w, const TGS1Data& d) {
-    key(w, "items");
-    w.StartArray();
-    for (int i = 0; i < d.Count(); ++i) writeItem(w, *d.GetItem(i));
-    w.EndArray();
-    key(w, "validationResult");
-    string(w, GS1ValidationResultTypeName(d.ValidationResult()));
-}
-
-void readList(TGS1Data& d, const Value& o, bool clearFirst) {
-    if (!o.IsObject()) throw plat::Exception(QStringLiteral("TGS1Data.fromJsonObject does not contain an `items` TJsonArray"));
-    if (clearFirst) d.Clear();
-    auto it = o.FindMember("items");
-    if (it == o.MemberEnd() || !it->value.IsArray())
-        throw plat::Exception(QStringLiteral("TGS1Data.fromJsonObject does not contain an `items` TJsonArray"));
-    int index = 0;
-    for (const Value& e : it->value.GetArray()) {
-        if (!e.IsObject())
-            throw plat::Exception(QStringLiteral("TGS1Data Json Array item %1 is not a JsonObject").arg(index));
-        auto item = std::make_unique<TGS1DataItem>();
-        readItem(*item, e);
-        d.Add(std::move(item));
-        ++index;
+// Text that is not a JSON object gives nullopt.
+std::optional<JsonObject> parseObject(const QString& text) {
+    try {
+        return JsonObject::parse(text);
+    } catch (const plat::Exception&) {
+        return std::nullopt;
     }
-    auto vr = o.FindMember("validationResult");
-    if (vr != o.MemberEnd() && vr->value.IsString()) {
-        const int t = GS1ValidationResultTypeFromName(str(vr->value));
-        // An unknown name must not count as passed.
-        d.SetValidationResult(t < 0 ? vrInvalidAICode : TGS1ValidationResultType(t));
-    }
-}
-
-QString docText(const std::function<void(Writer&)>& body) {
-    rapidjson::StringBuffer sb;
-    Writer w(sb);
-    w.StartObject();
-    body(w);
-    w.EndObject();
-    return QString::fromUtf8(sb.GetString());
 }
 
 } // namespace
@@ -178,8 +118,14 @@ bool TMod10::Validate(const QString& aInput, QString& aExistingCheckDigit, QStri
 }
 
 const TGs1Algorithm* FindGs1Algorithm(const QString& className) {
+    // Found through the class registry, as the stream finds any class.
     static const TMod10 mod10;
-    if (className.compare(QLatin1String("TMod10"), Qt::CaseInsensitive) == 0) return &mod10;
+    const plat::ClassInfo* info = plat::FindClass(className);
+    if (!info) {
+        registerGS1Classes();
+        info = plat::FindClass(className);
+    }
+    if (info && info->inheritsFrom(TMod10::staticClassInfo())) return &mod10;
     return nullptr;
 }
 
@@ -302,17 +248,26 @@ std::unique_ptr<TGS1ValidationResult> TGS1DataItem::Validate(TCheckDigitOptions 
     return r;
 }
 
-QString TGS1DataItem::toJson() const {
-    rapidjson::StringBuffer sb;
-    Writer w(sb);
-    writeItem(w, *this);
-    return QString::fromUtf8(sb.GetString());
+plat::JsonObject TGS1DataItem::toJsonObject() const {
+    JsonObject o;
+    o.add(QStringLiteral("AI"), FAI);
+    o.add(QStringLiteral("value"), FValue);
+    o.add(QStringLiteral("FNC1Req"), fFNC1Required);
+    return o;
 }
 
+void TGS1DataItem::fromJsonObject(const plat::JsonObject& o) {
+    if (const JsonValue* ai = o.find(QStringLiteral("AI")); ai && ai->isString()) SetAI(ai->toString());
+    if (const JsonValue* v = o.find(QStringLiteral("value")); v && v->isString()) FValue = v->toString();
+    if (const JsonValue* f = o.find(QStringLiteral("FNC1Req")); f && f->isBool()) fFNC1Required = f->toBool();
+}
+
+QString TGS1DataItem::toJson() const { return toJsonObject().toJsonString(); }
+
 void TGS1DataItem::fromJson(const QString& objectText) {
-    auto d = parseDoc(objectText);
-    if (d.HasParseError()) throw plat::Exception(QStringLiteral("GS1 element is not JSON"));
-    readItem(*this, d);
+    const auto o = parseObject(objectText);
+    if (!o) throw plat::Exception(QStringLiteral("GS1 element is not a JSON object"));
+    fromJsonObject(*o);
 }
 
 // ---------------------------------------------------------------------------
@@ -402,14 +357,38 @@ std::vector<std::unique_ptr<TGS1ValidationResult>> TGS1Data::Validate() {
     return out;
 }
 
-QString TGS1Data::toJson() const {
-    return docText([&](Writer& w) { writeList(w, *this); });
+plat::JsonObject TGS1Data::toJsonObject() const {
+    JsonObject o;
+    JsonArray& items = o.addArray(QStringLiteral("items"));
+    for (const auto& it : fList) items.add(it->toJsonObject());
+    o.add(QStringLiteral("validationResult"), GS1ValidationResultTypeName(fValidationResult));
+    return o;
 }
 
+void TGS1Data::fromJsonObject(const plat::JsonObject& aJson, bool aClearFirst) {
+    if (aClearFirst) Clear();
+    const JsonArray* items = aJson.getArray(QStringLiteral("items"));
+    if (!items) throw plat::Exception(QString::fromLatin1(kItemsAssert));
+    for (int i = 0; i < items->count(); ++i) {
+        const JsonObject* e = items->at(i).toObject();
+        if (!e) throw plat::Exception(QStringLiteral("TGS1Data Json Array item %1 is not a JsonObject").arg(i));
+        auto item = std::make_unique<TGS1DataItem>();
+        item->fromJsonObject(*e);
+        Add(std::move(item));
+    }
+    if (const JsonValue* vr = aJson.find(QStringLiteral("validationResult")); vr && vr->isString()) {
+        const int t = GS1ValidationResultTypeFromName(vr->toString());
+        // An unknown name must not count as passed.
+        fValidationResult = t < 0 ? vrInvalidAICode : TGS1ValidationResultType(t);
+    }
+}
+
+QString TGS1Data::toJson() const { return toJsonObject().toJsonString(); }
+
 void TGS1Data::fromJson(const QString& objectText, bool aClearFirst) {
-    auto d = parseDoc(objectText);
-    if (d.HasParseError()) throw plat::Exception(QStringLiteral("TGS1Data.fromJsonObject does not contain an `items` TJsonArray"));
-    readList(*this, d, aClearFirst);
+    const auto o = parseObject(objectText);
+    if (!o) throw plat::Exception(QString::fromLatin1(kItemsAssert));
+    fromJsonObject(*o, aClearFirst);
 }
 
 std::vector<TGS1Element> TGS1Data::ParseElementString(const QString& text, QString* error) {
@@ -463,39 +442,35 @@ void TGS1BuildData::AssignFrom(const TGS1BuildData& Source) {
     fCounterUserName = Source.fCounterUserName;
 }
 
-QString TGS1BuildData::toJson() const {
-    return docText([&](Writer& w) {
-        writeList(w, *this);
-        key(w, "buildNumber");
-        w.Int(fBuildNumber);
-        key(w, "counterUserName");
-        string(w, fCounterUserName);
-    });
+plat::JsonObject TGS1BuildData::toJsonObject() const {
+    JsonObject o = TGS1Data::toJsonObject();
+    o.add(QStringLiteral("buildNumber"), fBuildNumber);
+    o.add(QStringLiteral("counterUserName"), fCounterUserName);
+    return o;
 }
 
-namespace {
-void readBuild(TGS1BuildData& b, const Value& o, bool clearFirst) {
-    readList(b, o, clearFirst);
-    auto bn = o.FindMember("buildNumber");
-    if (bn == o.MemberEnd() || !bn->value.IsInt())
-        throw plat::Exception(QStringLiteral("GS1 build data has no \"buildNumber\""));
-    b.SetBuildNumber(bn->value.GetInt());
-    auto cu = o.FindMember("counterUserName");
-    if (cu != o.MemberEnd() && cu->value.IsString()) b.SetCounterUserName(str(cu->value));
+void TGS1BuildData::fromJsonObject(const plat::JsonObject& aJson, bool aClearFirst) {
+    const JsonValue* bn = aJson.find(QStringLiteral("buildNumber"));
+    if (!bn || !bn->isInt()) throw plat::Exception(QStringLiteral("GS1 build data has no \"buildNumber\""));
+    TGS1Data::fromJsonObject(aJson, aClearFirst);
+    fBuildNumber = bn->toInt();
+    if (const JsonValue* cu = aJson.find(QStringLiteral("counterUserName")); cu && cu->isString())
+        fCounterUserName = cu->toString();
 }
-} // namespace
+
+QString TGS1BuildData::toJson() const { return toJsonObject().toJsonString(); }
 
 void TGS1BuildData::fromJson(const QString& objectText, bool aClearFirst) {
-    auto d = parseDoc(objectText);
-    if (d.HasParseError() || !d.IsObject()) throw plat::Exception(QStringLiteral("GS1 build data is not a JSON object"));
-    readBuild(*this, d, aClearFirst);
+    const auto o = parseObject(objectText);
+    if (!o) throw plat::Exception(QStringLiteral("GS1 build data is not a JSON object"));
+    fromJsonObject(*o, aClearFirst);
 }
 
 // ---------------------------------------------------------------------------
 // TGS1JobCollection
 
 TGS1JobCollection& GS1JobCollection() {
-    static TGS1JobCollection collection;
+    static TGS1JobCollection collection(nullptr);
     return collection;
 }
 
@@ -595,56 +570,70 @@ std::vector<TGS1BuildData*> TGS1JobCollection::toStringList(int aCogCount, const
     return cogs;
 }
 
-QString TGS1JobCollection::toJson() const {
-    rapidjson::StringBuffer sb;
-    Writer w(sb);
-    w.StartObject();
-    key(w, "items");
-    w.StartArray();
-    for (const auto& b : fList) {
-        w.StartObject();
-        writeList(w, *b);
-        key(w, "buildNumber");
-        w.Int(b->BuildNumber());
-        key(w, "counterUserName");
-        string(w, b->CounterUserName());
-        w.EndObject();
-    }
-    w.EndArray();
-    key(w, "counterUserName");
-    string(w, fCounterUserName);
-    w.EndObject();
-    return QString::fromUtf8(sb.GetString());
+plat::JsonObject TGS1JobCollection::toJsonObject() const {
+    JsonObject o;
+    JsonArray& items = o.addArray(QStringLiteral("items"));
+    for (const auto& b : fList) items.add(b->toJsonObject());
+    o.add(QStringLiteral("counterUserName"), fCounterUserName);
+    return o;
 }
 
-void TGS1JobCollection::fromJson(const QString& text) {
-    auto d = parseDoc(text);
-    if (d.HasParseError()) return;
+namespace {
+// Build data of an array; entries that are not objects are skipped.
+void readBuilds(const JsonArray& arr, std::vector<std::unique_ptr<TGS1BuildData>>& out) {
+    for (const JsonValue& e : arr) {
+        const JsonObject* o = e.toObject();
+        if (!o) continue;
+        auto b = std::make_unique<TGS1BuildData>();
+        b->fromJsonObject(*o, true);
+        out.push_back(std::move(b));
+    }
+}
+} // namespace
+
+void TGS1JobCollection::fromJsonObject(const plat::JsonObject& aJson) {
     // Read everything first so that a bad entry leaves the collection as it was.
     std::vector<std::unique_ptr<TGS1BuildData>> read;
-    auto readArray = [&](const Value& arr) {
-        for (const Value& e : arr.GetArray()) {
-            if (!e.IsObject()) continue;
-            auto b = std::make_unique<TGS1BuildData>();
-            readBuild(*b, e, true);
-            read.push_back(std::move(b));
-        }
-    };
-    QString counter;
-    bool hasCounter = false;
-    if (d.IsArray()) {
-        readArray(d);
-    } else if (d.IsObject()) {
-        auto it = d.FindMember("items");
-        if (it != d.MemberEnd() && it->value.IsArray()) readArray(it->value);
-        auto cu = d.FindMember("counterUserName");
-        if (cu != d.MemberEnd() && cu->value.IsString()) {
-            counter = str(cu->value);
-            hasCounter = true;
-        }
-    } else {
-        return;
-    }
+    if (const JsonArray* items = aJson.getArray(QStringLiteral("items"))) readBuilds(*items, read);
     for (auto& b : read) Add(std::move(b));
-    if (hasCounter) fCounterUserName = counter;
+    if (const JsonValue* cu = aJson.find(QStringLiteral("counterUserName")); cu && cu->isString())
+        fCounterUserName = cu->toString();
+}
+
+QString TGS1JobCollection::toJson() const { return toJsonObject().toJsonString(); }
+
+void TGS1JobCollection::fromJson(const QString& text) {
+    JsonValue v;
+    try {
+        v = JsonValue::parse(text);
+    } catch (const plat::Exception&) {
+        return; // text that is not JSON reads nothing
+    }
+    if (const JsonObject* o = v.toObject()) {
+        fromJsonObject(*o);
+    } else if (const JsonArray* a = v.toArray()) {
+        std::vector<std::unique_ptr<TGS1BuildData>> read;
+        readBuilds(*a, read);
+        for (auto& b : read) Add(std::move(b));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+PLAT_DEFINE_CLASS(TGS1JobCollection)
+
+void TGS1JobCollection::declareProperties(plat::PropertyTable<TGS1JobCollection>& p) {
+    p.string("JSONData", &TGS1JobCollection::JSONData, &TGS1JobCollection::SetJSONData);
+    p.string("CounterUserName", &TGS1JobCollection::CounterUserName, &TGS1JobCollection::SetCounterUserName);
+}
+
+PLAT_DEFINE_CLASS(TGs1Algorithm)
+void TGs1Algorithm::declareProperties(plat::PropertyTable<TGs1Algorithm>&) {}
+PLAT_DEFINE_CLASS(TMod10)
+void TMod10::declareProperties(plat::PropertyTable<TMod10>&) {}
+
+void registerGS1Classes() {
+    plat::RegisterClass<TMod10>();
+    plat::RegisterClass<TGS1JobCollection>();
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "barcodes/classGS1ApplicationIdentifiers.h"
+#include "platform/json/Json.h"
+#include "platform/vcl/Component.h"
 
 enum TGS1ValidationResultType {
     vrPassed,
@@ -36,15 +38,17 @@ enum TGS1Symbology { gs1DataMatrix };
 
 class TGS1Data;
 
-// The GS1 modulo-10 check digit.
-class TGs1Algorithm {
+// Check-digit algorithms, registered by class name.
+class TGs1Algorithm : public plat::Persistent {
+    PLAT_CLASS(TGs1Algorithm, plat::Persistent)
 public:
-    virtual ~TGs1Algorithm() = default;
     virtual bool Validate(const QString& aInput, QString& aExistingCheckDigit, QString& aCheckDigit) const = 0;
     virtual QString Calculate(int aExpectedLen, const QString& aInput) const = 0;
 };
 
+// The GS1 modulo-10 check digit.
 class TMod10 : public TGs1Algorithm {
+    PLAT_CLASS(TMod10, TGs1Algorithm)
 public:
     bool Validate(const QString& aInput, QString& aExistingCheckDigit, QString& aCheckDigit) const override;
     // Check digit over the first aExpectedLen-1 characters; empty when any is not a digit.
@@ -91,6 +95,9 @@ public:
     QString HumanReadableInterpretation() const;
     std::unique_ptr<TGS1ValidationResult> Validate(TCheckDigitOptions aOptions);
 
+    // {"AI": ..., "value": ..., "FNC1Req": ...}
+    plat::JsonObject toJsonObject() const;
+    void fromJsonObject(const plat::JsonObject& aJson);
     QString toJson() const;
     // Throws plat::Exception when the text is not an element object.
     void fromJson(const QString& objectText);
@@ -146,9 +153,11 @@ public:
     void SetSymbology(TGS1Symbology s) { fSymbology = s; }
 
     // {"items":[...], "validationResult":"vrPassed"}
-    virtual QString toJson() const;
+    virtual plat::JsonObject toJsonObject() const;
     // Throws plat::Exception with the assertion texts on a bad layout.
-    virtual void fromJson(const QString& objectText, bool aClearFirst);
+    virtual void fromJsonObject(const plat::JsonObject& aJson, bool aClearFirst);
+    QString toJson() const;
+    void fromJson(const QString& objectText, bool aClearFirst);
 
     // Splits "(01)09506000134352(10)ABC" into its elements in written order;
     // each must be a known AI whose value passes validation. On a problem
@@ -170,22 +179,23 @@ public:
     // Appends copies of the elements and copies the counter user name.
     void AssignFrom(const TGS1BuildData& Source);
 
-    QString toJson() const override;
+    plat::JsonObject toJsonObject() const override;
     // "buildNumber" is required; throws plat::Exception without it.
-    void fromJson(const QString& objectText, bool aClearFirst) override;
+    void fromJsonObject(const plat::JsonObject& aJson, bool aClearFirst) override;
+    QString toJson() const;
+    void fromJson(const QString& objectText, bool aClearFirst);
 
 private:
     int fBuildNumber = 0;
     QString fCounterUserName;
 };
 
-// The GS1 data of the open job, one build data per imported line.
-class TGS1JobCollection {
+// The GS1 data of the open job, one build data per imported line. The job
+// file streams its published JSONData and CounterUserName.
+class TGS1JobCollection : public plat::Component {
+    PLAT_CLASS(TGS1JobCollection, plat::Component)
 public:
-    TGS1JobCollection() = default;
-    ~TGS1JobCollection() = default;
-    TGS1JobCollection(const TGS1JobCollection&) = delete;
-    TGS1JobCollection& operator=(const TGS1JobCollection&) = delete;
+    explicit TGS1JobCollection(plat::Component* AOwner = nullptr) : plat::Component(AOwner) {}
 
     void Add(std::unique_ptr<TGS1BuildData> aGS1BuildData);
     int Count() const { return int(fList.size()); }
@@ -204,8 +214,13 @@ public:
     const QString& CounterUserName() const { return fCounterUserName; }
     void SetCounterUserName(const QString& v) { fCounterUserName = v; }
 
+    plat::JsonObject toJsonObject() const;
+    // Adds the build data of "items" and takes "counterUserName"; a build
+    // data without "buildNumber" throws and nothing is added.
+    void fromJsonObject(const plat::JsonObject& aJson);
     QString toJson() const;
-    // Adds what the text holds; text that is not JSON reads nothing.
+    // Adds what the text holds (an object as above, or a bare array of build
+    // data); text that is not JSON reads nothing.
     void fromJson(const QString& text);
     QString JSONData() const { return toJson(); }
     void SetJSONData(const QString& v) { fromJson(v); }
@@ -220,6 +235,9 @@ private:
 
 // The one collection of the program (created on first use).
 TGS1JobCollection& GS1JobCollection();
+
+// Registers TMod10 and TGS1JobCollection (registerBarcodeClasses calls it).
+void registerGS1Classes();
 
 // Number after "Build" in a counter or list name ("Build 12 Row 3" -> 12); -1 when none.
 int GS1BuildNumberOfName(const QString& name);

@@ -4,6 +4,7 @@
 #include "designer/DesignBoxRegistry.h"
 #include "designer/DesignBoxUnits.h"
 #include "platform/json/Json.h"
+#include "platform/rtl/Ansi.h"
 #include "platform/rtl/Exception.h"
 
 #include <QCoreApplication>
@@ -51,12 +52,6 @@ QString base64Lines(const QByteArray& data)
     return out;
 }
 
-// Windows-1252 code points of the bytes 0x80..0x9F; the rest equal Latin-1.
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 } // namespace
 
 TDesignBox::TDesignBox()
@@ -532,13 +527,7 @@ QString TDesignBox::DecodeDocumentText(const QByteArray& bytes)
     QString text = utf8.decode(view);
     if (!utf8.hasError())
         return text;
-    text.clear();
-    text.reserve(view.size());
-    for (char ch : view) {
-        const auto b = static_cast<unsigned char>(ch);
-        text.append(QChar(b >= 0x80 && b < 0xA0 ? kCp1252[b - 0x80] : char16_t(b)));
-    }
-    return text;
+    return plat::FromAnsi(view.toByteArray());
 }
 
 void TDesignBox::copyDocumentStateFrom(TDesignBox& o)

@@ -67,7 +67,7 @@ void TDesignFont::SaveToJson(plat::JsonObject& json) const
     auto& f = json.addObject(kFont);
     f.add(QStringLiteral("name"), Name);
     f.add(QStringLiteral("size"), QString::number(Size));
-    f.add(QStringLiteral("color"), QString::number(Color));
+    f.add(QStringLiteral("color"), QString::number(static_cast<int32_t>(Color)));
     f.add(QStringLiteral("style"), dbjson::setToArray(Style));
     json.add(QStringLiteral("fitSize"), FitSize);
 }
@@ -87,7 +87,7 @@ void TDesignFont::LoadFromJson(const plat::JsonObject& json)
             return ok ? n : def;
         };
         Size = std::clamp(number(QStringLiteral("size"), 10), 1, 1638);
-        Color = number(QStringLiteral("color"), 0);
+        Color = static_cast<TColor>(number(QStringLiteral("color"), 0));
         dbjson::readSet(*f, QStringLiteral("style"), Style, Mode::Tolerant);
     }
     dbjson::readInt(json, QStringLiteral("fitSize"), FitSize, Mode::Tolerant);

@@ -1,6 +1,8 @@
 #pragma once
 // Enumerations and sets shared by the design canvas, its items and its
 // option objects, with the member names written to design documents.
+#include "platform/gdi/Graphics.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,18 +10,19 @@
 #include <cstdint>
 #include <initializer_list>
 
-// 32-bit colour value 0x00BBGGRR, or a system colour (high byte 0xFF).
-using TColor = int32_t;
+// Colour value 0x00BBGGRR, or a system colour (high byte 0xFF); the same
+// type as the drawing layer's and the foundation's TColor.
+using TColor = plat::Color;
 
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clSilver = 0xC0C0C0;
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clNone = 0x1FFFFFFF;
-constexpr TColor clDefault = 0x20000000;
-constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
-constexpr TColor clHotLight = clSystemColor | 26;
-constexpr TColor clWindow = clSystemColor | 5;
+using plat::clBlack;
+using plat::clDefault;
+using plat::clNone;
+using plat::clRed;
+using plat::clSilver;
+using plat::clSystemColor;
+using plat::clWhite;
+using plat::clWindow;
+constexpr TColor clHotLight = plat::clSystemColor | 26;
 
 // A set of up to 32 enumeration members, member k in bit k.
 template <class E>

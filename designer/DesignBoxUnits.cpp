@@ -1,7 +1,5 @@
 #include "designer/DesignBoxUnits.h"
 
-#include "platform/rtl/Rtl.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -13,9 +11,10 @@
 namespace {
 std::atomic<int32_t> g_screenDpi{0};
 
-int32_t roundEven(double v)
+// Halves to even, as plat::RoundHalfEven, inline for the per-item pixel maths.
+inline int32_t roundEven(double v)
 {
-    return static_cast<int32_t>(plat::RoundHalfEven(v));
+    return static_cast<int32_t>(std::nearbyint(v));
 }
 
 int sign(int32_t v)

@@ -1,5 +1,8 @@
 #include "import/classCellImport.h"
 
+#include "foundation/classGraphicUtils.h"
+#include "platform/gdi/Canvas.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -28,8 +31,12 @@ const QStringList& XLSOptionNames()
 
 bool TryParseLocaleFloat(const QString& text, double& value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    // Looked up once: asking the system for the locale per cell dominates bulk loads.
+    static const QLocale locale = [] {
+        QLocale l(QLocale().name()); // a plain copy, not the live system locale queried on every use
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
     bool ok = false;
     value = locale.toDouble(text.trimmed(), &ok);
     return ok && std::isfinite(value);
@@ -190,8 +197,8 @@ const TPropClass& TSelectedCell::ClassProps()
 TColor TSelectedCell::GetBackgroundColor() const
 {
     if (m_interleaveMode == cilInterleaved && ParentList() && ParentList()->Interleave())
-        return RGBColor(250, 218, 94);
-    return RGBColor(255, 255, 49);
+        return plat::RGB(250, 218, 94);
+    return plat::RGB(255, 255, 49);
 }
 
 QString TSelectedCell::GetDescription() const
@@ -790,9 +797,10 @@ QString TCellList::MergedOutput(int index)
     }
     const bool blanks = Options().contains(ooIncludeBlankCells);
     const bool byColumn = Options().contains(ooAllowMergeByCol) && (SortOrder() == clsoColRow || SortOrder() == clsoSheetColRow);
-    std::unordered_set<const TWorksheetCell*> seen;
-    // Copied: filling the neighbour index below must not move the vector under us.
-    const std::vector<TWorksheetCell*> line = LineCells(byColumn, item->TabIndex(), byColumn ? item->Col() : item->Row());
+    // The neighbour look-ups below use the position index, so this stays valid.
+    const std::vector<TWorksheetCell*>& line = LineCells(byColumn, item->TabIndex(), byColumn ? item->Col() : item->Row());
+    std::unordered_set<const TWorksheetCell*> seen; // only for long rows; short ones are searched
+    const bool useSet = line.size() > 32;
     for (TWorksheetCell* c : line) {
         TWorksheetCell* use = c;
         if (c->IsEmpty() && Options().contains(ooAutoFillCellValues)) {
@@ -802,7 +810,11 @@ QString TCellList::MergedOutput(int index)
             if (up)
                 use = up;
         }
-        if ((!use->IsEmpty() || blanks) && seen.insert(use).second)
+        if (use->IsEmpty() && !blanks)
+            continue;
+        const bool fresh = useSet ? seen.insert(use).second
+                                  : std::find(m_related.begin(), m_related.end(), use) == m_related.end();
+        if (fresh)
             m_related.push_back(use);
     }
     // Order the pieces of the item.
@@ -1062,4 +1074,102 @@ void TDeselectedList::ClearForTab(int aTabIndex, TClearCellTypes aCellTypes)
         if (aCellTypes.contains(ctSelected) || (aCellTypes.contains(ctQuantity) && dynamic_cast<TQuantityCell*>(c)))
             Remove(c);
     }
+}
+
+// ---- drawing in the grid ---------------------------------------------------------------
+
+void TWorksheetCellBorders::Draw(plat::Canvas& C, const plat::Rect& R) const
+{
+    plat::Rect r = plat::InflateRect(R, 1, 1);
+    r.Right -= 1;
+    r.Bottom -= 1;
+    auto edge = [&C](const TWorksheetCellBorder& b, int x1, int y1, int x2, int y2) {
+        if (b.Style == wcbsNone)
+            return;
+        switch (b.Style) {
+        case wcbsDashed: case wcbsMedium_dashed: C.pen.Style = plat::psDash; break;
+        case wcbsDotted: C.pen.Style = plat::psDot; break;
+        case wcbsDash_dot: case wcbsMedium_dash_dot: case wcbsSlanted_dash_dot: C.pen.Style = plat::psDashDot; break;
+        case wcbsDash_dot_dot: case wcbsMedium_dash_dot_dot: C.pen.Style = plat::psDashDotDot; break;
+        default: C.pen.Style = plat::psSolid; break;
+        }
+        switch (b.Style) {
+        case wcbsMedium: case wcbsThick: case wcbsDouble: case wcbsMedium_dashed: case wcbsMedium_dash_dot:
+        case wcbsMedium_dash_dot_dot:
+            C.pen.Width = 2;
+            break;
+        default:
+            C.pen.Width = 1;
+            break;
+        }
+        C.pen.PenColor = b.Color;
+        C.MoveTo(x1, y1);
+        C.LineTo(x2, y2);
+    };
+    const plat::Pen saved = C.pen;
+    edge(Top, r.Left, r.Top, r.Right, r.Top);
+    edge(Right, r.Right, r.Top, r.Right, r.Bottom);
+    edge(Bottom, r.Right, r.Bottom, r.Left, r.Bottom);
+    edge(Left, r.Left, r.Bottom, r.Left, r.Top);
+    C.pen = saved;
+}
+
+void TWorksheetCell::GridDrawCell(plat::Canvas& Canvas, const plat::Rect& Rect, bool, TColor BgColor, bool aBorders) const
+{
+    const auto* selected = dynamic_cast<const TSelectedCell*>(this);
+    TColor bg = BgColor;
+    if (BgColor == 0 || dynamic_cast<const TEditCell*>(this))
+        bg = GetBackgroundColor();
+    else if (selected && selected->InterleaveMode() == cilInterleaved)
+        bg = TGraphicUtils::getInterleaveColor(BgColor);
+    else if (dynamic_cast<const TQuantityCell*>(this))
+        bg = TGraphicUtils::getRepeatsColor(BgColor);
+    Canvas.brush.Style = plat::bsSolid;
+    Canvas.brush.BrushColor = bg;
+    Canvas.FillRect(Rect);
+    if (selected && selected->InterleaveMode() == cilInterleaved && !(ParentList() && ParentList()->Interleave())) {
+        // Corner mark of a cell that would be interleaved once interleaving is on.
+        const int h = Rect.Height();
+        const plat::Point corner[] = {{Rect.Left, Rect.Top + h / 4}, {Rect.Left, Rect.Bottom},
+                                      {Rect.Left + h * 3 / 4, Rect.Bottom}};
+        Canvas.brush.BrushColor = BgColor;
+        Canvas.pen.PenColor = BgColor;
+        Canvas.Polygon(corner);
+    }
+    if (aBorders && m_borders.Any())
+        m_borders.Draw(Canvas, Rect);
+    Canvas.font.FontColor = TGraphicUtils::isColorDark(bg) ? plat::clWhite : plat::clBlack;
+    Canvas.brush.Style = plat::bsClear;
+    unsigned format = plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_NOPREFIX;
+    if (m_alignment == taRightJustify)
+        format |= plat::DT_RIGHT;
+    else if (m_alignment == taCenter)
+        format |= plat::DT_CENTER;
+    plat::Rect textRect = Rect;
+    Canvas.DrawText(m_value, textRect, format);
+    Canvas.brush.Style = plat::bsSolid;
+}
+
+void TSelectedCell::GridDrawCell(plat::Canvas& Canvas, const plat::Rect& Rect, bool aShowSequenceNumber, TColor BgColor,
+                                 bool aBorders) const
+{
+    TWorksheetCell::GridDrawCell(Canvas, Rect, aShowSequenceNumber, BgColor, aBorders);
+    if (!aShowSequenceNumber)
+        return;
+    const plat::Font savedFont = Canvas.font;
+    Canvas.font.SetSize(7);
+    Canvas.font.FontColor = plat::clWhite;
+    const QString text = QString::number(Sequence());
+    const plat::Size size = Canvas.TextExtent(text);
+    const int x = Rect.Left - 4, y = Rect.Top - 4;
+    Canvas.brush.Style = plat::bsSolid;
+    Canvas.brush.BrushColor = plat::RGB(80, 200, 120);
+    Canvas.pen.PenColor = plat::cl3DDkShadow;
+    Canvas.pen.Width = 1;
+    Canvas.pen.Style = plat::psSolid;
+    Canvas.Rectangle(x - 2, y - 2, x + size.cx + 2, y + size.cy + 2);
+    Canvas.brush.Style = plat::bsClear;
+    Canvas.TextOut(x, y, text);
+    Canvas.brush.Style = plat::bsSolid;
+    Canvas.font = savedFont;
 }

@@ -17,6 +17,7 @@
 
 class TBaseCellList;
 class TCellRange;
+namespace plat { class Canvas; }
 
 // Parses text as a decimal number under the user's locale (no group separators).
 bool TryParseLocaleFloat(const QString& text, double& value);
@@ -55,6 +56,8 @@ public:
     bool Any() const;
     bool All() const;
     void Assign(const TWorksheetCellBorders& Src) { *this = Src; }
+    // Draws the styled edges around the cell rectangle R.
+    void Draw(plat::Canvas& C, const plat::Rect& R) const;
 };
 
 class TWorksheetCell : public TBaseCell {
@@ -87,6 +90,11 @@ public:
     QString Description() const { return GetDescription(); }
     virtual TColor GetBackgroundColor() const = 0;
     virtual QString GetDescription() const = 0;
+
+    // Draws the cell into the import window's grid: background (BgColor, the
+    // stream colour; 0 for the cell's own), borders when asked, the value.
+    virtual void GridDrawCell(plat::Canvas& Canvas, const plat::Rect& Rect, bool aShowSequenceNumber, TColor BgColor,
+                              bool aBorders) const;
 
     bool IsEmpty() const { return m_value.isEmpty(); }
     bool Matches(const QString& aPattern, TCellMatchOptions Options) const;
@@ -128,6 +136,8 @@ public:
     void SetInterleaveMode(TCellInterleaveMode v) { m_interleaveMode = v; }
     TColor GetBackgroundColor() const override;
     QString GetDescription() const override;
+    void GridDrawCell(plat::Canvas& Canvas, const plat::Rect& Rect, bool aShowSequenceNumber, TColor BgColor,
+                      bool aBorders) const override;
 
 private:
     TCellInterleaveMode m_interleaveMode = cilNone;
@@ -143,7 +153,7 @@ public:
     void SetDefaultQty(int64_t v) { m_defaultQty = v; }
     // The value as a repeat count (at most 2147483647), else DefaultQty.
     int64_t Quantity() const;
-    TColor GetBackgroundColor() const override { return RGBColor(135, 206, 250); }
+    TColor GetBackgroundColor() const override { return plat::RGB(135, 206, 250); }
     QString GetDescription() const override;
 
 private:
@@ -162,7 +172,7 @@ public:
     void SetOldValue(const QString& v) { m_oldValue = v; }
     void SetValue(const QString& Value) override;
     void Revert();
-    TColor GetBackgroundColor() const override { return m_modified ? RGBColor(255, 255, 240) : clWindow; }
+    TColor GetBackgroundColor() const override { return m_modified ? plat::RGB(255, 255, 240) : plat::clWindow; }
     QString GetDescription() const override;
     void fromJson(const plat::JsonObject& aJsonValue) override;
 

@@ -175,6 +175,7 @@ int TOutputStrings::UpdateFrom(TCellList* aCells, TQuantityCellList* aQuantities
         std::vector<Item> items;
         items.reserve(size_t(aCells->Count()));
         std::unordered_set<const TWorksheetCell*> visited;
+        visited.reserve(size_t(aCells->Count()));
         const TOutputTransformList* transforms = aCells->Transforms();
         const bool transforming = transforms->Enabled() && transforms->Count() > 0;
         for (int i = 0; i < aCells->Count(); ++i) {

@@ -94,9 +94,9 @@ TPropInfo Int64(const char* name, int64_t (T::*get)() const, void (T::*set)(int6
 }
 
 template <class T>
-TPropInfo Color(const char* name, int32_t (T::*get)() const, void (T::*set)(int32_t))
+TPropInfo Color(const char* name, uint32_t (T::*get)() const, void (T::*set)(uint32_t))
 {
-    return Int<T, int32_t>(name, get, set, TPropKind::Color);
+    return Int<T, uint32_t>(name, get, set, TPropKind::Color);
 }
 
 template <class T, class E>

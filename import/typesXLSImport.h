@@ -2,6 +2,7 @@
 // Enumerations, option sets, events and exceptions shared by the import
 // engine and its windows. Ordinals are stored in macro files, so members must
 // keep their order.
+#include "platform/gdi/Graphics.h"
 #include "platform/rtl/Exception.h"
 
 #include <QString>
@@ -11,11 +12,9 @@
 class TWorksheetCell;
 class TObjectBase;
 
-// Colour as a signed 32-bit value with red in the low byte (system colours
-// are negative), the form stored in macro files.
-using TColor = int32_t;
-constexpr TColor RGBColor(int r, int g, int b) { return TColor(uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16)); }
-constexpr TColor clWindow = TColor(0xFF000005);
+// Colours are the platform's (red in the low byte, system colours with the
+// top byte set); macro files store them as signed 32-bit numbers.
+using TColor = plat::Color;
 
 // A small set of enumeration members, bit n for member n.
 template <class E>

@@ -1,5 +1,6 @@
 #include "printing/CitizenPrinter.h"
 
+#include "platform/rtl/Ansi.h"
 #include "printing/PrintServices.h"
 
 #include <QStringList>
@@ -36,15 +37,6 @@ QByteArray line(const char* key, const QByteArray& value, const char* unit = nul
     return l + CRLF;
 }
 
-// The cutter action in the printer's 8-bit code page.
-QByteArray ansi(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out += c.unicode() < 0x100 ? char(c.unicode()) : '?';
-    return out;
-}
 
 QByteArray sensitivityWord(TThermalSensitivy s)
 {
@@ -108,16 +100,11 @@ QByteArray ThermalPageBmp(const QImage& image, TPageTurn turn)
         return QByteArray();
     const int W = src.width();
     const int H = src.height();
-    // 1 = white (palette entry 1), 0 = black: each pixel goes to the nearer one.
-    std::vector<uint8_t> white(size_t(W) * size_t(H));
-    for (int y = 0; y < H; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        uint8_t* out = white.data() + size_t(y) * W;
-        for (int x = 0; x < W; ++x) {
-            const QRgb c = row[x];
-            out[x] = (qRed(c) + qGreen(c) + qBlue(c)) >= 383 ? 1 : 0;
-        }
-    }
+    // Each pixel goes to the nearer of black (bit 0) and white (bit 1).
+    auto white = [&src](int x, int y) -> bool {
+        const QRgb c = reinterpret_cast<const QRgb*>(src.constScanLine(y))[x];
+        return qRed(c) + qGreen(c) + qBlue(c) >= 383;
+    };
     const int outW = turn == TPageTurn::Left90 ? H : W;
     const int outH = turn == TPageTurn::Left90 ? W : H;
     const int stride = rowBytes(outW);
@@ -152,11 +139,11 @@ QByteArray ThermalPageBmp(const QImage& image, TPageTurn turn)
         uint8_t* row = pix + size_t(r) * stride;
         std::memset(row, 0xFF, size_t(stride));
         for (int x = 0; x < outW; ++x) {
-            uint8_t bit = 1;
+            bool bit = true;
             switch (turn) {
-            case TPageTurn::None: bit = white[size_t(H - 1 - r) * W + x]; break;
-            case TPageTurn::Left90: bit = white[size_t(x) * W + r]; break; // source column r, top to bottom
-            case TPageTurn::Half: bit = white[size_t(r) * W + (W - 1 - x)]; break;
+            case TPageTurn::None: bit = white(x, H - 1 - r); break;
+            case TPageTurn::Left90: bit = white(r, x); break; // source column r, top to bottom
+            case TPageTurn::Half: bit = white(W - 1 - x, r); break;
             }
             if (!bit)
                 row[x >> 3] &= uint8_t(~(0x80u >> (x & 7)));
@@ -182,7 +169,7 @@ QByteArray CitizenPrinter::SetupBlock(const TThermalOptions& o, bool bOpenDoc)
         }
         if (PrintServices().HasFeature(featCUTTER) && o.Cutter() && o.RollBack()) {
             b += line("FUNCTION SELECT", "CUT ON");
-            b += line("CUTTER ACTION", ansi(o.CutterAction()));
+            b += line("CUTTER ACTION", plat::ToAnsi(o.CutterAction()));
             b += line("MACH TEAR POS", "0", "DOTS");
             b += line("MACH CUT POS", QByteArray::number(std::max(o.CutPos(), 0)), "DOTS");
         }
@@ -307,7 +294,8 @@ bool CitizenPrinter::BeginDoc()
 bool CitizenPrinter::Render()
 {
     TPrintServices& s = PrintServices();
-    if (FImage.isNull() || FImage.width() <= 0 || FImage.height() <= 0) {
+    const QImage& page = FImage.Image();
+    if (page.isNull() || page.width() <= 0 || page.height() <= 0) {
         s.ShowInfo(QStringLiteral("GetDIBits call 1 failed"), QString(), QString());
         return false;
     }
@@ -319,7 +307,7 @@ bool CitizenPrinter::Render()
         if (!turned.isEmpty() && FThermOpts->JobIs(turned.first()))
             turn = TPageTurn::Half;
     }
-    const QByteArray bmp = ThermalPageBmp(FImage, turn);
+    const QByteArray bmp = ThermalPageBmp(page, turn);
     if (bmp.isEmpty()) {
         s.ShowInfo(QStringLiteral("GetDIBits call 2 failed"), QString(), QString());
         return false;
@@ -333,7 +321,7 @@ bool CitizenPrinter::Render()
     addBatch(bmp);
     addBatch(LabelFormat(imageNumber));
     const int32_t sent = endBatch();
-    FImage.fill(Qt::white);
+    ClearImage();
     return sent > 0;
 }
 

@@ -1,6 +1,8 @@
 #include "printing/PrintServices.h"
 
 #include "foundation/Confirm.h"
+#include "foundation/dump.h"
+#include "foundation/regutils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,7 +24,6 @@ bool defaultFeature(int n) { return n == featCUTTER || n == featPRINTTOFILE; }
 struct Defaults {
     std::mutex mutex;
     QMap<int, bool> features;
-    QMap<QString, QString> values;
 };
 
 Defaults& defaults()
@@ -43,13 +44,10 @@ TPrintServices makeDefaults()
         defaults().features[n] = on;
     };
     s.ReadString = [](const QString& key, const QString& name, const QString& def) {
-        std::lock_guard<std::mutex> lock(defaults().mutex);
-        return defaults().values.value(key.toLower() + QLatin1Char('\\') + name.toLower(), def);
+        return ReadRegString(0, key, name, def);
     };
     s.WriteString = [](const QString& key, const QString& name, const QString& value) {
-        std::lock_guard<std::mutex> lock(defaults().mutex);
-        defaults().values[key.toLower() + QLatin1Char('\\') + name.toLower()] = value;
-        return true;
+        return WriteRegString(0, key, name, value);
     };
     s.ShowInfo = [](const QString& prompt, const QString& header, const QString& caption) {
         ::ShowInfo(prompt, header, caption);
@@ -72,7 +70,7 @@ TPrintServices makeDefaults()
         return int64_t(clock.elapsed());
     };
     s.PreviewPage = [](const QByteArray&, const QString&) {};
-    s.Dump = [](const QString&, const QString&) {};
+    s.Dump = [](const QString& caption, const QString& text) { Dumper().Dump(caption, text); };
     s.PrintRecord = [] { return TPrintRunRecord{}; };
     s.SecondPort = [] { return QString(); };
     s.TemplateFileName = [] { return QString(); };
@@ -92,7 +90,6 @@ void ResetPrintServices()
     {
         std::lock_guard<std::mutex> lock(defaults().mutex);
         defaults().features.clear();
-        defaults().values.clear();
     }
     PrintServices() = makeDefaults();
 }

@@ -1,5 +1,6 @@
 #include "printing/PrinterSetup.h"
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/rtl/Rtl.h"
 
 #include <QFont>
@@ -71,7 +72,7 @@ int32_t MuToPixels(int64_t mu, int32_t dpi)
 }
 
 TBitmapPager::TBitmapPager(const QImage& aSource, int32_t aSliceSizePx)
-    : fSource(aSource.copy()), fSliceSizePx(aSliceSizePx)
+    : fSource(aSource), fSliceSizePx(aSliceSizePx) // shared until either side writes: still a private copy
 {
     fAspect = fSource.height() > 0 ? (long double)fSource.width() / fSource.height() : 1.0L;
 }
@@ -110,16 +111,33 @@ bool TBitmapPager::getPage(int32_t aPageIndex, int32_t aPageSizePx, QImage& Dest
     Dest = fSource.copy(slice);
     if (aAntiSmearDots > 0 && !fEndOfBitmap) {
         const int32_t b = MuToPixels(int64_t(aAntiSmearDots) * 85, 300);
+        const QRect blank = vert ? QRect(0, Dest.height() - b, Dest.width(), b)
+                                 : QRect(Dest.width() - b, 0, b, Dest.height());
         const QImage::Format former = Dest.format();
-        QImage work = Dest.convertToFormat(QImage::Format_RGB888);
+        const bool paintable = Dest.depth() >= 16;
+        QImage work = paintable ? Dest : Dest.convertToFormat(QImage::Format_RGB888);
         {
             QPainter p(&work);
-            if (vert)
-                p.fillRect(QRect(0, work.height() - b, work.width(), b), Qt::white);
-            else
-                p.fillRect(QRect(work.width() - b, 0, b, work.height()), Qt::white);
+            p.fillRect(blank, Qt::white);
         }
-        Dest = work.convertToFormat(former);
+        Dest = paintable ? work : work.convertToFormat(former);
     }
     return true;
+}
+
+bool TBitmapPager::getPage(int32_t aPageIndex, int32_t aPageSizePx, plat::Bitmap& Dest, int32_t aAntiSmearDots)
+{
+    QImage slice;
+    const bool ok = getPage(aPageIndex, aPageSizePx, slice, aAntiSmearDots);
+    if (ok) {
+        Dest.Assign(slice);
+    } else {
+        // Nothing copied: Dest stays, filled white.
+        plat::Canvas& canvas = Dest.Canvas();
+        const plat::Brush brush = canvas.brush;
+        canvas.brush = plat::Brush{plat::clWhite, plat::bsSolid};
+        canvas.FillRect(plat::Rect(0, 0, Dest.Width(), Dest.Height()));
+        canvas.brush = brush;
+    }
+    return ok;
 }

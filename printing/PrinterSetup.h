@@ -7,6 +7,9 @@
 
 class QFont;
 class QPrinter;
+namespace plat {
+class Bitmap;
+}
 
 // The page printer prints go to (created on first use).
 QPrinter& CurrentPagePrinter();
@@ -37,6 +40,8 @@ public:
     // pager's slice size. With aAntiSmearDots, every slice but the last has
     // its far end blanked.
     bool getPage(int32_t aPageIndex, int32_t aPageSizePx, QImage& Dest, int32_t aAntiSmearDots);
+    // The same into a drawing bitmap (the thermal driver's page bitmap).
+    bool getPage(int32_t aPageIndex, int32_t aPageSizePx, plat::Bitmap& Dest, int32_t aAntiSmearDots);
 
     bool sliceHorizontally() const { return fSliceHorizontally; }
     void setSliceHorizontally(bool value) { fSliceHorizontally = value; }

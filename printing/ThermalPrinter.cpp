@@ -66,10 +66,26 @@ void ThermalPrinter::Create(const TThermalOptions& options, bool bOpenDoc, bool 
     bSideFlipped = false;
 }
 
+// Resizes in place and fills white: page bitmaps are tens of megabytes, so
+// they are neither copied nor allocated anew for every page.
 void ThermalPrinter::SetImageSize(int32_t height, int32_t width)
 {
-    FImage = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    FImage.fill(Qt::white);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (FImage.GetPixelFormat() != plat::pf32bit)
+        FImage.SetPixelFormat(plat::pf32bit);
+    if (FImage.Width() != width || FImage.Height() != height)
+        FImage.SetSize(width, height);
+    ClearImage();
+}
+
+void ThermalPrinter::ClearImage()
+{
+    plat::Canvas& canvas = FImage.Canvas();
+    const plat::Brush brush = canvas.brush;
+    canvas.brush = plat::Brush{plat::clWhite, plat::bsSolid};
+    canvas.FillRect(plat::Rect(0, 0, FImage.Width(), FImage.Height()));
+    canvas.brush = brush;
 }
 
 void ThermalPrinter::Log(const QString& text) const

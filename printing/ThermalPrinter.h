@@ -3,6 +3,7 @@
 // print run (or a file named by the port), pages, batching of raw data,
 // job-status polling and waits. The printer language lives in the
 // subclasses (CitizenPrinter).
+#include "platform/gdi/Bitmap.h"
 #include "printing/ThermalOptions.h"
 
 #include <QByteArray>
@@ -85,12 +86,12 @@ public:
     void SetActive(bool value) { FActive = value; }
     void ClearHandle() { FHandle = 0; }
 
-    int32_t Width() const { return FImage.width(); }
-    int32_t Height() const { return FImage.height(); }
-    void SetWidth(int32_t w) { SetImageSize(FImage.height(), w); }
-    void SetHeight(int32_t h) { SetImageSize(h, FImage.width()); }
-    // The page bitmap the job model draws into.
-    QImage& Image() { return FImage; }
+    int32_t Width() const { return FImage.Width(); }
+    int32_t Height() const { return FImage.Height(); }
+    void SetWidth(int32_t w) { SetImageSize(FImage.Height(), w); }
+    void SetHeight(int32_t h) { SetImageSize(h, FImage.Width()); }
+    // The page bitmap the job model draws into (white after every page).
+    plat::Bitmap& Image() { return FImage; }
     const TThermalOptions& ThermOpts() const { return *FThermOpts; }
     TThermalOptions& ThermOptsRef() { return *FThermOpts; }
     void SetThermOpts(const TThermalOptions& options) { FThermOpts->Assign(options); }
@@ -114,11 +115,12 @@ protected:
     bool GetPrinterDevice(const QString& port, bool bAdd);
     bool PortIsFile(const QString& port) const;
     void SetImageSize(int32_t height, int32_t width);
+    void ClearImage();
     int32_t RawSend(const QByteArray& data);
 
     quintptr FHandle = 0;
     QByteArray Batch;
-    QImage FImage;
+    plat::Bitmap FImage;
     int32_t FDPI = 200;
     bool FActive = false;
     bool FPrintToFile = false;

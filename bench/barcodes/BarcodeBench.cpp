@@ -7,12 +7,12 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <cstdio>
 #include <map>
 
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
+#include "platform/gdi/Canvas.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ void runOurs(benchmark::State& state, bcFontType type, int symbology, const char
         auto bc = TBarcode::CreateTyped(type);
         bc->SetIndentPercent(0);
         QImage& img = images[k]; // Render fills the whole rectangle itself
-        QPainter p(&img);
-        bc->Render(QString::fromLatin1(data[k]), p, QRect(0, 0, sizes[k].w, sizes[k].h));
-        p.end();
+        plat::Canvas canvas(&img);
+        bc->Render(QString::fromLatin1(data[k]), canvas, {0, 0, sizes[k].w, sizes[k].h});
+        canvas.End();
         benchmark::DoNotOptimize(img.constBits());
     }
     state.SetItemsProcessed(int64_t(state.iterations()));

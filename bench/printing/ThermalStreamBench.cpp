@@ -35,6 +35,9 @@ QImage strip()
     return img;
 }
 
+// The job model's drawing of the page, here a copy of a finished picture.
+void drawPage(ThermalPrinter& p, const plat::Bitmap& image) { p.Image().Canvas().Draw(0, 0, image); }
+
 void setUp(std::shared_ptr<plat::CaptureSpooler>& spooler)
 {
     static int64_t clock = 0;
@@ -57,7 +60,8 @@ void BM_StripToJobBytes(benchmark::State& state)
 {
     std::shared_ptr<plat::CaptureSpooler> spooler;
     setUp(spooler);
-    const QImage page = strip();
+    plat::Bitmap page;
+    page.Assign(strip());
     TThermalOptions o;
     o.SetRollBack(false);
     double totalMs = 0;
@@ -66,12 +70,9 @@ void BM_StripToJobBytes(benchmark::State& state)
         t.start();
         spooler->clear();
         auto p = ThermalPrinter::CreatePrinter(o, true, false);
-        p->SetSize(page.height(), page.width());
+        p->SetSize(page.Height(), page.Width());
         p->BeginDoc();
-        {
-            QPainter painter(&p->Image());
-            painter.drawImage(0, 0, page);
-        }
+        drawPage(*p, page);
         p->Render();
         p->EndDoc();
         benchmark::DoNotOptimize(spooler->documents().last().writes.last().size());
@@ -97,14 +98,8 @@ void BM_StripPagedToJobBytes(benchmark::State& state)
         pager.setSliceHorizontally(true);
         auto p = ThermalPrinter::CreatePrinter(o, true, false);
         p->BeginDoc();
-        QImage slice;
         for (int i = 0; i < pager.pageCount(); ++i) {
-            pager.getPage(i, 0, slice, 37);
-            p->SetSize(slice.height(), slice.width());
-            {
-                QPainter painter(&p->Image());
-                painter.drawImage(0, 0, slice);
-            }
+            pager.getPage(i, 0, p->Image(), 37);
             p->Render();
         }
         p->EndDoc();
@@ -114,7 +109,35 @@ void BM_StripPagedToJobBytes(benchmark::State& state)
     report(state, totalMs);
 }
 
+// The same strip with the driver and its page bitmap already in place: the
+// cost of each further metre of a run (the first-touch cost of a fresh
+// 57 MB page bitmap, which the run above pays once, depends on the host).
+void BM_StripRenderInPlace(benchmark::State& state)
+{
+    std::shared_ptr<plat::CaptureSpooler> spooler;
+    setUp(spooler);
+    plat::Bitmap page;
+    page.Assign(strip());
+    TThermalOptions o;
+    o.SetRollBack(false);
+    auto p = ThermalPrinter::CreatePrinter(o, true, false);
+    p->SetSize(page.Height(), page.Width());
+    p->BeginDoc();
+    double totalMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        drawPage(*p, page);
+        p->Render();
+        benchmark::DoNotOptimize(spooler->documents().last().writes.last().size());
+        totalMs += double(t.nsecsElapsed()) / 1e6;
+    }
+    p->EndDoc();
+    report(state, totalMs);
+}
+
 BENCHMARK(BM_StripToJobBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripRenderInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripPagedToJobBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,57 +1,65 @@
 #include "panels/symbols/classDiagrams.h"
 
-#include <QPainter>
-#include <QPolygon>
 #include <cmath>
 
-void TBaseSymbol::DrawTo(QPainter*, const QRect&, const QColor&, const QColor&) {}
+void TBaseSymbol::DrawTo(plat::Canvas*, const plat::Rect&, plat::Color, plat::Color) {}
 
 namespace {
-
-// Rectangles here are inclusive of their left/top and exclusive of their
-// right/bottom edge, as the coordinates below are computed.
-QRect fromEdges(int left, int top, int right, int bottom)
-{
-    return QRect(left, top, right - left, bottom - top);
-}
 
 int roundHalfEven(double v)
 {
     return int(std::nearbyint(v)); // default rounding mode: halves to even
 }
 
+// Keeps the canvas tools of the caller.
+struct ToolsGuard {
+    plat::Canvas* c;
+    plat::Pen pen;
+    plat::Brush brush;
+    explicit ToolsGuard(plat::Canvas* canvas) : c(canvas), pen(canvas->pen), brush(canvas->brush) {}
+    ~ToolsGuard()
+    {
+        c->pen = pen;
+        c->brush = brush;
+    }
+};
+
 } // namespace
 
-void TWarningSymbol::DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColor& aFGColor, const QColor& aBGColor)
+void TWarningSymbol::DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor,
+                            plat::Color aBGColor)
 {
-    if (!aCanvas || aClipRect.width() <= 0 || aClipRect.height() <= 0)
+    if (!aCanvas || aClipRect.IsEmpty())
         return;
-    const int side = std::min(aClipRect.width(), aClipRect.height());
-    const int left = aClipRect.left(), top = aClipRect.top();
+    ToolsGuard guard(aCanvas);
+    const int side = std::min(aClipRect.Width(), aClipRect.Height());
+    const int left = aClipRect.Left, top = aClipRect.Top;
     const int right = left + side, bottom = top + side;
-    aCanvas->save();
-    aCanvas->setPen(Qt::NoPen);
-    aCanvas->fillRect(aClipRect, aBGColor);
-    aCanvas->setBrush(aFGColor);
+    aCanvas->pen.Style = plat::psClear;
+    aCanvas->brush.Style = plat::bsSolid;
+    aCanvas->brush.BrushColor = aBGColor;
+    aCanvas->FillRect(aClipRect);
+    aCanvas->brush.BrushColor = aFGColor;
     const int centre = left + side / 2;
-    const QPoint tri[3] = {QPoint(centre, top), QPoint(right, bottom), QPoint(left, bottom)};
-    aCanvas->drawPolygon(tri, 3);
+    const plat::Point tri[3] = {{centre, top}, {right, bottom}, {left, bottom}};
+    aCanvas->Polygon(tri);
     const int u = roundHalfEven(side * 0.1);
-    aCanvas->fillRect(fromEdges(centre - u, top + 3 * u, centre + u, top + 7 * u), aBGColor);
-    aCanvas->fillRect(fromEdges(centre - u, top + 8 * u, centre + u, top + 9 * u), aBGColor);
-    aCanvas->restore();
+    aCanvas->brush.BrushColor = aBGColor;
+    aCanvas->FillRect(plat::Rect(centre - u, top + 3 * u, centre + u, top + 7 * u));
+    aCanvas->FillRect(plat::Rect(centre - u, top + 8 * u, centre + u, top + 9 * u));
 }
 
-void TArrowSymbol::DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColor& aFGColor, const QColor& aBGColor,
-                          TArrowDirection aDirection)
+void TArrowSymbol::DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor,
+                          plat::Color aBGColor, TArrowDirection aDirection)
 {
     fDirection = aDirection;
     DrawTo(aCanvas, aClipRect, aFGColor, aBGColor);
 }
 
-void TArrowSymbol::DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColor& aFGColor, const QColor& aBGColor)
+void TArrowSymbol::DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor,
+                          plat::Color aBGColor)
 {
-    const int w = aClipRect.width(), h = aClipRect.height();
+    const int w = aClipRect.Width(), h = aClipRect.Height();
     if (!aCanvas || w <= 0 || h <= 0)
         return;
     fHeadRatio = int(std::trunc(double(h) / w * 100));
@@ -63,30 +71,27 @@ void TArrowSymbol::DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColo
         e = int(std::trunc((w - (w * fStemRatio / 100.0)) / 2));
         f = roundHalfEven(h * fHeadRatio / 100.0);
     }
-    QPolygon p;
+    std::vector<plat::Point> p;
     switch (fDirection) {
     case arUp:
-        p << QPoint(e, h - 1) << QPoint(e, f) << QPoint(0, f) << QPoint(w / 2, 0) << QPoint(w - 1, f)
-          << QPoint(w - e, f) << QPoint(w - e, h - 1) << QPoint(e, h - 1);
+        p = {{e, h - 1}, {e, f}, {0, f}, {w / 2, 0}, {w - 1, f}, {w - e, f}, {w - e, h - 1}, {e, h - 1}};
         break;
     case arRight:
-        p << QPoint(0, e) << QPoint(w - f, e) << QPoint(w - f, 0) << QPoint(w - 1, h / 2) << QPoint(w - f, h - 1)
-          << QPoint(w - f, h - e) << QPoint(0, h - e) << QPoint(0, e);
+        p = {{0, e}, {w - f, e}, {w - f, 0}, {w - 1, h / 2}, {w - f, h - 1}, {w - f, h - e}, {0, h - e}, {0, e}};
         break;
     case arDown:
-        p << QPoint(e, 0) << QPoint(e, h - f) << QPoint(0, h - f) << QPoint(w / 2, h - 1) << QPoint(w - 1, h - f)
-          << QPoint(w - e, h - f) << QPoint(w - e, 0) << QPoint(e, 0);
+        p = {{e, 0}, {e, h - f}, {0, h - f}, {w / 2, h - 1}, {w - 1, h - f}, {w - e, h - f}, {w - e, 0}, {e, 0}};
         break;
     case arLeft:
-        p << QPoint(w - 1, e) << QPoint(f, e) << QPoint(f, 0) << QPoint(0, h / 2) << QPoint(f, h - 1)
-          << QPoint(f, h - e) << QPoint(w - 1, h - e) << QPoint(w - 1, e);
+        p = {{w - 1, e}, {f, e}, {f, 0}, {0, h / 2}, {f, h - 1}, {f, h - e}, {w - 1, h - e}, {w - 1, e}};
         break;
     }
-    p.translate(aClipRect.topLeft());
-    aCanvas->save();
-    aCanvas->setPen(QPen(aFGColor, 1));
-    aCanvas->setBrush(aBGColor);
-    aCanvas->setBackgroundMode(Qt::TransparentMode);
-    aCanvas->drawPolygon(p);
-    aCanvas->restore();
+    for (auto& pt : p) {
+        pt.X += aClipRect.Left;
+        pt.Y += aClipRect.Top;
+    }
+    ToolsGuard guard(aCanvas);
+    aCanvas->pen = plat::Pen{aFGColor, 1, plat::psSolid, plat::pmCopy};
+    aCanvas->brush = plat::Brush{aBGColor, plat::bsSolid};
+    aCanvas->Polygon(p);
 }

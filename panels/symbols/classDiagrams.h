@@ -1,31 +1,29 @@
 #pragma once
 // Small vector symbols drawn into any rectangle of a canvas: a warning
 // triangle and a block arrow.
-#include <QColor>
-#include <QRect>
 #include <cstdint>
 
-class QPainter;
+#include "platform/gdi/Canvas.h"
 
 enum TArrowDirection : uint8_t { arUp, arRight, arDown, arLeft };
 
 class TBaseSymbol {
 public:
     virtual ~TBaseSymbol() = default;
-    virtual void DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColor& aFGColor, const QColor& aBGColor);
+    virtual void DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor, plat::Color aBGColor);
 };
 
 // Triangle in the foreground colour with an exclamation mark in the
 // background colour, on the background colour.
 class TWarningSymbol : public TBaseSymbol {
 public:
-    void DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColor& aFGColor, const QColor& aBGColor) override;
+    void DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor, plat::Color aBGColor) override;
 };
 
 class TArrowSymbol : public TBaseSymbol {
 public:
-    void DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColor& aFGColor, const QColor& aBGColor) override;
-    void DrawTo(QPainter* aCanvas, const QRect& aClipRect, const QColor& aFGColor, const QColor& aBGColor,
+    void DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor, plat::Color aBGColor) override;
+    void DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor, plat::Color aBGColor,
                 TArrowDirection aDirection);
 
     TArrowDirection Direction() const { return fDirection; }

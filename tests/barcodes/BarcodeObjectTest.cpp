@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "barcodes/FldObjData.h"
 #include "barcodes/classEANBarCode.h"
 #include "barcodes/SymbolsClass.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/vcl/ClassRegistry.h"
+#include "platform/vcl/PropertyAccess.h"
 
 namespace {
 
@@ -35,14 +37,22 @@ TEST(BarcodeObject, TypeTablesAndFactory) {
     EXPECT_TRUE(BarCodeTypesHidden.contains(bcGS1Code128));
 
     auto gs1 = TBarcode::CreateTyped(bcGS1Code128);
-    EXPECT_EQ(gs1->ClassName(), QStringLiteral("TBarCode128GS1"));
+    EXPECT_EQ(gs1->className(), QStringLiteral("TBarCode128GS1"));
     EXPECT_EQ(gs1->BarCodeType(), bcGS1Code128);
     EXPECT_NE(dynamic_cast<TBarCode128*>(gs1.get()), nullptr);
-    EXPECT_EQ(TBarcode::CreateTyped(bcNone)->ClassName(), QStringLiteral("TBarCode"));
+    
     EXPECT_EQ(TBarcode::CreateTyped(bcCode39)->BarCodeType(), bcCode39);
-    EXPECT_TRUE(IsBarcodeClassRegistered(QStringLiteral("tbarcodeean13")));
+    EXPECT_NE(plat::FindClass(QStringLiteral("tbarcodeean13")), nullptr);
+    EXPECT_EQ(TBarcode::CreateTyped(bcNone)->className(), QStringLiteral("TBarcode"));
+    // Owned by the owner: freed with it.
+    {
+        TBarcode owner(nullptr);
+        TBarcode* child = TBarcode::CreateTyped(&owner, bcCodeEAN8);
+        EXPECT_EQ(child->owner(), &owner);
+        EXPECT_EQ(owner.componentCount(), 1);
+    }
 
-    UnregisterBarcodeClass(QStringLiteral("TBarCode25"));
+    plat::UnRegisterClass<TBarCode25>();
     try {
         TBarcode::CreateTyped(bcCode25);
         FAIL();
@@ -82,23 +92,32 @@ TEST(BarcodeObject, SettersRangesAndAssign) {
     EXPECT_TRUE(e.TextBelow());
     EXPECT_EQ(TBarCodeEAN8().IndentPercent(), 10);
     EXPECT_EQ(e.Alignment(), bcaCentre);
-    EXPECT_TRUE(e.SetPublishedProperty(QStringLiteral("alignment"), QStringLiteral("bcaLeft")));
-    EXPECT_EQ(e.GetPublishedProperty(QStringLiteral("Alignment")), QStringLiteral("bcaLeft"));
-    EXPECT_FALSE(e.SetPublishedProperty(QStringLiteral("Alignment"), QStringLiteral("middle")));
-    EXPECT_FALSE(e.SetPublishedProperty(QStringLiteral("NoSuch"), QStringLiteral("1")));
-    EXPECT_TRUE(e.SetPublishedProperty(QStringLiteral("IndentPercent"), QStringLiteral("5")));
+    plat::SetPropText(e, QStringLiteral("alignment"), QStringLiteral("bcaLeft"));
+    EXPECT_EQ(plat::GetPropText(e, QStringLiteral("Alignment")), QStringLiteral("bcaLeft"));
+    EXPECT_THROW(plat::SetPropText(e, QStringLiteral("Alignment"), QStringLiteral("middle")), plat::Exception);
+    EXPECT_THROW(plat::SetPropText(e, QStringLiteral("NoSuch"), QStringLiteral("1")), plat::Exception);
+    plat::SetPropText(e, QStringLiteral("IndentPercent"), QStringLiteral("5"));
     EXPECT_EQ(e.IndentPercent(), 5);
+    plat::SetPropText(e, QStringLiteral("IndentPercent"), QStringLiteral("25")); // out of range: kept
+    EXPECT_EQ(e.IndentPercent(), 5);
+    // Assign through the persistent interface copies the settings.
+    TBarCodeEAN8 f;
+    f.assign(e);
+    EXPECT_EQ(f.BarCodeType(), bcCodeEAN13);
+    EXPECT_EQ(f.Alignment(), bcaLeft);
+    EXPECT_EQ(f.IndentPercent(), 5);
 }
 
 TEST(BarcodeObject, BorderFromIndentPercent) {
     TBarCode128 bc;
     QImage img = white(340, 140);
-    QPainter p(&img);
-    bc.Render(QStringLiteral("1"), p, QRect(20, 20, 300, 100));
-    p.end();
+    {
+        plat::Canvas c(&img);
+        bc.Render(QStringLiteral("1"), c, {20, 20, 320, 120});
+    }
     // dx = 30, dy = 10: a 10-pixel border on every side; the 46 modules get
     // whole pixels (280 / 46 = 6) centred in the bordered rectangle.
-    const QRect s = bc.LastSymbolRect();
+    const QRect s = bc.LastSymbolRect().ToQRect();
     EXPECT_EQ(s.top(), 30);
     EXPECT_EQ(s.height(), 80);
     EXPECT_EQ(s.width(), 46 * 6);
@@ -118,11 +137,12 @@ TEST(BarcodeObject, WideSymbolIsNeverClipped) {
     const QString enc = bc.PrepText(text, true, QString());
     ASSERT_GT(bc.SymbolModules(enc), 150);
     QImage img = white(150, 40);
-    QPainter p(&img);
-    bc.Render(text, p, QRect(0, 0, 150, 40));
-    p.end();
-    EXPECT_EQ(bc.LastSymbolRect(), QRect(0, 0, 150, 40));
-    EXPECT_EQ(bc.GetRectUsed().width(), bc.SymbolModules(enc));
+    {
+        plat::Canvas c(&img);
+        bc.Render(text, c, {0, 0, 150, 40});
+    }
+    EXPECT_EQ(bc.LastSymbolRect(), plat::Rect(0, 0, 150, 40));
+    EXPECT_EQ(bc.GetRectUsed().Width(), bc.SymbolModules(enc));
     // The stop pattern ends in a dark bar at the far right.
     EXPECT_LT(qGray(img.pixel(149, 20)), 128);
 }
@@ -131,14 +151,14 @@ TEST(BarcodeObject, NothingDrawnForRefusedDataAndCaptionOnlyForText) {
     TBarCode128 bc;
     bc.SetTextBelow(true);
     QImage img = white(200, 80);
-    QPainter p(&img);
-    bc.Render(QStringLiteral("bad\ttext"), p, QRect(0, 0, 200, 80));
+    plat::Canvas p(&img);
+    bc.Render(QStringLiteral("bad\ttext"), p, {0, 0, 200, 80});
     EXPECT_EQ(darkPixels(img, img.rect()), 0);
 
     TBarcode text;
     text.SetTextBelow(true);
-    text.Render(QStringLiteral("ABC"), p, QRect(0, 0, 200, 80));
-    p.end();
+    text.Render(QStringLiteral("ABC"), p, {0, 0, 200, 80});
+    p.End();
     EXPECT_TRUE(text.RectUsedEmpty());
     // Only the caption, in the bottom fifth.
     EXPECT_EQ(darkPixels(img, QRect(0, 0, 200, 60)), 0);
@@ -150,18 +170,19 @@ TEST(BarcodeObject, CaptionFitsTheBandAndTheWidth) {
     bc.SetTextBelow(true);
     bc.SetWideText(true);
     QImage img = white(60, 100);
-    QPainter p(&img);
-    bc.Render(QStringLiteral("A VERY LONG CAPTION FOR A NARROW FIELD"), p, QRect(0, 0, 60, 100));
-    p.end();
+    {
+        plat::Canvas c(&img);
+        bc.Render(QStringLiteral("A VERY LONG CAPTION FOR A NARROW FIELD"), c, {0, 0, 60, 100});
+    }
     // The caption never spills out of the rectangle.
     EXPECT_GT(darkPixels(img, QRect(0, 80, 60, 20)), 0);
 }
 
 TEST(BarcodeObject, DrawBarPatternDirections) {
     struct Probe : TBarcode {
-        QRect run(bcDirection d, int x, int y) {
+        plat::Rect run(bcDirection d, int x, int y) {
             QImage img = white(40, 40);
-            QPainter p(&img);
+            plat::Canvas p(&img);
             ClearRectUsed();
             Dir = d;
             barPosX = x;
@@ -171,21 +192,21 @@ TEST(BarcodeObject, DrawBarPatternDirections) {
             return GetRectUsed();
         }
     } probe;
-    EXPECT_EQ(probe.run(dirLeftRight, 0, 0), QRect(0, 0, 3, 5));
-    EXPECT_EQ(probe.run(dirRightLeft, 20, 20), QRect(18, 16, 3, 5));
-    EXPECT_EQ(probe.run(dirUp, 10, 20), QRect(10, 18, 5, 3));
-    EXPECT_EQ(probe.run(dirdown, 10, 0), QRect(5, 0, 5, 3));
+    EXPECT_EQ(probe.run(dirLeftRight, 0, 0), plat::Rect(0, 0, 3, 5));
+    EXPECT_EQ(probe.run(dirRightLeft, 20, 20), plat::Rect(18, 16, 21, 21));
+    EXPECT_EQ(probe.run(dirUp, 10, 20), plat::Rect(10, 18, 15, 21));
+    EXPECT_EQ(probe.run(dirdown, 10, 0), plat::Rect(5, 0, 10, 3));
 }
 
 TEST(BarcodeObject, EanDrawsItsOwnDigitsAndErrors) {
     TBarCodeEAN13 bc;
     QImage img = white(300, 120);
-    QPainter p(&img);
-    bc.Render(QStringLiteral("590123412345"), p, QRect(0, 0, 300, 120));
+    plat::Canvas p(&img);
+    bc.Render(QStringLiteral("590123412345"), p, {0, 0, 300, 120});
     EXPECT_TRUE(bc.LastError().isEmpty());
     EXPECT_EQ(bc.Painter().PlainText(), QStringLiteral("5901234123457"));
-    bc.Render(QStringLiteral("5901234123450"), p, QRect(0, 0, 300, 120));
-    p.end();
+    bc.Render(QStringLiteral("5901234123450"), p, {0, 0, 300, 120});
+    p.End();
     EXPECT_TRUE(bc.LastError().contains(QLatin1String("check digit")));
     EXPECT_TRUE(bc.LastError().contains(QLatin1String("7")));
 }

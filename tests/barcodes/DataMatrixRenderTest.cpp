@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include "barcodes/classECC200DataMatrix.h"
 #include "tests/barcodes/Decode2D.h"
@@ -17,8 +16,9 @@ Rendered render(TEcc200DataMatrix& dm, QSize size, int quiet, TPixelMode mode, T
 {
     Rendered out{QImage(size, QImage::Format_RGB32), {}};
     out.image.fill(Qt::white);
-    QPainter p(&out.image);
-    out.used = dm.RenderTo(&p, quiet, QRect(QPoint(0, 0), size), mode, align);
+    plat::Canvas canvas(&out.image);
+    out.used = dm.RenderTo(&canvas, quiet, plat::Rect(0, 0, size.width(), size.height()), mode, align).ToQRect();
+    canvas.End();
     return out;
 }
 
@@ -115,12 +115,12 @@ TEST(DataMatrixRender, TooSmallTargetDrawsTheWarningSymbol)
     EXPECT_EQ(r.image.pixel(15, 5), qRgb(255, 255, 255));
 
     // Colours set for one render only.
-    dm.SetTempColors(Qt::yellow, Qt::blue);
+    dm.SetTempColors(plat::clYellow, plat::clBlue);
     render(dm, QSize(20, 10), 0, pmStandard, bcaCentre);
     const Rendered again = render(dm, QSize(20, 10), 0, pmStandard, bcaCentre);
     EXPECT_EQ(again.image.pixel(5, 1), qRgb(0, 0, 0));
     // No canvas, empty target: nothing painted, target returned.
-    EXPECT_EQ(dm.RenderTo(nullptr, 0, QRect(1, 2, 3, 4), pmStandard, bcaLeft), QRect(1, 2, 3, 4));
+    EXPECT_EQ(dm.RenderTo(nullptr, 0, plat::Rect(1, 2, 3, 4), pmStandard, bcaLeft), plat::Rect(1, 2, 3, 4));
 }
 
 TEST(DataMatrixRender, HumanReadableTextBelow)

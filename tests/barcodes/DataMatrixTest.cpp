@@ -27,8 +27,10 @@ std::string explain(const QByteArray& got, const QByteArray& want, const TEcc200
         ++i;
     std::string s = "first difference at " + std::to_string(i) + " of " + std::to_string(want.size()) + "; data "
                     + want.toHex().toStdString() + "; stream";
-    for (uint8_t c : stream)
-        s += " " + std::to_string(c);
+    for (uint8_t c : stream) {
+        s += ' ';
+        s += std::to_string(c);
+    }
     return s;
 }
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
+#include "platform/gdi/Canvas.h"
 
 namespace {
 
@@ -46,11 +46,11 @@ QImage render(bcFontType type, const QString& data, int dpi, double widthMM, dou
     img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     img.fill(Qt::white);
     {
-        QPainter p(&img);
-        bc->Render(data, p, QRect(margin, margin, W, H));
+        plat::Canvas canvas(&img);
+        bc->Render(data, canvas, {margin, margin, margin + W, margin + H});
     }
     EXPECT_TRUE(bc->LastError().isEmpty()) << bc->LastError().toStdString();
-    if (symbolRect) *symbolRect = bc->LastSymbolRect();
+    if (symbolRect) *symbolRect = bc->LastSymbolRect().ToQRect();
     if (keep) *keep = bc.release();
     return img;
 }
@@ -157,6 +157,7 @@ TEST(DecodeCrossCheck, ToolWritesADecodablePngAndReportsErrors) {
         {{"--type", "2", "--data", "12A4"}, "digits 0-9 only"},
         {{"--type", "9", "--data", "(01)123"}, "too short"},
         {{"--type", "1", "--data", "x", "--set", "NoSuchProperty=1"}, "NoSuchProperty"},
+        {{"--type", "1", "--data", "x", "--set", "TextBelow=maybe"}, "TextBelow"},
         {{"--type", "12", "--data", "x"}, "0 to 9"},
     };
     for (const auto& b : bad) {
@@ -182,8 +183,8 @@ TEST(DecodeCrossCheck, RefusedEanDataNeverScans) {
         QImage img(600, 250, QImage::Format_RGB32);
         img.fill(Qt::white);
         {
-            QPainter p(&img);
-            bc->Render(QString::fromLatin1(bad), p, QRect(50, 50, 500, 150));
+            plat::Canvas canvas(&img);
+            bc->Render(QString::fromLatin1(bad), canvas, {50, 50, 550, 200});
         }
         EXPECT_FALSE(bc->LastError().isEmpty()) << bad;
         EXPECT_FALSE(decode(img, ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8).ok) << bad;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include "panels/symbols/classDiagrams.h"
 
@@ -18,8 +17,8 @@ TEST(DiagramSymbols, WarningTriangleInLargestSquare)
 {
     QImage img = canvasImage(20, 10);
     {
-        QPainter p(&img);
-        TWarningSymbol().DrawTo(&p, QRect(0, 0, 20, 10), Qt::black, Qt::white);
+        plat::Canvas c(&img);
+        TWarningSymbol().DrawTo(&c, plat::Rect(0, 0, 20, 10), plat::clBlack, plat::clWhite);
     }
     const QRgb fg = qRgb(0, 0, 0), bg = qRgb(255, 255, 255);
     EXPECT_EQ(img.pixel(15, 5), bg); // right of the 10 x 10 square: background only
@@ -44,8 +43,8 @@ TEST(DiagramSymbols, ArrowGeometry)
 
     QImage img = canvasImage(120, 40);
     {
-        QPainter p(&img);
-        arrow.DrawTo(&p, QRect(10, 10, 100, 20), Qt::black, Qt::white, arRight);
+        plat::Canvas c(&img);
+        arrow.DrawTo(&c, plat::Rect(10, 10, 110, 30), plat::clBlack, plat::clWhite, arRight);
     }
     EXPECT_EQ(arrow.Direction(), arRight);
     EXPECT_EQ(arrow.HeadRatio(), 20);
@@ -61,8 +60,8 @@ TEST(DiagramSymbols, ArrowGeometry)
     // Upward arrow in a tall rectangle: tip at the top centre.
     QImage up = canvasImage(20, 40);
     {
-        QPainter p(&up);
-        arrow.DrawTo(&p, QRect(0, 0, 20, 40), Qt::black, Qt::white, arUp);
+        plat::Canvas c(&up);
+        arrow.DrawTo(&c, plat::Rect(0, 0, 20, 40), plat::clBlack, plat::clWhite, arUp);
     }
     EXPECT_EQ(up.pixel(10, 0), fg);
     EXPECT_EQ(up.pixel(10, 39), fg);  // stem bottom edge

@@ -2,7 +2,10 @@
 
 #include "barcodes/classGS1ApplicationIdentifiers.h"
 #include "barcodes/classGS1Data.h"
+#include "barcodes/BarCodes.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/ClassRegistry.h"
+#include "platform/vcl/PropertyAccess.h"
 
 namespace {
 
@@ -356,6 +359,27 @@ TEST_F(GS1, JobCollectionJsonAndRows) {
     EXPECT_EQ(copy.BuildNumber(), 9);
     EXPECT_EQ(copy.CounterUserName(), QStringLiteral("Build 3 Row 2"));
     EXPECT_EQ(copy.Count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GS1Streaming, CollectionIsRegisteredAndStreamsItsJson) {
+    registerBarcodeClasses();
+    ASSERT_NE(plat::FindClass(QStringLiteral("tgs1jobcollection")), nullptr);
+    ASSERT_NE(plat::FindClass(QStringLiteral("TMod10")), nullptr);
+    std::unique_ptr<plat::Component> c(plat::CreateComponent(QStringLiteral("TGS1JobCollection"), nullptr));
+    auto* coll = dynamic_cast<TGS1JobCollection*>(c.get());
+    ASSERT_NE(coll, nullptr);
+    plat::SetPropText(*coll, QStringLiteral("JSONData"),
+                      QStringLiteral("{\"items\":[{\"items\":[{\"AI\":\"10\",\"value\":\"A1\"}],\"buildNumber\":2}],"
+                                     "\"counterUserName\":\"Serial\"}"));
+    ASSERT_EQ(coll->Count(), 1);
+    EXPECT_EQ(coll->GetItem(0)->BuildNumber(), 2);
+    EXPECT_EQ(plat::GetPropText(*coll, QStringLiteral("CounterUserName")), QStringLiteral("Serial"));
+    EXPECT_EQ(coll->toJsonObject().getArray(QStringLiteral("items"))->count(), 1);
+    EXPECT_EQ(&GS1JobCollection(), &GS1JobCollection());
 }
 
 } // namespace

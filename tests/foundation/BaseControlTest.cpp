@@ -1,4 +1,5 @@
 #include "foundation/BaseControl.h"
+#include "foundation/Confirm.h"
 #include "foundation/FoundationClasses.h"
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/ComponentStream.h"
@@ -13,32 +14,20 @@
 
 namespace {
 
-// Closes every modal dialog that opens while it lives and keeps its texts.
+// Answers every dialog that opens while it lives and keeps its texts.
 class DialogCloser {
 public:
     DialogCloser()
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            QString text;
-            if (auto* box = qobject_cast<QMessageBox*>(w))
-                text = box->text() + '\n' + box->informativeText();
-            for (QLabel* l : w->findChildren<QLabel*>())
-                text += '\n' + l->text();
-            m_texts << text;
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-            else
-                w->close();
+        SetDialogAutomation([this](TfrmConfirm& f) {
+            m_texts << f.Header() + '\n' + f.GetPrompt();
+            return int(plat::mrCancel);
         });
-        m_timer.start(5);
     }
+    ~DialogCloser() { SetDialogAutomation(nullptr); }
     const QStringList& texts() const { return m_texts; }
 
 private:
-    QTimer m_timer;
     QStringList m_texts;
 };
 

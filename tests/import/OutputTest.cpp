@@ -288,7 +288,7 @@ TEST(OutputStreams, JsonRoundTrip)
 {
     TOutputStream s;
     s.SetStreamName("Line 1");
-    s.SetColor(clWindow);
+    s.SetColor(plat::clWindow);
     s.SetLineNumber(3);
     s.SetVisible(false);
     s.Selected()->Add(Sel(1, 1, "a"));
@@ -302,7 +302,7 @@ TEST(OutputStreams, JsonRoundTrip)
     TOutputStream copy;
     copy.fromJson(json);
     EXPECT_EQ(copy.StreamName(), "Line 1");
-    EXPECT_EQ(copy.Color(), clWindow);
+    EXPECT_EQ(copy.Color(), plat::clWindow);
     EXPECT_EQ(copy.LineNumber(), 3);
     EXPECT_FALSE(copy.Visible());
     EXPECT_EQ(copy.Count(), 2);

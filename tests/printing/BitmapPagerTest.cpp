@@ -1,5 +1,7 @@
 #include "printing/PrinterSetup.h"
 
+#include "platform/gdi/Bitmap.h"
+
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -126,4 +128,16 @@ TEST(PrinterPageSetup, SameFont)
     b.setBold(true);
     EXPECT_FALSE(SameFont(a, b));
     EXPECT_FALSE(SameFont(a, QFont(QStringLiteral("Courier New"), 10)));
+}
+
+TEST(BitmapPager, IntoADrawingBitmap)
+{
+    TBitmapPager pager(black(3000, 500), 1100);
+    plat::Bitmap dest(10, 10, plat::pf32bit);
+    ASSERT_TRUE(pager.getPage(1, 0, dest, 37));
+    EXPECT_EQ(dest.Width(), 1100);
+    EXPECT_EQ(dest.Height(), 500);
+    EXPECT_EQ(whiteTail(dest.Image(), false), 37);
+    EXPECT_FALSE(pager.getPage(3, 0, dest, 37));
+    EXPECT_EQ(whiteTail(dest.Image(), false), 1100); // nothing copied: white
 }

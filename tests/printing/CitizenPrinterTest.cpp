@@ -34,7 +34,7 @@ std::unique_ptr<ThermalPrinter> runJob(const TThermalOptions& o, int pages = 1, 
     p->SetSize(height, width);
     p->BeginDoc();
     for (int i = 0; i < pages; ++i) {
-        p->Image() = PrintingTest::testPage(p->Width(), p->Height());
+        p->Image().Assign(PrintingTest::testPage(p->Width(), p->Height()));
         p->Render();
         p->EndPage();
     }

@@ -213,7 +213,7 @@ TEST_F(CupsSpoolerTest, WorkedExampleReachesTheDeviceByteForByte)
         ASSERT_NE(p->Handle(), 0u) << messages.join(QLatin1Char('\n')).toStdString();
         p->SetSize(591, 295);
         ASSERT_TRUE(p->BeginDoc());
-        p->Image() = testPage(p->Width(), p->Height());
+        p->Image().Assign(testPage(p->Width(), p->Height()));
         ASSERT_TRUE(p->Render());
         ASSERT_TRUE(p->EndPage());
         ASSERT_TRUE(p->EndDoc());

@@ -24,6 +24,13 @@ void PrintingTest::SetUp()
     s.TickCount = [this] { return clock; };
     s.ProcessMessages = [this](int ms) { clock += ms; };
     s.PrintRecord = [this] { return record; };
+    s.ReadString = [this](const QString& key, const QString& name, const QString& def) {
+        return settings.value(key.toLower() + QLatin1Char('/') + name.toLower(), def);
+    };
+    s.WriteString = [this](const QString& key, const QString& name, const QString& value) {
+        settings[key.toLower() + QLatin1Char('/') + name.toLower()] = value;
+        return true;
+    };
     spooler = std::make_shared<plat::CaptureSpooler>();
     plat::setDefaultSpooler(spooler);
     ThermalPrinter::SetSpoolerPrinterName(QStringLiteral("Orlenby_KVR-3"));

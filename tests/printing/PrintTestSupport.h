@@ -29,6 +29,7 @@ protected:
     QMap<int, bool> features;
     QStringList messages; // texts of message boxes
     QStringList dumps;
+    QMap<QString, QString> settings; // the settings store of the test
     int64_t clock = 0;    // virtual milliseconds, advanced by message pumping
     TPrintRunRecord record;
 };

@@ -3,6 +3,8 @@
 #include "printing/ThermalOptions.h"
 #include "printing/ThermalPrinter.h"
 
+#include "foundation/regutils.h"
+
 namespace {
 
 class FakeTag : public TThermalMaterial {
@@ -189,7 +191,7 @@ TEST_F(ThermalOptionsTest, RegistryRoundTripAndForeignPartNumber)
     EXPECT_EQ(other.FDarkness, 25);
 
     // Nothing stored: port with the colon, darkness 28, roll-back per template.
-    ResetPrintServices();
+    settings.clear();
     PrintServices().TemplateFileName = [] { return QStringLiteral("Cable"); };
     PrintServices().WriteString(QStringLiteral("settings\\RollBackOverride"), QStringLiteral("Cable"), QStringLiteral("0"));
     TThermalOptions fresh;
@@ -256,4 +258,20 @@ TEST_F(ThermalOptionsTest, DriverCountsLeadInOnceThenEachPage)
     EXPECT_FALSE(p->UseRFIDMaterial());
     EXPECT_TRUE(PrintAbort);
     ThermalStockHooks().VerifyMaterial = nullptr;
+}
+
+TEST(ThermalOptionsStore, SavesToTheProgramSettings)
+{
+    ResetPrintServices();
+    TThermalOptions o;
+    o.Port = QStringLiteral("USB007:");
+    o.QzPartNum = QStringLiteral("Q-1");
+    o.SetDarkness(33);
+    o.RegSave();
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("ThermalPrintContrast")), QStringLiteral("33"));
+    TThermalOptions back;
+    back.QzPartNum = QStringLiteral("Q-1");
+    back.RegLoad();
+    EXPECT_EQ(back.Port, QStringLiteral("USB007:"));
+    EXPECT_EQ(back.FDarkness, 33);
 }

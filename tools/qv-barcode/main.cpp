@@ -4,13 +4,14 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
 
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/vcl/PropertyAccess.h"
 
 namespace {
 
@@ -86,9 +87,15 @@ int main(int argc, char** argv) {
         return fail(e.Message());
     }
     for (const auto& [name, value] : sets) {
-        if (!bc->SetPublishedProperty(name, value))
-            return fail(QStringLiteral("cannot set property %1 to \"%2\" (properties: %3)")
-                            .arg(name, value, bc->PublishedPropertyNames().join(QStringLiteral(", "))));
+        try {
+            plat::SetPropText(*bc, name, value);
+        } catch (const plat::Exception& e) {
+            QStringList names;
+            for (const auto& p : bc->classInfo().properties())
+                if (p.writable()) names << p.name;
+            return fail(QStringLiteral("cannot set property %1 to \"%2\": %3 (properties: %4)")
+                            .arg(name, value, e.Message(), names.join(QStringLiteral(", "))));
+        }
     }
 
     const int W = int(std::lround(widthMM * dpi / 25.4));
@@ -99,13 +106,14 @@ int main(int argc, char** argv) {
     image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     image.fill(Qt::white);
     try {
-        QPainter p(&image);
-        bc->Render(data, p, QRect(margin, margin, W, H));
+        plat::Canvas canvas(&image);
+        bc->Render(data, canvas, {margin, margin, margin + W, margin + H});
+        canvas.End();
     } catch (const plat::Exception& e) {
         return fail(e.Message());
     }
     if (!bc->LastError().isEmpty()) return fail(bc->LastError());
-    if (type != bcNone && bc->GetRectUsed().isEmpty() && bc->RectUsedEmpty())
+    if (type != bcNone && bc->RectUsedEmpty())
         return fail(QStringLiteral("nothing to draw for \"%1\"").arg(data));
     // Write next to the target and rename so a failed write leaves no half file.
     const QString tmp = out + QStringLiteral(".tmp");

@@ -234,10 +234,11 @@ int main(int argc, char** argv)
     if (ok) {
         printer->SetSize(page.height(), page.width());
         ok = printer->BeginDoc();
-        {
-            QPainter p(&printer->Image());
-            p.drawImage(0, 0, page);
-        }
+        // Drawn into the page bitmap, which keeps its size (the print head
+        // limits the width).
+        plat::Bitmap picture;
+        picture.Assign(page);
+        printer->Image().Canvas().Draw(0, 0, picture);
         ok = printer->Render() && ok;
         ok = printer->EndPage() && ok;
         ok = printer->EndDoc() && ok;

@@ -1,0 +1,27 @@
+#include "foundation/CrashFields.h"
+
+QMap<QString, QString>& CrashAdditionalFields()
+{
+    static QMap<QString, QString> fields;
+    return fields;
+}
+
+void HandleCrashReport(TCrashReport& report)
+{
+    for (const char* f : {"compiled with", "process id", "callstack crc", "madExcept version"})
+        report.Fields[QLatin1String(f)] = QString();
+    static const struct {
+        const char* field;
+        const char* additional;
+    } copies[] = {{"Contact name", "Name"},
+                  {"Contact email", "Email"},
+                  {"Contact Company", "Company"},
+                  {"Software", "Version"},
+                  {"Active Template", "Template"}};
+    for (const auto& c : copies) {
+        const QString v = report.AdditionalFields.value(QLatin1String(c.additional));
+        if (!v.isEmpty())
+            report.Fields[QLatin1String(c.field)] = v;
+    }
+    report.AdditionalFields[QStringLiteral("Error")] = report.Fields.value(QStringLiteral("exception message"));
+}

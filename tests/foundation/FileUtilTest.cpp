@@ -1,0 +1,166 @@
+#include "SettingsFixture.h"
+
+#include "foundation/FileUtil.h"
+#include "platform/rtl/Exception.h"
+
+#include <QBuffer>
+#include <QDir>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+class LockedStream : public SettingsFixture {
+protected:
+    QString path(const char* name) const { return root.path() + "/" + name; }
+};
+
+TEST_F(LockedStream, RoundTripWithTheSameKey)
+{
+    const QByteArray content("TPF0\x07TJobSet\0with zero and more", 31);
+    TLockedStream s;
+    s.write(content);
+    ASSERT_TRUE(s.SaveToFile(path("job.qzj"), DataFileKey()));
+    EXPECT_TRUE(s.Encrypted());
+    const QByteArray file = readFile(path("job.qzj"));
+    ASSERT_EQ(file.size(), content.size() + 6);
+    EXPECT_EQ(file.left(5), QByteArray("\xD1\xE1MDP"));
+    EXPECT_EQ(file[5], char(0)); // the maker's own brand
+    EXPECT_NE(file.mid(6), content);
+
+    TLockedStream back;
+    ASSERT_TRUE(back.LoadFromFile(path("job.qzj"), DataFileKey()));
+    EXPECT_TRUE(back.Encrypted());
+    EXPECT_EQ(back.Content(), content);
+    EXPECT_EQ(back.Position(), 0);
+
+    TLockedStream wrong;
+    ASSERT_TRUE(wrong.LoadFromFile(path("job.qzj"), DataFileKey() ^ 0x0101));
+    EXPECT_EQ(wrong.Size(), content.size());
+    EXPECT_NE(wrong.Content(), content);
+}
+
+TEST_F(LockedStream, EmptyPlainOldAndForeignBrand)
+{
+    TLockedStream s;
+    ASSERT_TRUE(s.SaveToFile(path("empty"), 1234));
+    EXPECT_EQ(readFile(path("empty")).size(), 6);
+    ASSERT_TRUE(s.LoadFromFile(path("empty"), 1234));
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_TRUE(s.Encrypted());
+
+    writeFile(path("plain.txt"), "just text");
+    ASSERT_TRUE(s.LoadFromFile(path("plain.txt"), 1234));
+    EXPECT_FALSE(s.Encrypted());
+    EXPECT_EQ(s.Data(), "just text");
+    EXPECT_EQ(s.Position(), 9);
+    ASSERT_TRUE(s.SaveToFile(path("plain.txt"), 1234));
+    EXPECT_TRUE(readFile(path("plain.txt")).startsWith("\xD1\xE1MDP"));
+
+    writeFile(path("short"), "\xD0\xE1M"); // shorter than a header: plain
+    ASSERT_TRUE(s.LoadFromFile(path("short"), 1234));
+    EXPECT_EQ(s.Content(), QByteArray("\xD0\xE1M"));
+
+    writeFile(path("old"), QByteArray("\xD0\xE1MDP") + ScrambleBytes("older content", OldContainerKey()));
+    ASSERT_TRUE(s.LoadFromFile(path("old"), 1234));
+    EXPECT_FALSE(s.Encrypted());
+    EXPECT_EQ(s.Content(), QByteArray("older content"));
+
+    writeFile(path("brand"), TLockedStream::MakeContainer("abc", 99, 3));
+    ASSERT_TRUE(s.LoadFromFile(path("brand"), 99));
+    EXPECT_EQ(s.Content(), QByteArray("abc"));
+    EXPECT_FALSE(s.LoadFromFile(QString(), 99));
+}
+
+TEST_F(LockedStream, ErrorsAreClearAndLoseNothing)
+{
+    TLockedStream s;
+    try {
+        s.LoadFromFile(path("missing.qzj"), 1);
+        FAIL();
+    } catch (const plat::EStreamError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Unable to read " + path("missing.qzj") + ": "));
+    }
+    writeFile(path("cut"), "\xD1\xE1MDP"); // the current magic without its brand byte
+    try {
+        s.LoadFromFile(path("cut"), 1);
+        FAIL();
+    } catch (const plat::EStreamError& e) {
+        EXPECT_TRUE(e.Message().startsWith(path("cut") + " seems corrupted: "));
+    }
+    EXPECT_EQ(s.Size(), 0);
+
+    // A save that cannot finish leaves the old file as it was.
+    writeFile(path("keep.qzj"), "old content");
+    QDir().mkpath(path("keep.qzj.dir"));
+    EXPECT_THROW(s.SaveToFile(path("no/such/folder/x.qzj"), 1), plat::EStreamError);
+    EXPECT_THROW(s.SaveToFile(path("keep.qzj.dir"), 1), plat::EStreamError);
+    EXPECT_EQ(readFile(path("keep.qzj")), QByteArray("old content"));
+}
+
+TEST_F(LockedStream, ContainerKeysAreSettings)
+{
+    EXPECT_EQ(DataFileKey(), DefaultDataFileKey);
+    ASSERT_TRUE(WriteRegInteger(0, "settings\\Obfuscation", "DataFileKey", 0x1234));
+    EXPECT_EQ(DataFileKey(), 0x1234);
+}
+
+TEST(ScrambleAlgorithm, InverseAndKeyed)
+{
+    QByteArray all;
+    for (int i = 0; i < 1000; ++i)
+        all += char(i * 7);
+    for (uint16_t key : {0, 1, 0x5C2E, 0xFFFF}) {
+        const QByteArray s = ScrambleBytes(all, key);
+        EXPECT_EQ(s.size(), all.size());
+        EXPECT_EQ(UnscrambleBytes(s, key), all);
+    }
+    EXPECT_NE(ScrambleBytes(all, 1), ScrambleBytes(all, 2));
+    // The register is fed back: one changed byte changes everything after it.
+    QByteArray changed = all;
+    changed[10] = char(changed[10] ^ 1);
+    const QByteArray a = ScrambleBytes(all, 5), b = ScrambleBytes(changed, 5);
+    EXPECT_EQ(a.left(10), b.left(10));
+    EXPECT_NE(a.mid(11, 20), b.mid(11, 20));
+}
+
+TEST(StreamHelpers, IntegersAndStrings)
+{
+    QBuffer buf;
+    buf.open(QIODevice::ReadWrite);
+    EXPECT_TRUE(WriteStreamInt(buf, -2));
+    EXPECT_TRUE(WriteStreamString(buf, QString()));
+    EXPECT_TRUE(WriteStreamString(buf, QString::fromUtf8("h\u00E9\u4E2D")));
+    EXPECT_EQ(buf.data().mid(4, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(buf.data().mid(8), QByteArray("\x03\0\0\0h\0\xE9\0\x2D\x4E", 10));
+    buf.seek(0);
+    EXPECT_EQ(ReadStreamInt(buf), -2);
+    EXPECT_EQ(ReadStreamString(buf), QString());
+    EXPECT_EQ(ReadStreamString(buf), QString::fromUtf8("h\u00E9\u4E2D"));
+    EXPECT_EQ(ReadStreamInt(buf), 0); // at the end
+
+    struct {
+        QByteArray bytes;
+        const char* why;
+    } bad[] = {
+        {QByteArray("\x03\0\0\0h\0e\0", 8), "ends inside the characters"},
+        {QByteArray("\xFF\xFF\xFF\x7F", 4), "huge count"},
+        {QByteArray("\xFE\xFF\xFF\xFF" "ab", 6), "negative count"},
+        {QByteArray("\x01\0", 2), "ends inside the count"},
+    };
+    for (const auto& c : bad) {
+        QBuffer b;
+        b.setData(c.bytes);
+        b.open(QIODevice::ReadOnly);
+        EXPECT_EQ(ReadStreamString(b), QString()) << c.why;
+    }
+    QBuffer ro;
+    ro.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(WriteStreamInt(ro, 1));
+    EXPECT_FALSE(WriteStreamString(ro, "x"));
+}

@@ -1,0 +1,96 @@
+#include "foundation/Utils.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+TEST(Utils, NumbersAndTexts)
+{
+    EXPECT_EQ(PadNumber(7, 3), "007");
+    EXPECT_EQ(PadNumber(12345, 3), "345");
+    EXPECT_EQ(BoolToText(true), "True");
+    EXPECT_TRUE(TextToBool("true"));
+    EXPECT_FALSE(TextToBool(""));
+    EXPECT_EQ(TextToAlignment("right"), 1);
+    EXPECT_EQ(TextToAlignment(""), 2);
+    EXPECT_EQ(TextToAlignment("left"), 0);
+    EXPECT_EQ(AlignmentToText(2), "Centre");
+    EXPECT_DOUBLE_EQ(DecimalTextToFloat("1,5"), 1.5);
+    EXPECT_DOUBLE_EQ(DecimalTextToFloat("2.25"), 2.25);
+    EXPECT_DOUBLE_EQ(DecimalTextToFloat("abc"), 0.0);
+    EXPECT_EQ(ObjectToHex(reinterpret_cast<void*>(0xABCDEF12)), "ABCDEF12");
+}
+
+TEST(Utils, HexTexts)
+{
+    EXPECT_EQ(StringToHex("AB", ":"), "41:42:");
+    EXPECT_EQ(HexToString("41 42"), "AB");
+    EXPECT_EQ(HexToString("414"), "A"); // odd digit dropped
+    EXPECT_EQ(HexToInt64("0x1F"), 0x1F); // other characters skipped
+    EXPECT_EQ(HexDigit(11), QChar('b'));
+    EXPECT_TRUE(IsHexDigit('f'));
+    EXPECT_FALSE(IsHexDigit('g'));
+}
+
+TEST(Utils, DecimalTests)
+{
+    struct Case {
+        const char* text;
+        bool uDec, sDec, sInt, uInt;
+    };
+    for (const Case& k : std::vector<Case>{{" -12 ", false, true, true, false},
+                                           {"-1.5", false, true, false, false},
+                                           {"1.2.3", false, false, false, false},
+                                           {".", false, false, false, false},
+                                           {"42", true, true, true, true},
+                                           {"3.", true, true, false, false},
+                                           {"", false, false, false, false}}) {
+        EXPECT_EQ(IsUnsignedDecimal(k.text), k.uDec) << k.text;
+        EXPECT_EQ(IsSignedDecimal(k.text), k.sDec) << k.text;
+        EXPECT_EQ(IsSignedInteger(k.text), k.sInt) << k.text;
+        EXPECT_EQ(IsUnsignedInteger(k.text), k.uInt) << k.text;
+    }
+}
+
+TEST(Utils, PathsAndNames)
+{
+    QString p = "C:\\Data\\\\";
+    EXPECT_TRUE(RemoveTrailingBackslash(p));
+    EXPECT_EQ(p, "C:\\Data");
+    p = "C:\\";
+    EXPECT_TRUE(RemoveTrailingBackslash(p));
+    EXPECT_EQ(p, "C:");
+    p = "A\\";
+    EXPECT_FALSE(RemoveTrailingBackslash(p));
+    EXPECT_EQ(IncludeBackslash("/home/u//"), "/home/u/");
+    EXPECT_EQ(IncludeBackslash(""), "/");
+    EXPECT_EQ(StripToAlphanumeric("Cat-5e ÜTP!", true), "cat5etp");
+    EXPECT_EQ(StripToIdentifier("a_b c!", 1), "A_BC");
+    EXPECT_EQ(StripToIdentifier("a_B c!", 0), "a_Bc");
+}
+
+TEST(Utils, ScalingAt96Dpi)
+{
+    EXPECT_EQ(ScaleForDpi(50), 50);
+    EXPECT_EQ(UnscaleForDpi(5), 5);
+    EXPECT_EQ(PixelsToPoints(16), 12);
+    EXPECT_EQ(PointsToPixels(9), 12);
+    EXPECT_EQ(PixelsToPoints(2), 1); // 1.4999989: the factor is not 0.75
+}
+
+TEST(Utils, SplitTextInTwoBreaksWhenItGrows)
+{
+    QImage img(400, 200, QImage::Format_RGB32);
+    plat::Canvas c(&img);
+    c.font.Name = "Arial";
+    const plat::Rect narrow{0, 0, 90, 80};
+    QString text = "Cable label";
+    const int two = SplitTextInTwo(text, c, narrow, 0, 40);
+    EXPECT_EQ(text, "Cable\nlabel");
+    QString one = "Cable label";
+    const int single = SplitTextInTwo(one, c, narrow, 1, 40);
+    EXPECT_GT(two, single);
+    EXPECT_EQ(one, "Cable label");
+    // Fits at the size found.
+    c.font.SetSize(single);
+    EXPECT_LE(GetTextExtentABC(c, one).cx, narrow.Width() - ScaleForDpi(2));
+}
