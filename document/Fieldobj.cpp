@@ -7,11 +7,8 @@
 
 #include <functional>
 
-#if __has_include("foundation/PrnRec.h")
 #include "foundation/PrnRec.h"
 #include "platform/gdi/Canvas.h"
-#define QV_HAVE_PRNREC 1
-#endif
 
 PLAT_DEFINE_CLASS(TQzBaseField)
 
@@ -147,7 +144,6 @@ int32_t TQzBaseField::MuToDev(int32_t origin, int32_t mu, double scale)
     return int32_t(plat::RoundHalfEven(double(int64_t(origin) + mu) * scale));
 }
 
-#ifdef QV_HAVE_PRNREC
 int32_t TQzBaseField::DevPX1() const { return MuToDev(PrnRec().X1, FmuLeft, PrnRec().ScaleX); }
 int32_t TQzBaseField::DevPY1() const { return MuToDev(PrnRec().Y1, FmuTop, PrnRec().ScaleY); }
 int32_t TQzBaseField::DevPX2() const
@@ -187,13 +183,6 @@ int TQzBaseField::Print()
     cv.RestoreDC(saved);
     return 0;
 }
-#else
-int32_t TQzBaseField::DevPX1() const { return 0; }
-int32_t TQzBaseField::DevPY1() const { return 0; }
-int32_t TQzBaseField::DevPX2() const { return 0; }
-int32_t TQzBaseField::DevPY2() const { return 0; }
-int TQzBaseField::Print() { return 0; }
-#endif
 
 void TQzBaseField::GetProperties(QStringList& list) const
 {

@@ -5,11 +5,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rtl.h"
 
-#if __has_include("foundation/PrnRec.h")
 #include "foundation/PrnRec.h"
 #include "platform/gdi/Canvas.h"
-#define QV_HAVE_PRNREC 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -167,7 +164,6 @@ bool TBrick::SetProperty(const QString& AString)
     return false;
 }
 
-#ifdef QV_HAVE_PRNREC
 plat::Rect TBrick::DeviceRect() const
 {
     const TPrnRec& pr = PrnRec();
@@ -254,11 +250,6 @@ void TBrick::PrintOutline(plat::Color AColor)
     const plat::Rect d = DeviceRect();
     cv.FrameRect({d.Left, d.Top, d.Right + 1, d.Bottom + 1});
 }
-#else
-plat::Rect TBrick::DeviceRect() const { return {}; }
-void TBrick::Print() {}
-void TBrick::PrintOutline(plat::Color) {}
-#endif
 
 // ---------------------------------------------------------------- TListController
 
@@ -431,7 +422,6 @@ QString TListController::BrickCaption(int32_t Value, int32_t RepeatValue, int32_
     return caption;
 }
 
-#ifdef QV_HAVE_PRNREC
 bool TListController::PrintBrick(TBrick* ABrick)
 {
     const int idx = IndexOf(ABrick);
@@ -522,10 +512,6 @@ void TListController::GetMaxXY()
             pr.MaxY = b->GetmuBottom();
     }
 }
-#else
-bool TListController::PrintBrick(TBrick* ABrick) { return IndexOf(ABrick) >= 0 && !DocumentHooks().PrintCancelled(); }
-void TListController::GetMaxXY() {}
-#endif
 
 TBrick* TListController::GetItemAtXY(int32_t muX, int32_t muY) const
 {
