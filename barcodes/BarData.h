@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "barcodes/types_ecc200.h" // TPixelMode, TBarCodeAlignment
 #include "foundation/BaseControl.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/rtl/Exception.h"
@@ -34,8 +35,6 @@ enum bcFontType : uint8_t {
 };
 
 enum bcDirection { dirLeftRight, dirRightLeft, dirUp, dirdown };
-enum TBarCodeAlignment { bcaLeft, bcaRight, bcaCentre };
-enum TPixelMode { pmStandard, pmDotPeen };
 
 constexpr int BarCodeTypeCountValue = 10;
 

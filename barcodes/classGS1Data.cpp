@@ -637,3 +637,39 @@ void registerGS1Classes() {
     plat::RegisterClass<TMod10>();
     plat::RegisterClass<TGS1JobCollection>();
 }
+
+// ---------------------------------------------------------------------------
+// TGS1BarCode
+
+namespace {
+bool isRectangle(TECC200Size s) { return s != ecc200_autosize && Ecc200Param(s).Shape() == shape_Rectangle; }
+bool isSquare(TECC200Size s) { return s != ecc200_autosize && Ecc200Param(s).Shape() == shape_Square; }
+} // namespace
+
+void TGS1BarCode::SetSize(TECC200Size v) {
+    if (v == fSize) return;
+    fSize = v;
+    if ((isRectangle(v) && fShape == shape_Square) || (isSquare(v) && fShape == shape_Rectangle)) fShape = shape_auto;
+}
+
+void TGS1BarCode::SetShape(TECC200Shape v) {
+    if (v == fShape) return;
+    fShape = v;
+    if ((v == shape_Square && isRectangle(fSize)) || (v == shape_Rectangle && isSquare(fSize))) fSize = ecc200_autosize;
+}
+
+int TGS1BarCode::GetBarCodeType() const { return 8; /* bcGS1DataMatrix */ }
+
+QString TGS1BarCode::SymbologyName(TGS1Symbology) { return QStringLiteral("GS1 DataMatrix"); }
+
+QString TGS1BarCode::GetSizeSummary() const {
+    QString s = fSize == ecc200_autosize
+                    ? QStringLiteral("Autosize")
+                    : QStringLiteral("(%1 x %2)").arg(Ecc200Param(fSize).Rows).arg(Ecc200Param(fSize).Cols);
+    if (fShape != shape_auto) s += QStringLiteral(" %1").arg(ShapeName(fShape));
+    return s;
+}
+
+QString TGS1BarCode::GetSummary() const {
+    return QStringLiteral("%1 %2").arg(SymbologyName(fSymbology), GetSizeSummary());
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "barcodes/classGS1ApplicationIdentifiers.h"
+#include "barcodes/types_ecc200.h"
 #include "platform/json/Json.h"
 #include "platform/vcl/Component.h"
 
@@ -243,3 +244,45 @@ void registerGS1Classes();
 int GS1BuildNumberOfName(const QString& name);
 // Row number of a name ("Build 1 Row 4" -> 4; 1 without a row part).
 int GS1RowNumberOfName(const QString& name);
+
+// The barcode settings chosen in the GS1 import window.
+
+class TGS1BarCode {
+public:
+    TGS1Symbology Symbology() const { return fSymbology; }
+    void SetSymbology(TGS1Symbology v) { fSymbology = v; }
+    TPixelMode PixelMode() const { return fPixelMode; }
+    void SetPixelMode(TPixelMode v) { fPixelMode = v; }
+    TEncodeMode EncodeMode() const { return fEncodeMode; }
+    void SetEncodeMode(TEncodeMode v) { fEncodeMode = v; }
+    TECC200Size Size() const { return fSize; }
+    // A rectangle with a square shape (or the reverse) makes the shape automatic.
+    void SetSize(TECC200Size v);
+    TECC200Shape Shape() const { return fShape; }
+    // A square shape with a rectangular size (or the reverse) makes the size automatic.
+    void SetShape(TECC200Shape v);
+    bool ShowHumanReadable() const { return fShowHumanReadable; }
+    void SetShowHumanReadable(bool v) { fShowHumanReadable = v; }
+    int QuietZonePercent() const { return fQZ; }
+    void SetQuietZonePercent(int v) { fQZ = v; }
+    TBarCodeAlignment Alignment() const { return fAlignment; }
+    void SetAlignment(TBarCodeAlignment v) { fAlignment = v; }
+
+    // The barcode type number of the symbology (bcGS1DataMatrix).
+    int GetBarCodeType() const;
+    // "(16 x 16) Square", "Autosize", ...
+    QString GetSizeSummary() const;
+    // "GS1 DataMatrix Autosize", ...
+    QString GetSummary() const;
+    static QString SymbologyName(TGS1Symbology s);
+
+private:
+    TGS1Symbology fSymbology = gs1DataMatrix;
+    TPixelMode fPixelMode = pmStandard;
+    TEncodeMode fEncodeMode = encASCII;
+    TECC200Size fSize = ecc200_autosize;
+    TECC200Shape fShape = shape_auto;
+    bool fShowHumanReadable = false;
+    int fQZ = 10;
+    TBarCodeAlignment fAlignment = bcaCentre;
+};

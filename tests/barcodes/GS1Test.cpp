@@ -3,6 +3,7 @@
 #include "barcodes/classGS1ApplicationIdentifiers.h"
 #include "barcodes/classGS1Data.h"
 #include "barcodes/BarCodes.h"
+#include "barcodes/BarData.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/PropertyAccess.h"
@@ -380,6 +381,28 @@ TEST(GS1Streaming, CollectionIsRegisteredAndStreamsItsJson) {
     EXPECT_EQ(plat::GetPropText(*coll, QStringLiteral("CounterUserName")), QStringLiteral("Serial"));
     EXPECT_EQ(coll->toJsonObject().getArray(QStringLiteral("items"))->count(), 1);
     EXPECT_EQ(&GS1JobCollection(), &GS1JobCollection());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GS1BarCode, SummariesAndSizeShapeConsistency) {
+    TGS1BarCode b;
+    EXPECT_EQ(b.GetSummary(), QStringLiteral("GS1 DataMatrix Autosize"));
+    EXPECT_EQ(b.QuietZonePercent(), 10);
+    EXPECT_EQ(b.GetBarCodeType(), int(bcGS1DataMatrix));
+    b.SetSize(ecc200_16x16);
+    b.SetShape(shape_Square);
+    EXPECT_EQ(b.GetSummary(), QStringLiteral("GS1 DataMatrix (16 x 16) Square"));
+    b.SetSize(ecc200_12x36);
+    EXPECT_EQ(b.Shape(), shape_auto);
+    b.SetShape(shape_Square);
+    EXPECT_EQ(b.Size(), ecc200_autosize);
+    b.SetSize(ecc200_8x18);
+    b.SetShape(shape_Rectangle);
+    EXPECT_EQ(b.Size(), ecc200_8x18);
+    EXPECT_EQ(b.GetSizeSummary(), QStringLiteral("(8 x 18) Rectangle"));
 }
 
 } // namespace
