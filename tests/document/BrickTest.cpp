@@ -3,6 +3,10 @@
 #include "document/ListObj.h"
 #include "document/ListObjHelper.h"
 #include "foundation/FoundationClasses.h"
+#include "foundation/PrnRec.h"
+#include "platform/gdi/Canvas.h"
+
+#include <QImage>
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ComponentStream.h"
 
@@ -254,6 +258,41 @@ TEST_F(BrickTest, PrintBrickRefusesForeignBricksAndCancelledPrints)
     EXPECT_FALSE(list.PrintBrick(&stray));
     DocumentHooks().PrintCancelled = [] { return true; };
     EXPECT_FALSE(list.PrintBrick(b));
+    ResetDocumentHooks();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrickTest, PrintBrickNumbersAndDrawsTheBrick)
+{
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    plat::Canvas cv(&img);
+    TPrnRec rec;
+    rec.Canvas = &cv;
+    rec.ScaleX = rec.ScaleY = 0.01;
+    rec.ListView = false;
+    rec.ShowAllBuilds = true;
+    rec.PageNumber = 1;
+    rec.LastPage = 2;
+    TPrnRecStack stack(&rec);
+    DocumentHooks().TemplateMode = [] { return true; };
+
+    list.FbgColor = plat::RGB(0, 0, 255);
+    list.MakeBrick(0, 0, 500, 500, 0);
+    TBrick* b = list.MakeBrick(1000, 1000, 5000, 3000, 0);
+    list.MakeBrick(9000, 0, 500, 500, 0);
+    b->Selected = true;
+    ASSERT_TRUE(list.PrintBrick(b));
+    EXPECT_EQ(PrnRec().Value, 4); // index 1 on the second page of three bricks
+    EXPECT_EQ(PrnRec().ListName, list.UserName());
+    EXPECT_EQ(b->DeviceRect(), plat::Rect(10, 10, 60, 40));
+    cv.End();
+    EXPECT_EQ(QColor(img.pixel(12, 12)), QColor(128, 128, 128)); // selection handle
+    EXPECT_EQ(QColor(img.pixel(30, 12)), QColor(0, 0, 255));     // list background
+    EXPECT_EQ(QColor(img.pixel(70, 20)), QColor(Qt::white));     // outside
     ResetDocumentHooks();
 }
 

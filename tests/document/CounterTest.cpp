@@ -4,7 +4,10 @@
 #include "document/CNTSet.h"
 #include "document/DocumentClasses.h"
 #include "foundation/FoundationClasses.h"
+#include "platform/gdi/Canvas.h"
 #include "platform/vcl/ComponentStream.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,39 @@ TEST_F(CounterTest, GS1DataAttachesPerCogOnLoad)
     w->ClearGS1Data();
     EXPECT_FALSE(w->HasGS1Data());
     GS1JobCollection().Clear();
+}
+
+TEST_F(CounterTest, MeasuringPicksWidestAndNarrowest)
+{
+    TCounter* c = counter({QStringLiteral("i,WWW,ii"), QStringLiteral("1,22")});
+    QImage img(10, 10, QImage::Format_RGB32);
+    plat::Canvas cv(&img);
+    int px = 0;
+    EXPECT_EQ(c->getWheel(0)->GetMaxString(cv, px), QStringLiteral("WWW"));
+    EXPECT_EQ(px, cv.TextWidth(QStringLiteral("WWW")));
+    EXPECT_EQ(c->getWheel(0)->GetMinString(cv, px), QStringLiteral("i"));
+    EXPECT_EQ(c->GetMaxString(cv, px), QStringLiteral("22WWW")); // last wheel first
+    EXPECT_EQ(c->GetMaxStringLength(), 5);
+
+    TWheel* p = c->MakeNewWheel(QString());
+    TPicObject pic;
+    pic.SetFileName(QStringLiteral("logo"));
+    p->SetImgObj(&pic);
+    EXPECT_EQ(p->GetMaxStringLength(), 1);
+    SetCounterPictureSizeProvider([](const QString&, int& w, int& h) {
+        w = 200;
+        h = 100;
+        return true;
+    });
+    EXPECT_EQ(c->GetGraphicWidth(50, 100), 50);  // limited by the width
+    EXPECT_EQ(c->GetGraphicWidth(500, 100), 200); // limited by the height
+    SetCounterPictureSizeProvider([](const QString&, int& w, int& h) {
+        w = 0; // an empty picture is no divisor
+        h = 0;
+        return true;
+    });
+    EXPECT_EQ(c->GetGraphicWidth(50, 100), 0);
+    SetCounterPictureSizeProvider({});
 }
 
 } // namespace

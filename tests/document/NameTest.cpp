@@ -22,6 +22,8 @@ TEST(NameParsing, NumbersOfNames)
         {"Build 2 List 3 Row 1", 2, "List", 3, 1},
         {"build 4 row 2", 4, "", 1, 2},
         {"Build 1 Stream 2", 1, "Stream", 2, 1},
+        {"Build 3 List2", 3, "List", 2, 1},
+        {"Build 3 List2 Row 2", 3, "List", 2, 2},
         {"Header", 0, "Header", 0, 1},
         {"Build 1 Job Details", 1, "Job Details", 0, 1},
         {"Job Details", 0, "Job Details", 0, 1},
