@@ -224,12 +224,15 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
     // A hatched page shows black lines on white whatever its colour.
     const TColor pageColour = (style == TBrushStyle::bsSolid || style == TBrushStyle::bsClear) ? box.PageColor() : clBlack;
     canvas.brush = {pageColour, plat::BrushStyle(int(style))};
+    if (style != TBrushStyle::bsClear)
+        canvas.FillRect(page);
     if (box.PageBorder() == TBorderStyle::bsSingle) {
         canvas.pen = plat::Pen{plat::Color(0x696969), 1, plat::psSolid};
-        canvas.Rectangle(page);
-    } else {
-        canvas.pen.Style = plat::psClear;
-        canvas.Rectangle(page.Left, page.Top, page.Right + 1, page.Bottom + 1);
+        canvas.MoveTo(page.Left, page.Top);
+        canvas.LineTo(page.Right - 1, page.Top);
+        canvas.LineTo(page.Right - 1, page.Bottom - 1);
+        canvas.LineTo(page.Left, page.Bottom - 1);
+        canvas.LineTo(page.Left, page.Top);
     }
     const auto& st = box.CanvasState();
     if (!st.BackgroundPicture.isNull()) {
