@@ -69,7 +69,7 @@ TPrintServices makeDefaults()
         std::call_once(started, [] { clock.start(); });
         return int64_t(clock.elapsed());
     };
-    s.PreviewPage = [](const QByteArray&, const QString&) {};
+    s.PreviewPage = [](const QString&, const QString&) {};
     s.Dump = [](const QString& caption, const QString& text) { Dumper().Dump(caption, text); };
     s.PrintRecord = [] { return TPrintRunRecord{}; };
     s.SecondPort = [] { return QString(); };
