@@ -180,16 +180,14 @@ bool HandOverToRunningInstance(const QStringList& arguments)
 QStringList FilterHandedOverArguments(const QStringList& arguments)
 {
     QStringList out;
-    bool haveFile = false;
+    QString file;
     for (const QString& a : arguments) {
         if (a.size() > 4096)
             continue;
-        const bool existingFile = QDir::isAbsolutePath(a) && QFileInfo(a).isFile();
-        if (existingFile) {
-            if (!haveFile) {
-                out << QFileInfo(a).canonicalFilePath();
-                haveFile = true;
-            }
+        // As on the program's own command line, a later job file replaces an
+        // earlier one: the last existing file is the one to open.
+        if (QDir::isAbsolutePath(a) && QFileInfo(a).isFile()) {
+            file = QFileInfo(a).canonicalFilePath();
             continue;
         }
         if (!(a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'))))
@@ -204,6 +202,8 @@ QStringList FilterHandedOverArguments(const QStringList& arguments)
         if (known)
             out << a.left(1) + body;
     }
+    if (!file.isEmpty())
+        out << file;
     return out;
 }
 

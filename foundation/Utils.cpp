@@ -394,24 +394,6 @@ void SetCaptionIfChanged(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-QAction* AddMenuSeparatorAfter(QWidget* bar, QAction* action, bool force)
-{
-    if (!bar || !action)
-        return nullptr;
-    const QList<QAction*> actions = bar->actions();
-    const qsizetype i = actions.indexOf(action);
-    if (i < 0)
-        return nullptr;
-    auto* sep = new QAction(bar);
-    sep->setSeparator(true);
-    bar->insertAction(i + 1 < actions.size() ? actions[i + 1] : nullptr, sep);
-    if (!force) {
-        sep->setVisible(action->isVisible());
-        QObject::connect(action, &QAction::visibleChanged, sep, [sep, action] { sep->setVisible(action->isVisible()); });
-    }
-    return sep;
-}
-
 namespace {
 
 QAction* insertSeparatorAt(QWidget* bar, QAction* action, int offset)
@@ -430,6 +412,16 @@ QAction* insertSeparatorAt(QWidget* bar, QAction* action, int offset)
 }
 
 } // namespace
+
+QAction* AddMenuSeparatorAfter(QWidget* bar, QAction* action, bool force)
+{
+    QAction* sep = insertSeparatorAt(bar, action, 1);
+    if (sep && !force) {
+        sep->setVisible(action->isVisible());
+        QObject::connect(action, &QAction::visibleChanged, sep, [sep, action] { sep->setVisible(action->isVisible()); });
+    }
+    return sep;
+}
 
 QAction* InsertToolBarSeparator(QToolBar* bar, QAction* action, int offset)
 {

@@ -81,7 +81,10 @@ TEST_F(PrnRecSettings, HandedOverArgumentsAreChecked)
     const QStringList got = FilterHandedOverArguments(
         {"-nosplash+", "/CUTTER-", "-DEFAULTS", job, other, "-UNKNOWN+", "-NOSPLASH+x", "relative.qzj", "/etc/passwd-no",
          "--exec=rm", root.path() + "/missing.qzj"});
-    EXPECT_EQ(got, (QStringList{"-NOSPLASH+", "/CUTTER-", "-DEFAULTS", QFileInfo(job).canonicalFilePath()}));
+    // Two job files: the later one is opened, as on the program's own command line.
+    EXPECT_EQ(got, (QStringList{"-NOSPLASH+", "/CUTTER-", "-DEFAULTS", QFileInfo(other).canonicalFilePath()}));
+    EXPECT_EQ(FilterHandedOverArguments({job, "-NOSPLASH-"}),
+              (QStringList{"-NOSPLASH-", QFileInfo(job).canonicalFilePath()}));
 }
 
 TEST_F(PrnRecSettings, HandOverReachesListener)

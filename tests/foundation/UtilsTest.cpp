@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include <QImage>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 TEST(Utils, NumbersAndTexts)
@@ -93,4 +94,26 @@ TEST(Utils, SplitTextInTwoBreaksWhenItGrows)
     // Fits at the size found.
     c.font.SetSize(single);
     EXPECT_LE(GetTextExtentABC(c, one).cx, narrow.Width() - ScaleForDpi(2));
+}
+
+TEST(Utils, MenuSeparatorsFollowTheirAction)
+{
+    QMenu menu;
+    QAction* a = menu.addAction("a");
+    QAction* b = menu.addAction("b");
+    QAction* linked = AddMenuSeparatorAfter(&menu, a, false);
+    ASSERT_NE(linked, nullptr);
+    EXPECT_TRUE(linked->isSeparator());
+    EXPECT_EQ(menu.actions().indexOf(linked), 1);
+    a->setVisible(false);
+    EXPECT_FALSE(linked->isVisible()); // hidden with its action
+    QAction* forced = AddMenuSeparatorAfter(&menu, b, true);
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(menu.actions().last(), forced); // after the last action: appended
+    b->setVisible(false);
+    EXPECT_TRUE(forced->isVisible());
+    QAction stranger("x");
+    EXPECT_EQ(AddMenuSeparatorAfter(&menu, &stranger, false), nullptr);
+    QAction* before = InsertMenuSeparator(&menu, a, 0);
+    EXPECT_EQ(menu.actions().first(), before);
 }
