@@ -258,9 +258,13 @@ void TBarcode::DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark) {
             Canvas.WorldTransform().isIdentity()) {
             const plat::Rect c = plat::IntersectRect(rect, {0, 0, img->width(), img->height()});
             const uint32_t px = plat::ToQColor(Canvas.brush.BrushColor).rgb() | 0xFF000000u;
-            for (int yy = c.Top; yy < c.Bottom; ++yy) {
-                auto* line = reinterpret_cast<uint32_t*>(img->scanLine(yy));
-                std::fill(line + c.Left, line + c.Right, px);
+            if (c.Top < c.Bottom && c.Left < c.Right) {
+                const qsizetype stride = img->bytesPerLine();
+                uchar* row = img->bits() + stride * c.Top;
+                for (int yy = c.Top; yy < c.Bottom; ++yy, row += stride) {
+                    auto* line = reinterpret_cast<uint32_t*>(row);
+                    std::fill(line + c.Left, line + c.Right, px);
+                }
             }
         } else {
             Canvas.FillRect(rect);

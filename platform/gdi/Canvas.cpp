@@ -11,7 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace plat {
 
@@ -493,7 +495,34 @@ void Canvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 void Canvas::FillRect(const Rect& rect)
 {
     const Rect r = rect.Normalized();
-    if (r.IsEmpty() || brush.Style == bsClear || !Painter())
+    if (r.IsEmpty() || brush.Style == bsClear)
+        return;
+    // A solid fill of a plain image that no painter, clip or transform
+    // touches is written straight into its rows: the same pixels as the
+    // painter's aliased opaque fill, without its per-call cost (bar codes
+    // fill one rectangle per bar).
+    if (brush.Style == bsSolid && !m_painter && !m_beginHook && !m_clip && !m_baseClip && m_world.isIdentity() &&
+        m_baseTransform.isIdentity() && m_device && m_device->devType() == QInternal::Image) {
+        auto* img = static_cast<QImage*>(m_device);
+        const QImage::Format f = img->format();
+        if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+             f == QImage::Format_ARGB32_Premultiplied) && img->devicePixelRatio() == 1.0) {
+            const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
+            const int rr = std::min(r.Right, img->width()), b = std::min(r.Bottom, img->height());
+            if (l >= rr || t >= b)
+                return;
+            const QRgb px = ToQColor(brush.BrushColor).rgb() | 0xFF000000u;
+            const qsizetype stride = img->bytesPerLine();
+            uchar* row = img->bits() + stride * t + qsizetype(l) * qsizetype(sizeof(QRgb));
+            const int w = rr - l;
+            for (int y = t; y < b; ++y, row += stride) {
+                auto* line = reinterpret_cast<QRgb*>(row);
+                std::fill(line, line + w, px);
+            }
+            return;
+        }
+    }
+    if (!Painter())
         return;
     QPainter& p = *m_painter;
     p.setPen(Qt::NoPen);
