@@ -514,10 +514,19 @@ void Canvas::FillRect(const Rect& rect)
             const QRgb px = ToQColor(brush.BrushColor).rgb() | 0xFF000000u;
             const qsizetype stride = img->bytesPerLine();
             uchar* row = img->bits() + stride * t + qsizetype(l) * qsizetype(sizeof(QRgb));
+            // First row by doubling copies, the others copied from it: memcpy
+            // is the fast path for wide fills, a scalar loop is not.
             const int w = rr - l;
-            for (int y = t; y < b; ++y, row += stride) {
-                auto* line = reinterpret_cast<QRgb*>(row);
-                std::fill(line, line + w, px);
+            auto* first = reinterpret_cast<QRgb*>(row);
+            first[0] = px;
+            for (int filled = 1; filled < w;) {
+                const int n = std::min(filled, w - filled);
+                std::memcpy(first + filled, first, size_t(n) * sizeof(QRgb));
+                filled += n;
+            }
+            for (int y = t + 1; y < b; ++y) {
+                row += stride;
+                std::memcpy(row, first, size_t(w) * sizeof(QRgb));
             }
             return;
         }
