@@ -108,6 +108,7 @@ public:
     }
 
     TEcc200ByteArray Build();
+    TEcc200ByteArray BuildOnce(bool* misread);
 
 private:
     TEcc200DataMatrix& o;
@@ -115,6 +116,14 @@ private:
     int len;
     int pos = 0;
     TEcc200ByteArray cw;
+    // A reader takes the last one or two codewords of a symbol as ASCII
+    // when an EDIFACT group starts there, so a short EDIFACT group (an
+    // unlatch with fewer than three values) must not start that late.
+    // Starts of such groups, the smallest capacity a retry allows, and
+    // whether EDIFACT is left out altogether.
+    std::vector<int> shortGroups;
+    int minCapacity = 0;
+    bool noEdifact = false;
 
     void put(uint8_t v)
     {
@@ -139,13 +148,13 @@ private:
             const int c = Ecc200Param(o.fSize).DataLength;
             return c > n ? c : 0;
         }
-        return NextCapacityAbove(o.fShape, n);
+        return NextCapacityAbove(o.fShape, std::max(n, minCapacity - 1));
     }
     bool isSymbolCapacity(int n) const
     {
         if (o.fSize != ecc200_autosize)
             return Ecc200Param(o.fSize).DataLength == n;
-        return IsSymbolCapacity(o.fShape, n);
+        return n >= minCapacity && IsSymbolCapacity(o.fShape, n);
     }
 
     TEncodeMode lookAhead(int s, TEncodeMode m) const;
@@ -162,7 +171,9 @@ private:
     }
     TEncodeMode switchTo(int s, TEncodeMode self) const
     {
-        const TEncodeMode next = lookAhead(s, self);
+        TEncodeMode next = lookAhead(s, self);
+        if (next == encEDIFACT && noEdifact)
+            next = self;
         return (next != self && canTake(next)) ? next : self;
     }
     TEncodeMode encodeAscii();
@@ -397,6 +408,8 @@ TEncodeMode TEcc200DataMatrix::TStreamBuilder::encodeEdifact()
         for (int i = 0; i < 4; ++i)
             bits = (bits << 6) | uint32_t(i < k ? vals[i] : 0);
         const int bytes = k == 1 ? 1 : k == 2 ? 2 : 3;
+        if (bytes < 3)
+            shortGroups.push_back(int(cw.size()));
         for (int i = 0; i < bytes; ++i)
             put(uint8_t(bits >> (16 - 8 * i)));
         k = 0;
@@ -458,7 +471,10 @@ TEncodeMode TEcc200DataMatrix::TStreamBuilder::encodeBase256()
     const int start = pos;
     int count = 0;
     while (pos < len) {
-        if (lookAhead(pos, encBase256) != encBase256)
+        // The first byte is taken without asking: a segment of no bytes
+        // would write the length 0, which a reader takes as "to the end of
+        // the symbol".
+        if (count > 0 && lookAhead(pos, encBase256) != encBase256)
             break;
         if (count == 1555)
             throw EDataMatrixException(pos + 1 == len ? QStringLiteral("Base256 character out of range")
@@ -482,6 +498,40 @@ TEncodeMode TEcc200DataMatrix::TStreamBuilder::encodeBase256()
 
 TEcc200ByteArray TEcc200DataMatrix::TStreamBuilder::Build()
 {
+    const TEncodeMode requestedMode = o.fEncodeMode;
+    const TECC200Size requestedSize = o.fSize;
+    auto reset = [&] {
+        pos = 0;
+        cw.clear();
+        shortGroups.clear();
+        o.fEncodeMode = requestedMode;
+        o.fSize = requestedSize;
+    };
+    bool misread = false;
+    TEcc200ByteArray result = BuildOnce(&misread);
+    // Larger automatic sizes first, then the same data without EDIFACT.
+    for (int attempt = 0; misread && attempt < 4; ++attempt) {
+        const int next = requestedSize == ecc200_autosize ? NextCapacityAbove(o.fShape, int(result.size())) : 0;
+        if (next == 0)
+            break;
+        minCapacity = next;
+        reset();
+        result = BuildOnce(&misread);
+    }
+    if (misread) {
+        minCapacity = 0;
+        noEdifact = true;
+        reset();
+        if (o.fOriginalEncodeMode == encEDIFACT)
+            o.fEncodeMode = encASCII;
+        result = BuildOnce(&misread);
+    }
+    return result;
+}
+
+TEcc200ByteArray TEcc200DataMatrix::TStreamBuilder::BuildOnce(bool* misread)
+{
+    *misread = false;
     if (o.fDataMatrixType == dmGS1) {
         put(cwFNC1);
         o.fEncodeMode = encASCII;
@@ -526,11 +576,14 @@ TEcc200ByteArray TEcc200DataMatrix::TStreamBuilder::Build()
         }
     } else {
         TECC200Size size = ecc200_autosize;
-        capacity = FindFittingSize(o.fShape, L, &size);
+        capacity = FindFittingSize(o.fShape, std::max(L, minCapacity), &size);
         if (size == ecc200_autosize)
             return {};
         o.fSize = size;
     }
+    for (int g : shortGroups)
+        if (capacity - g <= 2)
+            *misread = true;
     TEcc200ByteArray result(static_cast<size_t>(capacity));
     for (int i = 0; i < L && i < capacity; ++i)
         result[size_t(i)] = cw[size_t(i)];

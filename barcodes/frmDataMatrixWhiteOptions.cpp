@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "barcodes/BarData.h"
+
 TfrmDataMatrixWhiteOptions::TfrmDataMatrixWhiteOptions(QWidget* owner, const TDatamatrixWhitespace& record,
                                                        bool programDefaults)
     : QDialog(owner), fValues(record), fProgramDefaults(programDefaults)
@@ -136,6 +138,10 @@ void TfrmDataMatrixWhiteOptions::done(int r)
     if (r == QDialog::Accepted && (chkSaveAsDefaults->isChecked() || fProgramDefaults)) {
         DatamatrixWhitespaceDefaults().Assign(fValues);
         fValues.SaveDefaults();
+        auto& d = TBarCodeWithHeight::DefaultPixelReduction(); // what new barcode objects start from
+        d.active = fValues.active;
+        d.pixels = fValues.AmountPixels;
+        d.thresholdMu = fValues.ThresholdMu();
     }
     QDialog::done(r);
 }

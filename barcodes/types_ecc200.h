@@ -9,6 +9,7 @@
 
 enum TEncodeMode : uint8_t { encAuto, encASCII, encC40, encText, encX12, encEDIFACT, encBase256 };
 enum TDataMatrixType : uint8_t { dmStandard, dmGS1 };
+// Shared with the barcode objects, which include this header for them.
 enum TPixelMode : uint8_t { pmStandard, pmDotPeen };
 enum TBarCodeAlignment : uint8_t { bcaLeft, bcaRight, bcaCentre };
 enum TECC200Shape : uint8_t { shape_Square, shape_Rectangle, shape_auto };

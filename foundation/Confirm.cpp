@@ -542,6 +542,11 @@ bool DialogAutomationActive()
     return static_cast<bool>(g_automation);
 }
 
+bool DialogsAnswerAutomatically()
+{
+    return g_automation || headless();
+}
+
 void SetSplashHooks(TSplashHooks hooks)
 {
     g_splash = std::move(hooks);

@@ -110,6 +110,8 @@ void RestoreConfirmForm(TfrmConfirm* kept);
 using TDialogAutomation = std::function<int(TfrmConfirm& dialog)>;
 void SetDialogAutomation(TDialogAutomation automation);
 bool DialogAutomationActive();
+// Automation installed, or no display to show a window on.
+bool DialogsAnswerAutomatically();
 
 // The splash window of the shell, sent behind a modal dialog for its time.
 struct TSplashHooks {

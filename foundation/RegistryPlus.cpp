@@ -253,6 +253,31 @@ void TRegistry::PutData(const QString& Name, const QByteArray& Data, uint32_t Ty
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(Name));
 }
 
+void TRegistry::PutStrings(const std::vector<std::pair<QString, QString>>& Values)
+{
+    RegistryHive* hive = Hive();
+    int32_t rc = ERROR_INVALID_HANDLE;
+    if (hive && FCurrentKey) {
+        std::vector<std::pair<QString, RegValue>> values;
+        values.reserve(Values.size());
+        for (const auto& [name, text] : Values)
+            values.emplace_back(name, RegValue{REG_SZ, RegStringData(text)});
+        rc = (FCurrentAccess & KEY_SET_VALUE) ? hive->setValues(*FCurrentKey, values) : ERROR_ACCESS_DENIED;
+    }
+    if (!CheckResult(rc))
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(Values.empty() ? QString() : Values.front().first));
+}
+
+bool TRegistry::DeleteValues(const QStringList& Names)
+{
+    RegistryHive* hive = Hive();
+    if (!hive || !FCurrentKey)
+        return CheckResult(ERROR_INVALID_HANDLE);
+    if (!(FCurrentAccess & KEY_SET_VALUE))
+        return CheckResult(ERROR_ACCESS_DENIED);
+    return CheckResult(hive->deleteValues(*FCurrentKey, Names));
+}
+
 bool TRegistry::ValueExists(const QString& Name)
 {
     QByteArray d;

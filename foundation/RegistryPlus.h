@@ -157,6 +157,9 @@ protected:
     plat::RegistryHive* Hive() const;
     bool CheckResult(int32_t code);
     void PutData(const QString& Name, const QByteArray& Data, uint32_t Type);
+    // Several string values of the open key at once; raises like WriteString.
+    void PutStrings(const std::vector<std::pair<QString, QString>>& Values);
+    bool DeleteValues(const QStringList& Names);
     bool GetData(const QString& Name, QByteArray& Data, uint32_t& Type);
     void ChangeKey(const QString& Path, uint32_t Access);
     void CopyKeyTree(const QString& From, const QString& To);

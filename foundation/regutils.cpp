@@ -372,9 +372,11 @@ bool TRegIni::WriteStrings(const QString& Section, const QString& Ident, const Q
                 all << s;
         const int n = std::min<int>(int(all.size()), MaxListItems);
         if (bRegMode) {
+            std::vector<std::pair<QString, QString>> values;
             for (int i = 0; i < n; ++i)
-                TRegistry::WriteString(Ident + QString::number(i), all[i]);
-            TRegistry::WriteString(Ident + QStringLiteral("Count"), QString::number(n));
+                values.emplace_back(Ident + QString::number(i), all[i]);
+            values.emplace_back(Ident + QStringLiteral("Count"), QString::number(n));
+            PutStrings(values);
             CloseKey();
         } else {
             const uint16_t k = SettingsScrambleKey();
@@ -413,8 +415,10 @@ bool TRegIni::DeleteStrings(const QString& Section, const QString& Ident)
         };
         const int count = fetchCount();
         if (bRegMode) {
+            QStringList names;
             for (int i = 0; i < count; ++i)
-                DeleteValue(Ident + QString::number(i));
+                names << Ident + QString::number(i);
+            DeleteValues(names);
             CloseKey();
         } else {
             const uint16_t k = SettingsScrambleKey();

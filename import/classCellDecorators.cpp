@@ -79,9 +79,9 @@ const TPropClass& TBaseCellDecorator::ClassProps()
 {
     using T = TBaseCellDecorator;
     static const TPropClass c("TBaseCellDecorator", nullptr,
-                              {props::Bool("Cogged", &T::Cogged, &T::SetCogged),
-                               props::Enum("DecoratorType", 2, &T::DecoratorType, &T::SetDecoratorType),
-                               props::Bool("Enabled", &T::Enabled, &T::SetEnabled)});
+                              {xlsprops::Bool("Cogged", &T::Cogged, &T::SetCogged),
+                               xlsprops::Enum("DecoratorType", 2, &T::DecoratorType, &T::SetDecoratorType),
+                               xlsprops::Bool("Enabled", &T::Enabled, &T::SetEnabled)});
     return c;
 }
 
@@ -116,7 +116,7 @@ const TPropClass& TCellSeparators::ClassProps()
 {
     using T = TCellSeparators;
     static const TPropClass c("TCellSeparators", &TBaseCellDecorator::ClassProps(),
-                              {props::Str("CommaText", &T::CommaText, &T::SetCommaText)});
+                              {xlsprops::Str("CommaText", &T::CommaText, &T::SetCommaText)});
     return c;
 }
 
@@ -178,15 +178,15 @@ const TPropClass& TCellSequence::ClassProps()
 {
     using T = TCellSequence;
     static const TPropClass c("TCellSequence", &TBaseCellDecorator::ClassProps(),
-                              {props::Str("StartValue", &T::StartValue, &T::SetStartValue),
-                               props::Str("EndValue", &T::EndValue, &T::SetEndValue),
-                               props::Int<T, int>("StepBy", &T::StepBy, &T::SetStepBy),
-                               props::Int<T, int>("RepeatCount", &T::RepeatCount, &T::SetRepeatCount),
-                               props::Str("Prefix", &T::Prefix, &T::SetPrefix),
-                               props::Str("Suffix", &T::Suffix, &T::SetSuffix),
-                               props::Bool("FrontFill", &T::FrontFill, &T::SetFrontFill),
-                               props::Int<T, int>("nMod", &T::nMod, &T::SetnMod),
-                               props::Int<T, int>("nBase", &T::nBase, &T::SetnBase)});
+                              {xlsprops::Str("StartValue", &T::StartValue, &T::SetStartValue),
+                               xlsprops::Str("EndValue", &T::EndValue, &T::SetEndValue),
+                               xlsprops::Int<T, int>("StepBy", &T::StepBy, &T::SetStepBy),
+                               xlsprops::Int<T, int>("RepeatCount", &T::RepeatCount, &T::SetRepeatCount),
+                               xlsprops::Str("Prefix", &T::Prefix, &T::SetPrefix),
+                               xlsprops::Str("Suffix", &T::Suffix, &T::SetSuffix),
+                               xlsprops::Bool("FrontFill", &T::FrontFill, &T::SetFrontFill),
+                               xlsprops::Int<T, int>("nMod", &T::nMod, &T::SetnMod),
+                               xlsprops::Int<T, int>("nBase", &T::nBase, &T::SetnBase)});
     return c;
 }
 
@@ -227,8 +227,8 @@ const TPropClass& TCellDecoratorList::ClassProps()
 {
     using T = TCellDecoratorList;
     static const TPropClass c("TCellDecoratorList", nullptr,
-                              {props::Bool("Enabled", &T::Enabled, &T::SetEnabled),
-                               props::Enum("ListType", 2, &T::ListType, &T::SetListType)});
+                              {xlsprops::Bool("Enabled", &T::Enabled, &T::SetEnabled),
+                               xlsprops::Enum("ListType", 2, &T::ListType, &T::SetListType)});
     return c;
 }
 
@@ -334,7 +334,7 @@ void TCellDecoratorList::fromJson(const plat::JsonValue& aJsonValue)
     }
 }
 
-TCellDecoratorSet::TCellDecoratorSet(TNotifyEvent aOnChangeHandler)
+TCellDecoratorSet::TCellDecoratorSet(TXLSNotifyEvent aOnChangeHandler)
     : OnChange(std::move(aOnChangeHandler)),
       m_prefixes(std::make_unique<TCellDecoratorList>(true)),
       m_suffixes(std::make_unique<TCellDecoratorList>(true))

@@ -152,14 +152,14 @@ private:
 
 class TCellDecoratorSet : public TObjectBase {
 public:
-    explicit TCellDecoratorSet(TNotifyEvent aOnChangeHandler = {});
+    explicit TCellDecoratorSet(TXLSNotifyEvent aOnChangeHandler = {});
 
     TCellDecoratorList* Prefixes() const { return m_prefixes.get(); }
     TCellDecoratorList* Suffixes() const { return m_suffixes.get(); }
     void Clear();
     bool CanSwitch() const;
     void Switch();
-    TNotifyEvent OnChange;
+    TXLSNotifyEvent OnChange;
 
     plat::JsonObject AsJson() const;
     void fromJson(const plat::JsonValue& aJsonValue);

@@ -65,9 +65,9 @@ const TPropClass& TBaseCell::ClassProps()
 {
     using T = TBaseCell;
     static const TPropClass c("TBaseCell", nullptr,
-                              {props::Int<T, int>("Row", &T::Row, &T::SetRow),
-                               props::Int<T, int>("Col", &T::Col, &T::SetCol),
-                               props::Str("ColChars", &T::ColChars, &T::SetColChars)});
+                              {xlsprops::Int<T, int>("Row", &T::Row, &T::SetRow),
+                               xlsprops::Int<T, int>("Col", &T::Col, &T::SetCol),
+                               xlsprops::Str("ColChars", &T::ColChars, &T::SetColChars)});
     return c;
 }
 
@@ -124,12 +124,12 @@ const TPropClass& TWorksheetCell::ClassProps()
 {
     using T = TWorksheetCell;
     static const TPropClass c("TWorksheetCell", &TBaseCell::ClassProps(),
-                              {props::Enum("Alignment", 3, &T::Alignment, &T::SetAlignment),
-                               props::Int<T, int>("TabIndex", &T::TabIndex, &T::SetTabIndex),
-                               props::Int<T, int>("Sheet", &T::Sheet, &T::SetSheet),
-                               props::Int<T, int>("Sequence", &T::Sequence, &T::SetSequence),
-                               props::Str("Value", &T::Value, &T::SetValue),
-                               props::Bool("IsNumeric", &T::IsNumeric, &T::SetIsNumeric)});
+                              {xlsprops::Enum("Alignment", 3, &T::Alignment, &T::SetAlignment),
+                               xlsprops::Int<T, int>("TabIndex", &T::TabIndex, &T::SetTabIndex),
+                               xlsprops::Int<T, int>("Sheet", &T::Sheet, &T::SetSheet),
+                               xlsprops::Int<T, int>("Sequence", &T::Sequence, &T::SetSequence),
+                               xlsprops::Str("Value", &T::Value, &T::SetValue),
+                               xlsprops::Bool("IsNumeric", &T::IsNumeric, &T::SetIsNumeric)});
     return c;
 }
 
@@ -190,7 +190,7 @@ const TPropClass& TSelectedCell::ClassProps()
 {
     using T = TSelectedCell;
     static const TPropClass c("TSelectedCell", &TWorksheetCell::ClassProps(),
-                              {props::Enum("InterleaveMode", 2, &T::InterleaveMode, &T::SetInterleaveMode)});
+                              {xlsprops::Enum("InterleaveMode", 2, &T::InterleaveMode, &T::SetInterleaveMode)});
     return c;
 }
 
@@ -210,7 +210,7 @@ const TPropClass& TQuantityCell::ClassProps()
 {
     using T = TQuantityCell;
     static const TPropClass c("TQuantityCell", &TWorksheetCell::ClassProps(),
-                              {props::Int64("DefaultQty", &T::DefaultQty, &T::SetDefaultQty)});
+                              {xlsprops::Int64("DefaultQty", &T::DefaultQty, &T::SetDefaultQty)});
     return c;
 }
 
@@ -243,8 +243,8 @@ const TPropClass& TEditCell::ClassProps()
 {
     using T = TEditCell;
     static const TPropClass c("TEditCell", &TWorksheetCell::ClassProps(),
-                              {props::Bool("Modified", &T::Modified, &T::SetModified),
-                               props::Str("OldValue", &T::OldValue, &T::SetOldValue)});
+                              {xlsprops::Bool("Modified", &T::Modified, &T::SetModified),
+                               xlsprops::Str("OldValue", &T::OldValue, &T::SetOldValue)});
     return c;
 }
 
@@ -309,15 +309,15 @@ const TPropClass& TBaseCellList::ClassProps()
     using T = TBaseCellList;
     static const TPropClass c(
         "TBaseCellList", nullptr,
-        {props::Int<T, int>("MaxRow", &T::MaxRow, &T::SetMaxRow),
-         props::Int<T, int>("MaxCol", &T::MaxCol, &T::SetMaxCol),
-         props::Enum("SortOrder", 6, &T::SortOrder, &T::SetSortOrder),
-         props::Bool("Interleave", &T::Interleave, &T::SetInterleave),
-         props::Enum("MergeMode", 3, &T::MergeMode, &T::SetMergeMode),
-         props::Str("MergeSeparator", &T::MergeSeparator, &T::SetMergeSeparator),
-         props::Set("Options", XLSOptionNames(), &T::Options, &T::SetOptions),
-         props::Enum("SequenceNumberDisplay", 4, &T::SequenceNumberDisplay, &T::SetSequenceNumberDisplay),
-         props::Enum("StringReduceOption", 4, &T::StringReduceOption, &T::SetStringReduceOption)});
+        {xlsprops::Int<T, int>("MaxRow", &T::MaxRow, &T::SetMaxRow),
+         xlsprops::Int<T, int>("MaxCol", &T::MaxCol, &T::SetMaxCol),
+         xlsprops::Enum("SortOrder", 6, &T::SortOrder, &T::SetSortOrder),
+         xlsprops::Bool("Interleave", &T::Interleave, &T::SetInterleave),
+         xlsprops::Enum("MergeMode", 3, &T::MergeMode, &T::SetMergeMode),
+         xlsprops::Str("MergeSeparator", &T::MergeSeparator, &T::SetMergeSeparator),
+         xlsprops::Set("Options", XLSOptionNames(), &T::Options, &T::SetOptions),
+         xlsprops::Enum("SequenceNumberDisplay", 4, &T::SequenceNumberDisplay, &T::SetSequenceNumberDisplay),
+         xlsprops::Enum("StringReduceOption", 4, &T::StringReduceOption, &T::SetStringReduceOption)});
     return c;
 }
 
@@ -758,7 +758,7 @@ const TPropClass& TCellList::ClassProps()
 {
     using T = TCellList;
     static const TPropClass c("TCellList", &TBaseCellList::ClassProps(),
-                              {props::Str("Longest", &T::Longest, &T::SetLongest)});
+                              {xlsprops::Str("Longest", &T::Longest, &T::SetLongest)});
     return c;
 }
 
@@ -923,7 +923,7 @@ const TPropClass& TQuantityCellList::ClassProps()
 {
     using T = TQuantityCellList;
     static const TPropClass c("TQuantityCellList", &TBaseCellList::ClassProps(),
-                              {props::Int64("DefaultQuantity", &T::DefaultQuantity, &T::SetDefaultQuantity)});
+                              {xlsprops::Int64("DefaultQuantity", &T::DefaultQuantity, &T::SetDefaultQuantity)});
     return c;
 }
 
@@ -1141,9 +1141,9 @@ void TWorksheetCell::GridDrawCell(plat::Canvas& Canvas, const plat::Rect& Rect, 
     Canvas.font.FontColor = TGraphicUtils::isColorDark(bg) ? plat::clWhite : plat::clBlack;
     Canvas.brush.Style = plat::bsClear;
     unsigned format = plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_NOPREFIX;
-    if (m_alignment == taRightJustify)
+    if (m_alignment == caRight)
         format |= plat::DT_RIGHT;
-    else if (m_alignment == taCenter)
+    else if (m_alignment == caCentre)
         format |= plat::DT_CENTER;
     plat::Rect textRect = Rect;
     Canvas.DrawText(m_value, textRect, format);

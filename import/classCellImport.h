@@ -75,8 +75,8 @@ public:
     virtual void SetValue(const QString& Value);
     int TabIndex() const { return m_tabIndex; }
     void SetTabIndex(int v) { m_tabIndex = v; }
-    TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment v) { m_alignment = v; }
+    TCellAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TCellAlignment v) { m_alignment = v; }
     TBaseCellList* ParentList() const { return m_parentList; }
     void SetParentList(TBaseCellList* v) { m_parentList = v; }
     TWorksheetCellBorders& Borders() { return m_borders; }
@@ -112,7 +112,7 @@ private:
     int m_sequence = 0;
     QString m_value;
     int m_tabIndex = 0;
-    TAlignment m_alignment = taLeftJustify;
+    TCellAlignment m_alignment = caLeft;
     TBaseCellList* m_parentList = nullptr;
     TWorksheetCellBorders m_borders;
     bool m_isNumeric = false;
@@ -258,11 +258,11 @@ public:
     QString Longest() const { return m_longest; }
     void SetLongest(const QString& v) { m_longest = v; }
 
-    TNotifyEvent OnChange;
+    TXLSNotifyEvent OnChange;
     TNotifyCellEvent OnAddCell;
-    TNotifyEvent OnChangeInterleave;
-    TNotifyEvent OnChangeMergeMode;
-    TNotifyBooleanEvent BeforeInterleaveChanged;
+    TXLSNotifyEvent OnChangeInterleave;
+    TXLSNotifyEvent OnChangeMergeMode;
+    TXLSNotifyBooleanEvent BeforeInterleaveChanged;
     TNotifyMergeEvent BeforeMergeChanged;
 
     plat::JsonObject asJSON() const;

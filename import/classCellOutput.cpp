@@ -101,7 +101,7 @@ struct TOutputStrings::Merge {
 };
 
 int TOutputStrings::UpdateFrom(TCellList* aCells, TQuantityCellList* aQuantities, TCellDecoratorSet* aDecorators,
-                               const TNotifyEvent& aBeforeOutputEvent, const TCellAfterOutputEvent& aAfterOutputEvent,
+                               const TXLSNotifyEvent& aBeforeOutputEvent, const TCellAfterOutputEvent& aAfterOutputEvent,
                                const TCellOutputEvent& aHandleOutputEvent)
 {
     if (m_running || !aCells)
@@ -359,10 +359,10 @@ const TPropClass& TOutputStream::ClassProps()
 {
     using T = TOutputStream;
     static const TPropClass c("TOutputStream", nullptr,
-                              {props::Str("StreamName", &T::StreamName, &T::SetStreamName),
-                               props::Color("Color", &T::Color, &T::SetColor),
-                               props::Bool("Visible", &T::Visible, &T::SetVisible),
-                               props::Int<T, int>("LineNumber", &T::LineNumber, &T::SetLineNumber)});
+                              {xlsprops::Str("StreamName", &T::StreamName, &T::SetStreamName),
+                               xlsprops::Color("Color", &T::Color, &T::SetColor),
+                               xlsprops::Bool("Visible", &T::Visible, &T::SetVisible),
+                               xlsprops::Int<T, int>("LineNumber", &T::LineNumber, &T::SetLineNumber)});
     return c;
 }
 

@@ -40,7 +40,7 @@ public:
     // Rebuilds the texts; returns the number of lines. aQuantities and
     // aDecorators may be null, each event may be empty.
     int UpdateFrom(TCellList* aCells, TQuantityCellList* aQuantities, TCellDecoratorSet* aDecorators,
-                   const TNotifyEvent& aBeforeOutputEvent = {}, const TCellAfterOutputEvent& aAfterOutputEvent = {},
+                   const TXLSNotifyEvent& aBeforeOutputEvent = {}, const TCellAfterOutputEvent& aAfterOutputEvent = {},
                    const TCellOutputEvent& aHandleOutputEvent = {});
 
     bool Dirty() const { return m_dirty; }

@@ -84,7 +84,7 @@ QStringList TStringObjectList::ToStringList() const
 const TPropClass& TBaseTransformObject::ClassProps()
 {
     static const TPropClass c("TBaseTransformObject", nullptr,
-                              {props::Bool("Enabled", &TBaseTransformObject::Enabled, &TBaseTransformObject::SetEnabled)});
+                              {xlsprops::Bool("Enabled", &TBaseTransformObject::Enabled, &TBaseTransformObject::SetEnabled)});
     return c;
 }
 
@@ -105,13 +105,13 @@ const TPropClass& TBasePositionalTransform::ClassProps()
     using T = TBasePositionalTransform;
     static const TPropClass c(
         "TBasePositionalTransform", &TBaseTransformObject::ClassProps(),
-        {props::Int<T, int>("TargetPos", &T::TargetPos, &T::SetTargetPos),
-         props::Int<T, int>("Len", &T::Len, &T::SetLen),
-         props::Str("OriginalText", &T::OriginalText, &T::SetOriginalText),
-         props::Str("SampleText", &T::SampleText, &T::SetSampleText),
+        {xlsprops::Int<T, int>("TargetPos", &T::TargetPos, &T::SetTargetPos),
+         xlsprops::Int<T, int>("Len", &T::Len, &T::SetLen),
+         xlsprops::Str("OriginalText", &T::OriginalText, &T::SetOriginalText),
+         xlsprops::Str("SampleText", &T::SampleText, &T::SetSampleText),
          // The stored segment, so that a reversed insert text survives a round trip.
-         props::Str("Text", &T::StoredText, &T::SetText),
-         props::Set("StringManipulations", ManipulationNames(), &T::StringManipulations, &T::SetStringManipulations)});
+         xlsprops::Str("Text", &T::StoredText, &T::SetText),
+         xlsprops::Set("StringManipulations", ManipulationNames(), &T::StringManipulations, &T::SetStringManipulations)});
     return c;
 }
 
@@ -206,7 +206,7 @@ const TPropClass& TPositionalTransform::ClassProps()
 {
     using T = TPositionalTransform;
     static const TPropClass c("TPositionalTransform", &TBasePositionalTransform::ClassProps(),
-                              {props::Int<T, int>("StartPos", &T::StartPos, &T::SetStartPos)});
+                              {xlsprops::Int<T, int>("StartPos", &T::StartPos, &T::SetStartPos)});
     return c;
 }
 
@@ -377,15 +377,15 @@ const TPropClass& TNthOutput::ClassProps()
     using T = TNthOutput;
     static const TPropClass c(
         "TNthOutput", &TBaseTransformObject::ClassProps(),
-        {props::Str("Text", &T::Text, &T::SetText),
-         props::Int<T, int>("Interval", &T::Interval, &T::SetInterval),
-         props::Bool("IntervalActive", &T::IntervalActive, &T::SetIntervalActive),
-         props::Enum("StartPos", 2, &T::StartPos, &T::SetStartPos),
-         props::Enum("EndPos", 3, &T::EndPos, &T::SetEndPos),
-         props::Int<T, int>("StartNum", &T::StartNum, &T::SetStartNum),
-         props::Int<T, int>("EndNum", &T::EndNum, &T::SetEndNum),
-         props::Bool("OutputAtTop", &T::OutputAtTop, &T::SetOutputAtTop),
-         props::Bool("OutputAtTail", &T::OutputAtTail, &T::SetOutputAtTail)});
+        {xlsprops::Str("Text", &T::Text, &T::SetText),
+         xlsprops::Int<T, int>("Interval", &T::Interval, &T::SetInterval),
+         xlsprops::Bool("IntervalActive", &T::IntervalActive, &T::SetIntervalActive),
+         xlsprops::Enum("StartPos", 2, &T::StartPos, &T::SetStartPos),
+         xlsprops::Enum("EndPos", 3, &T::EndPos, &T::SetEndPos),
+         xlsprops::Int<T, int>("StartNum", &T::StartNum, &T::SetStartNum),
+         xlsprops::Int<T, int>("EndNum", &T::EndNum, &T::SetEndNum),
+         xlsprops::Bool("OutputAtTop", &T::OutputAtTop, &T::SetOutputAtTop),
+         xlsprops::Bool("OutputAtTail", &T::OutputAtTail, &T::SetOutputAtTail)});
     return c;
 }
 
@@ -477,11 +477,11 @@ const TPropClass& TBaseOutputTransformList::ClassProps()
     using T = TBaseOutputTransformList;
     static const TPropClass c(
         "TBaseOutputTransformList", nullptr,
-        {props::Bool("Enabled", &T::Enabled, &T::SetEnabled),
-         props::Enum("UserTransformType", 3, &T::UserTransformType, &T::SetUserTransformType),
-         props::Enum("TransformTextMode", 3, &T::TransformTextMode, &T::SetTransformTextMode),
-         props::Bool("CanCrossFerrule", &T::CanCrossFerrule, &T::SetCanCrossFerrule),
-         props::Bool("Modified", &T::Modified, &T::SetModified)});
+        {xlsprops::Bool("Enabled", &T::Enabled, &T::SetEnabled),
+         xlsprops::Enum("UserTransformType", 3, &T::UserTransformType, &T::SetUserTransformType),
+         xlsprops::Enum("TransformTextMode", 3, &T::TransformTextMode, &T::SetTransformTextMode),
+         xlsprops::Bool("CanCrossFerrule", &T::CanCrossFerrule, &T::SetCanCrossFerrule),
+         xlsprops::Bool("Modified", &T::Modified, &T::SetModified)});
     return c;
 }
 
@@ -610,10 +610,10 @@ const TPropClass& TOutputTransformList::ClassProps()
 {
     using T = TOutputTransformList;
     static const TPropClass c("TOutputTransformList", &TBaseOutputTransformList::ClassProps(),
-                              {props::Bool("StripWhitespace", &T::StripWhitespace, &T::SetStripWhitespace),
-                               props::Enum("OutputMode", 2, &T::OutputMode, &T::SetOutputMode),
-                               props::Int<T, int>("StartOutputIndex", &T::StartOutputIndex, &T::SetStartOutputIndex),
-                               props::Int<T, int>("EndOutputIndex", &T::EndOutputIndex, &T::SetEndOutputIndex)});
+                              {xlsprops::Bool("StripWhitespace", &T::StripWhitespace, &T::SetStripWhitespace),
+                               xlsprops::Enum("OutputMode", 2, &T::OutputMode, &T::SetOutputMode),
+                               xlsprops::Int<T, int>("StartOutputIndex", &T::StartOutputIndex, &T::SetStartOutputIndex),
+                               xlsprops::Int<T, int>("EndOutputIndex", &T::EndOutputIndex, &T::SetEndOutputIndex)});
     return c;
 }
 
@@ -783,7 +783,7 @@ const TPropClass& TIntervalTextList::ClassProps()
 {
     using T = TIntervalTextList;
     static const TPropClass c("TIntervalTextList", &TOutputTransformList::ClassProps(),
-                              {props::Enum("CollisionPolicy", 3, &T::CollisionPolicy, &T::SetCollisionPolicy)});
+                              {xlsprops::Enum("CollisionPolicy", 3, &T::CollisionPolicy, &T::SetCollisionPolicy)});
     return c;
 }
 

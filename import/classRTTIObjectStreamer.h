@@ -73,7 +73,7 @@ public:
 };
 
 // Helpers for building property tables from member functions.
-namespace props {
+namespace xlsprops {
 
 template <class T, class V>
 TPropInfo Int(const char* name, V (T::*get)() const, void (T::*set)(V), TPropKind kind = TPropKind::Integer)
@@ -154,4 +154,4 @@ TPropInfo Set(const char* name, const QStringList& names, S (T::*get)() const, v
     return p;
 }
 
-} // namespace props
+} // namespace xlsprops

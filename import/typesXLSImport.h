@@ -2,6 +2,7 @@
 // Enumerations, option sets, events and exceptions shared by the import
 // engine and its windows. Ordinals are stored in macro files, so members must
 // keep their order.
+#include "foundation/QzEventTypes.h"
 #include "platform/gdi/Graphics.h"
 #include "platform/rtl/Exception.h"
 
@@ -61,14 +62,14 @@ using TCellMatchOptions = TEnumSet<TCellMatchOption>;
 enum TOutputCollisionPolicy { ocpFirstIntervalOnly, ocpAllIntervalsAsSingleEntry, ocpAllIntervalsAsMultipleEntries };
 enum TOutputFont { ofMono, ofSans, ofSerif };
 enum TStringReduceOption { sroNone, sroTrim, sroCompress, sroRemove };
-enum TStreamOperation { soCancel, soCopy, soMove };
+// TStreamOperation (soCancel, soCopy, soMove) comes with the foundation's event types.
 enum TRangeOrientation { roNone, roColumn, roRow, roBoth };
 enum TGridLines { glNone, glVert, glHorz, glBoth };
 enum TWorksheetCellBorderStyle { wcbsNone, wcbsThin, wcbsMedium, wcbsDashed, wcbsDotted, wcbsThick,
                                  wcbsDouble, wcbsHair, wcbsMedium_dashed, wcbsDash_dot,
                                  wcbsMedium_dash_dot, wcbsDash_dot_dot, wcbsMedium_dash_dot_dot,
                                  wcbsSlanted_dash_dot };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TCellAlignment { caLeft, caRight, caCentre };
 
 // Names shown by the option lists, in member order.
 const QStringList& OutputCollisionPolicyNames();
@@ -76,8 +77,9 @@ const QStringList& StringReduceOptionNames();
 // Member names of the option set as stored in macro files.
 const QStringList& XLSOptionNames();
 
-using TNotifyEvent = std::function<void(TObjectBase* Sender)>;
-using TNotifyBooleanEvent = std::function<void(TObjectBase* Sender, bool& aBoolean)>;
+// Named apart from the foundation's TNotifyEvent, whose sender is a QObject.
+using TXLSNotifyEvent = std::function<void(TObjectBase* Sender)>;
+using TXLSNotifyBooleanEvent = std::function<void(TObjectBase* Sender, bool& aBoolean)>;
 using TNotifyMergeEvent = std::function<void(TObjectBase* Sender, TCellListMergeMode& aMergeMode)>;
 using TNotifyFoundCellEvent = std::function<void(TObjectBase* Sender, int aTabIndex, TWorksheetCell* aCell)>;
 using TNotifyCellEvent = std::function<void(TObjectBase* Sender, TWorksheetCell* aCell)>;

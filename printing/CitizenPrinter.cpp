@@ -1,7 +1,10 @@
 #include "printing/CitizenPrinter.h"
 
 #include "platform/rtl/Ansi.h"
+#include "foundation/regutils.h"
 #include "printing/PrintServices.h"
+
+#include <QFile>
 
 #include <QStringList>
 
@@ -312,8 +315,15 @@ bool CitizenPrinter::Render()
         s.ShowInfo(QStringLiteral("GetDIBits call 2 failed"), QString(), QString());
         return false;
     }
-    if (s.HasFeature(featBITMAP))
-        s.PreviewPage(bmp, QStringLiteral("Ready to print to ") + FThermOpts->Port);
+    if (s.HasFeature(featBITMAP)) {
+        const QString file = GetDataFolder() + QStringLiteral("xx.bmp");
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly) && f.write(bmp) == bmp.size()) {
+            f.close();
+            s.PreviewPage(file, QStringLiteral("Ready to print to ") + FThermOpts->Port);
+        }
+        QFile::remove(file);
+    }
     const int32_t imageNumber = s.PrintRecord().Value + 1;
     Batch.reserve(Batch.size() + bmp.size() + 256);
     addBatch(STX + "qB" + CRLF);

@@ -1,6 +1,8 @@
 #include "printing/PrintServices.h"
 
 #include "foundation/Confirm.h"
+#include "foundation/Features.h"
+#include "foundation/PrnRec.h"
 #include "foundation/dump.h"
 #include "foundation/regutils.h"
 
@@ -18,31 +20,11 @@ std::atomic<bool> PrintCancelled{false};
 
 namespace {
 
-// Switches on in the maker's default set that printing reads.
-bool defaultFeature(int n) { return n == featCUTTER || n == featPRINTTOFILE; }
-
-struct Defaults {
-    std::mutex mutex;
-    QMap<int, bool> features;
-};
-
-Defaults& defaults()
-{
-    static Defaults d;
-    return d;
-}
-
 TPrintServices makeDefaults()
 {
     TPrintServices s;
-    s.HasFeature = [](int n) {
-        std::lock_guard<std::mutex> lock(defaults().mutex);
-        return defaults().features.value(n, defaultFeature(n));
-    };
-    s.SetFeature = [](int n, bool on) {
-        std::lock_guard<std::mutex> lock(defaults().mutex);
-        defaults().features[n] = on;
-    };
+    s.HasFeature = [](int n) { return ::HasFeature(n); };
+    s.SetFeature = [](int n, bool on) { SetFeatures(TFeatureSet{n}, on ? fmAdd : fmRemove); };
     s.ReadString = [](const QString& key, const QString& name, const QString& def) {
         return ReadRegString(0, key, name, def);
     };
@@ -50,7 +32,7 @@ TPrintServices makeDefaults()
         return WriteRegString(0, key, name, value);
     };
     s.ShowInfo = [](const QString& prompt, const QString& header, const QString& caption) {
-        ::ShowInfo(prompt, header, caption);
+        ::ShowInfoOK(prompt, header, caption);
     };
     s.ProcessMessages = [](int ms) {
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
@@ -69,9 +51,12 @@ TPrintServices makeDefaults()
         std::call_once(started, [] { clock.start(); });
         return int64_t(clock.elapsed());
     };
-    s.PreviewPage = [](const QByteArray&, const QString&) {};
+    s.PreviewPage = [](const QString&, const QString&) {};
     s.Dump = [](const QString& caption, const QString& text) { Dumper().Dump(caption, text); };
-    s.PrintRecord = [] { return TPrintRunRecord{}; };
+    s.PrintRecord = [] {
+        const TPrnRec& r = PrnRec();
+        return TPrintRunRecord{r.FirstPage, r.LastPage, r.CollatePrints, r.Value};
+    };
     s.SecondPort = [] { return QString(); };
     s.TemplateFileName = [] { return QString(); };
     return s;
@@ -87,10 +72,6 @@ TPrintServices& PrintServices()
 
 void ResetPrintServices()
 {
-    {
-        std::lock_guard<std::mutex> lock(defaults().mutex);
-        defaults().features.clear();
-    }
     PrintServices() = makeDefaults();
 }
 

@@ -43,8 +43,8 @@ struct TPrintServices {
     std::function<void(int ms)> ProcessMessages;
     // Milliseconds of a monotonic clock (time-outs are measured on it).
     std::function<int64_t()> TickCount;
-    // Preview of a page picture on its way to the printer (switch BITMAP).
-    std::function<void(const QByteArray& bmp, const QString& caption)> PreviewPage;
+    // Shows a page picture file on its way to the printer (switch BITMAP).
+    std::function<void(const QString& bmpFile, const QString& caption)> PreviewPage;
     // A line of the diagnostic log.
     std::function<void(const QString& caption, const QString& text)> Dump;
     std::function<TPrintRunRecord()> PrintRecord;

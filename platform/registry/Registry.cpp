@@ -564,6 +564,42 @@ int32_t RegistryHive::setValue(const QString& path, const QString& name, const R
     });
 }
 
+int32_t RegistryHive::setValues(const QString& path, const std::vector<std::pair<QString, RegValue>>& values)
+{
+    return modify([&](bool& changed) {
+        Key* k = find(path);
+        if (!k)
+            return ERROR_KEY_DELETED;
+        for (const auto& [name, value] : values) {
+            if (RegValue* v = k->value(name)) {
+                if (v->type == value.type && v->data == value.data)
+                    continue;
+                *v = value;
+            } else {
+                k->values.emplace_back(name, value);
+            }
+            changed = true;
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+int32_t RegistryHive::deleteValues(const QString& path, const QStringList& names)
+{
+    return modify([&](bool& changed) {
+        Key* k = find(path);
+        if (!k)
+            return ERROR_KEY_DELETED;
+        auto& vals = k->values;
+        const auto end = std::remove_if(vals.begin(), vals.end(), [&](const auto& v) {
+            return names.contains(v.first, Qt::CaseInsensitive);
+        });
+        changed = end != vals.end();
+        vals.erase(end, vals.end());
+        return ERROR_SUCCESS;
+    });
+}
+
 int32_t RegistryHive::deleteValue(const QString& path, const QString& name)
 {
     return modify([&](bool& changed) {

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -97,6 +99,9 @@ public:
     int32_t queryValue(const QString& path, const QString& name, RegValue& value);
     int32_t setValue(const QString& path, const QString& name, const RegValue& value);
     int32_t deleteValue(const QString& path, const QString& name);
+    // Several values of one key in one rewrite of the file (lists).
+    int32_t deleteValues(const QString& path, const QStringList& names); // missing names are skipped
+    int32_t setValues(const QString& path, const std::vector<std::pair<QString, RegValue>>& values);
 
     // The text of a key and its sub-keys in the file format, paths relative
     // to the key; and the reverse, merged below a key.

@@ -344,3 +344,51 @@ TEST(DataMatrix, GS1DecodesWithIdentifier)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataMatrix, RandomRequestsDecode)
+{
+    // Random runs of each mode's characters with random fixed modes, sizes
+    // and shapes; every symbol that encodes must read back as its data.
+    QRandomGenerator rng(12345);
+    int checked = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray data;
+        const int runs = 1 + rng.bounded(8);
+        for (int r = 0; r < runs; ++r)
+            data += modeData(TEncodeMode(1 + rng.bounded(6)), 1 + rng.bounded(rng.bounded(4) == 0 ? 80 : 10), rng);
+        const TEncodeMode mode = rng.bounded(3) == 0 ? TEncodeMode(1 + rng.bounded(6)) : encAuto;
+        const TECC200Shape shape = TECC200Shape(rng.bounded(3));
+        const TECC200Size size = rng.bounded(4) == 0 ? TECC200Size(1 + rng.bounded(30)) : ecc200_autosize;
+        TEcc200DataMatrix dm;
+        TEcc200ByteArray stream;
+        try {
+            dm.CalculateBytes(data, size, shape, mode, stream, dmStandard, {});
+        } catch (const EMatrixTooSmall&) {
+            continue;
+        }
+        const auto d = decode2d::ZxingDataMatrix(dmImage(dm, 3));
+        ASSERT_TRUE(d.ok) << data.toHex().toStdString();
+        ASSERT_EQ(d.bytes, data) << "mode " << int(mode) << " size " << int(size) << " shape " << int(shape)
+                                 << explain(d.bytes, data, stream);
+        ++checked;
+    }
+    EXPECT_GT(checked, 2000);
+}
+
+TEST(DataMatrix, ShortEdifactGroupNeverInTheLastTwoCodewords)
+{
+    // Fixed EDIFACT with a character outside its set: the lone unlatch
+    // would be the second-last codeword of a 10 x 10 symbol.
+    for (const QByteArray& data : {QByteArray("v"), QByteArray("ABCDv"), QByteArray("A.B,Cxy")}) {
+        TEcc200DataMatrix dm;
+        TEcc200ByteArray stream;
+        dm.CalculateBytes(data, ecc200_autosize, shape_auto, encEDIFACT, stream, dmStandard, {});
+        const auto d = decode2d::ZxingDataMatrix(dmImage(dm));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.bytes, data);
+    }
+}
+
+} // namespace

@@ -258,3 +258,42 @@ TEST(DesignBoxModel, UndoListRecordsWhenAskedTo)
     EXPECT_EQ(box.Items().Count(), 2);
     EXPECT_EQ(box.UndoList().Count(), 2); // reloading a snapshot records nothing
 }
+
+TEST(DesignBoxModel, FitPageToBackground)
+{
+    TDesignBox box;
+    Counters n(box);
+    box.FitPageToBackground(); // no background size: nothing
+    EXPECT_EQ(box.PageWidthMM(), 100);
+    box.Background().SetWidthMM(40.7);
+    box.Background().SetHeightMM(20);
+    box.Background().SetLeftMM(5.5);
+    box.Background().SetTopMM(1);
+    box.Background().SetPosition(TDesignBoxBackgroundPosition::bgDesigned);
+    box.FitPageToBackground();
+    EXPECT_EQ(box.PageWidthMM(), 46);
+    EXPECT_EQ(box.PageHeightMM(), 21);
+    box.Background().SetPosition(TDesignBoxBackgroundPosition::bgCentre);
+    box.CanvasState().BackgroundPicture = QImage(192, 96, QImage::Format_RGB32);
+    box.FitPageToBackground();
+    EXPECT_EQ(box.PageWidthMM(), 50); // 192 px at 96 dpi = 50.8 mm
+    EXPECT_EQ(box.PageHeightMM(), 25);
+    EXPECT_EQ(n.resizes, 0); // stored directly
+}
+
+TEST(DesignBoxModel, ClearEmptiesItemsGuidesAndPicture)
+{
+    TDesignBox box;
+    AddItem(box, 1, 1, 1, 1)->SetSelected(true);
+    box.Guides().AddGuide(TDesignOrientation::doVert, 3, TPenStyle::psSolid, clBlack, 1);
+    box.CanvasState().BackgroundPicture = QImage(2, 2, QImage::Format_RGB32);
+    box.Log() << QStringLiteral("line");
+    box.Clear();
+    EXPECT_EQ(box.Items().Count(), 0);
+    EXPECT_EQ(box.Guides().Count(), 0);
+    EXPECT_TRUE(box.CanvasState().BackgroundPicture.isNull());
+    QStringList log{QStringLiteral("x")};
+    box._LogToStrings(log);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(box.getSelectedItems().Count(), 0);
+}

@@ -260,7 +260,7 @@ TEST(CellLists, JsonRoundTrip)
     list.BeginUpdate();
     auto* s = Sel(3, 2, "A-1", 1, 2);
     s->SetInterleaveMode(cilInterleaved);
-    s->SetAlignment(taCenter);
+    s->SetAlignment(caCentre);
     list.Add(s);
     list.Add(Sel(1, 1, "x"));
     list.EndUpdate(false);
@@ -283,7 +283,7 @@ TEST(CellLists, JsonRoundTrip)
     EXPECT_EQ(c->Sheet(), 2);
     EXPECT_EQ(c->Col(), 3);
     EXPECT_EQ(c->InterleaveMode(), cilInterleaved);
-    EXPECT_EQ(c->Alignment(), taCenter);
+    EXPECT_EQ(c->Alignment(), caCentre);
     EXPECT_EQ(copy.Intervals()->Count(), 1);
 
     // Interleave on with merging off comes back as interleave.
@@ -345,4 +345,38 @@ TEST(CellLists, StoredValuesFollowTheSheet)
     other.Add(Sel(1, 1, "z", 3));
     TCellList bad;
     EXPECT_THROW(bad.fromJson(other.asJSON(), &sheets), plat::Exception);
+}
+
+TEST(CellLists, QuantityLookupFollowsChanges)
+{
+    // The list is sorted once per change, not once per look-up: a cell added
+    // after a look-up must still be found.
+    TQuantityCellList q;
+    q.BeginUpdate();
+    for (int r = 20; r >= 2; r -= 2)
+        q.Add(new TQuantityCell(0, 1, 1, r, 0, QString::number(r)));
+    q.EndUpdate(false);
+    EXPECT_EQ(q.getQuantity(0, 1, 8), 8);
+    q.BeginUpdate();
+    q.Add(new TQuantityCell(0, 1, 1, 5, 0, "55"));
+    EXPECT_EQ(q.getQuantity(0, 9, 5), 55); // found while the update bracket is still open
+    q.EndUpdate(false);
+    q.Remove(q.GetQuantityCell(0, 1, 8));
+    EXPECT_EQ(q.getQuantity(0, 1, 8), 1);
+    EXPECT_EQ(q.getQuantity(0, 1, 20), 20);
+}
+
+TEST(CellLists, MergeAcrossSheetsOrdersWithoutTabs)
+{
+    TCellList list;
+    list.SetSortOrder(clsoRowCol);
+    list.SetMergeMode(clmmMergeAcrossSheets);
+    list.SetMergeSeparator(",");
+    list.Add(new TSelectedCell(0, 2, 3, 1, 0, "c"));
+    list.Add(new TSelectedCell(0, 1, 1, 1, 0, "a"));
+    list.Add(new TSelectedCell(0, 3, 2, 1, 0, "b"));
+    // Per sheet the sheet number orders first; across sheets only row and column.
+    EXPECT_EQ(list.MergedOutput(0), "a,b,c");
+    list.SetMergeMode(clmmMergePerSheet);
+    EXPECT_EQ(list.MergedOutput(0), "a,c,b");
 }

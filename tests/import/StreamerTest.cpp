@@ -90,7 +90,7 @@ TEST(PropertyStreamer, MismatchStopsWithConversionError)
 TEST(PropertyStreamer, MemberOrderOfTheMacroFile)
 {
     TSelectedCell cell(2, 1, 3, 4, 7, "v");
-    cell.SetAlignment(taRightJustify);
+    cell.SetAlignment(caRight);
     const plat::JsonObject o = cell.asJSON();
     QStringList keys;
     for (const plat::JsonMember& m : o)

@@ -483,3 +483,25 @@ TEST_F(CitizenPrinterTest, NoRfidStockIsNotASuccess)
     EXPECT_TRUE(p->UseRFIDMaterial());
     EXPECT_FALSE(PrintAbort);
 }
+
+TEST_F(CitizenPrinterTest, BitmapSwitchPreviewsThePicture)
+{
+    features[featBITMAP] = true;
+    QString caption;
+    QByteArray shown;
+    QString file;
+    PrintServices().PreviewPage = [&](const QString& f, const QString& c) {
+        file = f;
+        caption = c;
+        QFile in(f);
+        if (in.open(QIODevice::ReadOnly))
+            shown = in.readAll();
+    };
+    TThermalOptions o;
+    exampleOptions(o);
+    runJob(o, 1, 100, 100);
+    EXPECT_EQ(caption, QStringLiteral("Ready to print to USB001"));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("xx.bmp")));
+    EXPECT_FALSE(QFile::exists(file)); // removed again
+    EXPECT_EQ(shown, bmpOf(spooler->documents().last().writes.last()));
+}

@@ -1,6 +1,9 @@
 #include "printing/DblRetry.h"
 
+#include "platform/ui/Ui.h"
+
 #include <QColor>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -13,25 +16,20 @@ struct Seen {
     int okImage = 0;
 };
 
-Seen look(TfrmDblRetry& d)
+Seen look(TfrmConfirm& c)
 {
-    return {d.windowTitle(), d.Header(), d.Prompt(), d.Header2(), d.Prompt2(), d.HeaderColor(), d.Header2Color(),
-            d.ButtonCaption(0), d.ButtonCaption(1), d.ButtonCaption(2), d.ButtonImage(0)};
+    auto& d = dynamic_cast<TfrmDblRetry&>(c);
+    return {d.windowTitle(), d.Header(), d.GetPrompt(), d.Header2(), d.Prompt2(), d.HeaderColor(), d.Header2Color(),
+            d.btnOk->text(), d.btnRetry->text(), d.btnCancel->text(), d.btnOk->ImageIndex()};
 }
 
 class DblRetryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        tmpl = std::make_unique<TfrmDblRetry>();
-        frmDblRetry = tmpl.get();
-    }
     void TearDown() override
     {
-        DblRetryAutoConfirm = nullptr;
-        frmDblRetry = nullptr;
+        SetDialogAutomation(nullptr);
+        FreeSharedDblRetry();
     }
-    std::unique_ptr<TfrmDblRetry> tmpl;
 };
 
 } // namespace
@@ -39,26 +37,27 @@ protected:
 TEST_F(DblRetryTest, EmptyTextsTakeDefaults)
 {
     Seen seen;
-    DblRetryAutoConfirm = [&](TfrmDblRetry& d) {
+    TfrmDblRetry* tmpl = frmDblRetry();
+    SetDialogAutomation([&](TfrmConfirm& d) {
         seen = look(d);
-        return int(TfrmDblRetry::mrRetry);
-    };
-    EXPECT_EQ(DblRetryDialog(QString(), QString(), QString(), QString(), QString()), TfrmDblRetry::mrRetry);
+        return int(plat::mrRetry);
+    });
+    EXPECT_EQ(DblRetryDialog(QString(), QString(), QString(), QString(), QString()), plat::mrRetry);
     EXPECT_EQ(seen.caption, QStringLiteral("Confirmation required"));
     EXPECT_EQ(seen.header, QStringLiteral("Confirmation required"));
     EXPECT_EQ(seen.prompt, QStringLiteral("Do you really want to do this?"));
-    EXPECT_EQ(frmDblRetry, tmpl.get()); // the template is back
+    EXPECT_EQ(frmDblRetry(), tmpl); // the template is back
 }
 
 TEST_F(DblRetryTest, HeaderColours)
 {
     Seen seen;
-    DblRetryAutoConfirm = [&](TfrmDblRetry& d) {
+    SetDialogAutomation([&](TfrmConfirm& d) {
         seen = look(d);
-        return int(TfrmDblRetry::mrOk);
-    };
+        return int(plat::mrOk);
+    });
     const QString text = QStringLiteral("IMPORTANT: check the roll");
-    EXPECT_EQ(DblRetryDialog(QStringLiteral("p"), text, QStringLiteral("remarks"), QStringLiteral("c"), text), TfrmDblRetry::mrOk);
+    EXPECT_EQ(DblRetryDialog(QStringLiteral("p"), text, QStringLiteral("remarks"), QStringLiteral("c"), text), plat::mrOk);
     EXPECT_EQ(seen.header2Color, QColor(255, 0, 0));
     EXPECT_EQ(seen.headerColor, QColor(128, 0, 0)); // only exactly "IMPORTANT" is red here
     EXPECT_EQ(seen.prompt2, QStringLiteral("remarks"));
@@ -71,7 +70,7 @@ TEST_F(DblRetryTest, NestedCallLeavesTheOuterDialogAlone)
 {
     Seen outerBefore, outerAfter, inner;
     int depth = 0;
-    DblRetryAutoConfirm = [&](TfrmDblRetry& d) {
+    SetDialogAutomation([&](TfrmConfirm& d) {
         if (d.Header() == QStringLiteral("Outer")) {
             if (depth++ == 0) {
                 outerBefore = look(d);
@@ -79,34 +78,37 @@ TEST_F(DblRetryTest, NestedCallLeavesTheOuterDialogAlone)
                                QStringLiteral("Inner caption"), QStringLiteral("Inner 2"));
                 outerAfter = look(d);
             }
-            return int(TfrmDblRetry::mrCancel);
+            return int(plat::mrCancel);
         }
         inner = look(d);
-        return int(TfrmDblRetry::mrOk);
-    };
+        return int(plat::mrOk);
+    });
     EXPECT_EQ(DblRetryDialog(QStringLiteral("outer prompt"), QStringLiteral("Outer"), QStringLiteral("outer 2"),
                              QStringLiteral("Outer caption"), QStringLiteral("Outer 2")),
-              TfrmDblRetry::mrCancel);
+              plat::mrCancel);
     EXPECT_EQ(inner.header, QStringLiteral("Inner"));
+    EXPECT_EQ(inner.prompt2, QStringLiteral("inner 2"));
     EXPECT_EQ(outerAfter.header, outerBefore.header);
     EXPECT_EQ(outerAfter.prompt, QStringLiteral("outer prompt"));
     EXPECT_EQ(outerAfter.prompt2, QStringLiteral("outer 2"));
+    EXPECT_EQ(outerAfter.header2, QStringLiteral("Outer 2"));
     EXPECT_EQ(outerAfter.caption, QStringLiteral("Outer caption"));
 }
 
 TEST_F(DblRetryTest, ButtonsAreChangedForOneCallOnly)
 {
     Seen seen;
-    DblRetryAutoConfirm = [&](TfrmDblRetry& d) {
+    SetDialogAutomation([&](TfrmConfirm& d) {
         seen = look(d);
-        return int(TfrmDblRetry::mrOk);
-    };
+        return int(plat::mrOk);
+    });
+    const QString cancelBefore = frmDblRetry()->btnCancel->text();
     DblRetryDialogButtons(QStringLiteral("p"), QStringLiteral("h"), QString(), 29, QString(), 37,
                           QStringLiteral("&Skip"), 40, QStringLiteral("&Print"), QStringLiteral("c"), QString());
     EXPECT_EQ(seen.ok, QStringLiteral("&Print"));
     EXPECT_EQ(seen.okImage, 40);
     EXPECT_EQ(seen.middle, QStringLiteral("&Skip"));
-    EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel")); // empty caption: unchanged
-    EXPECT_EQ(tmpl->ButtonCaption(0), QStringLiteral("&OK"));
-    EXPECT_EQ(tmpl->ButtonImage(0), TfrmDblRetry::imgOk);
+    EXPECT_EQ(seen.cancel, cancelBefore); // empty caption: unchanged
+    EXPECT_EQ(frmDblRetry()->btnOk->ImageIndex(), 34);
+    EXPECT_NE(frmDblRetry()->btnOk->text(), QStringLiteral("&Print"));
 }

@@ -1,0 +1,106 @@
+// Page painting of 100, 1,000 and 5,000 mixed items at 100 % and 400 %.
+// One item in five stands for a barcode: a picture item holding the symbol
+// drawn once, as barcode items keep their encoded symbol between paints.
+#include "designer/DesignBox.h"
+#include "designer/DesignBoxLine.h"
+#include "designer/DesignBoxPaint.h"
+#include "designer/DesignBoxPicture.h"
+#include "designer/DesignBoxShapes.h"
+#include "designer/DesignBoxText.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+QImage symbolPicture()
+{
+    QImage img(120, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (int x = 4, i = 0; x < 116; x += 2 + (i % 3), ++i)
+        if (i % 2 == 0)
+            p.fillRect(x, 2, 1 + i % 3, 36, Qt::black);
+    return img;
+}
+
+std::unique_ptr<TDesignBox> makePage(int count)
+{
+    auto box = std::make_unique<TDesignBox>();
+    box->SetPageWidthMM(200);
+    box->SetPageHeightMM(280);
+    static const QImage symbol = symbolPicture();
+    box->BeginUpdate();
+    for (int i = 0; i < count; ++i) {
+        const float x = float((i * 37) % 180), y = float((i * 53) % 260);
+        const TRectF r{x, y, x + 15, y + 10};
+        TDesignBoxBaseItem* item = nullptr;
+        switch (i % 10) {
+        case 0: case 1: {
+            auto* pic = new TDesignBoxItemPicture(box.get());
+            pic->SetGraphic(symbol);
+            item = pic;
+            break;
+        }
+        case 2: item = new TDesignBoxItemRectangle(box.get()); break;
+        case 3: item = new TDesignBoxItemEllipse(box.get()); break;
+        case 4: item = new TDesignBoxItemStar(box.get()); break;
+        case 5: item = new TDesignBoxItemLine(box.get()); break;
+        case 6: item = new TDesignBoxItemArrow(box.get()); break;
+        case 7: item = new TDesignBoxItemPolygon(box.get()); break;
+        case 8: {
+            auto* t = new TDesignBoxItemText(box.get());
+            t->SetText(QStringLiteral("Port %1").arg(i));
+            t->SetTextAutoSize(TDesignTextAutoSize::tasNone);
+            item = t;
+            break;
+        }
+        default: item = new TDesignBoxItemGrid(box.get()); break;
+        }
+        box->Items().Add(item, r);
+    }
+    box->EndUpdateNoRedraw();
+    return box;
+}
+
+void BM_PaintPage(benchmark::State& state)
+{
+    auto box = makePage(int(state.range(0)));
+    box->SetScalePercent(int(state.range(1)));
+    const TSize sz = ZoomedPageSize(*box);
+    QImage img(sz.cx, sz.cy, QImage::Format_RGB32);
+    for (auto _ : state) {
+        plat::Canvas canvas(&img);
+        TDesignPaintState ps;
+        PaintDesignPage(*box, canvas, ps);
+        canvas.End();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["items"] = double(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_PaintPage)
+    ->ArgsProduct({{100, 1000, 5000}, {100}})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPage)
+    ->ArgsProduct({{0, 100, 1000, 5000}, {400}})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,517 @@
+#include "designer/DesignBoxItemSizable.h"
+
+#include "designer/DesignBox.h"
+#include "designer/DesignBoxJson.h"
+#include "designer/DesignBoxUnits.h"
+#include "platform/json/Json.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <cmath>
+
+int32_t RoundEven(double v)
+{
+    return int32_t(std::nearbyint(v));
+}
+
+plat::Rect toPlatRect(const TRect& r)
+{
+    return {r.Left, r.Top, r.Right, r.Bottom};
+}
+
+namespace {
+
+// Decimal text of a number, or the default when the key is missing or not a number.
+int32_t decimalText(const plat::JsonObject& o, const QString& key, int32_t def)
+{
+    const plat::JsonValue* v = o.find(key);
+    if (!v)
+        return def;
+    if (v->isInt())
+        return v->toInt();
+    if (v->isString()) {
+        bool ok = false;
+        const int32_t n = v->toString().trimmed().toInt(&ok);
+        return ok ? n : def;
+    }
+    return def;
+}
+
+} // namespace
+
+// ---- pen and brush ----
+
+void TDesignPen::Assign(const TDesignPen& o)
+{
+    const bool diff = fColor != o.fColor || fWidth != o.fWidth || fStyle != o.fStyle;
+    fColor = o.fColor;
+    fWidth = o.fWidth;
+    fStyle = o.fStyle;
+    if (diff)
+        changed();
+}
+
+void TDesignPen::SaveToJson(plat::JsonObject& json) const
+{
+    json.set(QStringLiteral("color"), QString::number(int32_t(fColor)));
+    json.set(QStringLiteral("style"), QString::number(int(fStyle)));
+    json.set(QStringLiteral("width"), QString::number(fWidth));
+}
+
+void TDesignPen::LoadFromJson(const plat::JsonObject& json)
+{
+    fColor = TColor(decimalText(json, QStringLiteral("color"), 0));
+    const int32_t s = decimalText(json, QStringLiteral("style"), 0);
+    fStyle = (s >= 0 && s <= int(TPenStyle::psAlternate)) ? TPenStyle(s) : TPenStyle::psSolid;
+    fWidth = decimalText(json, QStringLiteral("width"), 1);
+    changed();
+}
+
+plat::Pen TDesignPen::toCanvasPen() const
+{
+    plat::Pen p;
+    p.PenColor = fColor;
+    p.Width = fWidth;
+    p.Style = plat::PenStyle(int(fStyle));
+    return p;
+}
+
+void TDesignBrush::Assign(const TDesignBrush& o)
+{
+    const bool diff = fColor != o.fColor || fStyle != o.fStyle;
+    fColor = o.fColor;
+    fStyle = o.fStyle;
+    if (diff)
+        changed();
+}
+
+void TDesignBrush::SaveToJson(plat::JsonObject& json) const
+{
+    json.set(QStringLiteral("color"), QString::number(int32_t(fColor)));
+    json.set(QStringLiteral("style"), QString::number(int(fStyle)));
+}
+
+void TDesignBrush::LoadFromJson(const plat::JsonObject& json)
+{
+    fColor = TColor(decimalText(json, QStringLiteral("color"), 0));
+    const int32_t s = decimalText(json, QStringLiteral("style"), 0);
+    fStyle = (s >= 0 && s <= int(TBrushStyle::bsDiagCross)) ? TBrushStyle(s) : TBrushStyle::bsSolid;
+    changed();
+}
+
+plat::Brush TDesignBrush::toCanvasBrush() const
+{
+    plat::Brush b;
+    b.BrushColor = fColor;
+    b.Style = plat::BrushStyle(int(fStyle));
+    return b;
+}
+
+// ---- geometry ----
+
+TPoint RotatePointByAngle(TPoint centre, TPoint point, double radians)
+{
+    const double dx = point.x - centre.x, dy = point.y - centre.y;
+    const double c = std::cos(radians), s = std::sin(radians);
+    return {centre.x + RoundEven(dx * c - dy * s), centre.y + RoundEven(dx * s + dy * c)};
+}
+
+TPoint ClampPointToRect(TPoint p, const TRect& r)
+{
+    return {std::clamp(p.x, r.Left, std::max(r.Left, r.Right)), std::clamp(p.y, r.Top, std::max(r.Top, r.Bottom))};
+}
+
+void RotateBitmap(QImage& image, double degrees, TColor background)
+{
+    const float t = float(degrees * M_PI / 180.0);
+    const float c = std::cos(t), s = std::sin(t);
+    const float w = float(image.width()), h = float(image.height());
+    const int W = RoundEven(w * std::fabs(c) + h * std::fabs(s));
+    const int H = RoundEven(w * std::fabs(s) + h * std::fabs(c));
+    QImage out(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32);
+    out.fill(plat::ToQColor(background));
+    const float x0 = (W - w * c + h * s) / 2, y0 = (H - w * s - h * c) / 2;
+    // The parallelogram (x0, y0), (w c + x0, w s + y0), (x0 - h s, h c + y0).
+    QTransform tr(c, s, -s, c, RoundEven(x0), RoundEven(y0));
+    {
+        QPainter p(&out);
+        p.setTransform(tr);
+        p.drawImage(0, 0, image);
+    }
+    image = out;
+}
+
+// ---- sizable ----
+
+TDesignBoxItemSizable::TDesignBoxItemSizable(TDesignBox* designBox) : TDesignBoxBaseItem(designBox) {}
+
+void TDesignBoxItemSizable::AssignTo(TDesignBoxBaseItem& dest) const
+{
+    if (auto* d = dynamic_cast<TDesignBoxItemSizable*>(&dest))
+        d->fDragHandles = fDragHandles;
+    TDesignBoxBaseItem::AssignTo(dest);
+}
+
+void TDesignBoxItemSizable::SetCoords(float l, float t, float r, float b)
+{
+    SetMuBounds(DesignMMToMu(l), DesignMMToMu(t), DesignMMToMu(r - l), DesignMMToMu(b - t));
+    Changed();
+}
+
+TRect TDesignBoxItemSizable::RectPixels() const
+{
+    TRect r = TDesignBoxBaseItem::RectPixels();
+    TDesignBoxItemSizable* self = const_cast<TDesignBoxItemSizable*>(this);
+    if (fOriginalSize.cx == 0 || fOriginalSize.cy == 0)
+        self->fOriginalSize = {FWidth > 0 ? FWidth : 1, FHeight > 0 ? FHeight : 1};
+    TPoint off = FSizeOffset;
+    if (fTempKeepAspect)
+        off = KeepAspectOffset(off, fSelectedHandle, double(fOriginalSize.cy) / fOriginalSize.cx);
+    if (off.x == 0 && off.y == 0)
+        return r;
+    switch (fSelectedHandle) {
+    case TDragHandlePos::dhTopLeft: r.Left += off.x; r.Top += off.y; break;
+    case TDragHandlePos::dhTopRight: r.Right += off.x; r.Top += off.y; break;
+    case TDragHandlePos::dhBottomRight: r.Right += off.x; r.Bottom += off.y; break;
+    case TDragHandlePos::dhBottomLeft: r.Left += off.x; r.Bottom += off.y; break;
+    }
+    return r;
+}
+
+TRect TDesignBoxItemSizable::BoundsRectMuSized() const
+{
+    TRect r = BoundsRectMu();
+    const TPoint off = SizeOffsetMu();
+    switch (fSelectedHandle) {
+    case TDragHandlePos::dhTopLeft: r.Left += off.x; r.Top += off.y; break;
+    case TDragHandlePos::dhTopRight: r.Right += off.x; r.Top += off.y; break;
+    case TDragHandlePos::dhBottomRight: r.Right += off.x; r.Bottom += off.y; break;
+    case TDragHandlePos::dhBottomLeft: r.Left += off.x; r.Bottom += off.y; break;
+    }
+    return r;
+}
+
+TDragHandleRectArray TDesignBoxItemSizable::ComputeHandles(const TRect& rect, int32_t a)
+{
+    const TRect r = rect.Normalized();
+    const TPoint pts[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+    TDragHandleRectArray out;
+    for (int i = 0; i < 4; ++i)
+        out[size_t(i)] = {pts[i].x - a, pts[i].y - a, pts[i].x + a, pts[i].y + a};
+    return out;
+}
+
+int32_t TDesignBoxItemSizable::HandleHalfSize() const
+{
+    // The box draws at the screen resolution its form was laid out for.
+    return 4;
+}
+
+bool TDesignBoxItemSizable::SelectHandleAtPos(int32_t x, int32_t y)
+{
+    fSelectedHandle = TDragHandlePos::dhBottomRight;
+    const double z = GetScale();
+    const int32_t d = z < 1 ? int32_t(std::trunc(3 * z)) : 3;
+    for (int i = 0; i < 4; ++i) {
+        TRect r = fDragHandles[size_t(i)];
+        r.Inflate(d, d);
+        r.Offset((-d) / 2, (-d) / 2);
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) {
+            fSelectedHandle = TDragHandlePos(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDesignBoxItemSizable::SetSizeOffset(TPoint offset, TDragHandlePos handle)
+{
+    fSelectedHandle = handle;
+    TDesignBoxBaseItem::SetSizeOffset(offset, handle);
+}
+
+void TDesignBoxItemSizable::CommitSizeOffset()
+{
+    const int sx = FWidth < 0 ? -1 : 1, sy = FHeight < 0 ? -1 : 1;
+    TPoint off = FSizeOffset;
+    if (fTempKeepAspect)
+        off = KeepAspectOffset(off, fSelectedHandle, originalAspectRatio());
+    const double z = GetScale() > 0 ? GetScale() : 1.0;
+    auto m = [&](int32_t v) { return DesignPixelsToMu(RoundEven(v / z), ScreenPixelsPerInch()); };
+    int32_t left = FPosition.x, top = FPosition.y, w = FWidth, h = FHeight;
+    const int32_t mx = m(off.x), my = m(off.y);
+    switch (fSelectedHandle) {
+    case TDragHandlePos::dhTopLeft: left += mx; top += my; w -= mx; h -= my; break;
+    case TDragHandlePos::dhTopRight: top += my; h -= my; w += mx; break;
+    case TDragHandlePos::dhBottomRight: w += mx; h += my; break;
+    case TDragHandlePos::dhBottomLeft: left += mx; w -= mx; h += my; break;
+    }
+    TDesignDirection hd = fHDrawDirection, vd = fVDrawDirection;
+    if ((w < 0 ? -1 : 1) != sx)
+        hd = OppositeDirection(hd);
+    if ((h < 0 ? -1 : 1) != sy)
+        vd = OppositeDirection(vd);
+    SetDrawDirection(hd, vd);
+    if (w < 0) { w = -w; left -= w; }
+    if (h < 0) { h = -h; top -= h; }
+    SetMuBounds(left, top, w, h);
+    if (!AsGraphicObject() && !fTempKeepAspect)
+        SnapshotSize();
+    FSizeOffset = {};
+    fTempKeepAspect = false;
+}
+
+void TDesignBoxItemSizable::PaintBase(plat::Canvas&)
+{
+    ApplySavedSelectionColors();
+}
+
+void TDesignBoxItemSizable::Paint(plat::Canvas& canvas)
+{
+    PaintBase(canvas);
+}
+
+TColor TDesignBoxItemSizable::selectionColor() const
+{
+    const bool focus = FDesignBox && FDesignBox->CanvasState().HasFocus;
+    return focus ? FSelectionStyle.Color() : FSelectionStyle.InactiveColor;
+}
+
+void TDesignBoxItemSizable::PaintSelectionFrame(plat::Canvas& canvas)
+{
+    if (!FSelected || !fVisible)
+        return;
+    TRect r = RectPixels().Normalized();
+    const TPoint pad = GetSelectionRectPaddingPx();
+    r.Inflate(pad.x, pad.y);
+    canvas.pen = plat::Pen{selectionColor(), 1, plat::psDot};
+    canvas.brush.Style = plat::bsClear;
+    canvas.Rectangle(toPlatRect(r));
+}
+
+void TDesignBoxItemSizable::DrawGrabHandle(plat::Canvas& canvas, TDragHandlePos handle, const TRect& rect)
+{
+    const auto style = HasOption(TItemOption::canSize) ? FSelectionStyle.GrabHandleCanSize()
+                                                         : FSelectionStyle.GrabHandleNoSize();
+    const TColor sel = selectionColor();
+    const TColor page = FDesignBox ? FDesignBox->PageColor() : clWhite;
+    plat::Rect r = toPlatRect(rect);
+    switch (style) {
+    case TDesignSelectionGrabHandleStyle::ghsNone:
+        return;
+    case TDesignSelectionGrabHandleStyle::ghsSquare:
+        canvas.brush = {sel, plat::bsSolid};
+        canvas.FillRect(r);
+        return;
+    case TDesignSelectionGrabHandleStyle::ghsEmptySquare:
+        canvas.brush = {page, plat::bsSolid};
+        canvas.pen.PenColor = sel;
+        canvas.Rectangle(r);
+        return;
+    case TDesignSelectionGrabHandleStyle::ghsCircle:
+        canvas.brush = {sel, plat::bsSolid};
+        canvas.Ellipse(r);
+        return;
+    case TDesignSelectionGrabHandleStyle::ghsEmptyCircle:
+        canvas.brush = {page, plat::bsSolid};
+        canvas.Ellipse(r);
+        return;
+    case TDesignSelectionGrabHandleStyle::ghsArc: {
+        static const int shift[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const int i = int(handle);
+        r = plat::OffsetRect(r, shift[i][0], shift[i][1]);
+        const int mx = r.Left + r.Width() / 2, my = r.Top + r.Height() / 2;
+        switch (handle) {
+        case TDragHandlePos::dhTopLeft: canvas.Arc(r.Left, r.Top, r.Right, r.Bottom, r.Right, my, mx + 1, r.Bottom); break;
+        case TDragHandlePos::dhTopRight: canvas.Arc(r.Left, r.Top, r.Right, r.Bottom, mx, r.Bottom, r.Left, my + 1); break;
+        case TDragHandlePos::dhBottomRight: canvas.Arc(r.Left, r.Top, r.Right, r.Bottom, r.Left, my, mx, r.Top); break;
+        case TDragHandlePos::dhBottomLeft: canvas.Arc(r.Left, r.Top, r.Right, r.Bottom, mx, r.Top, r.Right, my); break;
+        }
+        return;
+    }
+    }
+}
+
+void TDesignBoxItemSizable::PaintSelection(plat::Canvas& canvas)
+{
+    const plat::Color brushColor = canvas.brush.BrushColor, penColor = canvas.pen.PenColor;
+    struct Restore {
+        plat::Canvas& c;
+        plat::Color b, p;
+        ~Restore() { c.brush.BrushColor = b; c.pen.PenColor = p; }
+    } restore{canvas, brushColor, penColor};
+    PaintSelectionFrame(canvas);
+    if (!FSelected || !fVisible)
+        return;
+    TRect r = RectPixels().Normalized();
+    const TPoint pad = GetSelectionRectPaddingPx();
+    r.Inflate(pad.x, pad.y);
+    const int32_t pw = HitPenWidthPx();
+    if (pw > 1)
+        r.Inflate(pw / 2, pw / 2);
+    const TColor sel = selectionColor();
+    canvas.pen = plat::Pen{sel, FSelectionStyle.PenWidth(), plat::psSolid};
+    canvas.brush = {sel, plat::bsSolid};
+    if (FSelectionStyle.PenWidth() > 1)
+        r.Inflate(-FSelectionStyle.PenWidth(), -FSelectionStyle.PenWidth());
+    fDragHandles = ComputeHandles(r, HandleHalfSize());
+    for (int i = 0; i < 4; ++i)
+        DrawGrabHandle(canvas, TDragHandlePos(i), fDragHandles[size_t(i)]);
+}
+
+void TDesignBoxItemSizable::RenderTo(plat::Canvas& canvas, const TRect& pixelRect, double scale)
+{
+    // Paint detached from the box at the asked scale, moved into pixelRect.
+    TDesignBox* box = FDesignBox;
+    const double oldScale = fMyScale;
+    FDesignBox = nullptr;
+    fMyScale = scale;
+    const TRect r = RectPixels();
+    const QTransform old = canvas.WorldTransform();
+    canvas.SetWorldTransform(QTransform::fromTranslate(pixelRect.Left - r.Left, pixelRect.Top - r.Top) * old);
+    try {
+        Paint(canvas);
+    } catch (...) {
+        canvas.SetWorldTransform(old);
+        FDesignBox = box;
+        fMyScale = oldScale;
+        throw;
+    }
+    canvas.SetWorldTransform(old);
+    FDesignBox = box;
+    fMyScale = oldScale;
+}
+
+// ---- filled shape ----
+
+TDesignBoxItemFilledShape::TDesignBoxItemFilledShape(TDesignBox* designBox) : TDesignBoxItemSizable(designBox)
+{
+    FPen.SetColor(clBlack);
+    FPen.SetStyle(TPenStyle::psSolid);
+    FPen.OnChange = [this] { styleChanged(); };
+    FBrush.OnChange = [this] { styleChanged(); };
+}
+
+void TDesignBoxItemFilledShape::styleChanged()
+{
+    if (!isUpdatingStyle())
+        Changed();
+}
+
+void TDesignBoxItemFilledShape::AssignTo(TDesignBoxBaseItem& dest) const
+{
+    if (auto* d = dynamic_cast<TDesignBoxItemFilledShape*>(&dest)) {
+        d->FPen.Assign(FPen);
+        d->FBrush.Assign(FBrush);
+        d->fUnscaledPenWidth = fUnscaledPenWidth;
+        d->fStaticPenWidth = fStaticPenWidth;
+        d->fAngle = fAngle;
+        d->fconstrainRotation = fconstrainRotation;
+        d->fSavedBrushColor = fSavedBrushColor;
+        d->fPlaceHolderText = fPlaceHolderText;
+        d->fPlaceHolderTextColor = fPlaceHolderTextColor;
+        d->fPlaceHolderTextBGColor = fPlaceHolderTextBGColor;
+        d->fShowPlaceholder = fShowPlaceholder;
+    }
+    TDesignBoxItemSizable::AssignTo(dest);
+}
+
+void TDesignBoxItemFilledShape::SetPen(const TDesignPen& pen)
+{
+    fUnscaledPenWidth = FPen.Width();
+    FPen.Assign(pen);
+}
+
+void TDesignBoxItemFilledShape::SetAngle(int32_t degrees)
+{
+    if (degrees == fAngle)
+        return;
+    fAngle = degrees % 360;
+    Changed();
+}
+
+TRect TDesignBoxItemFilledShape::RectPixels() const
+{
+    TRect r = TDesignBoxItemSizable::RectPixels();
+    if (FPen.Width() >= 2)
+        r.Inflate(-(FPen.Width() / 2), -(FPen.Width() / 2));
+    return r;
+}
+
+void TDesignBoxItemFilledShape::PrepareCanvas(plat::Canvas& canvas)
+{
+    fUnscaledPenWidth = FPen.Width();
+    canvas.pen = FPen.toCanvasPen();
+    if (FPen.Width() == 0)
+        canvas.pen.Style = plat::psClear;
+    if (!fStaticPenWidth && canvas.pen.Style == plat::psSolid)
+        canvas.pen.Width = std::max(1, RoundEven(GetScale() * FPen.Width()));
+    canvas.brush = FBrush.toCanvasBrush();
+}
+
+void TDesignBoxItemFilledShape::Paint(plat::Canvas& canvas)
+{
+    PaintBase(canvas);
+    PrepareCanvas(canvas);
+}
+
+void TDesignBoxItemFilledShape::DrawPlaceholder(plat::Canvas& canvas, const TRect& rect)
+{
+    const plat::Rect r = toPlatRect(rect.Normalized());
+    canvas.pen = plat::Pen{0xDCDCDC, 1, plat::psSolid};
+    canvas.brush = {fPlaceHolderTextBGColor, plat::bsSolid};
+    canvas.Rectangle(r);
+    canvas.MoveTo(r.Left, r.Top);
+    canvas.LineTo(r.Right, r.Bottom);
+    canvas.MoveTo(r.Right, r.Top);
+    canvas.LineTo(r.Left, r.Bottom);
+    if (!fPlaceHolderText.isEmpty()) {
+        canvas.font.FontColor = fPlaceHolderTextColor;
+        canvas.brush.Style = plat::bsClear;
+        plat::Rect tr = r;
+        canvas.DrawText(fPlaceHolderText, tr, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    }
+}
+
+void TDesignBoxItemFilledShape::RenderTo(plat::Canvas& canvas, const TRect& pixelRect, double scale)
+{
+    canvas.brush = FBrush.toCanvasBrush();
+    canvas.pen = FPen.toCanvasPen();
+    TDesignBoxItemSizable::RenderTo(canvas, pixelRect, scale);
+}
+
+void TDesignBoxItemFilledShape::SaveToJson(plat::JsonObject& json) const
+{
+    TDesignBoxItemSizable::SaveToJson(json);
+    FPen.SaveToJson(json.addObject(QStringLiteral("pen")));
+    FBrush.SaveToJson(json.addObject(QStringLiteral("brush")));
+    if (fUnscaledPenWidth != 2)
+        json.set(QStringLiteral("unscaledPenWidth"), QString::number(fUnscaledPenWidth));
+    if (fStaticPenWidth)
+        json.set(QStringLiteral("staticPenWidth"), true);
+    if (fconstrainRotation)
+        json.set(QStringLiteral("constrainRotation"), true);
+    if (fAngle != 0)
+        json.set(QStringLiteral("angle"), fAngle);
+}
+
+void TDesignBoxItemFilledShape::LoadFromJson(const plat::JsonObject& json)
+{
+    TDesignBoxItemSizable::LoadFromJson(json);
+    BeginStyleUpdate();
+    if (const auto* p = json.getObject(QStringLiteral("pen")))
+        FPen.LoadFromJson(*p);
+    if (const auto* b = json.getObject(QStringLiteral("brush")))
+        FBrush.LoadFromJson(*b);
+    EndStyleUpdate();
+    if (json.contains(QStringLiteral("unscaledPenWidth")))
+        fUnscaledPenWidth = decimalText(json, QStringLiteral("unscaledPenWidth"), 2);
+    dbjson::readBool(json, QStringLiteral("staticPenWidth"), fStaticPenWidth, dbjson::Mode::Tolerant);
+    fconstrainRotation = false;
+    dbjson::readBool(json, QStringLiteral("constrainRotation"), fconstrainRotation, dbjson::Mode::Tolerant);
+    int32_t a = 0;
+    if (!dbjson::readInt(json, QStringLiteral("angle"), a, dbjson::Mode::Tolerant))
+        dbjson::readInt(json, QStringLiteral("rotation"), a, dbjson::Mode::Tolerant);
+    fAngle = a;
+}

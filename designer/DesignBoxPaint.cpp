@@ -1,0 +1,359 @@
+#include "designer/DesignBoxPaint.h"
+
+#include "designer/DesignBox.h"
+#include "designer/DesignBoxItemSizable.h"
+#include "designer/DesignBoxUnits.h"
+
+#include <cmath>
+
+namespace {
+
+plat::Rect pr(const TRect& r)
+{
+    return {r.Left, r.Top, r.Right, r.Bottom};
+}
+
+int32_t truncI(double v)
+{
+    return int32_t(std::trunc(v));
+}
+
+} // namespace
+
+QString FormatHalves(double x)
+{
+    const double h = std::nearbyint(2 * x) / 2;
+    QString s;
+    if (h < 0)
+        s = QStringLiteral("-");
+    const double a = std::fabs(h);
+    const int whole = int(std::floor(a));
+    const bool half = a - whole > 0.25;
+    if (!half)
+        return s + QString::number(whole);
+    if (whole == 0)
+        return s + QChar(0x00BD);
+    return s + QString::number(whole) + QChar(0x00BD);
+}
+
+int32_t RulerMajorInterval(TDesignMeasurementSystem system, double zoom)
+{
+    int32_t n = system == TDesignMeasurementSystem::dbImperial ? 16 : 10;
+    if (zoom < 0.25)
+        n *= 4;
+    else if (zoom < 0.75)
+        n *= 2;
+    else if (zoom > 1.5)
+        n = truncI(n / 2.0);
+    return n;
+}
+
+std::vector<TRulerTick> RulerTicks(TDesignMeasurementSystem system, double zoom, int32_t lengthPx)
+{
+    std::vector<TRulerTick> out;
+    if (zoom <= 0)
+        return out;
+    const int32_t n = RulerMajorInterval(system, zoom);
+    for (int32_t g = 1;; ++g) {
+        const double mm = system == TDesignMeasurementSystem::dbImperial ? g * 25.4 / 16 : g;
+        const int32_t pos = RoundEven(zoom * DesignMMToPixelsF(mm));
+        if (pos > lengthPx)
+            break;
+        TRulerTick t;
+        t.Position = pos;
+        if (g % n == 0) {
+            t.Length = 8;
+            const double v = system == TDesignMeasurementSystem::dbImperial ? g / 16.0
+                             : system == TDesignMeasurementSystem::dbMetricCent ? g / 10.0
+                                                                                 : g;
+            t.Label = FormatHalves(v);
+        } else if (g % 2 == 0) {
+            t.Length = 4;
+        } else {
+            continue;
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<int32_t> GridLinePositions(int32_t start, int32_t step, int32_t extent)
+{
+    std::vector<int32_t> out;
+    if (step < 1 || extent < 0)
+        return out;
+    for (int64_t v = start; v <= int64_t(start) + extent; v += step)
+        out.push_back(int32_t(v));
+    return out;
+}
+
+TRect ImageDestRect(TSize pic, TSize dest, bool centre, bool proportional, bool force)
+{
+    int32_t w = pic.cx, h = pic.cy;
+    if (force || (proportional && (pic.cx > dest.cx || pic.cy > dest.cy))) {
+        if (!proportional) {
+            w = dest.cx;
+            h = dest.cy;
+        } else if (dest.cx > 0 && dest.cy > 0 && pic.cx > 0 && pic.cy > 0) {
+            // The picture scaled to fit, keeping its aspect ratio.
+            const double s = std::min(double(dest.cx) / pic.cx, double(dest.cy) / pic.cy);
+            w = truncI(pic.cx * s);
+            h = truncI(pic.cy * s);
+        }
+    }
+    TRect r{0, 0, w, h};
+    if (centre)
+        r.Offset((dest.cx - w) / 2, (dest.cy - h) / 2);
+    return r;
+}
+
+TSize ZoomedPageSize(const TDesignBox& box)
+{
+    const double z = box.ScaleFactor();
+    return {std::max(1, truncI(z * DesignMMToPixelsF(box.PageWidthMM()))),
+            std::max(1, truncI(z * DesignMMToPixelsF(box.PageHeightMM())))};
+}
+
+bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas)
+{
+    auto* s = dynamic_cast<TDesignBoxItemSizable*>(item);
+    const int dc = canvas.SaveDC();
+    try {
+        if (s) {
+            s->Paint(canvas);
+            if (s->Selected())
+                s->PaintSelection(canvas);
+        } else {
+            // Items without a drawing of their own show their outline.
+            canvas.pen = plat::Pen{0xDCDCDC, 1, plat::psSolid};
+            canvas.brush.Style = plat::bsClear;
+            canvas.Rectangle(pr(item->RectPixels().Normalized()));
+        }
+    } catch (...) {
+        canvas.RestoreDC(dc);
+        return false;
+    }
+    canvas.RestoreDC(dc);
+    return true;
+}
+
+namespace {
+
+void paintGrid(TDesignBox& box, plat::Canvas& canvas)
+{
+    auto& g = box.GridOptions();
+    const double z = box.ScaleFactor();
+    const int32_t x0 = RoundEven(z * DesignMMToPixelsF(g.OffsetLeftMM()));
+    const int32_t y0 = RoundEven(z * DesignMMToPixelsF(g.OffsetTopMM()));
+    const int32_t step = RoundEven(z * DesignMMToPixelsF(g.SizeMm()));
+    const int32_t w = truncI(z * DesignMMToPixelsF(box.PageWidthMM() - g.OffsetLeftMM() - g.OffsetRightMM()));
+    const int32_t h = truncI(z * DesignMMToPixelsF(box.PageHeightMM() - g.OffsetTopMM() - g.OffsetBottomMM()));
+    canvas.pen = plat::Pen{g.Color(), 1, plat::PenStyle(int(g.LineStyle())), plat::pmCopy};
+    const auto style = g.Style();
+    if (style == TDesignBoxGridStyle::dbgsDots) {
+        canvas.brush = {g.Color(), plat::bsSolid};
+        const int32_t dstep = DesignMMToPixels(z * g.SizeMm());
+        if (dstep >= 1) {
+            const int32_t xEnd = DesignMMToPixels(z * (box.PageWidthMM() - g.OffsetRightMM()));
+            const int32_t yEnd = DesignMMToPixels(z * (box.PageHeightMM() - g.OffsetBottomMM()));
+            for (int32_t y = DesignMMToPixels(g.OffsetTopMM()); y <= yEnd; y += dstep)
+                for (int32_t x = DesignMMToPixels(g.OffsetLeftMM()); x < xEnd; x += dstep)
+                    canvas.FillRect({x - 1, y - 1, x + 1, y + 1});
+        }
+    }
+    if (style == TDesignBoxGridStyle::dbgsVert || style == TDesignBoxGridStyle::dbgsBoth)
+        for (int32_t x : GridLinePositions(x0, step, w)) {
+            canvas.MoveTo(x, y0);
+            canvas.LineTo(x, y0 + h);
+        }
+    if (style == TDesignBoxGridStyle::dbgsHorz || style == TDesignBoxGridStyle::dbgsBoth)
+        for (int32_t y : GridLinePositions(y0, step, h)) {
+            canvas.MoveTo(x0, y);
+            canvas.LineTo(x0 + w, y);
+        }
+    canvas.pen.Style = plat::psSolid;
+}
+
+void paintGuides(TDesignBox& box, plat::Canvas& canvas, const TDesignPaintState& state, bool withAlignment)
+{
+    const double z = box.ScaleFactor();
+    const int32_t pw = truncI(z * DesignMMToPixelsF(box.PageWidthMM()));
+    const int32_t ph = truncI(z * DesignMMToPixelsF(box.PageHeightMM()));
+    auto& guides = box.Guides();
+    for (int32_t i = 0; i < guides.Count(); ++i) {
+        const TDesignBoxGuide* gd = guides.Items(i);
+        canvas.pen = plat::Pen{gd->LineColour, std::max(1, gd->LineWidthPX), plat::PenStyle(int(gd->LineStyle)), plat::pmCopy};
+        const int32_t p = DesignMMToPixels(gd->PositionMM() * z);
+        if (gd->Orientation == TDesignOrientation::doVert) {
+            canvas.MoveTo(p, 0);
+            canvas.LineTo(p, ph);
+        } else {
+            canvas.MoveTo(0, p);
+            canvas.LineTo(pw, p);
+        }
+    }
+    if (withAlignment) {
+        const auto& ag = box.AlignmentGuideOptions();
+        for (const TPoint& g : state.AlignmentGuides) {
+            canvas.pen = plat::Pen{ag.Colour, ag.WidthPx, plat::PenStyle(int(ag.Style)), plat::pmCopy};
+            const int32_t a = truncI(DesignMuToPixels(g.x) * z), b = truncI(DesignMuToPixels(g.y) * z);
+            if (a != 0) {
+                canvas.MoveTo(a, b);
+                canvas.LineTo(a, b == 0 ? ph : b);
+            } else {
+                canvas.MoveTo(0, b);
+                canvas.LineTo(pw, b);
+            }
+        }
+    }
+    canvas.pen.Style = plat::psSolid;
+}
+
+} // namespace
+
+void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& state)
+{
+    const TSize sz = ZoomedPageSize(box);
+    const plat::Rect page{0, 0, sz.cx, sz.cy};
+    const auto style = box.PageStyle();
+    if (style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear) {
+        canvas.pen = plat::Pen{clWhite, 1, plat::psSolid};
+        canvas.brush = {clWhite, plat::bsSolid};
+        canvas.FillRect(page);
+    }
+    // A hatched page shows black lines on white whatever its colour.
+    const TColor pageColour = (style == TBrushStyle::bsSolid || style == TBrushStyle::bsClear) ? box.PageColor() : clBlack;
+    canvas.brush = {pageColour, plat::BrushStyle(int(style))};
+    if (style != TBrushStyle::bsClear)
+        canvas.FillRect(page);
+    if (box.PageBorder() == TBorderStyle::bsSingle) {
+        canvas.pen = plat::Pen{plat::Color(0x696969), 1, plat::psSolid};
+        canvas.MoveTo(page.Left, page.Top);
+        canvas.LineTo(page.Right - 1, page.Top);
+        canvas.LineTo(page.Right - 1, page.Bottom - 1);
+        canvas.LineTo(page.Left, page.Bottom - 1);
+        canvas.LineTo(page.Left, page.Top);
+    }
+    const auto& st = box.CanvasState();
+    if (!st.BackgroundPicture.isNull()) {
+        using P = TDesignBoxBackgroundPosition;
+        const TSize pic{st.BackgroundPicture.width(), st.BackgroundPicture.height()};
+        TRect r;
+        switch (st.BackgroundPos) {
+        case P::bgStretch: r = {0, 0, sz.cx, sz.cy}; break;
+        case P::bgStretchProp: r = ImageDestRect(pic, sz, true, true, true); break;
+        case P::bgCentre: r = ImageDestRect(pic, sz, true, false, false); break;
+        case P::bgTopLeft: r = {0, 0, pic.cx, pic.cy}; break;
+        case P::bgTopRight: r = {sz.cx - pic.cx, 0, sz.cx, pic.cy}; break;
+        case P::bgBottomLeft: r = {0, sz.cy - pic.cy, pic.cx, sz.cy}; break;
+        case P::bgBottomRight: r = {sz.cx - pic.cx, sz.cy - pic.cy, sz.cx, sz.cy}; break;
+        case P::bgDesigned:
+            r = (st.BGSize.cx == 0 || st.BGSize.cy == 0)
+                    ? TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + pic.cx, st.BGPos.y + pic.cy}
+                    : TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + st.BGSize.cx, st.BGPos.y + st.BGSize.cy};
+            break;
+        }
+        canvas.StretchDraw(pr(r), st.BackgroundPicture);
+    }
+    auto& grid = box.GridOptions();
+    if (grid.Visible() && !grid.OnTop())
+        paintGrid(box, canvas);
+    auto& guides = box.Guides();
+    if (guides.Visible() && !guides.OnTop())
+        paintGuides(box, canvas, state, false);
+    state.FailedItems = 0;
+    auto& items = box.Items();
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        TDesignBoxBaseItem* item = items.Items(i);
+        if (!item->Visible())
+            continue;
+        if (!state.FullRedraw && !IntersectRect(item->RectPixels().Normalized(), state.VisibleArea))
+            continue;
+        if (!PaintDesignItem(item, canvas))
+            ++state.FailedItems;
+    }
+    if (grid.Visible() && grid.OnTop())
+        paintGrid(box, canvas);
+    if (guides.Visible() && (guides.OnTop() || !state.AlignmentGuides.empty()))
+        paintGuides(box, canvas, state, true);
+}
+
+QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state)
+{
+    const TSize sz = ZoomedPageSize(box);
+    QImage img(sz.cx, sz.cy, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        plat::Canvas canvas(&img);
+        PaintDesignPage(box, canvas, state);
+        canvas.End();
+    }
+    return img;
+}
+
+void PaintRulers(TDesignBox& box, plat::Canvas& canvas, TPoint off, TSize surface)
+{
+    auto& ro = box.RulerOptions();
+    const double z = box.ScaleFactor();
+    canvas.pen.Style = plat::psClear;
+    canvas.brush = {ro.BackgroundColor(), plat::bsSolid};
+    canvas.FillRect({off.x, 0, surface.cx, off.y});
+    canvas.FillRect({0, off.y, off.x, surface.cy});
+    canvas.pen = plat::Pen{ro.ForegroundColor(), 1, plat::psSolid};
+    canvas.MoveTo(off.x, off.y - 1);
+    canvas.LineTo(surface.cx, off.y - 1);
+    canvas.MoveTo(off.x - 1, off.y);
+    canvas.LineTo(off.x - 1, surface.cy);
+    canvas.font.Name = ro.Font().Name;
+    canvas.font.SetSize(std::max(1, ro.Font().Size > 10 ? 8 : ro.Font().Size));
+    canvas.font.FontColor = ro.ForegroundColor();
+    canvas.brush.Style = plat::bsClear;
+    const unsigned align = canvas.TextAlign();
+    canvas.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
+    const int32_t bottom = off.y - 1, right = off.x - 1;
+    for (const TRulerTick& t : RulerTicks(ro.MeasurementSystem(), z, surface.cx - off.x)) {
+        const int32_t x = off.x + t.Position;
+        canvas.MoveTo(x, bottom);
+        canvas.LineTo(x, bottom - t.Length);
+        if (!t.Label.isEmpty()) {
+            const plat::Size e = canvas.TextExtent(t.Label);
+            canvas.TextOut(x - e.cx / 2, std::max(0, bottom - e.cy - 9), t.Label);
+        }
+    }
+    for (const TRulerTick& t : RulerTicks(ro.MeasurementSystem(), z, surface.cy - off.y)) {
+        const int32_t y = off.y + t.Position;
+        canvas.MoveTo(right, y);
+        canvas.LineTo(right - t.Length, y);
+        if (!t.Label.isEmpty()) {
+            const plat::Size e = canvas.TextExtent(t.Label);
+            canvas.TextOut(std::max(0, right - e.cx - t.Length - 1), y - e.cy / 2, t.Label);
+        }
+    }
+    canvas.SetTextAlign(align);
+    canvas.pen = plat::Pen{clWhite, 1, plat::psSolid};
+    canvas.brush = {clWhite, plat::bsSolid};
+    canvas.Rectangle({0, 0, off.x - 1, off.y - 1});
+    if (ro.ShowUnits()) {
+        canvas.font.FontColor = ro.ForegroundColor();
+        plat::Rect c{0, 0, off.x - 1, off.y - 1};
+        canvas.DrawText(ro.Units(), c, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    }
+}
+
+QImage RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, int32_t marginPx)
+{
+    const QImage page = RenderDesignPage(box, state);
+    const bool rulers = box.RulerOptions().Visible();
+    const TPoint off = rulers ? TPoint{28, 22} : TPoint{};
+    const TSize surface{off.x + page.width() + marginPx, off.y + page.height() + marginPx};
+    QImage img(surface.cx, surface.cy, QImage::Format_RGB32);
+    img.fill(plat::ToQColor(box.BackgroundColor()));
+    {
+        plat::Canvas canvas(&img);
+        canvas.Draw(off.x, off.y, page);
+        if (rulers)
+            PaintRulers(box, canvas, off, surface);
+        canvas.End();
+    }
+    return img;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Painting of a design canvas in its two layers: the page buffer (page,
+// background picture, grid, guides, items, selection marks) and the drawing
+// surface around it (rulers, rubber band). Works on any plat::Canvas.
+#include "designer/DesignBoxTypes.h"
+#include "platform/gdi/Canvas.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+class TDesignBox;
+class TDesignBoxBaseItem;
+
+// Ruler labels: the value rounded to halves, "½" for the half.
+QString FormatHalves(double x);
+// Distance in units between labelled ticks at a zoom.
+int32_t RulerMajorInterval(TDesignMeasurementSystem system, double zoom);
+
+struct TRulerTick {
+    int32_t Position = 0; // pixels from the ruler's start
+    int32_t Length = 0;   // 8 major, 4 minor
+    QString Label;        // major ticks only
+};
+std::vector<TRulerTick> RulerTicks(TDesignMeasurementSystem system, double zoom, int32_t lengthPx);
+
+// Positions start, start + step, ... up to start + extent; none for a step
+// below one pixel (a fine grid at a small zoom is left out, not looped on).
+std::vector<int32_t> GridLinePositions(int32_t start, int32_t step, int32_t extent);
+
+// Place of a background picture in the destination.
+TRect ImageDestRect(TSize picture, TSize dest, bool centre, bool proportional, bool force);
+
+struct TDesignPaintState {
+    std::vector<TPoint> AlignmentGuides; // Mu; filled while dragging
+    TRect VisibleArea{0, 0, INT32_MAX / 2, INT32_MAX / 2};
+    bool FullRedraw = true;
+    // Items whose paint failed in the last paint (the rest of the page still painted).
+    int32_t FailedItems = 0;
+};
+
+// Paints one item (and its selection marks when selected); false when the
+// item could not be painted.
+bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas);
+// The page layer at the box's zoom, page pixel (0, 0) at the canvas origin.
+void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& state);
+// The page buffer of the box at its zoom.
+QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state);
+// The drawing surface: background, page buffer at the ruler offset, rulers.
+QImage RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, int32_t marginPx = 20);
+// Rulers on the surface with the page at pageOffset.
+void PaintRulers(TDesignBox& box, plat::Canvas& canvas, TPoint pageOffset, TSize surface);
+// Size of the zoomed page in pixels.
+TSize ZoomedPageSize(const TDesignBox& box);

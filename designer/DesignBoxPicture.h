@@ -1,0 +1,108 @@
+#pragma once
+// Picture items: a picture drawn proportionally, centred or stretched in the
+// item, turned by whole degrees from its unrotated original, stored in the
+// design document as base64 text.
+#include "designer/DesignBoxShapes.h"
+
+#include <QByteArray>
+#include <QImage>
+
+class TDesignBoxItemBaseGraphic : public TDesignBoxItemFilledShape {
+public:
+    explicit TDesignBoxItemBaseGraphic(TDesignBox* box);
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemBaseGraphic"); }
+    IGraphicObject* AsGraphicObject() override { return reinterpret_cast<IGraphicObject*>(this); }
+    void Paint(plat::Canvas& canvas) override;
+    void AssignTo(TDesignBoxBaseItem& dest) const override;
+    void SaveToJson(plat::JsonObject& json) const override;
+    void LoadFromJson(const plat::JsonObject& json) override;
+    void SetAngle(int32_t degrees) override;
+
+    // Takes a picture; a first picture sizes an item that has no size yet.
+    // format: "png", "bmp", "jpg", "gif" or "ico".
+    void SetGraphic(const QImage& image, const QString& format = QStringLiteral("png"));
+    const QImage& Picture() const { return FPicture; }
+    const QImage& Original() const { return fOriginal; }
+    const QString& Format() const { return fFormat; }
+    bool LoadFromData(const QByteArray& data, bool keepOriginalAspect);
+    // Writes the picture (or its original) in its own format. Refuses an empty
+    // name and a name whose extension is not the picture's format.
+    void SaveToFile(const QString& fileName, bool original);
+    QString GraphicFileExtension() const;
+
+    bool Stretch() const { return fStretch; }
+    void SetStretch(bool v) { if (v != fStretch) { fStretch = v; Changed(); } }
+    bool Centre() const { return fCentre; }
+    void SetCentre(bool v) { if (v != fCentre) { fCentre = v; Changed(); } }
+    const QString& NoGraphicText() const { return fNoGraphicText; }
+    void SetNoGraphicText(const QString& t) { fNoGraphicText = t; Changed(); }
+    bool StoreImageData() const { return fStoreImageData; }
+    void SetStoreImageData(bool v) { fStoreImageData = v; }
+    const QString& FileName() const { return fFilename; }
+    void SetFileName(const QString& f) { fFilename = f; }
+    // The rectangle the picture occupies inside r.
+    TRect PictureRect(const TRect& r) const;
+
+protected:
+    void RebuildRotatedImage();
+
+    QImage FPicture;
+    QString fFormat;
+    QString fNoGraphicText = QStringLiteral("No Graphic");
+    bool fStretch = false;
+    bool fCentre = false;
+    bool fStoreImageData = true;
+    QString fFilename;
+    QImage fOriginal;
+    bool fResizeRotated = false;
+};
+
+class TDesignBoxItemPicture : public TDesignBoxItemBaseGraphic {
+public:
+    explicit TDesignBoxItemPicture(TDesignBox* box) : TDesignBoxItemBaseGraphic(box) {}
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemPicture"); }
+};
+
+// A picture that a callback paints (barcode symbols keep their encoded
+// picture here, so a paint never re-encodes).
+class TDesignBoxItemVirtualGraphic : public TDesignBoxItemBaseGraphic {
+public:
+    using TDesignCanvasEvent = std::function<void(TDesignBoxBaseItem*, plat::Canvas&, const TRect&)>;
+    explicit TDesignBoxItemVirtualGraphic(TDesignBox* box) : TDesignBoxItemBaseGraphic(box) {}
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemVirtualGraphic"); }
+    void Paint(plat::Canvas& canvas) override;
+    TDesignCanvasEvent OnPaint;
+};
+
+// The electrical warning symbol: a lightning bolt, optionally ending in an arrow head.
+class TDesignBoxItemThunderbolt : public TDesignBoxItemBaseShape {
+public:
+    explicit TDesignBoxItemThunderbolt(TDesignBox* box);
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemThunderbolt"); }
+    void Paint(plat::Canvas& canvas) override;
+    void SaveToJson(plat::JsonObject& json) const override;
+    void LoadFromJson(const plat::JsonObject& json) override;
+    void AssignTo(TDesignBoxBaseItem& dest) const override;
+    bool ShowPointer() const { return fShowPointer; }
+    void SetShowPointer(bool v) { if (v != fShowPointer) { fShowPointer = v; Changed(); } }
+    static std::vector<plat::Point> Outline(const TRect& r, bool pointer);
+
+private:
+    bool fShowPointer = true;
+};
+
+// The electrical ground symbol: a stem over three or four falling bars.
+class TDesignBoxItemGroundSymbol : public TDesignBoxItemBaseShape {
+public:
+    explicit TDesignBoxItemGroundSymbol(TDesignBox* box);
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemGroundSymbol"); }
+    void Paint(plat::Canvas& canvas) override;
+    void SaveToJson(plat::JsonObject& json) const override;
+    void LoadFromJson(const plat::JsonObject& json) override;
+    void AssignTo(TDesignBoxBaseItem& dest) const override;
+    bool ShowFourthBar() const { return fShowFourthBar; }
+    void SetShowFourthBar(bool v) { if (v != fShowFourthBar) { fShowFourthBar = v; Changed(); } }
+
+private:
+    bool fShowFourthBar = false;
+};

@@ -1,0 +1,117 @@
+#pragma once
+// Text items: the text base (text, hint, font, placement, auto size,
+// rotation, case and character modifications), the one-line text item and
+// the word-wrapped text box with justified and distributed lines.
+#include "designer/DesignBoxItemSizable.h"
+#include "designer/JustifiedDrawText.h"
+
+#include <array>
+
+enum class TTextBackgroundStyle { tbsTextOnly, tbsFullRect, tbsClear };
+QV_ENUM_NAMES(TTextBackgroundStyle, "tbsTextOnly", "tbsFullRect", "tbsClear")
+enum class TDesignTextCase { tcNone, tcUpper, tcLower };
+QV_ENUM_NAMES(TDesignTextCase, "tcNone", "tcUpper", "tcLower")
+enum class TDesignTextMod { tmClipToRect, tmAlignLeftOnOverflow, tmResistorCoding };
+using TDesignTextMods = TSet<TDesignTextMod>;
+QV_ENUM_NAMES(TDesignTextMod, "tmClipToRect", "tmAlignLeftOnOverflow", "tmResistorCoding")
+enum class TDesignCharMod { cmUnderline6, cmUnderline8, cmUnderline9, cmSlashZero };
+using TDesignCharMods = TSet<TDesignCharMod>;
+QV_ENUM_NAMES(TDesignCharMod, "cmUnderline6", "cmUnderline8", "cmUnderline9", "cmSlashZero")
+enum class TDesignTextJustification { jLeft, jCentre, jRight, jFull, jDistribute };
+QV_ENUM_NAMES(TDesignTextJustification, "jLeft", "jCentre", "jRight", "jFull", "jDistribute")
+
+// Largest point size (2..999) at which text fits muWidth x muHeight; the
+// canvas font gets it scaled, the design font's fit size the unscaled value.
+// Nothing changes for an empty text or an empty rectangle.
+void DesignFontSizeToRect(TDesignFont& font, const QString& text, plat::Canvas& canvas, double scale,
+                          int32_t muWidth, int32_t muHeight);
+// The canvas font from a design font at a point size.
+void ApplyDesignFont(plat::Canvas& canvas, const TDesignFont& font, int32_t points);
+
+class TDesignBoxItemBaseText : public TDesignBoxItemFilledShape {
+public:
+    explicit TDesignBoxItemBaseText(TDesignBox* box);
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemBaseText"); }
+    void Paint(plat::Canvas& canvas) override;
+    void AssignTo(TDesignBoxBaseItem& dest) const override;
+    void SaveToJson(plat::JsonObject& json) const override;
+    void LoadFromJson(const plat::JsonObject& json) override;
+
+    virtual QString GetText() const { return FText; }
+    virtual void SetText(const QString& t) { if (t != FText) { FText = t; Changed(); } }
+    const QString& TextHint() const { return FTextHint; }
+    void SetTextHint(const QString& t) { FTextHint = t; }
+    TDesignFont& Font() { return FFont; }
+    const TDesignFont& Font() const { return FFont; }
+    void SetFont(const TDesignFont& f) { FFont = f; Changed(); }
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment a) { if (a != FAlignment) { FAlignment = a; Changed(); } }
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout l) { if (l != FLayout) { FLayout = l; Changed(); } }
+    TDesignTextAutoSize TextAutoSize() const { return fTextAutoSize; }
+    void SetTextAutoSize(TDesignTextAutoSize a) { if (a != fTextAutoSize) { fTextAutoSize = a; Changed(); } }
+    TDesignTextMods TextMods() const { return fTextMods; }
+    void SetTextMods(TDesignTextMods m) { fTextMods = m; Changed(); }
+    TDesignCharMods CharMods() const { return FCharMods; }
+    void SetCharMods(TDesignCharMods m) { FCharMods = m; Changed(); }
+    TDesignTextCase TextCase() const { return FCase; }
+    void SetTextCase(TDesignTextCase c) { FCase = c; Changed(); }
+    TTextBackgroundStyle TextBackgroundStyle() const { return fTextBackgroundStyle; }
+    void SetTextBackgroundStyle(TTextBackgroundStyle s) { fTextBackgroundStyle = s; Changed(); }
+    TRect TextRectPixels() const { return fTextRectPixels; }
+    const std::array<TPoint, 4>& TextArea() const { return fTextArea; }
+
+    // Where the text goes on the canvas (canvas font already set).
+    virtual void CalcTextRect(plat::Canvas& canvas, const QString& text, bool useGivenText);
+    // The text as drawn: case and character modifications applied.
+    QString DisplayText() const;
+
+protected:
+    virtual void PaintText(plat::Canvas& canvas);
+    int32_t zoomedFontSize() const;
+
+    QString FText;
+    QString FTextHint;
+    TDesignFont FFont;
+    TTextLayout FLayout = TTextLayout::tlCenter;
+    TAlignment FAlignment = TAlignment::taCenter;
+    TDesignTextAutoSize fTextAutoSize = TDesignTextAutoSize::tasFont;
+    TColor fTextHintColour = 0x00D3D3D3;
+    TTextBackgroundStyle fTextBackgroundStyle = TTextBackgroundStyle::tbsTextOnly;
+    TDesignCharMods FCharMods;
+    TDesignTextMods fTextMods;
+    TDesignTextCase FCase = TDesignTextCase::tcNone;
+    TRect fTextRectPixels;
+    TPoint fTextPoint;
+    std::array<TPoint, 4> fTextArea{};
+    bool fDrawText = false;
+};
+
+class TDesignBoxItemText : public TDesignBoxItemBaseText {
+public:
+    explicit TDesignBoxItemText(TDesignBox* box) : TDesignBoxItemBaseText(box) { fDrawText = true; }
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemText"); }
+};
+
+class TDesignBoxItemTextBox : public TDesignBoxItemBaseText {
+public:
+    explicit TDesignBoxItemTextBox(TDesignBox* box);
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemTextBox"); }
+    void Paint(plat::Canvas& canvas) override;
+    void AssignTo(TDesignBoxBaseItem& dest) const override;
+    void SaveToJson(plat::JsonObject& json) const override;
+    void LoadFromJson(const plat::JsonObject& json) override;
+    TDesignTextJustification Justification() const { return FJustification; }
+    void SetJustification(TDesignTextJustification j) { if (j != FJustification) { FJustification = j; Changed(); } }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool v) { if (v != FWordWrap) { FWordWrap = v; Changed(); } }
+    bool DrawBounds() const { return FDrawBounds; }
+    void SetDrawBounds(bool v) { if (v != FDrawBounds) { FDrawBounds = v; Changed(); } }
+    TRect BoundingRect() const { return fBoundingRect; }
+
+private:
+    TDesignTextJustification FJustification = TDesignTextJustification::jLeft;
+    bool FWordWrap = false;
+    bool FDrawBounds = false;
+    TRect fBoundingRect;
+};

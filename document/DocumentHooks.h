@@ -1,0 +1,92 @@
+#pragma once
+// What the job document model asks of the windows and of the job around it.
+// The model never includes a window header: the editing windows implement
+// these interfaces and register the process-wide queries at start-up; the
+// job set implements TJobAccess. Every query has a harmless default.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class TBrick;
+class TQzBaseField;
+namespace plat {
+class Canvas;
+class Component;
+class Persistent;
+}
+
+// A rectangle of the page or label in micrometres.
+struct TMuRect {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// A brick or a field (exactly one is set), as editors and selections see them.
+struct TDocItem {
+    TBrick* brick = nullptr;
+    TQzBaseField* field = nullptr;
+    bool isNull() const { return !brick && !field; }
+};
+
+// The property editor window (field editor) currently showing an item.
+class IItemEditor {
+public:
+    virtual ~IItemEditor() = default;
+    // Shows the item and refreshes the controls from its values; a null item
+    // detaches the editor.
+    virtual void SetField(TDocItem item) = 0;
+};
+
+// The page-view selection holding an item.
+class IItemSelection {
+public:
+    virtual ~IItemSelection() = default;
+    // Removes the item when it is selected (nothing otherwise).
+    virtual void Remove(TDocItem item) = 0;
+};
+
+// The job a brick or field belongs to (implemented by the job set); found
+// through the owner chain or, for page arithmetic, as the current job.
+class TJobAccess {
+public:
+    virtual ~TJobAccess() = default;
+    // Whether the item may stay as it is (overlap, containers, paper, size).
+    virtual bool ItemValid(TDocItem item) = 0;
+    // Number of values of the counter of that name (0 when there is none).
+    virtual int32_t GetCounterCount(const QString& counterName) = 0;
+    virtual int32_t PageCount(bool all) = 0;
+    virtual int32_t NumOfLabelBricks() = 0;
+    virtual int32_t CounterSetCount(bool all) = 0;
+    // Position of the current template option (labels across).
+    virtual int32_t CurrentTemplatePosition() = 0;
+    virtual int32_t NumofUTLS() = 0;
+    // The job information's ListDown flag.
+    virtual bool ListDown() = 0;
+};
+
+// Process-wide queries the windows, printing and the job register.
+struct TDocumentHooks {
+    // The main window is in template-editing mode.
+    std::function<bool()> TemplateMode;
+    // The canvas is the page image of the classic label editor.
+    std::function<bool(const plat::Canvas*)> IsLabelEditorCanvas;
+    // The user cancelled printing in a label-stock check.
+    std::function<bool()> PrintCancelled;
+    // Micrometres in the user's display units (inches or millimetres).
+    std::function<double(int32_t mu)> MuToUnits;
+    // The current graphic pool holds an image of that name.
+    std::function<bool(const QString&)> GraphicExists;
+    // The current job (nullptr when none).
+    std::function<TJobAccess*()> CurrentJob;
+};
+
+// The registered hooks; entries are never empty.
+TDocumentHooks& DocumentHooks();
+void ResetDocumentHooks();
+
+// The job that owns a node: the first owner up the chain that is a job.
+TJobAccess* OwningJob(const plat::Component* node);
+
+// The object's class or one of its bases has that name (no case): lets the
+// model recognise classes of later units (label definitions, line fields)
+// without including them.
+bool InheritsClassNamed(const plat::Persistent& obj, const QString& className);
