@@ -123,6 +123,11 @@ bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas)
             s->Paint(canvas);
             if (s->Selected())
                 s->PaintSelection(canvas);
+        } else if (dynamic_cast<TDesignBoxUnknownItem*>(item)) {
+            // An item of a class this program does not know: grey hatching.
+            canvas.pen = plat::Pen{0x00A9A9A9, 1, plat::psSolid};
+            canvas.brush = {0x00A9A9A9, plat::bsFDiagonal};
+            canvas.Rectangle(pr(item->RectPixels().Normalized()));
         } else {
             // Items without a drawing of their own show their outline.
             canvas.pen = plat::Pen{0xDCDCDC, 1, plat::psSolid};

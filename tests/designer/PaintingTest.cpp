@@ -125,6 +125,7 @@ void fillPage(TDesignBox& box)
     pic->SetGraphic(img);
     AddItem<TDesignBoxItemThunderbolt>(box, 30, 55, 10, 20);
     AddItem<TDesignBoxItemGroundSymbol>(box, 45, 55, 10, 20);
+    AddItem<TDesignBoxUnknownItem>(box, 85, 62, 20, 10);
     auto* sel = AddItem<TDesignBoxItemRectangle>(box, 60, 62, 20, 10);
     sel->SetSelected(true);
 }
