@@ -112,14 +112,39 @@ QImage stretchNearest(const QImage& srcIn, const QSize& size) {
 // Draws the first usedW columns of the work bitmap stretched (nearest pixel)
 // into target. A bar symbol (all rows alike) becomes one filled rectangle per
 // dark run: exactly the pixels of the stretch, crisp on vector targets too.
-void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat::Rect& target, plat::Color light) {
+bool rowsAlike(const QImage& work, int usedW) {
     const int h = work.height();
-    bool rowsAlike = work.format() == QImage::Format_RGB32 && h > 0;
+    bool alike = work.format() == QImage::Format_RGB32 && h > 0;
     const size_t rowBytes = size_t(usedW) * 4;
-    for (int y = 1; rowsAlike && y < h; ++y)
-        rowsAlike = std::memcmp(work.constScanLine(0), work.constScanLine(y), rowBytes) == 0;
+    for (int y = 1; alike && y < h; ++y)
+        alike = std::memcmp(work.constScanLine(0), work.constScanLine(y), rowBytes) == 0;
+    return alike;
+}
+
+// A plain raster target takes a bar symbol as one stretched row repeated down
+// the target (row copies instead of a fill per bar and row).
+bool rasterRowTarget(plat::Canvas& canvas) {
+    const QImage* img = canvas.Image();
+    return img && !canvas.IsPainting() && !canvas.HasClip() && canvas.WorldTransform().isIdentity() &&
+           canvas.copyMode == plat::cmSrcCopy && !canvas.smoothStretch &&
+           (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
+            img->format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat::Rect& target, plat::Color light,
+                 bool alike, bool asRow) {
     const int dw = target.Width();
-    if (rowsAlike && dw > 0) {
+    if (alike && asRow && dw > 0 && target.Height() > 0) {
+        // Every pixel of the row is written: light modules in the light
+        // colour the background fill would have left.
+        const auto* src = reinterpret_cast<const uint32_t*>(work.constScanLine(0));
+        QImage row(dw, 1, QImage::Format_RGB32);
+        auto* out = reinterpret_cast<uint32_t*>(row.scanLine(0));
+        for (int x = 0; x < dw; ++x) out[x] = src[int64_t(x) * usedW / dw] | 0xFF000000u;
+        canvas.StretchDraw(target, row);
+        return;
+    }
+    if (alike && dw > 0) {
         const auto* row = reinterpret_cast<const uint32_t*>(work.constScanLine(0));
         const QRgb lightRgb = plat::ToQColor(light).rgb() | 0xFF000000u;
         const plat::Brush saved = canvas.brush;
@@ -258,9 +283,13 @@ void TBarcode::DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark) {
             Canvas.WorldTransform().isIdentity()) {
             const plat::Rect c = plat::IntersectRect(rect, {0, 0, img->width(), img->height()});
             const uint32_t px = plat::ToQColor(Canvas.brush.BrushColor).rgb() | 0xFF000000u;
-            for (int yy = c.Top; yy < c.Bottom; ++yy) {
-                auto* line = reinterpret_cast<uint32_t*>(img->scanLine(yy));
-                std::fill(line + c.Left, line + c.Right, px);
+            if (c.Top < c.Bottom && c.Left < c.Right) {
+                const qsizetype stride = img->bytesPerLine();
+                uchar* row = img->bits() + stride * c.Top;
+                for (int yy = c.Top; yy < c.Bottom; ++yy, row += stride) {
+                    auto* line = reinterpret_cast<uint32_t*>(row);
+                    std::fill(line + c.Left, line + c.Right, px);
+                }
             }
         } else {
             Canvas.FillRect(rect);
@@ -372,7 +401,6 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
             R = plat::InflateRect(ClipRect, -d, -d);
             if (!R.IsEmpty()) {
                 toCanvas.brush = {fWhiteColor, plat::bsSolid};
-                toCanvas.FillRect(R);
                 plat::Rect target = R;
                 if (!withHeight && R.Width() >= usedW) {
                     // Whole device pixels per module keep the bar widths even
@@ -382,7 +410,17 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
                     const int x = R.Left + (R.Width() - drawW) / 2;
                     target = {x, R.Top, x + drawW, R.Bottom};
                 }
-                stretchInto(toCanvas, work, usedW, target, fWhiteColor);
+                const bool alike = rowsAlike(work, usedW);
+                const bool asRow = alike && rasterRowTarget(toCanvas);
+                if (asRow) {
+                    // The row covers the target; only the strips beside it
+                    // need the light fill.
+                    toCanvas.FillRect({R.Left, R.Top, target.Left, R.Bottom});
+                    toCanvas.FillRect({target.Right, R.Top, R.Right, R.Bottom});
+                } else {
+                    toCanvas.FillRect(R);
+                }
+                stretchInto(toCanvas, work, usedW, target, fWhiteColor, alike, asRow);
                 FLastSymbolRect = target;
             }
         }

@@ -1,6 +1,8 @@
 #include "barcodes/classEANBarCode.h"
 
 #include <QFontDatabase>
+#include <QImage>
+#include <algorithm>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
@@ -176,8 +178,23 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
         Canvas.MoveTo(R.Left, R.Bottom - 1);
         Canvas.LineTo(R.Right, R.Top - 1);
     }
-    // Light modules are already filled; one rectangle per dark run.
-    for (int i = 0; i < m && fErrorMessage.isEmpty();) {
+    // Light modules are already filled; one rectangle per dark run. A plain
+    // raster target takes the bars as one row copied down instead: the same
+    // pixels without a fill per bar and scan line.
+    const QImage* img = Canvas.Image();
+    const bool asRow = img && fErrorMessage.isEmpty() && !Canvas.IsPainting() && !Canvas.HasClip() &&
+                       Canvas.WorldTransform().isIdentity() && Canvas.copyMode == plat::cmSrcCopy &&
+                       !Canvas.smoothStretch &&
+                       (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
+                        img->format() == QImage::Format_ARGB32_Premultiplied);
+    if (asRow && m > 0) {
+        QImage row(m * M, 1, QImage::Format_RGB32);
+        auto* out = reinterpret_cast<QRgb*>(row.scanLine(0));
+        const QRgb dark = plat::ToQColor(fBlack).rgb() | 0xFF000000u, light = plat::ToQColor(fWhite).rgb() | 0xFF000000u;
+        for (int i = 0; i < m; ++i) std::fill(out + i * M, out + (i + 1) * M, Encoded[i] == QLatin1Char('1') ? dark : light);
+        Canvas.StretchDraw({x0, R.Top, x0 + m * M, R.Bottom}, row);
+    }
+    for (int i = 0; i < m && fErrorMessage.isEmpty() && !asRow;) {
         int e = i + 1;
         while (e < m && Encoded[e] == Encoded[i]) ++e;
         if (Encoded[i] == QLatin1Char('1')) fill({x0 + i * M, R.Top, x0 + e * M, R.Bottom}, fBlack);

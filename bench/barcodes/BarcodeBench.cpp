@@ -2,6 +2,10 @@
 // raster buffer, on the same data and the same bitmap size. Each pair of
 // benchmarks reports items per second; the "vs zint" ratio is printed at the
 // end (above 1: ours is faster).
+//
+// Both sides do the same work: with text, zint draws its human-readable line
+// (show_hrt) and ours its caption; bars only, neither draws text. Our EAN
+// painter always prints its digits, so EAN-13 is compared with zint's text on.
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -24,10 +28,10 @@ struct Size {
 };
 
 // Output size of zint's raster for the data, used for both sides.
-Size zintSize(int symbology, const char* data) {
+Size zintSize(int symbology, const char* data, bool text) {
     zint_symbol* s = ZBarcode_Create();
     s->symbology = symbology;
-    s->show_hrt = 0;
+    s->show_hrt = text ? 1 : 0;
     s->scale = 1.5f; // 3 pixels per module
     ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char*>(data), int(strlen(data)), 0);
     Size out{s->bitmap_width, s->bitmap_height};
@@ -35,13 +39,13 @@ Size zintSize(int symbology, const char* data) {
     return out;
 }
 
-void runZint(benchmark::State& state, int symbology, const char* const* data, int n) {
+void runZint(benchmark::State& state, int symbology, const char* const* data, int n, bool text) {
     size_t i = 0;
     for (auto _ : state) {
         const char* d = data[i++ % n];
         zint_symbol* s = ZBarcode_Create();
         s->symbology = symbology;
-        s->show_hrt = 0;
+        s->show_hrt = text ? 1 : 0;
         s->scale = 1.5f;
         const int rc = ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char*>(d), int(strlen(d)), 0);
         benchmark::DoNotOptimize(rc);
@@ -51,12 +55,12 @@ void runZint(benchmark::State& state, int symbology, const char* const* data, in
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-void runOurs(benchmark::State& state, bcFontType type, int symbology, const char* const* data, int n) {
+void runOurs(benchmark::State& state, bcFontType type, int symbology, const char* const* data, int n, bool text) {
     registerBarcodeClasses();
     std::vector<Size> sizes;
     std::vector<QImage> images;
     for (int k = 0; k < n; ++k) {
-        sizes.push_back(zintSize(symbology, data[k]));
+        sizes.push_back(zintSize(symbology, data[k], text));
         images.emplace_back(sizes.back().w, sizes.back().h, QImage::Format_RGB32);
     }
     size_t i = 0;
@@ -64,6 +68,7 @@ void runOurs(benchmark::State& state, bcFontType type, int symbology, const char
         const size_t k = i++ % n;
         auto bc = TBarcode::CreateTyped(type);
         bc->SetIndentPercent(0);
+        bc->SetTextBelow(text);
         QImage& img = images[k]; // Render fills the whole rectangle itself
         plat::Canvas canvas(&img);
         bc->Render(QString::fromLatin1(data[k]), canvas, {0, 0, sizes[k].w, sizes[k].h});
@@ -73,10 +78,12 @@ void runOurs(benchmark::State& state, bcFontType type, int symbology, const char
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-void BM_Code128_Ours(benchmark::State& s) { runOurs(s, bcCode128, BARCODE_CODE128, kCode128Data, 4); }
-void BM_Code128_Zint(benchmark::State& s) { runZint(s, BARCODE_CODE128, kCode128Data, 4); }
-void BM_EAN13_Ours(benchmark::State& s) { runOurs(s, bcCodeEAN13, BARCODE_EANX, kEanData, 4); }
-void BM_EAN13_Zint(benchmark::State& s) { runZint(s, BARCODE_EANX, kEanData, 4); }
+void BM_Code128_Ours(benchmark::State& s) { runOurs(s, bcCode128, BARCODE_CODE128, kCode128Data, 4, false); }
+void BM_Code128_Zint(benchmark::State& s) { runZint(s, BARCODE_CODE128, kCode128Data, 4, false); }
+void BM_Code128Text_Ours(benchmark::State& s) { runOurs(s, bcCode128, BARCODE_CODE128, kCode128Data, 4, true); }
+void BM_Code128Text_Zint(benchmark::State& s) { runZint(s, BARCODE_CODE128, kCode128Data, 4, true); }
+void BM_EAN13_Ours(benchmark::State& s) { runOurs(s, bcCodeEAN13, BARCODE_EANX, kEanData, 4, true); }
+void BM_EAN13_Zint(benchmark::State& s) { runZint(s, BARCODE_EANX, kEanData, 4, true); }
 
 void BM_Code128_EncodeOnly_Ours(benchmark::State& state) {
     registerBarcodeClasses();
@@ -88,6 +95,8 @@ void BM_Code128_EncodeOnly_Ours(benchmark::State& state) {
 
 BENCHMARK(BM_Code128_Ours);
 BENCHMARK(BM_Code128_Zint);
+BENCHMARK(BM_Code128Text_Ours);
+BENCHMARK(BM_Code128Text_Zint);
 BENCHMARK(BM_EAN13_Ours);
 BENCHMARK(BM_EAN13_Zint);
 BENCHMARK(BM_Code128_EncodeOnly_Ours);
@@ -108,7 +117,8 @@ public:
             if (rate.count(ours) && rate.count(zint) && rate[zint] > 0)
                 std::printf("%s: ours/zint throughput ratio %.2f\n", label, rate[ours] / rate[zint]);
         };
-        ratio("BM_Code128_Ours", "BM_Code128_Zint", "Code 128");
+        ratio("BM_Code128_Ours", "BM_Code128_Zint", "Code 128 (bars only)");
+        ratio("BM_Code128Text_Ours", "BM_Code128Text_Zint", "Code 128 (with text)");
         ratio("BM_EAN13_Ours", "BM_EAN13_Zint", "EAN-13");
     }
     std::map<std::string, double> rate;

@@ -11,7 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace plat {
 
@@ -493,7 +495,43 @@ void Canvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 void Canvas::FillRect(const Rect& rect)
 {
     const Rect r = rect.Normalized();
-    if (r.IsEmpty() || brush.Style == bsClear || !Painter())
+    if (r.IsEmpty() || brush.Style == bsClear)
+        return;
+    // A solid fill of a plain image that no painter, clip or transform
+    // touches is written straight into its rows: the same pixels as the
+    // painter's aliased opaque fill, without its per-call cost (bar codes
+    // fill one rectangle per bar).
+    if (brush.Style == bsSolid && !m_painter && !m_beginHook && !m_clip && !m_baseClip && m_world.isIdentity() &&
+        m_baseTransform.isIdentity() && m_device && m_device->devType() == QInternal::Image) {
+        auto* img = static_cast<QImage*>(m_device);
+        const QImage::Format f = img->format();
+        if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+             f == QImage::Format_ARGB32_Premultiplied) && img->devicePixelRatio() == 1.0) {
+            const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
+            const int rr = std::min(r.Right, img->width()), b = std::min(r.Bottom, img->height());
+            if (l >= rr || t >= b)
+                return;
+            const QRgb px = ToQColor(brush.BrushColor).rgb() | 0xFF000000u;
+            const qsizetype stride = img->bytesPerLine();
+            uchar* row = img->bits() + stride * t + qsizetype(l) * qsizetype(sizeof(QRgb));
+            // First row by doubling copies, the others copied from it: memcpy
+            // is the fast path for wide fills, a scalar loop is not.
+            const int w = rr - l;
+            auto* first = reinterpret_cast<QRgb*>(row);
+            first[0] = px;
+            for (int filled = 1; filled < w;) {
+                const int n = std::min(filled, w - filled);
+                std::memcpy(first + filled, first, size_t(n) * sizeof(QRgb));
+                filled += n;
+            }
+            for (int y = t + 1; y < b; ++y) {
+                row += stride;
+                std::memcpy(row, first, size_t(w) * sizeof(QRgb));
+            }
+            return;
+        }
+    }
+    if (!Painter())
         return;
     QPainter& p = *m_painter;
     p.setPen(Qt::NoPen);
@@ -851,7 +889,35 @@ void Canvas::SetPixel(int x, int y, Color c)
 
 void Canvas::drawImage(const Rect& r, const QImage& image, bool stretch, const QImage* mask)
 {
-    if (image.isNull() || r.IsEmpty() || !Painter())
+    if (image.isNull() || r.IsEmpty())
+        return;
+    // An opaque image copied 1:1 (or one row repeated down the target) onto
+    // a plain image that no painter, clip or transform touches: row copies
+    // give the painter's pixels.
+    const int tw = stretch ? r.Width() : image.width(), th = stretch ? r.Height() : image.height();
+    if (copyMode == cmSrcCopy && !mask && image.format() == QImage::Format_RGB32 &&
+        image.devicePixelRatio() == 1.0 && tw == image.width() && (th == image.height() || image.height() == 1) &&
+        !m_painter && !m_beginHook && !m_clip && !m_baseClip && m_world.isIdentity() &&
+        m_baseTransform.isIdentity() && m_device && m_device->devType() == QInternal::Image) {
+        auto* img = static_cast<QImage*>(m_device);
+        const QImage::Format f = img->format();
+        if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+             f == QImage::Format_ARGB32_Premultiplied) && img->devicePixelRatio() == 1.0) {
+            const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
+            const int rr = std::min(r.Left + tw, img->width()), b = std::min(r.Top + th, img->height());
+            if (l >= rr || t >= b)
+                return;
+            const qsizetype stride = img->bytesPerLine();
+            uchar* row = img->bits() + stride * t + qsizetype(l) * qsizetype(sizeof(QRgb));
+            for (int y = t; y < b; ++y, row += stride) {
+                const int sy = image.height() == 1 ? 0 : y - r.Top;
+                const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy)) + (l - r.Left);
+                std::memcpy(row, src, size_t(rr - l) * sizeof(QRgb));
+            }
+            return;
+        }
+    }
+    if (!Painter())
         return;
     QPainter& p = *m_painter;
     const QRect target = stretch ? r.ToQRect() : QRect(r.Left, r.Top, image.width(), image.height());
