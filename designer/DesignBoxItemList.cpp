@@ -173,44 +173,40 @@ TDesignBoxBaseItem* TDesignBoxBaseItemList::Add(const QString& className, const 
     return item;
 }
 
+namespace {
+
+// The union of one rectangle of every item; empty for an empty list.
+template <typename R, typename Get, typename Unite>
+R UnionOfItems(const std::vector<TDesignBoxBaseItem*>& items, Get get, Unite unite)
+{
+    if (items.empty())
+        return {};
+    R r = get(*items.front());
+    for (size_t i = 1; i < items.size(); ++i)
+        r = unite(r, get(*items[i]));
+    return r;
+}
+
+} // namespace
+
 TRect TDesignBoxBaseItemList::BoundsRect() const
 {
-    if (fItems.empty())
-        return {};
-    TRect r = fItems.front()->RectPixels();
-    for (size_t i = 1; i < fItems.size(); ++i)
-        r = UnionRect(r, fItems[i]->RectPixels());
-    return r;
+    return UnionOfItems<TRect>(fItems, [](const TDesignBoxBaseItem& it) { return it.RectPixels(); }, UnionRect);
 }
 
 TRect TDesignBoxBaseItemList::UnscaledBoundsRect() const
 {
-    if (fItems.empty())
-        return {};
-    TRect r = fItems.front()->UnscaledRectPixels();
-    for (size_t i = 1; i < fItems.size(); ++i)
-        r = UnionRect(r, fItems[i]->UnscaledRectPixels());
-    return r;
+    return UnionOfItems<TRect>(fItems, [](const TDesignBoxBaseItem& it) { return it.UnscaledRectPixels(); }, UnionRect);
 }
 
 TRectF TDesignBoxBaseItemList::OffsetBoundsRectMM() const
 {
-    if (fItems.empty())
-        return {};
-    TRectF r = fItems.front()->OffsetBoundsRectMM();
-    for (size_t i = 1; i < fItems.size(); ++i)
-        r = UnionRectF(r, fItems[i]->OffsetBoundsRectMM());
-    return r;
+    return UnionOfItems<TRectF>(fItems, [](const TDesignBoxBaseItem& it) { return it.OffsetBoundsRectMM(); }, UnionRectF);
 }
 
 TRect TDesignBoxBaseItemList::BoundsRectMu() const
 {
-    if (fItems.empty())
-        return {};
-    TRect r = fItems.front()->BoundsRectMu();
-    for (size_t i = 1; i < fItems.size(); ++i)
-        r = UnionRect(r, fItems[i]->BoundsRectMu());
-    return r;
+    return UnionOfItems<TRect>(fItems, [](const TDesignBoxBaseItem& it) { return it.BoundsRectMu(); }, UnionRect);
 }
 
 TDesignBoxBaseItem* TDesignBoxBaseItemList::ItemByID(int64_t itemID) const
