@@ -103,8 +103,6 @@ TDesignBoxItemTextBox* TDesignBoxCanvas::TextRect(TRectF& rectMM, const QString&
     item->SetText(text.trimmed().isEmpty() ? QStringLiteral(" ") : text);
     item->SetBrush(fBrush);
     item->SetFont(fFont);
-    item->SetTextAutoSize(f.Contains(TTextFormats::tfCalcRect) ? TDesignTextAutoSize::tasFrame
-                                                               : TDesignTextAutoSize::tasNone);
     const auto& d = fBox->Defaults();
     item->SetLayout(f.Contains(TTextFormats::tfBottom) ? TTextLayout::tlBottom
                     : f.Contains(TTextFormats::tfTop)  ? TTextLayout::tlTop
@@ -114,7 +112,10 @@ TDesignBoxItemTextBox* TDesignBoxCanvas::TextRect(TRectF& rectMM, const QString&
                        : f.Contains(TTextFormats::tfRight) ? TAlignment::taRightJustify
                        : f.Contains(TTextFormats::tfCenter) ? TAlignment::taCenter
                                                             : d.TextAlignment);
+    // The frame mode ignores sizes set by hand, so it follows the placing.
     place(item, rectMM);
+    item->SetTextAutoSize(f.Contains(TTextFormats::tfCalcRect) ? TDesignTextAutoSize::tasFrame
+                                                               : TDesignTextAutoSize::tasNone);
     item->SnapshotSize();
     if (f.Contains(TTextFormats::tfCalcRect)) {
         // Lay the text out once to learn the box it needs.
@@ -122,6 +123,64 @@ TDesignBoxItemTextBox* TDesignBoxCanvas::TextRect(TRectF& rectMM, const QString&
         plat::Canvas c(&img);
         item->Paint(c);
         const TRect b = item->BoundingRect();
+        const int32_t dpi = ScreenPixelsPerInch();
+        const double z = fBox->ScaleFactor() > 0 ? fBox->ScaleFactor() : 1.0;
+        rectMM = {DesignPixelsToMM(dpi, float(b.Left / z)), DesignPixelsToMM(dpi, float(b.Top / z)),
+                  DesignPixelsToMM(dpi, float(b.Right / z)), DesignPixelsToMM(dpi, float(b.Bottom / z))};
+    }
+    fBox->Endupdate(true);
+    return item;
+}
+
+TDesignBoxItemVirtualText* TDesignBoxCanvas::VirtualTextOut(const TVirtualTextClassFactory& cls, float leftMM,
+                                                             float topMM, const IVirtualText::TDesignGetText& getText,
+                                                             const IVirtualText::TDesignSetText& setText)
+{
+    fBox->BeginUpdate();
+    TDesignBoxItemVirtualText* item = cls(fBox);
+    item->SetOnGetText(getText);
+    item->SetOnSetText(setText);
+    item->SetBrush(fBrush);
+    item->SetFont(fFont);
+    const QString shown = item->GetText();
+    const TPointF e = TextExtent(shown.trimmed().isEmpty() ? QStringLiteral(" ") : shown);
+    place(item, TRectF{leftMM, topMM, leftMM + e.x, topMM + e.y});
+    plat::Canvas& c = measureCanvas();
+    ApplyDesignFont(c, fFont, RoundEven(fFont.Size * fBox->ScaleFactor()));
+    item->CalcTextRect(c, QString(), false);
+    item->SnapshotSize();
+    fBox->Endupdate(true);
+    return item;
+}
+
+TDesignBoxItemVirtualText* TDesignBoxCanvas::VirtualTextRect(const TVirtualTextClassFactory& cls, TRectF& rectMM,
+                                                              const IVirtualText::TDesignGetText& getText,
+                                                              const IVirtualText::TDesignSetText& setText,
+                                                              TTextFormat f)
+{
+    fBox->BeginUpdate();
+    TDesignBoxItemVirtualText* item = cls(fBox);
+    // The item's own text is a blank until the caller's text is linked.
+    item->SetText(QStringLiteral(" "));
+    item->SetOnGetText(getText);
+    item->SetOnSetText(setText);
+    item->SetBrush(fBrush);
+    item->SetFont(fFont);
+    const bool calc = f.Contains(TTextFormats::tfCalcRect);
+    item->SetLayout(f.Contains(TTextFormats::tfBottom) ? TTextLayout::tlBottom
+                    : f.Contains(TTextFormats::tfTop)  ? TTextLayout::tlTop
+                                                       : TTextLayout::tlCenter);
+    item->SetAlignment(f.Contains(TTextFormats::tfLeft)    ? TAlignment::taLeftJustify
+                       : f.Contains(TTextFormats::tfRight) ? TAlignment::taRightJustify
+                                                           : TAlignment::taCenter);
+    place(item, rectMM);
+    item->SetTextAutoSize(calc ? TDesignTextAutoSize::tasFrame : TDesignTextAutoSize::tasNone);
+    item->SnapshotSize();
+    if (calc) {
+        // One paint on the screen canvas sizes the frame to the text.
+        plat::Canvas& c = measureCanvas();
+        item->Paint(c);
+        const TRect b = item->TextRectPixels();
         const int32_t dpi = ScreenPixelsPerInch();
         const double z = fBox->ScaleFactor() > 0 ? fBox->ScaleFactor() : 1.0;
         rectMM = {DesignPixelsToMM(dpi, float(b.Left / z)), DesignPixelsToMM(dpi, float(b.Top / z)),

@@ -3,6 +3,7 @@
 // line, picture and shape calls in millimetres that each add a design item
 // with the surface's current font, pen and brush, on top of the box's items.
 #include "designer/DesignBoxItemSizable.h"
+#include "designer/DesignBoxText.h"
 #include "designer/DesignBoxTypes.h"
 
 #include <QImage>
@@ -43,6 +44,14 @@ public:
     TDesignBoxItemBaseText* TextOut(float leftMM, float topMM, const QString& text);
     TDesignBoxItemBaseText* TextOut(const TTextClassFactory& cls, float leftMM, float topMM, const QString& text);
     TDesignBoxItemTextBox* TextRect(TRectF& rectMM, const QString& text, TTextFormat format);
+    // Text items whose shown text comes from and goes back to the caller.
+    using TVirtualTextClassFactory = std::function<TDesignBoxItemVirtualText*(TDesignBox*)>;
+    TDesignBoxItemVirtualText* VirtualTextOut(const TVirtualTextClassFactory& cls, float leftMM, float topMM,
+                                              const IVirtualText::TDesignGetText& getText,
+                                              const IVirtualText::TDesignSetText& setText);
+    TDesignBoxItemVirtualText* VirtualTextRect(const TVirtualTextClassFactory& cls, TRectF& rectMM,
+                                               const IVirtualText::TDesignGetText& getText,
+                                               const IVirtualText::TDesignSetText& setText, TTextFormat format);
     // Width and height of the text in mm in the surface font, the same at every zoom.
     TPointF TextExtent(const QString& text);
     TPointF MeasureText(const QString& text) { return TextExtent(text); }

@@ -3,11 +3,14 @@
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
+#include "designer/DesignColors.h"
 #include "platform/json/Json.h"
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 using dbjson::Mode;
 
@@ -118,6 +121,7 @@ void TDesignBoxItemBaseText::Paint(plat::Canvas& canvas)
 {
     TDesignBoxItemFilledShape::Paint(canvas);
     ApplyDesignFont(canvas, FFont, zoomedFontSize());
+    canvas.font.Orientation = 3600 - fAngle * 10;
     CalcTextRect(canvas, QString(), false);
     if (fTextAutoSize == TDesignTextAutoSize::tasFrame && !HasOption(TItemOption::canSize))
         SetMuBounds(FPosition.x, FPosition.y, DesignPixelsToMu(fTextRectPixels.Width()),
@@ -126,54 +130,300 @@ void TDesignBoxItemBaseText::Paint(plat::Canvas& canvas)
         PaintText(canvas);
 }
 
+void TDesignBoxItemBaseText::ResistorColours(int digit, TColor& background, TColor& text)
+{
+    struct Cell { int r, g, b; bool blackText; };
+    static constexpr Cell code[10] = {{0, 0, 0, false},     {102, 51, 0, false}, {230, 0, 0, false},
+                                      {232, 123, 0, false}, {255, 255, 23, true}, {0, 153, 0, false},
+                                      {0, 0, 80, false},    {102, 0, 102, false}, {96, 96, 96, true},
+                                      {255, 255, 255, true}};
+    const Cell& c = code[std::clamp(digit, 0, 9)];
+    background = TColor(c.r | (c.g << 8) | (c.b << 16));
+    text = c.blackText ? TColor(0x000000) : TColor(0xFFFFFF);
+}
+
+void TDesignBoxItemBaseText::SetCharAngle(int32_t degrees)
+{
+    if (degrees == fCharAngle)
+        return;
+    fCharAngle = degrees % 360; // the remainder keeps the sign
+    Changed();
+}
+
+void TDesignBoxItemBaseText::SetColourCoded(bool on)
+{
+    if (on == FColourCoded)
+        return;
+    FColourCoded = on;
+    if (!on)
+        fTextMods.Exclude(TDesignTextMod::tmResistorCoding);
+    Changed();
+}
+
+void TDesignBoxItemBaseText::FixColourSchemeColours()
+{
+    if (!FColourCoded)
+        return;
+    if (FColourScheme > 0)
+        fTextBackgroundStyle = TTextBackgroundStyle::tbsFullRect;
+    FBrush.SetColor(FColourSchemeBG);
+    FFont.Color = FColourSchemeFG;
+}
+
+void TDesignBoxItemBaseText::SetRoundnessMM(double mm)
+{
+    const int32_t mu = int32_t(std::trunc(mm * 1000));
+    if (mu == FRoundnessMu)
+        return;
+    FRoundnessMu = mu;
+    Changed();
+}
+
+double TDesignBoxItemBaseText::GetFontSizeMM()
+{
+    fFontSizeMu = DesignPixelsToMu(PointsToPixels(FFont.Size));
+    return fFontSizeMu / 1000.0;
+}
+
+void TDesignBoxItemBaseText::SetFontSizeMM(double mm)
+{
+    const int32_t mu = int32_t(std::trunc(mm * 1000));
+    if (mu == fFontSizeMu)
+        return;
+    fFontSizeMu = mu;
+    FFont.Size = PixelsToPoints(DesignMuToPixels(mu));
+    Changed();
+}
+
+void TDesignBoxItemBaseText::SetWidthMM(double mm)
+{
+    if (fTextAutoSize != TDesignTextAutoSize::tasFrame)
+        TDesignBoxItemFilledShape::SetWidthMM(mm);
+}
+
+void TDesignBoxItemBaseText::SetHeightMM(double mm)
+{
+    if (fTextAutoSize != TDesignTextAutoSize::tasFrame)
+        TDesignBoxItemFilledShape::SetHeightMM(mm);
+}
+
+void TDesignBoxItemBaseText::SetOptions(TItemOptions options)
+{
+    if (options.Contains(TItemOption::canSize) && fTextAutoSize == TDesignTextAutoSize::tasFrame)
+        fTextAutoSize = TDesignTextAutoSize::tasNone;
+    TDesignBoxItemFilledShape::SetOptions(options);
+}
+
+TDesignRotationType TDesignBoxItemBaseText::supportsRotation() const
+{
+    return FDesignBox && FDesignBox->DevVersion() == 1 ? TDesignRotationType::drtBlock : TDesignRotationType::drtFree;
+}
+
+namespace {
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
 void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
 {
     const TRect r = RectPixels().Normalized();
-    QString s = DisplayText();
-    TColor colour = FFont.Color;
-    if (s.isEmpty()) {
+    const bool schemed = FColourCoded && FColourScheme > 0;
+    const bool resistor = FColourCoded && fTextMods.Contains(TDesignTextMod::tmResistorCoding);
+    QString s = GetText();
+    const bool blank = s.isEmpty();
+    TColor colour = schemed ? FColourSchemeFG : FFont.Color;
+    unsigned style = 0;
+    if (FFont.Style.Contains(TFontStyle::fsBold)) style |= plat::fsBold;
+    if (FFont.Style.Contains(TFontStyle::fsItalic)) style |= plat::fsItalic;
+    if (FFont.Style.Contains(TFontStyle::fsUnderline)) style |= plat::fsUnderline;
+    if (FFont.Style.Contains(TFontStyle::fsStrikeOut)) style |= plat::fsStrikeOut;
+    if (blank) {
         s = FTextHint;
         colour = fTextHintColour;
+        style &= ~unsigned(plat::fsUnderline | plat::fsStrikeOut);
     }
+    if (FCase == TDesignTextCase::tcUpper)
+        s = s.toUpper();
+    else if (FCase == TDesignTextCase::tcLower)
+        s = s.toLower();
+    if (FCharMods.Contains(TDesignCharMod::cmSlashZero) && !GetText().trimmed().isEmpty())
+        s.replace(QLatin1Char('0'), QChar(0x00D8));
+
     if (fTextAutoSize == TDesignTextAutoSize::tasFont && !s.isEmpty()) {
         const TRect mu = BoundsRectMuSized();
         DesignFontSizeToRect(FFont, s, canvas, GetScale(), std::abs(mu.Width()), std::abs(mu.Height()));
     }
     CalcTextRect(canvas, s, true);
-    if (s.isEmpty())
+    if (s.isEmpty() || r.Width() <= 0 || r.Height() <= 0)
         return;
-    canvas.font.FontColor = colour;
-    const plat::BrushStyle oldBrush = canvas.brush.Style;
-    if (fTextBackgroundStyle == TTextBackgroundStyle::tbsFullRect) {
-        canvas.brush = FBrush.toCanvasBrush();
-        canvas.FillRect(toPlatRect(r));
-    }
-    canvas.brush.Style = fTextBackgroundStyle == TTextBackgroundStyle::tbsTextOnly && FBrush.Style() == TBrushStyle::bsSolid
-                             ? plat::bsSolid
-                             : plat::bsClear;
+
+    // Clipped text is drawn into a buffer holding the pixels under the
+    // rectangle, so nothing outside it is touched.
     const bool clip = fTextMods.Contains(TDesignTextMod::tmClipToRect);
+    std::unique_ptr<plat::Canvas> bufferCanvas;
+    TRect T = r;
     if (clip) {
-        canvas.SaveDC();
-        canvas.IntersectClipRect(toPlatRect(r));
+        bmBuffer = QImage(r.Width(), r.Height(), QImage::Format_ARGB32);
+        bmBuffer.setDotsPerMeterX(int(std::lround(canvas.PixelsPerInchX() / 0.0254)));
+        bmBuffer.setDotsPerMeterY(int(std::lround(canvas.PixelsPerInchY() / 0.0254)));
+        bmBuffer.fill(Qt::white);
+        bufferCanvas = std::make_unique<plat::Canvas>(&bmBuffer);
+        bufferCanvas->CopyRect(plat::Rect{0, 0, r.Width(), r.Height()}, canvas, toPlatRect(r));
+        T = {0, 0, r.Width(), r.Height()};
     }
-    const QTransform old = canvas.WorldTransform();
-    const TRect& t = fTextRectPixels;
+    plat::Canvas& target = bufferCanvas ? *bufferCanvas : canvas;
+    const plat::Font savedFont = target.font;
+    const plat::Brush savedBrush = target.brush;
+    const plat::Pen savedPen = target.pen;
+    if (&target != &canvas)
+        target.font = canvas.font;
+    target.font.Style = style;
+    target.font.FontColor = colour;
+    target.font.Escapement = 0;
+    target.font.Orientation = 0;
+    target.pen = FPen.toCanvasPen();
+
+    TColor brushColour = FBrush.Color();
+    plat::BrushStyle brushStyle = FBrush.Style() == TBrushStyle::bsClear ? plat::bsClear : plat::bsSolid;
+    if (schemed)
+        brushColour = FColourSchemeBG;
+    else if (resistor)
+        brushStyle = plat::bsClear;
+
+    if (fTextBackgroundStyle == TTextBackgroundStyle::tbsFullRect || schemed) {
+        int32_t k = DesignMuToPixels(FRoundnessMu);
+        if (FDesignBox)
+            k = RoundEven(k * GetScale());
+        target.brush.BrushColor = brushColour;
+        target.brush.Style = plat::bsSolid;
+        target.pen.Style = plat::psClear;
+        target.RoundRect(T.Left, T.Top, T.Right + 1, T.Bottom + 1, 2 * k, 2 * k);
+        target.pen = FPen.toCanvasPen();
+        brushStyle = plat::bsSolid;
+    } else {
+        brushStyle = plat::bsClear;
+    }
+
+    const plat::Font baseFont = target.font;
+    plat::Font record = baseFont;
+    if (fCharAngle != 0) {
+        record.Escapement = fCharAngle * 10;
+        record.Orientation = fCharAngle * 10;
+    }
+    target.font = record;
+    const int32_t oWidth = target.TextExtent(QStringLiteral("o")).cx;
+    if (FCharWidth > 0 && FCharWidth != 100)
+        record.Width = int(std::trunc(FCharWidth / 100.0 * oWidth));
+    else if (fTextAutoSize == TDesignTextAutoSize::tasStretch)
+        record.Width = std::max<int32_t>(1, T.Width() / std::max<int32_t>(1, int32_t(s.size())));
+    if (fTextAutoSize == TDesignTextAutoSize::tasStretch)
+        record.Height = T.Height();
+    const int oldExtra = target.TextCharacterExtra();
+    if (FCharSpacing > 0 && FCharSpacing != 100)
+        target.SetTextCharacterExtra(RoundEven(FCharSpacing / 100.0 * oWidth) - oWidth);
+
+    target.font = record;
+    plat::Size e = target.TextExtent(s);
+    if (fTextAutoSize == TDesignTextAutoSize::tasStretch && e.cx > 0 && record.Width > 0) {
+        record.Width = RoundEven(double(r.Width()) / e.cx * record.Width);
+        record.Height = r.Height();
+        target.font = record;
+        e = target.TextExtent(s);
+    }
+    const int32_t tw = e.cx, th = e.cy;
+    TAlignment align = FAlignment;
+    if (tw > r.Width() && fTextMods.Contains(TDesignTextMod::tmAlignLeftOnOverflow) &&
+        fTextAutoSize != TDesignTextAutoSize::tasStretch)
+        align = TAlignment::taLeftJustify;
+    fActiveAlignment = align;
+
+    const QTransform oldTransform = target.WorldTransform();
     if (fAngle != 0) {
-        const double cx = t.Left + t.Width() / 2.0, cy = t.Top + t.Height() / 2.0;
+        const double px = align == TAlignment::taLeftJustify    ? T.Left + tw / 2
+                          : align == TAlignment::taRightJustify ? T.Left + T.Width() - tw / 2
+                                                                : T.Left + T.Width() / 2;
+        const double py = FLayout == TTextLayout::tlTop      ? T.Top + th / 2
+                          : FLayout == TTextLayout::tlBottom ? T.Top + T.Height() - th / 2
+                                                             : T.Top + T.Height() / 2;
         QTransform rot;
-        rot.translate(cx, cy);
+        rot.translate(px, py);
         rot.rotate(-fAngle);
-        rot.translate(-cx, -cy);
-        canvas.SetWorldTransform(rot * old);
+        rot.translate(-px, -py);
+        target.SetWorldTransform(rot * oldTransform);
     }
-    const unsigned align = canvas.TextAlign();
-    canvas.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
-    canvas.TextOut(t.Left, t.Top, s);
-    canvas.SetTextAlign(align);
-    canvas.SetWorldTransform(old);
-    if (clip)
-        canvas.RestoreDC();
-    canvas.brush.Style = oldBrush;
+    int32_t x = T.Left, y = T.Top;
+    if (fTextAutoSize != TDesignTextAutoSize::tasStretch) {
+        x = align == TAlignment::taLeftJustify    ? T.Left
+            : align == TAlignment::taRightJustify ? T.Right - tw
+                                                  : T.Left + (T.Width() - tw) / 2;
+        y = FLayout == TTextLayout::tlTop      ? T.Top
+            : FLayout == TTextLayout::tlBottom ? T.Bottom - th
+                                               : T.Top + (T.Height() - th) / 2;
+    }
+    const unsigned oldAlign = target.TextAlign();
+    target.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
+    fDrawnPieces.clear();
+    const bool underlineMods = FCharMods.Contains(TDesignCharMod::cmUnderline6) ||
+                               FCharMods.Contains(TDesignCharMod::cmUnderline8) ||
+                               FCharMods.Contains(TDesignCharMod::cmUnderline9);
+    auto write = [&](const QString& piece, TColor fg, plat::BrushStyle bs, TColor bg) {
+        target.font.FontColor = fg;
+        target.brush.Style = bs;
+        target.brush.BrushColor = bg;
+        target.TextOut(x, y, piece);
+        x += target.TextExtent(piece).cx;
+        fDrawnPieces.push_back({piece, (target.font.Style & plat::fsUnderline) != 0, fg, bs == plat::bsSolid ? bg : clNone});
+    };
+    if (fCharAngle != 0 || underlineMods || resistor) {
+        QString piece;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            piece += s[i];
+            const bool last = i + 1 == s.size();
+            const QChar zeroSlash(0x00D8);
+            auto digitLike = [&](QChar c) { return isDigit(c) || (resistor && c == zeroSlash); };
+            if (fCharAngle == 0 && !last && !digitLike(s[i]) && !digitLike(s[i + 1]))
+                continue;
+            target.font = record;
+            if ((piece == QLatin1String("6") && FCharMods.Contains(TDesignCharMod::cmUnderline6)) ||
+                (piece == QLatin1String("8") && FCharMods.Contains(TDesignCharMod::cmUnderline8)) ||
+                (piece == QLatin1String("9") && FCharMods.Contains(TDesignCharMod::cmUnderline9)))
+                target.font.Style |= plat::fsUnderline;
+            const bool oneDigit = piece.size() == 1 && (isDigit(piece[0]) || piece[0] == zeroSlash);
+            if (blank) {
+                write(piece, fTextHintColour, plat::bsClear, brushColour);
+            } else if (resistor && oneDigit) {
+                TColor bg, fg;
+                ResistorColours(piece[0] == zeroSlash ? 0 : piece[0].unicode() - '0', bg, fg);
+                write(piece, fg, plat::bsSolid, bg);
+            } else {
+                plat::BrushStyle bs = brushStyle;
+                if (fTextBackgroundStyle == TTextBackgroundStyle::tbsTextOnly && !resistor)
+                    bs = FBrush.Style() == TBrushStyle::bsClear ? plat::bsClear : plat::bsSolid;
+                write(piece, colour, bs, brushColour);
+            }
+            piece.clear();
+        }
+    } else if (blank) {
+        write(s, fTextHintColour, plat::bsClear, brushColour);
+    } else {
+        const bool textOnly = fTextBackgroundStyle == TTextBackgroundStyle::tbsTextOnly &&
+                              FBrush.Style() != TBrushStyle::bsClear;
+        write(s, colour, textOnly ? plat::bsSolid : brushStyle, textOnly ? FBrush.Color() : brushColour);
+    }
+    target.SetTextAlign(oldAlign);
+    target.SetTextCharacterExtra(oldExtra);
+    target.SetWorldTransform(oldTransform);
+    fDrawnFont = record;
+    target.font = savedFont;
+    target.brush = savedBrush;
+    target.pen = savedPen;
+    if (bufferCanvas) {
+        bufferCanvas.reset();
+        canvas.StretchDraw(toPlatRect(r), bmBuffer);
+        bmBuffer.fill(Qt::white);
+    }
 }
 
 void TDesignBoxItemBaseText::AssignTo(TDesignBoxBaseItem& dest) const
@@ -190,6 +440,15 @@ void TDesignBoxItemBaseText::AssignTo(TDesignBoxBaseItem& dest) const
         d->FCharMods = FCharMods;
         d->fTextMods = fTextMods;
         d->FCase = FCase;
+        d->FRoundnessMu = FRoundnessMu;
+        d->fFontSizeMu = fFontSizeMu;
+        d->FColourScheme = FColourScheme;
+        d->FColourCoded = FColourCoded;
+        d->FColourSchemeBG = FColourSchemeBG;
+        d->FColourSchemeFG = FColourSchemeFG;
+        d->fCharAngle = fCharAngle;
+        d->FCharWidth = FCharWidth;
+        d->FCharSpacing = FCharSpacing;
     }
     TDesignBoxItemFilledShape::AssignTo(dest);
 }
@@ -197,7 +456,7 @@ void TDesignBoxItemBaseText::AssignTo(TDesignBoxBaseItem& dest) const
 void TDesignBoxItemBaseText::SaveToJson(plat::JsonObject& json) const
 {
     TDesignBoxItemFilledShape::SaveToJson(json);
-    if (!GetText().isEmpty())
+    if (!GetText().isEmpty() && !dynamic_cast<const IVirtualText*>(this))
         json.set(QStringLiteral("text"), GetText());
     FFont.SaveToJson(json);
     if (FAlignment != TAlignment::taCenter)
@@ -211,12 +470,25 @@ void TDesignBoxItemBaseText::SaveToJson(plat::JsonObject& json) const
     tr.set(QStringLiteral("bottom"), fTextRectPixels.Bottom);
     if (fTextAutoSize != TDesignTextAutoSize::tasFont)
         json.set(QStringLiteral("textAutoSize"), EnumToName(fTextAutoSize));
+    if (FRoundnessMu != 0)
+        json.set(QStringLiteral("roundnessMu"), FRoundnessMu);
+    json.set(QStringLiteral("fontSizeMu"), fFontSizeMu);
     if (!FTextHint.isEmpty())
         json.set(QStringLiteral("textHint"), FTextHint);
+    if (fTextHintColour != TColor(0x00D3D3D3))
+        json.set(QStringLiteral("textHintColour"), ColorToString(fTextHintColour));
     if (fTextBackgroundStyle != TTextBackgroundStyle::tbsTextOnly)
         json.set(QStringLiteral("textBackgroundStyle"), EnumToName(fTextBackgroundStyle));
     if (!FCharMods.IsEmpty())
         json.set(QStringLiteral("charMods"), dbjson::setToArray(FCharMods));
+    if (FColourCoded)
+        json.set(QStringLiteral("colourCoded"), true);
+    if (FColourScheme != -1)
+        json.set(QStringLiteral("colourScheme"), FColourScheme);
+    if (FColourSchemeBG != clNone)
+        json.set(QStringLiteral("colourSchemeBG"), ColorToString(FColourSchemeBG));
+    if (FColourSchemeFG != clNone)
+        json.set(QStringLiteral("colourSchemeFG"), ColorToString(FColourSchemeFG));
     if (!fTextMods.IsEmpty())
         json.set(QStringLiteral("textMods"), dbjson::setToArray(fTextMods));
     if (FCase != TDesignTextCase::tcNone)
@@ -228,8 +500,10 @@ void TDesignBoxItemBaseText::LoadFromJson(const plat::JsonObject& json)
     TDesignBoxItemFilledShape::LoadFromJson(json);
     QString t;
     if (dbjson::readString(json, QStringLiteral("text"), t, Mode::Tolerant))
-        FText = t;
+        SetText(t);
     FFont.LoadFromJson(json);
+    FCharMods = {};
+    fTextMods = {};
     dbjson::readEnum(json, QStringLiteral("alignment"), FAlignment, Mode::Tolerant);
     dbjson::readEnum(json, QStringLiteral("layout"), FLayout, Mode::Tolerant);
     if (const auto* v = json.find(QStringLiteral("textAutoSize"))) {
@@ -251,13 +525,48 @@ void TDesignBoxItemBaseText::LoadFromJson(const plat::JsonObject& json)
         else if (clip)
             fTextMods.Include(TDesignTextMod::tmClipToRect);
     }
+    const plat::JsonObject* tr = json.getObject(QStringLiteral("textRectPixels"));
+    if (tr && tr->find(QStringLiteral("left")) && tr->find(QStringLiteral("top")) &&
+        tr->find(QStringLiteral("right")) && tr->find(QStringLiteral("bottom"))) {
+        TRect r;
+        if (dbjson::readInt(*tr, QStringLiteral("left"), r.Left, Mode::Tolerant) &&
+            dbjson::readInt(*tr, QStringLiteral("top"), r.Top, Mode::Tolerant) &&
+            dbjson::readInt(*tr, QStringLiteral("right"), r.Right, Mode::Tolerant) &&
+            dbjson::readInt(*tr, QStringLiteral("bottom"), r.Bottom, Mode::Tolerant))
+            fTextRectPixels = r;
+    }
+    dbjson::readInt(json, QStringLiteral("roundnessMu"), FRoundnessMu, Mode::Tolerant);
+    dbjson::readInt(json, QStringLiteral("fontSizeMu"), fFontSizeMu, Mode::Tolerant);
     dbjson::readString(json, QStringLiteral("textHint"), FTextHint, Mode::Tolerant);
+    dbjson::readColor(json, QStringLiteral("textHintColour"), fTextHintColour, Mode::Tolerant);
     dbjson::readEnum(json, QStringLiteral("textBackgroundStyle"), fTextBackgroundStyle, Mode::Tolerant);
     dbjson::readSet(json, QStringLiteral("charMods"), FCharMods, Mode::Tolerant);
+    dbjson::readBool(json, QStringLiteral("colourCoded"), FColourCoded, Mode::Tolerant);
+    dbjson::readInt(json, QStringLiteral("colourScheme"), FColourScheme, Mode::Tolerant);
+    dbjson::readColor(json, QStringLiteral("colourSchemeBG"), FColourSchemeBG, Mode::Tolerant);
+    dbjson::readColor(json, QStringLiteral("colourSchemeFG"), FColourSchemeFG, Mode::Tolerant);
     TDesignTextMods mods;
     if (dbjson::readSet(json, QStringLiteral("textMods"), mods, Mode::Tolerant))
         fTextMods = TDesignTextMods::fromBits(fTextMods.bits() | mods.bits());
     dbjson::readEnum(json, QStringLiteral("textCase"), FCase, Mode::Tolerant);
+}
+
+// ---- virtual text ----
+
+QString TDesignBoxItemVirtualText::GetText() const
+{
+    if (!FOnGetText)
+        return FText;
+    QString t;
+    FOnGetText(const_cast<TDesignBoxItemVirtualText*>(this), t);
+    return t;
+}
+
+void TDesignBoxItemVirtualText::SetText(const QString& t)
+{
+    if (FOnSetText)
+        FOnSetText(this, t);
+    TDesignBoxItemText::SetText(t);
 }
 
 // ---- text box ----

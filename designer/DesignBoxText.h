@@ -5,7 +5,11 @@
 #include "designer/DesignBoxItemSizable.h"
 #include "designer/JustifiedDrawText.h"
 
+#include <QImage>
+
 #include <array>
+#include <functional>
+#include <vector>
 
 enum class TTextBackgroundStyle { tbsTextOnly, tbsFullRect, tbsClear };
 QV_ENUM_NAMES(TTextBackgroundStyle, "tbsTextOnly", "tbsFullRect", "tbsClear")
@@ -36,6 +40,10 @@ public:
     void AssignTo(TDesignBoxBaseItem& dest) const override;
     void SaveToJson(plat::JsonObject& json) const override;
     void LoadFromJson(const plat::JsonObject& json) override;
+    void SetWidthMM(double mm) override;
+    void SetHeightMM(double mm) override;
+    void SetOptions(TItemOptions options) override;
+    TDesignRotationType supportsRotation() const override;
 
     virtual QString GetText() const { return FText; }
     virtual void SetText(const QString& t) { if (t != FText) { FText = t; Changed(); } }
@@ -58,6 +66,49 @@ public:
     void SetTextCase(TDesignTextCase c) { FCase = c; Changed(); }
     TTextBackgroundStyle TextBackgroundStyle() const { return fTextBackgroundStyle; }
     void SetTextBackgroundStyle(TTextBackgroundStyle s) { fTextBackgroundStyle = s; Changed(); }
+    TColor TextHintColour() const { return fTextHintColour; }
+    void SetTextHintColour(TColor c) { fTextHintColour = c; }
+    int32_t CharAngle() const { return fCharAngle; }
+    void SetCharAngle(int32_t degrees);
+    int32_t CharWidth() const { return FCharWidth; }
+    void SetCharWidth(int32_t percent) { if (percent != FCharWidth) { FCharWidth = percent; Changed(); } }
+    int32_t CharSpacing() const { return FCharSpacing; }
+    void SetCharSpacing(int32_t percent) { if (percent != FCharSpacing) { FCharSpacing = percent; Changed(); } }
+    bool ColourCoded() const { return FColourCoded; }
+    void SetColourCoded(bool on);
+    int32_t ColourScheme() const { return FColourScheme; }
+    void SetColourScheme(int32_t n) { if (n != FColourScheme) { FColourScheme = n; Changed(); } }
+    TColor ColourSchemeBG() const { return FColourSchemeBG; }
+    void SetColourSchemeBG(TColor c) { if (c != FColourSchemeBG) { FColourSchemeBG = c; Changed(); } }
+    TColor ColourSchemeFG() const { return FColourSchemeFG; }
+    void SetColourSchemeFG(TColor c) { if (c != FColourSchemeFG) { FColourSchemeFG = c; Changed(); } }
+    // A colour-coded item takes its scheme's colours into its brush and font.
+    void FixColourSchemeColours();
+    bool Clipped() const { return fTextMods.Contains(TDesignTextMod::tmClipToRect); }
+    void SetClipped(bool on)
+    {
+        if (on) fTextMods.Include(TDesignTextMod::tmClipToRect);
+        else fTextMods.Exclude(TDesignTextMod::tmClipToRect);
+    }
+    double RoundnessMM() const { return FRoundnessMu / 1000.0; }
+    void SetRoundnessMM(double mm);
+    double GetFontSizeMM();
+    void SetFontSizeMM(double mm);
+    TAlignment ActiveAlignment() const { return fActiveAlignment; }
+    // What the last paint wrote, output by output (colour and background
+    // cell, clNone for none), and the font it was written in.
+    struct TTextPiece {
+        QString text;
+        bool underlined = false;
+        TColor colour = clNone;
+        TColor background = clNone;
+    };
+    const std::vector<TTextPiece>& LastPieces() const { return fDrawnPieces; }
+    const plat::Font& LastFont() const { return fDrawnFont; }
+    // The off-screen buffer of clipped drawing (white between paints).
+    const QImage& ClipBuffer() const { return bmBuffer; }
+    // Background and text colour of a digit in the resistor colour code.
+    static void ResistorColours(int digit, TColor& background, TColor& text);
     TRect TextRectPixels() const { return fTextRectPixels; }
     const std::array<TPoint, 4>& TextArea() const { return fTextArea; }
 
@@ -81,6 +132,19 @@ protected:
     TDesignCharMods FCharMods;
     TDesignTextMods fTextMods;
     TDesignTextCase FCase = TDesignTextCase::tcNone;
+    int32_t FRoundnessMu = 0;
+    int32_t fFontSizeMu = 0;
+    int32_t FColourScheme = -1;
+    bool FColourCoded = false;
+    TColor FColourSchemeBG = clNone;
+    TColor FColourSchemeFG = clNone;
+    int32_t fCharAngle = 0;
+    int32_t FCharWidth = 0;
+    int32_t FCharSpacing = 0;
+    QImage bmBuffer;
+    TAlignment fActiveAlignment = TAlignment::taCenter;
+    std::vector<TTextPiece> fDrawnPieces;
+    plat::Font fDrawnFont;
     TRect fTextRectPixels;
     TPoint fTextPoint;
     std::array<TPoint, 4> fTextArea{};
@@ -91,6 +155,32 @@ class TDesignBoxItemText : public TDesignBoxItemBaseText {
 public:
     explicit TDesignBoxItemText(TDesignBox* box) : TDesignBoxItemBaseText(box) { fDrawText = true; }
     QString ClassName() const override { return QStringLiteral("TDesignBoxItemText"); }
+};
+
+// Text supplied and stored by the caller (data fields linked to a source).
+class IVirtualText {
+public:
+    using TDesignGetText = std::function<void(TDesignBoxItemBaseText* item, QString& text)>;
+    using TDesignSetText = std::function<void(TDesignBoxItemBaseText* item, const QString& text)>;
+    virtual ~IVirtualText() = default;
+    virtual void SetOnGetText(TDesignGetText f) = 0;
+    virtual void SetOnSetText(TDesignSetText f) = 0;
+    virtual bool isLinked() const = 0;
+};
+
+class TDesignBoxItemVirtualText : public TDesignBoxItemText, public IVirtualText {
+public:
+    explicit TDesignBoxItemVirtualText(TDesignBox* box) : TDesignBoxItemText(box) {}
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemVirtualText"); }
+    QString GetText() const override;
+    void SetText(const QString& t) override;
+    void SetOnGetText(TDesignGetText f) override { FOnGetText = std::move(f); }
+    void SetOnSetText(TDesignSetText f) override { FOnSetText = std::move(f); }
+    bool isLinked() const override { return FOnGetText && FOnSetText; }
+
+private:
+    TDesignGetText FOnGetText;
+    TDesignSetText FOnSetText;
 };
 
 class TDesignBoxItemTextBox : public TDesignBoxItemBaseText {
