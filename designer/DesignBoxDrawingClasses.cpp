@@ -19,6 +19,7 @@ void registerDesignerDrawingClasses()
     RegisterDesignItemClass<TDesignBoxItemLineEx>(QStringLiteral("TDesignBoxItemLineEx"));
     RegisterDesignItemClass<TDesignBoxItemText>(QStringLiteral("TDesignBoxItemText"));
     RegisterDesignItemClass<TDesignBoxItemTextBox>(QStringLiteral("TDesignBoxItemTextBox"));
+    RegisterDesignItemClass<TDesignBoxItemVirtualText>(QStringLiteral("TDesignBoxItemVirtualText"));
     RegisterDesignItemClass<TDesignBoxItemPicture>(QStringLiteral("TDesignBoxItemPicture"));
     RegisterDesignItemClass<TDesignBoxItemVirtualGraphic>(QStringLiteral("TDesignBoxItemVirtualGraphic"));
     RegisterDesignItemClass<TDesignBoxItemThunderbolt>(QStringLiteral("TDesignBoxItemThunderbolt"));

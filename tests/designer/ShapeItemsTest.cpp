@@ -388,3 +388,15 @@ TEST(Pictures, JsonKeepsPictureAndOriginal)
     EXPECT_EQ(back.Original().size(), QSize(40, 20));
     EXPECT_EQ(back.Angle(), 90);
 }
+
+TEST(Shapes, EveryDrawingClassIsCreatedByItsName)
+{
+    registerDesignerDrawingClasses();
+    TDesignBox box;
+    for (const char* name : {"TDesignBoxItemEllipse", "TDesignBoxItemStar", "TDesignBoxItemLineEx",
+                             "TDesignBoxItemTextBox", "TDesignBoxItemVirtualText", "TDesignBoxItemGroundSymbol"}) {
+        std::unique_ptr<TDesignBoxBaseItem> item(CreateDesignItem(QString::fromLatin1(name), &box));
+        ASSERT_TRUE(item) << name;
+        EXPECT_EQ(item->ClassName(), QString::fromLatin1(name));
+    }
+}
