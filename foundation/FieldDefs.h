@@ -11,9 +11,9 @@ QString GetPropertyPart(const QString& text, int n);
 QString EscapePropertyValue(const QString& value);
 QString GetPropertyName(const QString& text);
 QString GetPropertyString(const QString& text);
-// Part 3 as a 32-bit integer; raises plat::EConvertError when it is not one.
+// The third part as a 32-bit integer; raises plat::EConvertError when it is not one.
 int32_t GetPropertyInt(const QString& text);
-// Part 3 upper-cased begins with "T".
+// The third part, upper-cased, begins with "T".
 bool GetPropertyBool(const QString& text);
 
 // Appends 'dd/mm/yyyy hh:nn:ss.zzz[ (code)]: message' (CR LF, Windows-1252)
