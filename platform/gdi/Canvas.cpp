@@ -442,20 +442,38 @@ double radialAngle(const QRectF& r, int x, int y)
 
 } // namespace
 
+namespace {
+
+// The ellipse of an arc, chord or pie and the counter-clockwise sweep from
+// the radial through (x3, y3) to the one through (x4, y4), in 1/16 degrees.
+struct ArcGeometry {
+    QRectF rect;
+    int start16;
+    int span16;
+};
+
+ArcGeometry arcGeometry(const Rect& r, int x3, int y3, int x4, int y4)
+{
+    const QRectF rf(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1);
+    const double a1 = radialAngle(rf, x3, y3);
+    double span = radialAngle(rf, x4, y4) - a1;
+    if (span <= 0)
+        span += 360;
+    return {rf, qRound(a1 * 16), qRound(span * 16)};
+}
+
+} // namespace
+
 void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     const Rect r = Rect(x1, y1, x2, y2).Normalized();
     if (r.IsEmpty() || !penVisible() || !Painter())
         return;
     QPainter& p = *m_painter;
-    const QRectF rf(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1);
-    const double a1 = radialAngle(rf, x3, y3);
-    double span = radialAngle(rf, x4, y4) - a1;
-    if (span <= 0)
-        span += 360;
+    const ArcGeometry g = arcGeometry(r, x3, y3, x4, y4);
     applyPen(p, false);
     applyMix(p, pen.Mode);
-    p.drawArc(rf, qRound(a1 * 16), qRound(span * 16));
+    p.drawArc(g.rect, g.start16, g.span16);
 }
 
 void Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -464,15 +482,11 @@ void Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y
     if (r.IsEmpty() || !Painter() || pen.Mode == pmNop)
         return;
     QPainter& p = *m_painter;
-    const QRectF rf(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1);
-    const double a1 = radialAngle(rf, x3, y3);
-    double span = radialAngle(rf, x4, y4) - a1;
-    if (span <= 0)
-        span += 360;
+    const ArcGeometry g = arcGeometry(r, x3, y3, x4, y4);
     applyPen(p, true);
     applyBrush(p);
     applyMix(p, pen.Mode);
-    p.drawChord(rf, qRound(a1 * 16), qRound(span * 16));
+    p.drawChord(g.rect, g.start16, g.span16);
 }
 
 void Canvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -481,15 +495,11 @@ void Canvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     if (r.IsEmpty() || !Painter() || pen.Mode == pmNop)
         return;
     QPainter& p = *m_painter;
-    const QRectF rf(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1);
-    const double a1 = radialAngle(rf, x3, y3);
-    double span = radialAngle(rf, x4, y4) - a1;
-    if (span <= 0)
-        span += 360;
+    const ArcGeometry g = arcGeometry(r, x3, y3, x4, y4);
     applyPen(p, true);
     applyBrush(p);
     applyMix(p, pen.Mode);
-    p.drawPie(rf, qRound(a1 * 16), qRound(span * 16));
+    p.drawPie(g.rect, g.start16, g.span16);
 }
 
 void Canvas::FillRect(const Rect& rect)

@@ -523,3 +523,19 @@ TEST(GdiCanvas, DrawsOnWidget)
     EXPECT_EQ(px(shot, 2, 2), clNavy ^ 0xFFFFFF);
     EXPECT_EQ(px(shot, 10, 10), clNavy);
 }
+
+// A pie from the east radial to the north radial sweeps counter-clockwise:
+// the upper right quarter is filled, the other three are not.
+TEST(GdiCanvas, PieSweepsCounterClockwiseBetweenRadials)
+{
+    QImage img = whiteImage(41, 41);
+    Canvas c(&img);
+    c.pen.PenColor = clBlack;
+    c.brush.BrushColor = clRed;
+    c.Pie(0, 0, 41, 41, 40, 20, 20, 0);
+    c.End();
+    EXPECT_EQ(px(img, 28, 12), clRed);
+    EXPECT_EQ(px(img, 12, 12), clWhite);
+    EXPECT_EQ(px(img, 12, 28), clWhite);
+    EXPECT_EQ(px(img, 28, 28), clWhite);
+}
