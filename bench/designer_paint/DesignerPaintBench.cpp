@@ -1,6 +1,10 @@
-// Page painting of 100, 1,000 and 5,000 mixed items at 100 % and 400 %.
+// Page painting of 0, 100, 1,000 and 5,000 mixed items at 100 % and 400 %.
 // One item in five stands for a barcode: a picture item holding the symbol
 // drawn once, as barcode items keep their encoded symbol between paints.
+// BM_PaintPage paints a plain page into a buffer kept between paints;
+// BM_PaintFurnishedPage adds a background picture, a line grid, a dot grid
+// on top and guides; BM_RenderSurface is a whole redraw of the furnished
+// page with rulers into the caller's buffers.
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPaint.h"
@@ -67,6 +71,28 @@ std::unique_ptr<TDesignBox> makePage(int count)
     return box;
 }
 
+void furnish(TDesignBox& box, bool dots)
+{
+    auto& g = box.GridOptions();
+    g.SetVisible(true);
+    g.SetStyle(dots ? TDesignBoxGridStyle::dbgsDots : TDesignBoxGridStyle::dbgsBoth);
+    g.SetLineStyle(TPenStyle::psDot);
+    g.SetOnTop(dots);
+    auto& guides = box.Guides();
+    guides.SetVisible(true);
+    for (int i = 1; i <= 6; ++i) {
+        guides.AddGuide(TDesignOrientation::doVert, 30.0 * i, TPenStyle::psDash, 0x00C08000, 1 + i % 2);
+        guides.AddGuide(TDesignOrientation::doHorz, 40.0 * i, TPenStyle::psSolid, 0x000080C0, 1);
+    }
+    QImage bg(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < bg.height(); ++y)
+        for (int x = 0; x < bg.width(); ++x)
+            bg.setPixel(x, y, qRgb(224 + x % 32, 240 - y % 16, 255));
+    box.CanvasState().BackgroundPicture = bg;
+    box.CanvasState().BackgroundPos = TDesignBoxBackgroundPosition::bgStretch;
+    box.RulerOptions().SetVisible(true);
+}
+
 void BM_PaintPage(benchmark::State& state)
 {
     auto box = makePage(int(state.range(0)));
@@ -84,6 +110,37 @@ void BM_PaintPage(benchmark::State& state)
     state.counters["items"] = double(state.range(0));
 }
 
+void BM_PaintFurnishedPage(benchmark::State& state)
+{
+    auto box = makePage(int(state.range(0)));
+    furnish(*box, state.range(2) != 0);
+    box->SetScalePercent(int(state.range(1)));
+    const TSize sz = ZoomedPageSize(*box);
+    QImage img(sz.cx, sz.cy, QImage::Format_RGB32);
+    for (auto _ : state) {
+        plat::Canvas canvas(&img);
+        TDesignPaintState ps;
+        PaintDesignPage(*box, canvas, ps);
+        canvas.End();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["items"] = double(state.range(0));
+}
+
+void BM_RenderSurface(benchmark::State& state)
+{
+    auto box = makePage(int(state.range(0)));
+    furnish(*box, false);
+    box->SetScalePercent(int(state.range(1)));
+    for (auto _ : state) {
+        TDesignPaintState ps;
+        const QImage img = RenderDesignSurface(*box, ps);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["items"] = double(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_PaintPage)
@@ -91,8 +148,16 @@ BENCHMARK(BM_PaintPage)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPage)
-    ->ArgsProduct({{0, 100, 1000, 5000}, {400}})
+    ->ArgsProduct({{100, 1000, 5000}, {400}})
     ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+// The fixed page cost on its own (a complexity fit cannot take N = 0).
+BENCHMARK(BM_PaintPage)->ArgsProduct({{0}, {100, 400}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFurnishedPage)
+    ->ArgsProduct({{0, 100, 1000, 5000}, {100, 400}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderSurface)
+    ->ArgsProduct({{0, 100, 1000, 5000}, {100, 400}})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

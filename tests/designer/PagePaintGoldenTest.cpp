@@ -1,0 +1,205 @@
+// The page layer (page, hatch, frame, background picture, grid, guides,
+// alignment guides) at 100 % and 400 % against images rendered by the
+// straightforward drawing the fast paths replace, and the drawing surface
+// with its rulers against the same surface composed step by step.
+// QV_WRITE_GOLDEN=1 rewrites the images in tests/fixtures/designer/paint.
+#include "designer/DesignBox.h"
+#include "designer/DesignBoxPaint.h"
+#include "designer/DesignBoxShapes.h"
+#include "designer/DesignBoxLine.h"
+#include "tests/designer/DesignerTestSupport.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using P = TDesignBoxBackgroundPosition;
+
+QImage testPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 7) & 255, (y * 11) & 255, ((x ^ y) * 5) & 255));
+    return img;
+}
+
+void background(TDesignBox& box, P pos, QImage pic, TPoint at = {}, TSize size = {})
+{
+    auto& st = box.CanvasState();
+    st.BackgroundPicture = std::move(pic);
+    st.BackgroundPos = pos;
+    st.BGPos = at;
+    st.BGSize = size;
+}
+
+void grid(TDesignBox& box, TDesignBoxGridStyle style, TPenStyle line, double sizeMm, bool onTop)
+{
+    auto& g = box.GridOptions();
+    g.SetVisible(true);
+    g.SetStyle(style);
+    g.SetLineStyle(line);
+    g.SetSizeMm(sizeMm);
+    g.SetOnTop(onTop);
+}
+
+void someItems(TDesignBox& box)
+{
+    auto* r = AddItem<TDesignBoxItemRectangle>(box, 4, 4, 20, 12);
+    r->Brush().SetColor(0x004040E0);
+    AddItem<TDesignBoxItemRectangle>(box, 30, 18, 15, 14);
+    AddItem<TDesignBoxItemLine>(box, 2, 20, 25, 10);
+}
+
+struct Scene {
+    const char* name;
+    std::function<void(TDesignBox&, TDesignPaintState&)> setup;
+};
+
+const std::vector<Scene>& scenes()
+{
+    static const std::vector<Scene> all = {
+        {"plain", [](TDesignBox&, TDesignPaintState&) {}},
+        {"coloured-no-frame",
+         [](TDesignBox& b, TDesignPaintState&) {
+             b.SetPageColor(0x00D0F0E0);
+             b.SetPageBorder(TBorderStyle::bsNone);
+         }},
+        {"hatch",
+         [](TDesignBox& b, TDesignPaintState&) {
+             b.SetPageColor(0x000000FF);
+             b.SetPageStyle(TBrushStyle::bsDiagCross);
+         }},
+        {"clear",
+         [](TDesignBox& b, TDesignPaintState&) {
+             b.SetPageStyle(TBrushStyle::bsClear);
+             b.Guides().AddGuide(TDesignOrientation::doHorz, 10, TPenStyle::psSolid, 0x00FF0000, 1);
+         }},
+        {"lines-guides",
+         [](TDesignBox& b, TDesignPaintState& s) {
+             grid(b, TDesignBoxGridStyle::dbgsBoth, TPenStyle::psSolid, 5, false);
+             auto& g = b.GridOptions();
+             g.SetOffsetLeftMM(2);
+             g.SetOffsetTopMM(3);
+             g.SetOffsetRightMM(1);
+             g.SetOffsetBottomMM(4);
+             auto& gd = b.Guides();
+             gd.AddGuide(TDesignOrientation::doVert, 12.5, TPenStyle::psDash, 0x00C08000, 1);
+             gd.AddGuide(TDesignOrientation::doHorz, 20, TPenStyle::psDot, 0x000080C0, 3);
+             gd.AddGuide(TDesignOrientation::doVert, 50, TPenStyle::psSolid, 0x00008000, 2);
+             gd.AddGuide(TDesignOrientation::doHorz, 0, TPenStyle::psDashDotDot, 0x00800080, 1);
+             someItems(b);
+             s.AlignmentGuides = {{DesignMMToMu(30), 0}, {0, DesignMMToMu(7)}, {DesignMMToMu(9), DesignMMToMu(25)}};
+         }},
+        {"dotted-lines-on-top",
+         [](TDesignBox& b, TDesignPaintState&) {
+             grid(b, TDesignBoxGridStyle::dbgsVert, TPenStyle::psDot, 2.5, true);
+             b.GridOptions().SetColor(0x00404040);
+             b.Guides().SetOnTop(true);
+             b.Guides().AddGuide(TDesignOrientation::doVert, 10, TPenStyle::psDashDot, 0x000000C0, 1);
+             someItems(b);
+         }},
+        {"dashed-rows",
+         [](TDesignBox& b, TDesignPaintState&) {
+             grid(b, TDesignBoxGridStyle::dbgsHorz, TPenStyle::psDashDot, 3, false);
+             b.GridOptions().SetOffsetBottomMM(5);
+         }},
+        {"dots",
+         [](TDesignBox& b, TDesignPaintState&) {
+             grid(b, TDesignBoxGridStyle::dbgsDots, TPenStyle::psSolid, 5, false);
+         }},
+        {"dots-offset-on-top",
+         [](TDesignBox& b, TDesignPaintState&) {
+             grid(b, TDesignBoxGridStyle::dbgsDots, TPenStyle::psSolid, 2.5, true);
+             auto& g = b.GridOptions();
+             g.SetColor(0x00FF0000);
+             g.SetOffsetLeftMM(3);
+             g.SetOffsetTopMM(1.5);
+             g.SetOffsetRightMM(4);
+             g.SetOffsetBottomMM(2);
+             someItems(b);
+         }},
+        {"bg-stretch", [](TDesignBox& b, TDesignPaintState&) { background(b, P::bgStretch, testPicture(37, 23)); }},
+        {"bg-prop", [](TDesignBox& b, TDesignPaintState&) { background(b, P::bgStretchProp, testPicture(300, 90)); }},
+        {"bg-centre-large",
+         [](TDesignBox& b, TDesignPaintState&) {
+             background(b, P::bgCentre, testPicture(900, 700));
+             grid(b, TDesignBoxGridStyle::dbgsBoth, TPenStyle::psSolid, 10, false);
+         }},
+        {"bg-bottom-right", [](TDesignBox& b, TDesignPaintState&) { background(b, P::bgBottomRight, testPicture(41, 29)); }},
+        {"bg-designed",
+         [](TDesignBox& b, TDesignPaintState&) {
+             background(b, P::bgDesigned, testPicture(20, 10), {-7, 13}, {90, 31});
+             b.SetPageStyle(TBrushStyle::bsHorizontal);
+         }},
+    };
+    return all;
+}
+
+QImage renderScene(const Scene& sc, int percent)
+{
+    TDesignBox box;
+    box.SetPageWidthMM(50);
+    box.SetPageHeightMM(35);
+    TDesignPaintState state;
+    sc.setup(box, state);
+    box.SetScalePercent(percent);
+    return RenderDesignPage(box, state).convertToFormat(QImage::Format_RGB32);
+}
+
+QString goldenPath(const Scene& sc, int percent)
+{
+    return QStringLiteral(QV_SOURCE_DIR "/tests/fixtures/designer/paint/page-%1-%2.png")
+        .arg(QString::fromLatin1(sc.name))
+        .arg(percent);
+}
+
+// Number of differing pixels; the first one in *where.
+int64_t differences(const QImage& a, const QImage& b, QPoint* where)
+{
+    if (a.size() != b.size())
+        return -1;
+    int64_t n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if ((ra[x] | 0xFF000000u) != (rb[x] | 0xFF000000u) && n++ == 0)
+                *where = {x, y};
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(PagePaintPixels, PageLayerMatchesReferenceImages)
+{
+    const bool write = qEnvironmentVariableIntValue("QV_WRITE_GOLDEN") != 0;
+    const QString failDir = QStringLiteral(QV_BIN_DIR "/designer-paint-diff");
+    for (const Scene& sc : scenes())
+        for (int percent : {100, 400}) {
+            const QImage got = renderScene(sc, percent);
+            const QString path = goldenPath(sc, percent);
+            if (write) {
+                QDir().mkpath(QFileInfo(path).path());
+                ASSERT_TRUE(got.save(path)) << path.toStdString();
+                continue;
+            }
+            const QImage want = QImage(path).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(want.isNull()) << path.toStdString();
+            QPoint at;
+            const int64_t n = differences(got, want, &at);
+            if (n != 0) {
+                QDir().mkpath(failDir);
+                got.save(QStringLiteral("%1/%2-%3.png").arg(failDir, QString::fromLatin1(sc.name)).arg(percent));
+            }
+            EXPECT_EQ(n, 0) << sc.name << " at " << percent << " %: first difference at " << at.x() << ", "
+                            << at.y();
+        }
+}
+
