@@ -3,6 +3,7 @@
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemSizable.h"
 #include "designer/DesignBoxUnits.h"
+#include "platform/gdi/RasterImage.h"
 
 #include <cmath>
 
@@ -283,16 +284,25 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
         paintGuides(box, canvas, state, true);
 }
 
-QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state)
+void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer)
 {
     const TSize sz = ZoomedPageSize(box);
-    QImage img(sz.cx, sz.cy, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        plat::Canvas canvas(&img);
-        PaintDesignPage(box, canvas, state);
-        canvas.End();
-    }
+    plat::FitRasterImage(buffer, sz.cx, sz.cy);
+    if (buffer.isNull())
+        return;
+    // A solid page covers the whole buffer and a hatched one starts with
+    // white of its own; only a clear page shows what lies under it.
+    if (box.PageStyle() == TBrushStyle::bsClear)
+        buffer.fill(Qt::white);
+    plat::Canvas canvas(&buffer);
+    PaintDesignPage(box, canvas, state);
+    canvas.End();
+}
+
+QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state)
+{
+    QImage img;
+    RenderDesignPage(box, state, img);
     return img;
 }
 
@@ -345,20 +355,35 @@ void PaintRulers(TDesignBox& box, plat::Canvas& canvas, TPoint off, TSize surfac
     }
 }
 
-QImage RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, int32_t marginPx)
+const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
+                                  int32_t marginPx)
 {
-    const QImage page = RenderDesignPage(box, state);
+    RenderDesignPage(box, state, buffers.Page);
+    const QImage& page = buffers.Page;
     const bool rulers = box.RulerOptions().Visible();
     const TPoint off = rulers ? TPoint{28, 22} : TPoint{};
-    const TSize surface{off.x + page.width() + marginPx, off.y + page.height() + marginPx};
-    QImage img(surface.cx, surface.cy, QImage::Format_RGB32);
-    img.fill(plat::ToQColor(box.BackgroundColor()));
-    {
-        plat::Canvas canvas(&img);
-        canvas.Draw(off.x, off.y, page);
-        if (rulers)
-            PaintRulers(box, canvas, off, surface);
-        canvas.End();
-    }
-    return img;
+    const int32_t pw = page.width(), ph = page.height();
+    const TSize surface{off.x + pw + marginPx, off.y + ph + marginPx};
+    plat::FitRasterImage(buffers.Surface, surface.cx, surface.cy);
+    if (buffers.Surface.isNull())
+        return buffers.Surface;
+    plat::Canvas canvas(&buffers.Surface);
+    // The background only where the page does not cover it.
+    canvas.brush = {box.BackgroundColor(), plat::bsSolid};
+    canvas.FillRect({0, 0, surface.cx, off.y});
+    canvas.FillRect({0, off.y, off.x, off.y + ph});
+    canvas.FillRect({off.x + pw, off.y, surface.cx, off.y + ph});
+    canvas.FillRect({0, off.y + ph, surface.cx, surface.cy});
+    canvas.Draw(off.x, off.y, page);
+    if (rulers)
+        PaintRulers(box, canvas, off, surface);
+    canvas.End();
+    return buffers.Surface;
+}
+
+QImage RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, int32_t marginPx)
+{
+    TDesignRenderBuffers buffers;
+    RenderDesignSurface(box, state, buffers, marginPx);
+    return buffers.Surface;
 }

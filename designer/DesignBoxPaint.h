@@ -45,9 +45,20 @@ struct TDesignPaintState {
 bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas);
 // The page layer at the box's zoom, page pixel (0, 0) at the canvas origin.
 void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& state);
-// The page buffer of the box at its zoom.
+// The page buffer and the drawing surface of one design box, kept between
+// redraws: a redraw at an unchanged size reuses them instead of allocating
+// (and first touching) tens of megabytes at a high zoom.
+struct TDesignRenderBuffers {
+    QImage Page;    // the zoomed page, page pixel (0, 0) at its top-left corner
+    QImage Surface; // background, the page at the ruler offset, rulers
+};
+// Repaints the page buffer of the box at its zoom, reallocating it only when
+// the zoomed page size changed. Left null when the page is too large to hold.
+void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer);
 QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state);
 // The drawing surface: background, page buffer at the ruler offset, rulers.
+const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
+                                  int32_t marginPx = 20);
 QImage RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, int32_t marginPx = 20);
 // Rulers on the surface with the page at pageOffset.
 void PaintRulers(TDesignBox& box, plat::Canvas& canvas, TPoint pageOffset, TSize surface);

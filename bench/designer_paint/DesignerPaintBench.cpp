@@ -1,10 +1,11 @@
 // Page painting of 0, 100, 1,000 and 5,000 mixed items at 100 % and 400 %.
 // One item in five stands for a barcode: a picture item holding the symbol
 // drawn once, as barcode items keep their encoded symbol between paints.
-// BM_PaintPage paints a plain page into a buffer kept between paints;
-// BM_PaintFurnishedPage adds a background picture, a line grid, a dot grid
-// on top and guides; BM_RenderSurface is a whole redraw of the furnished
-// page with rulers into the caller's buffers.
+// BM_PaintPage repaints a plain page into the page buffer kept between
+// redraws; BM_PaintFurnishedPage adds a background picture, a dotted line
+// grid or a dot grid on top, and guides; BM_RenderSurface redraws the
+// furnished page and the surface with rulers into kept buffers;
+// BM_FirstRender does the same into new buffers, as after a zoom change.
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPaint.h"
@@ -97,14 +98,11 @@ void BM_PaintPage(benchmark::State& state)
 {
     auto box = makePage(int(state.range(0)));
     box->SetScalePercent(int(state.range(1)));
-    const TSize sz = ZoomedPageSize(*box);
-    QImage img(sz.cx, sz.cy, QImage::Format_RGB32);
+    QImage buffer;
     for (auto _ : state) {
-        plat::Canvas canvas(&img);
         TDesignPaintState ps;
-        PaintDesignPage(*box, canvas, ps);
-        canvas.End();
-        benchmark::DoNotOptimize(img.constBits());
+        RenderDesignPage(*box, ps, buffer);
+        benchmark::DoNotOptimize(buffer.constBits());
     }
     state.SetComplexityN(state.range(0));
     state.counters["items"] = double(state.range(0));
@@ -115,20 +113,31 @@ void BM_PaintFurnishedPage(benchmark::State& state)
     auto box = makePage(int(state.range(0)));
     furnish(*box, state.range(2) != 0);
     box->SetScalePercent(int(state.range(1)));
-    const TSize sz = ZoomedPageSize(*box);
-    QImage img(sz.cx, sz.cy, QImage::Format_RGB32);
+    QImage buffer;
     for (auto _ : state) {
-        plat::Canvas canvas(&img);
         TDesignPaintState ps;
-        PaintDesignPage(*box, canvas, ps);
-        canvas.End();
-        benchmark::DoNotOptimize(img.constBits());
+        RenderDesignPage(*box, ps, buffer);
+        benchmark::DoNotOptimize(buffer.constBits());
     }
     state.SetComplexityN(state.range(0));
     state.counters["items"] = double(state.range(0));
 }
 
 void BM_RenderSurface(benchmark::State& state)
+{
+    auto box = makePage(int(state.range(0)));
+    furnish(*box, false);
+    box->SetScalePercent(int(state.range(1)));
+    TDesignRenderBuffers buffers;
+    for (auto _ : state) {
+        TDesignPaintState ps;
+        const QImage& img = RenderDesignSurface(*box, ps, buffers);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["items"] = double(state.range(0));
+}
+
+void BM_FirstRender(benchmark::State& state)
 {
     auto box = makePage(int(state.range(0)));
     furnish(*box, false);
@@ -159,6 +168,7 @@ BENCHMARK(BM_PaintFurnishedPage)
 BENCHMARK(BM_RenderSurface)
     ->ArgsProduct({{0, 100, 1000, 5000}, {100, 400}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRender)->ArgsProduct({{0, 1000}, {100, 400}})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

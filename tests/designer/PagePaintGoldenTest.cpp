@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -203,3 +206,79 @@ TEST(PagePaintPixels, PageLayerMatchesReferenceImages)
         }
 }
 
+TEST(PagePaintPixels, RepaintIntoAKeptBufferGivesTheSamePage)
+{
+    // A buffer kept from the paint of another page, at the same size or
+    // another zoom, ends up holding exactly what a fresh buffer would.
+    auto named = [](const char* name) -> const Scene& {
+        for (const Scene& sc : scenes())
+            if (std::string_view(sc.name) == name)
+                return sc;
+        throw std::logic_error(name);
+    };
+    QImage buffer;
+    const std::pair<const char*, int> steps[] = {
+        {"lines-guides", 400}, {"clear", 400}, {"dots-offset-on-top", 100}, {"clear", 100},
+        {"hatch", 100},        {"bg-prop", 400},
+    };
+    for (const auto& [name, percent] : steps) {
+        const Scene& sc = named(name);
+        TDesignBox box;
+        box.SetPageWidthMM(50);
+        box.SetPageHeightMM(35);
+        TDesignPaintState st;
+        sc.setup(box, st);
+        box.SetScalePercent(percent);
+        RenderDesignPage(box, st, buffer);
+        QPoint at;
+        const QImage want = QImage(goldenPath(sc, percent)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(differences(buffer, want, &at), 0) << name << " at " << percent;
+    }
+}
+
+TEST(PagePaintPixels, SurfaceIsThePageBufferWithRulersAround)
+{
+    struct Case { TDesignMeasurementSystem system; bool units; bool rulers; TBrushStyle page; };
+    const Case cases[] = {
+        {TDesignMeasurementSystem::dbMetric, true, true, TBrushStyle::bsSolid},
+        {TDesignMeasurementSystem::dbMetricCent, false, true, TBrushStyle::bsCross},
+        {TDesignMeasurementSystem::dbImperial, true, true, TBrushStyle::bsClear},
+        {TDesignMeasurementSystem::dbMetric, false, false, TBrushStyle::bsSolid},
+    };
+    TDesignRenderBuffers buffers;
+    for (const Case& c : cases)
+        for (int percent : {100, 400}) {
+            TDesignBox box;
+            box.SetPageWidthMM(50);
+            box.SetPageHeightMM(35);
+            box.SetBackgroundColor(0x00705030);
+            box.SetPageStyle(c.page);
+            grid(box, TDesignBoxGridStyle::dbgsBoth, TPenStyle::psDot, 5, false);
+            auto& ro = box.RulerOptions();
+            ro.SetVisible(c.rulers);
+            ro.SetMeasurementSystem(c.system);
+            ro.SetShowUnits(c.units);
+            ro.SetBackgroundColor(0x00E0F0F0);
+            box.SetScalePercent(percent);
+
+            // Composed step by step: background, page buffer, rulers.
+            TDesignPaintState st;
+            const QImage page = RenderDesignPage(box, st);
+            const TPoint off = c.rulers ? TPoint{28, 22} : TPoint{};
+            const TSize surface{off.x + page.width() + 20, off.y + page.height() + 20};
+            QImage want(surface.cx, surface.cy, QImage::Format_RGB32);
+            want.fill(plat::ToQColor(box.BackgroundColor()));
+            {
+                plat::Canvas canvas(&want);
+                canvas.Painter()->drawImage(off.x, off.y, page);
+                if (c.rulers)
+                    PaintRulers(box, canvas, off, surface);
+                canvas.End();
+            }
+            TDesignPaintState s1, s2;
+            QPoint at;
+            EXPECT_EQ(differences(RenderDesignSurface(box, s1), want, &at), 0) << percent << " %";
+            EXPECT_EQ(differences(RenderDesignSurface(box, s2, buffers), want, &at), 0)
+                << percent << " % into kept buffers, at " << at.x() << ", " << at.y();
+        }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Image buffers for large raster targets (page buffers, drawing surfaces).
+// A fresh allocation of tens of megabytes costs far more in first-touch page
+// faults than painting it; large buffers therefore ask the kernel for huge
+// pages, and a buffer that keeps its size is reused instead of reallocated.
+#include <QImage>
+
+namespace plat {
+
+// A new image of the size and format; its pixels are undefined. Null when the
+// size is not positive or the memory cannot be had.
+QImage NewRasterImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+// Makes image a width x height image of the format, keeping its buffer (and
+// pixels) when it already is one that nothing else shares; true when a new
+// buffer was made.
+bool FitRasterImage(QImage& image, int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+} // namespace plat
