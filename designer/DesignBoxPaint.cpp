@@ -6,6 +6,7 @@
 #include "platform/gdi/RasterImage.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -167,16 +168,39 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
                     canvas.FillRect({x - 1, y - 1, x + 1, y + 1});
         }
     }
+    // Solid one-pixel lines that leave out their last point are one-pixel
+    // wide fills of the same pixels, which the canvas writes straight into a
+    // plain image; the other pens go through the line drawing.
+    const bool fill = canvas.pen.Style == plat::psSolid && w > 0 && h > 0;
+    const plat::Brush brush = canvas.brush;
+    std::optional<TPoint> lastEnd;
+    if (fill)
+        canvas.brush = {g.Color(), plat::bsSolid};
     if (style == TDesignBoxGridStyle::dbgsVert || style == TDesignBoxGridStyle::dbgsBoth)
         for (int32_t x : GridLinePositions(x0, step, w)) {
+            if (fill) {
+                canvas.FillRect({x, y0, x + 1, y0 + h});
+                lastEnd = TPoint{x, y0 + h};
+                continue;
+            }
             canvas.MoveTo(x, y0);
             canvas.LineTo(x, y0 + h);
         }
     if (style == TDesignBoxGridStyle::dbgsHorz || style == TDesignBoxGridStyle::dbgsBoth)
         for (int32_t y : GridLinePositions(y0, step, h)) {
+            if (fill) {
+                canvas.FillRect({x0, y, x0 + w, y + 1});
+                lastEnd = TPoint{x0 + w, y};
+                continue;
+            }
             canvas.MoveTo(x0, y);
             canvas.LineTo(x0 + w, y);
         }
+    if (fill) {
+        canvas.brush = brush;
+        if (lastEnd)
+            canvas.MoveTo(lastEnd->x, lastEnd->y); // where the last line would have left the pen
+    }
     canvas.pen.Style = plat::psSolid;
 }
 
@@ -215,6 +239,40 @@ void paintGuides(TDesignBox& box, plat::Canvas& canvas, const TDesignPaintState&
     canvas.pen.Style = plat::psSolid;
 }
 
+// Where the background picture goes in a page of size sz.
+TRect backgroundRect(const TDesignBox& box, TSize sz)
+{
+    using P = TDesignBoxBackgroundPosition;
+    const auto& st = box.CanvasState();
+    const TSize pic{st.BackgroundPicture.width(), st.BackgroundPicture.height()};
+    switch (st.BackgroundPos) {
+    case P::bgStretch: return {0, 0, sz.cx, sz.cy};
+    case P::bgStretchProp: return ImageDestRect(pic, sz, true, true, true);
+    case P::bgCentre: return ImageDestRect(pic, sz, true, false, false);
+    case P::bgTopLeft: return {0, 0, pic.cx, pic.cy};
+    case P::bgTopRight: return {sz.cx - pic.cx, 0, sz.cx, pic.cy};
+    case P::bgBottomLeft: return {0, sz.cy - pic.cy, pic.cx, sz.cy};
+    case P::bgBottomRight: return {sz.cx - pic.cx, sz.cy - pic.cy, sz.cx, sz.cy};
+    case P::bgDesigned:
+        return (st.BGSize.cx == 0 || st.BGSize.cy == 0)
+                   ? TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + pic.cx, st.BGPos.y + pic.cy}
+                   : TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + st.BGSize.cx, st.BGPos.y + st.BGSize.cy};
+    }
+    return {};
+}
+
+// An opaque background picture over the whole page hides the page fill and
+// its frame, which need not be drawn then.
+bool backgroundHidesPage(const TDesignBox& box, TSize sz, plat::Canvas& canvas)
+{
+    const QImage& pic = box.CanvasState().BackgroundPicture;
+    if (pic.isNull() || pic.hasAlphaChannel() || canvas.copyMode != plat::cmSrcCopy || canvas.HasClip() ||
+        !canvas.WorldTransform().isIdentity())
+        return false;
+    const TRect r = backgroundRect(box, sz);
+    return r.Left <= 0 && r.Top <= 0 && r.Right >= sz.cx && r.Bottom >= sz.cy;
+}
+
 } // namespace
 
 void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& state)
@@ -222,45 +280,31 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
     const TSize sz = ZoomedPageSize(box);
     const plat::Rect page{0, 0, sz.cx, sz.cy};
     const auto style = box.PageStyle();
+    const bool hidden = backgroundHidesPage(box, sz, canvas);
     if (style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear) {
         canvas.pen = plat::Pen{clWhite, 1, plat::psSolid};
         canvas.brush = {clWhite, plat::bsSolid};
-        canvas.FillRect(page);
+        if (!hidden)
+            canvas.FillRect(page);
     }
     // A hatched page shows black lines on white whatever its colour.
     const TColor pageColour = (style == TBrushStyle::bsSolid || style == TBrushStyle::bsClear) ? box.PageColor() : clBlack;
     canvas.brush = {pageColour, plat::BrushStyle(int(style))};
-    if (style != TBrushStyle::bsClear)
+    if (style != TBrushStyle::bsClear && !hidden)
         canvas.FillRect(page);
     if (box.PageBorder() == TBorderStyle::bsSingle) {
         canvas.pen = plat::Pen{plat::Color(0x696969), 1, plat::psSolid};
         canvas.MoveTo(page.Left, page.Top);
-        canvas.LineTo(page.Right - 1, page.Top);
-        canvas.LineTo(page.Right - 1, page.Bottom - 1);
-        canvas.LineTo(page.Left, page.Bottom - 1);
-        canvas.LineTo(page.Left, page.Top);
+        if (!hidden) {
+            canvas.LineTo(page.Right - 1, page.Top);
+            canvas.LineTo(page.Right - 1, page.Bottom - 1);
+            canvas.LineTo(page.Left, page.Bottom - 1);
+            canvas.LineTo(page.Left, page.Top);
+        }
     }
     const auto& st = box.CanvasState();
-    if (!st.BackgroundPicture.isNull()) {
-        using P = TDesignBoxBackgroundPosition;
-        const TSize pic{st.BackgroundPicture.width(), st.BackgroundPicture.height()};
-        TRect r;
-        switch (st.BackgroundPos) {
-        case P::bgStretch: r = {0, 0, sz.cx, sz.cy}; break;
-        case P::bgStretchProp: r = ImageDestRect(pic, sz, true, true, true); break;
-        case P::bgCentre: r = ImageDestRect(pic, sz, true, false, false); break;
-        case P::bgTopLeft: r = {0, 0, pic.cx, pic.cy}; break;
-        case P::bgTopRight: r = {sz.cx - pic.cx, 0, sz.cx, pic.cy}; break;
-        case P::bgBottomLeft: r = {0, sz.cy - pic.cy, pic.cx, sz.cy}; break;
-        case P::bgBottomRight: r = {sz.cx - pic.cx, sz.cy - pic.cy, sz.cx, sz.cy}; break;
-        case P::bgDesigned:
-            r = (st.BGSize.cx == 0 || st.BGSize.cy == 0)
-                    ? TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + pic.cx, st.BGPos.y + pic.cy}
-                    : TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + st.BGSize.cx, st.BGPos.y + st.BGSize.cy};
-            break;
-        }
-        canvas.StretchDraw(pr(r), st.BackgroundPicture);
-    }
+    if (!st.BackgroundPicture.isNull())
+        canvas.StretchDraw(pr(backgroundRect(box, sz)), st.BackgroundPicture);
     auto& grid = box.GridOptions();
     if (grid.Visible() && !grid.OnTop())
         paintGrid(box, canvas);

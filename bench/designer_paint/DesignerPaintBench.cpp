@@ -137,6 +137,56 @@ void BM_RenderSurface(benchmark::State& state)
     state.counters["items"] = double(state.range(0));
 }
 
+// One part of the page layer on an empty page, to see where a redraw goes.
+enum Feature { fPlain, fHatch, fSolidGrid, fDottedGrid, fDots, fDotsOnTop, fStretchBg, fCentreBg, fGuides, fSurface };
+const char* const kFeatureNames[] = {"plain",     "hatch",      "solid grid", "dotted grid", "dots",
+                                     "dots on top", "stretched bg", "centred bg", "guides",     "surface"};
+
+void BM_PageFeature(benchmark::State& state)
+{
+    TDesignBox box;
+    box.SetPageWidthMM(200);
+    box.SetPageHeightMM(280);
+    auto& g = box.GridOptions();
+    const auto f = Feature(state.range(0));
+    switch (f) {
+    case fPlain: break;
+    case fHatch: box.SetPageStyle(TBrushStyle::bsDiagCross); break;
+    case fSolidGrid: case fDottedGrid: case fDots: case fDotsOnTop:
+        g.SetVisible(true);
+        g.SetStyle(f == fDots || f == fDotsOnTop ? TDesignBoxGridStyle::dbgsDots : TDesignBoxGridStyle::dbgsBoth);
+        g.SetLineStyle(f == fDottedGrid ? TPenStyle::psDot : TPenStyle::psSolid);
+        g.SetSizeMm(f == fDots || f == fDotsOnTop ? 2 : 5);
+        g.SetOnTop(f == fDotsOnTop);
+        if (f == fDotsOnTop) // one item opens the painter before the grid
+            box.Items().Add(new TDesignBoxItemRectangle(&box), TRectF{1, 1, 2, 2});
+        break;
+    case fStretchBg: case fCentreBg:
+        furnish(box, false);
+        g.SetVisible(false);
+        box.Guides().Clear();
+        box.CanvasState().BackgroundPos = f == fStretchBg ? TDesignBoxBackgroundPosition::bgStretch
+                                                          : TDesignBoxBackgroundPosition::bgCentre;
+        break;
+    case fGuides: case fSurface:
+        furnish(box, false);
+        g.SetVisible(false);
+        box.CanvasState().BackgroundPicture = QImage();
+        break;
+    }
+    box.SetScalePercent(int(state.range(1)));
+    TDesignRenderBuffers buffers;
+    for (auto _ : state) {
+        TDesignPaintState ps;
+        if (f == fSurface)
+            RenderDesignSurface(box, ps, buffers);
+        else
+            RenderDesignPage(box, ps, buffers.Page);
+        benchmark::DoNotOptimize(buffers.Page.constBits());
+    }
+    state.SetLabel(kFeatureNames[f]);
+}
+
 void BM_FirstRender(benchmark::State& state)
 {
     auto box = makePage(int(state.range(0)));
@@ -168,6 +218,7 @@ BENCHMARK(BM_PaintFurnishedPage)
 BENCHMARK(BM_RenderSurface)
     ->ArgsProduct({{0, 100, 1000, 5000}, {100, 400}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFeature)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {400}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstRender)->ArgsProduct({{0, 1000}, {100, 400}})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
