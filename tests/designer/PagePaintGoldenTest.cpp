@@ -127,6 +127,27 @@ const std::vector<Scene>& scenes()
              g.SetOffsetBottomMM(2);
              someItems(b);
          }},
+        {"hatch-dashed-grid",
+         [](TDesignBox& b, TDesignPaintState&) {
+             b.SetPageStyle(TBrushStyle::bsCross);
+             grid(b, TDesignBoxGridStyle::dbgsBoth, TPenStyle::psDash, 4, false);
+             b.GridOptions().SetOffsetLeftMM(1);
+             b.GridOptions().SetOffsetBottomMM(2);
+             b.Guides().AddGuide(TDesignOrientation::doHorz, 11, TPenStyle::psDot, 0x00008000, 1);
+         }},
+        {"bg-dotted-grid-on-top",
+         [](TDesignBox& b, TDesignPaintState&) {
+             background(b, P::bgStretch, testPicture(37, 23));
+             grid(b, TDesignBoxGridStyle::dbgsBoth, TPenStyle::psDot, 3, true);
+             b.SetPageBorder(TBorderStyle::bsNone);
+             someItems(b);
+         }},
+        {"fdiag-dashdotdot-columns",
+         [](TDesignBox& b, TDesignPaintState&) {
+             b.SetPageStyle(TBrushStyle::bsFDiagonal);
+             b.SetPageColor(0x00FF00FF);
+             grid(b, TDesignBoxGridStyle::dbgsVert, TPenStyle::psDashDotDot, 2, false);
+         }},
         {"bg-stretch", [](TDesignBox& b, TDesignPaintState&) { background(b, P::bgStretch, testPicture(37, 23)); }},
         {"bg-prop", [](TDesignBox& b, TDesignPaintState&) { background(b, P::bgStretchProp, testPicture(300, 90)); }},
         {"bg-centre-large",
