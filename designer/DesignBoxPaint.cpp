@@ -146,6 +146,56 @@ bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas)
 
 namespace {
 
+// Styled one-pixel grid lines, all of one length from one start: the dash
+// pattern is drawn once on a scratch strip and written into every line
+// that lies wholly inside a plain image; the rest go through the line
+// drawing. Gaps show the brush colour when the brush is solid, as the
+// canvas draws them. Returns the lines that still need drawing.
+std::vector<int32_t> styledGridLines(plat::Canvas& canvas, bool vertical, const std::vector<int32_t>& at,
+                                     int32_t from, int32_t length)
+{
+    QImage* img = canvas.DirectImage();
+    if (!img || length <= 0 || at.empty() || canvas.pen.Mode != plat::pmCopy || canvas.pen.Width > 1)
+        return at;
+    const int32_t across = vertical ? img->width() : img->height();
+    const int32_t along = vertical ? img->height() : img->width();
+    if (from < 0 || int64_t(from) + length > along)
+        return at;
+    QImage strip(vertical ? 1 : length, vertical ? length : 1, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        plat::Canvas sc(&strip);
+        sc.pen = canvas.pen;
+        sc.brush = {clWhite, plat::bsClear};
+        sc.MoveTo(0, 0);
+        sc.LineTo(vertical ? 0 : length, vertical ? length : 0);
+        sc.End();
+    }
+    std::vector<bool> on(static_cast<size_t>(length));
+    for (int32_t i = 0; i < length; ++i)
+        on[size_t(i)] = qAlpha(strip.pixel(vertical ? 0 : i, vertical ? i : 0)) != 0;
+    const QRgb ink = plat::ToQColor(canvas.pen.PenColor).rgb() | 0xFF000000u;
+    const bool opaque = canvas.brush.Style == plat::bsSolid;
+    const QRgb gap = plat::ToQColor(canvas.brush.BrushColor).rgb() | 0xFF000000u;
+    std::vector<int32_t> rest;
+    const qsizetype stride = img->bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* const bits = reinterpret_cast<QRgb*>(img->bits());
+    for (int32_t p : at) {
+        if (p < 0 || p >= across) {
+            rest.push_back(p);
+            continue;
+        }
+        QRgb* px = vertical ? bits + qsizetype(from) * stride + p : bits + qsizetype(p) * stride + from;
+        const qsizetype stepPx = vertical ? stride : 1;
+        for (int32_t i = 0; i < length; ++i, px += stepPx)
+            if (on[size_t(i)])
+                *px = ink;
+            else if (opaque)
+                *px = gap;
+    }
+    return rest;
+}
+
 void paintGrid(TDesignBox& box, plat::Canvas& canvas)
 {
     auto& g = box.GridOptions();
@@ -170,14 +220,22 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
     }
     // Solid one-pixel lines that leave out their last point are one-pixel
     // wide fills of the same pixels, which the canvas writes straight into a
-    // plain image; the other pens go through the line drawing.
+    // plain image; styled ones are written from one drawn dash pattern.
     const bool fill = canvas.pen.Style == plat::psSolid && w > 0 && h > 0;
+    const bool styled = !fill && canvas.pen.Style != plat::psClear && w > 0 && h > 0;
     const plat::Brush brush = canvas.brush;
     std::optional<TPoint> lastEnd;
     if (fill)
         canvas.brush = {g.Color(), plat::bsSolid};
-    if (style == TDesignBoxGridStyle::dbgsVert || style == TDesignBoxGridStyle::dbgsBoth)
-        for (int32_t x : GridLinePositions(x0, step, w)) {
+    if (style == TDesignBoxGridStyle::dbgsVert || style == TDesignBoxGridStyle::dbgsBoth) {
+        std::vector<int32_t> xs = GridLinePositions(x0, step, w);
+        if (styled && !xs.empty()) {
+            const std::vector<int32_t> rest = styledGridLines(canvas, true, xs, y0, h);
+            if (rest.size() != xs.size())
+                canvas.MoveTo(xs.back(), y0 + h);
+            xs = rest;
+        }
+        for (int32_t x : xs) {
             if (fill) {
                 canvas.FillRect({x, y0, x + 1, y0 + h});
                 lastEnd = TPoint{x, y0 + h};
@@ -186,8 +244,16 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             canvas.MoveTo(x, y0);
             canvas.LineTo(x, y0 + h);
         }
-    if (style == TDesignBoxGridStyle::dbgsHorz || style == TDesignBoxGridStyle::dbgsBoth)
-        for (int32_t y : GridLinePositions(y0, step, h)) {
+    }
+    if (style == TDesignBoxGridStyle::dbgsHorz || style == TDesignBoxGridStyle::dbgsBoth) {
+        std::vector<int32_t> ys = GridLinePositions(y0, step, h);
+        if (styled && !ys.empty()) {
+            const std::vector<int32_t> rest = styledGridLines(canvas, false, ys, x0, w);
+            if (rest.size() != ys.size())
+                canvas.MoveTo(x0 + w, ys.back());
+            ys = rest;
+        }
+        for (int32_t y : ys) {
             if (fill) {
                 canvas.FillRect({x0, y, x0 + w, y + 1});
                 lastEnd = TPoint{x0 + w, y};
@@ -196,6 +262,7 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             canvas.MoveTo(x0, y);
             canvas.LineTo(x0 + w, y);
         }
+    }
     if (fill) {
         canvas.brush = brush;
         if (lastEnd)

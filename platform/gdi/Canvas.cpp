@@ -115,6 +115,26 @@ QImage* Canvas::Image()
     return nullptr;
 }
 
+QImage* Canvas::DirectImage()
+{
+    // The canvas's own painter may be open: it draws at once into the same
+    // rows and gets its state from the canvas at every call. A painter of
+    // others, a hook that syncs another form of the device, clip or
+    // transform rule direct writes out.
+    if ((m_painter && !m_ownsPainter) || m_beginHook || m_clip || m_baseClip || !m_world.isIdentity() ||
+        !m_baseTransform.isIdentity())
+        return nullptr;
+    QImage* img = Image();
+    if (!img || img->devicePixelRatio() != 1.0)
+        return nullptr;
+    const QImage::Format f = img->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (m_painter && !img->isDetached())
+        return nullptr; // the painter keeps drawing into the buffer it began on
+    return img;
+}
+
 int Canvas::PixelsPerInchX() const
 {
     const int dpi = m_device ? m_device->logicalDpiX() : 0;
@@ -510,18 +530,9 @@ void Canvas::FillRect(const Rect& rect)
     // A solid fill of a plain image that no clip or transform touches is
     // written straight into its rows: the same pixels as the painter's
     // aliased opaque fill, without its per-call cost (bar codes fill one
-    // rectangle per bar, a dot grid one per dot). The canvas's own painter
-    // may be open: it draws at once into the same rows, and its state is
-    // set from the canvas at every call. A shared image is left to the
-    // painter, which keeps drawing into the buffer it began on.
-    if (brush.Style == bsSolid && (!m_painter || m_ownsPainter) && !m_beginHook && !m_clip && !m_baseClip &&
-        m_world.isIdentity() && m_baseTransform.isIdentity() && m_device &&
-        m_device->devType() == QInternal::Image) {
-        auto* img = static_cast<QImage*>(m_device);
-        const QImage::Format f = img->format();
-        if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
-             f == QImage::Format_ARGB32_Premultiplied) && img->devicePixelRatio() == 1.0 &&
-            (!m_painter || img->isDetached())) {
+    // rectangle per bar, a dot grid one per dot).
+    if (brush.Style == bsSolid) {
+        if (QImage* img = DirectImage()) {
             const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
             const int rr = std::min(r.Right, img->width()), b = std::min(r.Bottom, img->height());
             if (l >= rr || t >= b)

@@ -226,6 +226,10 @@ public:
     void SetDevice(QPaintDevice* device);
     // The image behind the canvas, or nullptr for other devices.
     QImage* Image();
+    // The image when drawing lands on its pixels one for one (a 32-bit image
+    // that only this canvas paints, with no clip or transform), so that its
+    // rows may be written directly between drawing calls; nullptr otherwise.
+    QImage* DirectImage();
 
 private:
     struct SavedState;

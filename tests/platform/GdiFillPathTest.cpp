@@ -72,3 +72,24 @@ TEST(GdiFillPath, ClipAndTransformStillApply)
     EXPECT_EQ(img.pixelColor(31, 21), QColor(Qt::red));
     EXPECT_EQ(img.pixelColor(1, 21), QColor(10, 200, 30));
 }
+
+TEST(GdiFillPath, DirectImageOnlyWherePixelsMapOneForOne)
+{
+    QImage rgb(8, 8, QImage::Format_RGB32), packed(8, 8, QImage::Format_RGB888);
+    {
+        Canvas c(&rgb);
+        EXPECT_EQ(c.DirectImage(), &rgb);
+        c.pen = Pen{clBlack, 1, psSolid};
+        c.MoveTo(0, 0);
+        c.LineTo(4, 4); // the canvas's own painter is open now
+        EXPECT_EQ(c.DirectImage(), &rgb);
+        c.SetClipRect({0, 0, 4, 4});
+        EXPECT_EQ(c.DirectImage(), nullptr);
+        c.ResetClip();
+        c.SetWorldTransform(2, 0, 0, 2, 0, 0);
+        EXPECT_EQ(c.DirectImage(), nullptr);
+    }
+    EXPECT_EQ(Canvas(&packed).DirectImage(), nullptr);
+    QPainter outside(&rgb);
+    EXPECT_EQ(Canvas(&outside).DirectImage(), nullptr);
+}
