@@ -6,6 +6,7 @@
 #include "platform/gdi/RasterImage.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -348,17 +349,29 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
     const plat::Rect page{0, 0, sz.cx, sz.cy};
     const auto style = box.PageStyle();
     const bool hidden = backgroundHidesPage(box, sz, canvas);
-    if (style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear) {
+    const bool hatched = style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear;
+    // Hatches repeat every 8 pixels from the device origin: on a plain image
+    // the first band is drawn and copied down the page.
+    QImage* direct = hatched && !hidden ? canvas.DirectImage() : nullptr;
+    const plat::Rect fillArea = direct && sz.cy > 16 ? plat::Rect{0, 0, sz.cx, 8} : page;
+    if (hatched) {
         canvas.pen = plat::Pen{clWhite, 1, plat::psSolid};
         canvas.brush = {clWhite, plat::bsSolid};
         if (!hidden)
-            canvas.FillRect(page);
+            canvas.FillRect(fillArea);
     }
     // A hatched page shows black lines on white whatever its colour.
-    const TColor pageColour = (style == TBrushStyle::bsSolid || style == TBrushStyle::bsClear) ? box.PageColor() : clBlack;
+    const TColor pageColour = hatched ? clBlack : box.PageColor();
     canvas.brush = {pageColour, plat::BrushStyle(int(style))};
     if (style != TBrushStyle::bsClear && !hidden)
-        canvas.FillRect(page);
+        canvas.FillRect(fillArea);
+    if (fillArea != page) {
+        const qsizetype stride = direct->bytesPerLine();
+        uchar* bits = direct->bits();
+        const size_t rowBytes = size_t(std::min(sz.cx, direct->width())) * sizeof(QRgb);
+        for (int32_t y = 8, end = std::min(sz.cy, direct->height()); y < end; ++y)
+            std::memcpy(bits + y * stride, bits + (y - 8) * stride, rowBytes);
+    }
     if (box.PageBorder() == TBorderStyle::bsSingle) {
         canvas.pen = plat::Pen{plat::Color(0x696969), 1, plat::psSolid};
         canvas.MoveTo(page.Left, page.Top);
