@@ -383,8 +383,12 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
         }
     }
     const auto& st = box.CanvasState();
-    if (!st.BackgroundPicture.isNull())
-        canvas.StretchDraw(pr(backgroundRect(box, sz)), st.BackgroundPicture);
+    if (!st.BackgroundPicture.isNull()) {
+        const TRect r = backgroundRect(box, sz);
+        QImage* img = canvas.smoothStretch || canvas.copyMode != plat::cmSrcCopy ? nullptr : canvas.DirectImage();
+        if (!img || !plat::StretchDrawNearest(*img, QRect(r.Left, r.Top, r.Width(), r.Height()), st.BackgroundPicture))
+            canvas.StretchDraw(pr(r), st.BackgroundPicture);
+    }
     auto& grid = box.GridOptions();
     if (grid.Visible() && !grid.OnTop())
         paintGrid(box, canvas);

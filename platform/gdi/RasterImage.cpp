@@ -1,7 +1,11 @@
 #include "platform/gdi/RasterImage.h"
 
+#include <QPainter>
+
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -53,6 +57,88 @@ bool FitRasterImage(QImage& image, int width, int height, QImage::Format format)
         image.devicePixelRatio() == 1.0 && image.isDetached())
         return false;
     image = NewRasterImage(width, height, format);
+    return true;
+}
+
+namespace {
+
+// Source index the painter takes for each destination pixel along one axis
+// (-1 where it leaves the pixel alone), found by letting it stretch a strip
+// of indices over the same span of a strip as long as the destination: its
+// sampling treats the two axes apart.
+std::vector<int> sampleMap(bool vertical, int srcLength, int dstLength, int start, int span)
+{
+    constexpr QRgb kUntouched = 0xFFFFFFFFu;
+    QImage source(vertical ? 1 : srcLength, vertical ? srcLength : 1, QImage::Format_RGB32);
+    for (int i = 0; i < srcLength; ++i)
+        source.setPixel(vertical ? 0 : i, vertical ? i : 0, 0xFF000000u | QRgb(i));
+    QImage probe(vertical ? 1 : dstLength, vertical ? dstLength : 1, QImage::Format_RGB32);
+    probe.fill(kUntouched);
+    {
+        QPainter p(&probe);
+        p.drawImage(vertical ? QRect(0, start, 1, span) : QRect(start, 0, span, 1), source);
+    }
+    std::vector<int> map(size_t(dstLength), -1);
+    for (int i = 0; i < dstLength; ++i) {
+        const QRgb v = probe.pixel(vertical ? 0 : i, vertical ? i : 0);
+        if (v != kUntouched)
+            map[size_t(i)] = int(v & 0xFFFFFFu);
+    }
+    return map;
+}
+
+} // namespace
+
+bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
+{
+    // The painter's fast stretch works in 16.16 fixed point; outside its
+    // range it takes another path, which is left to it.
+    constexpr int kRange = 0x7000;
+    if (dst.format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32 ||
+        dst.devicePixelRatio() != 1.0 || src.devicePixelRatio() != 1.0 || src.width() < 2 || src.height() < 2 ||
+        src.width() >= kRange || src.height() >= kRange || dst.width() >= kRange || dst.height() >= kRange ||
+        target.width() <= 0 || target.height() <= 0 || target.width() >= kRange || target.height() >= kRange ||
+        std::abs(target.left()) >= kRange || std::abs(target.top()) >= kRange ||
+        std::abs(target.right()) >= kRange || std::abs(target.bottom()) >= kRange)
+        return false;
+    const std::vector<int> xs = sampleMap(false, src.width(), dst.width(), target.left(), target.width());
+    const std::vector<int> ys = sampleMap(true, src.height(), dst.height(), target.top(), target.height());
+    // The painted columns: one run of indices within the picture.
+    int x0 = 0;
+    while (x0 < dst.width() && xs[size_t(x0)] < 0)
+        ++x0;
+    int x1 = x0;
+    while (x1 < dst.width() && xs[size_t(x1)] >= 0) {
+        if (xs[size_t(x1)] >= src.width())
+            return false;
+        ++x1;
+    }
+    for (int x = x1; x < dst.width(); ++x)
+        if (xs[size_t(x)] >= 0)
+            return false;
+    if (x0 >= x1)
+        return true;
+    const qsizetype stride = dst.bytesPerLine();
+    uchar* bits = dst.bits();
+    const size_t runBytes = size_t(x1 - x0) * sizeof(QRgb);
+    int lastSource = -1;
+    const uchar* lastRow = nullptr;
+    for (int y = 0; y < dst.height(); ++y) {
+        const int sy = ys[size_t(y)];
+        if (sy < 0 || sy >= src.height())
+            continue;
+        uchar* row = bits + y * stride + qsizetype(x0) * qsizetype(sizeof(QRgb));
+        if (sy == lastSource) {
+            std::memcpy(row, lastRow, runBytes);
+        } else {
+            const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+            auto* d = reinterpret_cast<QRgb*>(row);
+            for (int x = x0; x < x1; ++x)
+                d[x - x0] = s[xs[size_t(x)]];
+            lastSource = sy;
+        }
+        lastRow = row;
+    }
     return true;
 }
 

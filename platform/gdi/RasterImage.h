@@ -16,4 +16,12 @@ QImage NewRasterImage(int width, int height, QImage::Format format = QImage::For
 // buffer was made.
 bool FitRasterImage(QImage& image, int width, int height, QImage::Format format = QImage::Format_RGB32);
 
+// Draws src stretched into target of dst, nearest pixel, with exactly the
+// pixels of the painter's unsmoothed stretch (sampling, clipping at dst and
+// the rows or columns it leaves out at the edges), without its per-pixel
+// cost: each source row is scaled once and repeated rows are copied. Only
+// for a 32-bit opaque picture (at least 2 x 2) onto a 32-bit image within
+// the painter's exact range; false, drawing nothing, otherwise.
+bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src);
+
 } // namespace plat

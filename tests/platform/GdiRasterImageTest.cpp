@@ -69,3 +69,54 @@ TEST(RasterImage, FitKeepsAnUnsharedBufferOfTheSameSize)
     EXPECT_TRUE(FitRasterImage(img, 0, 5));
     EXPECT_TRUE(img.isNull());
 }
+
+namespace {
+
+QImage pattern(int w, int h, int seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 37 + seed) & 255, (y * 53 + seed * 3) & 255, ((x * y) ^ seed) & 255));
+    return img;
+}
+
+} // namespace
+
+TEST(RasterImage, StretchGivesThePaintersPixels)
+{
+    // Up and down, odd ratios, and targets cut by every edge of the image.
+    struct Case { int sw, sh; QRect target; };
+    const Case cases[] = {
+        {37, 23, {0, 0, 300, 200}},     {64, 48, {0, 0, 3024, 217}},  {300, 90, {0, 48, 300, 90}},
+        {300, 90, {3, 5, 101, 31}},     {20, 10, {-7, 13, 90, 31}},   {2, 2, {1, 1, 299, 199}},
+        {900, 700, {-300, -250, 450, 350}}, {41, 29, {259, 171, 41, 29}}, {13, 7, {280, 190, 77, 33}},
+        {5, 400, {-2, -500, 9, 1200}},  {333, 3, {-1000, 100, 2500, 7}}, {7, 9, {0, 0, 299, 1}},
+    };
+    int seed = 1;
+    for (const Case& c : cases) {
+        const QImage src = pattern(c.sw, c.sh, seed++);
+        QImage got = pattern(300, 200, 99), want = got;
+        {
+            QPainter p(&want);
+            p.drawImage(c.target, src);
+        }
+        ASSERT_TRUE(StretchDrawNearest(got, c.target, src)) << c.sw << "x" << c.sh;
+        EXPECT_EQ(got, want) << c.sw << "x" << c.sh << " into " << c.target.x() << "," << c.target.y() << " "
+                             << c.target.width() << "x" << c.target.height();
+    }
+}
+
+TEST(RasterImage, StretchLeavesOtherCasesToThePainter)
+{
+    QImage dst(50, 50, QImage::Format_RGB32);
+    dst.fill(Qt::white);
+    const QImage before = dst;
+    EXPECT_FALSE(StretchDrawNearest(dst, {0, 0, 40, 40}, QImage(10, 10, QImage::Format_ARGB32)));
+    EXPECT_FALSE(StretchDrawNearest(dst, {0, 0, 40, 40}, QImage(1, 10, QImage::Format_RGB32)));
+    EXPECT_FALSE(StretchDrawNearest(dst, {0, 0, 0, 40}, pattern(10, 10, 1)));
+    EXPECT_FALSE(StretchDrawNearest(dst, {0, 0, 40000, 40}, pattern(10, 10, 1)));
+    QImage packed(50, 50, QImage::Format_RGB888);
+    EXPECT_FALSE(StretchDrawNearest(packed, {0, 0, 40, 40}, pattern(10, 10, 1)));
+    EXPECT_EQ(dst, before);
+}
