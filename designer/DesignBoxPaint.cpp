@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -221,54 +220,40 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
     }
     // Solid one-pixel lines that leave out their last point are one-pixel
     // wide fills of the same pixels, which the canvas writes straight into a
-    // plain image; styled ones are written from one drawn dash pattern.
+    // plain image; styled ones are written from one drawn dash pattern. The
+    // pen ends where the last line would have left it.
     const bool fill = canvas.pen.Style == plat::psSolid && w > 0 && h > 0;
     const bool styled = !fill && canvas.pen.Style != plat::psClear && w > 0 && h > 0;
     const plat::Brush brush = canvas.brush;
-    std::optional<TPoint> lastEnd;
     if (fill)
         canvas.brush = {g.Color(), plat::bsSolid};
     if (style == TDesignBoxGridStyle::dbgsVert || style == TDesignBoxGridStyle::dbgsBoth) {
-        std::vector<int32_t> xs = GridLinePositions(x0, step, w);
-        if (styled && !xs.empty()) {
-            const std::vector<int32_t> rest = styledGridLines(canvas, true, xs, y0, h);
-            if (rest.size() != xs.size())
-                canvas.MoveTo(xs.back(), y0 + h);
-            xs = rest;
-        }
-        for (int32_t x : xs) {
+        const std::vector<int32_t> xs = GridLinePositions(x0, step, w);
+        for (int32_t x : styled ? styledGridLines(canvas, true, xs, y0, h) : xs) {
             if (fill) {
                 canvas.FillRect({x, y0, x + 1, y0 + h});
-                lastEnd = TPoint{x, y0 + h};
                 continue;
             }
             canvas.MoveTo(x, y0);
             canvas.LineTo(x, y0 + h);
         }
+        if (!xs.empty())
+            canvas.MoveTo(xs.back(), y0 + h);
     }
     if (style == TDesignBoxGridStyle::dbgsHorz || style == TDesignBoxGridStyle::dbgsBoth) {
-        std::vector<int32_t> ys = GridLinePositions(y0, step, h);
-        if (styled && !ys.empty()) {
-            const std::vector<int32_t> rest = styledGridLines(canvas, false, ys, x0, w);
-            if (rest.size() != ys.size())
-                canvas.MoveTo(x0 + w, ys.back());
-            ys = rest;
-        }
-        for (int32_t y : ys) {
+        const std::vector<int32_t> ys = GridLinePositions(y0, step, h);
+        for (int32_t y : styled ? styledGridLines(canvas, false, ys, x0, w) : ys) {
             if (fill) {
                 canvas.FillRect({x0, y, x0 + w, y + 1});
-                lastEnd = TPoint{x0 + w, y};
                 continue;
             }
             canvas.MoveTo(x0, y);
             canvas.LineTo(x0 + w, y);
         }
+        if (!ys.empty())
+            canvas.MoveTo(x0 + w, ys.back());
     }
-    if (fill) {
-        canvas.brush = brush;
-        if (lastEnd)
-            canvas.MoveTo(lastEnd->x, lastEnd->y); // where the last line would have left the pen
-    }
+    canvas.brush = brush;
     canvas.pen.Style = plat::psSolid;
 }
 
@@ -416,8 +401,10 @@ void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer)
 {
     const TSize sz = ZoomedPageSize(box);
     plat::FitRasterImage(buffer, sz.cx, sz.cy);
-    if (buffer.isNull())
+    if (buffer.isNull()) {
+        state.FailedItems = 0;
         return;
+    }
     // A solid page covers the whole buffer and a hatched one starts with
     // white of its own; only a clear page shows what lies under it.
     if (box.PageStyle() == TBrushStyle::bsClear)
