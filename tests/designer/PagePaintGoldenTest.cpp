@@ -5,8 +5,7 @@
 // QV_WRITE_GOLDEN=1 rewrites the images in tests/fixtures/designer/paint.
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxPaint.h"
-#include "designer/DesignBoxShapes.h"
-#include "designer/DesignBoxLine.h"
+#include "designer/DesignBoxItemSizable.h"
 #include "tests/designer/DesignerTestSupport.h"
 
 #include <QDir>
@@ -51,12 +50,30 @@ void grid(TDesignBox& box, TDesignBoxGridStyle style, TPenStyle line, double siz
     g.SetOnTop(onTop);
 }
 
+// An item drawn with the canvas alone, so that these images follow the page
+// layer and not the item classes.
+class TPlainPaintItem : public TDesignBoxItemSizable {
+public:
+    using TDesignBoxItemSizable::TDesignBoxItemSizable;
+    QString ClassName() const override { return QStringLiteral("TPlainPaintItem"); }
+    void Paint(plat::Canvas& c) override
+    {
+        const TRect r = RectPixels().Normalized();
+        c.pen = plat::Pen{clBlack, 3, plat::psSolid};
+        c.brush = {fill, plat::bsSolid};
+        c.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+        c.pen = plat::Pen{0x00008000, 1, plat::psSolid};
+        c.MoveTo(r.Left, r.Bottom - 1);
+        c.LineTo(r.Right, r.Top);
+    }
+    TColor fill = 0x004040E0;
+};
+
 void someItems(TDesignBox& box)
 {
-    auto* r = AddItem<TDesignBoxItemRectangle>(box, 4, 4, 20, 12);
-    r->Brush().SetColor(0x004040E0);
-    AddItem<TDesignBoxItemRectangle>(box, 30, 18, 15, 14);
-    AddItem<TDesignBoxItemLine>(box, 2, 20, 25, 10);
+    AddItem<TPlainPaintItem>(box, 4, 4, 20, 12);
+    AddItem<TPlainPaintItem>(box, 30, 18, 15, 14)->fill = clWhite;
+    AddItem<TPlainPaintItem>(box, 2, 20, 25, 10)->fill = 0x00C0C0C0;
 }
 
 struct Scene {
