@@ -80,8 +80,12 @@ public:
     static TDragHandleRectArray ComputeHandles(const TRect& r, int32_t a);
     int32_t HandleHalfSize() const;
 
+    // The position or size label shown beside a selected item while the
+    // surface drags or sizes it (when the box shows live properties).
+    void DrawLiveProperties(plat::Canvas& canvas);
+
 protected:
-    // Base part of every paint: saved selection colours.
+    // Base part of every paint: saved selection colours and the live-property label.
     void PaintBase(plat::Canvas& canvas);
     // The plain selection frame of the base item.
     void PaintSelectionFrame(plat::Canvas& canvas);
@@ -136,6 +140,11 @@ protected:
     void PrepareCanvas(plat::Canvas& canvas);
     // Placeholder picture: a framed box with the caption (shape kind).
     void DrawPlaceholder(plat::Canvas& canvas, const TRect& r);
+    // Placeholder picture of a kind (0 landscape, 1 shapes, 2 two-dimensional
+    // code) under a padlock in fillColour with the caption on it; showPanel
+    // puts a white panel behind kinds 0 and 1. The caption colour is unused.
+    void DrawPlaceholder(plat::Canvas& canvas, const TRect& rect, int kind, const QString& caption,
+                         TColor captionColour, TColor fillColour, bool showPanel);
 
     TDesignPen FPen;
     TDesignBrush FBrush;
