@@ -13,6 +13,7 @@
 
 namespace plat {
 class JsonObject;
+class Canvas;
 }
 class TDesignBox;
 
@@ -54,6 +55,10 @@ public:
     }
 
     void Assign(const TDesignFont& other);
+    // Largest point size (2..999) at which text fits muWidth x muHeight on the
+    // canvas (whose font carries face and style): the fit size takes it, the
+    // canvas font takes it times scale. An empty text or rectangle changes nothing.
+    void sizeToRect(const QString& text, plat::Canvas& canvas, double scale, int32_t muWidth, int32_t muHeight);
     void SaveToJson(plat::JsonObject& json) const;
     // Reads face, size, colour and style, then notifies once when any changed.
     void LoadFromJson(const plat::JsonObject& json);

@@ -31,9 +31,10 @@ void ApplyDesignFont(plat::Canvas& canvas, const TDesignFont& font, int32_t poin
     canvas.font.Escapement = 0;
 }
 
-void DesignFontSizeToRect(TDesignFont& font, const QString& text, plat::Canvas& canvas, double scale, int32_t muWidth,
-                          int32_t muHeight)
+void TDesignFont::sizeToRect(const QString& text, plat::Canvas& canvas, double scale, int32_t muWidth,
+                             int32_t muHeight)
 {
+    TDesignFont& font = *this;
     if (text.isEmpty() || muWidth <= 0 || muHeight <= 0)
         return;
     const int32_t w = DesignMuToPixels(muWidth), h = DesignMuToPixels(muHeight);
@@ -269,7 +270,7 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
 
     if (fTextAutoSize == TDesignTextAutoSize::tasFont && !s.isEmpty()) {
         const TRect mu = BoundsRectMuSized();
-        DesignFontSizeToRect(FFont, s, canvas, GetScale(), std::abs(mu.Width()), std::abs(mu.Height()));
+        FFont.sizeToRect(s, canvas, GetScale(), std::abs(mu.Width()), std::abs(mu.Height()));
         FFont.SetFitSize(canvas.font.Size());
         if (IsBeingEdited())
             FDesignBox->InplaceEditor()->SetFontSize(FFont.FitSize());

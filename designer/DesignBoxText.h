@@ -26,11 +26,6 @@ QV_ENUM_NAMES(TDesignEditorOption, "edoAllChars", "edoNumbersOnly")
 enum class TDesignTextJustification { jLeft, jCentre, jRight, jFull, jDistribute };
 QV_ENUM_NAMES(TDesignTextJustification, "jLeft", "jCentre", "jRight", "jFull", "jDistribute")
 
-// Largest point size (2..999) at which text fits muWidth x muHeight; the
-// canvas font gets it scaled, the design font's fit size the unscaled value.
-// Nothing changes for an empty text or an empty rectangle.
-void DesignFontSizeToRect(TDesignFont& font, const QString& text, plat::Canvas& canvas, double scale,
-                          int32_t muWidth, int32_t muHeight);
 // The canvas font from a design font at a point size.
 void ApplyDesignFont(plat::Canvas& canvas, const TDesignFont& font, int32_t points);
 
@@ -48,6 +43,8 @@ public:
     void SetHeightMM(double mm) override;
     void SetOptions(TItemOptions options) override;
     TDesignRotationType supportsRotation() const override;
+    // A text item is named by the text it shows.
+    QString ItemName() const override { return GetText(); }
 
     virtual QString GetText() const { return FText; }
     virtual void SetText(const QString& t) { if (t != FText) { FText = t; Changed(); } }
@@ -60,20 +57,26 @@ public:
     int32_t FitSize() const { return FFont.FitSize(); }
     void SetFitSize(int32_t v) { FFont.SetFitSize(v); }
     TAlignment Alignment() const { return FAlignment; }
-    void SetAlignment(TAlignment a) { if (a != FAlignment) { FAlignment = a; Changed(); } }
+    void SetAlignment(TAlignment a) { FAlignment = a; Changed(); }
     TTextLayout Layout() const { return FLayout; }
-    void SetLayout(TTextLayout l) { if (l != FLayout) { FLayout = l; Changed(); } }
+    void SetLayout(TTextLayout l) { FLayout = l; Changed(); }
     TDesignTextAutoSize TextAutoSize() const { return GetTextAutoSize(); }
     virtual TDesignTextAutoSize GetTextAutoSize() const { return fTextAutoSize; }
     void SetTextAutoSize(TDesignTextAutoSize a) { if (a != fTextAutoSize) { fTextAutoSize = a; Changed(); } }
     TDesignTextMods TextMods() const { return fTextMods; }
-    void SetTextMods(TDesignTextMods m) { fTextMods = m; Changed(); }
+    void SetTextMods(TDesignTextMods m) { if (m != fTextMods) { fTextMods = m; Changed(); } }
     TDesignCharMods CharMods() const { return FCharMods; }
-    void SetCharMods(TDesignCharMods m) { FCharMods = m; Changed(); }
+    void SetCharMods(TDesignCharMods m) { if (m != FCharMods) { FCharMods = m; Changed(); } }
     TDesignTextCase TextCase() const { return FCase; }
-    void SetTextCase(TDesignTextCase c) { FCase = c; Changed(); }
+    void SetTextCase(TDesignTextCase c) { if (c != FCase) { FCase = c; Changed(); } }
     TTextBackgroundStyle TextBackgroundStyle() const { return fTextBackgroundStyle; }
-    void SetTextBackgroundStyle(TTextBackgroundStyle s) { fTextBackgroundStyle = s; Changed(); }
+    void SetTextBackgroundStyle(TTextBackgroundStyle s)
+    {
+        if (s != fTextBackgroundStyle) {
+            fTextBackgroundStyle = s;
+            Changed();
+        }
+    }
     TColor TextHintColour() const { return fTextHintColour; }
     void SetTextHintColour(TColor c) { fTextHintColour = c; }
     int32_t CharAngle() const { return fCharAngle; }

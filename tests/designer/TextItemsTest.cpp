@@ -68,6 +68,84 @@ bool hasColour(const QImage& img, TColor c)
     return false;
 }
 
+} // namespace
+
+TEST(DesignFont, NotifiesOnChangesAndCopiesOnlyValues)
+{
+    TDesignFont f;
+    int calls = 0;
+    f.OnChange = [&] { ++calls; };
+    f.SetSize(12); // unchanged
+    f.SetFitSize(30); // bookkeeping, not a change of the font
+    EXPECT_EQ(calls, 0);
+    f.SetSize(14);
+    f.SetName(QStringLiteral("Courier New"));
+    f.SetColor(clRed);
+    f.SetStyle(TFontStyles{TFontStyle::fsBold});
+    EXPECT_EQ(calls, 4);
+
+    TDesignFont copy(f);
+    EXPECT_FALSE(copy.OnChange);
+    EXPECT_EQ(copy, f);
+    copy.SetSize(20);
+    EXPECT_EQ(calls, 4);
+
+    f.Assign(copy); // several values, one notification
+    EXPECT_EQ(calls, 5);
+    f = copy;
+    EXPECT_EQ(calls, 5);
+
+    plat::JsonObject j;
+    TDesignFont other;
+    other.SetSize(9);
+    other.SetName(QStringLiteral("Arial"));
+    other.SaveToJson(j);
+    f.LoadFromJson(j);
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(f.Size(), 9);
+    EXPECT_EQ(f.Height(), -12); // 9 points at 96 dpi
+}
+
+TEST(DesignFont, SizeToRectFindsTheLargestFittingSize)
+{
+    QImage img = blank();
+    plat::Canvas c(&img);
+    c.font.Name = QStringLiteral("Arial");
+    auto extentAt = [&](int points) {
+        c.font.SetSize(points);
+        return c.TextExtent(QStringLiteral("ABC"));
+    };
+    const plat::Size e40 = extentAt(40);
+    const int32_t muW = DesignPixelsToMu(e40.cx), muH = DesignPixelsToMu(e40.cy);
+    ASSERT_EQ(DesignMuToPixels(muW), e40.cx);
+    TDesignFont f;
+    int calls = 0;
+    f.OnChange = [&] { ++calls; };
+    f.sizeToRect(QStringLiteral("ABC"), c, 1.0, muW, muH);
+    EXPECT_EQ(f.FitSize(), 40);
+    EXPECT_EQ(c.font.Size(), 40);
+    f.sizeToRect(QStringLiteral("ABC"), c, 0.5, muW, muH);
+    EXPECT_EQ(f.FitSize(), 40);
+    EXPECT_EQ(c.font.Size(), 20);
+    EXPECT_EQ(f.Size(), 12); // the font's own size is left alone
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(f.updatingFont());
+
+    // Nothing to fit: canvas and fit size stay.
+    c.font.SetSize(17);
+    f.sizeToRect(QString(), c, 1.0, muW, muH);
+    f.sizeToRect(QStringLiteral("ABC"), c, 1.0, 0, muH);
+    f.sizeToRect(QStringLiteral("ABC"), c, 1.0, muW, -5);
+    EXPECT_EQ(c.font.Size(), 17);
+    EXPECT_EQ(f.FitSize(), 40);
+
+    // Not even 2 points fit.
+    f.sizeToRect(QStringLiteral("ABC"), c, 1.0, 600, 600); // 2 x 2 pixels
+    EXPECT_EQ(f.FitSize(), 2);
+}
+
+namespace {
+
 struct FrameFixture : ::testing::Test {
     TDesignBox box;
     TDesignBoxItemText* item = nullptr;
@@ -178,6 +256,23 @@ TEST_F(FrameFixture, EditorFontFollowsOnlyForTheEditedItem)
     EXPECT_FALSE(item->IsBeingEdited());
     item->Font().SetSize(14);
     EXPECT_EQ(editor.fontSize, 22);
+}
+
+TEST(TextFontFit, PaintGivesTheFittedSizeToTheFontAndTheEditor)
+{
+    TDesignBox box;
+    auto* t = AddItem<TDesignBoxItemText>(box, 5, 5, 60, 20);
+    t->SetText(QStringLiteral("Fit me"));
+    ASSERT_EQ(t->TextAutoSize(), TDesignTextAutoSize::tasFont);
+    FakeEditor editor;
+    startEditing(box, editor, t);
+    box.SetScalePercent(200);
+    QImage img = blank(800, 400);
+    plat::Canvas c(&img);
+    t->Paint(c);
+    EXPECT_GT(t->FitSize(), 12);
+    EXPECT_EQ(t->FitSize(), c.font.Size()); // the zoomed size
+    EXPECT_EQ(editor.fontSize, t->FitSize());
 }
 
 TEST_F(FrameFixture, LoadingAndCopyingKeepTheStoredSize)
@@ -295,6 +390,53 @@ TEST(TextCharAngle, UnturnedPiecesStayOnOneLine)
     for (size_t i = 1; i < pieces.size(); ++i) {
         EXPECT_EQ(pieces[i].origin.y, pieces[0].origin.y);
         EXPECT_EQ(pieces[i].origin.x - pieces[i - 1].origin.x, probe.TextExtent(pieces[i - 1].text).cx);
+    }
+}
+
+TEST(TextRotation, TurnsAboutThePivotOfAlignmentAndLayout)
+{
+    TDesignBox box;
+    auto* t = AddItem<TDesignBoxItemText>(box, 10, 10, 60, 30);
+    t->SetTextAutoSize(TDesignTextAutoSize::tasNone);
+    t->SetText(QStringLiteral("MMM"));
+    t->Brush().SetStyle(TBrushStyle::bsSolid);
+    t->Brush().SetColor(0x000000FF); // the text's background cell shows where it went
+    t->SetAngle(90);
+    struct Case {
+        TAlignment align;
+        TTextLayout layout;
+    } cases[] = {{TAlignment::taLeftJustify, TTextLayout::tlTop},
+                 {TAlignment::taRightJustify, TTextLayout::tlBottom},
+                 {TAlignment::taCenter, TTextLayout::tlCenter}};
+    for (const auto& c : cases) {
+        t->SetAlignment(c.align);
+        t->SetLayout(c.layout);
+        QImage img = blank();
+        {
+            plat::Canvas canvas(&img);
+            t->Paint(canvas);
+        }
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF0000)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        plat::Canvas probe(&img);
+        probe.font = t->LastFont();
+        const plat::Size e = probe.TextExtent(QStringLiteral("MMM"));
+        const TRect r = t->RectPixels().Normalized();
+        const double px = c.align == TAlignment::taLeftJustify    ? r.Left + e.cx / 2
+                          : c.align == TAlignment::taRightJustify ? r.Left + r.Width() - e.cx / 2
+                                                                  : r.Left + r.Width() / 2;
+        const double py = c.layout == TTextLayout::tlTop      ? r.Top + e.cy / 2
+                          : c.layout == TTextLayout::tlBottom ? r.Top + r.Height() - e.cy / 2
+                                                              : r.Top + r.Height() / 2;
+        // A quarter turn: the cell stands upright, centred on the pivot.
+        EXPECT_NEAR(ink.width(), e.cy, 2) << int(c.align);
+        EXPECT_NEAR(ink.height(), e.cx, 2) << int(c.align);
+        EXPECT_NEAR(ink.left() + ink.width() / 2.0, px, 1.5) << int(c.align);
+        EXPECT_NEAR(ink.top() + ink.height() / 2.0, py, 1.5) << int(c.align);
     }
 }
 
