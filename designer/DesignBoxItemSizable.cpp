@@ -510,24 +510,6 @@ void TDesignBoxItemFilledShape::Paint(plat::Canvas& canvas)
     PrepareCanvas(canvas);
 }
 
-void TDesignBoxItemFilledShape::DrawPlaceholder(plat::Canvas& canvas, const TRect& rect)
-{
-    const plat::Rect r = toPlatRect(rect.Normalized());
-    canvas.pen = plat::Pen{0xDCDCDC, 1, plat::psSolid};
-    canvas.brush = {fPlaceHolderTextBGColor, plat::bsSolid};
-    canvas.Rectangle(r);
-    canvas.MoveTo(r.Left, r.Top);
-    canvas.LineTo(r.Right, r.Bottom);
-    canvas.MoveTo(r.Right, r.Top);
-    canvas.LineTo(r.Left, r.Bottom);
-    if (!fPlaceHolderText.isEmpty()) {
-        canvas.font.FontColor = fPlaceHolderTextColor;
-        canvas.brush.Style = plat::bsClear;
-        plat::Rect tr = r;
-        canvas.DrawText(fPlaceHolderText, tr, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
-    }
-}
-
 namespace {
 
 TColor rgb(int r, int g, int b)
@@ -554,9 +536,9 @@ const std::array<bool, 415>& placeholderModules()
 
 } // namespace
 
-void TDesignBoxItemFilledShape::DrawPlaceholder(plat::Canvas& canvas, const TRect& rect, int kind,
-                                                const QString& caption, TColor /*captionColour*/, TColor fillColour,
-                                                bool showPanel)
+void TDesignBoxItemSizable::DrawPlaceholder(plat::Canvas& canvas, const TRect& rect, int kind,
+                                          const QString& caption, TColor /*captionColour*/, TColor fillColour,
+                                          bool showPanel)
 {
     const TRect R = rect.Normalized();
     if (R.Width() <= 0 || R.Height() <= 0)

@@ -91,6 +91,11 @@ protected:
     void PaintSelectionFrame(plat::Canvas& canvas);
     void DrawGrabHandle(plat::Canvas& canvas, TDragHandlePos handle, const TRect& rect);
     TColor selectionColor() const;
+    // Placeholder picture of a kind (0 landscape, 1 shapes, 2 two-dimensional
+    // code) under a padlock in fillColour with the caption on it; showPanel
+    // puts a white panel behind kinds 0 and 1. The caption colour is unused.
+    void DrawPlaceholder(plat::Canvas& canvas, const TRect& rect, int kind, const QString& caption,
+                         TColor captionColour, TColor fillColour, bool showPanel);
 
     TDragHandleRectArray fDragHandles{};
     TDragHandlePos fSelectedHandle = TDragHandlePos::dhBottomRight;
@@ -138,13 +143,6 @@ public:
 protected:
     // Canvas pen and brush from the item, pen width scaled by the zoom.
     void PrepareCanvas(plat::Canvas& canvas);
-    // Placeholder picture: a framed box with the caption (shape kind).
-    void DrawPlaceholder(plat::Canvas& canvas, const TRect& r);
-    // Placeholder picture of a kind (0 landscape, 1 shapes, 2 two-dimensional
-    // code) under a padlock in fillColour with the caption on it; showPanel
-    // puts a white panel behind kinds 0 and 1. The caption colour is unused.
-    void DrawPlaceholder(plat::Canvas& canvas, const TRect& rect, int kind, const QString& caption,
-                         TColor captionColour, TColor fillColour, bool showPanel);
 
     TDesignPen FPen;
     TDesignBrush FBrush;

@@ -722,3 +722,62 @@ TEST(BarCodeTextBase, PlaceholderIsTheSameEveryTimeAndEmptyRectDrawsNothing)
     b->SetMuBounds(5000, 5000, 0, 0);
     EXPECT_FALSE(hasColour(paint(), 0x00FFF8F8));
 }
+
+TEST(Placeholder, CodePictureScalesDownButNotUp)
+{
+    TDesignBox box;
+    auto* b = AddItem<TDesignBoxBaseBarCodeText>(box, 0, 0, 1, 1);
+    b->SetShowPlaceholder(true);
+    b->SetPlaceHolderTextBGColor(0x00404040);
+    struct Case {
+        int w, h, side;
+    } cases[] = {{400, 280, 275}, {1600, 1120, 550}};
+    for (const auto& c : cases) {
+        b->SetMuBounds(DesignPixelsToMu(10), DesignPixelsToMu(10), DesignPixelsToMu(c.w), DesignPixelsToMu(c.h));
+        ASSERT_EQ(b->RectPixels().Width(), c.w);
+        ASSERT_EQ(b->RectPixels().Height(), c.h);
+        QImage img = blank(c.w + 20, c.h + 20);
+        plat::Canvas canvas(&img);
+        canvas.pen = plat::Pen{0x00123456, 3, plat::psDash};
+        canvas.brush = plat::Brush{0x00654321, plat::bsCross};
+        const plat::Pen pen = canvas.pen;
+        const plat::Brush brush = canvas.brush;
+        b->Paint(canvas);
+        EXPECT_EQ(canvas.pen, pen);
+        EXPECT_EQ(canvas.brush, brush);
+        QRect grid;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+                if (p == 0xF8F8FF || p == 0xC0C0C0)
+                    grid |= QRect(x, y, 1, 1);
+            }
+        EXPECT_EQ(grid.width(), c.side) << c.w;
+        EXPECT_EQ(grid.height(), c.side) << c.w;
+        // Centred in the item.
+        EXPECT_NEAR(grid.center().x(), 10 + c.w / 2, 1) << c.w;
+        EXPECT_NEAR(grid.center().y(), 10 + c.h / 2, 1) << c.w;
+    }
+}
+
+TEST(Placeholder, ShapesAndPicturesShowTheirKind)
+{
+    registerDesignerDrawingClasses();
+    TDesignBox box;
+    struct Case {
+        const char* cls;
+        TColor mark; // a colour only that kind's picture uses
+    } cases[] = {{"TDesignBoxItemRectangle", 0x00507FFF}, // the triangle (255, 127, 80)
+                 {"TDesignBoxItemPicture", 0x00B48246}};  // the front mountain (70, 130, 180)
+    for (const auto& c : cases) {
+        auto* item = dynamic_cast<TDesignBoxItemFilledShape*>(CreateDesignItem(QString::fromLatin1(c.cls), &box));
+        ASSERT_NE(item, nullptr) << c.cls;
+        box.Items().Add(item, TRectF{2, 2, 80, 50});
+        item->SetShowPlaceholder(true);
+        QImage img = blank();
+        plat::Canvas canvas(&img);
+        item->Paint(canvas);
+        EXPECT_TRUE(hasColour(img, c.mark)) << c.cls;
+        EXPECT_FALSE(hasColour(img, 0x00FFF8F8)) << c.cls; // no code grid
+    }
+}
