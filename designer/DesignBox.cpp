@@ -99,6 +99,7 @@ TDesignPrinterMetrics& TDesignBox::PrinterMetrics()
 
 void TDesignBox::Clear()
 {
+    ReleaseEditor();
     FItems->ClearItems();
     fGuides->Clear();
     F_SelectedItems->Empty();
@@ -456,12 +457,28 @@ void TDesignBox::HideEditor(bool aRevert)
         AfterEditItem(this, edited);
 }
 
-void TDesignBox::ItemDeselected(TDesignBoxBaseItem*)
+void TDesignBox::ReleaseEditor()
 {
+    if (!fInPlaceEdit || !fInPlaceEdit->DesignItem())
+        return;
+    fInPlaceEdit->Hide();
+    fInPlaceEdit->AttachItem(nullptr);
+}
+
+void TDesignBox::releaseEditorOf(const TDesignBoxBaseItem* item)
+{
+    if (fInPlaceEdit && item && fInPlaceEdit->DesignItem() == item)
+        ReleaseEditor();
+}
+
+void TDesignBox::ItemDeselected(TDesignBoxBaseItem* item)
+{
+    releaseEditorOf(item);
 }
 
 void TDesignBox::ItemRemoved(TDesignBoxBaseItem* item)
 {
+    releaseEditorOf(item);
     const int64_t id = item->ItemID();
     std::erase(fSelectedMRU, id);
     if (fZoomToList)

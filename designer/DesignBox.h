@@ -29,8 +29,8 @@ class TDesignBoxItemBaseText;
 
 // The in-place text editor as the model sees it. The canvas widget owns the
 // editor and hands it to its box (SetInplaceEditor, null when it frees it);
-// the model asks which item it edits and what it holds, and passes it the
-// item's text and font size.
+// the model asks which item it edits and what it holds, passes it the item's
+// text and font size, and detaches it when its item is deselected or removed.
 class IDesignInplaceEdit {
 public:
     virtual ~IDesignInplaceEdit() = default;
@@ -38,6 +38,9 @@ public:
     virtual TDesignBoxItemBaseText* DesignItem() const = 0;
     virtual QString Text() const = 0;
     virtual void SetText(const QString& text) = 0;
+    // Links the editor to an item (null: to none); the item records its text
+    // to restore.
+    virtual void AttachItem(TDesignBoxItemBaseText* item) = 0;
     // Loads the edited item's current text.
     virtual void UpdateContents() = 0;
     virtual void SetFontSize(int32_t points) = 0;
@@ -273,10 +276,12 @@ protected:
     virtual void RenderPage() {}
     // PNG of the page at 100 %, for "thumbnail"; empty without a renderer.
     virtual QByteArray ThumbnailPng() { return {}; }
-    // Frees the in-place editor before a document is taken over.
-    virtual void ReleaseEditor() {}
+    // Hides the in-place editor and detaches it from its item (a document is
+    // taken over, the box is cleared, or the edited item goes away).
+    virtual void ReleaseEditor();
 
 private:
+    void releaseEditorOf(const TDesignBoxBaseItem* item);
     void copyDocumentStateFrom(TDesignBox& other);
     void readDocument(const plat::JsonObject& json,
                       std::vector<std::pair<const plat::JsonObject*, TDesignBoxBaseItem*>>& loaded);

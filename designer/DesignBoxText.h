@@ -105,7 +105,9 @@ public:
     void SetRoundnessMM(double mm);
     double GetFontSizeMM();
     void SetFontSizeMM(double mm);
+    // Alignment and layout in effect at the last paint (an overflowing text may align left).
     TAlignment ActiveAlignment() const { return fActiveAlignment; }
+    TTextLayout ActiveLayout() const { return FLayout; }
     TDesignEditorOption EditorOption() const { return fEditorOption; }
     void SetEditorOption(TDesignEditorOption o) { fEditorOption = o; }
     bool CanSizeInOptions() const { return fCanSizeInOptions; }

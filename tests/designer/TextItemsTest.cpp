@@ -30,6 +30,12 @@ public:
     int hides = 0;
     int loads = 0;
     TDesignBoxItemBaseText* DesignItem() const override { return item; }
+    void AttachItem(TDesignBoxItemBaseText* i) override
+    {
+        item = i;
+        if (item)
+            item->SaveOriginalText();
+    }
     QString Text() const override { return text; }
     void SetText(const QString& t) override { text = t; }
     void UpdateContents() override
@@ -44,8 +50,7 @@ public:
 // Opens the fake editor on an item the way the box's editing step leaves it.
 void startEditing(TDesignBox& box, FakeEditor& editor, TDesignBoxItemBaseText* item)
 {
-    editor.item = item;
-    item->SaveOriginalText();
+    editor.AttachItem(item);
     editor.UpdateContents();
     box.SetInplaceEditor(&editor);
     box.SetMode(TDesignBoxMode::dbmEditing);
@@ -323,6 +328,60 @@ TEST(TextMeasure, EmptyTextMeasuresTheHintOrALineHeight)
     FakeEditor editor;
     startEditing(box, editor, t);
     EXPECT_EQ(measured(), c.TextExtent(QStringLiteral("Wy")).cx);
+}
+
+TEST(InplaceEditorHook, ClosingAppliesTheTextAndRevertsTheOthers)
+{
+    TDesignBox box;
+    auto* a = AddItem<TDesignBoxItemText>(box, 0, 0, 20, 5);
+    auto* b = AddItem<TDesignBoxItemText>(box, 0, 10, 20, 5);
+    a->SetText(QStringLiteral("a"));
+    b->SetText(QStringLiteral("b"));
+    a->SetSelected(true);
+    b->SetSelected(true);
+    FakeEditor editor;
+    startEditing(box, editor, a);
+    b->SaveOriginalText();
+    QString updated;
+    box.OnUpdateText = [&](TDesignBox*, TDesignBoxBaseItem*, const QString& t) { updated = t; };
+    editor.text = QStringLiteral("typed");
+    box.ApplyEditorText(true); // as every keystroke does
+    EXPECT_EQ(b->GetText(), QStringLiteral("typed"));
+    EXPECT_EQ(updated, QStringLiteral("typed"));
+    box.HideEditor(true);
+    EXPECT_EQ(a->GetText(), QStringLiteral("typed"));
+    EXPECT_EQ(b->GetText(), QStringLiteral("b")); // reverted
+    EXPECT_EQ(editor.hides, 1);
+    EXPECT_EQ(box.Mode(), TDesignBoxMode::dbmSelect);
+}
+
+TEST(InplaceEditorHook, EditorLetsGoOfAnItemThatLeaves)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TDesignBox&, TDesignBoxItemText*)> leave;
+    } cases[] = {
+        {"deselected", [](TDesignBox&, TDesignBoxItemText* t) { t->SetSelected(false); }},
+        {"deleted", [](TDesignBox& box, TDesignBoxItemText* t) { box.Items().DeleteItem(t, true); }},
+        {"cleared", [](TDesignBox& box, TDesignBoxItemText*) { box.Clear(); }},
+    };
+    for (const auto& c : cases) {
+        TDesignBox box;
+        auto* t = AddItem<TDesignBoxItemText>(box, 0, 0, 20, 5);
+        auto* other = AddItem<TDesignBoxItemText>(box, 0, 10, 20, 5);
+        t->SetSelected(true);
+        other->SetSelected(true);
+        FakeEditor editor;
+        startEditing(box, editor, t);
+        if (std::string(c.name) != "cleared") {
+            other->SetSelected(false); // another item leaving keeps the editor
+            EXPECT_EQ(editor.item, t) << c.name;
+        }
+        c.leave(box, t);
+        EXPECT_EQ(editor.item, nullptr) << c.name;
+        EXPECT_GE(editor.hides, 1) << c.name;
+        box.HideEditor(false); // nothing left to write into
+    }
 }
 
 TEST(TextItemOriginalText, RestoredOnlyWhenRecorded)
