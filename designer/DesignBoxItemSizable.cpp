@@ -621,7 +621,9 @@ void TDesignBoxItemSizable::DrawPlaceholder(plat::Canvas& canvas, const TRect& r
         canvas.brush = plat::Brush{rgb(248, 248, 255), plat::bsSolid};
         canvas.FillRect(plat::Rect{gx, gy, gx + side, gy + side});
         canvas.brush.BrushColor = rgb(192, 192, 192);
-        auto module = [&](int c, int r) { canvas.FillRect(plat::Rect{gx + c * m, gy + r * m, gx + (c + 1) * m, gy + (r + 1) * m}); };
+        auto module = [&](int c, int r) {
+            canvas.FillRect(plat::Rect{gx + c * m, gy + r * m, gx + (c + 1) * m, gy + (r + 1) * m});
+        };
         for (const auto& f : {std::pair{0, 0}, std::pair{18, 0}, std::pair{0, 18}}) {
             for (int i = 0; i < 7; ++i) {
                 module(f.first + i, f.second);
@@ -689,7 +691,8 @@ void TDesignBoxItemSizable::DrawPlaceholder(plat::Canvas& canvas, const TRect& r
         canvas.brush = plat::Brush{fillColour, plat::bsSolid};
         plat::Rect body{B.Left, s, B.Right, B.Bottom};
         canvas.DrawText(caption, body,
-                        plat::DT_CENTER | plat::DT_BOTTOM | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS | plat::DT_NOPREFIX);
+                        plat::DT_CENTER | plat::DT_BOTTOM | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS |
+                            plat::DT_NOPREFIX);
     }
 }
 

@@ -23,7 +23,10 @@ class TDesignBox;
 class TDesignFont {
 public:
     TDesignFont() = default;
-    TDesignFont(const TDesignFont& o) : fName(o.fName), fSize(o.fSize), fColor(o.fColor), fStyle(o.fStyle), fFitSize(o.fFitSize) {}
+    TDesignFont(const TDesignFont& o)
+        : fName(o.fName), fSize(o.fSize), fColor(o.fColor), fStyle(o.fStyle), fFitSize(o.fFitSize)
+    {
+    }
     // Takes the other font's values and notifies once when any changed.
     TDesignFont& operator=(const TDesignFont& o)
     {

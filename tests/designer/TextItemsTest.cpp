@@ -649,6 +649,28 @@ TEST(VirtualTextVariants, WithoutCallbacksTheyDrawAsPlainText)
     EXPECT_EQ(paint(AddItem<TDesignBoxItemVirtualTextGraphic>(box, 5, 5, 60, 15)), plain);
 }
 
+TEST(VirtualTextVariants, DrawingSurfaceCreatesThemByClass)
+{
+    TDesignBox box;
+    QString source = QStringLiteral("Port 12");
+    auto get = [&](TDesignBoxItemBaseText*, QString& t) { t = source; };
+    auto set = [&](TDesignBoxItemBaseText*, const QString& t) { source = t; };
+    auto* g = box.Canvas().VirtualTextOut(
+        [](TDesignBox* b) -> TDesignBoxItemVirtualText* { return new TDesignBoxItemVirtualTextGraphic(b); }, 4, 4,
+        get, set);
+    ASSERT_NE(dynamic_cast<TDesignBoxItemVirtualTextGraphic*>(g), nullptr);
+    EXPECT_TRUE(g->isLinked());
+    EXPECT_NEAR(g->WidthMM(), box.Canvas().TextWidth(QStringLiteral("Port 12")), 0.05);
+    TRectF r{10, 10, 40, 20};
+    auto* s = box.Canvas().VirtualTextRect(
+        [](TDesignBox* b) -> TDesignBoxItemVirtualText* { return new TDesignBoxItemVirtualTextStream(b); }, r, get,
+        set, TTextFormat{TTextFormats::tfCalcRect});
+    ASSERT_NE(dynamic_cast<IVirtualStreamObject*>(s), nullptr);
+    EXPECT_EQ(s->GetText(), QStringLiteral("Port 12"));
+    EXPECT_NEAR(r.Right - r.Left, box.Canvas().TextWidth(QStringLiteral("Port 12")), 0.3);
+    EXPECT_EQ(box.Items().Count(), 2);
+}
+
 TEST(VirtualText, CallbacksAreReadBackAndLinkNeedsBoth)
 {
     TDesignBox box;
