@@ -1,11 +1,21 @@
 # Helpers shared by the folder CMakeLists files.
 
-# qv_folder_library(<name> [RECURSE] [EXCLUDE <subdir>...] [DEPS <targets>...])
+# Sources named after NO_UNITY are compiled on their own in a unity build
+# (names at file scope that clash with a neighbour's).
+function(qv_no_unity)
+  foreach(f ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# qv_folder_library(<name> [RECURSE] [EXCLUDE <subdir>...] [DEPS <targets>...]
+#                   [NO_UNITY <files>...])
 # One static library from the sources of the current folder. Sources are
 # found by glob so that adding a unit needs no edit here. A folder with no
 # sources yet becomes an interface library so that its dependents still link.
 function(qv_folder_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE;DEPS;NO_UNITY" ${ARGN})
+  qv_no_unity(${ARG_NO_UNITY})
   if(ARG_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
@@ -36,12 +46,13 @@ function(qv_folder_library name)
   endif()
 endfunction()
 
-# qv_test_suite(<folder> DEPS <targets>...)
+# qv_test_suite(<folder> DEPS <targets>... [NO_UNITY <files>...])
 # One GoogleTest executable from tests/<folder>/*.cpp, each test registered
 # with ctest. Tests run offscreen with private settings folders (see
 # tests/support/TestMain.cpp).
 function(qv_test_suite folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;NO_UNITY" ${ARGN})
+  qv_no_unity(${ARG_NO_UNITY})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(NOT srcs)

@@ -1,7 +1,9 @@
 #include "designer/DesignBox.h"
 
+#include "designer/DesignBoxCanvas.h"
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxRegistry.h"
+#include "designer/DesignBoxText.h"
 #include "designer/DesignBoxUnits.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Ansi.h"
@@ -56,9 +58,9 @@ QString base64Lines(const QByteArray& data)
 
 TDesignBox::TDesignBox()
 {
-    fFont.Name = QStringLiteral("Segoe UI");
-    fFont.Size = 9;
-    fFont.FitSize = 9;
+    fFont.SetName(QStringLiteral("Segoe UI"));
+    fFont.SetSize(9);
+    fFont.SetFitSize(9);
     FItems = std::make_unique<TDesignBoxItemList>(this, true);
     F_SelectedItems = std::make_unique<TDesignBoxSelectedItemList>(this);
     FUndoList = std::make_unique<TDesignUndoList>(this);
@@ -77,6 +79,7 @@ TDesignBox::TDesignBox()
     fDocProps = std::make_unique<TDesignDocumentProperties>();
     fDefaults = std::make_unique<TDesignBoxDefaults>();
     fPageOptions = std::make_unique<TDesignBoxPageOptions>();
+    FCanvas = std::make_unique<TDesignBoxCanvas>(this);
 }
 
 TDesignBox::~TDesignBox()
@@ -96,6 +99,7 @@ TDesignPrinterMetrics& TDesignBox::PrinterMetrics()
 
 void TDesignBox::Clear()
 {
+    ReleaseEditor();
     FItems->ClearItems();
     fGuides->Clear();
     F_SelectedItems->Empty();
@@ -410,12 +414,71 @@ void TDesignBox::ItemSelected(TDesignBoxBaseItem* item)
         fSelectedMRU.resize(size_t(SelectionHistoryCap));
 }
 
-void TDesignBox::ItemDeselected(TDesignBoxBaseItem*)
+void TDesignBox::ApplyEditorText(bool all)
 {
+    if (!fInPlaceEdit)
+        return;
+    TDesignBoxItemBaseText* edited = fInPlaceEdit->DesignItem();
+    if (!edited)
+        return;
+    const QString text = fInPlaceEdit->Text();
+    edited->SetText(text);
+    if (all) {
+        for (TDesignBoxBaseItem* item : getSelectedItemsArray())
+            if (auto* t = dynamic_cast<TDesignBoxItemBaseText*>(item); t && t != edited)
+                t->SetText(text);
+    }
+    if (OnUpdateText)
+        OnUpdateText(this, edited, text);
+}
+
+void TDesignBox::HideEditor(bool aRevert)
+{
+    TDesignBoxItemBaseText* edited = fInPlaceEdit ? fInPlaceEdit->DesignItem() : nullptr;
+    if (aRevert) {
+        for (TDesignBoxBaseItem* item : getSelectedItemsArray())
+            if (auto* t = dynamic_cast<TDesignBoxItemBaseText*>(item); t && t != edited)
+                t->RestoreOriginalText();
+    }
+    if (fInPlaceEdit) {
+        // The editor goes away even when its text cannot be applied.
+        try {
+            ApplyEditorText(false);
+        } catch (...) {
+            fInPlaceEdit->Hide();
+            throw;
+        }
+        fInPlaceEdit->Hide();
+        Invalidate();
+    }
+    if (FMode == TDesignBoxMode::dbmEditing)
+        SetMode(TDesignBoxMode::dbmSelect);
+    if (edited && AfterEditItem)
+        AfterEditItem(this, edited);
+}
+
+void TDesignBox::ReleaseEditor()
+{
+    if (!fInPlaceEdit || !fInPlaceEdit->DesignItem())
+        return;
+    fInPlaceEdit->Hide();
+    fInPlaceEdit->AttachItem(nullptr);
+}
+
+void TDesignBox::releaseEditorOf(const TDesignBoxBaseItem* item)
+{
+    if (fInPlaceEdit && item && fInPlaceEdit->DesignItem() == item)
+        ReleaseEditor();
+}
+
+void TDesignBox::ItemDeselected(TDesignBoxBaseItem* item)
+{
+    releaseEditorOf(item);
 }
 
 void TDesignBox::ItemRemoved(TDesignBoxBaseItem* item)
 {
+    releaseEditorOf(item);
     const int64_t id = item->ItemID();
     std::erase(fSelectedMRU, id);
     if (fZoomToList)

@@ -24,6 +24,28 @@ class QIODevice;
 namespace plat {
 class JsonObject;
 }
+class TDesignBoxCanvas;
+class TDesignBoxItemBaseText;
+
+// The in-place text editor as the model sees it. The canvas widget owns the
+// editor and hands it to its box (SetInplaceEditor, null when it frees it);
+// the model asks which item it edits and what it holds, passes it the item's
+// text and font size, and detaches it when its item is deselected or removed.
+class IDesignInplaceEdit {
+public:
+    virtual ~IDesignInplaceEdit() = default;
+    // The edited text item, or null.
+    virtual TDesignBoxItemBaseText* DesignItem() const = 0;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& text) = 0;
+    // Links the editor to an item (null: to none); the item records its text
+    // to restore.
+    virtual void AttachItem(TDesignBoxItemBaseText* item) = 0;
+    // Loads the edited item's current text.
+    virtual void UpdateContents() = 0;
+    virtual void SetFontSize(int32_t points) = 0;
+    virtual void Hide() = 0;
+};
 
 // Drawing-surface state that the model and the items read.
 struct TDesignBoxCanvasState {
@@ -58,6 +80,8 @@ public:
     std::function<void(TDesignBox*, TDesignBoxBaseItem*)> OnSelectItem;
     std::function<void(TDesignBox*, TDesignBoxBaseItem*)> AfterDrawItem;
     std::function<void(TDesignBox*, TDesignBoxBaseItem*)> AfterEditItem;
+    // The editor's text was applied: (box, edited item, text).
+    std::function<void(TDesignBox*, TDesignBoxBaseItem*, const QString&)> OnUpdateText;
     std::function<void(TDesignBox*, const TDesignBoxItemArray&, bool&)> BeforeDeleteItems;
     std::function<void(TDesignBox*)> AfterDeleteItems;
     // The source is the JSON element, or the item copied (then json is null).
@@ -176,6 +200,8 @@ public:
     void SetSelectionStyle(const TDesignSelectionStyle& s);
     // Gives the selection style to the selected items, or to all when none is selected.
     void ApplySelectionStyle();
+    // The drawing surface: drawing state, item-adding calls and the screen canvas.
+    TDesignBoxCanvas& Canvas() { return *FCanvas; }
     TDesignBoxCanvasState& CanvasState() { return fCanvasState; }
     const TDesignBoxCanvasState& CanvasState() const { return fCanvasState; }
 
@@ -211,6 +237,17 @@ public:
     void _SaveLog() {}
     void _ClearLog();
 
+    // ---- in-place editing ----
+    IDesignInplaceEdit* InplaceEditor() const { return fInPlaceEdit; }
+    void SetInplaceEditor(IDesignInplaceEdit* editor) { fInPlaceEdit = editor; }
+    // The editor's text into the edited item, with all into every other
+    // selected text item too; then OnUpdateText.
+    void ApplyEditorText(bool all);
+    // Applies the editor's text to its item and hides it (with aRevert the
+    // other selected text items first get their recorded text back), leaves
+    // the editing mode and raises AfterEditItem.
+    virtual void HideEditor(bool aRevert);
+
     // ---- design document ----
     plat::JsonObject toJsonObject(bool visualOnly = false, bool printableOnly = false, bool thumbnail = false);
     QString asJson();
@@ -239,10 +276,12 @@ protected:
     virtual void RenderPage() {}
     // PNG of the page at 100 %, for "thumbnail"; empty without a renderer.
     virtual QByteArray ThumbnailPng() { return {}; }
-    // Frees the in-place editor before a document is taken over.
-    virtual void ReleaseEditor() {}
+    // Hides the in-place editor and detaches it from its item (a document is
+    // taken over, the box is cleared, or the edited item goes away).
+    virtual void ReleaseEditor();
 
 private:
+    void releaseEditorOf(const TDesignBoxBaseItem* item);
     void copyDocumentStateFrom(TDesignBox& other);
     void readDocument(const plat::JsonObject& json,
                       std::vector<std::pair<const plat::JsonObject*, TDesignBoxBaseItem*>>& loaded);
@@ -290,6 +329,8 @@ private:
     std::unique_ptr<TDesignDocumentProperties> fDocProps;
     std::unique_ptr<TDesignPrinterMetrics> fPrinterMetrics;
     TDesignFont fFont;
+    std::unique_ptr<TDesignBoxCanvas> FCanvas;
+    IDesignInplaceEdit* fInPlaceEdit = nullptr;
     TDesignBoxCanvasState fCanvasState;
     bool fDynamicPagePending = false;
 };

@@ -12,8 +12,8 @@
 
 TDesignBoxCanvas::TDesignBoxCanvas(TDesignBox* box) : fBox(box)
 {
-    fFont.Name = QStringLiteral("Arial");
-    fFont.Size = 12;
+    fFont.SetName(QStringLiteral("Arial"));
+    fFont.SetSize(12);
 }
 
 TDesignBoxCanvas::~TDesignBoxCanvas() = default;
@@ -41,7 +41,7 @@ void TDesignBoxCanvas::EndUpdate()
 
 double TDesignBoxCanvas::FontSizeMM()
 {
-    fFontSizeMu = DesignPixelsToMu(PointsToPixels(fFont.Size));
+    fFontSizeMu = DesignPixelsToMu(PointsToPixels(fFont.Size()));
     return fFontSizeMu / 1000.0;
 }
 
@@ -51,7 +51,7 @@ void TDesignBoxCanvas::SetFontSizeMM(double mm)
     if (mu == fFontSizeMu)
         return;
     fFontSizeMu = mu;
-    fFont.Size = PixelsToPoints(DesignMuToPixels(mu));
+    fFont.SetSize(PixelsToPoints(DesignMuToPixels(mu)));
 }
 
 void TDesignBoxCanvas::place(TDesignBoxBaseItem* item, const TRectF& boundsMM)
@@ -62,7 +62,7 @@ void TDesignBoxCanvas::place(TDesignBoxBaseItem* item, const TRectF& boundsMM)
 TPointF TDesignBoxCanvas::TextExtent(const QString& text)
 {
     plat::Canvas& c = measureCanvas();
-    ApplyDesignFont(c, fFont, fFont.Size);
+    ApplyDesignFont(c, fFont, fFont.Size());
     const plat::Size e = c.TextExtent(text);
     const int32_t dpi = ScreenPixelsPerInch();
     return {DesignPixelsToMM(dpi, float(e.cx)), DesignPixelsToMM(dpi, float(e.cy))};
@@ -89,7 +89,7 @@ TDesignBoxItemBaseText* TDesignBoxCanvas::TextOut(const TTextClassFactory& cls, 
     item->SetLayout(d.TextLayout);
     place(item, TRectF{leftMM, topMM, leftMM + e.x, topMM + e.y});
     plat::Canvas& c = measureCanvas();
-    ApplyDesignFont(c, fFont, RoundEven(fFont.Size * fBox->ScaleFactor()));
+    ApplyDesignFont(c, fFont, RoundEven(fFont.Size() * fBox->ScaleFactor()));
     item->CalcTextRect(c, QString(), false);
     item->SnapshotSize();
     fBox->Endupdate(true);
@@ -146,7 +146,7 @@ TDesignBoxItemVirtualText* TDesignBoxCanvas::VirtualTextOut(const TVirtualTextCl
     const TPointF e = TextExtent(shown.trimmed().isEmpty() ? QStringLiteral(" ") : shown);
     place(item, TRectF{leftMM, topMM, leftMM + e.x, topMM + e.y});
     plat::Canvas& c = measureCanvas();
-    ApplyDesignFont(c, fFont, RoundEven(fFont.Size * fBox->ScaleFactor()));
+    ApplyDesignFont(c, fFont, RoundEven(fFont.Size() * fBox->ScaleFactor()));
     item->CalcTextRect(c, QString(), false);
     item->SnapshotSize();
     fBox->Endupdate(true);

@@ -39,6 +39,8 @@ public:
 
     void BeginUpdate();
     void EndUpdate();
+    // The surface's screen canvas (at the screen resolution); items measure on it.
+    plat::Canvas& getCanvas() { return measureCanvas(); }
 
     using TTextClassFactory = std::function<TDesignBoxItemBaseText*(TDesignBox*)>;
     TDesignBoxItemBaseText* TextOut(float leftMM, float topMM, const QString& text);

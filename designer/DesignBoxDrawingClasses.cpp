@@ -20,6 +20,10 @@ void registerDesignerDrawingClasses()
     RegisterDesignItemClass<TDesignBoxItemText>(QStringLiteral("TDesignBoxItemText"));
     RegisterDesignItemClass<TDesignBoxItemTextBox>(QStringLiteral("TDesignBoxItemTextBox"));
     RegisterDesignItemClass<TDesignBoxItemVirtualText>(QStringLiteral("TDesignBoxItemVirtualText"));
+    RegisterDesignItemClass<TDesignBoxItemVirtualTextStream>(QStringLiteral("TDesignBoxItemVirtualTextStream"));
+    RegisterDesignItemClass<TDesignBoxItemVirtualTextGraphic>(QStringLiteral("TDesignBoxItemVirtualTextGraphic"));
+    RegisterDesignItemClass<TDesignBoxItemDateTime>(QStringLiteral("TDesignBoxItemDateTime"));
+    RegisterDesignItemClass<TDesignBoxBaseBarCodeText>(QStringLiteral("TDesignBoxBaseBarCodeText"));
     RegisterDesignItemClass<TDesignBoxItemPicture>(QStringLiteral("TDesignBoxItemPicture"));
     RegisterDesignItemClass<TDesignBoxItemVirtualGraphic>(QStringLiteral("TDesignBoxItemVirtualGraphic"));
     RegisterDesignItemClass<TDesignBoxItemThunderbolt>(QStringLiteral("TDesignBoxItemThunderbolt"));

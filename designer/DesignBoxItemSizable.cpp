@@ -4,10 +4,13 @@
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
 #include "platform/json/Json.h"
+#include "platform/rtl/Format.h"
 
 #include <QPainter>
+#include <QTime>
 #include <QTransform>
 
+#include <array>
 #include <cmath>
 
 int32_t RoundEven(double v)
@@ -262,9 +265,60 @@ void TDesignBoxItemSizable::CommitSizeOffset()
     fTempKeepAspect = false;
 }
 
-void TDesignBoxItemSizable::PaintBase(plat::Canvas&)
+void TDesignBoxItemSizable::PaintBase(plat::Canvas& canvas)
 {
     ApplySavedSelectionColors();
+    if (FDesignBox && FDesignBox->MouseInteraction().ShowLiveProps)
+        DrawLiveProperties(canvas);
+}
+
+void TDesignBoxItemSizable::DrawLiveProperties(plat::Canvas& canvas)
+{
+    if (!FDesignBox || !FDesignBox->MouseInteraction().ShowLiveProps || !FSelected || FDesignBox->isUpdating())
+        return;
+    const TDesignBoxCanvasState& st = FDesignBox->CanvasState();
+    if (!st.Dragging && !st.Sizing)
+        return;
+    const QString u = FDesignBox->RulerOptions().Units();
+    const double z = GetScale() > 0 ? GetScale() : 1.0;
+    QString text;
+    if (st.Dragging) {
+        const double x = (FPosition.x + DesignPixelsToMu(RoundEven(FDrawOffset.x / z))) / 1000.0;
+        const double y = (FPosition.y + DesignPixelsToMu(RoundEven(FDrawOffset.y / z))) / 1000.0;
+        text = plat::Format(QStringLiteral("X=%3.1F%s, Y=%3.1F%s"), x, u, y, u);
+    } else {
+        const double w = (FWidth + DesignPixelsToMu(RoundEven(FSizeOffset.x / z))) / 1000.0;
+        const double h = (FHeight + DesignPixelsToMu(RoundEven(FSizeOffset.y / z))) / 1000.0;
+        text = plat::Format(QStringLiteral("W=%3.1F%s, H=%3.1F%s"), w, u, h, u);
+    }
+    const plat::Font savedFont = canvas.font;
+    const TColor savedBrushColour = canvas.brush.BrushColor;
+    const plat::BrushStyle savedBrushStyle = canvas.brush.Style;
+    const plat::PenStyle savedPenStyle = canvas.pen.Style;
+    canvas.font.Name = QStringLiteral("Arial");
+    canvas.font.SetSize(8);
+    canvas.font.Style = 0;
+    canvas.font.Escapement = 0;
+    canvas.font.Orientation = 0;
+    const plat::Size e = canvas.TextExtent(text);
+    const TRect r = RectPixels();
+    TPoint a{r.Left, r.Top - e.cy - 2};
+    if (r.Left < 0 || a.y < 0)
+        a = {r.Right - e.cx - 2, r.Bottom + 2};
+    canvas.brush.BrushColor = FDesignBox->MouseInteraction().LivePropColor;
+    canvas.brush.Style = plat::bsSolid;
+    canvas.pen.Style = plat::psClear;
+    canvas.FillRect(plat::Rect{a.x - 2, a.y - 2, a.x + e.cx + 2, a.y + e.cy + 2});
+    canvas.brush.Style = plat::bsClear;
+    canvas.font.FontColor = FDesignBox->MouseInteraction().LivePropTextColor;
+    const unsigned oldAlign = canvas.TextAlign();
+    canvas.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
+    canvas.TextOut(a.x, a.y, text);
+    canvas.SetTextAlign(oldAlign);
+    canvas.font = savedFont;
+    canvas.brush.BrushColor = savedBrushColour;
+    canvas.brush.Style = savedBrushStyle;
+    canvas.pen.Style = savedPenStyle;
 }
 
 void TDesignBoxItemSizable::Paint(plat::Canvas& canvas)
@@ -456,21 +510,189 @@ void TDesignBoxItemFilledShape::Paint(plat::Canvas& canvas)
     PrepareCanvas(canvas);
 }
 
-void TDesignBoxItemFilledShape::DrawPlaceholder(plat::Canvas& canvas, const TRect& rect)
+namespace {
+
+TColor rgb(int r, int g, int b)
 {
-    const plat::Rect r = toPlatRect(rect.Normalized());
-    canvas.pen = plat::Pen{0xDCDCDC, 1, plat::psSolid};
-    canvas.brush = {fPlaceHolderTextBGColor, plat::bsSolid};
-    canvas.Rectangle(r);
-    canvas.MoveTo(r.Left, r.Top);
-    canvas.LineTo(r.Right, r.Bottom);
-    canvas.MoveTo(r.Right, r.Top);
-    canvas.LineTo(r.Left, r.Bottom);
-    if (!fPlaceHolderText.isEmpty()) {
-        canvas.font.FontColor = fPlaceHolderTextColor;
-        canvas.brush.Style = plat::bsClear;
-        plat::Rect tr = r;
-        canvas.DrawText(fPlaceHolderText, tr, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    return TColor(r | (g << 8) | (b << 16));
+}
+
+// Fixed pattern of the code placeholder's data modules.
+const std::array<bool, 415>& placeholderModules()
+{
+    static const std::array<bool, 415> table = [] {
+        std::array<bool, 415> t{};
+        uint32_t v = 0x2545F491u;
+        for (bool& b : t) {
+            v ^= v << 13;
+            v ^= v >> 17;
+            v ^= v << 5;
+            b = (v & 4u) != 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+void TDesignBoxItemSizable::DrawPlaceholder(plat::Canvas& canvas, const TRect& rect, int kind,
+                                          const QString& caption, TColor /*captionColour*/, TColor fillColour,
+                                          bool showPanel)
+{
+    const TRect R = rect.Normalized();
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    // The canvas comes back as it was, also when drawing fails.
+    struct Saved {
+        plat::Canvas& c;
+        plat::Pen pen;
+        plat::Brush brush;
+        plat::Font font;
+        unsigned align;
+        ~Saved()
+        {
+            c.pen = pen;
+            c.brush = brush;
+            c.font = font;
+            c.SetTextAlign(align);
+        }
+    } saved{canvas, canvas.pen, canvas.brush, canvas.font, canvas.TextAlign()};
+
+    canvas.brush.Style = plat::bsClear;
+    canvas.pen = plat::Pen{rgb(128, 128, 128), 1, plat::psSolid};
+    canvas.Rectangle(toPlatRect(R));
+
+    const double W = R.Width(), H = R.Height();
+    const double p = std::min(H / 560.0 > W / 800.0 ? W / 800.0 : H / 560.0, 1.0);
+    const int32_t iw = RoundEven(800 * p), ih = RoundEven(560 * p);
+    const TRect I{R.Left + (R.Width() - iw) / 2, R.Top + (R.Height() - ih) / 2, 0, 0};
+    const TRect area{I.Left, I.Top, I.Left + iw, I.Top + ih};
+    auto X = [&](double a) { return area.Left + RoundEven(a * area.Width()); };
+    auto Y = [&](double b) { return area.Top + RoundEven(b * area.Height()); };
+    auto solid = [&](TColor fill, TColor pen, int width) {
+        canvas.brush = plat::Brush{fill, plat::bsSolid};
+        canvas.pen = plat::Pen{pen, width, plat::psSolid};
+    };
+
+    if (showPanel && kind != 2) {
+        solid(clWhite, rgb(192, 192, 192), 1);
+        const int32_t c = RoundEven(12 * p);
+        canvas.RoundRect(area.Left, area.Top, area.Right, area.Bottom, c, c);
+    }
+    if (kind == 0) {
+        const int32_t pw = RoundEven(3 * p);
+        solid(rgb(176, 196, 222), clWhite, pw);
+        const plat::Point back[] = {{X(0.32), Y(0.72)}, {X(0.74), Y(0.3)}, {X(0.94), Y(0.72)}};
+        canvas.Polygon(back);
+        canvas.brush.BrushColor = rgb(70, 130, 180);
+        const plat::Point front[] = {{X(0.1), Y(0.72)}, {X(0.4), Y(0.4)}, {X(0.64), Y(0.72)}};
+        canvas.Polygon(front);
+        canvas.pen = plat::Pen{rgb(220, 220, 220), pw, plat::psSolid};
+        const struct { int k; double a, b; } ground[] = {{0, 0.06, 0.96}, {2, 0.12, 0.86}, {4, 0.18, 0.58},
+                                                         {4, 0.62, 0.76}, {6, 0.22, 0.56}, {6, 0.66, 0.72},
+                                                         {8, 0.28, 0.48}};
+        for (const auto& g : ground) {
+            canvas.MoveTo(X(g.a), Y(0.72) + g.k);
+            canvas.LineTo(X(g.b), Y(0.72) + g.k);
+        }
+        const QTime now = QTime::currentTime();
+        const int minutes = now.hour() * 60 + now.minute();
+        const double t = now.hour() < 5 ? 0.0 : now.hour() >= 22 ? 1.0 : (minutes - 300) / 1020.0;
+        const int32_t rad = std::max(3, RoundEven(0.08 * area.Height()));
+        solid(rgb(255, 255, 0), rgb(255, 215, 0), pw);
+        canvas.Ellipse(X(t) - rad, Y(0.2) - rad, X(t) + rad, Y(0.2) + rad);
+    } else if (kind == 1) {
+        const int32_t w = std::min(area.Width(), area.Height()) / 3;
+        const int32_t a = RoundEven(0.5 * w), b = RoundEven(0.35 * w);
+        const int32_t gl = area.Left + (area.Width() - (3 * w - a)) / 2;
+        const int32_t gt = area.Top + (area.Height() - (w + b)) / 2;
+        solid(rgb(255, 250, 205), rgb(112, 128, 144), 2);
+        canvas.Rectangle(gl, gt, gl + w, gt + w);
+        canvas.brush.BrushColor = rgb(135, 206, 250);
+        canvas.Ellipse(gl + w - a, gt + b, gl + 2 * w - a, gt + b + w);
+        canvas.brush.BrushColor = rgb(255, 127, 80);
+        const plat::Point tri[] = {{gl + 2 * w - a, gt + w}, {gl + 3 * w - a, gt + w}, {gl + 2 * w - a + w / 2, gt}};
+        canvas.Polygon(tri);
+    } else if (kind == 2) {
+        const int32_t m = std::max(std::min(area.Width(), area.Height()), 50) / 25;
+        const int32_t side = 25 * m;
+        const int32_t gx = area.Left + (area.Width() - side) / 2, gy = area.Top + (area.Height() - side) / 2;
+        canvas.brush = plat::Brush{rgb(248, 248, 255), plat::bsSolid};
+        canvas.FillRect(plat::Rect{gx, gy, gx + side, gy + side});
+        canvas.brush.BrushColor = rgb(192, 192, 192);
+        auto module = [&](int c, int r) {
+            canvas.FillRect(plat::Rect{gx + c * m, gy + r * m, gx + (c + 1) * m, gy + (r + 1) * m});
+        };
+        for (const auto& f : {std::pair{0, 0}, std::pair{18, 0}, std::pair{0, 18}}) {
+            for (int i = 0; i < 7; ++i) {
+                module(f.first + i, f.second);
+                module(f.first + i, f.second + 6);
+                module(f.first, f.second + i);
+                module(f.first + 6, f.second + i);
+            }
+            for (int i = 2; i <= 4; ++i)
+                for (int j = 2; j <= 4; ++j)
+                    module(f.first + i, f.second + j);
+        }
+        for (int i = 8; i <= 16; i += 2) {
+            module(i, 6);
+            module(6, i);
+        }
+        const auto& table = placeholderModules();
+        for (int c = 0; c < 25; ++c)
+            for (int r = 0; r < 25; ++r) {
+                const bool corner = (c <= 7 && r <= 7) || (c >= 16 && r <= 7) || (c <= 7 && r >= 16);
+                if (corner || r == 6 || c == 6)
+                    continue;
+                if (table[(r + 25 * c) % 415])
+                    module(c, r);
+            }
+        for (int c = 9; c <= 15; ++c)
+            for (int r = 9; r <= 15; ++r)
+                if ((c + r) % 5 == 0 || (r + 2 * c) % 7 == 0)
+                    module(c, r);
+    }
+
+    // Padlock.
+    const int32_t l = std::max(18, RoundEven(0.2 * area.Width()));
+    const int32_t t = std::max(20, RoundEven(0.45 * area.Height()));
+    const int32_t bl = area.Left + (area.Width() - l) / 2;
+    const int32_t bt = area.Top + (area.Height() - t) / 2 + RoundEven(12 * p);
+    const TRect B{bl, bt, bl + l, bt + t};
+    const int32_t s = B.Top + RoundEven(0.4 * t);
+    canvas.brush.Style = plat::bsClear;
+    canvas.pen = plat::Pen{fillColour, std::max(1, RoundEven(20 * p)), plat::psSolid};
+    const int32_t shackle = RoundEven(100 * p);
+    canvas.RoundRect(B.Left + RoundEven(0.22 * l), B.Top, B.Right - RoundEven(0.22 * l),
+                     s + RoundEven(0.9 * (s - B.Top)), shackle, shackle);
+    solid(fillColour, fillColour, 1);
+    const int32_t corner = RoundEven(12 * p);
+    canvas.RoundRect(B.Left, s, B.Right, B.Bottom, corner, corner);
+    const int32_t k = std::max(3, RoundEven(0.11 * l));
+    const int32_t cx = (B.Left + B.Right) / 2, cy = s + RoundEven(0.32 * (B.Bottom - s));
+    const int32_t q = RoundEven(0.18 * (B.Bottom - s));
+    canvas.brush = plat::Brush{clBlack, plat::bsSolid};
+    canvas.pen.Style = plat::psClear;
+    canvas.Ellipse(cx - k, cy - k, cx + k, cy + k);
+    const plat::Point hole[] = {{cx - k, cy + k + q}, {cx + k, cy + k + q}, {cx - 1, cy}};
+    canvas.Polygon(hole);
+
+    if (!caption.isEmpty()) {
+        if (FDesignBox) {
+            canvas.font.Name = FDesignBox->Font().Name();
+        } else {
+            canvas.font.Name = QStringLiteral("Segoe UI");
+        }
+        canvas.font.Height = std::max(1, RoundEven((B.Bottom - s) * p));
+        canvas.font.Style = plat::fsBold;
+        canvas.font.FontColor = clWhite;
+        canvas.font.Escapement = 0;
+        canvas.brush = plat::Brush{fillColour, plat::bsSolid};
+        plat::Rect body{B.Left, s, B.Right, B.Bottom};
+        canvas.DrawText(caption, body,
+                        plat::DT_CENTER | plat::DT_BOTTOM | plat::DT_SINGLELINE | plat::DT_END_ELLIPSIS |
+                            plat::DT_NOPREFIX);
     }
 }
 

@@ -80,13 +80,22 @@ public:
     static TDragHandleRectArray ComputeHandles(const TRect& r, int32_t a);
     int32_t HandleHalfSize() const;
 
+    // The position or size label shown beside a selected item while the
+    // surface drags or sizes it (when the box shows live properties).
+    void DrawLiveProperties(plat::Canvas& canvas);
+
 protected:
-    // Base part of every paint: saved selection colours.
+    // Base part of every paint: saved selection colours and the live-property label.
     void PaintBase(plat::Canvas& canvas);
     // The plain selection frame of the base item.
     void PaintSelectionFrame(plat::Canvas& canvas);
     void DrawGrabHandle(plat::Canvas& canvas, TDragHandlePos handle, const TRect& rect);
     TColor selectionColor() const;
+    // Placeholder picture of a kind (0 landscape, 1 shapes, 2 two-dimensional
+    // code) under a padlock in fillColour with the caption on it; showPanel
+    // puts a white panel behind kinds 0 and 1. The caption colour is unused.
+    void DrawPlaceholder(plat::Canvas& canvas, const TRect& rect, int kind, const QString& caption,
+                         TColor captionColour, TColor fillColour, bool showPanel);
 
     TDragHandleRectArray fDragHandles{};
     TDragHandlePos fSelectedHandle = TDragHandlePos::dhBottomRight;
@@ -134,8 +143,6 @@ public:
 protected:
     // Canvas pen and brush from the item, pen width scaled by the zoom.
     void PrepareCanvas(plat::Canvas& canvas);
-    // Placeholder picture: a framed box with the caption (shape kind).
-    void DrawPlaceholder(plat::Canvas& canvas, const TRect& r);
 
     TDesignPen FPen;
     TDesignBrush FBrush;

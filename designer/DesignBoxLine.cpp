@@ -122,9 +122,7 @@ void TDesignBoxItemLine::Paint(plat::Canvas& canvas)
     PaintBase(canvas);
     const TRect r = RectPixels();
     if (FShowPlaceholder) {
-        canvas.pen = plat::Pen{0xDCDCDC, 1, plat::psSolid};
-        canvas.brush.Style = plat::bsClear;
-        canvas.Rectangle(toPlatRect(r.Normalized()));
+        DrawPlaceholder(canvas, r, 1, FPlaceHolderText, 0, 0, false);
         return;
     }
     TLinePoints p = EndPoints(r);

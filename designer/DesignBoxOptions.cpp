@@ -62,20 +62,40 @@ QImage base64ToPicture(const QString& text)
 
 // ---- font ----
 
+int32_t TDesignFont::Height() const
+{
+    return -RoundHalfUp(fSize * double(ScreenPixelsPerInch()) / 72.0);
+}
+
+void TDesignFont::Assign(const TDesignFont& o)
+{
+    if (this == &o)
+        return;
+    const bool differs = fName != o.fName || fSize != o.fSize || fColor != o.fColor || fStyle != o.fStyle;
+    fName = o.fName;
+    fSize = o.fSize;
+    fColor = o.fColor;
+    fStyle = o.fStyle;
+    fFitSize = o.fFitSize;
+    if (differs)
+        changed();
+}
+
 void TDesignFont::SaveToJson(plat::JsonObject& json) const
 {
     auto& f = json.addObject(kFont);
-    f.add(QStringLiteral("name"), Name);
-    f.add(QStringLiteral("size"), QString::number(Size));
-    f.add(QStringLiteral("color"), QString::number(static_cast<int32_t>(Color)));
-    f.add(QStringLiteral("style"), dbjson::setToArray(Style));
-    json.add(QStringLiteral("fitSize"), FitSize);
+    f.add(QStringLiteral("name"), fName);
+    f.add(QStringLiteral("size"), QString::number(fSize));
+    f.add(QStringLiteral("color"), QString::number(static_cast<int32_t>(fColor)));
+    f.add(QStringLiteral("style"), dbjson::setToArray(fStyle));
+    json.add(QStringLiteral("fitSize"), fFitSize);
 }
 
 void TDesignFont::LoadFromJson(const plat::JsonObject& json)
 {
     if (const plat::JsonObject* f = json.getObject(kFont)) {
-        dbjson::readString(*f, QStringLiteral("name"), Name, Mode::Tolerant);
+        TDesignFont read(*this);
+        dbjson::readString(*f, QStringLiteral("name"), read.fName, Mode::Tolerant);
         auto number = [f](const QString& key, int32_t def) {
             const plat::JsonValue* v = f->find(key);
             if (!v)
@@ -86,11 +106,12 @@ void TDesignFont::LoadFromJson(const plat::JsonObject& json)
             const int32_t n = v->toString().trimmed().toInt(&ok);
             return ok ? n : def;
         };
-        Size = std::clamp(number(QStringLiteral("size"), 10), 1, 1638);
-        Color = static_cast<TColor>(number(QStringLiteral("color"), 0));
-        dbjson::readSet(*f, QStringLiteral("style"), Style, Mode::Tolerant);
+        read.fSize = std::clamp(number(QStringLiteral("size"), 10), 1, 1638);
+        read.fColor = static_cast<TColor>(number(QStringLiteral("color"), 0));
+        dbjson::readSet(*f, QStringLiteral("style"), read.fStyle, Mode::Tolerant);
+        Assign(read);
     }
-    dbjson::readInt(json, QStringLiteral("fitSize"), FitSize, Mode::Tolerant);
+    dbjson::readInt(json, QStringLiteral("fitSize"), fFitSize, Mode::Tolerant);
 }
 
 // ---- grid ----

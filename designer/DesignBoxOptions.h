@@ -13,22 +13,75 @@
 
 namespace plat {
 class JsonObject;
+class Canvas;
 }
 class TDesignBox;
 
-// Font of rulers and text items, with its JSON form ("font" object and "fitSize").
+// Font of rulers and text items, with its JSON form ("font" object and
+// "fitSize"). Every change of face, size, colour or style calls OnChange;
+// copies take the values only, never the owner's OnChange or update depth.
 class TDesignFont {
 public:
-    QString Name = QStringLiteral("Arial");
-    int32_t Size = 12; // points
-    TColor Color = clBlack;
-    TFontStyles Style;
-    int32_t FitSize = 12;
+    TDesignFont() = default;
+    TDesignFont(const TDesignFont& o)
+        : fName(o.fName), fSize(o.fSize), fColor(o.fColor), fStyle(o.fStyle), fFitSize(o.fFitSize)
+    {
+    }
+    // Takes the other font's values and notifies once when any changed.
+    TDesignFont& operator=(const TDesignFont& o)
+    {
+        Assign(o);
+        return *this;
+    }
 
-    void Assign(const TDesignFont& other) { *this = other; }
+    const QString& Name() const { return fName; }
+    void SetName(const QString& v) { if (v != fName) { fName = v; changed(); } }
+    int32_t Size() const { return fSize; } // points
+    void SetSize(int32_t points) { if (points != fSize) { fSize = points; changed(); } }
+    // Character height in screen pixels, negative as the platform's fonts give it.
+    int32_t Height() const;
+    TColor Color() const { return fColor; }
+    void SetColor(TColor v) { if (v != fColor) { fColor = v; changed(); } }
+    TFontStyles Style() const { return fStyle; }
+    void SetStyle(TFontStyles v) { if (v != fStyle) { fStyle = v; changed(); } }
+    // The last size the fit search found; not a visible change of the font.
+    int32_t FitSize() const { return fFitSize; }
+    void SetFitSize(int32_t v) { fFitSize = v; }
+
+    // Raised while the font's own bookkeeping changes it; the owner's change
+    // handler ignores those changes. Setting true adds a level, false removes one.
+    bool updatingFont() const { return fUpdateCount > 0; }
+    void SetUpdatingFont(bool on)
+    {
+        if (on) ++fUpdateCount;
+        else if (fUpdateCount > 0) --fUpdateCount;
+    }
+
+    void Assign(const TDesignFont& other);
+    // Largest point size (2..999) at which text fits muWidth x muHeight on the
+    // canvas (whose font carries face and style): the fit size takes it, the
+    // canvas font takes it times scale. An empty text or rectangle changes nothing.
+    void sizeToRect(const QString& text, plat::Canvas& canvas, double scale, int32_t muWidth, int32_t muHeight);
     void SaveToJson(plat::JsonObject& json) const;
+    // Reads face, size, colour and style, then notifies once when any changed.
     void LoadFromJson(const plat::JsonObject& json);
-    friend bool operator==(const TDesignFont&, const TDesignFont&) = default;
+    friend bool operator==(const TDesignFont& a, const TDesignFont& b)
+    {
+        return a.fName == b.fName && a.fSize == b.fSize && a.fColor == b.fColor && a.fStyle == b.fStyle &&
+               a.fFitSize == b.fFitSize;
+    }
+
+    std::function<void()> OnChange;
+
+private:
+    void changed() { if (OnChange) OnChange(); }
+
+    QString fName = QStringLiteral("Arial");
+    int32_t fSize = 12;
+    TColor fColor = clBlack;
+    TFontStyles fStyle;
+    int32_t fFitSize = 12;
+    int32_t fUpdateCount = 0;
 };
 
 class TDesignBoxGridOptions {

@@ -434,8 +434,8 @@ void PaintRulers(TDesignBox& box, plat::Canvas& canvas, TPoint off, TSize surfac
     canvas.LineTo(surface.cx, off.y - 1);
     canvas.MoveTo(off.x - 1, off.y);
     canvas.LineTo(off.x - 1, surface.cy);
-    canvas.font.Name = ro.Font().Name;
-    canvas.font.SetSize(std::max(1, ro.Font().Size > 10 ? 8 : ro.Font().Size));
+    canvas.font.Name = ro.Font().Name();
+    canvas.font.SetSize(std::max(1, ro.Font().Size() > 10 ? 8 : ro.Font().Size()));
     canvas.font.FontColor = ro.ForegroundColor();
     canvas.brush.Style = plat::bsClear;
     const unsigned align = canvas.TextAlign();

@@ -194,7 +194,7 @@ void TDesignBoxItemBaseGraphic::Paint(plat::Canvas& canvas)
     TDesignBoxItemFilledShape::Paint(canvas);
     TRect r = RectPixels();
     if (fShowPlaceholder) {
-        DrawPlaceholder(canvas, r);
+        DrawPlaceholder(canvas, r, 0, fPlaceHolderText, fPlaceHolderTextColor, fPlaceHolderTextBGColor, false);
         return;
     }
     if (!FPicture.isNull()) {

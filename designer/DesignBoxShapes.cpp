@@ -42,7 +42,8 @@ void TDesignBoxItemBaseShape::Paint(plat::Canvas& canvas)
 {
     if (fShowPlaceholder) {
         PaintBase(canvas);
-        DrawPlaceholder(canvas, RectPixels());
+        DrawPlaceholder(canvas, RectPixels(), 1, fPlaceHolderText, fPlaceHolderTextColor, fPlaceHolderTextBGColor,
+                        false);
         return;
     }
     TDesignBoxItemFilledShape::Paint(canvas);

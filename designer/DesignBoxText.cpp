@@ -1,10 +1,12 @@
 #include "designer/DesignBoxText.h"
 
 #include "designer/DesignBox.h"
+#include "designer/DesignBoxCanvas.h"
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
 #include "designer/DesignColors.h"
 #include "platform/json/Json.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QTransform>
 
@@ -16,22 +18,23 @@ using dbjson::Mode;
 
 void ApplyDesignFont(plat::Canvas& canvas, const TDesignFont& font, int32_t points)
 {
-    canvas.font.Name = font.Name;
+    canvas.font.Name = font.Name();
     canvas.font.PixelsPerInch = canvas.PixelsPerInchY() > 0 ? canvas.PixelsPerInchY() : 96;
     canvas.font.SetSize(std::max(1, points));
     unsigned st = 0;
-    if (font.Style.Contains(TFontStyle::fsBold)) st |= plat::fsBold;
-    if (font.Style.Contains(TFontStyle::fsItalic)) st |= plat::fsItalic;
-    if (font.Style.Contains(TFontStyle::fsUnderline)) st |= plat::fsUnderline;
-    if (font.Style.Contains(TFontStyle::fsStrikeOut)) st |= plat::fsStrikeOut;
+    if (font.Style().Contains(TFontStyle::fsBold)) st |= plat::fsBold;
+    if (font.Style().Contains(TFontStyle::fsItalic)) st |= plat::fsItalic;
+    if (font.Style().Contains(TFontStyle::fsUnderline)) st |= plat::fsUnderline;
+    if (font.Style().Contains(TFontStyle::fsStrikeOut)) st |= plat::fsStrikeOut;
     canvas.font.Style = st;
-    canvas.font.FontColor = font.Color;
+    canvas.font.FontColor = font.Color();
     canvas.font.Escapement = 0;
 }
 
-void DesignFontSizeToRect(TDesignFont& font, const QString& text, plat::Canvas& canvas, double scale, int32_t muWidth,
-                          int32_t muHeight)
+void TDesignFont::sizeToRect(const QString& text, plat::Canvas& canvas, double scale, int32_t muWidth,
+                             int32_t muHeight)
 {
+    TDesignFont& font = *this;
     if (text.isEmpty() || muWidth <= 0 || muHeight <= 0)
         return;
     const int32_t w = DesignMuToPixels(muWidth), h = DesignMuToPixels(muHeight);
@@ -42,6 +45,7 @@ void DesignFontSizeToRect(TDesignFont& font, const QString& text, plat::Canvas& 
         const plat::Size s = canvas.TextExtent(text);
         return s.cx <= w && s.cy <= h;
     };
+    font.SetUpdatingFont(true);
     if (fits(2)) {
         int lo = 2, hi = 999, best = 2;
         while (lo <= hi) {
@@ -53,27 +57,62 @@ void DesignFontSizeToRect(TDesignFont& font, const QString& text, plat::Canvas& 
                 hi = mid - 1;
             }
         }
-        font.FitSize = std::max(2, best);
+        font.SetFitSize(std::max(2, best));
         canvas.font.SetSize(scale > 0 ? std::max(2, RoundEven(scale * best)) : best);
     } else {
-        font.FitSize = 2;
+        font.SetFitSize(2);
         canvas.font.SetSize(std::max(1, RoundEven(scale * 2)));
     }
+    font.SetUpdatingFont(false);
 }
 
 TDesignBoxItemBaseText::TDesignBoxItemBaseText(TDesignBox* box) : TDesignBoxItemFilledShape(box)
 {
     if (box)
         FFont = box->Font();
+    fCanSizeInOptions = HasOption(TItemOption::canSize);
     BeginStyleUpdate();
     FBrush.SetStyle(TBrushStyle::bsClear);
     FPen.SetWidth(0);
     EndStyleUpdate();
+    FFont.OnChange = [this] { FontChanged(); };
+}
+
+bool TDesignBoxItemBaseText::IsBeingEdited() const
+{
+    if (!FDesignBox || FDesignBox->Mode() != TDesignBoxMode::dbmEditing)
+        return false;
+    const IDesignInplaceEdit* editor = FDesignBox->InplaceEditor();
+    return editor && editor->DesignItem() == this;
+}
+
+void TDesignBoxItemBaseText::sizeFrameToText()
+{
+    // The text was measured at the item's zoom; the stored size is at 100 %.
+    const double z = GetScale() > 0 ? GetScale() : 1.0;
+    SetMuBounds(FPosition.x, FPosition.y, DesignPixelsToMu(RoundHalfUp(fTextRectPixels.Width() / z)),
+                DesignPixelsToMu(RoundHalfUp(fTextRectPixels.Height() / z)));
+}
+
+void TDesignBoxItemBaseText::FontChanged()
+{
+    if (FFont.updatingFont() || !FDesignBox || isUpdatingStyle())
+        return;
+    if (fTextAutoSize == TDesignTextAutoSize::tasFrame) {
+        plat::Canvas& c = FDesignBox->Canvas().getCanvas();
+        ApplyDesignFont(c, FFont, FFont.Size());
+        c.font.Height = -RoundHalfUp(FDesignBox->ScaleFactor() * std::abs(FFont.Height()));
+        CalcTextRect(c, QString(), false);
+        sizeFrameToText();
+    }
+    if (IsBeingEdited())
+        FDesignBox->InplaceEditor()->SetFontSize(FFont.Size());
+    Changed();
 }
 
 int32_t TDesignBoxItemBaseText::zoomedFontSize() const
 {
-    return FDesignBox ? RoundEven(GetScale() * FFont.Size) : FFont.Size;
+    return FDesignBox ? RoundEven(GetScale() * FFont.Size()) : FFont.Size();
 }
 
 QString TDesignBoxItemBaseText::DisplayText() const
@@ -88,32 +127,11 @@ QString TDesignBoxItemBaseText::DisplayText() const
     return s;
 }
 
-void TDesignBoxItemBaseText::CalcTextRect(plat::Canvas& canvas, const QString& text, bool useGivenText)
+void TDesignBoxItemBaseText::CalcTextRect(plat::Canvas&, const QString&, bool)
 {
-    const TRect R = RectPixels().Normalized();
-    QString m = useGivenText ? text : GetText();
-    if (m.isEmpty())
-        m = FTextHint;
-    if (m.isEmpty())
-        m = QStringLiteral("Wy");
-    const plat::Size e = canvas.TextExtent(m);
-    int32_t x = R.Left, y = R.Top;
-    if (fTextAutoSize != TDesignTextAutoSize::tasFrame) {
-        if (FAlignment == TAlignment::taRightJustify)
-            x = R.Left + R.Width() - e.cx;
-        else if (FAlignment == TAlignment::taCenter)
-            x = R.Left + (R.Width() - e.cx) / 2;
-        if (FLayout == TTextLayout::tlCenter)
-            y = R.Top + (R.Height() - e.cy) / 2;
-        else if (FLayout == TTextLayout::tlBottom)
-            y = R.Top + R.Height() - e.cy;
-    }
-    if (fTextMods.Contains(TDesignTextMod::tmClipToRect)) {
-        x = std::max(x, R.Left);
-        y = std::max(y, R.Top);
-    }
-    fTextRectPixels = {x, y, x + e.cx, y + e.cy};
-    fTextArea = RotatedRectCorners(x, y, e.cx, e.cy, 360 - fAngle, true);
+    fTextRectPixels = RectPixels();
+    fTextArea = RotatedRectCorners(fTextRectPixels.Left, fTextRectPixels.Top, fTextRectPixels.Width(),
+                                   fTextRectPixels.Height(), 360 - fAngle, true);
     fTextPoint = fTextArea[0];
 }
 
@@ -124,8 +142,7 @@ void TDesignBoxItemBaseText::Paint(plat::Canvas& canvas)
     canvas.font.Orientation = 3600 - fAngle * 10;
     CalcTextRect(canvas, QString(), false);
     if (fTextAutoSize == TDesignTextAutoSize::tasFrame && !HasOption(TItemOption::canSize))
-        SetMuBounds(FPosition.x, FPosition.y, DesignPixelsToMu(fTextRectPixels.Width()),
-                    DesignPixelsToMu(fTextRectPixels.Height()));
+        sizeFrameToText();
     if (fDrawText)
         PaintText(canvas);
 }
@@ -167,7 +184,7 @@ void TDesignBoxItemBaseText::FixColourSchemeColours()
     if (FColourScheme > 0)
         fTextBackgroundStyle = TTextBackgroundStyle::tbsFullRect;
     FBrush.SetColor(FColourSchemeBG);
-    FFont.Color = FColourSchemeFG;
+    FFont.SetColor(FColourSchemeFG);
 }
 
 void TDesignBoxItemBaseText::SetRoundnessMM(double mm)
@@ -181,7 +198,7 @@ void TDesignBoxItemBaseText::SetRoundnessMM(double mm)
 
 double TDesignBoxItemBaseText::GetFontSizeMM()
 {
-    fFontSizeMu = DesignPixelsToMu(PointsToPixels(FFont.Size));
+    fFontSizeMu = DesignPixelsToMu(PointsToPixels(FFont.Size()));
     return fFontSizeMu / 1000.0;
 }
 
@@ -191,8 +208,8 @@ void TDesignBoxItemBaseText::SetFontSizeMM(double mm)
     if (mu == fFontSizeMu)
         return;
     fFontSizeMu = mu;
-    FFont.Size = PixelsToPoints(DesignMuToPixels(mu));
-    Changed();
+    // The font's change notification resizes a frame and reports the change.
+    FFont.SetSize(PixelsToPoints(DesignMuToPixels(mu)));
 }
 
 void TDesignBoxItemBaseText::SetWidthMM(double mm)
@@ -233,12 +250,12 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
     const bool resistor = FColourCoded && fTextMods.Contains(TDesignTextMod::tmResistorCoding);
     QString s = GetText();
     const bool blank = s.isEmpty();
-    TColor colour = schemed ? FColourSchemeFG : FFont.Color;
+    TColor colour = schemed ? FColourSchemeFG : FFont.Color();
     unsigned style = 0;
-    if (FFont.Style.Contains(TFontStyle::fsBold)) style |= plat::fsBold;
-    if (FFont.Style.Contains(TFontStyle::fsItalic)) style |= plat::fsItalic;
-    if (FFont.Style.Contains(TFontStyle::fsUnderline)) style |= plat::fsUnderline;
-    if (FFont.Style.Contains(TFontStyle::fsStrikeOut)) style |= plat::fsStrikeOut;
+    if (FFont.Style().Contains(TFontStyle::fsBold)) style |= plat::fsBold;
+    if (FFont.Style().Contains(TFontStyle::fsItalic)) style |= plat::fsItalic;
+    if (FFont.Style().Contains(TFontStyle::fsUnderline)) style |= plat::fsUnderline;
+    if (FFont.Style().Contains(TFontStyle::fsStrikeOut)) style |= plat::fsStrikeOut;
     if (blank) {
         s = FTextHint;
         colour = fTextHintColour;
@@ -253,7 +270,10 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
 
     if (fTextAutoSize == TDesignTextAutoSize::tasFont && !s.isEmpty()) {
         const TRect mu = BoundsRectMuSized();
-        DesignFontSizeToRect(FFont, s, canvas, GetScale(), std::abs(mu.Width()), std::abs(mu.Height()));
+        FFont.sizeToRect(s, canvas, GetScale(), std::abs(mu.Width()), std::abs(mu.Height()));
+        FFont.SetFitSize(canvas.font.Size());
+        if (IsBeingEdited())
+            FDesignBox->InplaceEditor()->SetFontSize(FFont.FitSize());
     }
     CalcTextRect(canvas, s, true);
     if (s.isEmpty() || r.Width() <= 0 || r.Height() <= 0)
@@ -363,7 +383,11 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
                                                : T.Top + (T.Height() - th) / 2;
     }
     const unsigned oldAlign = target.TextAlign();
-    target.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
+    const plat::Point oldPenPos = target.PenPos();
+    // Every output starts at the pen position and moves it on along the
+    // baseline, so turned characters follow each other along their turn.
+    target.SetTextAlign(plat::TA_LEFT | plat::TA_TOP | plat::TA_UPDATECP);
+    target.MoveTo(x, y);
     fDrawnPieces.clear();
     const bool underlineMods = FCharMods.Contains(TDesignCharMod::cmUnderline6) ||
                                FCharMods.Contains(TDesignCharMod::cmUnderline8) ||
@@ -372,9 +396,10 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
         target.font.FontColor = fg;
         target.brush.Style = bs;
         target.brush.BrushColor = bg;
-        target.TextOut(x, y, piece);
-        x += target.TextExtent(piece).cx;
-        fDrawnPieces.push_back({piece, (target.font.Style & plat::fsUnderline) != 0, fg, bs == plat::bsSolid ? bg : clNone});
+        const plat::Point at = target.PenPos();
+        target.TextOut(at.X, at.Y, piece);
+        fDrawnPieces.push_back({piece, TPoint{at.X, at.Y}, (target.font.Style & plat::fsUnderline) != 0, fg,
+                                bs == plat::bsSolid ? bg : clNone});
     };
     if (fCharAngle != 0 || underlineMods || resistor) {
         QString piece;
@@ -413,6 +438,7 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
         write(s, colour, textOnly ? plat::bsSolid : brushStyle, textOnly ? FBrush.Color() : brushColour);
     }
     target.SetTextAlign(oldAlign);
+    target.SetPenPos(oldPenPos);
     target.SetTextCharacterExtra(oldExtra);
     target.SetWorldTransform(oldTransform);
     fDrawnFont = record;
@@ -431,7 +457,13 @@ void TDesignBoxItemBaseText::AssignTo(TDesignBoxBaseItem& dest) const
     if (auto* d = dynamic_cast<TDesignBoxItemBaseText*>(&dest)) {
         d->FText = FText;
         d->FTextHint = FTextHint;
+        // The copy takes its size with the rest of the geometry below.
+        d->BeginStyleUpdate();
         d->FFont = FFont;
+        d->EndStyleUpdate();
+        d->fCanSizeInOptions = fCanSizeInOptions;
+        d->fOriginalText = fOriginalText;
+        d->fEditorOption = fEditorOption;
         d->FLayout = FLayout;
         d->FAlignment = FAlignment;
         d->fTextAutoSize = fTextAutoSize;
@@ -501,7 +533,10 @@ void TDesignBoxItemBaseText::LoadFromJson(const plat::JsonObject& json)
     QString t;
     if (dbjson::readString(json, QStringLiteral("text"), t, Mode::Tolerant))
         SetText(t);
+    // The stored geometry holds; a loaded font does not resize the frame.
+    BeginStyleUpdate();
     FFont.LoadFromJson(json);
+    EndStyleUpdate();
     FCharMods = {};
     fTextMods = {};
     dbjson::readEnum(json, QStringLiteral("alignment"), FAlignment, Mode::Tolerant);
@@ -551,6 +586,37 @@ void TDesignBoxItemBaseText::LoadFromJson(const plat::JsonObject& json)
     dbjson::readEnum(json, QStringLiteral("textCase"), FCase, Mode::Tolerant);
 }
 
+// ---- plain text ----
+
+void TDesignBoxItemText::CalcTextRect(plat::Canvas& canvas, const QString& text, bool useGivenText)
+{
+    const TRect R = RectPixels().Normalized();
+    QString m = useGivenText ? text : GetText();
+    if (m.isEmpty() && !IsBeingEdited())
+        m = FTextHint;
+    if (m.isEmpty())
+        m = QStringLiteral("Wy");
+    const plat::Size e = canvas.TextExtent(m);
+    int32_t x = R.Left, y = R.Top;
+    if (fTextAutoSize != TDesignTextAutoSize::tasFrame) {
+        if (FAlignment == TAlignment::taRightJustify)
+            x = R.Left + R.Width() - e.cx;
+        else if (FAlignment == TAlignment::taCenter)
+            x = R.Left + (R.Width() - e.cx) / 2;
+        if (FLayout == TTextLayout::tlCenter)
+            y = R.Top + (R.Height() - e.cy) / 2;
+        else if (FLayout == TTextLayout::tlBottom)
+            y = R.Top + R.Height() - e.cy;
+    }
+    if (fTextMods.Contains(TDesignTextMod::tmClipToRect)) {
+        x = std::max(x, R.Left);
+        y = std::max(y, R.Top);
+    }
+    fTextRectPixels = {x, y, x + e.cx, y + e.cy};
+    fTextArea = RotatedRectCorners(x, y, e.cx, e.cy, 360 - fAngle, true);
+    fTextPoint = fTextArea[0];
+}
+
 // ---- virtual text ----
 
 QString TDesignBoxItemVirtualText::GetText() const
@@ -584,7 +650,7 @@ void TDesignBoxItemTextBox::Paint(plat::Canvas& canvas)
     const int32_t minW = RoundEven(DesignMMToPixels(1.0) * GetScale());
     if (r.Width() < minW)
         r.Right = r.Left + minW;
-    canvas.font.FontColor = FFont.Color;
+    canvas.font.FontColor = FFont.Color();
     const QString s = DisplayText();
     switch (FJustification) {
     case TDesignTextJustification::jLeft: DrawAlignedText(canvas, s, r, TAlignment::taLeftJustify, joFitHeight); break;
@@ -635,4 +701,124 @@ void TDesignBoxItemTextBox::LoadFromJson(const plat::JsonObject& json)
     dbjson::readInt(json, QStringLiteral("boundingRect.top"), fBoundingRect.Top, Mode::Tolerant);
     dbjson::readInt(json, QStringLiteral("boundingRect.right"), fBoundingRect.Right, Mode::Tolerant);
     dbjson::readInt(json, QStringLiteral("boundingRect.bottom"), fBoundingRect.Bottom, Mode::Tolerant);
+}
+
+// ---- stream-bound virtual text ----
+
+void TDesignBoxItemVirtualTextStream::setIndex(int32_t& field, int32_t v)
+{
+    if (v == field)
+        return;
+    if (FDesignBox && FDesignBox->EditorMode())
+        FDesignBox->HideEditor(false);
+    field = v;
+    Changed();
+    if (FDesignBox && FDesignBox->InplaceEditor())
+        FDesignBox->InplaceEditor()->SetText(GetText());
+}
+
+void TDesignBoxItemVirtualTextStream::SetItemIndex(int32_t v)
+{
+    setIndex(fItemIndex, v);
+}
+
+void TDesignBoxItemVirtualTextStream::SetListIndex(int32_t v)
+{
+    setIndex(fListIndex, v);
+}
+
+void TDesignBoxItemVirtualTextStream::AssignTo(TDesignBoxBaseItem& dest) const
+{
+    if (auto* d = dynamic_cast<TDesignBoxItemVirtualTextStream*>(&dest)) {
+        d->fItemIndex = fItemIndex;
+        d->fListIndex = fListIndex;
+    }
+    TDesignBoxItemVirtualText::AssignTo(dest);
+}
+
+void TDesignBoxItemVirtualTextStream::SaveToJson(plat::JsonObject& json) const
+{
+    TDesignBoxItemVirtualText::SaveToJson(json);
+    json.set(QStringLiteral("itemIndex"), fItemIndex);
+    json.set(QStringLiteral("listIndex"), fListIndex);
+}
+
+void TDesignBoxItemVirtualTextStream::LoadFromJson(const plat::JsonObject& json)
+{
+    TDesignBoxItemVirtualText::LoadFromJson(json);
+    dbjson::readInt(json, QStringLiteral("itemIndex"), fItemIndex, Mode::Tolerant);
+    dbjson::readInt(json, QStringLiteral("listIndex"), fListIndex, Mode::Tolerant);
+}
+
+// ---- virtual text graphic ----
+
+void TDesignBoxItemVirtualTextGraphic::Paint(plat::Canvas& canvas)
+{
+    const double zoom = FDesignBox ? FDesignBox->ScaleFactor() : GetScale();
+    ApplyDesignFont(canvas, FFont, FFont.Size());
+    canvas.font.Height = -int32_t(std::trunc(zoom * std::abs(FFont.Height())));
+    CalcTextRect(canvas, QString(), false);
+    if (fOnPaint) {
+        DrawLiveProperties(canvas);
+        fOnPaint(this, canvas, RectPixels());
+    } else {
+        TDesignBoxItemVirtualTextStream::Paint(canvas);
+    }
+}
+
+// ---- date and time ----
+
+TDesignBoxItemDateTime::TDesignBoxItemDateTime(TDesignBox* box) : TDesignBoxItemText(box)
+{
+    TItemOptions o = Options();
+    o.Exclude(TItemOption::canEdit);
+    TDesignBoxItemText::SetOptions(o);
+}
+
+QString TDesignBoxItemDateTime::GetText() const
+{
+    return plat::FormatDateTime(FFormat, plat::Now());
+}
+
+void TDesignBoxItemDateTime::Paint(plat::Canvas& canvas)
+{
+    fCanvas = &canvas;
+    TDesignBoxItemText::Paint(canvas);
+}
+
+void TDesignBoxItemDateTime::AssignTo(TDesignBoxBaseItem& dest) const
+{
+    if (auto* d = dynamic_cast<TDesignBoxItemDateTime*>(&dest))
+        d->FFormat = FFormat;
+    TDesignBoxItemText::AssignTo(dest);
+}
+
+void TDesignBoxItemDateTime::SaveToJson(plat::JsonObject& json) const
+{
+    TDesignBoxItemText::SaveToJson(json);
+    json.set(QStringLiteral("format"), FFormat);
+}
+
+void TDesignBoxItemDateTime::LoadFromJson(const plat::JsonObject& json)
+{
+    TDesignBoxItemText::LoadFromJson(json);
+    dbjson::readString(json, QStringLiteral("format"), FFormat, Mode::Tolerant);
+}
+
+// ---- barcode text base ----
+
+TDesignBoxBaseBarCodeText::TDesignBoxBaseBarCodeText(TDesignBox* box) : TDesignBoxItemText(box)
+{
+    fTextAutoSize = TDesignTextAutoSize::tasNone;
+}
+
+void TDesignBoxBaseBarCodeText::Paint(plat::Canvas& canvas)
+{
+    if (fShowPlaceholder) {
+        PaintBase(canvas);
+        DrawPlaceholder(canvas, RectPixels(), 2, fPlaceHolderText, fPlaceHolderTextColor, fPlaceHolderTextBGColor,
+                        false);
+        return;
+    }
+    TDesignBoxItemText::Paint(canvas);
 }

@@ -21,20 +21,19 @@ QV_ENUM_NAMES(TDesignTextMod, "tmClipToRect", "tmAlignLeftOnOverflow", "tmResist
 enum class TDesignCharMod { cmUnderline6, cmUnderline8, cmUnderline9, cmSlashZero };
 using TDesignCharMods = TSet<TDesignCharMod>;
 QV_ENUM_NAMES(TDesignCharMod, "cmUnderline6", "cmUnderline8", "cmUnderline9", "cmSlashZero")
+enum class TDesignEditorOption { edoAllChars, edoNumbersOnly };
+QV_ENUM_NAMES(TDesignEditorOption, "edoAllChars", "edoNumbersOnly")
 enum class TDesignTextJustification { jLeft, jCentre, jRight, jFull, jDistribute };
 QV_ENUM_NAMES(TDesignTextJustification, "jLeft", "jCentre", "jRight", "jFull", "jDistribute")
 
-// Largest point size (2..999) at which text fits muWidth x muHeight; the
-// canvas font gets it scaled, the design font's fit size the unscaled value.
-// Nothing changes for an empty text or an empty rectangle.
-void DesignFontSizeToRect(TDesignFont& font, const QString& text, plat::Canvas& canvas, double scale,
-                          int32_t muWidth, int32_t muHeight);
 // The canvas font from a design font at a point size.
 void ApplyDesignFont(plat::Canvas& canvas, const TDesignFont& font, int32_t points);
 
 class TDesignBoxItemBaseText : public TDesignBoxItemFilledShape {
 public:
     explicit TDesignBoxItemBaseText(TDesignBox* box);
+    TDesignBoxItemBaseText(const TDesignBoxItemBaseText&) = delete;
+    TDesignBoxItemBaseText& operator=(const TDesignBoxItemBaseText&) = delete;
     QString ClassName() const override { return QStringLiteral("TDesignBoxItemBaseText"); }
     void Paint(plat::Canvas& canvas) override;
     void AssignTo(TDesignBoxBaseItem& dest) const override;
@@ -44,6 +43,8 @@ public:
     void SetHeightMM(double mm) override;
     void SetOptions(TItemOptions options) override;
     TDesignRotationType supportsRotation() const override;
+    // A text item is named by the text it shows.
+    QString ItemName() const override { return GetText(); }
 
     virtual QString GetText() const { return FText; }
     virtual void SetText(const QString& t) { if (t != FText) { FText = t; Changed(); } }
@@ -51,21 +52,31 @@ public:
     void SetTextHint(const QString& t) { FTextHint = t; }
     TDesignFont& Font() { return FFont; }
     const TDesignFont& Font() const { return FFont; }
-    void SetFont(const TDesignFont& f) { FFont = f; Changed(); }
+    // Takes the font's values; the font's change notification does the rest.
+    void SetFont(const TDesignFont& f) { FFont.Assign(f); }
+    int32_t FitSize() const { return FFont.FitSize(); }
+    void SetFitSize(int32_t v) { FFont.SetFitSize(v); }
     TAlignment Alignment() const { return FAlignment; }
-    void SetAlignment(TAlignment a) { if (a != FAlignment) { FAlignment = a; Changed(); } }
+    void SetAlignment(TAlignment a) { FAlignment = a; Changed(); }
     TTextLayout Layout() const { return FLayout; }
-    void SetLayout(TTextLayout l) { if (l != FLayout) { FLayout = l; Changed(); } }
-    TDesignTextAutoSize TextAutoSize() const { return fTextAutoSize; }
+    void SetLayout(TTextLayout l) { FLayout = l; Changed(); }
+    TDesignTextAutoSize TextAutoSize() const { return GetTextAutoSize(); }
+    virtual TDesignTextAutoSize GetTextAutoSize() const { return fTextAutoSize; }
     void SetTextAutoSize(TDesignTextAutoSize a) { if (a != fTextAutoSize) { fTextAutoSize = a; Changed(); } }
     TDesignTextMods TextMods() const { return fTextMods; }
-    void SetTextMods(TDesignTextMods m) { fTextMods = m; Changed(); }
+    void SetTextMods(TDesignTextMods m) { if (m != fTextMods) { fTextMods = m; Changed(); } }
     TDesignCharMods CharMods() const { return FCharMods; }
-    void SetCharMods(TDesignCharMods m) { FCharMods = m; Changed(); }
+    void SetCharMods(TDesignCharMods m) { if (m != FCharMods) { FCharMods = m; Changed(); } }
     TDesignTextCase TextCase() const { return FCase; }
-    void SetTextCase(TDesignTextCase c) { FCase = c; Changed(); }
+    void SetTextCase(TDesignTextCase c) { if (c != FCase) { FCase = c; Changed(); } }
     TTextBackgroundStyle TextBackgroundStyle() const { return fTextBackgroundStyle; }
-    void SetTextBackgroundStyle(TTextBackgroundStyle s) { fTextBackgroundStyle = s; Changed(); }
+    void SetTextBackgroundStyle(TTextBackgroundStyle s)
+    {
+        if (s != fTextBackgroundStyle) {
+            fTextBackgroundStyle = s;
+            Changed();
+        }
+    }
     TColor TextHintColour() const { return fTextHintColour; }
     void SetTextHintColour(TColor c) { fTextHintColour = c; }
     int32_t CharAngle() const { return fCharAngle; }
@@ -94,11 +105,24 @@ public:
     void SetRoundnessMM(double mm);
     double GetFontSizeMM();
     void SetFontSizeMM(double mm);
+    // Alignment and layout in effect at the last paint (an overflowing text may align left).
     TAlignment ActiveAlignment() const { return fActiveAlignment; }
+    TTextLayout ActiveLayout() const { return FLayout; }
+    TDesignEditorOption EditorOption() const { return fEditorOption; }
+    void SetEditorOption(TDesignEditorOption o) { fEditorOption = o; }
+    bool CanSizeInOptions() const { return fCanSizeInOptions; }
+
+    // The text to restore when in-place editing is cancelled.
+    void SaveOriginalText() { fOriginalText = GetText(); }
+    void RestoreOriginalText() { if (!fOriginalText.isEmpty()) SetText(fOriginalText); }
+    const QString& OriginalText() const { return fOriginalText; }
+    // The box is in editing mode and its in-place editor edits this item.
+    bool IsBeingEdited() const;
     // What the last paint wrote, output by output (colour and background
     // cell, clNone for none), and the font it was written in.
     struct TTextPiece {
         QString text;
+        TPoint origin; // pen position the output started from
         bool underlined = false;
         TColor colour = clNone;
         TColor background = clNone;
@@ -112,7 +136,8 @@ public:
     TRect TextRectPixels() const { return fTextRectPixels; }
     const std::array<TPoint, 4>& TextArea() const { return fTextArea; }
 
-    // Where the text goes on the canvas (canvas font already set).
+    // The text rectangle and its turned corners; this base takes the item's
+    // pixel rectangle, the plain text item measures its text.
     virtual void CalcTextRect(plat::Canvas& canvas, const QString& text, bool useGivenText);
     // The text as drawn: case and character modifications applied.
     QString DisplayText() const;
@@ -120,10 +145,18 @@ public:
 protected:
     virtual void PaintText(plat::Canvas& canvas);
     int32_t zoomedFontSize() const;
+    // The design font's change notification.
+    void FontChanged();
+    // A frame-sized item takes the size of its measured text (pixels at the
+    // item's zoom) as its size at 100 %.
+    void sizeFrameToText();
 
     QString FText;
     QString FTextHint;
     TDesignFont FFont;
+    bool fCanSizeInOptions = false;
+    QString fOriginalText;
+    TDesignEditorOption fEditorOption = TDesignEditorOption::edoAllChars;
     TTextLayout FLayout = TTextLayout::tlCenter;
     TAlignment FAlignment = TAlignment::taCenter;
     TDesignTextAutoSize fTextAutoSize = TDesignTextAutoSize::tasFont;
@@ -155,6 +188,9 @@ class TDesignBoxItemText : public TDesignBoxItemBaseText {
 public:
     explicit TDesignBoxItemText(TDesignBox* box) : TDesignBoxItemBaseText(box) { fDrawText = true; }
     QString ClassName() const override { return QStringLiteral("TDesignBoxItemText"); }
+    // Where the text goes in the item (canvas font already set): the given
+    // text, else the item's, else the hint (not while edited), else "Wy".
+    void CalcTextRect(plat::Canvas& canvas, const QString& text, bool useGivenText) override;
 };
 
 // Text supplied and stored by the caller (data fields linked to a source).
@@ -164,23 +200,119 @@ public:
     using TDesignSetText = std::function<void(TDesignBoxItemBaseText* item, const QString& text)>;
     virtual ~IVirtualText() = default;
     virtual void SetOnGetText(TDesignGetText f) = 0;
+    virtual const TDesignGetText& GetOnGetText() const = 0;
     virtual void SetOnSetText(TDesignSetText f) = 0;
+    virtual const TDesignSetText& GetOnSetText() const = 0;
     virtual bool isLinked() const = 0;
+};
+
+// A text bound to a position in a data stream (item and list index).
+class IVirtualStreamObject {
+public:
+    virtual ~IVirtualStreamObject() = default;
+    virtual int32_t GetItemIndex() const = 0;
+    virtual void SetItemIndex(int32_t v) = 0;
+    virtual int32_t GetListIndex() const = 0;
+    virtual void SetListIndex(int32_t v) = 0;
+};
+
+// Paints an item in the caller's place: (item, canvas, item's pixel rectangle).
+using TDesignCanvasEvent = std::function<void(TDesignBoxBaseItem*, plat::Canvas&, const TRect&)>;
+
+class IVirtualGraphic {
+public:
+    virtual ~IVirtualGraphic() = default;
+    virtual void SetOnPaint(TDesignCanvasEvent f) = 0;
+    virtual const TDesignCanvasEvent& GetOnPaint() const = 0;
 };
 
 class TDesignBoxItemVirtualText : public TDesignBoxItemText, public IVirtualText {
 public:
     explicit TDesignBoxItemVirtualText(TDesignBox* box) : TDesignBoxItemText(box) {}
     QString ClassName() const override { return QStringLiteral("TDesignBoxItemVirtualText"); }
+    // The callback's text when one is set, else the item's own.
     QString GetText() const override;
+    // The callback hears the text first; the item keeps it too.
     void SetText(const QString& t) override;
     void SetOnGetText(TDesignGetText f) override { FOnGetText = std::move(f); }
+    const TDesignGetText& GetOnGetText() const override { return FOnGetText; }
     void SetOnSetText(TDesignSetText f) override { FOnSetText = std::move(f); }
+    const TDesignSetText& GetOnSetText() const override { return FOnSetText; }
     bool isLinked() const override { return FOnGetText && FOnSetText; }
 
 private:
     TDesignGetText FOnGetText;
     TDesignSetText FOnSetText;
+};
+
+class TDesignBoxItemVirtualTextStream : public TDesignBoxItemVirtualText, public IVirtualStreamObject {
+public:
+    explicit TDesignBoxItemVirtualTextStream(TDesignBox* box) : TDesignBoxItemVirtualText(box) {}
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemVirtualTextStream"); }
+    int32_t GetItemIndex() const override { return fItemIndex; }
+    void SetItemIndex(int32_t v) override;
+    int32_t GetListIndex() const override { return fListIndex; }
+    void SetListIndex(int32_t v) override;
+    int32_t ItemIndex() const { return fItemIndex; }
+    int32_t ListIndex() const { return fListIndex; }
+    void AssignTo(TDesignBoxBaseItem& dest) const override;
+    void SaveToJson(plat::JsonObject& json) const override;
+    void LoadFromJson(const plat::JsonObject& json) override;
+
+private:
+    // A new position shows another text: an open editor is closed first and
+    // a remaining editor shows the new text afterwards.
+    void setIndex(int32_t& field, int32_t v);
+
+    int32_t fItemIndex = 0;
+    int32_t fListIndex = 0;
+};
+
+// A stream-bound text that a callback may paint instead of the text.
+class TDesignBoxItemVirtualTextGraphic : public TDesignBoxItemVirtualTextStream, public IVirtualGraphic {
+public:
+    explicit TDesignBoxItemVirtualTextGraphic(TDesignBox* box) : TDesignBoxItemVirtualTextStream(box) {}
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemVirtualTextGraphic"); }
+    void Paint(plat::Canvas& canvas) override;
+    TDesignTextAutoSize GetTextAutoSize() const override { return TDesignTextAutoSize::tasNone; }
+    void SetOnPaint(TDesignCanvasEvent f) override { fOnPaint = std::move(f); }
+    const TDesignCanvasEvent& GetOnPaint() const override { return fOnPaint; }
+    const TDesignCanvasEvent& OnPaint() const { return fOnPaint; }
+
+private:
+    TDesignCanvasEvent fOnPaint;
+};
+
+// The current local date and time in a date-time pattern ("dd/mm/yyyy").
+class TDesignBoxItemDateTime : public TDesignBoxItemText {
+public:
+    explicit TDesignBoxItemDateTime(TDesignBox* box);
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemDateTime"); }
+    QString GetText() const override;
+    void Paint(plat::Canvas& canvas) override;
+    const QString& Format() const { return FFormat; }
+    void SetFormat(const QString& f) { if (f != FFormat) { FFormat = f; Changed(); } }
+    void AssignTo(TDesignBoxBaseItem& dest) const override;
+    void SaveToJson(plat::JsonObject& json) const override;
+    void LoadFromJson(const plat::JsonObject& json) override;
+    // The canvas of the last paint (only for identity; never drawn on later).
+    const plat::Canvas* LastCanvas() const { return fCanvas; }
+
+private:
+    QString FFormat = QStringLiteral("dd/mm/yyyy");
+    plat::Canvas* fCanvas = nullptr;
+};
+
+// Base of the barcode items: no auto size, turned in whole quarter turns,
+// a code placeholder while the symbol is not shown.
+class TDesignBoxBaseBarCodeText : public TDesignBoxItemText {
+public:
+    explicit TDesignBoxBaseBarCodeText(TDesignBox* box);
+    QString ClassName() const override { return QStringLiteral("TDesignBoxBaseBarCodeText"); }
+    void Paint(plat::Canvas& canvas) override;
+    TDesignRotationType supportsRotation() const override { return TDesignRotationType::drtBlock; }
+    // Barcode items drop their cached symbol here.
+    virtual void InvalidateBarCode() {}
 };
 
 class TDesignBoxItemTextBox : public TDesignBoxItemBaseText {

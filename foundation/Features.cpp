@@ -35,7 +35,7 @@ void installDumpHook()
     SetDumpSwitchQuery([] { return HasFeature(swDiagnostic); });
 }
 
-const QString kSettings = QStringLiteral("settings");
+const QString kFeatureSettings = QStringLiteral("settings");
 
 QString featValue(const char* name)
 {
@@ -47,9 +47,9 @@ void persist(const TNamedFeature& f, bool on)
 {
     const bool def = DefaultFeatures().Has(f.Number);
     if (on == def)
-        DeleteRegValue(0, kSettings, featValue(f.Name));
+        DeleteRegValue(0, kFeatureSettings, featValue(f.Name));
     else
-        WriteRegString(0, kSettings, featValue(f.Name), on ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteRegString(0, kFeatureSettings, featValue(f.Name), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 TFeatureSet loggingSet()
@@ -221,7 +221,7 @@ void ApplyFeatureCommand(const QString& command, bool value, QString& descriptio
             persist(f, value);
             description = QLatin1String(f.Description);
         } else if (defaults) {
-            DeleteRegValue(0, kSettings, featValue(f.Name));
+            DeleteRegValue(0, kFeatureSettings, featValue(f.Name));
         }
     }
     s.set.Set(swDiagnostic, s.set.ContainsAll(loggingSet()));
@@ -237,7 +237,7 @@ void ApplyCommandLineSwitch(const QString& textIn, QString& description)
         s.set = DefaultFeatures();
     for (const TNamedFeature& f : NamedFeatures()) {
         const QString name = QLatin1String(f.Name);
-        const bool persisted = ReadRegBool(kSettings, featValue(f.Name), s.set.Has(f.Number));
+        const bool persisted = ReadRegBool(kFeatureSettings, featValue(f.Name), s.set.Has(f.Number));
         const int at = text.indexOf(name);
         if (at >= 0) {
             text = text.mid(at);
@@ -251,7 +251,7 @@ void ApplyCommandLineSwitch(const QString& textIn, QString& description)
             s.set.Set(f.Number, on);
             description = QLatin1String(f.CommandLineDescription ? f.CommandLineDescription : f.Description);
         } else if (defaults) {
-            DeleteRegValue(0, kSettings, featValue(f.Name));
+            DeleteRegValue(0, kFeatureSettings, featValue(f.Name));
         } else {
             s.set.Set(f.Number, persisted);
         }

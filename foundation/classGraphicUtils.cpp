@@ -460,7 +460,7 @@ void TGraphicUtils::PaintSplitter(Canvas& canvas, plat::Size size, int /*linesty
     canvas.FillRect({0, 0, size.cx, size.cy});
     canvas.pen.PenColor = clBtnShadow;
     canvas.pen.Width = 1;
-    canvas.pen.Style = psDash;
+    canvas.pen.Style = plat::psDash;
     canvas.pen.Mode = pmCopy;
     canvas.brush.Style = bsClear;
     if (size.cx >= size.cy) {
@@ -470,7 +470,7 @@ void TGraphicUtils::PaintSplitter(Canvas& canvas, plat::Size size, int /*linesty
         canvas.MoveTo(size.cx / 2, 0);
         canvas.LineTo(size.cx / 2, size.cy);
     }
-    canvas.pen.Style = psSolid;
+    canvas.pen.Style = plat::psSolid;
 }
 
 namespace {
@@ -544,7 +544,7 @@ Size TGraphicUtils::DrawPenStyleComboItem(Canvas& canvas, const TComboItemStyle&
     canvas.pen.PenColor = combo.Font.FontColor;
     canvas.MoveTo(rect.Left + 2, mid);
     canvas.LineTo(rect.Left + 18, mid);
-    canvas.pen.Style = psSolid;
+    canvas.pen.Style = plat::psSolid;
     canvas.brush.Style = bsClear;
     canvas.font.FontColor = combo.Enabled ? combo.Font.FontColor : DisabledTextColor;
     const Size ext = canvas.TextExtent(text);
@@ -559,7 +559,7 @@ Size TGraphicUtils::DrawBrushStyleComboItem(Canvas& canvas, const TComboItemStyl
     canvas.brush.Style = bsSolid;
     canvas.FillRect(rect);
     // The sample: a small framed square in the item's brush style.
-    canvas.pen.Style = psSolid;
+    canvas.pen.Style = plat::psSolid;
     canvas.pen.Width = 1;
     canvas.pen.Mode = pmCopy;
     canvas.pen.PenColor = combo.Font.FontColor;
@@ -680,7 +680,7 @@ void TInfoMessagePainter::PaintMessage(Canvas& canvas, plat::Size clientSize, co
     canvas.brush.BrushColor = aMsgColor;
     canvas.brush.Style = bsSolid;
     canvas.pen.PenColor = aMsgColor;
-    canvas.pen.Style = psSolid;
+    canvas.pen.Style = plat::psSolid;
     canvas.pen.Mode = pmCopy;
     canvas.RoundRect(left, top, right, bottom, 15, 15);
     canvas.font.FontColor = TGraphicUtils::isColorDark(aMsgColor) ? clWhite : clBlack;

@@ -34,7 +34,7 @@ TEST(DesignCanvasInterface, TextItemsAndMeasuring)
     TDesignBox box;
     TDesignBoxCanvas c(&box);
     c.SetFontSizeMM(4.2333);
-    EXPECT_EQ(c.Font().Size, 12);
+    EXPECT_EQ(c.Font().Size(), 12);
     auto* blank = c.TextOut(10, 20, QString());
     EXPECT_EQ(blank->GetText(), QStringLiteral(" "));
     EXPECT_NEAR(blank->WidthMM(), c.TextWidth(QStringLiteral(" ")), 0.01);

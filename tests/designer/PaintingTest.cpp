@@ -116,7 +116,7 @@ void fillPage(TDesignBox& box)
     auto* t = AddItem<TDesignBoxItemText>(box, 30, 40, 25, 10);
     t->SetText(QStringLiteral("Text"));
     auto* tb = AddItem<TDesignBoxItemTextBox>(box, 60, 40, 50, 18);
-    tb->Font().Size = 8;
+    tb->Font().SetSize(8);
     tb->SetJustification(TDesignTextJustification::jFull);
     tb->SetText(QStringLiteral("Justified text fills each line to the right edge of the box."));
     auto* pic = AddItem<TDesignBoxItemPicture>(box, 5, 55, 20, 15);

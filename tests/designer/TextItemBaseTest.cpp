@@ -75,7 +75,7 @@ TEST_F(TextFixture, CharAngleDrawsEveryCharacterAlone)
 TEST_F(TextFixture, HintIsGreyAndNeverUnderlined)
 {
     item->SetTextHint(QStringLiteral("Name"));
-    item->Font().Style = TFontStyles{TFontStyle::fsUnderline};
+    item->Font().SetStyle(TFontStyles{TFontStyle::fsUnderline});
     paint();
     ASSERT_EQ(item->LastPieces().size(), 1u);
     EXPECT_EQ(item->LastPieces()[0].text, QStringLiteral("Name"));
@@ -134,7 +134,7 @@ TEST_F(TextFixture, ColourSchemeFillsTheRectangle)
     item->FixColourSchemeColours();
     EXPECT_EQ(item->TextBackgroundStyle(), TTextBackgroundStyle::tbsFullRect);
     EXPECT_EQ(item->Brush().Color(), TColor(0x000000FF));
-    EXPECT_EQ(item->Font().Color, TColor(0x00FFFFFF));
+    EXPECT_EQ(item->Font().Color(), TColor(0x00FFFFFF));
 }
 
 TEST_F(TextFixture, NormalWidthAndSpacingDrawLikeZero)
@@ -160,7 +160,7 @@ TEST_F(TextFixture, OverflowAlignsLeftForThisPaintOnly)
 TEST_F(TextFixture, ClippedTextStaysInsideItsRectangle)
 {
     item->SetText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
-    item->Font().Size = 20;
+    item->Font().SetSize(20);
     item->SetClipped(true);
     paint();
     const TRect r = item->RectPixels().Normalized();
@@ -207,7 +207,7 @@ TEST_F(TextFixture, SettersNormaliseAndFrameModeFixesTheSize)
     item->SetRoundnessMM(1.5);
     EXPECT_DOUBLE_EQ(item->RoundnessMM(), 1.5);
     item->SetFontSizeMM(4.2333);
-    EXPECT_EQ(item->Font().Size, 12);
+    EXPECT_EQ(item->Font().Size(), 12);
 }
 
 TEST(TextItemJson, NewKeysRoundTripAndDefaultsStayOut)

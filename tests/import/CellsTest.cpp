@@ -5,11 +5,6 @@
 
 namespace {
 
-TSelectedCell* Sel(int col, int row, const QString& value, int tab = 0, int sheet = 1)
-{
-    return new TSelectedCell(tab, sheet, col, row, 0, value);
-}
-
 QStringList Values(const TBaseCellList& list)
 {
     QStringList r;

@@ -5,11 +5,6 @@
 
 namespace {
 
-TSelectedCell* Sel(int col, int row, const QString& value, int tab = 0)
-{
-    return new TSelectedCell(tab, 1, col, row, 0, value);
-}
-
 TQuantityCell* Qty(int col, int row, const QString& value, int tab = 0)
 {
     return new TQuantityCell(tab, 1, col, row, 0, value);
