@@ -97,7 +97,7 @@ public:
 void fillPage(TDesignBox& box)
 {
     box.SetPageWidthMM(120);
-    box.SetPageHeightMM(80);
+    box.SetPageHeightMM(100);
     box.GridOptions().SetVisible(true);
     box.Guides().AddGuide(TDesignOrientation::doVert, 60, TPenStyle::psDash, 0x00C08000, 1);
     auto red = [](TDesignBoxItemFilledShape* s) { s->Brush().SetColor(0x004040E0); };
@@ -128,6 +128,21 @@ void fillPage(TDesignBox& box)
     AddItem<TDesignBoxUnknownItem>(box, 85, 62, 20, 10);
     auto* sel = AddItem<TDesignBoxItemRectangle>(box, 60, 62, 20, 10);
     sel->SetSelected(true);
+    // The text kinds the other rows do not show.
+    auto* when = AddItem<TDesignBoxItemDateTime>(box, 5, 80, 25, 8);
+    when->SetTextAutoSize(TDesignTextAutoSize::tasNone);
+    auto* code = AddItem<TDesignBoxBaseBarCodeText>(box, 35, 78, 25, 16);
+    code->SetPlaceHolderText(QStringLiteral("Code"));
+    code->SetShowPlaceholder(true);
+    auto* ohms = AddItem<TDesignBoxItemText>(box, 65, 80, 20, 8);
+    ohms->SetText(QStringLiteral("470"));
+    ohms->SetColourCoded(true);
+    ohms->SetTextMods(TDesignTextMods{TDesignTextMod::tmResistorCoding});
+    auto* linked = AddItem<TDesignBoxItemVirtualTextGraphic>(box, 90, 80, 20, 8);
+    linked->SetOnPaint([](TDesignBoxBaseItem*, plat::Canvas& c, const TRect& r) {
+        c.brush = {0x00F0CAA6, plat::bsSolid};
+        c.FillRect(plat::Rect{r.Left, r.Top, r.Right, r.Bottom});
+    });
 }
 
 } // namespace
