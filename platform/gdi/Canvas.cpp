@@ -1,6 +1,7 @@
 #include "platform/gdi/Canvas.h"
 
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/FontCache.h"
 #include "platform/rtl/Rtl.h"
 
 #include <QFontMetrics>
@@ -585,33 +586,36 @@ void Canvas::InvertRect(const Rect& rect)
 
 // ---- text -----------------------------------------------------------------
 
-QFont Canvas::qfont()
+const CachedFont& Canvas::cachedFont(bool forText)
 {
     font.PixelsPerInch = font.PixelsPerInch > 0 ? font.PixelsPerInch : PixelsPerInchY();
-    return ToQFont(font, m_device);
+    if (!forText)
+        return CachedFontFor(font, m_device);
+    const double wordSpacing = m_breakCount > 0 && m_breakExtra != 0 ? static_cast<double>(m_breakExtra) / m_breakCount : 0;
+    return CachedFontFor(font, m_device, m_charExtra, wordSpacing);
+}
+
+QFont Canvas::qfont()
+{
+    return cachedFont(false).QtFont();
 }
 
 QFont Canvas::qfontForText()
 {
-    QFont f = qfont();
-    if (m_charExtra != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, m_charExtra);
-    if (m_breakCount > 0 && m_breakExtra != 0)
-        f.setWordSpacing(static_cast<double>(m_breakExtra) / m_breakCount);
-    return f;
+    return cachedFont(true).QtFont();
 }
 
 Size Canvas::TextExtent(const QString& text)
 {
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
-    return {fm.horizontalAdvance(text), fm.ascent() + fm.descent()};
+    const CachedFont& cf = cachedFont(true);
+    return {cf.Width(text), cf.Ascent() + cf.Descent()};
 }
 
 TextMetrics Canvas::GetTextMetrics()
 {
-    const QFont f = qfont();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
+    const CachedFont& cf = cachedFont(false);
+    const QFont& f = cf.QtFont();
+    const QFontMetrics& fm = cf.Metrics();
     TextMetrics tm;
     tm.Ascent = fm.ascent();
     tm.Descent = fm.descent();
@@ -653,11 +657,10 @@ QPoint alignOffset(unsigned align, int width, int ascent, int height)
 Rect Canvas::TextBounds(int x, int y, const QString& text)
 {
     const Size ext = TextExtent(text);
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
+    const CachedFont& cf = cachedFont(true);
     const bool cp = m_textAlign & TA_UPDATECP;
     const QPoint ref = cp ? m_penPos.ToQPoint() : QPoint(x, y);
-    const QPoint off = alignOffset(m_textAlign, ext.cx, fm.ascent(), ext.cy);
+    const QPoint off = alignOffset(m_textAlign, ext.cx, cf.Ascent(), ext.cy);
     QTransform t;
     t.translate(ref.x(), ref.y());
     t.rotate(-font.Escapement / 10.0);
@@ -671,22 +674,20 @@ void Canvas::TextOut(int x, int y, const QString& text)
 {
     const bool cp = m_textAlign & TA_UPDATECP;
     const Point ref = cp ? m_penPos : Point{x, y};
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
-    const int width = fm.horizontalAdvance(text);
-    const int height = fm.ascent() + fm.descent();
+    const CachedFont& cf = cachedFont(true);
+    const int width = cf.Width(text);
+    const int height = cf.Ascent() + cf.Descent();
     if (Painter() && !text.isEmpty()) {
         QPainter& p = *m_painter;
-        const QPoint off = alignOffset(m_textAlign, width, fm.ascent(), height);
+        const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
         p.translate(ref.X, ref.Y);
         if (font.Escapement != 0)
             p.rotate(-font.Escapement / 10.0);
         if (brush.Style == bsSolid)
             p.fillRect(QRect(off.x(), off.y(), width, height), ToQColor(brush.BrushColor));
-        p.setFont(f);
         p.setPen(ToQColor(font.FontColor));
         p.setBackgroundMode(Qt::TransparentMode);
-        p.drawText(QPoint(off.x(), off.y() + fm.ascent()), text);
+        cf.Draw(p, QPoint(off.x(), off.y() + cf.Ascent()), text);
     }
     // The platform moves the pen to the end of the text; with UpdateCP that
     // is the position the next text starts from (along the turned baseline).
@@ -712,25 +713,24 @@ void Canvas::TextRect(const Rect& rect, int x, int y, const QString& text)
     QPainter& p = *m_painter;
     if (brush.Style != bsClear)
         p.fillRect(r.ToQRect(), ToQColor(brush.BrushColor));
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
-    const int width = fm.horizontalAdvance(text);
-    const int height = fm.ascent() + fm.descent();
-    const QPoint off = alignOffset(m_textAlign & ~TA_UPDATECP, width, fm.ascent(), height);
+    const CachedFont& cf = cachedFont(true);
+    const int width = cf.Width(text);
+    const int height = cf.Ascent() + cf.Descent();
+    const QPoint off = alignOffset(m_textAlign & ~TA_UPDATECP, width, cf.Ascent(), height);
     p.setClipRect(r.ToQRect(), Qt::IntersectClip);
     p.translate(x, y);
     if (font.Escapement != 0)
         p.rotate(-font.Escapement / 10.0);
-    p.setFont(f);
     p.setPen(ToQColor(font.FontColor));
     p.setBackgroundMode(Qt::TransparentMode);
-    p.drawText(QPoint(off.x(), off.y() + fm.ascent()), text);
+    cf.Draw(p, QPoint(off.x(), off.y() + cf.Ascent()), text);
 }
 
 int Canvas::DrawText(const QString& text, Rect& rect, unsigned format)
 {
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
+    const CachedFont& cf = cachedFont(true);
+    const QFont& f = cf.QtFont();
+    const QFontMetrics& fm = cf.Metrics();
     int flags = 0;
     if (format & DT_CENTER)
         flags |= Qt::AlignHCenter;

@@ -40,6 +40,7 @@ class QPaintDevice;
 namespace plat {
 
 class Bitmap;
+class CachedFont;
 
 enum PenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 
@@ -240,6 +241,9 @@ private:
     void drawImage(const Rect& r, const QImage& image, bool stretch, const QImage* mask);
     QFont qfont();
     QFont qfontForText();
+    // The font of the next text call from the thread's font cache; forText
+    // adds the character and word spacing.
+    const CachedFont& cachedFont(bool forText);
 
     QPaintDevice* m_device = nullptr;
     QPainter* m_painter = nullptr;
