@@ -140,7 +140,13 @@ void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat
         const auto* src = reinterpret_cast<const uint32_t*>(work.constScanLine(0));
         QImage row(dw, 1, QImage::Format_RGB32);
         auto* out = reinterpret_cast<uint32_t*>(row.scanLine(0));
-        for (int x = 0; x < dw; ++x) out[x] = src[int64_t(x) * usedW / dw] | 0xFF000000u;
+        // Source column x * usedW / dw, stepped without a division per pixel.
+        int sx = 0, acc = 0;
+        for (int x = 0; x < dw; ++x) {
+            out[x] = src[sx] | 0xFF000000u;
+            acc += usedW;
+            while (acc >= dw) acc -= dw, ++sx;
+        }
         canvas.StretchDraw(target, row);
         return;
     }
@@ -236,10 +242,12 @@ void TBarcode::ClearRectUsed() {
 }
 
 void TBarcode::AddToRectUsed(const plat::Rect& r) {
-    RectUsed.Left = std::min({RectUsed.Left, r.Left, r.Right});
-    RectUsed.Right = std::max({RectUsed.Right, r.Left, r.Right});
-    RectUsed.Top = std::min({RectUsed.Top, r.Top, r.Bottom});
-    RectUsed.Bottom = std::max({RectUsed.Bottom, r.Top, r.Bottom});
+    const auto [x0, x1] = std::minmax(r.Left, r.Right);
+    const auto [y0, y1] = std::minmax(r.Top, r.Bottom);
+    RectUsed.Left = std::min(RectUsed.Left, x0);
+    RectUsed.Right = std::max(RectUsed.Right, x1);
+    RectUsed.Top = std::min(RectUsed.Top, y0);
+    RectUsed.Bottom = std::max(RectUsed.Bottom, y1);
 }
 
 QString TBarcode::PrepText(const QString& text, bool, const QString&) {
@@ -275,9 +283,18 @@ void TBarcode::DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark) {
         break;
     }
     const plat::Rect rect{l, t, r, b};
-    if (dark) {
+    if (dark && &Canvas == fWork.canvas && Canvas.brush.BrushColor == fWork.color &&
+        Canvas.brush.Style == plat::bsSolid && !Canvas.HasClip() && !Canvas.IsPainting() &&
+        Canvas.WorldTransform().isIdentity()) {
         // The work bitmap is written directly: a drawing call per element
         // costs more than its pixels.
+        const int cl = std::max(l, 0), cr = std::min(r, fWork.width);
+        const int ct = std::max(t, 0), cb = std::min(b, fWork.height);
+        for (int yy = ct; cl < cr && yy < cb; ++yy) {
+            uint32_t* line = fWork.bits + fWork.stride * yy;
+            std::fill(line + cl, line + cr, fWork.pixel);
+        }
+    } else if (dark) {
         QImage* img = Canvas.IsPainting() ? nullptr : Canvas.Image();
         if (img && img->format() == QImage::Format_RGB32 && !Canvas.HasClip() &&
             Canvas.WorldTransform().isIdentity()) {
@@ -367,18 +384,22 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
     plat::Rect Sym;
     plat::Rect R = ClipRect;
     if (direct) {
-        // Same pixels as a 1:1 work bitmap, drawn where they belong.
+        // Same pixels as a 1:1 work bitmap, drawn where they belong. The
+        // symbol fills its own rectangle with the light colour; the rest of
+        // the destination is filled here.
+        const plat::Rect absS = plat::OffsetRect(S, ClipRect.Left, ClipRect.Top);
         toCanvas.brush = {fWhiteColor, plat::bsSolid};
-        toCanvas.FillRect(ClipRect);
+        if (absS != ClipRect) toCanvas.FillRect(ClipRect);
         toCanvas.brush = {fBlackColor, plat::bsSolid};
         toCanvas.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
-        const plat::Rect absS = plat::OffsetRect(S, ClipRect.Left, ClipRect.Top);
         Sym = DrawSymbol(txtEncoded, toCanvas, absS, Option);
         if (!RectUsedEmpty()) FLastSymbolRect = Sym;
         Sym = plat::OffsetRect(Sym, -ClipRect.Left, -ClipRect.Top);
     } else {
         int workW = W;
         if (!withHeight) workW = std::max(W, SymbolModules(txtEncoded));
+        // Bars from the top row down to barLenH: one row holds the symbol.
+        if (!withHeight && FullHeightBars() && Dir == dirLeftRight && barPosY == 0) barLenH = 1;
         const int workH = withHeight ? H : std::max(1, barLenH);
         QImage work(workW, workH, QImage::Format_RGB32);
         work.fill(plat::ToQColor(fWhiteColor));
@@ -387,6 +408,12 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
             wc.brush = {fBlackColor, plat::bsSolid};
             wc.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
             wc.font.Assign(toCanvas.font);
+            fWork = {&wc, reinterpret_cast<uint32_t*>(work.bits()), work.bytesPerLine() / 4, work.width(), work.height(),
+                     fBlackColor, plat::ToQColor(fBlackColor).rgb() | 0xFF000000u};
+            struct Forget {
+                WorkPixels& w;
+                ~Forget() { w = {}; }
+            } forget{fWork};
             Sym = DrawSymbol(txtEncoded, wc, S, Option);
             wc.End();
         }

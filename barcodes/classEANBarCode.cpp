@@ -129,12 +129,23 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
         Canvas.brush = {c, plat::bsSolid};
         Canvas.FillRect(r);
     };
-    fill(aRect, fWhite);
     const int pc = std::clamp(BorderSizePc, 0, 20);
     const int bx = int(plat::RoundHalfEven(aRect.Width() * pc / 100.0));
     const int by = int(plat::RoundHalfEven(aRect.Height() * pc / 100.0));
     const int b = std::min(bx, by);
     const plat::Rect R = plat::InflateRect(aRect, -b, -b);
+    // Light modules are the background; one rectangle per dark run. A plain
+    // raster target takes the bars as one row copied down instead: the same
+    // pixels without a fill per bar and scan line. The background is then
+    // filled around the bars only.
+    const QImage* img = Canvas.Image();
+    const bool asRow = img && fErrorMessage.isEmpty() && !Canvas.IsPainting() && !Canvas.HasClip() &&
+                       Canvas.WorldTransform().isIdentity() && Canvas.copyMode == plat::cmSrcCopy &&
+                       !Canvas.smoothStretch &&
+                       (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
+                        img->format() == QImage::Format_ARGB32_Premultiplied) &&
+                       !R.IsEmpty() && !Encoded.isEmpty();
+    if (!asRow) fill(aRect, fWhite);
     if (R.IsEmpty() || Encoded.isEmpty()) {
         Canvas.RestoreDC(saved);
         return R;
@@ -165,6 +176,17 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
     } else {
         x0 = std::max(R.Left, (R.Width() - m * M) / 2 + R.Left);
     }
+    // The digit size follows from the module width alone.
+    int dh = 0, ty = R.Bottom;
+    if (full) {
+        cx = Canvas.TextWidth(QString(fPlainText[0]));
+        while (7 * M < cx && Canvas.font.Size() > 1) {
+            Canvas.font.SetSize(Canvas.font.Size() - 1);
+            cx = Canvas.TextWidth(QString(fPlainText[0]));
+        }
+        dh = Canvas.GetTextMetrics().Height;
+        ty = R.Bottom - dh;
+    }
 
     // Refused data draws no bars at all: the placeholder pattern is itself a
     // valid symbol and would scan as a wrong number. A crossed frame in the
@@ -178,21 +200,28 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
         Canvas.MoveTo(R.Left, R.Bottom - 1);
         Canvas.LineTo(R.Right, R.Top - 1);
     }
-    // Light modules are already filled; one rectangle per dark run. A plain
-    // raster target takes the bars as one row copied down instead: the same
-    // pixels without a fill per bar and scan line.
-    const QImage* img = Canvas.Image();
-    const bool asRow = img && fErrorMessage.isEmpty() && !Canvas.IsPainting() && !Canvas.HasClip() &&
-                       Canvas.WorldTransform().isIdentity() && Canvas.copyMode == plat::cmSrcCopy &&
-                       !Canvas.smoothStretch &&
-                       (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
-                        img->format() == QImage::Format_ARGB32_Premultiplied);
-    if (asRow && m > 0) {
-        QImage row(m * M, 1, QImage::Format_RGB32);
-        auto* out = reinterpret_cast<QRgb*>(row.scanLine(0));
-        const QRgb dark = plat::ToQColor(fBlack).rgb() | 0xFF000000u, light = plat::ToQColor(fWhite).rgb() | 0xFF000000u;
-        for (int i = 0; i < m; ++i) std::fill(out + i * M, out + (i + 1) * M, Encoded[i] == QLatin1Char('1') ? dark : light);
-        Canvas.StretchDraw({x0, R.Top, x0 + m * M, R.Bottom}, row);
+    if (asRow) {
+        // EAN-13 bars end half a digit height above the bottom (the light
+        // band below is filled next anyway) when they lie inside R.
+        const int barRight = x0 + m * M;
+        int barBottom = R.Bottom;
+        if (full && ean13 && x0 >= R.Left && barRight <= R.Right) barBottom = std::clamp(ty + dh / 2, R.Top, R.Bottom);
+        auto light = [&](int l, int t, int r, int bt) {
+            if (l < r && t < bt) fill({l, t, r, bt}, fWhite);
+        };
+        light(aRect.Left, aRect.Top, aRect.Right, R.Top);
+        light(aRect.Left, barBottom, aRect.Right, aRect.Bottom);
+        light(aRect.Left, R.Top, std::min(x0, aRect.Right), barBottom);
+        light(std::max(barRight, aRect.Left), R.Top, aRect.Right, barBottom);
+        if (barBottom > R.Top) {
+            QImage row(m * M, 1, QImage::Format_RGB32);
+            auto* out = reinterpret_cast<QRgb*>(row.scanLine(0));
+            const QRgb dark = plat::ToQColor(fBlack).rgb() | 0xFF000000u,
+                       lightRgb = plat::ToQColor(fWhite).rgb() | 0xFF000000u;
+            for (int i = 0; i < m; ++i)
+                std::fill(out + i * M, out + (i + 1) * M, Encoded[i] == QLatin1Char('1') ? dark : lightRgb);
+            Canvas.StretchDraw({x0, R.Top, barRight, barBottom}, row);
+        }
     }
     for (int i = 0; i < m && fErrorMessage.isEmpty() && !asRow;) {
         int e = i + 1;
@@ -202,19 +231,20 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
     }
 
     if (full) {
-        cx = Canvas.TextWidth(QString(fPlainText[0]));
-        while (7 * M < cx && Canvas.font.Size() > 1) {
-            Canvas.font.SetSize(Canvas.font.Size() - 1);
-            cx = Canvas.TextWidth(QString(fPlainText[0]));
-        }
-        const int dh = Canvas.GetTextMetrics().Height;
-        const int ty = R.Bottom - dh;
-        auto digits = [&](int x, int slot, const QString& text) {
+        // Each digit centred in its slot; the font is measured once per
+        // digit value, not per position.
+        int advance[10];
+        for (int d = 0; d < 10; ++d) advance[d] = -1;
+        auto digits = [&](int x, int slot, int from, int count) {
             Canvas.brush = {fWhite, plat::bsSolid};
-            for (int i = 0; i < text.size(); ++i) {
-                const int adv = Canvas.TextWidth(QString(text[i]));
-                Canvas.TextOut(x + slot * i + (slot - adv) / 2, ty, QString(text[i]));
+            int xs[13];
+            for (int i = 0; i < count; ++i) {
+                const QChar ch = fPlainText[from + i];
+                int& adv = advance[ch.unicode() - '0'];
+                if (adv < 0) adv = Canvas.TextWidth(QString(ch));
+                xs[i] = x + slot * i + (slot - adv) / 2;
             }
+            Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, QStringView(fPlainText).mid(from, count));
         };
         if (ean13) {
             fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
@@ -222,14 +252,14 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
             fill({x0 + 50 * M, ty, x0 + 92 * M, R.Bottom}, fWhite);
             const int lead = std::max(R.Left, x0 - cx - 1);
             fill({lead, ty, lead + cx, R.Bottom}, fWhite);
-            digits(lead, cx, fPlainText.left(1));
-            digits(x0 + 3 * M, 7 * M, fPlainText.mid(1, 6));
-            digits(x0 + 50 * M, 7 * M, fPlainText.mid(7, 6));
+            digits(lead, cx, 0, 1);
+            digits(x0 + 3 * M, 7 * M, 1, 6);
+            digits(x0 + 50 * M, 7 * M, 7, 6);
         } else {
             fill({x0 + 3 * M, ty, x0 + 31 * M, R.Bottom}, fWhite);
             fill({x0 + 36 * M, ty, x0 + 64 * M, R.Bottom}, fWhite);
-            digits(x0 + 3 * M, 7 * M, fPlainText.mid(0, 4));
-            digits(x0 + 36 * M, 7 * M, fPlainText.mid(4, 4));
+            digits(x0 + 3 * M, 7 * M, 0, 4);
+            digits(x0 + 36 * M, 7 * M, 4, 4);
         }
     }
 

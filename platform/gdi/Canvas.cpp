@@ -705,6 +705,38 @@ void Canvas::TextOut(int x, int y, const QString& text)
     }
 }
 
+void Canvas::TextOutEach(std::span<const int> xs, int y, QStringView text)
+{
+    const qsizetype n = std::min(qsizetype(xs.size()), text.size());
+    if (n == 0)
+        return;
+    if ((m_textAlign & TA_UPDATECP) || font.Escapement != 0) {
+        for (qsizetype i = 0; i < n; ++i)
+            TextOut(xs[size_t(i)], y, text.mid(i, 1).toString());
+        return;
+    }
+    const CachedFont& cf = cachedFont(true);
+    const int height = cf.Ascent() + cf.Descent();
+    if (QPainter* painter = Painter()) {
+        QPainter& p = *painter;
+        const QTransform base = p.transform();
+        p.setPen(ToQColor(font.FontColor));
+        p.setBackgroundMode(Qt::TransparentMode);
+        const QColor background = ToQColor(brush.BrushColor);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QStringView ch = text.mid(i, 1);
+            const int width = cf.Width(ch);
+            const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+            p.setTransform(base);
+            p.translate(xs[size_t(i)], y);
+            if (brush.Style == bsSolid)
+                p.fillRect(QRect(off.x(), off.y(), width, height), background);
+            cf.Draw(p, QPoint(off.x(), off.y() + cf.Ascent()), ch);
+        }
+    }
+    m_penPos = {xs[size_t(n - 1)] + cf.Width(text.mid(n - 1, 1)), y};
+}
+
 void Canvas::TextRect(const Rect& rect, int x, int y, const QString& text)
 {
     const Rect r = rect.Normalized();

@@ -166,6 +166,9 @@ public:
 
     // Text. TextOut moves the pen position to the end of the text.
     void TextOut(int x, int y, const QString& text);
+    // TextOut(x[i], y, text[i]) for each character in turn, the painter set
+    // up once (rows of separately placed digits).
+    void TextOutEach(std::span<const int> x, int y, QStringView text);
     // Text at (x, y) clipped to r; r filled with the brush first unless the
     // brush is clear.
     void TextRect(const Rect& r, int x, int y, const QString& text);
