@@ -231,20 +231,19 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
     }
 
     if (full) {
-        // Each digit centred in its slot; the font is measured once per
-        // digit value, not per position.
+        // Each digit centred in its slot, all on one line drawn in one go;
+        // the font is measured once per digit value, not per position.
         int advance[10];
         for (int d = 0; d < 10; ++d) advance[d] = -1;
-        auto digits = [&](int x, int slot, int from, int count) {
-            Canvas.brush = {fWhite, plat::bsSolid};
-            int xs[13];
-            for (int i = 0; i < count; ++i) {
-                const QChar ch = fPlainText[from + i];
+        int xs[13];
+        int count = 0;
+        auto digits = [&](int x, int slot, int n) {
+            for (int i = 0; i < n; ++i, ++count) {
+                const QChar ch = fPlainText[count];
                 int& adv = advance[ch.unicode() - '0'];
                 if (adv < 0) adv = Canvas.TextWidth(QString(ch));
-                xs[i] = x + slot * i + (slot - adv) / 2;
+                xs[count] = x + slot * i + (slot - adv) / 2;
             }
-            Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, QStringView(fPlainText).mid(from, count));
         };
         if (ean13) {
             fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
@@ -252,15 +251,17 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
             fill({x0 + 50 * M, ty, x0 + 92 * M, R.Bottom}, fWhite);
             const int lead = std::max(R.Left, x0 - cx - 1);
             fill({lead, ty, lead + cx, R.Bottom}, fWhite);
-            digits(lead, cx, 0, 1);
-            digits(x0 + 3 * M, 7 * M, 1, 6);
-            digits(x0 + 50 * M, 7 * M, 7, 6);
+            digits(lead, cx, 1);
+            digits(x0 + 3 * M, 7 * M, 6);
+            digits(x0 + 50 * M, 7 * M, 6);
         } else {
             fill({x0 + 3 * M, ty, x0 + 31 * M, R.Bottom}, fWhite);
             fill({x0 + 36 * M, ty, x0 + 64 * M, R.Bottom}, fWhite);
-            digits(x0 + 3 * M, 7 * M, 0, 4);
-            digits(x0 + 36 * M, 7 * M, 4, 4);
+            digits(x0 + 3 * M, 7 * M, 4);
+            digits(x0 + 36 * M, 7 * M, 4);
         }
+        Canvas.brush = {fWhite, plat::bsSolid};
+        Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, QStringView(fPlainText).first(count));
     }
 
     if (!fErrorMessage.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -705,6 +706,64 @@ void Canvas::TextOut(int x, int y, const QString& text)
     }
 }
 
+// The characters of TextOutEach as one glyph run after all their cells are
+// filled: the same pixels as cell, glyph, cell, glyph ... as long as no
+// glyph reaches into a later character's cell. Only on an untransformed
+// (whole-pixel shifted) image; false when it does not apply.
+bool Canvas::drawCharsAsRun(const CachedFont& cf, std::span<const int> xs, int y, QStringView text)
+{
+    const QTransform t = m_world * m_baseTransform;
+    if (!Image() || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()) || !cf.IsSimple(text))
+        return false;
+    const qsizetype n = text.size();
+    const int height = cf.Ascent() + cf.Descent();
+    const bool opaque = brush.Style == bsSolid;
+    QVarLengthArray<QRect, 16> cells(n);
+    QVarLengthArray<QPoint, 16> origins(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int width = cf.Width(text.mid(i, 1));
+        const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+        cells[i] = QRect(xs[size_t(i)] + off.x(), y + off.y(), width, height);
+        origins[i] = QPoint(xs[size_t(i)] + off.x(), y + off.y() + cf.Ascent());
+    }
+    if (opaque) {
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            const QRect ink = cf.InkBounds(text[i]).translated(origins[i]);
+            for (qsizetype k = i + 1; k < n && !ink.isEmpty(); ++k)
+                if (ink.intersects(cells[k]))
+                    return false;
+        }
+        // Straight into the image while no painter is open, else as
+        // TextOut fills them.
+        const QColor background = ToQColor(brush.BrushColor);
+        for (const QRect& c : cells) {
+            if (!m_painter)
+                FillRect(Rect::FromQRect(c));
+            else if (QPainter* p = Painter())
+                p->fillRect(c, background);
+        }
+    }
+    QPainter* p = Painter();
+    if (!p)
+        return true;
+    p->setPen(ToQColor(font.FontColor));
+    p->setBackgroundMode(Qt::TransparentMode);
+    if (cf.DrawChars(*p, std::span<const QPoint>(origins.data(), size_t(n)), text))
+        return true;
+    // The painter cannot take glyph runs after all: the cells, filled
+    // again, get their characters one by one.
+    const QTransform base = p->transform();
+    for (qsizetype i = 0; i < n; ++i) {
+        p->setTransform(base);
+        p->translate(origins[i].x(), cells[i].top());
+        if (opaque)
+            p->fillRect(QRect(0, 0, cells[i].width(), height), ToQColor(brush.BrushColor));
+        cf.Draw(*p, QPoint(0, cf.Ascent()), text.mid(i, 1));
+    }
+    return true;
+}
+
 void Canvas::TextOutEach(std::span<const int> xs, int y, QStringView text)
 {
     const qsizetype n = std::min(qsizetype(xs.size()), text.size());
@@ -717,6 +776,10 @@ void Canvas::TextOutEach(std::span<const int> xs, int y, QStringView text)
     }
     const CachedFont& cf = cachedFont(true);
     const int height = cf.Ascent() + cf.Descent();
+    if (drawCharsAsRun(cf, xs.first(size_t(n)), y, text.first(n))) {
+        m_penPos = {xs[size_t(n - 1)] + cf.Width(text.mid(n - 1, 1)), y};
+        return;
+    }
     if (QPainter* painter = Painter()) {
         QPainter& p = *painter;
         const QTransform base = p.transform();

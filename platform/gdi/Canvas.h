@@ -247,6 +247,7 @@ private:
     // The font of the next text call from the thread's font cache; forText
     // adds the character and word spacing.
     const CachedFont& cachedFont(bool forText);
+    bool drawCharsAsRun(const CachedFont& cf, std::span<const int> xs, int y, QStringView text);
 
     QPaintDevice* m_device = nullptr;
     QPainter* m_painter = nullptr;

@@ -131,6 +131,41 @@ bool glyphRunPainter(QPainter& p)
 
 } // namespace
 
+bool CachedFont::DrawChars(QPainter& p, std::span<const QPoint> origins, QStringView chars) const
+{
+    const qsizetype n = chars.size();
+    if (n == 0 || qsizetype(origins.size()) != n || m_decorated || !glyphRunPainter(p) || !prepare(chars) ||
+        !m_drawable)
+        return false;
+    QVarLengthArray<quint32, 64> glyphs(n);
+    QVarLengthArray<QPointF, 64> positions(n);
+    const QPoint o = origins[0];
+    for (qsizetype i = 0; i < n; ++i) {
+        glyphs[i] = m_glyph[size_t(chars[i].unicode() - kFirst)];
+        positions[i] = QPointF(origins[size_t(i)] - o);
+    }
+    m_run.setRawData(glyphs.constData(), positions.constData(), int(n));
+    p.drawGlyphRun(QPointF(o), m_run);
+    return true;
+}
+
+QRect CachedFont::InkBounds(QChar ch) const
+{
+    const int i = int(ch.unicode()) - kFirst;
+    if (i < 0 || i >= kCount || m_state[size_t(i)] != Simple)
+        return {};
+    if (!m_inkKnown[size_t(i)]) {
+        // The outline's box, widened by two pixels for hinting and
+        // antialiasing.
+        const QRectF box = m_raw.boundingRect(m_glyph[size_t(i)]);
+        m_ink[size_t(i)] = box.isEmpty() ? QRect()
+                                         : QRect(QPoint(int(std::floor(box.left())) - 2, int(std::floor(box.top())) - 2),
+                                                 QPoint(int(std::ceil(box.right())) + 1, int(std::ceil(box.bottom())) + 1));
+        m_inkKnown[size_t(i)] = true;
+    }
+    return m_ink[size_t(i)];
+}
+
 void CachedFont::Draw(QPainter& p, QPoint origin, QStringView text) const
 {
     if (text.isEmpty())

@@ -23,6 +23,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <span>
 
 class QPainter;
 class QPaintDevice;
@@ -49,6 +50,14 @@ public:
     // cached glyphs rather than shaped.
     bool IsSimple(QStringView text) const;
 
+    // One glyph run for characters each placed with its own origin (baseline
+    // start, painter coordinates): what Draw would give for each character
+    // in turn. False, drawing nothing, where the glyph path does not apply.
+    bool DrawChars(QPainter& painter, std::span<const QPoint> origins, QStringView chars) const;
+    // Pixels a simple character's glyph may touch, relative to its origin
+    // (empty for blank glyphs); only for characters IsSimple accepts.
+    QRect InkBounds(QChar ch) const;
+
     CachedFont(const QFont& font, QPaintDevice* device, bool spaced);
     CachedFont(const CachedFont&) = delete;
     CachedFont& operator=(const CachedFont&) = delete;
@@ -72,6 +81,8 @@ private:
     mutable std::array<uint8_t, kCount> m_state{};
     mutable std::array<uint32_t, kCount> m_glyph{};
     mutable std::array<int32_t, kCount> m_advance{}; // 26.6 fixed point
+    mutable std::array<QRect, kCount> m_ink{};
+    mutable std::array<bool, kCount> m_inkKnown{};
     mutable QGlyphRun m_run;
 };
 
