@@ -5,6 +5,7 @@
 
 #include "barcodes/classEANBarCode.h"
 #include "barcodes/classGS1Data.h"
+#include "platform/gdi/FontCache.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/vcl/ClassRegistry.h"
 
@@ -170,6 +171,26 @@ void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat
     }
     const QImage src = usedW == work.width() ? work : work.copy(0, 0, usedW, work.height());
     canvas.Draw(target.Left, target.Top, stretchNearest(src, QSize(target.Width(), target.Height())));
+}
+
+// Caption point sizes fitted to a caption height, per thread.
+struct CaptionFit {
+    plat::Font font; // at the size the fit starts from
+    int dpi = 0;
+    int T = 0;
+    unsigned generation = 0;
+    int size = 0;
+};
+
+std::vector<CaptionFit>& captionFits() {
+    thread_local std::vector<CaptionFit> fits;
+    return fits;
+}
+
+void rememberCaptionFit(CaptionFit fit) {
+    auto& fits = captionFits();
+    if (fits.size() >= 32) fits.erase(fits.begin());
+    fits.push_back(std::move(fit));
 }
 
 } // namespace
@@ -374,9 +395,22 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
             toCanvas.font.SetSize(size);
             measure();
         };
-        setSize(size);
-        for (int guard = 0; captionH < T && guard < 4000; ++guard) setSize(size + 1);
-        while (captionH > T && size > 1) setSize(size - 1);
+        // The fit to the height depends on the font and the device only,
+        // never on the text: labels of one layout ask the same question.
+        const int dpi = toCanvas.PixelsPerInchY();
+        const unsigned generation = plat::FontCacheGeneration();
+        CaptionFit* known = nullptr;
+        for (CaptionFit& f : captionFits())
+            if (f.T == T && f.dpi == dpi && f.generation == generation && f.font == toCanvas.font) known = &f;
+        if (known) {
+            setSize(known->size);
+        } else {
+            const plat::Font start = toCanvas.font;
+            setSize(size);
+            for (int guard = 0; captionH < T && guard < 4000; ++guard) setSize(size + 1);
+            while (captionH > T && size > 1) setSize(size - 1);
+            rememberCaptionFit({start, dpi, T, generation, size});
+        }
         while (captionW > W && size > 1) setSize(size - 1);
         S.Bottom -= captionH;
     }

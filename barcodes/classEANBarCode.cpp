@@ -89,26 +89,31 @@ QString TEAN13Painter::EncodeEAN13(const QString& code) {
     const QString d = Normalise(code, 13, QStringLiteral("EAN-13"));
     if (d.isEmpty()) return QString::fromLatin1(kPlaceholder13);
     const char* parity = kParity[d[0].unicode() - '0'];
-    QString out = QStringLiteral("101");
+    QString out;
+    out.reserve(95);
+    out += QLatin1String("101");
     for (int i = 1; i <= 6; ++i) {
         const char p = parity[i - 1];
         if (p != 'O' && p != 'E') throw plat::Exception(QStringLiteral("Invalid parity character"));
-        out += SetPattern(p == 'O' ? 'A' : 'B', d[i].unicode() - '0');
+        const int digit = d[i].unicode() - '0';
+        out += QLatin1String(p == 'O' ? kSetA[digit] : kSetB[digit]);
     }
-    out += QStringLiteral("01010");
-    for (int i = 7; i <= 12; ++i) out += SetPattern('C', d[i].unicode() - '0');
-    out += QStringLiteral("101");
+    out += QLatin1String("01010");
+    for (int i = 7; i <= 12; ++i) out += QLatin1String(kSetC[d[i].unicode() - '0']);
+    out += QLatin1String("101");
     return out;
 }
 
 QString TEAN8Painter::encodeEAN8(const QString& Code) {
     const QString d = Normalise(Code, 8, QStringLiteral("EAN-8"));
     if (d.isEmpty()) return QString::fromLatin1(kPlaceholder8);
-    QString out = QStringLiteral("101");
-    for (int i = 0; i < 4; ++i) out += SetPattern('A', d[i].unicode() - '0');
-    out += QStringLiteral("01010");
-    for (int i = 4; i < 8; ++i) out += SetPattern('C', d[i].unicode() - '0');
-    out += QStringLiteral("101");
+    QString out;
+    out.reserve(67);
+    out += QLatin1String("101");
+    for (int i = 0; i < 4; ++i) out += QLatin1String(kSetA[d[i].unicode() - '0']);
+    out += QLatin1String("01010");
+    for (int i = 4; i < 8; ++i) out += QLatin1String(kSetC[d[i].unicode() - '0']);
+    out += QLatin1String("101");
     return out;
 }
 

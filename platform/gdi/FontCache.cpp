@@ -294,11 +294,17 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
         c.clear();
         c.generation = gen;
     }
-    Key key{font.Name, font.Height, font.Width, font.Style, int(font.Quality), font.PixelsPerInch,
-            device ? device->logicalDpiY() : -1, charExtra, wordSpacing};
+    const int dpi = device ? device->logicalDpiY() : -1;
     ++c.tick;
-    if (c.last && *c.lastKey == key)
-        return *c.last;
+    if (c.last) {
+        const Key& k = *c.lastKey;
+        if (k.height == font.Height && k.width == font.Width && k.style == font.Style &&
+            k.quality == int(font.Quality) && k.ppi == font.PixelsPerInch && k.dpi == dpi && k.charExtra == charExtra &&
+            k.wordSpacing == wordSpacing && k.name == font.Name)
+            return *c.last;
+    }
+    Key key{font.Name, font.Height, font.Width, font.Style, int(font.Quality), font.PixelsPerInch, dpi, charExtra,
+            wordSpacing};
     auto it = c.map.find(key);
     if (it == c.map.end()) {
         if (c.map.size() >= kMaxEntries) {
@@ -321,6 +327,11 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
     c.lastKey = &it->first;
     c.last = it->second.font.get();
     return *c.last;
+}
+
+unsigned FontCacheGeneration()
+{
+    return g_generation.load(std::memory_order_relaxed);
 }
 
 int FontCacheSize()

@@ -94,5 +94,8 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
 // Entries of the calling thread's cache (for tests) and dropping them.
 int FontCacheSize();
 void ClearFontCache();
+// Changes whenever cached fonts may have become stale (font database
+// changed): callers keeping answers derived from font metrics compare it.
+unsigned FontCacheGeneration();
 
 } // namespace plat
