@@ -262,15 +262,6 @@ void TBarcode::ClearRectUsed() {
     RectUsed = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0};
 }
 
-void TBarcode::AddToRectUsed(const plat::Rect& r) {
-    const auto [x0, x1] = std::minmax(r.Left, r.Right);
-    const auto [y0, y1] = std::minmax(r.Top, r.Bottom);
-    RectUsed.Left = std::min(RectUsed.Left, x0);
-    RectUsed.Right = std::max(RectUsed.Right, x1);
-    RectUsed.Top = std::min(RectUsed.Top, y0);
-    RectUsed.Bottom = std::max(RectUsed.Bottom, y1);
-}
-
 QString TBarcode::PrepText(const QString& text, bool, const QString&) {
     FLastError.clear();
     FCaption = text;
@@ -338,6 +329,25 @@ void TBarcode::DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark) {
 
 void TBarcode::DrawBarPattern(uint32_t Pattern, plat::Canvas& Canvas, int Modules, int Height) {
     if (Height == 0) Height = barLenH;
+    if (Dir == dirLeftRight && Height > 0 && Modules > 0 && &Canvas == fWork.canvas &&
+        Canvas.brush.BrushColor == fWork.color && Canvas.brush.Style == plat::bsSolid && !Canvas.HasClip() &&
+        !Canvas.IsPainting() && Canvas.WorldTransform().isIdentity()) {
+        // What DrawElement does run by run, on the work bitmap in one pass.
+        const int x = barPosX, y = barPosY;
+        const int ct = std::max(y, 0), cb = std::min(y + Height, fWork.height);
+        for (int k = 0; k < Modules;) {
+            const bool bit = (Pattern >> k) & 1u;
+            int n = 1;
+            while (k + n < Modules && (((Pattern >> (k + n)) & 1u) != 0) == bit) ++n;
+            const int cl = std::max(x + k, 0), cr = std::min(x + k + n, fWork.width);
+            for (int yy = ct; bit && cl < cr && yy < cb; ++yy)
+                std::fill(fWork.bits + fWork.stride * yy + cl, fWork.bits + fWork.stride * yy + cr, fWork.pixel);
+            k += n;
+        }
+        AddToRectUsed({x, y, x + Modules, y + Height});
+        barPosX = x + Modules;
+        return;
+    }
     int k = 0;
     while (k < Modules) {
         const bool bit = (Pattern >> k) & 1u;

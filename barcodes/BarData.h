@@ -5,6 +5,7 @@
 // modules on a work bitmap, one pixel per module), one stretch of the work
 // bitmap into the destination, then the caption.
 #include <QString>
+#include <algorithm>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -157,7 +158,14 @@ public:
     const plat::Rect& GetRectUsed() const { return RectUsed; }
     bool RectUsedEmpty() const { return RectUsed.Left == std::numeric_limits<int>::max(); }
     void ClearRectUsed();
-    void AddToRectUsed(const plat::Rect& r);
+    void AddToRectUsed(const plat::Rect& r) {
+        const auto [x0, x1] = std::minmax(r.Left, r.Right);
+        const auto [y0, y1] = std::minmax(r.Top, r.Bottom);
+        RectUsed.Left = std::min(RectUsed.Left, x0);
+        RectUsed.Right = std::max(RectUsed.Right, x1);
+        RectUsed.Top = std::min(RectUsed.Top, y0);
+        RectUsed.Bottom = std::max(RectUsed.Bottom, y1);
+    }
 
     // One symbol character of a one-dimensional symbology: the low Modules
     // bits of Pattern from the least significant, 1 dark.

@@ -205,11 +205,12 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
         Canvas.MoveTo(R.Left, R.Bottom - 1);
         Canvas.LineTo(R.Right, R.Top - 1);
     }
+    // Rows from barBottom down are light across aRect once the bars are drawn.
+    int barBottom = R.Bottom;
     if (asRow) {
         // EAN-13 bars end half a digit height above the bottom (the light
         // band below is filled next anyway) when they lie inside R.
         const int barRight = x0 + m * M;
-        int barBottom = R.Bottom;
         if (full && ean13 && x0 >= R.Left && barRight <= R.Right) barBottom = std::clamp(ty + dh / 2, R.Top, R.Bottom);
         auto light = [&](int l, int t, int r, int bt) {
             if (l < r && t < bt) fill({l, t, r, bt}, fWhite);
@@ -250,18 +251,20 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
                 xs[count] = x + slot * i + (slot - adv) / 2;
             }
         };
+        // What the bars left light need not be filled again.
+        const int lightFrom = asRow ? std::max(barBottom, ty) : R.Bottom;
         if (ean13) {
-            fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
-            fill({x0 + 3 * M, ty, x0 + 45 * M, R.Bottom}, fWhite);
-            fill({x0 + 50 * M, ty, x0 + 92 * M, R.Bottom}, fWhite);
+            if (!asRow || barBottom > ty + dh / 2) fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
+            fill({x0 + 3 * M, ty, x0 + 45 * M, lightFrom}, fWhite);
+            fill({x0 + 50 * M, ty, x0 + 92 * M, lightFrom}, fWhite);
             const int lead = std::max(R.Left, x0 - cx - 1);
-            fill({lead, ty, lead + cx, R.Bottom}, fWhite);
+            if (!asRow || lead + cx > x0) fill({lead, ty, lead + cx, R.Bottom}, fWhite);
             digits(lead, cx, 1);
             digits(x0 + 3 * M, 7 * M, 6);
             digits(x0 + 50 * M, 7 * M, 6);
         } else {
-            fill({x0 + 3 * M, ty, x0 + 31 * M, R.Bottom}, fWhite);
-            fill({x0 + 36 * M, ty, x0 + 64 * M, R.Bottom}, fWhite);
+            fill({x0 + 3 * M, ty, x0 + 31 * M, lightFrom}, fWhite);
+            fill({x0 + 36 * M, ty, x0 + 64 * M, lightFrom}, fWhite);
             digits(x0 + 3 * M, 7 * M, 4);
             digits(x0 + 36 * M, 7 * M, 4);
         }

@@ -615,16 +615,14 @@ Size Canvas::TextExtent(const QString& text)
 TextMetrics Canvas::GetTextMetrics()
 {
     const CachedFont& cf = cachedFont(false);
-    const QFont& f = cf.QtFont();
-    const QFontMetrics& fm = cf.Metrics();
     TextMetrics tm;
-    tm.Ascent = fm.ascent();
-    tm.Descent = fm.descent();
+    tm.Ascent = cf.Ascent();
+    tm.Descent = cf.Descent();
     tm.Height = tm.Ascent + tm.Descent;
-    tm.InternalLeading = std::max(0, tm.Height - f.pixelSize());
-    tm.ExternalLeading = std::max(0, fm.leading());
-    tm.AveCharWidth = fm.averageCharWidth();
-    tm.MaxCharWidth = fm.maxWidth();
+    tm.InternalLeading = std::max(0, tm.Height - cf.QtFont().pixelSize());
+    tm.ExternalLeading = std::max(0, cf.Leading());
+    tm.AveCharWidth = cf.AverageCharWidth();
+    tm.MaxCharWidth = cf.MaxCharWidth();
     return tm;
 }
 
@@ -1014,11 +1012,10 @@ void Canvas::drawImage(const Rect& r, const QImage& image, bool stretch, const Q
                 return;
             const qsizetype stride = img->bytesPerLine();
             uchar* row = img->bits() + stride * t + qsizetype(l) * qsizetype(sizeof(QRgb));
-            for (int y = t; y < b; ++y, row += stride) {
-                const int sy = image.height() == 1 ? 0 : y - r.Top;
-                const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy)) + (l - r.Left);
-                std::memcpy(row, src, size_t(rr - l) * sizeof(QRgb));
-            }
+            const uchar* srcBits = image.constBits() + qsizetype(l - r.Left) * qsizetype(sizeof(QRgb));
+            const qsizetype srcStride = image.height() == 1 ? 0 : image.bytesPerLine();
+            for (int y = t; y < b; ++y, row += stride)
+                std::memcpy(row, srcBits + srcStride * (y - r.Top), size_t(rr - l) * sizeof(QRgb));
             return;
         }
     }

@@ -24,6 +24,9 @@ CachedFont::CachedFont(const QFont& font, QPaintDevice* device, bool spaced)
 {
     m_ascent = m_metrics.ascent();
     m_descent = m_metrics.descent();
+    m_leading = m_metrics.leading();
+    m_averageWidth = m_metrics.averageCharWidth();
+    m_maxWidth = m_metrics.maxWidth();
 }
 
 void CachedFont::loadGlyphs() const

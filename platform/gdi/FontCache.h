@@ -39,6 +39,9 @@ public:
     const QFontMetrics& Metrics() const { return m_metrics; }
     int Ascent() const { return m_ascent; }
     int Descent() const { return m_descent; }
+    int Leading() const { return m_leading; }
+    int AverageCharWidth() const { return m_averageWidth; }
+    int MaxCharWidth() const { return m_maxWidth; }
 
     // Advance width of text: QFontMetrics::horizontalAdvance.
     int Width(QStringView text) const;
@@ -70,7 +73,7 @@ private:
 
     QFont m_font;
     QFontMetrics m_metrics;
-    int m_ascent = 0, m_descent = 0;
+    int m_ascent = 0, m_descent = 0, m_leading = 0, m_averageWidth = 0, m_maxWidth = 0;
     bool m_spaced = false;     // letter or word spacing: always shaped
     bool m_decorated = false;  // underline or strike-out: drawn by Qt
     QFont m_deviceFont;        // m_font at the device's resolution
