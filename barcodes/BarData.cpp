@@ -132,8 +132,10 @@ bool rasterRowTarget(plat::Canvas& canvas) {
             img->format() == QImage::Format_ARGB32_Premultiplied);
 }
 
+// covered: part of the target that is painted over right after (the
+// caption's cell); a row copy leaves it out.
 void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat::Rect& target, plat::Color light,
-                 bool alike, bool asRow) {
+                 bool alike, bool asRow, const plat::Rect& covered) {
     const int dw = target.Width();
     if (alike && asRow && dw > 0 && target.Height() > 0) {
         // Every pixel of the row is written: light modules in the light
@@ -148,7 +150,22 @@ void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat
             acc += usedW;
             while (acc >= dw) acc -= dw, ++sx;
         }
-        canvas.StretchDraw(target, row);
+        const plat::Rect c = plat::IntersectRect(covered, target);
+        if (c.Left >= c.Right || c.Top >= c.Bottom) {
+            canvas.StretchDraw(target, row);
+            return;
+        }
+        auto part = [&](int l, int t, int r, int b) {
+            if (l >= r || t >= b) return;
+            // A view of the row's pixels, no copy.
+            const QImage view(row.constBits() + qsizetype(l - target.Left) * 4, r - l, 1, row.bytesPerLine(),
+                              QImage::Format_RGB32);
+            canvas.StretchDraw({l, t, r, b}, view);
+        };
+        part(target.Left, target.Top, target.Right, c.Top);
+        part(target.Left, c.Top, c.Left, c.Bottom);
+        part(c.Right, c.Top, target.Right, c.Bottom);
+        part(target.Left, c.Bottom, target.Right, target.Bottom);
         return;
     }
     if (alike && dw > 0) {
@@ -491,7 +508,17 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
                 } else {
                     toCanvas.FillRect(R);
                 }
-                stretchInto(toCanvas, work, usedW, target, fWhiteColor, alike, asRow);
+                // The caption's light cell (its band with wide text) goes
+                // over the bars below: those pixels need no bar copy.
+                plat::Rect covered{};
+                if (asRow && T > 0 && !withHeight && !dynamic_cast<TBarCodeBaseEAN*>(this)) {
+                    const int cy = std::max(ClipRect.Top, R.Bottom - captionH);
+                    int cx = std::max(ClipRect.Left, R.Left + (R.Width() - captionW) / 2);
+                    if (cx + captionW > ClipRect.Left + W) cx = ClipRect.Left + W - captionW;
+                    covered = FWideText ? plat::Rect{R.Left, cy, R.Right, R.Bottom}
+                                        : plat::Rect{cx, cy, cx + captionW, cy + captionH};
+                }
+                stretchInto(toCanvas, work, usedW, target, fWhiteColor, alike, asRow, covered);
                 FLastSymbolRect = target;
             }
         }
