@@ -676,13 +676,21 @@ void Canvas::TextOut(int x, int y, const QString& text)
     const CachedFont& cf = cachedFont(true);
     const int width = cf.Width(text);
     const int height = cf.Ascent() + cf.Descent();
+    // An opaque cell on an image that nothing turns, clips or transforms is
+    // filled before the painter opens (straight into the rows).
+    const bool cellFilled = brush.Style == bsSolid && font.Escapement == 0 && !text.isEmpty() && !m_painter &&
+                            !m_clip && !m_baseClip && m_world.isIdentity() && m_baseTransform.isIdentity() && Image();
+    if (cellFilled) {
+        const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+        FillRect({ref.X + off.x(), ref.Y + off.y(), ref.X + off.x() + width, ref.Y + off.y() + height});
+    }
     if (Painter() && !text.isEmpty()) {
         QPainter& p = *m_painter;
         const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
         p.translate(ref.X, ref.Y);
         if (font.Escapement != 0)
             p.rotate(-font.Escapement / 10.0);
-        if (brush.Style == bsSolid)
+        if (brush.Style == bsSolid && !cellFilled)
             p.fillRect(QRect(off.x(), off.y(), width, height), ToQColor(brush.BrushColor));
         p.setPen(ToQColor(font.FontColor));
         p.setBackgroundMode(Qt::TransparentMode);
