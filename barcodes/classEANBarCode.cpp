@@ -4,6 +4,7 @@
 #include <QImage>
 #include <algorithm>
 
+#include "platform/gdi/FontCache.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 
@@ -242,6 +243,7 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
         int advance[10];
         for (int d = 0; d < 10; ++d) advance[d] = -1;
         int xs[13];
+        int areaLeft[13], areaRight[13];
         int count = 0;
         auto digits = [&](int x, int slot, int n) {
             for (int i = 0; i < n; ++i, ++count) {
@@ -249,6 +251,8 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
                 int& adv = advance[ch.unicode() - '0'];
                 if (adv < 0) adv = Canvas.TextWidth(QString(ch));
                 xs[count] = x + slot * i + (slot - adv) / 2;
+                areaLeft[count] = x;
+                areaRight[count] = x + slot * n;
             }
         };
         // What the bars left light need not be filled again.
@@ -268,8 +272,25 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
             digits(x0 + 3 * M, 7 * M, 4);
             digits(x0 + 36 * M, 7 * M, 4);
         }
-        Canvas.brush = {fWhite, plat::bsSolid};
-        Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, QStringView(fPlainText).first(count));
+        // Each digit's cell lies in a light area filled just now; opaque
+        // digits would fill it again. Drawn transparent instead where that
+        // gives the same pixels: every cell inside its area and no digit
+        // reaching into a later one's cell (which the fill would clear).
+        const QStringView shown = QStringView(fPlainText).first(count);
+        bool prefilled = asRow;
+        if (prefilled) {
+            const plat::CachedFont& cf = plat::CachedFontFor(Canvas.font, Canvas.Device(), Canvas.TextCharacterExtra());
+            prefilled = cf.IsSimple(shown);
+            for (int i = 0; prefilled && i < count; ++i) {
+                const int w = advance[shown[i].unicode() - '0'];
+                prefilled = xs[i] >= areaLeft[i] && xs[i] + w <= areaRight[i];
+                const QRect ink = cf.InkBounds(shown[i]).translated(xs[i], ty + cf.Ascent());
+                for (int k = i + 1; prefilled && k < count && !ink.isEmpty(); ++k)
+                    prefilled = !ink.intersects(QRect(xs[k], ty, advance[shown[k].unicode() - '0'], dh));
+            }
+        }
+        Canvas.brush = {fWhite, prefilled ? plat::bsClear : plat::bsSolid};
+        Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, shown);
     }
 
     if (!fErrorMessage.isEmpty()) {
