@@ -157,6 +157,10 @@ void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat
         }
         auto part = [&](int l, int t, int r, int b) {
             if (l >= r || t >= b) return;
+            if (l == target.Left && r == target.Right) {
+                canvas.StretchDraw({l, t, r, b}, row);
+                return;
+            }
             // A view of the row's pixels, no copy.
             const QImage view(row.constBits() + qsizetype(l - target.Left) * 4, r - l, 1, row.bytesPerLine(),
                               QImage::Format_RGB32);

@@ -1,7 +1,9 @@
 // Code 128 and EAN-13: our encode + render against libzint's encode +
 // raster buffer, on the same data and the same bitmap size. Each pair of
-// benchmarks reports items per second; the "vs zint" ratio is printed at the
-// end (above 1: ours is faster).
+// benchmarks reports items per second; the ours/zint ratio of the medians is
+// printed at the end (above 1: ours is faster). The runs are interleaved
+// repetitions by default, so that the load of a shared machine falls on both
+// sides alike.
 //
 // Both sides do the same work: with text, zint draws its human-readable line
 // (show_hrt) and ours its caption; bars only, neither draws text. Our EAN

@@ -719,8 +719,8 @@ void Canvas::TextOut(int x, int y, const QString& text)
 bool Canvas::drawCharsAsRun(const CachedFont& cf, std::span<const int> xs, int y, QStringView text)
 {
     const QTransform t = m_world * m_baseTransform;
-    if ((font.Style & (fsUnderline | fsStrikeOut)) || !Image() || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
-        t.dy() != std::floor(t.dy()) || !cf.IsSimple(text))
+    if ((font.Style & (fsUnderline | fsStrikeOut)) || !Image() || t.type() > QTransform::TxTranslate ||
+        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) || !cf.IsSimple(text))
         return false;
     const qsizetype n = text.size();
     const int height = cf.Ascent() + cf.Descent();
