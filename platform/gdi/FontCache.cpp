@@ -234,11 +234,13 @@ struct Cache {
     unsigned generation = 0;
     const Key* lastKey = nullptr;
     CachedFont* last = nullptr;
+    uint64_t* lastUsed = nullptr;
 
     void clear()
     {
         lastKey = nullptr;
         last = nullptr;
+        lastUsed = nullptr;
         map.clear();
     }
     ~Cache()
@@ -303,8 +305,10 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
         const Key& k = *c.lastKey;
         if (k.height == font.Height && k.width == font.Width && k.style == font.Style &&
             k.quality == int(font.Quality) && k.ppi == font.PixelsPerInch && k.dpi == dpi && k.charExtra == charExtra &&
-            k.wordSpacing == wordSpacing && k.name == font.Name)
+            k.wordSpacing == wordSpacing && k.name == font.Name) {
+            *c.lastUsed = c.tick;
             return *c.last;
+        }
     }
     Key key{font.Name, font.Height, font.Width, font.Style, int(font.Quality), font.PixelsPerInch, dpi, charExtra,
             wordSpacing};
@@ -318,6 +322,7 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
             c.map.erase(oldest);
             c.last = nullptr;
             c.lastKey = nullptr;
+            c.lastUsed = nullptr;
         }
         QFont f = ToQFont(font, device);
         if (charExtra != 0)
@@ -329,6 +334,7 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
     it->second.used = c.tick;
     c.lastKey = &it->first;
     c.last = it->second.font.get();
+    c.lastUsed = &it->second.used;
     return *c.last;
 }
 

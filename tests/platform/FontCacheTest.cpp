@@ -221,6 +221,21 @@ TEST(FontCache, TextOutEachMatchesTextOutPerCharacter)
     }
 }
 
+TEST(FontCache, LeastRecentlyUsedEntriesMakeRoom)
+{
+    ClearFontCache();
+    QImage img = image(10, 10);
+    const Font kept = font("Arial", -10);
+    const CachedFont* first = &CachedFontFor(kept, &img);
+    for (int h = 11; h < 160; ++h) {
+        CachedFontFor(font("Arial", -h), &img);
+        EXPECT_EQ(&CachedFontFor(kept, &img), first); // in use all along: never dropped
+    }
+    EXPECT_LE(FontCacheSize(), 128);
+    EXPECT_EQ(CachedFontFor(font("Arial", -159), &img).Width(u"Label"),
+              QFontMetrics(ToQFont(font("Arial", -159), &img), &img).horizontalAdvance(QStringLiteral("Label")));
+}
+
 TEST(FontCache, FontDatabaseChangeDropsEntries)
 {
     QImage img = image(10, 10);
