@@ -5,6 +5,7 @@
 
 #include "barcodes/classEANBarCode.h"
 #include "barcodes/classGS1Data.h"
+#include "platform/gdi/FontCache.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/vcl/ClassRegistry.h"
 
@@ -131,8 +132,10 @@ bool rasterRowTarget(plat::Canvas& canvas) {
             img->format() == QImage::Format_ARGB32_Premultiplied);
 }
 
+// covered: part of the target that is painted over right after (the
+// caption's cell); a row copy leaves it out.
 void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat::Rect& target, plat::Color light,
-                 bool alike, bool asRow) {
+                 bool alike, bool asRow, const plat::Rect& covered) {
     const int dw = target.Width();
     if (alike && asRow && dw > 0 && target.Height() > 0) {
         // Every pixel of the row is written: light modules in the light
@@ -140,8 +143,33 @@ void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat
         const auto* src = reinterpret_cast<const uint32_t*>(work.constScanLine(0));
         QImage row(dw, 1, QImage::Format_RGB32);
         auto* out = reinterpret_cast<uint32_t*>(row.scanLine(0));
-        for (int x = 0; x < dw; ++x) out[x] = src[int64_t(x) * usedW / dw] | 0xFF000000u;
-        canvas.StretchDraw(target, row);
+        // Source column x * usedW / dw, stepped without a division per pixel.
+        int sx = 0, acc = 0;
+        for (int x = 0; x < dw; ++x) {
+            out[x] = src[sx] | 0xFF000000u;
+            acc += usedW;
+            while (acc >= dw) acc -= dw, ++sx;
+        }
+        const plat::Rect c = plat::IntersectRect(covered, target);
+        if (c.Left >= c.Right || c.Top >= c.Bottom) {
+            canvas.StretchDraw(target, row);
+            return;
+        }
+        auto part = [&](int l, int t, int r, int b) {
+            if (l >= r || t >= b) return;
+            if (l == target.Left && r == target.Right) {
+                canvas.StretchDraw({l, t, r, b}, row);
+                return;
+            }
+            // A view of the row's pixels, no copy.
+            const QImage view(row.constBits() + qsizetype(l - target.Left) * 4, r - l, 1, row.bytesPerLine(),
+                              QImage::Format_RGB32);
+            canvas.StretchDraw({l, t, r, b}, view);
+        };
+        part(target.Left, target.Top, target.Right, c.Top);
+        part(target.Left, c.Top, c.Left, c.Bottom);
+        part(c.Right, c.Top, target.Right, c.Bottom);
+        part(target.Left, c.Bottom, target.Right, target.Bottom);
         return;
     }
     if (alike && dw > 0) {
@@ -164,6 +192,26 @@ void stretchInto(plat::Canvas& canvas, const QImage& work, int usedW, const plat
     }
     const QImage src = usedW == work.width() ? work : work.copy(0, 0, usedW, work.height());
     canvas.Draw(target.Left, target.Top, stretchNearest(src, QSize(target.Width(), target.Height())));
+}
+
+// Caption point sizes fitted to a caption height, per thread.
+struct CaptionFit {
+    plat::Font font; // at the size the fit starts from
+    int dpi = 0;
+    int T = 0;
+    unsigned generation = 0;
+    int size = 0;
+};
+
+std::vector<CaptionFit>& captionFits() {
+    thread_local std::vector<CaptionFit> fits;
+    return fits;
+}
+
+void rememberCaptionFit(CaptionFit fit) {
+    auto& fits = captionFits();
+    if (fits.size() >= 32) fits.erase(fits.begin());
+    fits.push_back(std::move(fit));
 }
 
 } // namespace
@@ -235,13 +283,6 @@ void TBarcode::ClearRectUsed() {
     RectUsed = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0};
 }
 
-void TBarcode::AddToRectUsed(const plat::Rect& r) {
-    RectUsed.Left = std::min({RectUsed.Left, r.Left, r.Right});
-    RectUsed.Right = std::max({RectUsed.Right, r.Left, r.Right});
-    RectUsed.Top = std::min({RectUsed.Top, r.Top, r.Bottom});
-    RectUsed.Bottom = std::max({RectUsed.Bottom, r.Top, r.Bottom});
-}
-
 QString TBarcode::PrepText(const QString& text, bool, const QString&) {
     FLastError.clear();
     FCaption = text;
@@ -275,9 +316,18 @@ void TBarcode::DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark) {
         break;
     }
     const plat::Rect rect{l, t, r, b};
-    if (dark) {
+    if (dark && &Canvas == fWork.canvas && Canvas.brush.BrushColor == fWork.color &&
+        Canvas.brush.Style == plat::bsSolid && !Canvas.HasClip() && !Canvas.IsPainting() &&
+        Canvas.WorldTransform().isIdentity()) {
         // The work bitmap is written directly: a drawing call per element
         // costs more than its pixels.
+        const int cl = std::max(l, 0), cr = std::min(r, fWork.width);
+        const int ct = std::max(t, 0), cb = std::min(b, fWork.height);
+        for (int yy = ct; cl < cr && yy < cb; ++yy) {
+            uint32_t* line = fWork.bits + fWork.stride * yy;
+            std::fill(line + cl, line + cr, fWork.pixel);
+        }
+    } else if (dark) {
         QImage* img = Canvas.IsPainting() ? nullptr : Canvas.Image();
         if (img && img->format() == QImage::Format_RGB32 && !Canvas.HasClip() &&
             Canvas.WorldTransform().isIdentity()) {
@@ -300,6 +350,25 @@ void TBarcode::DrawElement(plat::Canvas& Canvas, int n, int Height, bool dark) {
 
 void TBarcode::DrawBarPattern(uint32_t Pattern, plat::Canvas& Canvas, int Modules, int Height) {
     if (Height == 0) Height = barLenH;
+    if (Dir == dirLeftRight && Height > 0 && Modules > 0 && &Canvas == fWork.canvas &&
+        Canvas.brush.BrushColor == fWork.color && Canvas.brush.Style == plat::bsSolid && !Canvas.HasClip() &&
+        !Canvas.IsPainting() && Canvas.WorldTransform().isIdentity()) {
+        // What DrawElement does run by run, on the work bitmap in one pass.
+        const int x = barPosX, y = barPosY;
+        const int ct = std::max(y, 0), cb = std::min(y + Height, fWork.height);
+        for (int k = 0; k < Modules;) {
+            const bool bit = (Pattern >> k) & 1u;
+            int n = 1;
+            while (k + n < Modules && (((Pattern >> (k + n)) & 1u) != 0) == bit) ++n;
+            const int cl = std::max(x + k, 0), cr = std::min(x + k + n, fWork.width);
+            for (int yy = ct; bit && cl < cr && yy < cb; ++yy)
+                std::fill(fWork.bits + fWork.stride * yy + cl, fWork.bits + fWork.stride * yy + cr, fWork.pixel);
+            k += n;
+        }
+        AddToRectUsed({x, y, x + Modules, y + Height});
+        barPosX = x + Modules;
+        return;
+    }
     int k = 0;
     while (k < Modules) {
         const bool bit = (Pattern >> k) & 1u;
@@ -357,9 +426,22 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
             toCanvas.font.SetSize(size);
             measure();
         };
-        setSize(size);
-        for (int guard = 0; captionH < T && guard < 4000; ++guard) setSize(size + 1);
-        while (captionH > T && size > 1) setSize(size - 1);
+        // The fit to the height depends on the font and the device only,
+        // never on the text: labels of one layout ask the same question.
+        const int dpi = toCanvas.PixelsPerInchY();
+        const unsigned generation = plat::FontCacheGeneration();
+        CaptionFit* known = nullptr;
+        for (CaptionFit& f : captionFits())
+            if (f.T == T && f.dpi == dpi && f.generation == generation && f.font == toCanvas.font) known = &f;
+        if (known) {
+            setSize(known->size);
+        } else {
+            const plat::Font start = toCanvas.font;
+            setSize(size);
+            for (int guard = 0; captionH < T && guard < 4000; ++guard) setSize(size + 1);
+            while (captionH > T && size > 1) setSize(size - 1);
+            rememberCaptionFit({start, dpi, T, generation, size});
+        }
         while (captionW > W && size > 1) setSize(size - 1);
         S.Bottom -= captionH;
     }
@@ -367,18 +449,22 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
     plat::Rect Sym;
     plat::Rect R = ClipRect;
     if (direct) {
-        // Same pixels as a 1:1 work bitmap, drawn where they belong.
+        // Same pixels as a 1:1 work bitmap, drawn where they belong. The
+        // symbol fills its own rectangle with the light colour; the rest of
+        // the destination is filled here.
+        const plat::Rect absS = plat::OffsetRect(S, ClipRect.Left, ClipRect.Top);
         toCanvas.brush = {fWhiteColor, plat::bsSolid};
-        toCanvas.FillRect(ClipRect);
+        if (absS != ClipRect) toCanvas.FillRect(ClipRect);
         toCanvas.brush = {fBlackColor, plat::bsSolid};
         toCanvas.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
-        const plat::Rect absS = plat::OffsetRect(S, ClipRect.Left, ClipRect.Top);
         Sym = DrawSymbol(txtEncoded, toCanvas, absS, Option);
         if (!RectUsedEmpty()) FLastSymbolRect = Sym;
         Sym = plat::OffsetRect(Sym, -ClipRect.Left, -ClipRect.Top);
     } else {
         int workW = W;
         if (!withHeight) workW = std::max(W, SymbolModules(txtEncoded));
+        // Bars from the top row down to barLenH: one row holds the symbol.
+        if (!withHeight && FullHeightBars() && Dir == dirLeftRight && barPosY == 0) barLenH = 1;
         const int workH = withHeight ? H : std::max(1, barLenH);
         QImage work(workW, workH, QImage::Format_RGB32);
         work.fill(plat::ToQColor(fWhiteColor));
@@ -387,6 +473,12 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
             wc.brush = {fBlackColor, plat::bsSolid};
             wc.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
             wc.font.Assign(toCanvas.font);
+            fWork = {&wc, reinterpret_cast<uint32_t*>(work.bits()), work.bytesPerLine() / 4, work.width(), work.height(),
+                     fBlackColor, plat::ToQColor(fBlackColor).rgb() | 0xFF000000u};
+            struct Forget {
+                WorkPixels& w;
+                ~Forget() { w = {}; }
+            } forget{fWork};
             Sym = DrawSymbol(txtEncoded, wc, S, Option);
             wc.End();
         }
@@ -420,7 +512,17 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
                 } else {
                     toCanvas.FillRect(R);
                 }
-                stretchInto(toCanvas, work, usedW, target, fWhiteColor, alike, asRow);
+                // The caption's light cell (its band with wide text) goes
+                // over the bars below: those pixels need no bar copy.
+                plat::Rect covered{};
+                if (asRow && T > 0 && !withHeight && !dynamic_cast<TBarCodeBaseEAN*>(this)) {
+                    const int cy = std::max(ClipRect.Top, R.Bottom - captionH);
+                    int cx = std::max(ClipRect.Left, R.Left + (R.Width() - captionW) / 2);
+                    if (cx + captionW > ClipRect.Left + W) cx = ClipRect.Left + W - captionW;
+                    covered = FWideText ? plat::Rect{R.Left, cy, R.Right, R.Bottom}
+                                        : plat::Rect{cx, cy, cx + captionW, cy + captionH};
+                }
+                stretchInto(toCanvas, work, usedW, target, fWhiteColor, alike, asRow, covered);
                 FLastSymbolRect = target;
             }
         }

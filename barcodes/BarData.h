@@ -5,6 +5,7 @@
 // modules on a work bitmap, one pixel per module), one stretch of the work
 // bitmap into the destination, then the caption.
 #include <QString>
+#include <algorithm>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -127,8 +128,12 @@ public:
     // bitmap as large as the destination, no border from IndentPercent.
     virtual bool DrawsWithHeight() const { return false; }
     // Lays out whole-pixel modules in the destination rectangle itself, so
-    // the pipeline lets it draw straight on the destination (EAN).
+    // the pipeline lets it draw straight on the destination (EAN). Such a
+    // DrawSymbol fills its whole rectangle, light modules included.
     virtual bool DrawsDirect() const { return false; }
+    // Every element DrawSymbol paints spans the whole bar height, so all
+    // rows of the work bitmap are alike and one row stands for them.
+    virtual bool FullHeightBars() const { return false; }
 
     // Published properties.
     bcFontType BarCodeType() const { return FBarCodeType; }
@@ -153,7 +158,14 @@ public:
     const plat::Rect& GetRectUsed() const { return RectUsed; }
     bool RectUsedEmpty() const { return RectUsed.Left == std::numeric_limits<int>::max(); }
     void ClearRectUsed();
-    void AddToRectUsed(const plat::Rect& r);
+    void AddToRectUsed(const plat::Rect& r) {
+        const auto [x0, x1] = std::minmax(r.Left, r.Right);
+        const auto [y0, y1] = std::minmax(r.Top, r.Bottom);
+        RectUsed.Left = std::min(RectUsed.Left, x0);
+        RectUsed.Right = std::max(RectUsed.Right, x1);
+        RectUsed.Top = std::min(RectUsed.Top, y0);
+        RectUsed.Bottom = std::max(RectUsed.Bottom, y1);
+    }
 
     // One symbol character of a one-dimensional symbology: the low Modules
     // bits of Pattern from the least significant, 1 dark.
@@ -184,6 +196,16 @@ protected:
 private:
     int GetBarCodeTypeOrd() const { return int(FBarCodeType); }
     plat::Rect FLastSymbolRect;
+    // The pipeline's work bitmap while DrawSymbol runs: dark elements in
+    // its brush colour are written into its pixels directly.
+    struct WorkPixels {
+        const plat::Canvas* canvas = nullptr;
+        uint32_t* bits = nullptr;
+        qsizetype stride = 0; // pixels
+        int width = 0, height = 0;
+        plat::Color color = 0;
+        uint32_t pixel = 0;
+    } fWork;
 };
 
 // Base of the symbologies that draw into the whole rectangle.
@@ -234,6 +256,7 @@ public:
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
     plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     int SymbolModules(const QString& txtEncoded) const override;
+    bool FullHeightBars() const override { return true; }
 
     // Symbol values of an encoded text (start, data, check, stop).
     static std::vector<int> SymbolValues(const QString& txtEncoded);
@@ -261,6 +284,7 @@ public:
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
     plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     int SymbolModules(const QString& txtEncoded) const override;
+    bool FullHeightBars() const override { return true; }
     // Modules of the whole symbol, "1" dark, "0" light.
     static QString ModuleString(const QString& digits);
     static int CheckDigit(const QString& digits);
@@ -274,6 +298,7 @@ public:
     QString PrepText(const QString& text, bool Option, const QString& BarCodeData) override;
     plat::Rect DrawSymbol(const QString& txtEncoded, plat::Canvas& Canvas, const plat::Rect& Rect, bool Option) override;
     int SymbolModules(const QString& txtEncoded) const override;
+    bool FullHeightBars() const override { return true; }
     static int CharValue(QChar c);      // -1 outside the Code 39 set
     static QChar ValueChar(int v);
     static uint32_t Pattern(int v);    // 16 modules incl. the gap

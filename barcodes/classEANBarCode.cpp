@@ -4,6 +4,7 @@
 #include <QImage>
 #include <algorithm>
 
+#include "platform/gdi/FontCache.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 
@@ -89,26 +90,31 @@ QString TEAN13Painter::EncodeEAN13(const QString& code) {
     const QString d = Normalise(code, 13, QStringLiteral("EAN-13"));
     if (d.isEmpty()) return QString::fromLatin1(kPlaceholder13);
     const char* parity = kParity[d[0].unicode() - '0'];
-    QString out = QStringLiteral("101");
+    QString out;
+    out.reserve(95);
+    out += QLatin1String("101");
     for (int i = 1; i <= 6; ++i) {
         const char p = parity[i - 1];
         if (p != 'O' && p != 'E') throw plat::Exception(QStringLiteral("Invalid parity character"));
-        out += SetPattern(p == 'O' ? 'A' : 'B', d[i].unicode() - '0');
+        const int digit = d[i].unicode() - '0';
+        out += QLatin1String(p == 'O' ? kSetA[digit] : kSetB[digit]);
     }
-    out += QStringLiteral("01010");
-    for (int i = 7; i <= 12; ++i) out += SetPattern('C', d[i].unicode() - '0');
-    out += QStringLiteral("101");
+    out += QLatin1String("01010");
+    for (int i = 7; i <= 12; ++i) out += QLatin1String(kSetC[d[i].unicode() - '0']);
+    out += QLatin1String("101");
     return out;
 }
 
 QString TEAN8Painter::encodeEAN8(const QString& Code) {
     const QString d = Normalise(Code, 8, QStringLiteral("EAN-8"));
     if (d.isEmpty()) return QString::fromLatin1(kPlaceholder8);
-    QString out = QStringLiteral("101");
-    for (int i = 0; i < 4; ++i) out += SetPattern('A', d[i].unicode() - '0');
-    out += QStringLiteral("01010");
-    for (int i = 4; i < 8; ++i) out += SetPattern('C', d[i].unicode() - '0');
-    out += QStringLiteral("101");
+    QString out;
+    out.reserve(67);
+    out += QLatin1String("101");
+    for (int i = 0; i < 4; ++i) out += QLatin1String(kSetA[d[i].unicode() - '0']);
+    out += QLatin1String("01010");
+    for (int i = 4; i < 8; ++i) out += QLatin1String(kSetC[d[i].unicode() - '0']);
+    out += QLatin1String("101");
     return out;
 }
 
@@ -129,12 +135,23 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
         Canvas.brush = {c, plat::bsSolid};
         Canvas.FillRect(r);
     };
-    fill(aRect, fWhite);
     const int pc = std::clamp(BorderSizePc, 0, 20);
     const int bx = int(plat::RoundHalfEven(aRect.Width() * pc / 100.0));
     const int by = int(plat::RoundHalfEven(aRect.Height() * pc / 100.0));
     const int b = std::min(bx, by);
     const plat::Rect R = plat::InflateRect(aRect, -b, -b);
+    // Light modules are the background; one rectangle per dark run. A plain
+    // raster target takes the bars as one row copied down instead: the same
+    // pixels without a fill per bar and scan line. The background is then
+    // filled around the bars only.
+    const QImage* img = Canvas.Image();
+    const bool asRow = img && fErrorMessage.isEmpty() && !Canvas.IsPainting() && !Canvas.HasClip() &&
+                       Canvas.WorldTransform().isIdentity() && Canvas.copyMode == plat::cmSrcCopy &&
+                       !Canvas.smoothStretch &&
+                       (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
+                        img->format() == QImage::Format_ARGB32_Premultiplied) &&
+                       !R.IsEmpty() && !Encoded.isEmpty();
+    if (!asRow) fill(aRect, fWhite);
     if (R.IsEmpty() || Encoded.isEmpty()) {
         Canvas.RestoreDC(saved);
         return R;
@@ -165,6 +182,17 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
     } else {
         x0 = std::max(R.Left, (R.Width() - m * M) / 2 + R.Left);
     }
+    // The digit size follows from the module width alone.
+    int dh = 0, ty = R.Bottom;
+    if (full) {
+        cx = Canvas.TextWidth(QString(fPlainText[0]));
+        while (7 * M < cx && Canvas.font.Size() > 1) {
+            Canvas.font.SetSize(Canvas.font.Size() - 1);
+            cx = Canvas.TextWidth(QString(fPlainText[0]));
+        }
+        dh = Canvas.GetTextMetrics().Height;
+        ty = R.Bottom - dh;
+    }
 
     // Refused data draws no bars at all: the placeholder pattern is itself a
     // valid symbol and would scan as a wrong number. A crossed frame in the
@@ -178,21 +206,29 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
         Canvas.MoveTo(R.Left, R.Bottom - 1);
         Canvas.LineTo(R.Right, R.Top - 1);
     }
-    // Light modules are already filled; one rectangle per dark run. A plain
-    // raster target takes the bars as one row copied down instead: the same
-    // pixels without a fill per bar and scan line.
-    const QImage* img = Canvas.Image();
-    const bool asRow = img && fErrorMessage.isEmpty() && !Canvas.IsPainting() && !Canvas.HasClip() &&
-                       Canvas.WorldTransform().isIdentity() && Canvas.copyMode == plat::cmSrcCopy &&
-                       !Canvas.smoothStretch &&
-                       (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
-                        img->format() == QImage::Format_ARGB32_Premultiplied);
-    if (asRow && m > 0) {
-        QImage row(m * M, 1, QImage::Format_RGB32);
-        auto* out = reinterpret_cast<QRgb*>(row.scanLine(0));
-        const QRgb dark = plat::ToQColor(fBlack).rgb() | 0xFF000000u, light = plat::ToQColor(fWhite).rgb() | 0xFF000000u;
-        for (int i = 0; i < m; ++i) std::fill(out + i * M, out + (i + 1) * M, Encoded[i] == QLatin1Char('1') ? dark : light);
-        Canvas.StretchDraw({x0, R.Top, x0 + m * M, R.Bottom}, row);
+    // Rows from barBottom down are light across aRect once the bars are drawn.
+    int barBottom = R.Bottom;
+    if (asRow) {
+        // EAN-13 bars end half a digit height above the bottom (the light
+        // band below is filled next anyway) when they lie inside R.
+        const int barRight = x0 + m * M;
+        if (full && ean13 && x0 >= R.Left && barRight <= R.Right) barBottom = std::clamp(ty + dh / 2, R.Top, R.Bottom);
+        auto light = [&](int l, int t, int r, int bt) {
+            if (l < r && t < bt) fill({l, t, r, bt}, fWhite);
+        };
+        light(aRect.Left, aRect.Top, aRect.Right, R.Top);
+        light(aRect.Left, barBottom, aRect.Right, aRect.Bottom);
+        light(aRect.Left, R.Top, std::min(x0, aRect.Right), barBottom);
+        light(std::max(barRight, aRect.Left), R.Top, aRect.Right, barBottom);
+        if (barBottom > R.Top) {
+            QImage row(m * M, 1, QImage::Format_RGB32);
+            auto* out = reinterpret_cast<QRgb*>(row.scanLine(0));
+            const QRgb dark = plat::ToQColor(fBlack).rgb() | 0xFF000000u,
+                       lightRgb = plat::ToQColor(fWhite).rgb() | 0xFF000000u;
+            for (int i = 0; i < m; ++i)
+                std::fill(out + i * M, out + (i + 1) * M, Encoded[i] == QLatin1Char('1') ? dark : lightRgb);
+            Canvas.StretchDraw({x0, R.Top, barRight, barBottom}, row);
+        }
     }
     for (int i = 0; i < m && fErrorMessage.isEmpty() && !asRow;) {
         int e = i + 1;
@@ -202,35 +238,59 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
     }
 
     if (full) {
-        cx = Canvas.TextWidth(QString(fPlainText[0]));
-        while (7 * M < cx && Canvas.font.Size() > 1) {
-            Canvas.font.SetSize(Canvas.font.Size() - 1);
-            cx = Canvas.TextWidth(QString(fPlainText[0]));
-        }
-        const int dh = Canvas.GetTextMetrics().Height;
-        const int ty = R.Bottom - dh;
-        auto digits = [&](int x, int slot, const QString& text) {
-            Canvas.brush = {fWhite, plat::bsSolid};
-            for (int i = 0; i < text.size(); ++i) {
-                const int adv = Canvas.TextWidth(QString(text[i]));
-                Canvas.TextOut(x + slot * i + (slot - adv) / 2, ty, QString(text[i]));
+        // Each digit centred in its slot, all on one line drawn in one go;
+        // the font is measured once per digit value, not per position.
+        int advance[10];
+        for (int d = 0; d < 10; ++d) advance[d] = -1;
+        int xs[13];
+        int areaLeft[13], areaRight[13];
+        int count = 0;
+        auto digits = [&](int x, int slot, int n) {
+            for (int i = 0; i < n; ++i, ++count) {
+                const QChar ch = fPlainText[count];
+                int& adv = advance[ch.unicode() - '0'];
+                if (adv < 0) adv = Canvas.TextWidth(QString(ch));
+                xs[count] = x + slot * i + (slot - adv) / 2;
+                areaLeft[count] = x;
+                areaRight[count] = x + slot * n;
             }
         };
+        // What the bars left light need not be filled again.
+        const int lightFrom = asRow ? std::max(barBottom, ty) : R.Bottom;
         if (ean13) {
-            fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
-            fill({x0 + 3 * M, ty, x0 + 45 * M, R.Bottom}, fWhite);
-            fill({x0 + 50 * M, ty, x0 + 92 * M, R.Bottom}, fWhite);
+            if (!asRow || barBottom > ty + dh / 2) fill({R.Left, ty + dh / 2, R.Right, R.Bottom}, fWhite);
+            fill({x0 + 3 * M, ty, x0 + 45 * M, lightFrom}, fWhite);
+            fill({x0 + 50 * M, ty, x0 + 92 * M, lightFrom}, fWhite);
             const int lead = std::max(R.Left, x0 - cx - 1);
-            fill({lead, ty, lead + cx, R.Bottom}, fWhite);
-            digits(lead, cx, fPlainText.left(1));
-            digits(x0 + 3 * M, 7 * M, fPlainText.mid(1, 6));
-            digits(x0 + 50 * M, 7 * M, fPlainText.mid(7, 6));
+            if (!asRow || lead + cx > x0) fill({lead, ty, lead + cx, R.Bottom}, fWhite);
+            digits(lead, cx, 1);
+            digits(x0 + 3 * M, 7 * M, 6);
+            digits(x0 + 50 * M, 7 * M, 6);
         } else {
-            fill({x0 + 3 * M, ty, x0 + 31 * M, R.Bottom}, fWhite);
-            fill({x0 + 36 * M, ty, x0 + 64 * M, R.Bottom}, fWhite);
-            digits(x0 + 3 * M, 7 * M, fPlainText.mid(0, 4));
-            digits(x0 + 36 * M, 7 * M, fPlainText.mid(4, 4));
+            fill({x0 + 3 * M, ty, x0 + 31 * M, lightFrom}, fWhite);
+            fill({x0 + 36 * M, ty, x0 + 64 * M, lightFrom}, fWhite);
+            digits(x0 + 3 * M, 7 * M, 4);
+            digits(x0 + 36 * M, 7 * M, 4);
         }
+        // Each digit's cell lies in a light area filled just now; opaque
+        // digits would fill it again. Drawn transparent instead where that
+        // gives the same pixels: every cell inside its area and no digit
+        // reaching into a later one's cell (which the fill would clear).
+        const QStringView shown = QStringView(fPlainText).first(count);
+        bool prefilled = asRow;
+        if (prefilled) {
+            const plat::CachedFont& cf = plat::CachedFontFor(Canvas.font, Canvas.Device(), Canvas.TextCharacterExtra());
+            prefilled = cf.IsSimple(shown);
+            for (int i = 0; prefilled && i < count; ++i) {
+                const int w = advance[shown[i].unicode() - '0'];
+                prefilled = xs[i] >= areaLeft[i] && xs[i] + w <= areaRight[i];
+                const QRect ink = cf.InkBounds(shown[i]).translated(xs[i], ty + cf.Ascent());
+                for (int k = i + 1; prefilled && k < count && !ink.isEmpty(); ++k)
+                    prefilled = !ink.intersects(QRect(xs[k], ty, advance[shown[k].unicode() - '0'], dh));
+            }
+        }
+        Canvas.brush = {fWhite, prefilled ? plat::bsClear : plat::bsSolid};
+        Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, shown);
     }
 
     if (!fErrorMessage.isEmpty()) {

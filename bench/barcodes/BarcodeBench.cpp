@@ -1,7 +1,9 @@
 // Code 128 and EAN-13: our encode + render against libzint's encode +
 // raster buffer, on the same data and the same bitmap size. Each pair of
-// benchmarks reports items per second; the "vs zint" ratio is printed at the
-// end (above 1: ours is faster).
+// benchmarks reports items per second; the ours/zint ratio of the medians is
+// printed at the end (above 1: ours is faster). The runs are interleaved
+// repetitions by default, so that the load of a shared machine falls on both
+// sides alike.
 //
 // Both sides do the same work: with text, zint draws its human-readable line
 // (show_hrt) and ours its caption; bars only, neither draws text. Our EAN
@@ -13,6 +15,8 @@
 #include <QImage>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
@@ -101,27 +105,40 @@ BENCHMARK(BM_EAN13_Ours);
 BENCHMARK(BM_EAN13_Zint);
 BENCHMARK(BM_Code128_EncodeOnly_Ours);
 
-// Collects items/s to print the ratios after the run.
+// Collects items/s to print the ratios after the run: the median of the
+// repetitions where there are several, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
             auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rate[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end()) continue;
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") median[name] = it->second.value;
+            } else {
+                single[name] = it->second.value;
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        auto rateOf = [&](const std::string& n) {
+            if (median.count(n)) return median[n];
+            return single.count(n) ? single[n] : 0.0;
+        };
+        std::printf("\nThroughput ratio ours/zint (above 1: ours is faster)%s\n",
+                    median.empty() ? "" : ", medians of the repetitions");
         auto ratio = [&](const char* ours, const char* zint, const char* label) {
-            if (rate.count(ours) && rate.count(zint) && rate[zint] > 0)
-                std::printf("%s: ours/zint throughput ratio %.2f\n", label, rate[ours] / rate[zint]);
+            const double o = rateOf(ours), z = rateOf(zint);
+            if (o > 0 && z > 0) std::printf("  %-22s %.2f  (ours %.1fk/s, zint %.1fk/s)\n", label, o / z, o / 1000, z / 1000);
         };
         ratio("BM_Code128_Ours", "BM_Code128_Zint", "Code 128 (bars only)");
         ratio("BM_Code128Text_Ours", "BM_Code128Text_Zint", "Code 128 (with text)");
         ratio("BM_EAN13_Ours", "BM_EAN13_Zint", "EAN-13");
     }
-    std::map<std::string, double> rate;
+    std::map<std::string, double> median, single;
 };
 
 } // namespace
@@ -129,7 +146,16 @@ public:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Ours and zint run interleaved in short repetitions, so that a change
+    // of machine load hits both sides alike; flags given on the command line
+    // come later and win.
+    std::vector<char*> args{argv[0]};
+    static char reps[] = "--benchmark_repetitions=9", interleave[] = "--benchmark_enable_random_interleaving=true",
+                aggregates[] = "--benchmark_report_aggregates_only=true", minTime[] = "--benchmark_min_time=0.2";
+    for (char* a : {reps, interleave, aggregates, minTime}) args.push_back(a);
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "platform/gdi/Canvas.h"
 
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/FontCache.h"
 #include "platform/rtl/Rtl.h"
 
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -601,41 +603,42 @@ void Canvas::InvertRect(const Rect& rect)
 
 // ---- text -----------------------------------------------------------------
 
-QFont Canvas::qfont()
+const CachedFont& Canvas::cachedFont(bool forText)
 {
     font.PixelsPerInch = font.PixelsPerInch > 0 ? font.PixelsPerInch : PixelsPerInchY();
-    return ToQFont(font, m_device);
+    if (!forText)
+        return CachedFontFor(font, m_device);
+    const double wordSpacing = m_breakCount > 0 && m_breakExtra != 0 ? static_cast<double>(m_breakExtra) / m_breakCount : 0;
+    return CachedFontFor(font, m_device, m_charExtra, wordSpacing);
+}
+
+QFont Canvas::qfont()
+{
+    return cachedFont(false).QtFont();
 }
 
 QFont Canvas::qfontForText()
 {
-    QFont f = qfont();
-    if (m_charExtra != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, m_charExtra);
-    if (m_breakCount > 0 && m_breakExtra != 0)
-        f.setWordSpacing(static_cast<double>(m_breakExtra) / m_breakCount);
-    return f;
+    return cachedFont(true).QtFont();
 }
 
 Size Canvas::TextExtent(const QString& text)
 {
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
-    return {fm.horizontalAdvance(text), fm.ascent() + fm.descent()};
+    const CachedFont& cf = cachedFont(true);
+    return {cf.Width(text), cf.Ascent() + cf.Descent()};
 }
 
 TextMetrics Canvas::GetTextMetrics()
 {
-    const QFont f = qfont();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
+    const CachedFont& cf = cachedFont(false);
     TextMetrics tm;
-    tm.Ascent = fm.ascent();
-    tm.Descent = fm.descent();
+    tm.Ascent = cf.Ascent();
+    tm.Descent = cf.Descent();
     tm.Height = tm.Ascent + tm.Descent;
-    tm.InternalLeading = std::max(0, tm.Height - f.pixelSize());
-    tm.ExternalLeading = std::max(0, fm.leading());
-    tm.AveCharWidth = fm.averageCharWidth();
-    tm.MaxCharWidth = fm.maxWidth();
+    tm.InternalLeading = std::max(0, tm.Height - cf.QtFont().pixelSize());
+    tm.ExternalLeading = std::max(0, cf.Leading());
+    tm.AveCharWidth = cf.AverageCharWidth();
+    tm.MaxCharWidth = cf.MaxCharWidth();
     return tm;
 }
 
@@ -669,11 +672,10 @@ QPoint alignOffset(unsigned align, int width, int ascent, int height)
 Rect Canvas::TextBounds(int x, int y, const QString& text)
 {
     const Size ext = TextExtent(text);
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
+    const CachedFont& cf = cachedFont(true);
     const bool cp = m_textAlign & TA_UPDATECP;
     const QPoint ref = cp ? m_penPos.ToQPoint() : QPoint(x, y);
-    const QPoint off = alignOffset(m_textAlign, ext.cx, fm.ascent(), ext.cy);
+    const QPoint off = alignOffset(m_textAlign, ext.cx, cf.Ascent(), ext.cy);
     QTransform t;
     t.translate(ref.x(), ref.y());
     t.rotate(-font.Escapement / 10.0);
@@ -687,22 +689,28 @@ void Canvas::TextOut(int x, int y, const QString& text)
 {
     const bool cp = m_textAlign & TA_UPDATECP;
     const Point ref = cp ? m_penPos : Point{x, y};
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
-    const int width = fm.horizontalAdvance(text);
-    const int height = fm.ascent() + fm.descent();
+    const CachedFont& cf = cachedFont(true);
+    const int width = cf.Width(text);
+    const int height = cf.Ascent() + cf.Descent();
+    // An opaque cell on an image that nothing turns, clips or transforms is
+    // filled before the painter opens (straight into the rows).
+    const bool cellFilled = brush.Style == bsSolid && font.Escapement == 0 && !text.isEmpty() && !m_painter &&
+                            !m_clip && !m_baseClip && m_world.isIdentity() && m_baseTransform.isIdentity() && Image();
+    if (cellFilled) {
+        const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+        FillRect({ref.X + off.x(), ref.Y + off.y(), ref.X + off.x() + width, ref.Y + off.y() + height});
+    }
     if (Painter() && !text.isEmpty()) {
         QPainter& p = *m_painter;
-        const QPoint off = alignOffset(m_textAlign, width, fm.ascent(), height);
+        const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
         p.translate(ref.X, ref.Y);
         if (font.Escapement != 0)
             p.rotate(-font.Escapement / 10.0);
-        if (brush.Style == bsSolid)
+        if (brush.Style == bsSolid && !cellFilled)
             p.fillRect(QRect(off.x(), off.y(), width, height), ToQColor(brush.BrushColor));
-        p.setFont(f);
         p.setPen(ToQColor(font.FontColor));
         p.setBackgroundMode(Qt::TransparentMode);
-        p.drawText(QPoint(off.x(), off.y() + fm.ascent()), text);
+        cf.Draw(p, QPoint(off.x(), off.y() + cf.Ascent()), text);
     }
     // The platform moves the pen to the end of the text; with UpdateCP that
     // is the position the next text starts from (along the turned baseline).
@@ -720,6 +728,100 @@ void Canvas::TextOut(int x, int y, const QString& text)
     }
 }
 
+// The characters of TextOutEach as one glyph run after all their cells are
+// filled: the same pixels as cell, glyph, cell, glyph ... as long as no
+// glyph reaches into a later character's cell. Only on an untransformed
+// (whole-pixel shifted) image; false when it does not apply.
+bool Canvas::drawCharsAsRun(const CachedFont& cf, std::span<const int> xs, int y, QStringView text)
+{
+    const QTransform t = m_world * m_baseTransform;
+    if ((font.Style & (fsUnderline | fsStrikeOut)) || !Image() || t.type() > QTransform::TxTranslate ||
+        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) || !cf.IsSimple(text))
+        return false;
+    const qsizetype n = text.size();
+    const int height = cf.Ascent() + cf.Descent();
+    const bool opaque = brush.Style == bsSolid;
+    QVarLengthArray<QRect, 16> cells(n);
+    QVarLengthArray<QPoint, 16> origins(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int width = cf.Width(text.mid(i, 1));
+        const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+        cells[i] = QRect(xs[size_t(i)] + off.x(), y + off.y(), width, height);
+        origins[i] = QPoint(xs[size_t(i)] + off.x(), y + off.y() + cf.Ascent());
+    }
+    if (opaque) {
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            const QRect ink = cf.InkBounds(text[i]).translated(origins[i]);
+            for (qsizetype k = i + 1; k < n && !ink.isEmpty(); ++k)
+                if (ink.intersects(cells[k]))
+                    return false;
+        }
+        // Straight into the image while no painter is open, else as
+        // TextOut fills them.
+        const QColor background = ToQColor(brush.BrushColor);
+        for (const QRect& c : cells) {
+            if (!m_painter)
+                FillRect(Rect::FromQRect(c));
+            else if (QPainter* p = Painter())
+                p->fillRect(c, background);
+        }
+    }
+    QPainter* p = Painter();
+    if (!p)
+        return true;
+    p->setPen(ToQColor(font.FontColor));
+    p->setBackgroundMode(Qt::TransparentMode);
+    if (cf.DrawChars(*p, std::span<const QPoint>(origins.data(), size_t(n)), text))
+        return true;
+    // The painter cannot take glyph runs after all: the cells, filled
+    // again, get their characters one by one.
+    const QTransform base = p->transform();
+    for (qsizetype i = 0; i < n; ++i) {
+        p->setTransform(base);
+        p->translate(origins[i].x(), cells[i].top());
+        if (opaque)
+            p->fillRect(QRect(0, 0, cells[i].width(), height), ToQColor(brush.BrushColor));
+        cf.Draw(*p, QPoint(0, cf.Ascent()), text.mid(i, 1));
+    }
+    return true;
+}
+
+void Canvas::TextOutEach(std::span<const int> xs, int y, QStringView text)
+{
+    const qsizetype n = std::min(qsizetype(xs.size()), text.size());
+    if (n == 0)
+        return;
+    if ((m_textAlign & TA_UPDATECP) || font.Escapement != 0) {
+        for (qsizetype i = 0; i < n; ++i)
+            TextOut(xs[size_t(i)], y, text.mid(i, 1).toString());
+        return;
+    }
+    const CachedFont& cf = cachedFont(true);
+    const int height = cf.Ascent() + cf.Descent();
+    if (drawCharsAsRun(cf, xs.first(size_t(n)), y, text.first(n))) {
+        m_penPos = {xs[size_t(n - 1)] + cf.Width(text.mid(n - 1, 1)), y};
+        return;
+    }
+    if (QPainter* painter = Painter()) {
+        QPainter& p = *painter;
+        const QTransform base = p.transform();
+        p.setPen(ToQColor(font.FontColor));
+        p.setBackgroundMode(Qt::TransparentMode);
+        const QColor background = ToQColor(brush.BrushColor);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QStringView ch = text.mid(i, 1);
+            const int width = cf.Width(ch);
+            const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+            p.setTransform(base);
+            p.translate(xs[size_t(i)], y);
+            if (brush.Style == bsSolid)
+                p.fillRect(QRect(off.x(), off.y(), width, height), background);
+            cf.Draw(p, QPoint(off.x(), off.y() + cf.Ascent()), ch);
+        }
+    }
+    m_penPos = {xs[size_t(n - 1)] + cf.Width(text.mid(n - 1, 1)), y};
+}
+
 void Canvas::TextRect(const Rect& rect, int x, int y, const QString& text)
 {
     const Rect r = rect.Normalized();
@@ -728,25 +830,24 @@ void Canvas::TextRect(const Rect& rect, int x, int y, const QString& text)
     QPainter& p = *m_painter;
     if (brush.Style != bsClear)
         p.fillRect(r.ToQRect(), ToQColor(brush.BrushColor));
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
-    const int width = fm.horizontalAdvance(text);
-    const int height = fm.ascent() + fm.descent();
-    const QPoint off = alignOffset(m_textAlign & ~TA_UPDATECP, width, fm.ascent(), height);
+    const CachedFont& cf = cachedFont(true);
+    const int width = cf.Width(text);
+    const int height = cf.Ascent() + cf.Descent();
+    const QPoint off = alignOffset(m_textAlign & ~TA_UPDATECP, width, cf.Ascent(), height);
     p.setClipRect(r.ToQRect(), Qt::IntersectClip);
     p.translate(x, y);
     if (font.Escapement != 0)
         p.rotate(-font.Escapement / 10.0);
-    p.setFont(f);
     p.setPen(ToQColor(font.FontColor));
     p.setBackgroundMode(Qt::TransparentMode);
-    p.drawText(QPoint(off.x(), off.y() + fm.ascent()), text);
+    cf.Draw(p, QPoint(off.x(), off.y() + cf.Ascent()), text);
 }
 
 int Canvas::DrawText(const QString& text, Rect& rect, unsigned format)
 {
-    const QFont f = qfontForText();
-    const QFontMetrics fm = m_device ? QFontMetrics(f, m_device) : QFontMetrics(f);
+    const CachedFont& cf = cachedFont(true);
+    const QFont& f = cf.QtFont();
+    const QFontMetrics& fm = cf.Metrics();
     int flags = 0;
     if (format & DT_CENTER)
         flags |= Qt::AlignHCenter;
@@ -935,11 +1036,10 @@ void Canvas::drawImage(const Rect& r, const QImage& image, bool stretch, const Q
                 return;
             const qsizetype stride = img->bytesPerLine();
             uchar* row = img->bits() + stride * t + qsizetype(l) * qsizetype(sizeof(QRgb));
-            for (int y = t; y < b; ++y, row += stride) {
-                const int sy = image.height() == 1 ? 0 : y - r.Top;
-                const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy)) + (l - r.Left);
-                std::memcpy(row, src, size_t(rr - l) * sizeof(QRgb));
-            }
+            const uchar* srcBits = image.constBits() + qsizetype(l - r.Left) * qsizetype(sizeof(QRgb));
+            const qsizetype srcStride = image.height() == 1 ? 0 : image.bytesPerLine();
+            for (int y = t; y < b; ++y, row += stride)
+                std::memcpy(row, srcBits + srcStride * (y - r.Top), size_t(rr - l) * sizeof(QRgb));
             return;
         }
     }

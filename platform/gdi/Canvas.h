@@ -40,6 +40,7 @@ class QPaintDevice;
 namespace plat {
 
 class Bitmap;
+class CachedFont;
 
 enum PenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 
@@ -165,6 +166,9 @@ public:
 
     // Text. TextOut moves the pen position to the end of the text.
     void TextOut(int x, int y, const QString& text);
+    // TextOut(x[i], y, text[i]) for each character in turn, the painter set
+    // up once (rows of separately placed digits).
+    void TextOutEach(std::span<const int> x, int y, QStringView text);
     // Text at (x, y) clipped to r; r filled with the brush first unless the
     // brush is clear.
     void TextRect(const Rect& r, int x, int y, const QString& text);
@@ -244,6 +248,10 @@ private:
     void drawImage(const Rect& r, const QImage& image, bool stretch, const QImage* mask);
     QFont qfont();
     QFont qfontForText();
+    // The font of the next text call from the thread's font cache; forText
+    // adds the character and word spacing.
+    const CachedFont& cachedFont(bool forText);
+    bool drawCharsAsRun(const CachedFont& cf, std::span<const int> xs, int y, QStringView text);
 
     QPaintDevice* m_device = nullptr;
     QPainter* m_painter = nullptr;

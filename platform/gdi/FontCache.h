@@ -1,0 +1,104 @@
+#pragma once
+// Fonts of the canvas text calls, built once and kept: the QFont, its
+// metrics and, for text that needs no shaping, per-character glyphs and
+// advances. Creating a QFont and QFontMetrics and shaping the text on every
+// call costs more than drawing a label's bars; labels measure and draw the
+// same few fonts over and over.
+//
+// Text made only of characters whose glyphs no layout feature of the font
+// touches (Latin-1 letters, digits and punctuation in most fonts; see
+// OpenTypeLayout.h) is measured by adding cached advances and drawn as one
+// glyph run: the same widths and pixels as shaping gives. Anything else
+// (other scripts, combining marks, ligatures the font defines, letter or
+// word spacing) goes through Qt's text layout as before.
+//
+// Each thread has its own cache (font engines are not shared between
+// threads); entries are dropped when the font database changes.
+#include "platform/gdi/Font.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+#include <span>
+
+class QPainter;
+class QPaintDevice;
+
+namespace plat {
+
+class CachedFont {
+public:
+    // The font as ToQFont gives it for the device, with letter and word
+    // spacing set.
+    const QFont& QtFont() const { return m_font; }
+    // Metrics of QtFont on the device.
+    const QFontMetrics& Metrics() const { return m_metrics; }
+    int Ascent() const { return m_ascent; }
+    int Descent() const { return m_descent; }
+    int Leading() const { return m_leading; }
+    int AverageCharWidth() const { return m_averageWidth; }
+    int MaxCharWidth() const { return m_maxWidth; }
+
+    // Advance width of text: QFontMetrics::horizontalAdvance.
+    int Width(QStringView text) const;
+    // Draws text with the painter's pen, the baseline starting at origin:
+    // QPainter::drawText with this font.
+    void Draw(QPainter& painter, QPoint origin, QStringView text) const;
+
+    // Whether text is measured (and, where the painter allows, drawn) from
+    // cached glyphs rather than shaped.
+    bool IsSimple(QStringView text) const;
+
+    // One glyph run for characters each placed with its own origin (baseline
+    // start, painter coordinates): what Draw would give for each character
+    // in turn. False, drawing nothing, where the glyph path does not apply.
+    bool DrawChars(QPainter& painter, std::span<const QPoint> origins, QStringView chars) const;
+    // Pixels a simple character's glyph may touch, relative to its origin
+    // (empty for blank glyphs); only for characters IsSimple accepts.
+    QRect InkBounds(QChar ch) const;
+
+    CachedFont(const QFont& font, QPaintDevice* device, bool spaced);
+    CachedFont(const CachedFont&) = delete;
+    CachedFont& operator=(const CachedFont&) = delete;
+
+private:
+    static constexpr int kFirst = 0x20, kCount = 0x100 - kFirst;
+    enum : uint8_t { Unknown, Simple, Shaped };
+    bool prepare(QStringView text) const;
+    void loadGlyphs() const;
+
+    QFont m_font;
+    QFontMetrics m_metrics;
+    int m_ascent = 0, m_descent = 0, m_leading = 0, m_averageWidth = 0, m_maxWidth = 0;
+    bool m_spaced = false;     // letter or word spacing: always shaped
+    bool m_decorated = false;  // underline or strike-out: drawn by Qt
+    QFont m_deviceFont;        // m_font at the device's resolution
+    // Filled on first use of the glyph path.
+    mutable bool m_loaded = false;
+    mutable bool m_drawable = false; // the raw font is the engine drawText uses on images
+    mutable QRawFont m_raw;
+    mutable std::array<uint8_t, kCount> m_state{};
+    mutable std::array<uint32_t, kCount> m_glyph{};
+    mutable std::array<int32_t, kCount> m_advance{}; // 26.6 fixed point
+    mutable std::array<QRect, kCount> m_ink{};
+    mutable std::array<bool, kCount> m_inkKnown{};
+    mutable QGlyphRun m_run;
+};
+
+// The cached font for drawing font on device (null: the screen) with the
+// canvas's extra character spacing and word spacing. The reference stays
+// valid until the next call on the same thread.
+const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int charExtra = 0, double wordSpacing = 0);
+
+// Entries of the calling thread's cache (for tests) and dropping them.
+int FontCacheSize();
+void ClearFontCache();
+// Changes whenever cached fonts may have become stale (font database
+// changed): callers keeping answers derived from font metrics compare it.
+unsigned FontCacheGeneration();
+
+} // namespace plat
