@@ -29,9 +29,9 @@ bool optionalFeature(const char tag[4])
 }
 
 // Bounds-checked big-endian reads; any read outside the table fails the scan.
-class Reader {
+class TableReader {
 public:
-    explicit Reader(const QByteArray& t) : m_data(reinterpret_cast<const uint8_t*>(t.constData())), m_size(size_t(t.size())) {}
+    explicit TableReader(const QByteArray& t) : m_data(reinterpret_cast<const uint8_t*>(t.constData())), m_size(size_t(t.size())) {}
     bool ok() const { return m_ok; }
     uint16_t u16(size_t at)
     {
@@ -60,7 +60,7 @@ private:
 };
 
 struct Scan {
-    Reader r;
+    TableReader r;
     bool gsub;
     // Glyphs of interest, sorted, with their position in the caller's list.
     const std::vector<std::pair<uint32_t, size_t>>& sorted;
@@ -280,7 +280,7 @@ bool FindShapedGlyphs(const QByteArray& gsub, const QByteArray& gpos, std::span<
         sorted.emplace_back(glyphs[i], i);
     std::sort(sorted.begin(), sorted.end());
     for (const QByteArray* table : {&gsub, &gpos}) {
-        Scan scan{Reader(*table), table == &gsub, sorted, affected, {}, {}};
+        Scan scan{TableReader(*table), table == &gsub, sorted, affected, {}, {}};
         if (!scan.run()) {
             affected.assign(glyphs.size(), true);
             return false;

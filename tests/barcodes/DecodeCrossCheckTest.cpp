@@ -55,14 +55,14 @@ QImage render(bcFontType type, const QString& data, int dpi, double widthMM, dou
     return img;
 }
 
-struct Case {
+struct DecodeCase {
     bcFontType type;
     const char* data;
     const char* expected; // decoded text; nullptr: same as data
     ZXing::BarcodeFormat format;
 };
 
-const Case kCases[] = {
+const DecodeCase kDecodeCases[] = {
     {bcCode128, "1", nullptr, ZXing::BarcodeFormat::Code128},
     {bcCode128, "1234ABC", nullptr, ZXing::BarcodeFormat::Code128},
     {bcCode128, "A1234567", nullptr, ZXing::BarcodeFormat::Code128},
@@ -82,7 +82,7 @@ const Case kCases[] = {
 
 TEST(DecodeCrossCheck, OneDimensionalSymbolsDecodeAtThermalResolutions) {
     for (int dpi : {203, 300}) {
-        for (const auto& c : kCases) {
+        for (const auto& c : kDecodeCases) {
             for (bool textBelow : {false, true}) {
                 const QImage img = render(c.type, QString::fromLatin1(c.data), dpi, 60, 15, textBelow);
                 const Decoded d = decode(img, c.format);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Case {
+struct CacheCase {
     bcFontType type;
     const char* data;
     int w, h;
@@ -22,7 +22,7 @@ struct Case {
 
 // Same sizes with captions of different widths: the size fitted to the
 // height is shared, the width still decides for each caption.
-const Case kCases[] = {
+const CacheCase kCacheCases[] = {
     {bcCode128, "A1", 300, 120, true},
     {bcCode128, "CABLE-0042-RACK-B-0042-RACK-B", 300, 120, true},
     {bcCode128, "Patch 7/12", 300, 120, true},
@@ -35,7 +35,7 @@ const Case kCases[] = {
     {bcCodeEAN8, "96385074", 220, 150, true},
 };
 
-QImage render(const Case& c, int dpi) {
+QImage render(const CacheCase& c, int dpi) {
     QImage img(c.w + 8, c.h + 8, QImage::Format_RGB32);
     img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
     img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
@@ -55,14 +55,14 @@ TEST(BarcodeRenderCaches, WarmCachesDrawLikeColdOnes) {
         // Warm: everything drawn twice in this thread, in order.
         std::vector<QImage> warm;
         for (int round = 0; round < 2; ++round)
-            for (const Case& c : kCases) {
+            for (const CacheCase& c : kCacheCases) {
                 QImage img = render(c, dpi);
                 if (round == 1) warm.push_back(img);
             }
-        for (size_t i = 0; i < std::size(kCases); ++i) {
-            SCOPED_TRACE(testing::Message() << kCases[i].data << " at " << dpi << " dpi");
+        for (size_t i = 0; i < std::size(kCacheCases); ++i) {
+            SCOPED_TRACE(testing::Message() << kCacheCases[i].data << " at " << dpi << " dpi");
             QImage cold;
-            std::thread t([&] { cold = render(kCases[i], dpi); });
+            std::thread t([&] { cold = render(kCacheCases[i], dpi); });
             t.join();
             EXPECT_TRUE(cold == warm[i]);
         }

@@ -15,14 +15,14 @@
 
 namespace {
 
-struct Case {
+struct IdentityCase {
     bcFontType type;
     const char* data;
     double widthMM, heightMM;
     bool textBelow;
 };
 
-const Case kCases[] = {
+const IdentityCase kIdentityCases[] = {
     {bcCode128, "1234ABC", 40, 12, true},
     {bcCode128, "CABLE-0042-RACK-B", 60, 15, false},
     {bcCode128, "Patch 7/12", 33.3, 9.7, true},
@@ -46,7 +46,7 @@ QImage blank(int w, int h, int dpi) {
 TEST(BarcodeRenderIdentity, DirectFillsMatchPainterFills) {
     registerBarcodeClasses();
     for (const int dpi : {203, 300}) {
-        for (const Case& c : kCases) {
+        for (const IdentityCase& c : kIdentityCases) {
             SCOPED_TRACE(testing::Message() << c.data << " at " << dpi << " dpi");
             const int W = int(std::lround(c.widthMM * dpi / 25.4)), H = int(std::lround(c.heightMM * dpi / 25.4));
             const int m = 7;
