@@ -94,33 +94,31 @@ void furnish(TDesignBox& box, bool dots)
     box.RulerOptions().SetVisible(true);
 }
 
-void BM_PaintPage(benchmark::State& state)
+// Repaints the page into a kept buffer, as a redrawing widget does.
+void repaintPage(benchmark::State& state, TDesignBox& box)
 {
-    auto box = makePage(int(state.range(0)));
-    box->SetScalePercent(int(state.range(1)));
+    box.SetScalePercent(int(state.range(1)));
     QImage buffer;
     for (auto _ : state) {
         TDesignPaintState ps;
-        RenderDesignPage(*box, ps, buffer);
+        RenderDesignPage(box, ps, buffer);
         benchmark::DoNotOptimize(buffer.constBits());
     }
     state.SetComplexityN(state.range(0));
     state.counters["items"] = double(state.range(0));
 }
 
+void BM_PaintPage(benchmark::State& state)
+{
+    auto box = makePage(int(state.range(0)));
+    repaintPage(state, *box);
+}
+
 void BM_PaintFurnishedPage(benchmark::State& state)
 {
     auto box = makePage(int(state.range(0)));
     furnish(*box, state.range(2) != 0);
-    box->SetScalePercent(int(state.range(1)));
-    QImage buffer;
-    for (auto _ : state) {
-        TDesignPaintState ps;
-        RenderDesignPage(*box, ps, buffer);
-        benchmark::DoNotOptimize(buffer.constBits());
-    }
-    state.SetComplexityN(state.range(0));
-    state.counters["items"] = double(state.range(0));
+    repaintPage(state, *box);
 }
 
 void BM_RenderSurface(benchmark::State& state)
