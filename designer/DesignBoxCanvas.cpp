@@ -10,6 +10,19 @@
 
 #include <cmath>
 
+namespace {
+
+// A rectangle of the zoomed screen canvas in page millimetres.
+TRectF zoomedPixelsToMM(const TDesignBox& box, const TRect& b)
+{
+    const int32_t dpi = ScreenPixelsPerInch();
+    const double z = box.ScaleFactor() > 0 ? box.ScaleFactor() : 1.0;
+    return {DesignPixelsToMM(dpi, float(b.Left / z)), DesignPixelsToMM(dpi, float(b.Top / z)),
+            DesignPixelsToMM(dpi, float(b.Right / z)), DesignPixelsToMM(dpi, float(b.Bottom / z))};
+}
+
+} // namespace
+
 TDesignBoxCanvas::TDesignBoxCanvas(TDesignBox* box) : fBox(box)
 {
     fFont.SetName(QStringLiteral("Arial"));
@@ -123,10 +136,7 @@ TDesignBoxItemTextBox* TDesignBoxCanvas::TextRect(TRectF& rectMM, const QString&
         plat::Canvas c(&img);
         item->Paint(c);
         const TRect b = item->BoundingRect();
-        const int32_t dpi = ScreenPixelsPerInch();
-        const double z = fBox->ScaleFactor() > 0 ? fBox->ScaleFactor() : 1.0;
-        rectMM = {DesignPixelsToMM(dpi, float(b.Left / z)), DesignPixelsToMM(dpi, float(b.Top / z)),
-                  DesignPixelsToMM(dpi, float(b.Right / z)), DesignPixelsToMM(dpi, float(b.Bottom / z))};
+        rectMM = zoomedPixelsToMM(*fBox, b);
     }
     fBox->Endupdate(true);
     return item;
@@ -181,10 +191,7 @@ TDesignBoxItemVirtualText* TDesignBoxCanvas::VirtualTextRect(const TVirtualTextC
         plat::Canvas& c = measureCanvas();
         item->Paint(c);
         const TRect b = item->TextRectPixels();
-        const int32_t dpi = ScreenPixelsPerInch();
-        const double z = fBox->ScaleFactor() > 0 ? fBox->ScaleFactor() : 1.0;
-        rectMM = {DesignPixelsToMM(dpi, float(b.Left / z)), DesignPixelsToMM(dpi, float(b.Top / z)),
-                  DesignPixelsToMM(dpi, float(b.Right / z)), DesignPixelsToMM(dpi, float(b.Bottom / z))};
+        rectMM = zoomedPixelsToMM(*fBox, b);
     }
     fBox->Endupdate(true);
     return item;

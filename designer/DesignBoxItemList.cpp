@@ -320,19 +320,15 @@ QString TDesignBoxBaseItemList::asJsonArray() const
     return SaveToJsonArray(false, false, false).toJsonString();
 }
 
-TDesignBoxBaseItem* TDesignBoxBaseItemList::createFromJson(const plat::JsonObject& element, float xOffsetMM,
-                                                           float yOffsetMM, const void*)
+TDesignBoxBaseItem* TDesignBoxBaseItemList::appendLoaded(const QString& className, const plat::JsonObject& json,
+                                                         float xOffsetMM, float yOffsetMM)
 {
-    const plat::JsonValue* obj = element.find(QStringLiteral("obj"));
-    if (!obj || !obj->isString())
-        throw plat::Exception(QStringLiteral("A design item has no class name (\"obj\")."));
-    const QString className = obj->toString().toLower();
     TDesignBoxBaseItem* item = CreateDesignItem(className, FDesignBox);
     const bool known = item != nullptr;
     if (!known)
         item = new TDesignBoxUnknownItem(FDesignBox);
     try {
-        item->LoadFromJson(element);
+        item->LoadFromJson(json);
         if (known) {
             item->SetLeftMM(item->LeftMM() + xOffsetMM);
             item->SetTopMM(item->TopMM() + yOffsetMM);
@@ -356,7 +352,10 @@ TDesignBoxItemArray TDesignBoxBaseItemList::LoadFromJsonArray(const plat::JsonAr
         const plat::JsonObject* element = e.toObject();
         if (!element)
             throw plat::Exception(QStringLiteral("Design item %1 is not a JSON object.").arg(index));
-        TDesignBoxBaseItem* item = createFromJson(*element, xOffsetMM, yOffsetMM, nullptr);
+        const plat::JsonValue* obj = element->find(QStringLiteral("obj"));
+        if (!obj || !obj->isString())
+            throw plat::Exception(QStringLiteral("A design item has no class name (\"obj\")."));
+        TDesignBoxBaseItem* item = appendLoaded(obj->toString(), *element, xOffsetMM, yOffsetMM);
         result.push_back(item);
         if (FDesignBox)
             FDesignBox->DoAfterLoadItem(element, nullptr, item);
@@ -374,22 +373,7 @@ TDesignBoxItemArray TDesignBoxBaseItemList::LoadFromArray(const TDesignBoxItemAr
     for (const TDesignBoxBaseItem* source : items) {
         if (!source)
             continue;
-        const plat::JsonObject json = source->asJsonObject();
-        TDesignBoxBaseItem* item = CreateDesignItem(source->ClassName(), FDesignBox);
-        const bool known = item != nullptr;
-        if (!known)
-            item = new TDesignBoxUnknownItem(FDesignBox);
-        try {
-            item->LoadFromJson(json);
-            if (known) {
-                item->SetLeftMM(item->LeftMM() + xOffsetMM);
-                item->SetTopMM(item->TopMM() + yOffsetMM);
-            }
-        } catch (...) {
-            delete item;
-            throw;
-        }
-        fItems.push_back(item);
+        TDesignBoxBaseItem* item = appendLoaded(source->ClassName(), source->asJsonObject(), xOffsetMM, yOffsetMM);
         result.push_back(item);
         if (FDesignBox)
             FDesignBox->DoAfterLoadItem(nullptr, source, item);

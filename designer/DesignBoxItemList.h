@@ -117,8 +117,11 @@ protected:
 private:
     std::vector<int32_t> selectablePositions() const;
     void refillPositions(const std::vector<int32_t>& positions, bool selectedFirst);
-    TDesignBoxBaseItem* createFromJson(const plat::JsonObject& element, float xOffsetMM, float yOffsetMM,
-                                       const void* source);
+    // Creates an item of the class (an unknown item when the class is not
+    // registered), loads it from json, moves a known item by the offset and
+    // appends it.
+    TDesignBoxBaseItem* appendLoaded(const QString& className, const plat::JsonObject& json, float xOffsetMM,
+                                     float yOffsetMM);
 };
 
 class TDesignBoxItemList : public TDesignBoxBaseItemList {

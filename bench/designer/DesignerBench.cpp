@@ -73,14 +73,15 @@ void BM_LoadDocument(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDocument)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// 10,000 points per iteration among N items.
-void BM_HitTest10000Points(benchmark::State& state)
+// Hit tests of 10,000 random points in [lo, hi] among the items of a box
+// of state.range(0) items; returns the number of hits.
+int64_t hitTest10000(benchmark::State& state, unsigned seed, int lo, int hi)
 {
     setUp();
     TDesignBox box;
     fill(box, int(state.range(0)));
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> px(0, 1150);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> px(lo, hi);
     std::vector<std::pair<int, int>> points(10000);
     for (auto& p : points)
         p = {px(rng), px(rng)};
@@ -89,32 +90,23 @@ void BM_HitTest10000Points(benchmark::State& state)
         for (const auto& [x, y] : points)
             hits += box.Items().ItemAtPos(x, y) != nullptr;
     }
-    benchmark::DoNotOptimize(hits);
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
+    return hits;
+}
+
+// 10,000 points per iteration among N items.
+void BM_HitTest10000Points(benchmark::State& state)
+{
+    benchmark::DoNotOptimize(hitTest10000(state, 7, 0, 1150));
 }
 BENCHMARK(BM_HitTest10000Points)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The worst case: 10,000 points beside the page, so every test walks all N items.
 void BM_HitTest10000Misses(benchmark::State& state)
 {
-    setUp();
-    TDesignBox box;
-    fill(box, int(state.range(0)));
-    std::mt19937 rng(9);
-    std::uniform_int_distribution<int> px(1200, 1400);
-    std::vector<std::pair<int, int>> points(10000);
-    for (auto& p : points)
-        p = {px(rng), px(rng)};
-    int64_t hits = 0;
-    for (auto _ : state) {
-        for (const auto& [x, y] : points)
-            hits += box.Items().ItemAtPos(x, y) != nullptr;
-    }
-    if (hits != 0)
+    if (hitTest10000(state, 9, 1200, 1400) != 0)
         state.SkipWithError("points beside the page hit an item");
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
 }
 BENCHMARK(BM_HitTest10000Misses)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 } // namespace
