@@ -2,6 +2,8 @@
 
 #include "platform/vcl/ComponentStream.h"
 
+#include <QHash>
+
 #include <mutex>
 #include <vector>
 
@@ -15,18 +17,22 @@ std::mutex& registryMutex()
     return m;
 }
 
-std::vector<const ClassInfo*>& registry()
+// Classes in registration order, and by case-folded name: readers look a
+// class up for every node they create.
+struct ClassTable {
+    std::vector<const ClassInfo*> ordered;
+    QHash<QString, const ClassInfo*> byName;
+};
+
+ClassTable& registry()
 {
-    static std::vector<const ClassInfo*> classes;
-    return classes;
+    static ClassTable r;
+    return r;
 }
 
 const ClassInfo* findLocked(const QString& name)
 {
-    for (const ClassInfo* c : registry())
-        if (c->name().compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    return registry().byName.value(name.toCaseFolded(), nullptr);
 }
 
 } // namespace
@@ -39,14 +45,16 @@ void RegisterClass(const ClassInfo& info)
             return;
         throw EFilerError(QStringLiteral("A class named %1 already exists").arg(info.name()));
     }
-    registry().push_back(&info);
+    registry().ordered.push_back(&info);
+    registry().byName.insert(info.name().toCaseFolded(), &info);
 }
 
 void UnRegisterClass(const ClassInfo& info)
 {
     std::lock_guard lock(registryMutex());
     auto& r = registry();
-    std::erase(r, &info);
+    if (std::erase(r.ordered, &info) > 0)
+        r.byName.remove(info.name().toCaseFolded());
 }
 
 const ClassInfo* FindClass(const QString& name)
@@ -74,7 +82,7 @@ QStringList RegisteredClassNames()
 {
     std::lock_guard lock(registryMutex());
     QStringList names;
-    for (const ClassInfo* c : registry())
+    for (const ClassInfo* c : registry().ordered)
         names << c->name();
     return names;
 }
