@@ -10,6 +10,8 @@
 #include <QVarLengthArray>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -134,6 +136,155 @@ bool glyphRunPainter(QPainter& p)
 
 } // namespace
 
+namespace {
+
+constexpr size_t kMaxTouchedBoxes = 1024;
+// Remembered glyph pixels per font: large glyphs are drawn by the painter,
+// and the store starts afresh when full (128 fonts stay within 32 MB).
+constexpr int kMaxCompositeSide = 64;
+constexpr size_t kCompositeBudget = 64 * 1024;
+
+// The plain raster image a painter writes to when its glyphs may be copied
+// in: 32-bit RGB, opaque solid pen, plain source-over drawing, no clip.
+QImage* compositeTarget(QPainter& p)
+{
+    QImage* img = static_cast<QImage*>(p.device());
+    if (img->format() != QImage::Format_RGB32 || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p.opacity() != 1.0 || p.hasClipping())
+        return nullptr;
+    const QBrush& b = p.pen().brush();
+    if (b.style() != Qt::SolidPattern || b.color().alpha() != 255)
+        return nullptr;
+    return img;
+}
+
+// Whether every pixel of box (inside img) is colour.
+bool uniform(const QImage& img, const QRect& box, uint32_t colour)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y)) + box.left();
+        for (int x = 0; x < box.width(); ++x)
+            if (row[x] != colour)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QImage CachedFont::renderAlone(uint32_t glyph, int hints, uint32_t pen, uint32_t background, const QRect& area) const
+{
+    QImage img(area.size(), QImage::Format_RGB32);
+    img.fill(background);
+    QPainter sp(&img);
+    sp.setRenderHints(QPainter::RenderHints(hints));
+    sp.setPen(QColor::fromRgb(pen));
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    const quint32 g = glyph;
+    const QPointF zero(0, 0);
+    run.setRawData(&g, &zero, 1);
+    sp.drawGlyphRun(QPointF(-area.left(), -area.top()), run);
+    sp.end();
+    return img;
+}
+
+const CachedFont::GlyphBox& CachedFont::touchedBox(uint32_t glyph, int hints, QChar ch) const
+{
+    const uint64_t key = (uint64_t(glyph) << 32) | uint32_t(hints);
+    auto it = m_touched.find(key);
+    if (it != m_touched.end())
+        return it->second;
+    GlyphBox g;
+    const QRect ink = InkBounds(ch);
+    if (ink.isEmpty()) {
+        g.usable = true;
+    } else {
+        // Drawn at both extremes of contrast, any pixel the glyph covers at
+        // all changes in one of them (a blend that moves neither extreme
+        // moves no colour between them); the box of those is all the
+        // painter writes. It must lie clear of the area's edge, or the
+        // area was too small to tell.
+        const QRect area = ink.adjusted(-4, -4, 4, 4);
+        const QImage dark = renderAlone(glyph, hints, 0xFF000000u, 0xFFFFFFFFu, area);
+        const QImage light = renderAlone(glyph, hints, 0xFFFFFFFFu, 0xFF000000u, area);
+        QRect changed;
+        for (int y = 0; y < area.height(); ++y) {
+            const auto* d = reinterpret_cast<const uint32_t*>(dark.constScanLine(y));
+            const auto* l = reinterpret_cast<const uint32_t*>(light.constScanLine(y));
+            for (int x = 0; x < area.width(); ++x)
+                if (d[x] != 0xFFFFFFFFu || l[x] != 0xFF000000u)
+                    changed |= QRect(x, y, 1, 1);
+        }
+        g.usable = changed.isEmpty() || QRect(QPoint(0, 0), area.size()).adjusted(1, 1, -1, -1).contains(changed);
+        if (g.usable && !changed.isEmpty())
+            g.box = changed.translated(area.topLeft());
+    }
+    if (m_touched.size() >= kMaxTouchedBoxes)
+        m_touched.clear();
+    return m_touched.emplace(key, g).first->second;
+}
+
+const std::vector<uint32_t>& CachedFont::composite(const CompositeKey& key, const QRect& box) const
+{
+    auto it = m_composites.find(key);
+    if (it != m_composites.end())
+        return it->second;
+    const size_t area = size_t(box.width()) * size_t(box.height());
+    if (m_compositePixels + area > kCompositeBudget) {
+        m_composites.clear();
+        m_compositePixels = 0;
+    }
+    m_compositePixels += area;
+    const QImage img = renderAlone(key.glyph, key.hints, key.pen, key.background, box);
+    std::vector<uint32_t> pixels(size_t(box.width()) * size_t(box.height()));
+    for (int y = 0; y < box.height(); ++y)
+        std::memcpy(pixels.data() + size_t(y) * size_t(box.width()), img.constScanLine(y),
+                    size_t(box.width()) * sizeof(uint32_t));
+    return m_composites.emplace(key, std::move(pixels)).first->second;
+}
+
+bool CachedFont::drawComposited(QPainter& p, const quint32* glyphs, const QPoint* origins, QStringView chars) const
+{
+    QImage* img = compositeTarget(p);
+    if (!img)
+        return false;
+    const QTransform t = p.combinedTransform();
+    const QPoint shift(int(t.dx()), int(t.dy()));
+    const uint32_t pen = p.pen().color().rgb();
+    const int hints = int(p.renderHints());
+    QVarLengthArray<std::pair<const std::vector<uint32_t>*, QRect>, 64> plan;
+    int right = std::numeric_limits<int>::min(); // last column written so far
+    const QRect bounds = img->rect();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const GlyphBox& g = touchedBox(glyphs[i], hints, chars[i]);
+        if (!g.usable)
+            return false;
+        if (g.box.isEmpty())
+            continue;
+        if (g.box.width() > kMaxCompositeSide || g.box.height() > kMaxCompositeSide)
+            return false;
+        const QRect box = g.box.translated(origins[i] + shift);
+        // Each glyph must find untouched background: boxes left to right,
+        // apart, inside the image and of one fully opaque colour. Then its
+        // pixels are those it gives on that background anywhere.
+        if (box.left() <= right || !bounds.contains(box))
+            return false;
+        right = box.right();
+        const uint32_t background = reinterpret_cast<const uint32_t*>(img->constScanLine(box.top()))[box.left()];
+        if ((background >> 24) != 0xFF || !uniform(*img, box, background))
+            return false;
+        plan.append({&composite({glyphs[i], pen, background, hints}, g.box), box});
+    }
+    for (const auto& [pixels, box] : plan) {
+        const int w = box.width();
+        for (int y = 0; y < box.height(); ++y)
+            std::memcpy(reinterpret_cast<uint32_t*>(img->scanLine(box.top() + y)) + box.left(),
+                        pixels->data() + size_t(y) * size_t(w), size_t(w) * sizeof(uint32_t));
+    }
+    return true;
+}
+
 bool CachedFont::DrawChars(QPainter& p, std::span<const QPoint> origins, QStringView chars) const
 {
     const qsizetype n = chars.size();
@@ -147,6 +298,8 @@ bool CachedFont::DrawChars(QPainter& p, std::span<const QPoint> origins, QString
         glyphs[i] = m_glyph[size_t(chars[i].unicode() - kFirst)];
         positions[i] = QPointF(origins[size_t(i)] - o);
     }
+    if (drawComposited(p, glyphs.constData(), origins.data(), chars))
+        return true;
     m_run.setRawData(glyphs.constData(), positions.constData(), int(n));
     p.drawGlyphRun(QPointF(o), m_run);
     return true;
@@ -177,13 +330,17 @@ void CachedFont::Draw(QPainter& p, QPoint origin, QStringView text) const
         const qsizetype n = text.size();
         QVarLengthArray<quint32, 64> glyphs(n);
         QVarLengthArray<QPointF, 64> positions(n);
+        QVarLengthArray<QPoint, 64> origins(n);
         int64_t x = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const size_t k = size_t(text[i].unicode() - kFirst);
             glyphs[i] = m_glyph[k];
             positions[i] = QPointF(double(x) / 64, 0);
+            origins[i] = origin + QPoint(int(x >> 6), 0);
             x += m_advance[k];
         }
+        if (drawComposited(p, glyphs.constData(), origins.constData(), text))
+            return;
         // The run points at these arrays only for this call.
         m_run.setRawData(glyphs.constData(), positions.constData(), int(n));
         p.drawGlyphRun(QPointF(origin), m_run);

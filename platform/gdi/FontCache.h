@@ -8,7 +8,10 @@
 // Text made only of characters whose glyphs no layout feature of the font
 // touches (Latin-1 letters, digits and punctuation in most fonts; see
 // OpenTypeLayout.h) is measured by adding cached advances and drawn as one
-// glyph run: the same widths and pixels as shaping gives. Anything else
+// glyph run: the same widths and pixels as shaping gives. Where each glyph
+// of such a run lands apart from the others on one plain colour of a 32-bit
+// image (captions in their cells), the pixels the painter gave that glyph
+// on that colour are remembered and copied in. Anything else
 // (other scripts, combining marks, ligatures the font defines, letter or
 // word spacing) goes through Qt's text layout as before.
 //
@@ -24,7 +27,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
+class QImage;
 class QPainter;
 class QPaintDevice;
 
@@ -70,6 +76,36 @@ private:
     enum : uint8_t { Unknown, Simple, Shaped };
     bool prepare(QStringView text) const;
     void loadGlyphs() const;
+    // Glyphs i at origins[i] (painter coordinates) written from remembered
+    // pixels when each lands alone on a plain background; false, drawing
+    // nothing, when any does not.
+    bool drawComposited(QPainter& painter, const quint32* glyphs, const QPoint* origins, QStringView chars) const;
+
+    // The pixels the painter may change when it draws a glyph alone,
+    // relative to the glyph's origin (empty: none); not usable when that
+    // could not be settled.
+    struct GlyphBox {
+        bool usable = false;
+        QRect box;
+    };
+    const GlyphBox& touchedBox(uint32_t glyph, int hints, QChar ch) const;
+    // Those pixels after the glyph was drawn in pen over background.
+    struct CompositeKey {
+        uint32_t glyph;
+        uint32_t pen, background;
+        int hints;
+        bool operator==(const CompositeKey&) const = default;
+    };
+    struct CompositeKeyHash {
+        size_t operator()(const CompositeKey& k) const
+        {
+            return (size_t(k.glyph) * 1000003u ^ k.pen) * 1000003u ^ (size_t(k.background) << 1) ^ size_t(k.hints);
+        }
+    };
+    const std::vector<uint32_t>& composite(const CompositeKey& key, const QRect& box) const;
+    // The glyph drawn alone in pen over background into the area (relative
+    // to its origin).
+    QImage renderAlone(uint32_t glyph, int hints, uint32_t pen, uint32_t background, const QRect& area) const;
 
     QFont m_font;
     QFontMetrics m_metrics;
@@ -87,6 +123,9 @@ private:
     mutable std::array<QRect, kCount> m_ink{};
     mutable std::array<bool, kCount> m_inkKnown{};
     mutable QGlyphRun m_run;
+    mutable std::unordered_map<uint64_t, GlyphBox> m_touched; // by glyph and hints
+    mutable std::unordered_map<CompositeKey, std::vector<uint32_t>, CompositeKeyHash> m_composites;
+    mutable size_t m_compositePixels = 0;
 };
 
 // The cached font for drawing font on device (null: the screen) with the

@@ -135,6 +135,64 @@ TEST(FontCache, WidthsAndPixelsMatchQtLayout)
     EXPECT_GT(simple, 200); // the glyph path was taken, not only the fallback
 }
 
+// Glyphs that land alone on one colour are copied from remembered pixels;
+// on mixed backgrounds, over other glyphs or in other colours they must
+// still give Qt's pixels.
+TEST(FontCache, GlyphsOverPlainAndMixedBackgroundsMatchQt)
+{
+    struct Scene {
+        const char* name;
+        QRgb pen;
+        void (*paint)(QImage&);
+    };
+    const Scene scenes[] = {
+        {"plain", qRgb(200, 0, 0), [](QImage& img) { img.fill(qRgb(51, 102, 153)); }},
+        {"split", qRgb(255, 255, 255),
+         [](QImage& img) {
+             img.fill(qRgb(0, 0, 0));
+             QPainter(&img).fillRect(0, 0, img.width(), 14, QColor(250, 250, 0));
+         }},
+        {"stripe", qRgb(0, 0, 0),
+         [](QImage& img) {
+             img.fill(Qt::white);
+             QPainter(&img).fillRect(30, 0, 3, img.height(), QColor(0, 128, 0));
+         }},
+    };
+    for (const char* t : {"1 2 3 4 x", "0123 AVAW yjq"})
+    for (const char* face : {"Arial", "Times New Roman", "Courier New"}) {
+        const QString text = QString::fromLatin1(t);
+        for (const int h : {-11, -27}) {
+            const Font f = font(face, h);
+            QImage probe = image(10, 10);
+            const CachedFont& cf = CachedFontFor(f, &probe);
+            const QFont q = ToQFont(f, &probe);
+            for (const Scene& sc : scenes) {
+                SCOPED_TRACE(testing::Message() << face << " " << h << " " << sc.name << " '" << t << "'");
+                QImage ours = image(300, 40), qt = image(300, 40);
+                sc.paint(ours);
+                sc.paint(qt);
+                // Twice, the second time a pixel to the right: over its own glyphs.
+                for (int dx : {0, 1}) {
+                    {
+                        QPainter p(&ours);
+                        p.translate(4 + dx, 2);
+                        p.setPen(QColor(sc.pen));
+                        cf.Draw(p, QPoint(0, cf.Ascent()), text);
+                    }
+                    {
+                        QPainter p(&qt);
+                        p.translate(4 + dx, 2);
+                        p.setPen(QColor(sc.pen));
+                        p.setFont(q);
+                        p.drawText(QPoint(0, cf.Ascent()), text);
+                    }
+                    ASSERT_TRUE(ours == qt) << "pass " << dx;
+                }
+            }
+        }
+    }
+}
+
 TEST(FontCache, ComplexTextIsShaped)
 {
     QImage img = image(10, 10);
