@@ -140,7 +140,8 @@ namespace {
 
 constexpr size_t kMaxTouchedBoxes = 1024;
 // Remembered glyph pixels per font: large glyphs are drawn by the painter,
-// and the store starts afresh when full (128 fonts stay within 32 MB).
+// and the store starts afresh when full (128 fonts stay within about 32 MB;
+// one run may overshoot by its own glyphs).
 constexpr int kMaxCompositeSide = 64;
 constexpr size_t kCompositeBudget = 64 * 1024;
 
@@ -230,12 +231,7 @@ const std::vector<uint32_t>& CachedFont::composite(const CompositeKey& key, cons
     auto it = m_composites.find(key);
     if (it != m_composites.end())
         return it->second;
-    const size_t area = size_t(box.width()) * size_t(box.height());
-    if (m_compositePixels + area > kCompositeBudget) {
-        m_composites.clear();
-        m_compositePixels = 0;
-    }
-    m_compositePixels += area;
+    m_compositePixels += size_t(box.width()) * size_t(box.height());
     const QImage img = renderAlone(key.glyph, key.hints, key.pen, key.background, box);
     std::vector<uint32_t> pixels(size_t(box.width()) * size_t(box.height()));
     for (int y = 0; y < box.height(); ++y)
@@ -249,6 +245,11 @@ bool CachedFont::drawComposited(QPainter& p, const quint32* glyphs, const QPoint
     QImage* img = compositeTarget(p);
     if (!img)
         return false;
+    // The store starts afresh only here: the plan below keeps pointers into it.
+    if (m_compositePixels > kCompositeBudget) {
+        m_composites.clear();
+        m_compositePixels = 0;
+    }
     const QTransform t = p.combinedTransform();
     const QPoint shift(int(t.dx()), int(t.dy()));
     const uint32_t pen = p.pen().color().rgb();

@@ -193,6 +193,33 @@ TEST(FontCache, GlyphsOverPlainAndMixedBackgroundsMatchQt)
     }
 }
 
+// Runs of many large glyphs in several colours fill the remembered pixels
+// of a font more than once; every run still draws Qt's pixels.
+TEST(FontCache, RememberedGlyphPixelsStartAfreshWhenFull)
+{
+    const Font f = font("Arial", -48);
+    QImage probe = image(10, 10);
+    const CachedFont& cf = CachedFontFor(f, &probe);
+    const QFont q = ToQFont(f, &probe);
+    const QString text = QStringLiteral("A B C D E F G H I J K L M N O P Q R S T U V W X Y Z");
+    for (const QRgb pen : {qRgb(0, 0, 0), qRgb(200, 0, 0), qRgb(0, 0, 200), qRgb(0, 120, 0)}) {
+        SCOPED_TRACE(testing::Message() << std::hex << pen);
+        QImage ours = image(1800, 70), qt = image(1800, 70);
+        {
+            QPainter p(&ours);
+            p.setPen(QColor(pen));
+            cf.Draw(p, QPoint(4, cf.Ascent() + 4), text);
+        }
+        {
+            QPainter p(&qt);
+            p.setPen(QColor(pen));
+            p.setFont(q);
+            p.drawText(QPoint(4, cf.Ascent() + 4), text);
+        }
+        ASSERT_TRUE(ours == qt);
+    }
+}
+
 TEST(FontCache, ComplexTextIsShaped)
 {
     QImage img = image(10, 10);
