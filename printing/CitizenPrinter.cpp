@@ -2,7 +2,7 @@
 
 #include "platform/rtl/Ansi.h"
 #include "foundation/regutils.h"
-#include "printing/PrintServices.h"
+#include "printing/options/PrintServices.h"
 
 #include <QFile>
 

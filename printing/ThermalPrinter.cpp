@@ -2,7 +2,7 @@
 
 #include "platform/spooler/Spooler.h"
 #include "printing/CitizenPrinter.h"
-#include "printing/PrintServices.h"
+#include "printing/options/PrintServices.h"
 
 #include <QFile>
 #include <QMutex>

@@ -4,7 +4,7 @@
 // job-status polling and waits. The printer language lives in the
 // subclasses (CitizenPrinter).
 #include "platform/gdi/Bitmap.h"
-#include "printing/ThermalOptions.h"
+#include "printing/options/ThermalOptions.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -4,9 +4,9 @@
 // the printer that is (the target is more than 20).
 #include "platform/spooler/CaptureSpooler.h"
 #include "printing/CitizenPrinter.h"
-#include "printing/PrintServices.h"
+#include "printing/options/PrintServices.h"
 #include "printing/PrinterSetup.h"
-#include "printing/ThermalOptions.h"
+#include "printing/options/ThermalOptions.h"
 #include "printing/ThermalPrinter.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "PrintTestSupport.h"
 
 #include "printing/CitizenPrinter.h"
-#include "printing/ThermalOptions.h"
+#include "printing/options/ThermalOptions.h"
 #include "printing/ThermalPrinter.h"
 
 #include <QPainter>

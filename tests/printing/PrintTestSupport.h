@@ -2,7 +2,7 @@
 // Shared set-up of the printing tests: services that record instead of
 // showing dialogs, a virtual clock, and a capture spooler.
 #include "platform/spooler/CaptureSpooler.h"
-#include "printing/PrintServices.h"
+#include "printing/options/PrintServices.h"
 
 #include <QImage>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "PrintTestSupport.h"
 
-#include "printing/ThermalOptions.h"
+#include "printing/options/ThermalOptions.h"
 #include "printing/ThermalPrinter.h"
 
 #include "foundation/regutils.h"

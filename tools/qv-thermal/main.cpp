@@ -7,8 +7,8 @@
 #include "platform/spooler/CaptureSpooler.h"
 #include "platform/spooler/CupsSpooler.h"
 #include "printing/CitizenPrinter.h"
-#include "printing/PrintServices.h"
-#include "printing/ThermalOptions.h"
+#include "printing/options/PrintServices.h"
+#include "printing/options/ThermalOptions.h"
 #include "printing/ThermalPrinter.h"
 
 #include <QCoreApplication>

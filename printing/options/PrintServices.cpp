@@ -1,4 +1,4 @@
-#include "printing/PrintServices.h"
+#include "printing/options/PrintServices.h"
 
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"

@@ -1,7 +1,7 @@
-#include "printing/ThermalOptions.h"
+#include "printing/options/ThermalOptions.h"
 
 #include "platform/rtl/Rtl.h"
-#include "printing/PrintServices.h"
+#include "printing/options/PrintServices.h"
 
 #include <cmath>
 
