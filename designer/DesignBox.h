@@ -331,6 +331,8 @@ public:
 
     // ---- renderings: the page and its items, no screen decorations ----
     static constexpr int32_t MaxJpegSidePx = 16000;
+    // Larger renderings are refused: they would not fit in memory.
+    static constexpr int64_t MaxRenderPixels = int64_t(16000) * 16000;
     static constexpr int32_t ThumbnailSidePx = 500;
     // At the current zoom; a page of no size leaves the bitmap as it is.
     void SaveAsBitmap(QImage& bitmap);

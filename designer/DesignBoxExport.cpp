@@ -126,10 +126,13 @@ QImage pageBitmap(int32_t w, int32_t h)
 void TDesignBox::SaveAsBitmap(QImage& bitmap)
 {
     const int32_t w = PageWidthPx(), h = PageHeightPx();
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || int64_t(w) * h > MaxRenderPixels)
         return;
     if (bitmap.width() != w || bitmap.height() != h || bitmap.isNull())
         bitmap = pageBitmap(w, h);
+    // A page too large to hold in memory gives no bitmap, which the callers report.
+    if (bitmap.isNull())
+        return;
     plat::Canvas canvas(&bitmap);
     canvas.SetClipRect({0, 0, w, h});
     paintRenderedPage(*this, canvas, {w, h}, false);
@@ -161,7 +164,7 @@ void TDesignBox::SaveAsBitmap(QIODevice& stream)
     QImage bitmap;
     SaveAsBitmap(bitmap);
     if (bitmap.isNull())
-        throw plat::EStreamError(QStringLiteral("The page has no size to save."));
+        throw plat::EStreamError(QStringLiteral("The page is too large to save as a picture."));
     writeImage(bitmap, stream, "bmp");
 }
 
@@ -170,7 +173,7 @@ void TDesignBox::SaveAsBitmap(const QString& fileName)
     QImage bitmap;
     SaveAsBitmap(bitmap);
     if (bitmap.isNull())
-        throw plat::EStreamError(QStringLiteral("The page has no size to save."));
+        throw plat::EStreamError(QStringLiteral("The page is too large to save as a picture."));
     saveFile(fileName, [&](QIODevice& f) { writeImage(bitmap, f, "bmp"); });
 }
 
@@ -180,12 +183,23 @@ void TDesignBox::SaveAsJpeg(QIODevice& stream, int32_t quality, bool grayscale)
     {
         RenderingZoom zoom(*this, 1.0);
         const int32_t longer = std::max(PageWidthPx(), PageHeightPx());
-        if (longer > MaxJpegSidePx)
+        if (longer > MaxJpegSidePx) {
             zoom.set(double(MaxJpegSidePx) / longer);
-        SaveAsBitmap(bitmap);
+            // Below the smallest whole percent the limit is kept with the
+            // exact factor instead.
+            if (std::max(PageWidthPx(), PageHeightPx()) > MaxJpegSidePx + MaxJpegSidePx / 20)
+                fRenderScale = double(MaxJpegSidePx) / longer;
+        }
+        try {
+            SaveAsBitmap(bitmap);
+        } catch (...) {
+            fRenderScale = 0;
+            throw;
+        }
+        fRenderScale = 0;
     }
     if (bitmap.isNull())
-        throw plat::EStreamError(QStringLiteral("The page has no size to save."));
+        throw plat::EStreamError(QStringLiteral("The page is too large to save as a picture."));
     if (grayscale)
         bitmap = bitmap.convertToFormat(QImage::Format_Grayscale8);
     if (!stream.isSequential())
@@ -213,7 +227,7 @@ void TDesignBox::SaveAsPNG(QIODevice& stream, bool transparent)
         SaveAsBitmap(bitmap);
     }
     if (bitmap.isNull())
-        throw plat::EStreamError(QStringLiteral("The page has no size to save."));
+        throw plat::EStreamError(QStringLiteral("The page is too large to save as a picture."));
     if (transparent) {
         bitmap = bitmap.convertToFormat(QImage::Format_ARGB32);
         const QRgb key = bitmap.pixel(0, bitmap.height() - 1);

@@ -36,6 +36,14 @@ int32_t roundI(double v)
     return int32_t(plat::RoundHalfEven(v));
 }
 
+// How far a bar can scroll; nothing for a bar that is switched off. The
+// bars show and hide a little later than their ranges change, so the range
+// is what counts, not the visibility.
+int32_t scrollMax(const QScrollBar* bar, Qt::ScrollBarPolicy policy)
+{
+    return policy == Qt::ScrollBarAlwaysOff ? 0 : std::max(0, bar->maximum());
+}
+
 // The local files of a drop; empty when anything else is offered.
 QStringList droppedFiles(const QMimeData* data)
 {
@@ -340,8 +348,8 @@ void TDesignBoxWidget::wheelEvent(QWheelEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers();
     event->accept();
     if (!(mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
-        const int32_t maxX = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->maximum() : 0;
-        const int32_t maxY = verticalScrollBar()->isVisible() ? verticalScrollBar()->maximum() : 0;
+        const int32_t maxX = scrollMax(horizontalScrollBar(), horizontalScrollBarPolicy());
+        const int32_t maxY = scrollMax(verticalScrollBar(), verticalScrollBarPolicy());
         // 60 pixels per notch; a fine-grained wheel moves by its share of one.
         const int32_t step = -WheelScrollPx * delta / WheelNotch;
         if (mods & Qt::ShiftModifier)
@@ -365,8 +373,8 @@ void TDesignBoxWidget::DoSmoothScroll()
 {
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    const int32_t maxX = h->isVisible() ? h->maximum() : 0;
-    const int32_t maxY = v->isVisible() ? v->maximum() : 0;
+    const int32_t maxX = scrollMax(h, horizontalScrollBarPolicy());
+    const int32_t maxY = scrollMax(v, verticalScrollBarPolicy());
     if (maxX > 0 || maxY > 0) {
         const int32_t dx = roundI((FTargetX - h->value()) * 0.3);
         const int32_t dy = roundI((FTargetY - v->value()) * 0.3);
