@@ -3,6 +3,8 @@
 #include "printing/RFIDDuali.h"
 #include "printing/RFIDReader.h"
 
+#include "foundation/Confirm.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -382,10 +384,21 @@ TEST_F(ReaderLibrary, MissingOrMisplacedLibraryGivesOneMessageAndStatus240)
         "..",
         "",
     };
+    // Nobody may answer this message for the user.
+    int autoAnswers = 0;
+    frmConfirm()->FAutoConfirm = [&autoAnswers] { return ++autoAnswers, 0; };
+    bool answeredAutomatically = true;
+    PrintServices().ShowInfo = [&](const QString& prompt, const QString& header, const QString&) {
+        answeredAutomatically = bool(frmConfirm()->FAutoConfirm);
+        messages << header + ": " + prompt;
+    };
     for (const QString& name : names) {
         setSetting("settings\\Options", "RFIDReaderLibrary", name);
         messages.clear();
+        answeredAutomatically = true;
         TRFIDDuAPIReader reader;
+        EXPECT_FALSE(answeredAutomatically);
+        EXPECT_TRUE(frmConfirm()->FAutoConfirm);
         EXPECT_EQ(reader.APIHandle, nullptr) << name.toStdString();
         QByteArray reply;
         EXPECT_EQ(reader.DirectCommand(_DE_RFON, QByteArray(), 0, reply, 100), _DE_UNKNOWN_API);
@@ -403,6 +416,7 @@ TEST_F(ReaderLibrary, MissingOrMisplacedLibraryGivesOneMessageAndStatus240)
     }
     EXPECT_TRUE(log().contains("RFID :rfid:Unable to load RFID API DLL"));
     EXPECT_TRUE(sim->takeInitCalls().isEmpty());
+    frmConfirm()->FAutoConfirm = nullptr;
 }
 
 TEST_F(ReaderLibrary, MissingEntryPointsAreLoggedAndAnswer240)
