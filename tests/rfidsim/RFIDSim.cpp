@@ -207,17 +207,39 @@ int32_t authenticate(const uint8_t* d, int32_t len)
     return stOk;
 }
 
+// A block command's target: the card in the field and the block, when the
+// command is whole and the block lies in the sector authenticated last.
+struct Target {
+    Card* card = nullptr;
+    int blockNo = 0, sector = 0, type = -1;
+    int32_t status = stOk;
+};
+Target target(const uint8_t* d, int32_t len, int32_t need)
+{
+    Target t;
+    if (len < need) {
+        t.status = stProtocolLength;
+        return t;
+    }
+    t.blockNo = d[0];
+    t.sector = t.blockNo / 4;
+    t.type = sim().authType;
+    t.card = cardInField();
+    if (!t.card || t.blockNo >= kBlocks || sim().authSector != t.sector) {
+        halt();
+        t.card = nullptr;
+        t.status = stNotAuth;
+    }
+    return t;
+}
+
 int32_t readBlock(const uint8_t* d, int32_t len, std::vector<uint8_t>& out)
 {
-    if (len < 1)
-        return stProtocolLength;
-    Card* c = cardInField();
-    const int blockNo = d[0];
-    if (!c || blockNo >= kBlocks || sim().authSector != blockNo / 4) {
-        halt();
-        return stNotAuth;
-    }
-    const int sector = blockNo / 4, type = sim().authType;
+    const Target at = target(d, len, 1);
+    if (!at.card)
+        return at.status;
+    Card* c = at.card;
+    const int blockNo = at.blockNo, sector = at.sector, type = at.type;
     const auto& t = trailerOf(*c, sector);
     const auto& b = c->block[blockNo];
     if (blockNo % 4 != 3) {
@@ -240,15 +262,11 @@ int32_t readBlock(const uint8_t* d, int32_t len, std::vector<uint8_t>& out)
 
 int32_t writeBlock(const uint8_t* d, int32_t len)
 {
-    if (len < 17)
-        return stProtocolLength;
-    Card* c = cardInField();
-    const int blockNo = d[0];
-    if (!c || blockNo >= kBlocks || sim().authSector != blockNo / 4) {
-        halt();
-        return stNotAuth;
-    }
-    const int sector = blockNo / 4, type = sim().authType;
+    const Target at = target(d, len, 17);
+    if (!at.card)
+        return at.status;
+    Card* c = at.card;
+    const int blockNo = at.blockNo, sector = at.sector, type = at.type;
     auto& b = c->block[blockNo];
     std::array<uint8_t, 16> data;
     std::memcpy(data.data(), d + 1, 16);
