@@ -516,8 +516,9 @@ TEST_F(TagRecord, UsedCountOfOneRollGoesIntoEveryZone)
     ASSERT_TRUE(tag->WriteUsedData(6));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(sim->writtenBlocks(), (QVector<int32_t>{25, 41, 57}));
+    const QJsonObject zones = decodedZones();
     for (const QString& z : {"0", "4", "8"})
-        EXPECT_EQ(decodedZones()[z].toObject()["used"].toArray(), (QJsonArray{0, 0, 0, 0, 0, 321, 0})) << z.toStdString();
+        EXPECT_EQ(zones[z].toObject()["used"].toArray(), (QJsonArray{0, 0, 0, 0, 0, 321, 0})) << z.toStdString();
     EXPECT_EQ(readBack()->GetUsed(6), 321);
 
     // Rolls the tag has no place for are refused before anything is written.
@@ -630,8 +631,9 @@ TEST_F(TagRecord, OlderLayoutReadsAndKeepsItsBatchCodeWhenTheCountIsWritten)
     sim->clearLog();
     ASSERT_TRUE(tag->WriteUsedData(1));
     EXPECT_EQ(sim->writtenBlocks(), (QVector<int32_t>{25, 41, 57}));
+    const QJsonObject zones = decodedZones();
     for (const QString& z : {"0", "4", "8"}) {
-        const QJsonObject d = decodedZones()[z].toObject();
+        const QJsonObject d = zones[z].toObject();
         EXPECT_EQ(d["batchCode"].toString(), "B-2011-07-15/A") << z.toStdString();
         EXPECT_EQ(d["used"].toInt(), 1234) << z.toStdString();
     }
