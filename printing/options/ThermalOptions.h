@@ -30,8 +30,9 @@ public:
     virtual int32_t GetPageHeight() const = 0;
     virtual void SetPageHeight(int32_t value) = 0;
     virtual void Use(int32_t units) = 0;
-    // The used counts back into the tag or VozeRuv; false when one of them
-    // reached nowhere (the user has been told).
+    // The used counts of the run's rolls back into the tag or VozeRuv; false
+    // when one reached nowhere (the user has been told) or the run lacks a
+    // roll in use.
     virtual bool WriteUsedRollData() = 0;
 };
 
