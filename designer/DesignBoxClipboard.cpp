@@ -33,6 +33,15 @@ QClipboard* systemClipboard()
     return qGuiApp ? QGuiApplication::clipboard() : nullptr;
 }
 
+// What the clipboard offers to a paste; nothing when pasting is not allowed.
+const QMimeData* pasteData(TDesignBoxClipboardOptions options)
+{
+    if (!options.Contains(Opt::coAllowPaste))
+        return nullptr;
+    const QClipboard* clipboard = systemClipboard();
+    return clipboard ? clipboard->mimeData() : nullptr;
+}
+
 // An item of the named class, or of the fallback when that name is not
 // registered or makes an item of another kind.
 template <class T>
@@ -97,10 +106,7 @@ void TDesignBox::Cut()
 
 bool TDesignBox::canPaste() const
 {
-    if (!fClipboardOptions.Contains(Opt::coAllowPaste))
-        return false;
-    const QClipboard* clipboard = systemClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    const QMimeData* data = pasteData(fClipboardOptions);
     if (!data)
         return false;
     return data->hasFormat(ClipboardItemsMimeType()) || data->hasText()
@@ -110,10 +116,7 @@ bool TDesignBox::canPaste() const
 
 bool TDesignBox::Paste()
 {
-    if (!fClipboardOptions.Contains(Opt::coAllowPaste))
-        return false;
-    const QClipboard* clipboard = systemClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    const QMimeData* data = pasteData(fClipboardOptions);
     if (!data)
         return false;
 

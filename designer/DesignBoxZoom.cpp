@@ -42,28 +42,31 @@ void TDesignBox::SetScale(double x)
         AfterScale(this);
 }
 
+namespace {
+
+// Sets one fit mode; switching it on switches the other two off.
+bool chooseFitMode(bool& mode, bool v, bool& other, bool& third)
+{
+    if (v == mode)
+        return false;
+    mode = v;
+    if (v)
+        other = third = false;
+    return true;
+}
+
+} // namespace
+
 void TDesignBox::SetFitToWindow(bool v)
 {
-    if (v == fFitToWindow)
-        return;
-    fFitToWindow = v;
-    if (v) {
-        fFitToWidth = false;
-        fZoomToObjects = false;
-    }
-    Redraw(false);
+    if (chooseFitMode(fFitToWindow, v, fFitToWidth, fZoomToObjects))
+        Redraw(false);
 }
 
 void TDesignBox::SetFitToWidth(bool v)
 {
-    if (v == fFitToWidth)
-        return;
-    fFitToWidth = v;
-    if (v) {
-        fFitToWindow = false;
-        fZoomToObjects = false;
-    }
-    Redraw(false);
+    if (chooseFitMode(fFitToWidth, v, fFitToWindow, fZoomToObjects))
+        Redraw(false);
 }
 
 void TDesignBox::ZoomToObjects(const TDesignBoxItemArray& items)

@@ -3,6 +3,7 @@
 // of the page and the paint of the viewport, as one frame. The target is a
 // 60 Hz frame: "frame_budget" is the measured time over 16.7 ms and must
 // stay below 1.
+#include "bench/DesignerBenchSupport.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPicture.h"
 #include "designer/DesignBoxRegistry.h"
@@ -25,24 +26,13 @@ namespace {
 
 constexpr double FrameMs = 1000.0 / 60;
 
-QImage symbolPicture()
-{
-    QImage img(120, 40, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    for (int x = 4, i = 0; x < 116; x += 2 + (i % 3), ++i)
-        if (i % 2 == 0)
-            p.fillRect(x, 2, 1 + i % 3, 36, Qt::black);
-    return img;
-}
-
 // An A4 sheet of 40 labels (5 across, 8 down), each with 50 items: frame,
 // captions, port numbers, a barcode picture, lines and marks.
 void fillLabelPage(TDesignBox& box)
 {
     box.SetPageWidthMM(210);
     box.SetPageHeightMM(297);
-    static const QImage symbol = symbolPicture();
+    static const QImage symbol = BenchSymbolPicture();
     box.BeginUpdate();
     for (int label = 0; label < 40; ++label) {
         const float lx = 5.f + float(label % 5) * 40.f, ly = 6.f + float(label / 5) * 36.f;

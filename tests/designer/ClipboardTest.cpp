@@ -24,6 +24,28 @@ using Opt = TDesignBoxClipboardOption;
 
 const QString kMarker = QStringLiteral(u"\u00D0\u00DF\u00F0\u00D7");
 
+
+// Ends a process the test started, whichever way the test leaves.
+struct EndProcess {
+    QProcess& p;
+    ~EndProcess()
+    {
+        p.terminate();
+        if (!p.waitForFinished(3000))
+            p.kill();
+        p.waitForFinished(1000);
+    }
+};
+
+TDesignBoxItemText* textItem(TDesignBox& box, float left, float top, const QString& text)
+{
+    auto* t = AddItem<TDesignBoxItemText>(box, left, top, 30, 8);
+    t->SetText(text);
+    return t;
+}
+
+} // namespace
+
 class ClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,15 +64,6 @@ protected:
 
     ScopedScreenDpi dpi{96};
 };
-
-TDesignBoxItemText* textItem(TDesignBox& box, float left, float top, const QString& text)
-{
-    auto* t = AddItem<TDesignBoxItemText>(box, left, top, 30, 8);
-    t->SetText(text);
-    return t;
-}
-
-} // namespace
 
 TEST_F(ClipboardTest, ItemsTravelBetweenBoxesDisguisedAndUnderThePrivateType)
 {
@@ -340,16 +353,7 @@ TEST(ClipboardAcrossProcesses, XclipReadsThePrivateTypeAndTheDisguisedText)
                          QStringLiteral("tcp")});
     server.start();
     ASSERT_TRUE(server.waitForStarted(5000));
-    struct Stop {
-        QProcess& p;
-        ~Stop()
-        {
-            p.terminate();
-            if (!p.waitForFinished(3000))
-                p.kill();
-            p.waitForFinished(1000);
-        }
-    } stopServer{server};
+    EndProcess stopServer{server};
     QByteArray number;
     while (!number.contains('\n') && server.waitForReadyRead(10000))
         number += server.readAllStandardOutput();
@@ -365,14 +369,7 @@ TEST(ClipboardAcrossProcesses, XclipReadsThePrivateTypeAndTheDisguisedText)
     owner.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=ClipboardOwnerProcess.HoldsCopiedItems")});
     ASSERT_TRUE(owner.waitForStarted(5000));
-    struct Kill {
-        QProcess& p;
-        ~Kill()
-        {
-            p.kill();
-            p.waitForFinished(3000);
-        }
-    } stopOwner{owner};
+    EndProcess stopOwner{owner};
     QByteArray out;
     while (!out.contains("ready\n") && owner.waitForReadyRead(15000))
         out += owner.readAllStandardOutput();

@@ -8,6 +8,9 @@
 
 namespace {
 
+
+} // namespace
+
 class EditorTest : public WidgetTest {
 protected:
     TDesignBoxItemText* text(float left, float top, const QString& t)
@@ -25,8 +28,6 @@ protected:
         return box->Editor();
     }
 };
-
-} // namespace
 
 TEST_F(EditorTest, ClickOnSelectedTextOpensTheEditorAndTypingReachesEverySelectedText)
 {

@@ -73,6 +73,9 @@ QRect extentOf(const QImage& img, QColor colour)
     return r;
 }
 
+
+} // namespace
+
 class RenderingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,8 +89,6 @@ protected:
     ScopedScreenDpi dpi{96};
     QTemporaryDir dir;
 };
-
-} // namespace
 
 TEST_F(RenderingTest, PngAtAnyZoomAndThumbnailsHaveThePageSize)
 {

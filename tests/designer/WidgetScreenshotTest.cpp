@@ -8,6 +8,14 @@
 
 namespace {
 
+
+bool isColour(const QImage& img, QPoint p, QColor c)
+{
+    return QRect(QPoint(0, 0), img.size()).contains(p) && img.pixelColor(p) == c;
+}
+
+} // namespace
+
 class ScreenshotTest : public WidgetTest {
 protected:
     void SetUp() override
@@ -37,13 +45,6 @@ protected:
     // Viewport pixel to the grabbed widget's pixel.
     QPoint inShot(QPoint viewportPos) const { return box->viewport()->mapTo(box.get(), viewportPos); }
 };
-
-bool isColour(const QImage& img, QPoint p, QColor c)
-{
-    return QRect(QPoint(0, 0), img.size()).contains(p) && img.pixelColor(p) == c;
-}
-
-} // namespace
 
 TEST_F(ScreenshotTest, SelectedItemsShowTheirHandles)
 {
