@@ -423,8 +423,11 @@ TDesignBoxItemBaseText* TDesignBoxWidget::ActiveTextItem()
 
 void TDesignBoxWidget::ShowEditor(TDesignBoxItemBaseText* item)
 {
+    // An armed item may have gone with a load or a clear, which tell no one.
+    if (item && Items().IndexOf(item) < 0)
+        return;
     TDesignBox::SetMode(TDesignBoxMode::dbmEditing);
-    if (!TextOptions().Contains(TextOpt::doInplaceEditing) || !item || Items().IndexOf(item) < 0)
+    if (!TextOptions().Contains(TextOpt::doInplaceEditing) || !item)
         return;
     if (!fEditor) {
         fEditor = new TDesignInplaceEdit(this);
@@ -493,8 +496,12 @@ void TDesignBoxWidget::HideEditor(bool aRevert)
     TDesignBoxItemBaseText* edited = fEditor ? fEditor->DesignItem() : nullptr;
     TDesignBox::HideEditor(aRevert);
     SetEditorHint({});
-    if (edited && fEditor)
+    if (edited && fEditor) {
         fEditor->ShowItem();
+        // A closed editor holds no item: a later close (after ShowEditor
+        // without in-place editing) must not write its old text anywhere.
+        fEditor->AttachItem(nullptr);
+    }
     Redraw(false);
 }
 
@@ -533,11 +540,6 @@ void TDesignBoxWidget::ReleaseEditor()
 {
     TDesignBox::ReleaseEditor();
     SetEditorHint({});
-    // Called before all items go at once (a load, a clear): nothing of the
-    // gesture may point at them afterwards.
-    fPrimaryDragItem = nullptr;
-    FTextToEdit = nullptr;
-    fLastSelectedText = nullptr;
 }
 
 // ---- keyboard ----

@@ -335,7 +335,7 @@ void TDesignBoxWidget::computeAlignGuides(const TDesignBoxItemArray& selected)
         ScaleRect(r, z);
         const TPoint off = selected.front()->DrawOffset();
         r.Offset(DesignPixelsToMu(off.x), DesignPixelsToMu(off.y));
-    } else if (fSizing && fPrimaryDragItem) {
+    } else if (fSizing && fPrimaryDragItem && Items().IndexOf(fPrimaryDragItem) >= 0) {
         r = fPrimaryDragItem->BoundsRectMu();
         ScaleRect(r, z);
         TPoint off = fPrimaryDragItem->SizeOffset();

@@ -3,6 +3,7 @@
 #include "tests/designer/WidgetTestSupport.h"
 
 #include "designer/DesignBoxLine.h"
+#include "designer/DesignInplaceEdit.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -342,4 +343,27 @@ TEST_F(WidgetTest, DroppedFilesArriveWithThePagePosition)
     QDropEvent refused(QPointF(at(20, 10)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(surface(), &refused);
     EXPECT_TRUE(single.isEmpty());
+}
+
+TEST_F(WidgetTest, EditsWithTheMouseAndKeysSurviveSaveAndReload)
+{
+    auto* a = add(10, 10, 20, 10);
+    auto* t = add<TDesignBoxItemText>(10, 40, 40, 10);
+    t->SetTextAutoSize(TDesignTextAutoSize::tasNone);
+    drag(centreOf(a), centreOf(a) + QPoint(40, 20));
+    QTest::keyClick(box.get(), Qt::Key_Right, Qt::ControlModifier);
+    box->Items().SelectItems({t}, true);
+    box->EditItem(t);
+    QTest::keyClicks(box->Editor(), QStringLiteral("Rack 4"));
+    QTest::keyClick(box->Editor(), Qt::Key_Return);
+    const TPoint moved = a->muPos();
+    EXPECT_EQ(moved, (TPoint{10000 + pxToMu(40) + 1058, 10000 + pxToMu(20)}));
+
+    TDesignBox reloaded;
+    reloaded.LoadFromJson(box->asJson());
+    ASSERT_EQ(reloaded.Items().Count(), 2);
+    EXPECT_EQ(reloaded.Items().Items(0)->muPos(), moved);
+    auto* text = dynamic_cast<TDesignBoxItemText*>(reloaded.Items().Items(1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), QStringLiteral("Rack 4"));
 }

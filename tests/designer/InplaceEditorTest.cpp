@@ -91,6 +91,41 @@ TEST_F(EditorTest, EnterKeepsAndEscRevertsEverySelectedText)
     EXPECT_EQ(edits, 2);
 }
 
+TEST_F(EditorTest, WithoutInplaceEditingOnlyTheModeChanges)
+{
+    auto* a = text(10, 10, QStringLiteral("Alpha"));
+    box->Items().SelectItems({a}, true);
+    box->EditItem(a);
+    QTest::keyClicks(box->Editor(), QStringLiteral("Old"));
+    QTest::keyClick(box->Editor(), Qt::Key_Return);
+    a->SetText(QStringLiteral("Set elsewhere"));
+    int edits = 0;
+    box->AfterEditItem = [&](TDesignBox*, TDesignBoxBaseItem*) { ++edits; };
+    TDesignBoxTextOptions o = box->TextOptions();
+    o.Exclude(TDesignBoxTextOption::doInplaceEditing);
+    box->SetTextOptions(o);
+    box->ShowEditor(a);
+    EXPECT_EQ(box->Mode(), TDesignBoxMode::dbmEditing);
+    EXPECT_FALSE(box->Editor()->isVisible());
+    box->HideEditor(false);
+    EXPECT_EQ(box->Mode(), TDesignBoxMode::dbmSelect);
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(a->GetText(), QStringLiteral("Set elsewhere")) << "the closed editor's old text stays out";
+}
+
+TEST_F(EditorTest, ArmedTextThatWentWithALoadIsForgotten)
+{
+    auto* a = text(10, 10, QStringLiteral("Alpha"));
+    openByClicks(a);
+    QTest::keyClick(box->Editor(), Qt::Key_Return);
+    TDesignBox empty;
+    box->LoadFromJson(empty.toJsonObject()); // frees the items without a word to anyone
+    EXPECT_EQ(box->Items().Count(), 0);
+    QTest::keyClick(box.get(), Qt::Key_Return); // would open the editor on the armed text
+    EXPECT_EQ(box->Mode(), TDesignBoxMode::dbmSelect);
+    EXPECT_FALSE(box->Editor()->isVisible());
+}
+
 TEST_F(EditorTest, EscOnANewTextLeavesItEmpty)
 {
     auto* a = text(10, 10, QString());

@@ -73,7 +73,6 @@ QRect extentOf(const QImage& img, QColor colour)
     return r;
 }
 
-
 } // namespace
 
 class RenderingTest : public ::testing::Test {
