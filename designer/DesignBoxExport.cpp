@@ -114,8 +114,11 @@ void saveFile(const QString& fileName, const std::function<void(QIODevice&)>& wr
         throw plat::EStreamError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
+// A white page; none for a size that is not rendered (see MaxRenderPixels).
 QImage pageBitmap(int32_t w, int32_t h)
 {
+    if (w <= 0 || h <= 0 || int64_t(w) * h > TDesignBox::MaxRenderPixels)
+        return {};
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     return img;
@@ -126,11 +129,12 @@ QImage pageBitmap(int32_t w, int32_t h)
 void TDesignBox::SaveAsBitmap(QImage& bitmap)
 {
     const int32_t w = PageWidthPx(), h = PageHeightPx();
+    // A page too large to hold in memory leaves the bitmap as it is; the
+    // exports report that.
     if (w <= 0 || h <= 0 || int64_t(w) * h > MaxRenderPixels)
         return;
     if (bitmap.width() != w || bitmap.height() != h || bitmap.isNull())
         bitmap = pageBitmap(w, h);
-    // A page too large to hold in memory gives no bitmap, which the callers report.
     if (bitmap.isNull())
         return;
     plat::Canvas canvas(&bitmap);

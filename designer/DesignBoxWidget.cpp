@@ -136,14 +136,9 @@ void TDesignBoxWidget::RenderPage()
     fRendering = true;
     const int32_t before = ScalePercent();
     computeFitZoom();
-    // Scroll bars that appear or go change the viewport; one more pass then
-    // settles the surface for the new size.
-    for (int pass = 0; pass < 2; ++pass) {
-        const QSize view = viewport()->size();
-        sizeSurface();
-        if (viewport()->size() == view)
-            break;
-    }
+    // Scroll bars that appear or go with the new ranges do so a moment
+    // later; the viewport's resize then redraws for the new size.
+    sizeSurface();
     const TPoint off = PageOffset();
     const TSize page = ZoomedPageSize(*this);
     const QSize view = viewport()->size();

@@ -53,7 +53,7 @@ protected:
         registerDesignerDrawingClasses();
         QGuiApplication::clipboard()->clear();
     }
-    static void allow(TDesignBox& box, std::initializer_list<Opt> extra)
+    static void allow(TDesignBox& box, const std::vector<Opt>& extra)
     {
         TDesignBoxClipboardOptions o = box.ClipboardOptions();
         for (Opt e : extra)
@@ -168,7 +168,7 @@ TEST_F(ClipboardTest, PlainTextBecomesTextItems)
     struct Case {
         const char* name;
         QString text;
-        std::initializer_list<Opt> options;
+        std::vector<Opt> options;
         bool result;
         int items;
     };
@@ -237,7 +237,7 @@ TEST_F(ClipboardTest, BitmapsBecomePicturesFittedIntoThePasteLimits)
         int maxW, maxH;
         QSize expected;
     };
-    for (const Case c : {Case{400, 400, {400, 200}}, Case{0, 0, {1000, 500}}, Case{0, 100, {200, 100}}}) {
+    for (const Case& c : {Case{400, 400, {400, 200}}, Case{0, 0, {1000, 500}}, Case{0, 100, {200, 100}}}) {
         TDesignBox box;
         allow(box, {Opt::coAllowPaste, Opt::coAllowPasteBitmap});
         box.Defaults().MaxGraphicPasteWidth = c.maxW;

@@ -23,7 +23,7 @@ TEST_F(WidgetTest, ClickInDrawModeMakesTenMillimetreItem)
         bool fromCentre;
         int32_t sizeMu;
     };
-    for (const Case c : {Case{false, 10000}, Case{true, 20000}}) {
+    for (const Case& c : {Case{false, 10000}, Case{true, 20000}}) {
         box->Items().ClearItems();
         box->MouseInteraction().DrawFromCentre = c.fromCentre;
         box->SetMode(TDesignBoxMode::dbmDraw);
@@ -92,7 +92,7 @@ TEST_F(WidgetTest, RubberBandSelectsOnlyWhenLargerThanFourPixels)
         int w, h;
         bool selects;
     };
-    for (const Case c : {Case{5, 5, true}, Case{4, 10, false}, Case{10, 4, false}}) {
+    for (const Case& c : {Case{5, 5, true}, Case{4, 10, false}, Case{10, 4, false}}) {
         b->SetSelected(true);
         // From just left of a, over its left edge.
         const QPoint from = centreOf(a) - QPoint(a->RectPixels().Width() / 2 + 2, 0);
@@ -143,7 +143,7 @@ TEST_F(WidgetTest, EveryCommittedOffsetRaisesAfterMoveItems)
         bool firstCanMove;
         int dx;
     };
-    for (const Case c : {Case{"3-pixel drag", true, 3}, Case{"first selected item fixed", false, 30}}) {
+    for (const Case& c : {Case{"3-pixel drag", true, 3}, Case{"first selected item fixed", false, 30}}) {
         box->Items().ClearItems();
         auto* first = add(10, 10, 10, 10);
         auto* second = add(30, 10, 10, 10);
@@ -198,7 +198,7 @@ TEST_F(WidgetTest, SizingFromTheHandleAndCtrlFlipsTheAspectLock)
         bool ctrl;
         bool keepsAspect;
     };
-    for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false},
+    for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false},
                          Case{false, true, true}}) {
         box->Items().ClearItems();
         auto* r = add(10, 10, 20, 10);
@@ -274,7 +274,7 @@ TEST_F(WidgetTest, CtrlArrowNudgesByOneMillimetreAtTheZoom)
         Qt::KeyboardModifiers mods;
         int32_t movedMu;
     };
-    for (const Case c : {Case{100, Qt::ControlModifier, 1058}, Case{200, Qt::ControlModifier, 529},
+    for (const Case& c : {Case{100, Qt::ControlModifier, 1058}, Case{200, Qt::ControlModifier, 529},
                          Case{100, Qt::ShiftModifier, 265}, Case{500, Qt::ShiftModifier, 0}}) {
         box->Items().ClearItems();
         box->SetScale(c.percent / 100.0);

@@ -25,7 +25,7 @@ TEST(DesignBoxZoom, SetScaleRoundsToWholePercentWithinLimits)
         int32_t percent;
         int events;
     };
-    for (const Case c : {Case{1.234, 123, 1}, Case{0.05, 10, 1}, Case{1.0, 100, 1}, Case{1.0, 100, 0},
+    for (const Case& c : {Case{1.234, 123, 1}, Case{0.05, 10, 1}, Case{1.0, 100, 1}, Case{1.0, 100, 0},
                          Case{7.0, 500, 1}, Case{5.2, 500, 0}}) {
         scaled = 0;
         box.SetScale(c.scale);
@@ -91,7 +91,7 @@ TEST_F(WidgetTest, CtrlWheelZoomsOnceByTenPointsWithinLimits)
         int percent;
         int events;
     };
-    for (const Case c : {Case{100, 120, 3, 110, 1}, Case{500, 120, 1, 500, 0}, Case{15, -120, 1, 10, 1},
+    for (const Case& c : {Case{100, 120, 3, 110, 1}, Case{500, 120, 1, 500, 0}, Case{15, -120, 1, 10, 1},
                          Case{100, -120, 1, 90, 1}}) {
         box->SetScale(c.startPercent / 100.0);
         int scaled = 0;

@@ -156,7 +156,7 @@ TEST_F(EditorTest, ArrowsAtTheEndsGoToTheBoxAndTabIsNeverTyped)
         bool toBox;
         int caretAfter;
     };
-    for (const Case c : {Case{2, -2, Qt::Key_Left, true, 0}, Case{1, 0, Qt::Key_Left, false, 0},
+    for (const Case& c : {Case{2, -2, Qt::Key_Left, true, 0}, Case{1, 0, Qt::Key_Left, false, 0},
                          Case{0, 2, Qt::Key_Right, true, 2}, Case{1, 0, Qt::Key_Right, false, 2},
                          Case{2, -2, Qt::Key_Home, true, 0}, Case{0, 2, Qt::Key_Up, true, 2}}) {
         boxKeys.clear();
@@ -164,8 +164,9 @@ TEST_F(EditorTest, ArrowsAtTheEndsGoToTheBoxAndTabIsNeverTyped)
         const bool selected = ed->hasSelectedText();
         QTest::keyClick(ed, Qt::Key(c.key));
         EXPECT_EQ(ed->cursorPosition(), c.caretAfter) << c.selStart << " " << c.key;
-        if (selected)
+        if (selected) {
             EXPECT_EQ(ed->hasSelectedText(), c.toBox) << c.selStart << " " << c.key;
+        }
         EXPECT_EQ(std::count(boxKeys.begin(), boxKeys.end(), c.key), 1) << "the box hears the key once";
     }
 
@@ -210,7 +211,7 @@ TEST_F(EditorTest, EditorWidensWithItsTextByTheItemsAlignment)
         TAlignment align;
         bool grows[2]; // to the left, to the right
     };
-    for (const Case c : {Case{TAlignment::taCenter, {true, true}}, Case{TAlignment::taLeftJustify, {false, true}},
+    for (const Case& c : {Case{TAlignment::taCenter, {true, true}}, Case{TAlignment::taLeftJustify, {false, true}},
                          Case{TAlignment::taRightJustify, {true, false}}}) {
         box->Items().ClearItems();
         auto* a = add<TDesignBoxItemText>(30, 10, 15, 8);
@@ -226,8 +227,9 @@ TEST_F(EditorTest, EditorWidensWithItsTextByTheItemsAlignment)
         EXPECT_GT(after.width(), before.width());
         EXPECT_EQ(after.left() < before.left(), c.grows[0]) << int(c.align);
         EXPECT_EQ(after.right() > before.right(), c.grows[1]) << int(c.align);
-        if (c.align == TAlignment::taCenter)
+        if (c.align == TAlignment::taCenter) {
             EXPECT_LE(std::abs((before.left() - after.left()) - (after.right() - before.right())), 1);
+        }
         EXPECT_FALSE(box->EditorHint().isEmpty());
         EXPECT_EQ(box->EditorHint().right(), after.right()) << "the hint ends at the editor's right edge";
         EXPECT_EQ(box->EditorHint().top(), a->RectPixels().Bottom + 2);

@@ -95,7 +95,7 @@ TEST_F(RenderingTest, PngAtAnyZoomAndThumbnailsHaveThePageSize)
         int w, h;
         QString thumbnail;
     };
-    for (const Case c : {Case{100, 50, QStringLiteral("500 250")}, Case{50, 100, QStringLiteral("250 500")},
+    for (const Case& c : {Case{100, 50, QStringLiteral("500 250")}, Case{50, 100, QStringLiteral("250 500")},
                          Case{80, 80, QStringLiteral("500 500")}}) {
         TDesignBox box;
         box.SetPageWidthMM(c.w);
@@ -146,7 +146,7 @@ TEST_F(RenderingTest, HugePagesGiveJpegsOfAtMostAboutSixteenThousandPixels)
         bool grey;
         QString expected;
     };
-    for (const Case c : {Case{5000, 200, false, QStringLiteral("16063 643 JPEG sRGB")},
+    for (const Case& c : {Case{5000, 200, false, QStringLiteral("16063 643 JPEG sRGB")},
                          Case{100, 50, true, QStringLiteral("378 189 JPEG Gray")}}) {
         TDesignBox box;
         box.SetPageWidthMM(c.w);

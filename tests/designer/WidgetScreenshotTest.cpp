@@ -9,10 +9,6 @@
 namespace {
 
 
-bool isColour(const QImage& img, QPoint p, QColor c)
-{
-    return QRect(QPoint(0, 0), img.size()).contains(p) && img.pixelColor(p) == c;
-}
 
 } // namespace
 

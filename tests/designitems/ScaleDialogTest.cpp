@@ -50,16 +50,17 @@ TEST(ScaleDialog, OpensOnTheRoundedPercentage)
         const char* checked; // nullptr: nothing checked
         const char* edit;
     };
-    for (const Case c : {Case{0.333, "Custom", "33"}, Case{0.125, "Custom", "13"}, Case{1.25, "125%", "125"},
+    for (const Case& c : {Case{0.333, "Custom", "33"}, Case{0.125, "Custom", "13"}, Case{1.25, "125%", "125"},
                          Case{0.29, "Custom", "29"}, Case{0, nullptr, "100"}}) {
         TdlgDesignBoxScale dlg;
         dlg.SetScale(c.scale);
         executeWith(dlg, [&](TfrmDesignBoxScale& w) {
             QRadioButton* rb = checkedChoice(w);
-            if (c.checked)
+            if (c.checked) {
                 EXPECT_EQ(rb ? rb->text() : QString(), QString::fromLatin1(c.checked)) << c.scale;
-            else
+            } else {
                 EXPECT_EQ(rb, nullptr) << c.scale;
+            }
             EXPECT_EQ(w.edCustom->text(), QString::fromLatin1(c.edit)) << c.scale;
         });
     }
