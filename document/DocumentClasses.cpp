@@ -1,9 +1,31 @@
 #include "document/DocumentClasses.h"
 
 #include "document/CNTSet.h"
+#include "document/DocumentHooks.h"
 #include "document/Fieldobj.h"
+#include "document/GraphicPool.h"
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
 #include "document/ListObj.h"
+#include "document/TmpSet.h"
 #include "platform/vcl/ClassRegistry.h"
+
+namespace {
+
+// Pictures of wheels are sized from the current job's pool.
+bool poolPictureSize(const QString& fileName, int& width, int& height)
+{
+    TGraphicPool* pool = CurrentGraphicPool();
+    TImage* img = pool ? pool->getImageDefault(fileName) : nullptr;
+    if (!img || !img->Picture)
+        return false;
+    width = img->Picture->Width();
+    height = img->Picture->Height();
+    return true;
+}
+
+} // namespace
 
 // Field classes are registered in the order TQzBaseField, TQzTextField,
 // TQzBarCodeField, TQzGraphicField, TQzShapeField, TQzLineField, then the
@@ -15,10 +37,44 @@ void registerDocumentClasses()
     plat::RegisterClass<TCounter>();
     plat::RegisterClass<TWheel>();
     plat::RegisterClass<TQzBaseField>();
+    plat::RegisterClass<TTemplateSet>();
+    plat::RegisterClass<TCutTemplateList>();
+    plat::RegisterClass<TUserTemplateListSet>();
+    plat::RegisterClass<TUTLSSet>();
+    plat::RegisterClass<TUserTemplateList>();
+    plat::RegisterClass<TLabelset>();
+    plat::RegisterClass<TLabelDefinitionSet>();
+    plat::RegisterClass<TLabelDefinition>();
+    plat::RegisterClass<TFieldSet>();
+    plat::RegisterClass<TLLSSet>();
+    plat::RegisterClass<TLabelListSet>();
+    plat::RegisterClass<TLabelList>();
+    plat::RegisterClass<TJobInfo>();
+    plat::RegisterClass<TFineTune>();
+    plat::RegisterClass<TGraphicPool>();
+    plat::RegisterClass<TImage>();
+    SetCounterPictureSizeProvider(poolPictureSize);
 }
 
 void unregisterDocumentClasses()
 {
+    SetCounterPictureSizeProvider(nullptr);
+    plat::UnRegisterClass<TImage>();
+    plat::UnRegisterClass<TGraphicPool>();
+    plat::UnRegisterClass<TFineTune>();
+    plat::UnRegisterClass<TJobInfo>();
+    plat::UnRegisterClass<TLabelList>();
+    plat::UnRegisterClass<TLabelListSet>();
+    plat::UnRegisterClass<TLLSSet>();
+    plat::UnRegisterClass<TFieldSet>();
+    plat::UnRegisterClass<TLabelDefinition>();
+    plat::UnRegisterClass<TLabelDefinitionSet>();
+    plat::UnRegisterClass<TLabelset>();
+    plat::UnRegisterClass<TUserTemplateList>();
+    plat::UnRegisterClass<TUTLSSet>();
+    plat::UnRegisterClass<TUserTemplateListSet>();
+    plat::UnRegisterClass<TCutTemplateList>();
+    plat::UnRegisterClass<TTemplateSet>();
     plat::UnRegisterClass<TQzBaseField>();
     plat::UnRegisterClass<TWheel>();
     plat::UnRegisterClass<TCounter>();
