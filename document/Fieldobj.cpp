@@ -39,6 +39,8 @@ TQzBaseField::~TQzBaseField()
 
 void TQzBaseField::changed()
 {
+    if (isLoading())
+        return; // reading a file alters nothing
     Altered = true;
     if (MyFieldEditor)
         MyFieldEditor->SetField({nullptr, this});

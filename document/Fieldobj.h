@@ -84,7 +84,8 @@ public:
 
 protected:
     void assignTo(plat::Persistent& Dest) const override;
-    // Sets Altered and shows the field again in its open editor.
+    // Sets Altered and shows the field again in its open editor (not while
+    // the field is being read).
     void changed();
 
 private:

@@ -6,6 +6,7 @@
 // settings and the pending fine adjustment. It answers where template bricks
 // are, whether they are valid, and moves, resizes and draws them.
 #include "document/PrePrint.h"
+#include "platform/gdi/Canvas.h"
 
 #include <QString>
 #include <QStringList>
