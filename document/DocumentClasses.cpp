@@ -10,6 +10,7 @@
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
 #include "platform/vcl/ClassRegistry.h"
+#include "printing/options/ThermalOptions.h"
 
 namespace {
 
@@ -22,6 +23,38 @@ bool poolPictureSize(const QString& fileName, int& width, int& height)
         return false;
     width = img->Picture->Width();
     height = img->Picture->Height();
+    return true;
+}
+
+// Thermal options made without forced defaults start from the open job's
+// template.
+bool thermalFromOpenJob(TThermalOptions& o)
+{
+    TJobSet* job = CurrentJob();
+    if (!job || !job->GetIsSet())
+        return false;
+    const TTemplateSet& t = *job->TemplateSet;
+    o.FSpeed = t.FSpeed;
+    o.FFeed = t.FFeed;
+    o.FSensor = TThermalSensor(t.GetSensor());
+    o.FSensitivity = TThermalSensitivy(t.GetSensitivity());
+    o.FDelay = t.GetDelay();
+    o.FCutter = t.GetCutterOn();
+    o.FCutterAction = t.GetCutterAction();
+    o.FCutPos = t.GetCutPos();
+    o.FCutFreq = t.GetCutFreq();
+    o.FDarkness = t.GetDarkness();
+    o.FPaperMuWidth = t.GetPaperMuWidth();
+    o.FPaperMuHeight = t.GetPaperMuHeight();
+    o.FRotated = t.GetRotated();
+    o.FPaperHPos = t.GetPaperHPos();
+    o.FPaperVPos = t.GetPaperVPos();
+    o.FHShift = t.GetHShift();
+    o.FOffsetX = t.GetOffsetX();
+    o.FOffsetY = t.GetOffsetY();
+    o.FDoubleHeat = t.GetDoubleHeat();
+    o.FDoublePrint = t.GetDoublePrint();
+    o.FRollBack = t.GetRollBack();
     return true;
 }
 
@@ -54,11 +87,13 @@ void registerDocumentClasses()
     plat::RegisterClass<TGraphicPool>();
     plat::RegisterClass<TImage>();
     SetCounterPictureSizeProvider(poolPictureSize);
+    ThermalStockHooks().LoadFromOpenJob = thermalFromOpenJob;
 }
 
 void unregisterDocumentClasses()
 {
     SetCounterPictureSizeProvider(nullptr);
+    ThermalStockHooks().LoadFromOpenJob = nullptr;
     plat::UnRegisterClass<TImage>();
     plat::UnRegisterClass<TGraphicPool>();
     plat::UnRegisterClass<TFineTune>();

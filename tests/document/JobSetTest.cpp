@@ -7,6 +7,7 @@
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
+#include "printing/options/ThermalOptions.h"
 #include "platform/gdi/Canvas.h"
 #include "tests/support/TestSupport.h"
 
@@ -172,6 +173,58 @@ TEST_F(JobSetTest, AHalfInvalidResizeIsUndone)
     // Lists of different lengths change nothing and answer true.
     EXPECT_TRUE(job->ResizeItems({{a, nullptr}}, deltas));
     EXPECT_EQ(a->GetmuWidth(), 24000);
+}
+
+TEST_F(JobSetTest, OneItemIsDrawnByThePartThatHoldsIt)
+{
+    TLabelList* list = sheet(2, 4);
+    TLabelDefinition* pre = job->MakePreprintLabelDefinition(30000, 20000, QStringLiteral("Pre"));
+    TQzBaseField* preField = pre->MakeField(&TQzBaseField::staticClassInfo(), 0, 0, 1000, 1000, QString());
+    TQzBaseField* labelField = list->GetLabelBrick(0)->LabelDefinition->FieldSet->getField(0);
+    QImage page(100, 100, QImage::Format_RGB32);
+    plat::Canvas canvas(&page);
+    PrnRec().Canvas = &canvas;
+    bool templateMode = false;
+    DocumentHooks().TemplateMode = [&] { return templateMode; };
+    EXPECT_FALSE(job->PrintItem(static_cast<TBrick*>(nullptr)));
+    EXPECT_FALSE(job->PrintItem(static_cast<TQzBaseField*>(nullptr)));
+    // A label brick outside template mode; a cut template only inside it.
+    EXPECT_TRUE(job->PrintItem(list->GetBrick(1)));
+    EXPECT_FALSE(job->PrintItem(job->GetCutTemplateList()->GetBrick(0)));
+    templateMode = true;
+    EXPECT_TRUE(job->PrintItem(job->GetCutTemplateList()->GetBrick(0)));
+    EXPECT_FALSE(job->PrintItem(list->GetBrick(1)));
+    // A field draws its definition: in template mode only as a pre-print one.
+    PrnRec().X1 = PrnRec().Y1 = 0;
+    job->PrintItem(preField);
+    EXPECT_EQ(PrnRec().X2, 30000);
+    PrnRec().X2 = 0;
+    job->PrintItem(labelField);
+    EXPECT_EQ(PrnRec().X2, 0);
+    templateMode = false;
+    job->PrintItem(labelField);
+    EXPECT_EQ(PrnRec().X2, 20000);
+    PrnRec().Canvas = nullptr;
+}
+
+TEST_F(JobSetTest, ThermalOptionsStartFromTheOpenJobsTemplate)
+{
+    job->TemplateSet->SetCutPos(250);
+    job->TemplateSet->SetDarkness(31);
+    job->TemplateSet->FSpeed = 4;
+    TThermalOptions o;
+    o.Clear(false);
+    EXPECT_EQ(o.CutPos(), 250);
+    EXPECT_EQ(o.Darkness(), 31);
+    EXPECT_EQ(o.Speed(), 4);
+    EXPECT_EQ(o.PaperMuWidth(), 210000);
+    EXPECT_EQ(o.RunOff(), 0);
+    EXPECT_FALSE(o.Altered());
+    o.Clear(true);
+    EXPECT_EQ(o.CutPos(), 120);
+    SetCurrentJob(nullptr);
+    o.Clear(false);
+    EXPECT_EQ(o.Darkness(), 25);
 }
 
 TEST_F(JobSetTest, AlteredRollsUpAndClearsDown)

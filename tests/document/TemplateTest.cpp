@@ -311,6 +311,33 @@ TEST_F(TemplateTest, TemplateOptions)
     EXPECT_FALSE(ts->CutTemplateListLocked());
 }
 
+TEST_F(TemplateTest, HitsFollowTheShowActionsInTemplateMode)
+{
+    TCutTemplate* cut = ts->MakeCutTemplate(10000, 10000, 50000, 30000);
+    TUserTemplate* user = ts->MakeUserTemplate(12000, 12000, 20000, 10000, 0, QStringLiteral("List1"));
+    bool templateMode = false, showCut = true, showUser = true;
+    DocumentHooks().TemplateMode = [&] { return templateMode; };
+    DocumentHooks().ShowCutTemplates = [&] { return showCut; };
+    DocumentHooks().ShowUserTemplates = [&] { return showUser; };
+    const struct {
+        bool templateMode, showCut, showUser;
+        int32_t x, y;
+        TBrick* hit;
+    } cases[] = {
+        {false, true, true, 15000, 15000, user}, {false, true, true, 50000, 30000, nullptr}, // no cut templates outside
+        {true, true, true, 15000, 15000, user},  {true, true, true, 50000, 30000, cut},
+        {true, true, false, 15000, 15000, cut},  {true, false, false, 15000, 15000, nullptr},
+        {false, false, false, 15000, 15000, user},
+    };
+    for (const auto& c : cases) {
+        templateMode = c.templateMode;
+        showCut = c.showCut;
+        showUser = c.showUser;
+        EXPECT_EQ(ts->GetItematXY(c.x, c.y), c.hit) << c.templateMode << c.showCut << c.showUser << " " << c.x;
+        EXPECT_EQ(job.GetItemATXY(c.x, c.y), c.hit);
+    }
+}
+
 TEST_F(TemplateTest, DesignTypeFollowsPartNumbers)
 {
     const struct {
