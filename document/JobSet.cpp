@@ -1,6 +1,7 @@
 #include "document/JobSet.h"
 
 #include "barcodes/BarData.h"
+#include "document/ChildNodes.h"
 #include "document/CNTSet.h"
 #include "document/Fieldobj.h"
 #include "document/GraphicPool.h"
@@ -74,16 +75,11 @@ void TJobSet::declareProperties(plat::PropertyTable<TJobSet>&) {}
 
 TJobSet::TJobSet(plat::Component* AOwner) : TBaseControl(AOwner)
 {
-    JobInfo = new TJobInfo(this);
-    JobInfo->setParent(this);
-    TemplateSet = new TTemplateSet(this);
-    TemplateSet->setParent(this);
-    CounterSet = new TCounterSet(this);
-    CounterSet->setParent(this);
-    Labelset = new TLabelset(this);
-    Labelset->setParent(this);
-    GraphicPool = new TGraphicPool(this);
-    GraphicPool->setParent(this);
+    JobInfo = MakeChildNode<TJobInfo>(this);
+    TemplateSet = MakeChildNode<TTemplateSet>(this);
+    CounterSet = MakeChildNode<TCounterSet>(this);
+    Labelset = MakeChildNode<TLabelset>(this);
+    GraphicPool = MakeChildNode<TGraphicPool>(this);
     if (auto* w = dynamic_cast<plat::WinControl*>(AOwner))
         setParent(w);
 }
@@ -169,8 +165,7 @@ void TJobSet::ReplaceTemplateSet(TTemplateSet* aNewTemplateSet)
 void TJobSet::ClearLabelset()
 {
     delete Labelset;
-    Labelset = new TLabelset(this);
-    Labelset->setParent(this);
+    Labelset = MakeChildNode<TLabelset>(this);
 }
 
 int32_t TJobSet::PapermuWidth() const { return TemplateSet ? TemplateSet->GetPaperMuWidth() : 0; }
@@ -609,14 +604,11 @@ bool TJobSet::PrintItem(TQzBaseField* obj)
 
 void TJobSet::PrintLabelBricksRELATIVE(plat::Color AColor, const TBrick* AUserTemplate)
 {
+    if (!AUserTemplate)
+        return;
     std::vector<TBrick*> inside;
     Labelset->GetItemsin(AUserTemplate, inside);
-    TPrnRec& pr = PrnRec();
-    for (TBrick* b : inside) {
-        pr.X1 = -AUserTemplate->FmuLeft;
-        pr.Y1 = -AUserTemplate->FmuTop;
-        b->PrintOutline(AColor);
-    }
+    PrintOutlinesRelative(inside, *AUserTemplate, AColor);
 }
 
 // ---- material tests

@@ -1,6 +1,7 @@
 #include "document/LabSet.h"
 
 #include "barcodes/BarData.h"
+#include "document/ChildNodes.h"
 #include "document/CNTSet.h"
 #include "document/FieldKinds.h"
 #include "document/Fieldobj.h"
@@ -45,37 +46,7 @@ bool sameUpper(const QString& a, const QString& b) { return a.toUpper() == b.toU
 // Device pixel of a micrometre position, halves to even.
 int dev(int64_t mu, double scale) { return int(plat::RoundHalfEven(double(mu) * scale)); }
 
-void fillCorners(plat::Canvas& cv, int x1, int y1, int x2, int y2)
-{
-    const plat::Brush keep = cv.brush;
-    cv.brush.Style = plat::bsSolid;
-    cv.brush.BrushColor = plat::RGB(128, 128, 128);
-    cv.FillRect({x1 + 1, y1 + 1, x1 + 6, y1 + 6});
-    cv.FillRect({x2 - 5, y1 + 1, x2, y1 + 6});
-    cv.FillRect({x2 - 5, y2 - 5, x2, y2});
-    cv.FillRect({x1 + 1, y2 - 5, x1 + 6, y2});
-    cv.brush = keep;
-}
-
 ITextFieldAccess* textAccess(TQzBaseField* f) { return dynamic_cast<ITextFieldAccess*>(f); }
-
-// Binds a brick to a definition (label and template bricks alike).
-template <typename B> void bindBrick(B& brick, TLabelDefinition*& bound, TLabelDefinition* Value)
-{
-    if (Value == bound)
-        return;
-    brick.Altered = true;
-    if (bound) {
-        bound->DecRef();
-        auto& bricks = bound->LDBrickList;
-        bricks.erase(std::remove(bricks.begin(), bricks.end(), &brick), bricks.end());
-    }
-    bound = Value;
-    if (Value) {
-        Value->IncRef();
-        Value->LDBrickList.push_back(&brick);
-    }
-}
 
 TJobInfo* currentJobInfo()
 {
@@ -663,25 +634,30 @@ void TLabelDefinition::loaded()
 
 PLAT_DEFINE_CLASS(TLabelDefinitionSet)
 
+void BindBrickToDefinition(TBrick& brick, TLabelDefinition*& bound, TLabelDefinition* Value)
+{
+    if (Value == bound)
+        return;
+    brick.Altered = true;
+    if (bound) {
+        bound->DecRef();
+        auto& bricks = bound->LDBrickList;
+        bricks.erase(std::remove(bricks.begin(), bricks.end(), &brick), bricks.end());
+    }
+    bound = Value;
+    if (Value) {
+        Value->IncRef();
+        Value->LDBrickList.push_back(&brick);
+    }
+}
+
 void TLabelDefinitionSet::declareProperties(plat::PropertyTable<TLabelDefinitionSet>&) {}
 
 TLabelDefinitionSet::TLabelDefinitionSet(plat::Component* AOwner) : TBaseControl(AOwner) {}
 
-int TLabelDefinitionSet::NumOfLabelDefinitions() const
-{
-    int n = 0;
-    for (int i = 0; i < controlCount(); ++i)
-        n += dynamic_cast<TLabelDefinition*>(control(i)) != nullptr;
-    return n;
-}
+int TLabelDefinitionSet::NumOfLabelDefinitions() const { return CountChildren<TLabelDefinition>(*this); }
 
-TLabelDefinition* TLabelDefinitionSet::GetLabelDefinition(int I) const
-{
-    for (int i = 0, k = 0; i < controlCount(); ++i)
-        if (auto* d = dynamic_cast<TLabelDefinition*>(control(i)); d && k++ == I)
-            return d;
-    return nullptr;
-}
+TLabelDefinition* TLabelDefinitionSet::GetLabelDefinition(int I) const { return ChildAt<TLabelDefinition>(*this, I); }
 
 TLabelDefinition* TLabelDefinitionSet::MakeLabelDefinition(int32_t aMuWidth, int32_t aMuHeight, int32_t aRotation,
                                                            const QString& aName)
@@ -809,7 +785,7 @@ void TLabelDefinitionSet::SetAltered(bool Value)
 
 TLabelBrick::~TLabelBrick() { SetLabelDefinition(nullptr); }
 
-void TLabelBrick::SetLabelDefinition(TLabelDefinition* Value) { bindBrick(*this, LabelDefinition, Value); }
+void TLabelBrick::SetLabelDefinition(TLabelDefinition* Value) { BindBrickToDefinition(*this, LabelDefinition, Value); }
 
 QString TLabelBrick::GetLDUserName() const { return LabelDefinition ? LabelDefinition->UserName() : QStringLiteral("@"); }
 
@@ -856,7 +832,7 @@ int TLabelBrick::Print()
         const int x1 = dev(pr.X1, pr.ScaleX), y1 = dev(pr.Y1, pr.ScaleY);
         const int x2 = dev(int64_t(pr.X1) + LabelDefinition->muWidth, pr.ScaleX);
         const int y2 = dev(int64_t(pr.Y1) + LabelDefinition->muHeight, pr.ScaleY);
-        fillCorners(*pr.Canvas, x1, y1, x2, y2);
+        PaintSelectionCorners(*pr.Canvas, {x1, y1, x2, y2});
     }
     return result;
 }
@@ -926,15 +902,10 @@ TLabelBrick* TLabelList::MakeLabelBrick(int32_t aMuLeft, int32_t aMuToP, TLabelD
 
 QString TLabelList::GetALL_LDUN() const
 {
-    QString text, previous;
-    for (int i = 0; i < Count(); ++i) {
-        const QString name = GetLabelBrick(i)->GetLDUserName();
-        if (name != previous)
-            text += name;
-        text += QLatin1Char(',');
-        previous = name;
-    }
-    return text;
+    QStringList names;
+    for (int i = 0; i < Count(); ++i)
+        names << GetLabelBrick(i)->GetLDUserName();
+    return BrickNamesToCommaText(names);
 }
 
 void TLabelList::SetALL_LDUN(const QString& Value)
@@ -1081,21 +1052,9 @@ void TLabelListSet::declareProperties(plat::PropertyTable<TLabelListSet>& p)
 
 TLabelListSet::TLabelListSet(plat::Component* AOwner) : TNamedControl(AOwner) {}
 
-int TLabelListSet::Count() const
-{
-    int n = 0;
-    for (int i = 0; i < controlCount(); ++i)
-        n += dynamic_cast<TLabelList*>(control(i)) != nullptr;
-    return n;
-}
+int TLabelListSet::Count() const { return CountChildren<TLabelList>(*this); }
 
-TLabelList* TLabelListSet::GetList(int I) const
-{
-    for (int i = 0, k = 0; i < controlCount(); ++i)
-        if (auto* l = dynamic_cast<TLabelList*>(control(i)); l && k++ == I)
-            return l;
-    return nullptr;
-}
+TLabelList* TLabelListSet::GetList(int I) const { return ChildAt<TLabelList>(*this, I); }
 
 TLabelList* TLabelListSet::PGetLabelListByUserName(const QString& ListName) const
 {
@@ -1375,10 +1334,7 @@ void TLLSSet::declareProperties(plat::PropertyTable<TLLSSet>&) {}
 
 TLLSSet::TLLSSet(plat::Component* AOwner) : TBaseControl(AOwner) {}
 
-TLabelListSet* TLLSSet::GetListSet(int I) const
-{
-    return I >= 0 && I < controlCount() ? dynamic_cast<TLabelListSet*>(control(I)) : nullptr;
-}
+TLabelListSet* TLLSSet::GetListSet(int I) const { return ChildAt<TLabelListSet>(*this, I); }
 
 // ---------------------------------------------------------------- TLabelset
 
@@ -1388,13 +1344,10 @@ void TLabelset::declareProperties(plat::PropertyTable<TLabelset>&) {}
 
 TLabelset::TLabelset(plat::Component* AOwner) : TBaseControl(AOwner)
 {
-    LabelDefinitionSet = new TLabelDefinitionSet(this);
-    LabelDefinitionSet->setParent(this);
-    LabelListSet = new TLabelListSet(this);
+    LabelDefinitionSet = MakeChildNode<TLabelDefinitionSet>(this);
+    LabelListSet = MakeChildNode<TLabelListSet>(this);
     LabelListSet->FUserName = MakeBuildName(1);
-    LabelListSet->setParent(this);
-    LLSSet = new TLLSSet(this);
-    LLSSet->setParent(this);
+    LLSSet = MakeChildNode<TLLSSet>(this);
 }
 
 TLabelset::~TLabelset()
@@ -1423,18 +1376,12 @@ void TLabelset::loaded()
         else if (auto* h = dynamic_cast<TLLSSet*>(c))
             LLSSet = h;
     }
-    if (!LabelDefinitionSet) {
-        LabelDefinitionSet = new TLabelDefinitionSet(this);
-        LabelDefinitionSet->setParent(this);
-    }
-    if (!LabelListSet) {
-        LabelListSet = new TLabelListSet(this);
-        LabelListSet->setParent(this);
-    }
-    if (!LLSSet) {
-        LLSSet = new TLLSSet(this);
-        LLSSet->setParent(this);
-    }
+    if (!LabelDefinitionSet)
+        LabelDefinitionSet = MakeChildNode<TLabelDefinitionSet>(this);
+    if (!LabelListSet)
+        LabelListSet = MakeChildNode<TLabelListSet>(this);
+    if (!LLSSet)
+        LLSSet = MakeChildNode<TLLSSet>(this);
     if (LabelListSet->UserName().isEmpty())
         LabelListSet->FUserName = MakeBuildName(1);
 }

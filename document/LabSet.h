@@ -171,6 +171,10 @@ private:
     std::unique_ptr<plat::StreamedFont> FFont;
 };
 
+// Binds a brick (a label or a template brick) to a definition, keeping the
+// definition's brick list and reference count in step.
+void BindBrickToDefinition(TBrick& brick, TLabelDefinition*& bound, TLabelDefinition* Value);
+
 class TLabelDefinitionSet : public TBaseControl {
     PLAT_CLASS(TLabelDefinitionSet, TBaseControl)
 public:

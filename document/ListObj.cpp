@@ -40,6 +40,18 @@ QString BrickValuesToCommaText(const std::vector<int32_t>& values)
     return text;
 }
 
+QString BrickNamesToCommaText(const QStringList& names)
+{
+    QString text, previous;
+    for (const QString& name : names) {
+        if (name != previous)
+            text += name;
+        text += QLatin1Char(',');
+        previous = name;
+    }
+    return text;
+}
+
 QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
 {
     QStringList entries;
@@ -228,14 +240,8 @@ int TBrick::Print()
     }
     cv.TextRect(r, x, y, caption);
 
-    if ((editorCanvas || templateMode) && Selected && !pr.PrinterMode) {
-        cv.brush.BrushColor = plat::RGB(128, 128, 128);
-        cv.brush.Style = plat::bsSolid;
-        cv.FillRect({d.Left + 1, d.Top + 1, d.Left + 6, d.Top + 6});
-        cv.FillRect({d.Right - 5, d.Top + 1, d.Right, d.Top + 6});
-        cv.FillRect({d.Right - 5, d.Bottom - 5, d.Right, d.Bottom});
-        cv.FillRect({d.Left + 1, d.Bottom - 5, d.Left + 6, d.Bottom});
-    }
+    if ((editorCanvas || templateMode) && Selected && !pr.PrinterMode)
+        PaintSelectionCorners(cv, d);
     cv.pen = keepPen;
     cv.brush = keepBrush;
     cv.font = keepFont;
@@ -256,6 +262,28 @@ void TBrick::PrintOutline(plat::Color AColor)
     cv.brush.BrushColor = AColor;
     const plat::Rect d = DeviceRect();
     cv.FrameRect({d.Left, d.Top, d.Right + 1, d.Bottom + 1});
+}
+
+void PaintSelectionCorners(plat::Canvas& cv, const plat::Rect& r)
+{
+    const plat::Brush keep = cv.brush;
+    cv.brush.Style = plat::bsSolid;
+    cv.brush.BrushColor = plat::RGB(128, 128, 128);
+    cv.FillRect({r.Left + 1, r.Top + 1, r.Left + 6, r.Top + 6});
+    cv.FillRect({r.Right - 5, r.Top + 1, r.Right, r.Top + 6});
+    cv.FillRect({r.Right - 5, r.Bottom - 5, r.Right, r.Bottom});
+    cv.FillRect({r.Left + 1, r.Bottom - 5, r.Left + 6, r.Bottom});
+    cv.brush = keep;
+}
+
+void PrintOutlinesRelative(const std::vector<TBrick*>& bricks, const TBrick& container, plat::Color AColor)
+{
+    TPrnRec& pr = PrnRec();
+    for (TBrick* b : bricks) {
+        pr.X1 = -container.FmuLeft;
+        pr.Y1 = -container.FmuTop;
+        b->PrintOutline(AColor);
+    }
 }
 
 // ---------------------------------------------------------------- TListController

@@ -145,6 +145,13 @@ protected:
     void freeBricks();
 };
 
+// The four 5 x 5 grey squares inside the corners of a selected item's
+// device rectangle (right and bottom exclusive); the brush is kept.
+void PaintSelectionCorners(plat::Canvas& cv, const plat::Rect& r);
+// Outlines of the bricks relative to the container they lie in (the print
+// record's origin is left at minus the container's corner).
+void PrintOutlinesRelative(const std::vector<TBrick*>& bricks, const TBrick& container, plat::Color AColor);
+
 // Brick order for SortBrickList: "L"/"R" left edges ascending/descending,
 // "T"/"B" tops; the second pair is the primary key.
 int32_t CompareBricksByOrder(const TBrick& A, const TBrick& B, const QString& Order);
@@ -155,6 +162,8 @@ QString BrickValuesToCommaText(const std::vector<int32_t>& values);
 // Reads up to count values; raises plat::EConvertError for an entry that is
 // not an integer and for a text that ends before count entries.
 std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count);
+// Names the same way: a name equal to the one before it is an empty entry.
+QString BrickNamesToCommaText(const QStringList& names);
 // The first count entries of such a text. An empty entry stands for the
 // entry before it (emptyRepeats; the first for `previous`) or is `previous`
 // itself. Raises plat::EConvertError for a text that ends before count entries.

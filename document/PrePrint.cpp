@@ -15,19 +15,7 @@ TTemplateBrick::~TTemplateBrick() { SetLabelDefinition(nullptr); }
 
 void TTemplateBrick::SetLabelDefinition(TLabelDefinition* Value)
 {
-    if (Value == FLabelDefinition)
-        return;
-    Altered = true;
-    if (FLabelDefinition) {
-        FLabelDefinition->DecRef();
-        auto& bricks = FLabelDefinition->LDBrickList;
-        bricks.erase(std::remove(bricks.begin(), bricks.end(), this), bricks.end());
-    }
-    FLabelDefinition = Value;
-    if (Value) {
-        Value->IncRef();
-        Value->LDBrickList.push_back(this);
-    }
+    BindBrickToDefinition(*this, FLabelDefinition, Value);
 }
 
 QString TTemplateBrick::GetLDUserName() const
@@ -61,19 +49,10 @@ int TTemplateBrick::printTemplateBrick()
         if (FLabelDefinition)
             result = FLabelDefinition->Print();
         if (Selected && pr.Canvas) {
-            plat::Canvas& cv = *pr.Canvas;
             auto dev = [](int64_t v, double scale) { return int(plat::RoundHalfEven(double(v) * scale)); };
-            const int x1 = dev(pr.X1, pr.ScaleX), y1 = dev(pr.Y1, pr.ScaleY);
-            const int x2 = dev(int64_t(pr.X1) + GetmuWidth(), pr.ScaleX);
-            const int y2 = dev(int64_t(pr.Y1) + GetmuHeight(), pr.ScaleY);
-            const plat::Brush keep = cv.brush;
-            cv.brush.Style = plat::bsSolid;
-            cv.brush.BrushColor = plat::RGB(128, 128, 128);
-            cv.FillRect({x1 + 1, y1 + 1, x1 + 6, y1 + 6});
-            cv.FillRect({x2 - 5, y1 + 1, x2, y1 + 6});
-            cv.FillRect({x2 - 5, y2 - 5, x2, y2});
-            cv.FillRect({x1 + 1, y2 - 5, x1 + 6, y2});
-            cv.brush = keep;
+            PaintSelectionCorners(*pr.Canvas, {dev(pr.X1, pr.ScaleX), dev(pr.Y1, pr.ScaleY),
+                                               dev(int64_t(pr.X1) + GetmuWidth(), pr.ScaleX),
+                                               dev(int64_t(pr.Y1) + GetmuHeight(), pr.ScaleY)});
         }
         return result;
     }
@@ -154,15 +133,10 @@ TTemplateBrick* TTemplateList::GetTemplateBrick(int I) const { return static_cas
 
 QString TTemplateList::GetALL_LDUN() const
 {
-    QString text, previous;
-    for (int i = 0; i < Count(); ++i) {
-        const QString name = GetTemplateBrick(i)->GetLDUserName();
-        if (name != previous)
-            text += name;
-        text += QLatin1Char(',');
-        previous = name;
-    }
-    return text;
+    QStringList names;
+    for (int i = 0; i < Count(); ++i)
+        names << GetTemplateBrick(i)->GetLDUserName();
+    return BrickNamesToCommaText(names);
 }
 
 void TTemplateList::SetALL_LDUN(const QString& Value)

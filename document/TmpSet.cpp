@@ -1,5 +1,6 @@
 #include "document/TmpSet.h"
 
+#include "document/ChildNodes.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
 #include "foundation/FieldDefs.h"
@@ -224,21 +225,9 @@ void TUserTemplateListSet::declareProperties(plat::PropertyTable<TUserTemplateLi
 
 TUserTemplateListSet::TUserTemplateListSet(plat::Component* AOwner) : TNamedControl(AOwner) {}
 
-int TUserTemplateListSet::GetCount() const
-{
-    int n = 0;
-    for (int i = 0; i < controlCount(); ++i)
-        n += dynamic_cast<TUserTemplateList*>(control(i)) != nullptr;
-    return n;
-}
+int TUserTemplateListSet::GetCount() const { return CountChildren<TUserTemplateList>(*this); }
 
-TUserTemplateList* TUserTemplateListSet::getUTL(int Index) const
-{
-    for (int i = 0, k = 0; i < controlCount(); ++i)
-        if (auto* l = dynamic_cast<TUserTemplateList*>(control(i)); l && k++ == Index)
-            return l;
-    return nullptr;
-}
+TUserTemplateList* TUserTemplateListSet::getUTL(int Index) const { return ChildAt<TUserTemplateList>(*this, Index); }
 
 TUserTemplateList* TUserTemplateListSet::getUTLByListIndex(int listindex) const
 {
@@ -539,10 +528,7 @@ void TUTLSSet::declareProperties(plat::PropertyTable<TUTLSSet>&) {}
 
 TUTLSSet::TUTLSSet(plat::Component* AOwner) : TBaseControl(AOwner) {}
 
-TUserTemplateListSet* TUTLSSet::GetOption(int I) const
-{
-    return I >= 0 && I < controlCount() ? dynamic_cast<TUserTemplateListSet*>(control(I)) : nullptr;
-}
+TUserTemplateListSet* TUTLSSet::GetOption(int I) const { return ChildAt<TUserTemplateListSet>(*this, I); }
 
 // ---------------------------------------------------------------- TTemplateSet
 
@@ -635,15 +621,11 @@ void TTemplateSet::declareProperties(plat::PropertyTable<TTemplateSet>& p)
 
 TTemplateSet::TTemplateSet(plat::Component* AOwner) : TBaseControl(AOwner), FThermOpts(new TThermalOptions)
 {
-    CutTemplateList = new TCutTemplateList(this);
-    CutTemplateList->setParent(this);
-    UserTemplateListSet = new TUserTemplateListSet(this);
+    CutTemplateList = MakeChildNode<TCutTemplateList>(this);
+    UserTemplateListSet = MakeChildNode<TUserTemplateListSet>(this);
     UserTemplateListSet->FUserName = QStringLiteral("Option 1");
-    UserTemplateListSet->setParent(this);
-    UTLSSet = new TUTLSSet(this);
-    UTLSSet->setParent(this);
-    PrePrintLabelDefinitionset = new TLabelDefinitionSet(this);
-    PrePrintLabelDefinitionset->setParent(this);
+    UTLSSet = MakeChildNode<TUTLSSet>(this);
+    PrePrintLabelDefinitionset = MakeChildNode<TLabelDefinitionSet>(this);
 
     SetPaperMuWidth(0);
     SetPaperMuHeight(0);
@@ -1210,12 +1192,7 @@ void TTemplateSet::PrintUserTemplatesRelative(plat::Color AColor, const TBrick* 
         return;
     std::vector<TBrick*> inside;
     UserTemplateListSet->GetItemsin(ACutTemplate, inside);
-    TPrnRec& pr = PrnRec();
-    for (TBrick* u : inside) {
-        pr.X1 = -ACutTemplate->FmuLeft;
-        pr.Y1 = -ACutTemplate->FmuTop;
-        u->PrintOutline(AColor);
-    }
+    PrintOutlinesRelative(inside, *ACutTemplate, AColor);
 }
 
 // ---- template options
@@ -1552,23 +1529,16 @@ void TTemplateSet::loaded()
             PrePrintLabelDefinitionset = s;
     }
     // A record without one of the parts gets an empty one.
-    if (!CutTemplateList) {
-        CutTemplateList = new TCutTemplateList(this);
-        CutTemplateList->setParent(this);
-    }
+    if (!CutTemplateList)
+        CutTemplateList = MakeChildNode<TCutTemplateList>(this);
     if (!UserTemplateListSet) {
-        UserTemplateListSet = new TUserTemplateListSet(this);
+        UserTemplateListSet = MakeChildNode<TUserTemplateListSet>(this);
         UserTemplateListSet->FUserName = QStringLiteral("Option 1");
-        UserTemplateListSet->setParent(this);
     }
-    if (!UTLSSet) {
-        UTLSSet = new TUTLSSet(this);
-        UTLSSet->setParent(this);
-    }
-    if (!PrePrintLabelDefinitionset) {
-        PrePrintLabelDefinitionset = new TLabelDefinitionSet(this);
-        PrePrintLabelDefinitionset->setParent(this);
-    }
+    if (!UTLSSet)
+        UTLSSet = MakeChildNode<TUTLSSet>(this);
+    if (!PrePrintLabelDefinitionset)
+        PrePrintLabelDefinitionset = MakeChildNode<TLabelDefinitionSet>(this);
     lockCutTemplates();
     SetAltered(false);
 }

@@ -155,8 +155,9 @@ TEST_F(JobDrawingTest, EveryPageDrawsInEveryViewWithTheSelectionCornersInPlace)
                 const QImage img = render(view, dpi, page, pages);
                 const QString name = QStringLiteral("%1-%2dpi-page%3.png").arg(QLatin1String(viewName(view))).arg(dpi).arg(page + 1);
                 // Large pictures cost time to encode: the first page stands for the others.
-                if (dpi == 96 || page == 0)
+                if (dpi == 96 || page == 0) {
                     ASSERT_TRUE(img.save(QDir(qvdoc::ShotsDir()).filePath(name), "PNG", 90)) << name.toStdString();
+                }
                 if (view == View::Page && page == 0) {
                     // Label brick: the label's edges at the moved origin.
                     expectCorners(img, dev(selectedLabel->FmuLeft, dpi), dev(selectedLabel->FmuTop, dpi),
