@@ -198,6 +198,7 @@ TEST_F(JobDrawingTest, TemplateAndLabelSetStreamAndReadBackToTheSameBytes)
     EXPECT_EQ(plat::WriteComponent(*other.TemplateSet), templateBytes);
     EXPECT_EQ(plat::WriteComponent(*other.Labelset), labelBytes);
     EXPECT_FALSE(other.TemplateSet->GetAltered());
+    EXPECT_FALSE(other.Labelset->GetAltered());
     EXPECT_EQ(other.TemplateSet->NumofUTLS(), 2);
     EXPECT_TRUE(other.TemplateSet->CutTemplateListLocked());
     EXPECT_EQ(other.Labelset->NumOfLLS(), 2);
