@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 int32_t& PrintedFieldCount()
 {
@@ -995,11 +994,13 @@ int32_t TLabelList::MaxLabelsRequired() const
     if (!FAutoVolume)
         return FVolume;
     int64_t most = -1;
-    std::unordered_set<const TLabelDefinition*> seen;
+    std::vector<const TLabelDefinition*> seen; // a list shows few definitions
     for (int i = 0; i < Count(); ++i) {
         const TLabelDefinition* d = GetLabelBrick(i)->LabelDefinition;
-        if (d && seen.insert(d).second)
+        if (d && std::find(seen.begin(), seen.end(), d) == seen.end()) {
+            seen.push_back(d);
             most = std::max(most, labelsFor(*d));
+        }
     }
     return int32_t(std::clamp<int64_t>(most, INT32_MIN, INT32_MAX));
 }
@@ -1008,11 +1009,12 @@ int32_t TLabelList::MaxPagesRequired(bool ForAllBuilds) const
 {
     const int64_t n = Count();
     int64_t most = 0;
-    std::unordered_set<const TLabelDefinition*> seen;
+    std::vector<const TLabelDefinition*> seen;
     for (int k = 0; k < n; ++k) {
         const TLabelDefinition* d = GetLabelBrick(k)->LabelDefinition;
-        if (!d || !seen.insert(d).second)
+        if (!d || std::find(seen.begin(), seen.end(), d) != seen.end())
             continue;
+        seen.push_back(d);
         int64_t labels = labelsFor(*d);
         if (ForAllBuilds || !FAutoOffset)
             labels += FOffset;
