@@ -73,6 +73,18 @@ TEST_F(TemplateTest, DefinitionNamesAndRotationsStreamAsCommaTexts)
     EXPECT_THROW(back->SetALL_LDUN(QStringLiteral("A,")), plat::EConvertError);
 }
 
+TEST_F(TemplateTest, PrePrintEditsAlterTheTemplate)
+{
+    TLabelDefinition* pre = ts->MakePrePrintLabelDefinition(20000, 10000, QStringLiteral("Art"));
+    TQzBaseField* f = pre->MakeField(&TQzBaseField::staticClassInfo(), 0, 0, 5000, 5000, QString());
+    job.SetAltered(false);
+    f->SetmuLeft(1000); // would otherwise close without asking
+    EXPECT_TRUE(ts->GetAltered());
+    EXPECT_TRUE(job.GetAltered());
+    job.SetAltered(false);
+    EXPECT_FALSE(f->Altered);
+}
+
 TEST_F(TemplateTest, TemplateRotationIsKeptInItsRange)
 {
     // From 45 each time: values outside 0 ... 359 (after adding 360) change nothing.
