@@ -17,7 +17,7 @@
 
 class TBaseCellList;
 class TCellRange;
-namespace plat { class Canvas; }
+namespace plat { class Canvas; struct CellStyle; }
 
 // Parses text as a decimal number under the user's locale (no group separators).
 bool TryParseLocaleFloat(const QString& text, double& value);
@@ -56,6 +56,8 @@ public:
     bool Any() const;
     bool All() const;
     void Assign(const TWorksheetCellBorders& Src) { *this = Src; }
+    // The four edges of a workbook cell's visible format, colours resolved.
+    void Assign(const plat::CellStyle& Src);
     // Draws the styled edges around the cell rectangle R.
     void Draw(plat::Canvas& C, const plat::Rect& R) const;
 };
