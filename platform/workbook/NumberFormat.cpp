@@ -691,7 +691,9 @@ QString NumberFormat::Section::renderDate(double v, bool date1904) const
     for (const Token& t : tokens)
         elapsedOnly |= t.kind == Tok::ElapsedH || t.kind == Tok::ElapsedM || t.kind == Tok::ElapsedS;
     // Excel shows no date before its first day; elapsed times may be negative.
-    if ((negative && totalUnits > 0 && !elapsedOnly) || !SerialToDate(negative ? -days : days, date1904, year, month, day))
+    if (negative && totalUnits > 0 && !elapsedOnly)
+        return QStringLiteral("########");
+    if (!SerialToDate(negative ? 0 : days, date1904, year, month, day))
         return QStringLiteral("########");
     const int hour = int(daySecs / 3600), minute = int(daySecs / 60 % 60), second = int(daySecs % 60);
     bool ampm = false;
@@ -836,6 +838,17 @@ QString NumberFormat::formatText(const QString& text) const
     return text;
 }
 
+QString FormatCodeForId(int id, const QString& stored)
+{
+    // The locale's currency and accounting formats are stored with the file;
+    // every other built-in format is the program's own, whatever was stored.
+    const bool localised = (id >= 5 && id <= 8) || (id >= 41 && id <= 44);
+    const QString builtin = BuiltinNumberFormatCode(id);
+    if (!stored.isEmpty() && (localised || builtin.isEmpty()))
+        return stored;
+    return builtin.isEmpty() ? QStringLiteral("General") : builtin;
+}
+
 QString BuiltinNumberFormatCode(int id)
 {
     switch (id) {
@@ -872,7 +885,7 @@ QString BuiltinNumberFormatCode(int id)
     case 44: return QStringLiteral("_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"\?\?_);_(@_)");
     case 45: return QStringLiteral("mm:ss");
     case 46: return QStringLiteral("[h]:mm:ss");
-    case 47: return QStringLiteral("mmss.0");
+    case 47: return QStringLiteral("mm:ss.0");
     case 48: return QStringLiteral("##0.0E+0");
     case 49: return QStringLiteral("@");
     default: return QString();

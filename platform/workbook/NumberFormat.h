@@ -42,6 +42,9 @@ private:
 
 // Code of a built-in number format id (en-US forms), empty for an unknown id.
 QString BuiltinNumberFormatCode(int id);
+// The code a cell of format id shows with: the stored code for custom ids
+// and the locale's currency formats, the built-in one for the others.
+QString FormatCodeForId(int id, const QString& stored);
 
 // Calendar date of a serial day number; false outside 0001-9999.
 // Serial 60 of the 1900 system is the fictitious 1900-02-29, serial 0 is 1900-01-00.

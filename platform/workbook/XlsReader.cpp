@@ -411,12 +411,7 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
         const auto it = formatIndex.constFind(id);
         if (it != formatIndex.constEnd())
             return it.value();
-        QString code = formats.value(id);
-        if (code.isEmpty())
-            code = BuiltinNumberFormatCode(id);
-        if (code.isEmpty())
-            code = QStringLiteral("General");
-        wb.m_formats.emplace_back(code);
+        wb.m_formats.emplace_back(FormatCodeForId(id, formats.value(id)));
         formatIndex.insert(id, int(wb.m_formats.size()) - 1);
         return int(wb.m_formats.size()) - 1;
     };

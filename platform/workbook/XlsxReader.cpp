@@ -672,12 +672,7 @@ void ReadXlsx(const QByteArray& bytes, Workbook& wb)
         const auto it = formatIndex.constFind(id);
         if (it != formatIndex.constEnd())
             return it.value();
-        QString code = st.numFmts.value(id);
-        if (code.isEmpty())
-            code = BuiltinNumberFormatCode(id);
-        if (code.isEmpty())
-            code = QStringLiteral("General");
-        wb.m_formats.emplace_back(code);
+        wb.m_formats.emplace_back(FormatCodeForId(id, st.numFmts.value(id)));
         const int i = int(wb.m_formats.size()) - 1;
         formatIndex.insert(id, i);
         return i;

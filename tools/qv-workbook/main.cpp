@@ -50,13 +50,12 @@ QString edgeText(const TWorksheetCellBorder& b)
     if (s <= 0 || s > 13)
         return QStringLiteral("none");
     const uint32_t c = b.Color; // red in the low byte
-    return QStringLiteral("%1/%2%3%4")
-        .arg(QLatin1String(names[s]))
-        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg(c >> 8 & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg(c >> 16 & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper()
-        .replace(QLatin1String("NONE"), QLatin1String("none"));
+    const QString rgb = QStringLiteral("%1%2%3")
+                            .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+                            .arg(c >> 8 & 0xFF, 2, 16, QLatin1Char('0'))
+                            .arg(c >> 16 & 0xFF, 2, 16, QLatin1Char('0'))
+                            .toUpper();
+    return QLatin1String(names[s]) + QLatin1Char('/') + rgb;
 }
 
 bool isText(const QString& file)
