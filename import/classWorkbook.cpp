@@ -36,6 +36,16 @@ int TQzWorkbook::Remove(TBaseWorksheet* aSheet)
     return index;
 }
 
+TBaseWorksheet* TQzWorkbook::Release(TBaseWorksheet* aSheet)
+{
+    const auto it = std::find_if(m_sheets.begin(), m_sheets.end(), [aSheet](const auto& s) { return s.get() == aSheet; });
+    if (it == m_sheets.end())
+        return nullptr;
+    it->release();
+    m_sheets.erase(it);
+    return aSheet;
+}
+
 int TQzWorkbook::IndexOfFileName(const QString& aFilename) const
 {
     for (int i = 0; i < Count(); ++i)

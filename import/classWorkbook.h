@@ -20,6 +20,8 @@ public:
     int Count() const { return int(m_sheets.size()); }
     void Clear() { m_sheets.clear(); }
     int Remove(TBaseWorksheet* aSheet);
+    // Hands the sheet out without freeing it or renumbering tabs.
+    TBaseWorksheet* Release(TBaseWorksheet* aSheet);
     int IndexOfFileName(const QString& aFilename) const;
     int TotalCellCount() const;
     int EditCount() const;

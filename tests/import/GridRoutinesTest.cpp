@@ -8,7 +8,7 @@
 namespace {
 
 // Rows below the header as "path|value|type".
-QStringList Rows(const plat::StringGrid& g)
+QStringList JsonRows(const plat::StringGrid& g)
 {
     QStringList r;
     for (int i = 1; i < g.RowCount(); ++i)
@@ -31,7 +31,7 @@ TEST(GridRoutines, JsonBecomesAPathValueTypeTable)
     for (const auto& c : cases) {
         const plat::JsonValue v = plat::JsonValue::parse(QByteArray(c.json));
         JsonToGrid(grid, &v);
-        EXPECT_EQ(Rows(grid), c.rows) << c.json;
+        EXPECT_EQ(JsonRows(grid), c.rows) << c.json;
         EXPECT_EQ(grid.Cell(0, 0) + grid.Cell(1, 0) + grid.Cell(2, 0), "PathValueType");
         EXPECT_EQ(grid.FixedRows(), 1);
         EXPECT_EQ(grid.FixedCols(), 0);

@@ -14,7 +14,7 @@ using wbtest::writeFile;
 namespace {
 
 // The sheet's cells as "col,row=value" in list order.
-QStringList Cells(const TBaseWorksheet& sheet)
+QStringList SheetCells(const TBaseWorksheet& sheet)
 {
     QStringList r;
     for (int i = 0; i < sheet.CellCount(); ++i) {
@@ -80,11 +80,11 @@ TEST(Worksheets, TabDelimitedTextKeepsCarriageReturns)
 {
     TTabDelimWorksheet sheet(QString(), 0, 2, {}, {}, false);
     sheet.SetClipboardAsText(QStringLiteral("a\tb\r\nc"));
-    EXPECT_EQ(Cells(sheet), QStringList({"1,1=a", "1,2=c", "2,1=b\r"}));
+    EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=a", "1,2=c", "2,1=b\r"}));
     EXPECT_EQ(sheet.GetCell(1, 2)->TabIndex(), 2);
     EXPECT_EQ(sheet.GetSheetDisplayName(), "Clipboard.Data");
     sheet.SetClipboardAsText(QStringLiteral("x\ty\n"));
-    EXPECT_EQ(Cells(sheet), QStringList({"1,1=x", "2,1=y"}));
+    EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=x", "2,1=y"}));
 }
 
 TEST(Worksheets, TextFilesNameTheirEncodingOrAreUtf8OrWindows1252)
@@ -144,7 +144,7 @@ TEST(Worksheets, OneFarCellIsRefusedAgainstTheCapNotAllocated)
     } catch (const EBaseXLSImportException& e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("1048576 rows by 16384 columns"))) << e.what();
     }
-    EXPECT_EQ(Cells(sheet), QStringList({"1,1=a", "2,1=b"}));
+    EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=a", "2,1=b"}));
     // The cap is a setting: a lower one refuses a CSV rectangle too.
     CapGuard cap(3);
     const QString big = writeFile(QStringLiteral("big.csv"), "1,2\n3");
@@ -156,7 +156,7 @@ TEST(Worksheets, AnUnreadableWorkbookLeavesTheCellsAsTheyWere)
 {
     const QString path = writeFile(QStringLiteral("good.xlsx"), wbtest::xlsxBytes("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
     TXLWorksheet sheet(path, 1, 0);
-    ASSERT_EQ(Cells(sheet), QStringList({"1,1=7"}));
+    ASSERT_EQ(SheetCells(sheet), QStringList({"1,1=7"}));
     const QByteArray damaged[] = {
         "PK\x03\x04 not a zip",
         QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'),
@@ -166,7 +166,7 @@ TEST(Worksheets, AnUnreadableWorkbookLeavesTheCellsAsTheyWere)
     for (const QByteArray& bytes : damaged) {
         writeFile(QStringLiteral("good.xlsx"), bytes);
         EXPECT_THROW(sheet.LoadFromFile(), plat::Exception);
-        EXPECT_EQ(Cells(sheet), QStringList({"1,1=7"}));
+        EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=7"}));
     }
 }
 
@@ -250,7 +250,7 @@ TEST(Workbook, StoredSheetsComeBackFromTheirFileOrFromTheStore)
     EXPECT_EQ(back.GetSheet(0)->Options()->headerCount(), 2);
     // A pasted sheet (no file name) becomes a workbook sheet that holds its stored cells.
     ASSERT_NE(dynamic_cast<TXLWorksheet*>(back.GetSheet(1)), nullptr);
-    EXPECT_EQ(Cells(*back.GetSheet(1)), QStringList({"1,1=p", "2,1=q"}));
+    EXPECT_EQ(SheetCells(*back.GetSheet(1)), QStringList({"1,1=p", "2,1=q"}));
     EXPECT_EQ(back.GetSheet(1)->TabIndex(), 1);
 
     // Without the file the stored cells are used.
