@@ -3,7 +3,9 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QPalette>
+#include <QStyledItemDelegate>
 
 namespace plat {
 
@@ -38,9 +40,37 @@ private:
     StringGrid* m_grid;
 };
 
+namespace {
+
+// Texts drawn 2 pixels inside their cell and clipped, not elided: a column
+// sized to its text shows all of it.
+class StringGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const bool selected = o.state & QStyle::State_Selected;
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        if (selected)
+            p->fillRect(o.rect, o.palette.highlight());
+        else if (bg.canConvert<QBrush>())
+            p->fillRect(o.rect, bg.value<QBrush>());
+        p->save();
+        p->setPen(selected ? o.palette.highlightedText().color() : o.palette.text().color());
+        p->setClipRect(o.rect);
+        p->drawText(o.rect.adjusted(2, 0, -2, 0), int(o.displayAlignment) | Qt::TextSingleLine, o.text);
+        p->restore();
+    }
+};
+
+} // namespace
+
 StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new StringGridModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new StringGridDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);

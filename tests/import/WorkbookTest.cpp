@@ -305,6 +305,9 @@ TEST(Worksheets, GridShowsLettersNumbersAndTheCells)
     EXPECT_EQ(grid.RowHeight(2), 30);
     EXPECT_EQ(grid.ColWidth(1), 45); // at least 45 pixels
     EXPECT_EQ(grid.ColWidth(2), grid.TextWidth(QStringLiteral("longer text")) + 6);
+    grid.show();
+    EXPECT_TRUE(grid.grab().save(QStringLiteral(QV_BIN_DIR "/../worksheet-grid.png")));
+    grid.hide();
     TBaseWorksheet::ClearGrid(grid);
     EXPECT_EQ(grid.RowCount(), 0);
     EXPECT_EQ(grid.ColCount(), 0);
