@@ -1,5 +1,6 @@
 #include "import/LegacyStream.h"
 
+#include "import/Transforms.h"
 #include "platform/rtl/Ansi.h"
 
 void TLegacyReader::Fail(const char* what) const
@@ -56,4 +57,52 @@ bool TagIs(const QString& tag, const char* kind)
 bool TagVersionAtLeast(const QString& tag, char letter)
 {
     return tag.size() >= 4 && tag[3].unicode() >= char16_t(letter);
+}
+
+void ReadLegacyMacroHead(TLegacyReader& in, TLegacyMacroData& d)
+{
+    d.Version = in.ReadInt();
+    if (d.Version < 1201 || d.Version > 1205)
+        throw plat::Exception(QStringLiteral("Invalid XLI file format. Cannot load this file."));
+    d.WorkbookName = in.ReadText();
+}
+
+void ReadLegacyMacroBody(TLegacyReader& in, TLegacyMacroData& d)
+{
+    const int v = d.Version - 1201;
+    in.ReadText();
+    if (v > 2)
+        in.ReadInt();
+    in.ReadInt();
+    d.MergePerSheet = in.ReadInt() != 0;
+    auto readCells = [&in](std::vector<TLegacyMacroData::Cell>& cells) {
+        const int32_t n = in.ReadCount(12);
+        cells.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t col = in.ReadInt(), row = in.ReadInt(), seq = in.ReadInt();
+            cells.push_back({col, row, seq});
+        }
+    };
+    readCells(d.Selected);
+    d.Interleave = in.ReadInt() != 0;
+    in.ReadInt();
+    if (d.Interleave)
+        readCells(d.Interleaved);
+    d.PrefixFlag = in.ReadInt() != 0;
+    d.PrefixCount = in.ReadInt();
+    d.SuffixFlag = in.ReadInt() != 0;
+    d.SuffixCount = in.ReadInt();
+    if (d.PrefixFlag || d.PrefixCount != 0 || d.SuffixFlag || d.SuffixCount != 0)
+        return; // the older form ends here
+    if (v > 0)
+        d.MergeSeparator = in.ReadInt() != 0;
+    if (v > 1)
+        d.IncludeBlanks = in.ReadInt() != 0;
+    TTransformList transforms; // passed over, not applied
+    transforms.streamIn(in);
+    if (v > 3) {
+        in.ReadInt();
+        d.QuantityCol = in.ReadInt();
+        in.ReadInt(); // its row is not used
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 class ELegacyMacroError : public EMacroException { public: using EMacroException::EMacroException; };
 
@@ -39,3 +40,28 @@ private:
 // is the record's version (a three-letter tag has none).
 bool TagIs(const QString& tag, const char* kind);
 bool TagVersionAtLeast(const QString& tag, char letter);
+
+// Everything an older import macro holds, read and checked; nothing of it
+// is applied yet.
+struct TLegacyMacroData {
+    struct Cell {
+        int32_t Col, Row, Sequence;
+    };
+    int Version = 0;
+    QString WorkbookName;
+    bool MergePerSheet = false;
+    std::vector<Cell> Selected;
+    bool Interleave = false;
+    std::vector<Cell> Interleaved;
+    bool PrefixFlag = false, SuffixFlag = false;
+    int32_t PrefixCount = 0, SuffixCount = 0;
+    bool MergeSeparator = false;
+    bool IncludeBlanks = false;
+    int32_t QuantityCol = 0;
+};
+
+// Reads the version and the workbook name (the caller may stop there) and
+// then the rest; "Invalid XLI file format. Cannot load this file." for an
+// unknown version, ELegacyMacroError for a damaged file.
+void ReadLegacyMacroHead(TLegacyReader& in, TLegacyMacroData& data);
+void ReadLegacyMacroBody(TLegacyReader& in, TLegacyMacroData& data);

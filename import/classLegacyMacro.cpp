@@ -1,7 +1,6 @@
 #include "import/classLegacyMacro.h"
 
 #include "import/LegacyStream.h"
-#include "import/Transforms.h"
 #include "foundation/FileUtil.h"
 #include "foundation/regutils.h"
 
@@ -19,10 +18,6 @@ QString bareName(const QString& path)
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
 }
-
-struct StoredCell {
-    int col, row, seq;
-};
 
 } // namespace
 
@@ -44,56 +39,19 @@ bool ReadLegacyMacroBytes(TWorksheetImportMacro* aMacro, const QByteArray& aByte
                           const TXLSNotifyEvent& aOnQuantityChange, const TXLSNotifyEvent& aOnSelectionChange)
 {
     TLegacyReader in(aBytes);
-    const int32_t version = in.ReadInt();
-    if (version < 1201 || version > 1205)
-        throw plat::Exception(QStringLiteral("Invalid XLI file format. Cannot load this file."));
-    const int v = version - 1201;
-    const QString stored = in.ReadText();
+    TLegacyMacroData d;
+    ReadLegacyMacroHead(in, d);
     if (aConfirmWorkbook) {
-        const QString a = bareName(stored), b = bareName(aCurrentFileName);
-        if (a.compare(b, Qt::CaseInsensitive) != 0 && !aConfirmWorkbook(aMacro, stored, aCurrentFileName))
+        const QString a = bareName(d.WorkbookName), b = bareName(aCurrentFileName);
+        if (a.compare(b, Qt::CaseInsensitive) != 0 && !aConfirmWorkbook(aMacro, d.WorkbookName, aCurrentFileName))
             return false;
     }
-    in.ReadText();
-    if (v > 2)
-        in.ReadInt();
-    in.ReadInt();
-    const bool mergePerSheet = in.ReadInt() != 0;
-    auto readCells = [&in]() {
-        const int32_t n = in.ReadCount(12);
-        std::vector<StoredCell> cells;
-        cells.reserve(size_t(n));
-        for (int32_t i = 0; i < n; ++i) {
-            const int col = in.ReadInt(), row = in.ReadInt(), seq = in.ReadInt();
-            cells.push_back({col, row, seq});
-        }
-        return cells;
-    };
-    const std::vector<StoredCell> selected = readCells();
-    const bool interleave = in.ReadInt() != 0;
-    in.ReadInt();
-    std::vector<StoredCell> interleaved;
-    if (interleave)
-        interleaved = readCells();
-    const bool prefixFlag = in.ReadInt() != 0;
-    const int32_t prefixCount = in.ReadInt();
-    const bool suffixFlag = in.ReadInt() != 0;
-    const int32_t suffixCount = in.ReadInt();
-    bool separator = false, blanks = false;
-    int quantityCol = 0;
-    if (!prefixFlag && prefixCount == 0 && !suffixFlag && suffixCount == 0) {
-        if (v > 0)
-            separator = in.ReadInt() != 0;
-        if (v > 1)
-            blanks = in.ReadInt() != 0;
-        TTransformList transforms; // passed over, not applied
-        transforms.streamIn(in);
-        if (v > 3) {
-            in.ReadInt();
-            quantityCol = in.ReadInt();
-            in.ReadInt(); // its row is not used
-        }
-    }
+    ReadLegacyMacroBody(in, d);
+    const auto& selected = d.Selected;
+    const auto& interleaved = d.Interleaved;
+    const bool interleave = d.Interleave, blanks = d.IncludeBlanks, separator = d.MergeSeparator;
+    const bool mergePerSheet = d.MergePerSheet, prefixFlag = d.PrefixFlag, suffixFlag = d.SuffixFlag;
+    const int quantityCol = d.QuantityCol;
 
     // The whole file was read: now the stream takes the set-up.
     TOutputStreamList* streams = aMacro->OutputStreams();
@@ -110,8 +68,8 @@ bool ReadLegacyMacroBytes(TWorksheetImportMacro* aMacro, const QByteArray& aByte
     };
     TCellList* sel = target.Selected();
     sel->BeginUpdate();
-    for (const StoredCell& c : selected)
-        sel->Add(new TSelectedCell(aTabIndex, aSheetIndex, c.col, c.row, c.seq, text(c.col, c.row)));
+    for (const auto& c : selected)
+        sel->Add(new TSelectedCell(aTabIndex, aSheetIndex, c.Col, c.Row, c.Sequence, text(c.Col, c.Row)));
     if (!selected.empty())
         sel->OnChange = aOnSelectionChange;
     sel->SetMergeMode(mergePerSheet ? clmmMergePerSheet : clmmNone);
@@ -122,8 +80,8 @@ bool ReadLegacyMacroBytes(TWorksheetImportMacro* aMacro, const QByteArray& aByte
         options -= ooIncludeBlankCells;
     sel->SetOptions(options);
     sel->SetInterleave(interleave);
-    for (const StoredCell& c : interleaved) {
-        auto* cell = new TSelectedCell(aTabIndex, aSheetIndex, c.col, c.row, c.seq, text(c.col, c.row));
+    for (const auto& c : interleaved) {
+        auto* cell = new TSelectedCell(aTabIndex, aSheetIndex, c.Col, c.Row, c.Sequence, text(c.Col, c.Row));
         cell->SetInterleaveMode(cilInterleaved);
         sel->Add(cell);
     }

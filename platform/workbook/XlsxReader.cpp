@@ -10,6 +10,7 @@
 #include <cstring>
 #include <expat.h>
 #include <functional>
+#include <memory>
 #include <zip.h>
 
 namespace plat {
@@ -108,22 +109,19 @@ public:
         const zip_int64_t i = index(name);
         if (i < 0)
             return false;
-        zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+        // Closed on every way out: the handler throws on bad XML.
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen_index(m_zip, zip_uint64_t(i), 0), zip_fclose);
         if (!f)
             throw WorkbookError(QStringLiteral("The workbook part %1 cannot be opened (%2)").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
         char buf[1 << 16];
         for (;;) {
-            const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-            if (n < 0) {
-                const QString why = QString::fromUtf8(zip_file_strerror(f));
-                zip_fclose(f);
-                throw WorkbookError(QStringLiteral("The workbook part %1 is damaged (%2)").arg(name, why));
-            }
+            const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
+            if (n < 0)
+                throw WorkbookError(QStringLiteral("The workbook part %1 is damaged (%2)").arg(name, QString::fromUtf8(zip_file_strerror(f.get()))));
             fn(buf, size_t(n), n == 0);
             if (n == 0)
                 break;
         }
-        zip_fclose(f);
         return true;
     }
 
