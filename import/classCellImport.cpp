@@ -29,8 +29,25 @@ const QStringList& XLSOptionNames()
     return names;
 }
 
+// Most cell texts are words: a number starts with a digit, a sign or a point
+// (after blanks), so anything else is refused before the locale is asked.
+static bool MayBeNumber(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.') || c == QLatin1Char(',')
+               || c == QChar(0x2212);
+    }
+    return false;
+}
+
 bool TryParseLocaleFloat(const QString& text, double& value)
 {
+    if (!MayBeNumber(text)) {
+        value = 0;
+        return false;
+    }
     // Looked up once: asking the system for the locale per cell dominates bulk loads.
     static const QLocale locale = [] {
         QLocale l(QLocale().name()); // a plain copy, not the live system locale queried on every use
@@ -44,6 +61,10 @@ bool TryParseLocaleFloat(const QString& text, double& value)
 
 bool TryParseInt64(const QString& text, int64_t& value)
 {
+    if (!MayBeNumber(text)) {
+        value = 0;
+        return false;
+    }
     bool ok = false;
     value = text.trimmed().toLongLong(&ok, 10);
     return ok;

@@ -66,6 +66,10 @@ class TWorksheetCell : public TBaseCell {
 public:
     TWorksheetCell();
     TWorksheetCell(int aTabIndex, int aSheet, int aCol, int aRow, int aSequence, const QString& aValue);
+    // Cells come from a pool of huge-page blocks (CellPool.cpp): loading a
+    // sheet of half a million cells is otherwise mostly page faults.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
     static const TPropClass& ClassProps();
     const TPropClass* PropClass() const override { return &ClassProps(); }
 

@@ -77,12 +77,14 @@ struct LoadedCells {
 // Adds an empty cell at every position of the rectangle that holds none.
 void completeGrid(LoadedCells& loaded, const TWorksheetCellMaker& cls, int tab, int sheet, const TXLSNotifyEvent& onLoadCell)
 {
+    const int cols = loaded.maxCol, rows = loaded.maxRow;
+    if (int64_t(loaded.cells.size()) == int64_t(cols) * rows)
+        return; // every position holds a cell already (positions never repeat)
     std::vector<uint64_t> keys;
     keys.reserve(loaded.cells.size());
     for (const auto& c : loaded.cells)
         keys.push_back(uint64_t(uint32_t(c->Col())) << 32 | uint32_t(c->Row()));
     std::sort(keys.begin(), keys.end());
-    const int cols = loaded.maxCol, rows = loaded.maxRow;
     loaded.cells.reserve(size_t(int64_t(cols) * rows));
     for (int c = 1; c <= cols; ++c)
         for (int r = 1; r <= rows; ++r)
@@ -114,39 +116,36 @@ void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, 
     if (!QFileInfo::exists(aFilename))
         return;
     const QString text = DecodeTextFile(readWholeFile(aFilename));
-    // Lines end at CR LF, CR or LF.
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    TCSVStringInfo info;
-    int64_t maxCols = 0;
-    std::vector<QStringList> fields;
-    fields.reserve(size_t(lines.size()));
-    for (const QString& line : lines) {
-        info.SetSourceString(line);
-        fields.push_back(info.FieldList());
-        maxCols = std::max<int64_t>(maxCols, info.FieldList().size());
-    }
-    checkRectangle(int64_t(lines.size()), maxCols, aFilename);
+    const int64_t cap = MaxWorksheetCells();
     LoadedCells loaded;
-    for (size_t r = 0; r < fields.size(); ++r)
-        for (qsizetype c = 0; c < fields[r].size(); ++c) {
-            QString v = fields[r][c];
-            v.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, int(c) + 1, int(r) + 1, v);
+    TCSVStringInfo info;
+    int row = 0;
+    int64_t maxCols = 0;
+    // Lines end at CR LF, CR or LF.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        ++row;
+        info.SetSourceString(text.mid(start, end - start));
+        const QStringList& fields = info.FieldList();
+        maxCols = std::max<int64_t>(maxCols, fields.size());
+        if (int64_t(row) * maxCols > cap) // refused before the cells are made
+            checkRectangle(row, maxCols, aFilename);
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            QString v = fields[c];
+            if (v.contains(QLatin1Char('\t')))
+                v.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, int(c) + 1, row, v);
             if (OnLoadCell)
                 OnLoadCell(cell);
         }
+        if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
     completeGrid(loaded, aCellClass, aTabIndex, aSheetIndex, OnLoadCell);
     takeOver(aList, loaded, true);
 }

@@ -1,4 +1,5 @@
 #include "import/CSVStringInfo.h"
+#include "import/CellPool.h"
 #include "import/classWorkbook.h"
 #include "foundation/regutils.h"
 #include "platform/ui/StringGrid.h"
@@ -324,4 +325,32 @@ TEST(WorkbookFiles, ReadAsOtherProgramsReadThem)
              tempPath(QStringLiteral("check"))});
     ASSERT_TRUE(p.waitForFinished(280000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+// The cell allocator's off switch gives the same sheets, and cells made
+// under either setting are freed under the other.
+TEST(Worksheets, CellPoolAndPlainHeapLoadAlike)
+{
+    const QString csv = writeFile(QStringLiteral("pool.csv"), "a,b,c\n1,,3\nx");
+    const bool was = CellPoolEnabled();
+    SetCellPoolEnabled(true);
+    auto pooled = std::make_unique<TCSVWorksheet>(csv, 0, 0);
+    auto* early = new TSelectedCell(0, 0, 1, 1, 0, QStringLiteral("made pooled"));
+    SetCellPoolEnabled(false);
+    auto plain = std::make_unique<TCSVWorksheet>(csv, 0, 0);
+    EXPECT_EQ(SheetCells(*pooled), SheetCells(*plain));
+    delete early;
+    SetCellPoolEnabled(true);
+    plain.reset();
+    pooled.reset();
+    if (CellPoolEnabled()) { // sanitizer builds keep the plain heap
+        // Freed slots are handed out again.
+        auto* a = new TEditCell(0, 0, 1, 1, 0, QStringLiteral("a"));
+        const void* slot = a;
+        delete a;
+        auto* b = new TEditCell(0, 0, 1, 1, 0, QStringLiteral("b"));
+        EXPECT_EQ(slot, static_cast<const void*>(b));
+        delete b;
+    }
+    SetCellPoolEnabled(was);
 }
