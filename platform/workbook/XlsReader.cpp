@@ -220,7 +220,9 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
             if (len < n)
                 damaged("a record is shorter than its kind");
         };
-        if (type != 0x0207 && type != 0x003C)
+        // A formula's text result follows it, possibly after its shared,
+        // array or table formula record.
+        if (type != 0x0207 && type != 0x003C && type != 0x04BC && type != 0x0221 && type != 0x0236)
             pendingFormula = nullptr;
         switch (type) {
         case 0x0809: { // BOF
@@ -358,12 +360,10 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
         case 0x0006: { // FORMULA: the cached result
             need(20);
             const uint8_t* v = rec + 6;
-            WorkbookCell* c = nullptr;
             if (u16(v + 6) != 0xFFFF) {
-                c = addCell(u16(rec), u16(rec + 2), u16(rec + 4), WorkbookCell::Number, f64(v), -1);
+                addCell(u16(rec), u16(rec + 2), u16(rec + 4), WorkbookCell::Number, f64(v), -1);
             } else if (v[0] == 0) {
-                c = addCell(u16(rec), u16(rec + 2), u16(rec + 4), WorkbookCell::String, 0, addText(QString()));
-                if (c) {
+                if (WorkbookCell* c = addCell(u16(rec), u16(rec + 2), u16(rec + 4), WorkbookCell::String, 0, addText(QString()))) {
                     pendingIndex = cur->cells.size() - 1;
                     pendingFormula = c;
                 }
@@ -375,7 +375,6 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
             } else {
                 addCell(u16(rec), u16(rec + 2), u16(rec + 4), WorkbookCell::String, 0, addText(QString()));
             }
-            (void)c;
             break;
         }
         case 0x0207: { // STRING: text result of the formula before it

@@ -197,6 +197,7 @@ QByteArray biffStream()
     fres[6] = char(0xFF);
     fres[7] = char(0xFF);
     s += rec(0x0006, le16(3) + le16(0) + le16(0) + fres + le16(0) + le32(0) + le16(0));
+    s += rec(0x04BC, QByteArray(10, '\0')); // a shared formula between the formula and its text
     s += rec(0x0207, le16(2) + QByteArray(1, '\0') + "ok");
     s += rec(0x0205, le16(3) + le16(1) + le16(0) + QByteArray(1, '\x07') + QByteArray(1, '\1'));
     s += rec(0x0201, le16(4) + le16(0) + le16(1));
@@ -324,6 +325,8 @@ int main(int argc, char** argv)
         plat::ReadBiff8(biff, wb);
         check(wb.m_sheets.size() == 1 && wb.m_sheets[0].cells.size() == 12, "the BIFF seed reads back");
         check(wb.m_texts.size() >= 3 && wb.m_texts[2].size() == 9000, "a string across CONTINUE reads whole");
+        check(std::find(wb.m_texts.begin(), wb.m_texts.end(), QStringLiteral("ok")) != wb.m_texts.end(),
+              "a formula's text result after its shared formula");
     }
     for (int i = 0; i < rounds * 4; ++i) {
         plat::Workbook wb;
