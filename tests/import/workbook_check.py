@@ -8,10 +8,10 @@ usage: workbook_check.py QV_WORKBOOK WORKDIR
 Prints one line per mismatch and exits 1 when there is any."""
 import csv
 import datetime
-import glob
 import os
 import subprocess
 import sys
+import time
 import zipfile
 
 import openpyxl
@@ -251,11 +251,68 @@ def write_csvs():
 
 # ---- checks ----------------------------------------------------------------------
 
-def lo_csvs(inputs, outdir):
-    """One LibreOffice run: every input to CSV, every sheet, contents as shown."""
-    subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(WORK, 'lo-profile'), '--headless',
-                    '--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1',
-                    '--outdir', outdir, *inputs], capture_output=True, check=True, timeout=600)
+def libreoffice(rewrite, inputs, outdir):
+    """One LibreOffice process, driven over UNO (it is slow to start): writes
+    each of `rewrite` again as XLSX and XLS (LibreOffice as the second writer,
+    with computed formula values), then exports every sheet of `inputs` and of
+    those files as CSV with cell contents as shown. Returns the rewritten files."""
+    import uno
+    from com.sun.star.beans import PropertyValue
+
+    def prop(name, value):
+        p = PropertyValue()
+        p.Name, p.Value = name, value
+        return p
+
+    pipe = 'qvcheck%d' % os.getpid()
+    proc = subprocess.Popen(['soffice', '-env:UserInstallation=file://' + os.path.join(WORK, 'lo-profile'),
+                             '--headless', '--invisible', '--norestore', '--nologo',
+                             '--accept=pipe,name=%s;urp;' % pipe],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        ctx = uno.getComponentContext()
+        resolver = ctx.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', ctx)
+        deadline = time.time() + 180
+        while True:
+            try:
+                remote = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
+                break
+            except Exception:
+                if time.time() > deadline or proc.poll() is not None:
+                    raise
+                time.sleep(0.2)
+        desktop = remote.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', remote)
+
+        def load(path):
+            return desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), '_blank', 0, (prop('Hidden', True),))
+
+        written = []
+        for path in rewrite:
+            doc = load(path)
+            doc.calculateAll()
+            base = os.path.join(WORK, 'lo-' + os.path.splitext(os.path.basename(path))[0])
+            for ext, filt in (('xlsx', 'Calc MS Excel 2007 XML'), ('xls', 'MS Excel 97')):
+                doc.storeToURL(uno.systemPathToFileUrl(f'{base}.{ext}'), (prop('FilterName', filt),))
+                written.append(f'{base}.{ext}')
+            doc.close(True)
+        for path in inputs + written:
+            doc = load(path)
+            base = os.path.join(outdir, os.path.splitext(os.path.basename(path))[0])
+            for i in range(doc.Sheets.Count):
+                # LibreOffice names each file base-SheetName.csv itself
+                opts = '44,34,76,1,,1033,false,true,true,false,false,%d' % (i + 1)
+                doc.storeToURL(uno.systemPathToFileUrl(base + '.csv'),
+                               (prop('FilterName', 'Text - txt - csv (StarCalc)'), prop('FilterOptions', opts)))
+            doc.close(True)
+        try:
+            desktop.terminate()
+        except Exception:
+            pass  # the bridge closes as the process ends
+        proc.wait(timeout=120)
+        return written
+    finally:
+        if proc.poll() is None:
+            proc.kill()
 
 def read_lo(outdir, path, sheet_name):
     base = os.path.splitext(os.path.basename(path))[0]
@@ -299,19 +356,8 @@ def main():
     write_xlsx_handmade(fx['handmade.xlsx'])
     write_xls(fx['formats97.xls'])
     rows = write_csvs()
-    # LibreOffice as the second writer: computes the formulas and writes XLSX and XLS.
-    lo_dir = os.path.join(WORK, 'lo')
-    os.makedirs(lo_dir, exist_ok=True)
-    for ext in ('xlsx', 'xls'):
-        subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(WORK, 'lo-profile'), '--headless',
-                        '--convert-to', ext, '--outdir', os.path.join(lo_dir, ext), fx['formulas.xlsx'], fx['formats.xlsx']],
-                       capture_output=True, check=True, timeout=600)
-    lo_written = []
-    for p in sorted(glob.glob(os.path.join(lo_dir, '*', '*'))):  # unique names for the CSV files
-        named = os.path.join(lo_dir, 'lo-' + os.path.basename(p))
-        os.replace(p, named)
-        lo_written.append(named)
-    lo_csvs([fx['formats.xlsx'], fx['dates1904.xlsx'], fx['handmade.xlsx'], fx['formats97.xls']] + lo_written, out)
+    lo_written = libreoffice([fx['formulas.xlsx'], fx['formats.xlsx']],
+                             [fx['formats.xlsx'], fx['dates1904.xlsx'], fx['handmade.xlsx'], fx['formats97.xls']], out)
 
     # Sheets the import shows: the empty sheet is left out, numbers keep file positions.
     want_sheets = {fx['formats.xlsx']: ['1\tFormats', '2\tText', '4\tBorders'],
@@ -337,7 +383,9 @@ def main():
                   lambda r, c, row, lo: lo)
     for p in lo_written:
         if 'formulas' in p:
-            compare_texts(p, 1, 'Sums', read_lo(out, p, 'Sums'), lambda r, c, row, lo: lo)
+            # A Boolean formula result shows as TRUE; LibreOffice exports an XLS one as 1.
+            compare_texts(p, 1, 'Sums', read_lo(out, p, 'Sums'),
+                          lambda r, c, row, lo: 'TRUE' if (r, c) == (3, 2) and lo in ('1', 'TRUE') else lo)
         else:
             compare_texts(p, 1, 'Formats', read_lo(out, p, 'Formats'), formats_diff(DIFFERENT, EPOCH_1900))
 
