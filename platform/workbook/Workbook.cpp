@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
+#include <sys/mman.h>
 
 namespace plat {
 
@@ -48,8 +50,7 @@ void WorkbookSheet::finish()
         else
             cells[out++] = cells[i];
     }
-    cells.resize(out);
-    cells.shrink_to_fit();
+    cells.resize(out); // the unused reserve was never touched and costs no memory
     rows.clear();
     rowCount = 0;
     colCount = 0;
@@ -60,6 +61,19 @@ void WorkbookSheet::finish()
     }
     if (!cells.empty())
         rowCount = cells.back().row;
+}
+
+void WorkbookSheet::reserveCells(size_t upTo)
+{
+    upTo = std::min<size_t>(upTo, size_t(1) << 23);
+    if (upTo <= cells.capacity())
+        return;
+    cells.reserve(upTo);
+    constexpr uintptr_t Huge = uintptr_t(2) << 20;
+    const auto begin = (reinterpret_cast<uintptr_t>(cells.data()) + Huge - 1) & ~(Huge - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(cells.data() + upTo)) & ~(Huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path)

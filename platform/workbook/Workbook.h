@@ -66,6 +66,10 @@ struct WorkbookSheet {
     int colCount = 0;
     // Sorts what the reader stored and derives the row index and counts.
     void finish();
+    // Room for at most that many cells before reading: address space only
+    // (pages are touched as cells arrive), marked for huge pages because
+    // first touches of 4 KB pages dominate large sheets on virtual machines.
+    void reserveCells(size_t upTo);
 };
 
 class Workbook {

@@ -240,6 +240,8 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
                 ++sheetOrdinal;
                 sheets.emplace_back();
                 cur = (dt == 0x0010) ? &sheets.back() : nullptr;
+                if (cur && size - pos > (size_t(1) << 20)) // a cell record takes at least 10 bytes
+                    cur->reserveCells((size - pos) / 10);
             }
             break;
         }

@@ -102,6 +102,13 @@ public:
     Zip& operator=(const Zip&) = delete;
 
     bool has(const QString& name) const { return index(name) >= 0; }
+    // Uncompressed size of a part (0 when unknown).
+    uint64_t size(const QString& name) const
+    {
+        zip_stat_t st;
+        const zip_int64_t i = index(name);
+        return i >= 0 && zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    }
 
     // Feeds the part to fn in chunks; false when the part is missing.
     bool stream(const QString& name, const std::function<void(const char*, size_t, bool)>& fn) const
@@ -703,6 +710,7 @@ void ReadXlsx(const QByteArray& bytes, Workbook& wb)
         sheet.name = ref.name;
         const auto rel = rels.constFind(ref.rid);
         if (rel != rels.constEnd() && rel->type.endsWith(QLatin1String("/worksheet")) && zip.has(rel->target)) {
+            sheet.reserveCells(size_t(zip.size(rel->target) / 16)); // a cell takes at least 16 bytes of XML
             SheetHandler h;
             h.sheet = &sheet;
             h.texts = &wb.m_texts;
