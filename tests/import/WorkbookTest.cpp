@@ -6,6 +6,7 @@
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/WorkbookTestSupport.h"
 
+#include <QLocale>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -353,4 +354,21 @@ TEST(Worksheets, CellPoolAndPlainHeapLoadAlike)
         delete b;
     }
     SetCellPoolEnabled(was);
+}
+
+// Plain decimals skip the locale's parser; both must agree to the last bit.
+TEST(Worksheets, PlainDecimalsParseAsTheLocaleParsesThem)
+{
+    QLocale locale(QLocale().name());
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const char* t : {"0.1", "2.675", "-123456789.123456789", "1.", ".5", "-0", "9007199254740993", "000012",
+                          "0.30000000000000004", "1e5", "12,5", "1,234", "-", ".", "--1", "1.2.3", " 7", "Port 3"}) {
+        const QString text = QString::fromLatin1(t);
+        bool ok = false;
+        const double want = locale.toDouble(text.trimmed(), &ok);
+        double got = 0;
+        EXPECT_EQ(TryParseLocaleFloat(text, got), ok) << t;
+        if (ok)
+            EXPECT_EQ(got, want) << t;
+    }
 }
