@@ -4,6 +4,7 @@
 #include "platform/gdi/Canvas.h"
 
 #include <QLocale>
+#include <charconv>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,8 +30,49 @@ const QStringList& XLSOptionNames()
     return names;
 }
 
+// Most cell texts are words: a number starts with a digit, a sign or a point
+// (after blanks), so anything else is refused before the locale is asked.
+static bool MayBeNumber(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.') || c == QLatin1Char(',')
+               || c == QChar(0x2212);
+    }
+    return false;
+}
+
 bool TryParseLocaleFloat(const QString& text, double& value)
 {
+    if (!MayBeNumber(text)) {
+        value = 0;
+        return false;
+    }
+    // Plain decimals ("-12.5") where the locale writes them so: parsed
+    // directly, correctly rounded like the locale's own parser.
+    static const bool pointLocale = QLocale().decimalPoint() == QLatin1String(".");
+    if (pointLocale && text.size() < 64) {
+        char buf[64];
+        int n = 0;
+        bool digits = false, point = false, plain = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= '0' && u <= '9')
+                digits = true;
+            else if (u == '.' && !point)
+                point = true;
+            else if (!(u == '-' && n == 0)) {
+                plain = false;
+                break;
+            }
+            buf[n++] = char(u);
+        }
+        if (plain && digits) {
+            const auto r = std::from_chars(buf, buf + n, value);
+            return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(value);
+        }
+    }
     // Looked up once: asking the system for the locale per cell dominates bulk loads.
     static const QLocale locale = [] {
         QLocale l(QLocale().name()); // a plain copy, not the live system locale queried on every use
@@ -44,6 +86,10 @@ bool TryParseLocaleFloat(const QString& text, double& value)
 
 bool TryParseInt64(const QString& text, int64_t& value)
 {
+    if (!MayBeNumber(text)) {
+        value = 0;
+        return false;
+    }
     bool ok = false;
     value = text.trimmed().toLongLong(&ok, 10);
     return ok;

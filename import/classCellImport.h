@@ -17,7 +17,7 @@
 
 class TBaseCellList;
 class TCellRange;
-namespace plat { class Canvas; }
+namespace plat { class Canvas; struct CellStyle; }
 
 // Parses text as a decimal number under the user's locale (no group separators).
 bool TryParseLocaleFloat(const QString& text, double& value);
@@ -56,6 +56,8 @@ public:
     bool Any() const;
     bool All() const;
     void Assign(const TWorksheetCellBorders& Src) { *this = Src; }
+    // The four edges of a workbook cell's visible format, colours resolved.
+    void Assign(const plat::CellStyle& Src);
     // Draws the styled edges around the cell rectangle R.
     void Draw(plat::Canvas& C, const plat::Rect& R) const;
 };
@@ -64,6 +66,10 @@ class TWorksheetCell : public TBaseCell {
 public:
     TWorksheetCell();
     TWorksheetCell(int aTabIndex, int aSheet, int aCol, int aRow, int aSequence, const QString& aValue);
+    // Cells come from a pool of huge-page blocks (CellPool.cpp): loading a
+    // sheet of half a million cells is otherwise mostly page faults.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
     static const TPropClass& ClassProps();
     const TPropClass* PropClass() const override { return &ClassProps(); }
 

@@ -1,4 +1,5 @@
 #include "import/classSequencer.h"
+#include "import/LegacyStream.h"
 
 #include <algorithm>
 #include <limits>
@@ -230,4 +231,33 @@ bool TSeqData::IsEqual(const TSeqData& d) const
 {
     return FStart == d.FStart && FEnd == d.FEnd && nMod == d.nMod && nBase == d.nBase && FStep == d.FStep
         && FRepeat == d.FRepeat && Fill == d.Fill && Cogged == d.Cogged && fFrontFill == d.fFrontFill;
+}
+
+void TSeqData::streamIn(TLegacyReader& inFile)
+{
+    TSeqData read(*this);
+    read.FStart = inFile.ReadText();
+    read.FEnd = inFile.ReadText();
+    read.nMod = inFile.ReadInt();
+    read.nBase = inFile.ReadInt();
+    read.FStep = inFile.ReadInt();
+    read.FRepeat = inFile.ReadInt();
+    read.Fill = inFile.ReadInt() != 0;
+    read.Cogged = inFile.ReadInt() != 0;
+    if (read.FStep < 1)
+        throw ESequenceException(StepErrorText(read.FStep));
+    *this = read;
+}
+
+void TSeqData::streamOut(TLegacyWriter& outFile) const
+{
+    outFile.WriteText(QStringLiteral("xseq"));
+    outFile.WriteText(FStart);
+    outFile.WriteText(FEnd);
+    outFile.WriteInt(nMod);
+    outFile.WriteInt(nBase);
+    outFile.WriteInt(FStep);
+    outFile.WriteInt(FRepeat);
+    outFile.WriteInt(Fill ? nMod : 0);
+    outFile.WriteInt(Cogged ? 1 : 0);
 }

@@ -9,6 +9,9 @@
 #include <memory>
 
 // A step below 1 (only a stored file can hold one) is refused with this.
+class TLegacyReader;
+class TLegacyWriter;
+
 class ESequenceException : public ECellException { public: using ECellException::ECellException; };
 
 class TSeqData {
@@ -63,6 +66,11 @@ public:
     void SetAllowPrefSuff(bool v) { FAllowPrefSuff = v; }
 
     static QString StepErrorText(int step);
+
+    // The record "xseq" of older import files: streamIn reads the items
+    // after the tag, streamOut writes the tag and the items.
+    void streamIn(TLegacyReader& inFile);
+    void streamOut(TLegacyWriter& outFile) const;
 
 private:
     QString SplitSeed(const QString& text);

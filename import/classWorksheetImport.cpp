@@ -1,0 +1,464 @@
+#include "import/classWorksheetImport.h"
+
+#include "import/CSVStringInfo.h"
+#include "foundation/regutils.h"
+#include "platform/rtl/Ansi.h"
+#include "platform/ui/StringGrid.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+
+int64_t MaxWorksheetCells()
+{
+    const int64_t v = ReadRegInteger(0, QStringLiteral("settings\\Import"), QStringLiteral("MaxWorksheetCells"),
+                                     int(DefaultMaxWorksheetCells));
+    return v > 0 ? v : DefaultMaxWorksheetCells;
+}
+
+QString DecodeTextFile(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringConverter::Utf16LE);
+        return d(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringConverter::Utf16BE);
+        return d(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return plat::FromAnsi(bytes);
+}
+
+namespace {
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()));
+    return bytes;
+}
+
+void checkRectangle(int64_t rows, int64_t cols, const QString& source)
+{
+    const int64_t cap = MaxWorksheetCells();
+    if (rows * cols > cap)
+        throw EBaseXLSImportException(
+            QStringLiteral("%1 is too large to import: %2 rows by %3 columns is more than %4 cells")
+                .arg(source).arg(rows).arg(cols).arg(cap));
+}
+
+// Cells read from a source, held until the whole source was read.
+struct LoadedCells {
+    std::vector<std::unique_ptr<TWorksheetCell>> cells;
+    int maxRow = 0;
+    int maxCol = 0;
+    TWorksheetCell* add(const TWorksheetCellMaker& cls, int tab, int sheet, int col, int row, const QString& value)
+    {
+        std::unique_ptr<TWorksheetCell> c(cls(tab, sheet, col, row, value));
+        maxRow = std::max(maxRow, row);
+        maxCol = std::max(maxCol, col);
+        cells.push_back(std::move(c));
+        return cells.back().get();
+    }
+};
+
+// Adds an empty cell at every position of the rectangle that holds none.
+void completeGrid(LoadedCells& loaded, const TWorksheetCellMaker& cls, int tab, int sheet, const TXLSNotifyEvent& onLoadCell)
+{
+    const int cols = loaded.maxCol, rows = loaded.maxRow;
+    if (int64_t(loaded.cells.size()) == int64_t(cols) * rows)
+        return; // every position holds a cell already (positions never repeat)
+    std::vector<uint64_t> keys;
+    keys.reserve(loaded.cells.size());
+    for (const auto& c : loaded.cells)
+        keys.push_back(uint64_t(uint32_t(c->Col())) << 32 | uint32_t(c->Row()));
+    std::sort(keys.begin(), keys.end());
+    loaded.cells.reserve(size_t(int64_t(cols) * rows));
+    for (int c = 1; c <= cols; ++c)
+        for (int r = 1; r <= rows; ++r)
+            if (!std::binary_search(keys.begin(), keys.end(), uint64_t(uint32_t(c)) << 32 | uint32_t(r))) {
+                TWorksheetCell* cell = loaded.add(cls, tab, sheet, c, r, QString());
+                if (onLoadCell)
+                    onLoadCell(cell);
+            }
+}
+
+// Replaces the list's cells with the loaded ones, inside one update bracket.
+void takeOver(TBaseCellList& list, LoadedCells& loaded, bool completed)
+{
+    list.Clear();
+    list.BeginUpdate();
+    if (completed)
+        list.SetSortOrder(clsoSheetColRow);
+    for (auto& c : loaded.cells)
+        list.Add(c.release());
+    loaded.cells.clear();
+    list.EndUpdate(true);
+}
+
+} // namespace
+
+void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
+                 const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
+{
+    if (!QFileInfo::exists(aFilename))
+        return;
+    const QString text = DecodeTextFile(readWholeFile(aFilename));
+    const int64_t cap = MaxWorksheetCells();
+    LoadedCells loaded;
+    TCSVStringInfo info;
+    int row = 0;
+    int64_t maxCols = 0;
+    // Lines end at CR LF, CR or LF.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        ++row;
+        info.SetSourceString(text.mid(start, end - start));
+        const QStringList& fields = info.FieldList();
+        maxCols = std::max<int64_t>(maxCols, fields.size());
+        if (int64_t(row) * maxCols > cap) // refused before the cells are made
+            checkRectangle(row, maxCols, aFilename);
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            QString v = fields[c];
+            if (v.contains(QLatin1Char('\t')))
+                v.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, int(c) + 1, row, v);
+            if (OnLoadCell)
+                OnLoadCell(cell);
+        }
+        if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+    completeGrid(loaded, aCellClass, aTabIndex, aSheetIndex, OnLoadCell);
+    takeOver(aList, loaded, true);
+}
+
+void LoadFromTabDelim(TBaseCellList& aList, const QString& aTabDelimString, int aTabIndex, int aSheetIndex,
+                      const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent&)
+{
+    LoadedCells loaded;
+    int row = 1, col = 1;
+    QString cur;
+    for (const QChar ch : aTabDelimString) {
+        if (ch == QLatin1Char('\t')) {
+            loaded.add(aCellClass, aTabIndex, aSheetIndex, col, row, cur);
+            cur.clear();
+            ++col;
+        } else if (ch == QLatin1Char('\n')) {
+            loaded.add(aCellClass, aTabIndex, aSheetIndex, col, row, cur);
+            cur.clear();
+            col = 1;
+            ++row;
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.isEmpty())
+        loaded.add(aCellClass, aTabIndex, aSheetIndex, col, row, cur);
+    takeOver(aList, loaded, false);
+}
+
+QString LoadFromXLSX(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
+                     const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
+{
+    if (!QFileInfo::exists(aFilename))
+        return QString();
+    std::unique_ptr<plat::Workbook> wb = plat::Workbook::open(aFilename);
+    wb->setActiveSheet(aSheetIndex);
+    checkRectangle(wb->rowCount(), wb->colCount(), QStringLiteral("The sheet \"%1\"").arg(wb->sheetName()));
+    LoadedCells loaded;
+    loaded.cells.reserve(wb->storedCellCount());
+    for (int r = 1; r <= wb->rowCount(); ++r) {
+        const auto [first, last] = wb->rowCells(r);
+        for (const plat::WorkbookCell* c = first; c != last; ++c) {
+            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, c->col, r, wb->displayText(*c));
+            const plat::CellStyle& st = wb->style(*c);
+            if (st.align == plat::HorzAlign::Center)
+                cell->SetAlignment(caCentre);
+            else if (st.align == plat::HorzAlign::Right)
+                cell->SetAlignment(caRight);
+            cell->Borders().Assign(st);
+            if (OnLoadCell)
+                OnLoadCell(cell);
+        }
+    }
+    const QString name = wb->sheetName();
+    wb.reset();
+    completeGrid(loaded, aCellClass, aTabIndex, aSheetIndex, OnLoadCell);
+    takeOver(aList, loaded, true);
+    return name;
+}
+
+void TWorksheetCellBorders::Assign(const plat::CellStyle& Src)
+{
+    auto edge = [](TWorksheetCellBorder& to, const plat::BorderEdge& from) {
+        to.Style = TWorksheetCellBorderStyle(int(from.line));
+        to.Color = plat::RGB(int(from.rgb >> 16 & 0xFF), int(from.rgb >> 8 & 0xFF), int(from.rgb & 0xFF));
+    };
+    edge(Left, Src.left);
+    edge(Right, Src.right);
+    edge(Top, Src.top);
+    edge(Bottom, Src.bottom);
+}
+
+// ---- sheets ---------------------------------------------------------------------
+
+const TPropClass& TXLSWorksheetoptions::ClassProps()
+{
+    using T = TXLSWorksheetoptions;
+    static const TPropClass c("TXLSWorksheetoptions", nullptr,
+                              {xlsprops::Int<T, int>("headerCount", &T::headerCount, &T::SetheaderCount),
+                               xlsprops::Int<T, int>("maxHeaderRows", &T::maxHeaderRows, &T::SetmaxHeaderRows),
+                               xlsprops::Color<T>("gridLineColor", &T::gridLineColor, &T::SetgridLineColor),
+                               xlsprops::Int<T, int>("gridLineWidth", &T::gridLineWidth, &T::SetgridLineWidth)});
+    return c;
+}
+
+TWorksheetCell* TSheetCellList::Find(int aTabIndex, int aSheet, int aCol, int aRow) const
+{
+    const auto& index = PositionIndex();
+    const auto it = index.find(PosKey{aTabIndex, aSheet, aCol, aRow});
+    return it == index.end() ? nullptr : it->second;
+}
+
+TBaseWorksheet::TBaseWorksheet(const QString& afilename, int aSheetIndex, int aTabindex, TXLSNotifyEvent aOnLoadCell,
+                               TXLSNotifyEvent aAfterCreateWorksheet, bool aLinkToFile)
+    : OnLoadCell(std::move(aOnLoadCell)), AfterCreateWorksheet(std::move(aAfterCreateWorksheet)), m_filename(afilename),
+      m_sheetIndex(aSheetIndex), m_tabIndex(aTabindex), m_linkToFile(aLinkToFile),
+      m_cells(std::make_unique<TSheetCellList>()), m_options(std::make_unique<TXLSWorksheetoptions>())
+{
+}
+
+TBaseWorksheet::~TBaseWorksheet() = default;
+
+const TPropClass& TBaseWorksheet::ClassProps()
+{
+    using T = TBaseWorksheet;
+    static const TPropClass c("TBaseWorksheet", nullptr,
+                              {xlsprops::Str("Filename", &T::Filename, &T::SetFilename),
+                               xlsprops::Int<T, int>("SheetIndex", &T::SheetIndex, &T::SetSheetIndex),
+                               xlsprops::Str("SheetName", &T::SheetName, &T::SetSheetName),
+                               xlsprops::Int<T, int>("TabIndex", &T::TabIndex, &T::SetTabIndex),
+                               xlsprops::Bool("LinkToFile", &T::LinkToFile, &T::SetLinkToFile)});
+    return c;
+}
+
+QString TBaseWorksheet::GetFilenameNoPath() const
+{
+    return QFileInfo(m_filename).fileName();
+}
+
+TWorksheetCell* TBaseWorksheet::GetCell(int ACol, int ARow) const
+{
+    return m_cells->Find(m_tabIndex, m_sheetIndex, ACol, ARow);
+}
+
+int TBaseWorksheet::EditCount() const
+{
+    int n = 0;
+    for (int i = 0; i < m_cells->Count(); ++i)
+        if (auto* e = dynamic_cast<TEditCell*>(m_cells->GetItem(i)); e && e->Modified())
+            ++n;
+    return n;
+}
+
+void TBaseWorksheet::UndoEdits(const TXLSNotifyEvent& AfterUndoEdits)
+{
+    for (int i = 0; i < m_cells->Count(); ++i)
+        if (auto* e = dynamic_cast<TEditCell*>(m_cells->GetItem(i)))
+            e->Revert();
+    if (AfterUndoEdits)
+        AfterUndoEdits(this);
+}
+
+void TBaseWorksheet::InsertColAt(int aNewColIndex, int aTabIndex)
+{
+    m_cells->InsertColAt(aNewColIndex, aTabIndex, m_sheetIndex, &TBaseWorksheet::NewEditCell);
+}
+
+void TBaseWorksheet::InsertRowAt(int, int)
+{
+    // Rows are not inserted: only columns can be.
+}
+
+void TBaseWorksheet::RemoveAll()
+{
+    m_cells->RemoveWorksheet(m_tabIndex);
+}
+
+bool TBaseWorksheet::canUpdateFromFile() const
+{
+    return m_linkToFile && !m_filename.isEmpty() && QFileInfo::exists(m_filename);
+}
+
+plat::JsonObject TBaseWorksheet::asJSON() const
+{
+    plat::JsonObject o;
+    TRttiObjectStreamer::WritePropsToJson(o, this);
+    plat::JsonObject opts;
+    TRttiObjectStreamer::WritePropsToJson(opts, m_options.get());
+    o.add(QStringLiteral("Options"), opts);
+    o.add(QStringLiteral("Cells"), m_cells->asJSON());
+    return o;
+}
+
+void TBaseWorksheet::fromJSON(const plat::JsonObject& aJsonValue, bool aLoadCellData)
+{
+    TRttiObjectStreamer::ReadPropsFromJson(aJsonValue, this);
+    if (aJsonValue.contains(QStringLiteral("Options")))
+        TRttiObjectStreamer::ReadPropsFromJson(JsonObjectMember(aJsonValue, QStringLiteral("Options")), m_options.get());
+    if (aLoadCellData || !canUpdateFromFile()) {
+        m_cells->Clear();
+        m_cells->fromJson(JsonObjectMember(aJsonValue, QStringLiteral("Cells")));
+    }
+}
+
+void TBaseWorksheet::ClearGrid(plat::StringGrid& aGrid)
+{
+    aGrid.Clear();
+    aGrid.SetCell(0, 0, QString());
+    aGrid.SetFixedRows(0);
+    aGrid.SetFixedCols(0);
+    aGrid.SetRowCount(0);
+    aGrid.SetColCount(0);
+}
+
+void TBaseWorksheet::AutoSizeColumns(plat::StringGrid& aGrid)
+{
+    aGrid.BeginUpdate();
+    const int limit = aGrid.ClientWidth() * 9 / 10;
+    for (int c = aGrid.FixedCols(); c < aGrid.ColCount(); ++c) {
+        int width = 45;
+        for (int r = aGrid.FixedRows(); r < aGrid.RowCount(); ++r) {
+            const int w = aGrid.TextWidth(aGrid.Cell(c, r)) + 6;
+            if (w > limit)
+                continue;
+            width = std::max(width, w);
+        }
+        aGrid.SetColWidth(c, width);
+    }
+    aGrid.EndUpdate();
+}
+
+void TBaseWorksheet::GridLoadCells(plat::StringGrid& aGrid, bool aAutoSizeColumns)
+{
+    const int rowHeight = aGrid.RowCount() > 0 ? aGrid.RowHeight(0) : aGrid.DefaultRowHeight();
+    aGrid.BeginUpdate();
+    aGrid.Reset();
+    const int maxRow = m_cells->MaxRow(), maxCol = m_cells->MaxCol();
+    aGrid.SetRowCount(maxRow + 1);
+    aGrid.SetColCount(maxCol + 1);
+    for (int c = 1; c <= maxCol; ++c) {
+        aGrid.SetCell(c, 0, TBaseCell::GetColumnCharacters(c));
+        aGrid.SetCellAlignment(c, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    for (int r = 0; r <= maxRow; ++r) {
+        aGrid.SetCell(0, r, QString::number(r));
+        aGrid.SetCellAlignment(0, r, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    aGrid.SetCell(0, 0, QString());
+    aGrid.SetFixedRows(1);
+    aGrid.SetFixedCols(1);
+    aGrid.SetColWidth(0, aGrid.TextWidth(QString::number(maxRow)) + 8);
+    for (int i = 0; i < m_cells->Count(); ++i) {
+        TWorksheetCell* cell = m_cells->GetItem(i);
+        if (cell->TabIndex() != m_tabIndex || cell->Sheet() != m_sheetIndex)
+            continue;
+        if (cell->Col() >= aGrid.ColCount())
+            aGrid.SetColCount(cell->Col() + 1);
+        if (cell->Row() >= aGrid.RowCount())
+            aGrid.SetRowCount(cell->Row() + 1);
+        aGrid.SetCell(cell->Col(), cell->Row(), cell->Value());
+        aGrid.SetObject(cell->Col(), cell->Row(), cell);
+    }
+    for (int r = 0; r < aGrid.RowCount(); ++r)
+        aGrid.SetRowHeight(r, rowHeight);
+    aGrid.EndUpdate();
+    if (aAutoSizeColumns)
+        AutoSizeColumns(aGrid);
+}
+
+// ---- kinds ---------------------------------------------------------------------------
+
+TXLWorksheet::TXLWorksheet(const QString& afilename, int aSheetIndex, int aTabindex, TXLSNotifyEvent aOnLoadCell,
+                           TXLSNotifyEvent aAfterCreateWorksheet, bool aLinkToFile)
+    : TBaseWorksheet(afilename, aSheetIndex, aTabindex, std::move(aOnLoadCell), std::move(aAfterCreateWorksheet), aLinkToFile)
+{
+    if (aLinkToFile)
+        LoadFromFile();
+}
+
+void TXLWorksheet::LoadFromFile()
+{
+    if (!QFileInfo::exists(Filename()))
+        return;
+    const QString name = LoadFromXLSX(*CellData(), Filename(), TabIndex(), SheetIndex(), EditCells(), OnLoadCell);
+    SetSheetName(name);
+    if (AfterCreateWorksheet)
+        AfterCreateWorksheet(this);
+}
+
+TCSVWorksheet::TCSVWorksheet(const QString& afilename, int aSheetIndex, int aTabindex, TXLSNotifyEvent aOnLoadCell,
+                             TXLSNotifyEvent aAfterCreateWorksheet, bool aLinkToFile)
+    : TBaseWorksheet(afilename, aSheetIndex, aTabindex, std::move(aOnLoadCell), std::move(aAfterCreateWorksheet), aLinkToFile)
+{
+    if (aLinkToFile)
+        LoadFromFile();
+}
+
+void TCSVWorksheet::LoadFromFile()
+{
+    if (!QFileInfo::exists(Filename()))
+        return;
+    LoadFromCSV(*CellData(), Filename(), TabIndex(), SheetIndex(), EditCells(), OnLoadCell);
+    if (AfterCreateWorksheet)
+        AfterCreateWorksheet(this);
+}
+
+TTabDelimWorksheet::TTabDelimWorksheet(const QString& afilename, int aSheetIndex, int aTabindex, TXLSNotifyEvent aOnLoadCell,
+                                       TXLSNotifyEvent aAfterCreateWorksheet, bool aLinkToFile)
+    : TBaseWorksheet(afilename, aSheetIndex, aTabindex, std::move(aOnLoadCell), std::move(aAfterCreateWorksheet), aLinkToFile)
+{
+    if (aLinkToFile)
+        LoadFromFile();
+}
+
+void TTabDelimWorksheet::LoadFromFile()
+{
+    if (Filename().isEmpty() || !QFileInfo::exists(Filename()))
+        return;
+    LoadFromTabDelim(*CellData(), DecodeTextFile(readWholeFile(Filename())), TabIndex(), SheetIndex(),
+                     EditCells(), OnLoadCell);
+    if (AfterCreateWorksheet)
+        AfterCreateWorksheet(this);
+}
+
+QString TTabDelimWorksheet::GetSheetDisplayName() const
+{
+    if (!Filename().isEmpty() && QFileInfo::exists(Filename()))
+        return GetFilenameNoPath();
+    return QStringLiteral("Clipboard.Data");
+}
+
+void TTabDelimWorksheet::SetClipboardAsText(const QString& aValue)
+{
+    m_clipboard = aValue;
+    LoadFromTabDelim(*CellData(), aValue, TabIndex(), SheetIndex(), EditCells(), OnLoadCell);
+}

@@ -1,0 +1,729 @@
+// XLSX: the workbook, its relationships, shared strings, styles, theme and
+// worksheets, each part streamed from the zip straight into expat.
+#include "platform/workbook/NumberFormat.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <charconv>
+#include <cstring>
+#include <expat.h>
+#include <functional>
+#include <memory>
+#include <zip.h>
+
+namespace plat {
+
+namespace {
+
+// Local name of an element or attribute ("uri|name" with namespaces on).
+const char* localName(const char* name)
+{
+    const char* bar = std::strrchr(name, '|');
+    return bar ? bar + 1 : name;
+}
+
+const char* attr(const char** atts, const char* name)
+{
+    for (int i = 0; atts[i]; i += 2)
+        if (std::strcmp(localName(atts[i]), name) == 0)
+            return atts[i + 1];
+    return nullptr;
+}
+
+int toInt(const char* s, int def = 0)
+{
+    if (!s)
+        return def;
+    int v = def;
+    const auto r = std::from_chars(s, s + std::strlen(s), v);
+    return r.ec == std::errc() ? v : def;
+}
+
+bool toDouble(const char* b, const char* e, double& v)
+{
+    while (b < e && (*b == ' ' || *b == '\n' || *b == '\t' || *b == '\r'))
+        ++b;
+    if (b < e && *b == '+')
+        ++b;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc();
+}
+
+// OOXML writes characters XML cannot hold as _xHHHH_.
+QString decodeEscapes(const std::string& s)
+{
+    if (s.find("_x") == std::string::npos)
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    QString q = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    QString out;
+    out.reserve(q.size());
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        if (q[i] == QLatin1Char('_') && i + 6 < q.size() && q[i + 1] == QLatin1Char('x') && q[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = q.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += q[i];
+    }
+    return out;
+}
+
+class Zip {
+public:
+    explicit Zip(const QByteArray& bytes)
+    {
+        zip_error_t err;
+        zip_error_init(&err);
+        m_src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
+        if (m_src)
+            m_zip = zip_open_from_source(m_src, ZIP_RDONLY, &err);
+        if (!m_zip) {
+            if (m_src)
+                zip_source_free(m_src);
+            m_src = nullptr;
+            const QString why = QString::fromUtf8(zip_error_strerror(&err));
+            zip_error_fini(&err);
+            throw WorkbookError(QStringLiteral("The workbook's zip container cannot be read (%1)").arg(why));
+        }
+        zip_error_fini(&err);
+    }
+    ~Zip()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Zip(const Zip&) = delete;
+    Zip& operator=(const Zip&) = delete;
+
+    bool has(const QString& name) const { return index(name) >= 0; }
+    // Uncompressed size of a part (0 when unknown).
+    uint64_t size(const QString& name) const
+    {
+        zip_stat_t st;
+        const zip_int64_t i = index(name);
+        return i >= 0 && zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    }
+
+    // Feeds the part to fn in chunks; false when the part is missing.
+    bool stream(const QString& name, const std::function<void(const char*, size_t, bool)>& fn) const
+    {
+        const zip_int64_t i = index(name);
+        if (i < 0)
+            return false;
+        // Closed on every way out: the handler throws on bad XML.
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen_index(m_zip, zip_uint64_t(i), 0), zip_fclose);
+        if (!f)
+            throw WorkbookError(QStringLiteral("The workbook part %1 cannot be opened (%2)").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
+        char buf[1 << 16];
+        for (;;) {
+            const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
+            if (n < 0)
+                throw WorkbookError(QStringLiteral("The workbook part %1 is damaged (%2)").arg(name, QString::fromUtf8(zip_file_strerror(f.get()))));
+            fn(buf, size_t(n), n == 0);
+            if (n == 0)
+                break;
+        }
+        return true;
+    }
+
+private:
+    zip_int64_t index(const QString& name) const
+    {
+        QString n = name;
+        while (n.startsWith(QLatin1Char('/')))
+            n.remove(0, 1);
+        const QByteArray u = n.toUtf8();
+        zip_int64_t i = zip_name_locate(m_zip, u.constData(), 0);
+        if (i < 0)
+            i = zip_name_locate(m_zip, u.constData(), ZIP_FL_NOCASE);
+        return i;
+    }
+    zip_source_t* m_src = nullptr;
+    zip_t* m_zip = nullptr;
+};
+
+// An expat parser with namespace processing whose handlers are members of T.
+template <class T>
+void parsePart(const Zip& zip, const QString& part, T& handler)
+{
+    XML_Parser p = XML_ParserCreateNS(nullptr, '|');
+    if (!p)
+        throw WorkbookError(QStringLiteral("Out of memory"));
+    XML_SetUserData(p, &handler);
+    XML_SetElementHandler(
+        p, [](void* u, const char* n, const char** a) { static_cast<T*>(u)->start(localName(n), a); },
+        [](void* u, const char* n) { static_cast<T*>(u)->end(localName(n)); });
+    XML_SetCharacterDataHandler(p, [](void* u, const char* s, int len) { static_cast<T*>(u)->text(s, len); });
+    try {
+        zip.stream(part, [&](const char* data, size_t len, bool last) {
+            if (XML_Parse(p, data, int(len), last) == XML_STATUS_ERROR)
+                throw WorkbookError(QStringLiteral("The workbook part %1 is not valid XML (%2 at line %3)")
+                                        .arg(part, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(p))))
+                                        .arg(XML_GetCurrentLineNumber(p)));
+        });
+    } catch (...) {
+        XML_ParserFree(p);
+        throw;
+    }
+    XML_ParserFree(p);
+}
+
+QString resolvePath(const QString& baseDir, const QString& target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    QStringList parts = baseDir.isEmpty() ? QStringList() : baseDir.split(QLatin1Char('/'));
+    for (const QString& piece : target.split(QLatin1Char('/'))) {
+        if (piece == QLatin1String(".."))
+            { if (!parts.isEmpty()) parts.removeLast(); }
+        else if (piece != QLatin1String(".") && !piece.isEmpty())
+            parts.append(piece);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+struct Rel {
+    QString target, type;
+};
+
+struct RelsHandler {
+    QMap<QString, Rel> rels;
+    QString dir;
+    void start(const char* n, const char** a)
+    {
+        if (std::strcmp(n, "Relationship") != 0)
+            return;
+        const char* id = attr(a, "Id");
+        const char* target = attr(a, "Target");
+        const char* type = attr(a, "Type");
+        const char* mode = attr(a, "TargetMode");
+        if (id && target && !(mode && std::strcmp(mode, "External") == 0))
+            rels.insert(QString::fromUtf8(id), {resolvePath(dir, QString::fromUtf8(target)), QString::fromUtf8(type ? type : "")});
+    }
+    void end(const char*) {}
+    void text(const char*, int) {}
+};
+
+QMap<QString, Rel> readRels(const Zip& zip, const QString& part, const QString& dir)
+{
+    RelsHandler h;
+    h.dir = dir;
+    if (zip.has(part))
+        parsePart(zip, part, h);
+    return h.rels;
+}
+
+struct WorkbookHandler {
+    struct SheetRef {
+        QString name, rid;
+    };
+    std::vector<SheetRef> sheets;
+    bool date1904 = false;
+    void start(const char* n, const char** a)
+    {
+        if (std::strcmp(n, "workbookPr") == 0) {
+            const char* d = attr(a, "date1904");
+            date1904 = d && (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
+        } else if (std::strcmp(n, "sheet") == 0) {
+            const char* name = attr(a, "name");
+            const char* rid = attr(a, "id");
+            sheets.push_back({QString::fromUtf8(name ? name : ""), QString::fromUtf8(rid ? rid : "")});
+        }
+    }
+    void end(const char*) {}
+    void text(const char*, int) {}
+};
+
+struct SharedStringsHandler {
+    std::vector<QString>* out = nullptr;
+    std::string cur;
+    int depthT = 0;
+    int phonetic = 0;
+    bool inSi = false;
+    void start(const char* n, const char**)
+    {
+        if (std::strcmp(n, "si") == 0) {
+            inSi = true;
+            cur.clear();
+        } else if (std::strcmp(n, "rPh") == 0) {
+            ++phonetic;
+        } else if (std::strcmp(n, "t") == 0) {
+            ++depthT;
+        }
+    }
+    void end(const char* n)
+    {
+        if (std::strcmp(n, "si") == 0) {
+            out->push_back(decodeEscapes(cur));
+            inSi = false;
+        } else if (std::strcmp(n, "rPh") == 0) {
+            --phonetic;
+        } else if (std::strcmp(n, "t") == 0) {
+            --depthT;
+        }
+    }
+    void text(const char* s, int len)
+    {
+        if (inSi && depthT > 0 && phonetic == 0)
+            cur.append(s, size_t(len));
+    }
+};
+
+struct ThemeHandler {
+    std::vector<uint32_t> colors; // clrScheme order: dk1 lt1 dk2 lt2 accent1-6 hlink folHlink
+    int inScheme = 0;
+    void start(const char* n, const char** a)
+    {
+        if (std::strcmp(n, "clrScheme") == 0)
+            ++inScheme;
+        else if (inScheme && colors.size() < 12) {
+            if (std::strcmp(n, "srgbClr") == 0) {
+                const char* v = attr(a, "val");
+                colors.push_back(v ? uint32_t(std::strtoul(v, nullptr, 16)) & 0xFFFFFF : 0);
+            } else if (std::strcmp(n, "sysClr") == 0) {
+                const char* v = attr(a, "lastClr");
+                colors.push_back(v ? uint32_t(std::strtoul(v, nullptr, 16)) & 0xFFFFFF : 0);
+            }
+        }
+    }
+    void end(const char* n)
+    {
+        if (std::strcmp(n, "clrScheme") == 0)
+            --inScheme;
+    }
+    void text(const char*, int) {}
+};
+
+struct ColorSpec {
+    enum { Auto, Rgb, Indexed, Theme } kind = Auto;
+    uint32_t value = 0;
+    double tint = 0;
+};
+
+ColorSpec readColor(const char** a)
+{
+    ColorSpec c;
+    if (const char* rgb = attr(a, "rgb")) {
+        c.kind = ColorSpec::Rgb;
+        c.value = uint32_t(std::strtoul(rgb, nullptr, 16)) & 0xFFFFFF;
+    } else if (const char* idx = attr(a, "indexed")) {
+        c.kind = ColorSpec::Indexed;
+        c.value = uint32_t(toInt(idx));
+    } else if (const char* th = attr(a, "theme")) {
+        c.kind = ColorSpec::Theme;
+        c.value = uint32_t(toInt(th));
+    }
+    if (const char* t = attr(a, "tint"))
+        if (!toDouble(t, t + std::strlen(t), c.tint))
+            c.tint = 0;
+    return c;
+}
+
+BorderLine lineFromName(const char* s)
+{
+    static const char* const names[] = {"none", "thin", "medium", "dashed", "dotted", "thick", "double", "hair",
+                                        "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot",
+                                        "mediumDashDotDot", "slantDashDot"};
+    if (s)
+        for (int i = 0; i < 14; ++i)
+            if (std::strcmp(s, names[i]) == 0)
+                return BorderLine(i);
+    return BorderLine::None;
+}
+
+struct StylesHandler {
+    QHash<int, QString> numFmts;
+    struct Edge {
+        BorderLine line = BorderLine::None;
+        ColorSpec color;
+    };
+    struct Border {
+        Edge left, right, top, bottom;
+    };
+    std::vector<Border> borders;
+    struct Xf {
+        int numFmtId = 0, borderId = 0;
+        HorzAlign align = HorzAlign::General;
+    };
+    std::vector<Xf> xfs;
+    std::vector<uint32_t> indexed;
+    int section = 0; // 1 borders, 2 cellXfs, 3 indexedColors
+    Edge* edge = nullptr;
+
+    void start(const char* n, const char** a)
+    {
+        if (std::strcmp(n, "numFmt") == 0) {
+            const char* id = attr(a, "numFmtId");
+            const char* code = attr(a, "formatCode");
+            if (id && code)
+                numFmts.insert(toInt(id), QString::fromUtf8(code));
+        } else if (std::strcmp(n, "borders") == 0) {
+            section = 1;
+        } else if (std::strcmp(n, "cellXfs") == 0) {
+            section = 2;
+        } else if (std::strcmp(n, "indexedColors") == 0) {
+            section = 3;
+        } else if (section == 1 && std::strcmp(n, "border") == 0) {
+            borders.emplace_back();
+        } else if (section == 1 && !borders.empty() && edge == nullptr) {
+            Border& b = borders.back();
+            edge = std::strcmp(n, "left") == 0 || std::strcmp(n, "start") == 0 ? &b.left
+                 : std::strcmp(n, "right") == 0 || std::strcmp(n, "end") == 0 ? &b.right
+                 : std::strcmp(n, "top") == 0 ? &b.top : std::strcmp(n, "bottom") == 0 ? &b.bottom : nullptr;
+            if (edge)
+                edge->line = lineFromName(attr(a, "style"));
+        } else if (section == 1 && edge && std::strcmp(n, "color") == 0) {
+            edge->color = readColor(a);
+        } else if (section == 2 && std::strcmp(n, "xf") == 0) {
+            Xf x;
+            x.numFmtId = toInt(attr(a, "numFmtId"));
+            x.borderId = toInt(attr(a, "borderId"));
+            xfs.push_back(x);
+        } else if (section == 2 && std::strcmp(n, "alignment") == 0 && !xfs.empty()) {
+            const char* h = attr(a, "horizontal");
+            static const char* const names[] = {"general", "left", "center", "right", "fill", "justify",
+                                                "centerContinuous", "distributed"};
+            if (h)
+                for (int i = 0; i < 8; ++i)
+                    if (std::strcmp(h, names[i]) == 0)
+                        xfs.back().align = HorzAlign(i);
+        } else if (section == 3 && std::strcmp(n, "rgbColor") == 0) {
+            const char* rgb = attr(a, "rgb");
+            indexed.push_back(rgb ? uint32_t(std::strtoul(rgb, nullptr, 16)) & 0xFFFFFF : 0);
+        }
+    }
+    void end(const char* n)
+    {
+        if (std::strcmp(n, "borders") == 0 || std::strcmp(n, "cellXfs") == 0 || std::strcmp(n, "indexedColors") == 0)
+            section = 0;
+        else if (edge && (std::strcmp(n, "left") == 0 || std::strcmp(n, "right") == 0 || std::strcmp(n, "top") == 0
+                          || std::strcmp(n, "bottom") == 0 || std::strcmp(n, "start") == 0 || std::strcmp(n, "end") == 0))
+            edge = nullptr;
+    }
+    void text(const char*, int) {}
+};
+
+uint32_t applyTint(uint32_t rgb, double tint)
+{
+    if (tint == 0)
+        return rgb;
+    QColor c = QColor::fromRgb(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+    float h = 0, s = 0, l = 0;
+    c.getHslF(&h, &s, &l);
+    double lum = l;
+    lum = tint < 0 ? lum * (1.0 + tint) : lum * (1.0 - tint) + tint;
+    c.setHslF(h, s, float(std::clamp(lum, 0.0, 1.0)));
+    return uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 | uint32_t(c.blue());
+}
+
+int cellColumn(const char* ref, int& row)
+{
+    int col = 0;
+    const char* p = ref;
+    while (*p >= 'A' && *p <= 'Z') {
+        col = col * 26 + (*p - 'A' + 1);
+        if (col > 1 << 20)
+            return -1;
+        ++p;
+    }
+    while (*p >= 'a' && *p <= 'z') {
+        col = col * 26 + (*p - 'a' + 1);
+        if (col > 1 << 20)
+            return -1;
+        ++p;
+    }
+    int r = 0;
+    const auto res = std::from_chars(p, p + std::strlen(p), r);
+    row = res.ec == std::errc() && r > 0 ? r : 0;
+    return col;
+}
+
+// Rows and columns beyond Excel's grid are refused: they can only come from a damaged file.
+constexpr int XlsxMaxRows = 1048576;
+constexpr int XlsxMaxCols = 16384;
+
+struct SheetHandler {
+    WorkbookSheet* sheet = nullptr;
+    std::vector<QString>* texts = nullptr;
+    size_t sharedCount = 0;
+    bool date1904 = false;
+    int row = 0, col = 0;
+    enum { None, Value, Inline } capture = None;
+    int depthIs = 0;
+    int phonetic = 0;
+    bool inCell = false;
+    bool hasValue = false;
+    char type = 'n';
+    std::string typeText;
+    uint32_t style = 0;
+    std::string buf;
+    std::string inlineBuf;
+
+    void start(const char* n, const char** a)
+    {
+        switch (n[0]) {
+        case 'r':
+            if (n[1] == 'o' && std::strcmp(n, "row") == 0) {
+                const int r = toInt(attr(a, "r"), row + 1);
+                row = r > 0 ? r : row + 1;
+                col = 0;
+            } else if (std::strcmp(n, "rPh") == 0) {
+                ++phonetic;
+            }
+            return;
+        case 'c':
+            if (n[1] != 0)
+                return;
+            {
+                inCell = true;
+                hasValue = false;
+                buf.clear();
+                inlineBuf.clear();
+                type = 'n';
+                style = 0;
+                int r = 0;
+                const char* ref = nullptr;
+                for (int i = 0; a[i]; i += 2) {
+                    const char* an = localName(a[i]);
+                    if (an[0] == 'r' && an[1] == 0)
+                        ref = a[i + 1];
+                    else if (an[0] == 's' && an[1] == 0)
+                        style = uint32_t(toInt(a[i + 1]));
+                    else if (an[0] == 't' && an[1] == 0) {
+                        typeText = a[i + 1];
+                        type = typeText == "s" ? 's' : typeText == "str" ? 'S' : typeText == "inlineStr" ? 'i'
+                             : typeText == "b" ? 'b' : typeText == "e" ? 'e' : typeText == "d" ? 'd' : 'n';
+                    }
+                }
+                int c = ref ? cellColumn(ref, r) : 0;
+                if (c <= 0)
+                    c = col + 1;
+                if (r > 0)
+                    row = r;
+                col = c;
+            }
+            return;
+        case 'v':
+            if (inCell && n[1] == 0) {
+                capture = Value;
+                hasValue = true;
+            }
+            return;
+        case 'i':
+            if (inCell && std::strcmp(n, "is") == 0)
+                ++depthIs;
+            return;
+        case 't':
+            if (depthIs > 0 && n[1] == 0) {
+                capture = Inline;
+                hasValue = true;
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+    void end(const char* n)
+    {
+        if (n[0] == 'v' && n[1] == 0) {
+            capture = None;
+        } else if (n[0] == 't' && n[1] == 0) {
+            capture = None;
+        } else if (std::strcmp(n, "is") == 0) {
+            --depthIs;
+        } else if (std::strcmp(n, "rPh") == 0) {
+            --phonetic;
+        } else if (n[0] == 'c' && n[1] == 0 && inCell) {
+            inCell = false;
+            finishCell();
+        }
+    }
+
+    void text(const char* s, int len)
+    {
+        if (capture == Value)
+            buf.append(s, size_t(len));
+        else if (capture == Inline && phonetic == 0)
+            inlineBuf.append(s, size_t(len));
+    }
+
+    void finishCell()
+    {
+        if (row <= 0 || row > XlsxMaxRows || col > XlsxMaxCols)
+            throw WorkbookError(QStringLiteral("A cell lies outside the sheet (row %1, column %2)").arg(row).arg(col));
+        WorkbookCell c;
+        c.row = row;
+        c.col = col;
+        c.style = style;
+        if (!hasValue) {
+            c.kind = WorkbookCell::Blank;
+        } else {
+            switch (type) {
+            case 's': {
+                const int idx = toInt(buf.c_str(), -1);
+                c.kind = WorkbookCell::String;
+                c.str = idx >= 0 && size_t(idx) < sharedCount ? idx : -1;
+                break;
+            }
+            case 'S':
+            case 'i':
+                c.kind = WorkbookCell::String;
+                c.str = int32_t(texts->size());
+                texts->push_back(decodeEscapes(type == 'i' ? inlineBuf : buf));
+                break;
+            case 'b':
+                c.kind = WorkbookCell::Boolean;
+                c.number = toInt(buf.c_str()) != 0 ? 1 : 0;
+                break;
+            case 'e':
+                c.kind = WorkbookCell::Error;
+                c.str = int32_t(texts->size());
+                texts->push_back(QString::fromUtf8(buf.data(), qsizetype(buf.size())));
+                break;
+            case 'd': {
+                double v = 0;
+                if (IsoToSerial(QString::fromUtf8(buf.data(), qsizetype(buf.size())).trimmed(), date1904, v)) {
+                    c.kind = WorkbookCell::Number;
+                    c.number = v;
+                } else {
+                    c.kind = WorkbookCell::String;
+                    c.str = int32_t(texts->size());
+                    texts->push_back(QString::fromUtf8(buf.data(), qsizetype(buf.size())));
+                }
+                break;
+            }
+            default: {
+                double v = 0;
+                if (toDouble(buf.data(), buf.data() + buf.size(), v)) {
+                    c.kind = WorkbookCell::Number;
+                    c.number = v;
+                } else {
+                    c.kind = WorkbookCell::Blank;
+                }
+            }
+            }
+        }
+        sheet->cells.push_back(c);
+    }
+};
+
+} // namespace
+
+void ReadXlsx(const QByteArray& bytes, Workbook& wb)
+{
+    Zip zip(bytes);
+    QString wbPart = QStringLiteral("xl/workbook.xml");
+    for (const Rel& r : readRels(zip, QStringLiteral("_rels/.rels"), QString()))
+        if (r.type.endsWith(QLatin1String("/officeDocument")))
+            wbPart = r.target;
+    if (!zip.has(wbPart))
+        throw WorkbookError(QStringLiteral("The file holds no workbook part"));
+    const int slash = int(wbPart.lastIndexOf(QLatin1Char('/')));
+    const QString dir = slash < 0 ? QString() : wbPart.left(slash);
+    const QString relsPart = (dir.isEmpty() ? QString() : dir + QLatin1Char('/')) + QStringLiteral("_rels/")
+                             + wbPart.mid(slash + 1) + QStringLiteral(".rels");
+    const QMap<QString, Rel> rels = readRels(zip, relsPart, dir);
+
+    WorkbookHandler wh;
+    parsePart(zip, wbPart, wh);
+    wb.m_date1904 = wh.date1904;
+
+    QString sstPart, stylesPart, themePart;
+    for (const Rel& r : rels) {
+        if (r.type.endsWith(QLatin1String("/sharedStrings"))) sstPart = r.target;
+        else if (r.type.endsWith(QLatin1String("/styles"))) stylesPart = r.target;
+        else if (r.type.endsWith(QLatin1String("/theme")) && themePart.isEmpty()) themePart = r.target;
+    }
+
+    SharedStringsHandler sh;
+    sh.out = &wb.m_texts;
+    if (!sstPart.isEmpty() && zip.has(sstPart))
+        parsePart(zip, sstPart, sh);
+    const size_t sharedCount = wb.m_texts.size();
+
+    ThemeHandler th;
+    if (!themePart.isEmpty() && zip.has(themePart))
+        parsePart(zip, themePart, th);
+    StylesHandler st;
+    if (!stylesPart.isEmpty() && zip.has(stylesPart))
+        parsePart(zip, stylesPart, st);
+
+    auto resolve = [&](const ColorSpec& c) -> uint32_t {
+        switch (c.kind) {
+        case ColorSpec::Rgb: return applyTint(c.value, c.tint);
+        case ColorSpec::Indexed:
+            if (c.value < st.indexed.size())
+                return applyTint(st.indexed[c.value], c.tint);
+            return applyTint(DefaultPaletteColor(int(c.value)), c.tint);
+        case ColorSpec::Theme: {
+            // Excel swaps the first two pairs: 0 is lt1, 1 dk1, 2 lt2, 3 dk2.
+            static const int order[] = {1, 0, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+            const size_t i = c.value < 12 ? size_t(order[c.value]) : c.value;
+            return applyTint(i < th.colors.size() ? th.colors[i] : 0, c.tint);
+        }
+        case ColorSpec::Auto: return 0;
+        }
+        return 0;
+    };
+    QHash<int, int> formatIndex;
+    auto formatFor = [&](int id) {
+        const auto it = formatIndex.constFind(id);
+        if (it != formatIndex.constEnd())
+            return it.value();
+        wb.m_formats.emplace_back(FormatCodeForId(id, st.numFmts.value(id)));
+        const int i = int(wb.m_formats.size()) - 1;
+        formatIndex.insert(id, i);
+        return i;
+    };
+    formatFor(0);
+    for (const StylesHandler::Xf& x : st.xfs) {
+        CellStyle cs;
+        cs.align = x.align;
+        cs.numFmt = formatFor(x.numFmtId);
+        if (x.borderId >= 0 && size_t(x.borderId) < st.borders.size()) {
+            const StylesHandler::Border& b = st.borders[size_t(x.borderId)];
+            auto edge = [&](const StylesHandler::Edge& e) {
+                BorderEdge out;
+                out.line = e.line;
+                out.rgb = e.line == BorderLine::None ? 0 : resolve(e.color);
+                return out;
+            };
+            cs.left = edge(b.left);
+            cs.right = edge(b.right);
+            cs.top = edge(b.top);
+            cs.bottom = edge(b.bottom);
+        }
+        wb.m_styles.push_back(cs);
+    }
+    if (wb.m_styles.empty())
+        wb.m_styles.emplace_back();
+
+    for (const WorkbookHandler::SheetRef& ref : wh.sheets) {
+        WorkbookSheet sheet;
+        sheet.name = ref.name;
+        const auto rel = rels.constFind(ref.rid);
+        if (rel != rels.constEnd() && rel->type.endsWith(QLatin1String("/worksheet")) && zip.has(rel->target)) {
+            sheet.reserveCells(size_t(zip.size(rel->target) / 16)); // a cell takes at least 16 bytes of XML
+            SheetHandler h;
+            h.sheet = &sheet;
+            h.texts = &wb.m_texts;
+            h.sharedCount = sharedCount;
+            h.date1904 = wb.m_date1904;
+            parsePart(zip, rel->target, h);
+        }
+        for (WorkbookCell& c : sheet.cells)
+            if (c.style >= wb.m_styles.size())
+                c.style = 0;
+        sheet.finish();
+        wb.m_sheets.push_back(std::move(sheet));
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,374 @@
+#include "import/CSVStringInfo.h"
+#include "import/CellPool.h"
+#include "import/classWorkbook.h"
+#include "foundation/regutils.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/import/ImportTestSupport.h"
+#include "tests/import/WorkbookTestSupport.h"
+
+#include <QLocale>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using wbtest::tempPath;
+using wbtest::writeFile;
+
+namespace {
+
+// The sheet's cells as "col,row=value" in list order.
+QStringList SheetCells(const TBaseWorksheet& sheet)
+{
+    QStringList r;
+    for (int i = 0; i < sheet.CellCount(); ++i) {
+        const TWorksheetCell* c = sheet.CellData()->GetItem(i);
+        r << QStringLiteral("%1,%2=%3").arg(c->Col()).arg(c->Row()).arg(c->Value());
+    }
+    return r;
+}
+
+struct CapGuard {
+    explicit CapGuard(int cap) { WriteRegInteger(0, QStringLiteral("settings\\Import"), QStringLiteral("MaxWorksheetCells"), cap); }
+    ~CapGuard() { DeleteRegValue(0, QStringLiteral("settings\\Import"), QStringLiteral("MaxWorksheetCells")); }
+};
+
+} // namespace
+
+TEST(Worksheets, CsvLinesSplitOnCommasAndQuotes)
+{
+    const struct { const char* line; QStringList fields; bool error; } cases[] = {
+        {"a,\"b,c\",d", {"a", "b,c", "d"}, false},
+        {"\"x\"\"y\",z", {"x\"\"y", "z"}, false},
+        {"a,b,", {"a", "b"}, false},
+        {",a", {"", "a"}, false},
+        {"\"open,end", {"open,end"}, false},
+        {"\"q\"x,y", {"q\"x,y"}, false},
+        {"", {}, true},
+    };
+    TCSVStringInfo info;
+    EXPECT_TRUE(info.Error());
+    for (const auto& c : cases) {
+        info.SetSourceString(QString::fromUtf8(c.line));
+        EXPECT_EQ(info.FieldList(), c.fields) << c.line;
+        EXPECT_EQ(info.Error(), c.error) << c.line;
+    }
+}
+
+TEST(Worksheets, CsvSheetsAreCompletedToTheirRectangleTextSheetsAreNot)
+{
+    // Rows of 3, 1 and 2 fields, the second line empty, a tab in a field.
+    const QString csv = writeFile(QStringLiteral("shape.csv"), "a,b,c\n\nd\r\ne,f\tg");
+    QStringList loaded;
+    TCSVWorksheet sheet(csv, 0, 0, [&](TObjectBase* c) { loaded << static_cast<TWorksheetCell*>(c)->Value(); });
+    EXPECT_EQ(sheet.CellCount(), 12);
+    EXPECT_EQ(sheet.GetCell(2, 4)->Value(), "f g");
+    EXPECT_EQ(sheet.GetCell(1, 3)->Value(), "d");
+    ASSERT_NE(sheet.GetCell(3, 2), nullptr);
+    EXPECT_TRUE(sheet.GetCell(3, 2)->Value().isEmpty());
+    EXPECT_EQ(loaded.size(), 12); // loaded cells and completion cells both reach the handler
+    // Sequence numbers: the loaded cells in load order, the completion cells after them.
+    EXPECT_EQ(sheet.GetCell(1, 1)->Sequence(), 1);
+    EXPECT_EQ(sheet.GetCell(2, 4)->Sequence(), 6);
+    EXPECT_GT(sheet.GetCell(1, 2)->Sequence(), 6);
+    EXPECT_EQ(sheet.CellData()->SortOrder(), clsoSheetColRow);
+    EXPECT_EQ(sheet.EditCount(), 0);
+
+    const QString txt = writeFile(QStringLiteral("shape.txt"), "a\tb\tc\nd\ne\tf");
+    TTabDelimWorksheet text(txt, 0, 0);
+    EXPECT_EQ(text.CellCount(), 6);
+    EXPECT_EQ(text.GetSheetDisplayName(), "shape.txt");
+}
+
+TEST(Worksheets, TabDelimitedTextKeepsCarriageReturns)
+{
+    TTabDelimWorksheet sheet(QString(), 0, 2, {}, {}, false);
+    sheet.SetClipboardAsText(QStringLiteral("a\tb\r\nc"));
+    EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=a", "1,2=c", "2,1=b\r"}));
+    EXPECT_EQ(sheet.GetCell(1, 2)->TabIndex(), 2);
+    EXPECT_EQ(sheet.GetSheetDisplayName(), "Clipboard.Data");
+    sheet.SetClipboardAsText(QStringLiteral("x\ty\n"));
+    EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=x", "2,1=y"}));
+}
+
+TEST(Worksheets, TextFilesNameTheirEncodingOrAreUtf8OrWindows1252)
+{
+    const struct { QByteArray bytes; QString text; } cases[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC", QStringLiteral("café €")},              // UTF-8 without a mark
+        {"caf\xE9 \x80", QStringLiteral("café €")},                          // not UTF-8: Windows-1252
+        {"\xEF\xBB\xBF" "caf\xC3\xA9", QStringLiteral("café")},              // UTF-8 mark
+        {QByteArray("\xFF\xFE" "c\0\xE9\0", 6), QStringLiteral("cé")},       // UTF-16LE mark
+        {QByteArray("\xFE\xFF\0c\0\xE9", 6), QStringLiteral("cé")},          // UTF-16BE mark
+        {"\xC3(", QStringLiteral("Ã(")},                                    // broken UTF-8 sequence
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeTextFile(c.bytes), c.text) << c.bytes.toHex().constData();
+    const QString csv = writeFile(QStringLiteral("utf8.csv"), "\xC3\xA9t\xC3\xA9,ok");
+    TCSVWorksheet sheet(csv, 0, 0);
+    EXPECT_EQ(sheet.GetCell(1, 1)->Value(), "été");
+}
+
+TEST(Worksheets, WorkbookCellsShowTheirFormattedTextAlignmentAndBorders)
+{
+    const QByteArray styles =
+        "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"&quot;$&quot;#,##0.00\"/></numFmts>"
+        "<borders count=\"2\"><border/><border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left>"
+        "<bottom style=\"double\"><color indexed=\"12\"/></bottom></border></borders>"
+        "<cellXfs count=\"3\"><xf numFmtId=\"0\" borderId=\"0\"/><xf numFmtId=\"14\" borderId=\"1\"/>"
+        "<xf numFmtId=\"164\" borderId=\"0\"><alignment horizontal=\"center\"/></xf></cellXfs>";
+    const QString path = writeFile(QStringLiteral("shown.xlsx"), wbtest::xlsxBytes(
+        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45292</v></c><c r=\"B1\" s=\"2\"><v>1234.5</v></c></row>"
+        "<row r=\"3\"><c r=\"C3\" t=\"inlineStr\"><is><t>text</t></is></c></row>", styles));
+    TXLWorksheet sheet(path, 1, 0);
+    EXPECT_EQ(sheet.SheetName(), "Data");
+    EXPECT_EQ(sheet.GetCell(1, 1)->Value(), "1/1/2024");
+    EXPECT_EQ(sheet.GetCell(2, 1)->Value(), "$1,234.50");
+    EXPECT_EQ(sheet.GetCell(2, 1)->Alignment(), caCentre);
+    EXPECT_EQ(sheet.GetCell(1, 1)->Alignment(), caLeft);
+    const TWorksheetCellBorders& b = sheet.GetCell(1, 1)->Borders();
+    EXPECT_EQ(b.Left.Style, wcbsThin);
+    EXPECT_EQ(b.Left.Color, plat::RGB(255, 0, 0));
+    EXPECT_EQ(b.Bottom.Style, wcbsDouble);
+    EXPECT_EQ(b.Bottom.Color, plat::RGB(0, 0, 255));
+    EXPECT_EQ(b.Top.Style, wcbsNone);
+    EXPECT_EQ(sheet.CellCount(), 9); // completed to 3 x 3
+}
+
+TEST(Worksheets, OneFarCellIsRefusedAgainstTheCapNotAllocated)
+{
+    const QString csv = writeFile(QStringLiteral("keep.csv"), "a,b");
+    TXLWorksheet sheet(csv, 1, 0, {}, {}, false);
+    LoadFromCSV(*sheet.CellData(), csv, 0, 0, CellMakerOf<TEditCell>(), {});
+    ASSERT_EQ(sheet.CellCount(), 2);
+    const QString far = writeFile(QStringLiteral("far.xlsx"), wbtest::xlsxBytes(
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"));
+    try {
+        LoadFromXLSX(*sheet.CellData(), far, 0, 1, CellMakerOf<TEditCell>(), {});
+        FAIL() << "a sheet of 17 billion cells was accepted";
+    } catch (const EBaseXLSImportException& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("1048576 rows by 16384 columns"))) << e.what();
+    }
+    EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=a", "2,1=b"}));
+    // The cap is a setting: a lower one refuses a CSV rectangle too.
+    CapGuard cap(3);
+    const QString big = writeFile(QStringLiteral("big.csv"), "1,2\n3");
+    EXPECT_THROW(LoadFromCSV(*sheet.CellData(), big, 0, 0, CellMakerOf<TEditCell>(), {}), EBaseXLSImportException);
+    EXPECT_EQ(sheet.CellCount(), 2);
+}
+
+TEST(Worksheets, AnUnreadableWorkbookLeavesTheCellsAsTheyWere)
+{
+    const QString path = writeFile(QStringLiteral("good.xlsx"), wbtest::xlsxBytes("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    TXLWorksheet sheet(path, 1, 0);
+    ASSERT_EQ(SheetCells(sheet), QStringList({"1,1=7"}));
+    const QByteArray damaged[] = {
+        "PK\x03\x04 not a zip",
+        QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'),
+        wbtest::xlsxBytes("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), // not well-formed
+        "plain text",
+    };
+    for (const QByteArray& bytes : damaged) {
+        writeFile(QStringLiteral("good.xlsx"), bytes);
+        EXPECT_THROW(sheet.LoadFromFile(), plat::Exception);
+        EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=7"}));
+    }
+}
+
+TEST(Workbook, RemovingASheetRenumbersTheTabsAfterIt)
+{
+    TQzWorkbook wb;
+    for (int i = 0; i < 3; ++i)
+        wb.Add(new TTabDelimWorksheet(QStringLiteral("/none/%1.txt").arg(i), 0, i, {}, {}, false));
+    EXPECT_EQ(wb.Remove(wb.GetSheet(1)), 1);
+    EXPECT_EQ(wb.Count(), 2);
+    EXPECT_EQ(wb.GetSheet(1)->TabIndex(), 1);
+    EXPECT_EQ(wb.GetSheet(1)->Filename(), "/none/2.txt");
+    EXPECT_EQ(wb.IndexOfFileName(QStringLiteral("/NONE/2.TXT")), 1);
+    wb.Add(new TTabDelimWorksheet(QStringLiteral("/none/0.TXT"), 0, 2, {}, {}, false));
+    EXPECT_EQ(wb.FileNames(), QStringList({"/none/0.txt", "/none/2.txt", "/none/0.TXT"}));
+    EXPECT_EQ(wb.CreateFileList(), QStringList({"/none/0.txt", "/none/2.txt"}));
+}
+
+TEST(Workbook, ReplaceMarksEditCellsAndSelectTakesOverQuantityCells)
+{
+    TQzWorkbook wb;
+    auto* s0 = new TTabDelimWorksheet(QString(), 0, 0, {}, {}, false);
+    auto* s1 = new TTabDelimWorksheet(QString(), 0, 1, {}, {}, false);
+    wb.Add(s0);
+    wb.Add(s1);
+    s0->SetClipboardAsText(QStringLiteral("AB-ab\tzz\nab"));
+    s1->SetClipboardAsText(QStringLiteral("ab"));
+    int found = 0;
+    EXPECT_EQ(wb.FindReplace(QStringLiteral("ab"), QStringLiteral("X"), {cmoContains}, coCurrentSheet, 0,
+                             [&](TObjectBase*, int, TWorksheetCell*) { ++found; }), 2);
+    EXPECT_EQ(found, 2);
+    auto* edited = static_cast<TEditCell*>(s0->GetCell(1, 1));
+    EXPECT_EQ(edited->Value(), "X-X");
+    EXPECT_TRUE(edited->Modified());
+    EXPECT_EQ(edited->OldValue(), "AB-ab");
+    EXPECT_EQ(wb.EditCount(), 2);
+    EXPECT_EQ(s1->GetCell(1, 1)->Value(), "ab");
+
+    TCellList selected;
+    TQuantityCellList quantity;
+    quantity.Add(new TQuantityCell(1, 0, 1, 1, 0, QStringLiteral("3")));
+    EXPECT_EQ(wb.FindSelect(QStringLiteral("AB"), {}, coAllSheets, csoInterleaved, &selected, &quantity, 0, {}), 1);
+    EXPECT_EQ(quantity.Count(), 0);
+    ASSERT_EQ(selected.Count(), 1);
+    auto* sel = static_cast<TSelectedCell*>(selected.GetItem(0));
+    EXPECT_EQ(sel->TabIndex(), 1);
+    EXPECT_EQ(sel->InterleaveMode(), cilInterleaved);
+    EXPECT_EQ(wb.FindSelect(QStringLiteral("ab"), {}, coAllSheets, csoUnselect, &selected, &quantity, 0, {}), 1);
+    EXPECT_EQ(selected.Count(), 0);
+
+    TCellRange range;
+    range.CellTo.SetCol(2);
+    range.CellTo.SetRow(2);
+    EXPECT_EQ(wb.FindSelect(range, csoSelected, &selected, &quantity, 0, {}), 3);
+    EXPECT_EQ(selected.Count(), 3);
+    EXPECT_EQ(wb.FindSelect(range, csoSelected, &selected, &quantity, 0, {}), 3); // nothing twice
+    EXPECT_EQ(selected.Count(), 3);
+}
+
+TEST(Workbook, StoredSheetsComeBackFromTheirFileOrFromTheStore)
+{
+    const QString path = writeFile(QStringLiteral("linked.csv"), "A-2,b");
+    TQzWorkbook wb;
+    wb.Add(new TCSVWorksheet(path, 0, 0));
+    auto* pasted = new TTabDelimWorksheet(QString(), 0, 1, {}, {}, false);
+    pasted->SetClipboardAsText(QStringLiteral("p\tq"));
+    wb.Add(pasted);
+    wb.SetViewStyle(xovRelaxed);
+    wb.GetSheet(0)->Options()->SetheaderCount(2);
+    plat::JsonObject stored = wb.asJSON();
+
+    // The stored cells of the linked sheet say something else: the file wins.
+    const QByteArray text = stored.toJson().replace("\"A-2\"", "\"A-1\"");
+    TQzWorkbook back;
+    int added = 0;
+    back.fromJSON(plat::JsonValue::parse(text), [&](TObjectBase*) { ++added; }, {}, {});
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(back.ViewStyle(), xovRelaxed);
+    ASSERT_NE(dynamic_cast<TCSVWorksheet*>(back.GetSheet(0)), nullptr);
+    EXPECT_EQ(back.GetSheet(0)->GetCell(1, 1)->Value(), "A-2");
+    EXPECT_EQ(back.GetSheet(0)->Options()->headerCount(), 2);
+    // A pasted sheet (no file name) becomes a workbook sheet that holds its stored cells.
+    ASSERT_NE(dynamic_cast<TXLWorksheet*>(back.GetSheet(1)), nullptr);
+    EXPECT_EQ(SheetCells(*back.GetSheet(1)), QStringList({"1,1=p", "2,1=q"}));
+    EXPECT_EQ(back.GetSheet(1)->TabIndex(), 1);
+
+    // Without the file the stored cells are used.
+    QFile::remove(path);
+    TQzWorkbook gone;
+    gone.fromJSON(plat::JsonValue::parse(text), {}, {}, {});
+    EXPECT_EQ(gone.GetSheet(0)->GetCell(1, 1)->Value(), "A-1");
+
+    // The workbook answers the cell lists' look-ups: stored selections take the current value.
+    TCellList sel;
+    plat::JsonObject cell = TSelectedCell(0, 0, 1, 1, 1, QStringLiteral("A-1")).asJSON();
+    plat::JsonObject list;
+    plat::JsonArray cells;
+    cells.add(cell);
+    list.add(QStringLiteral("Cells"), cells);
+    sel.fromJson(list, &back);
+    EXPECT_EQ(sel.GetItem(0)->Value(), "A-2");
+
+    const struct { const char* json; const char* message; } bad[] = {
+        {"\"text\"", "Invalid data in Workbook Macro file - expecting Array or Object"},
+        {"[{\"Filename\":\"x.xlsx\"}]", "SheetIndex"},
+    };
+    for (const auto& b : bad) {
+        TQzWorkbook w;
+        try {
+            w.fromJSON(plat::JsonValue::parse(QByteArray(b.json)), {}, {}, {});
+            ADD_FAILURE() << b.json;
+        } catch (const plat::Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(b.message))) << e.what();
+        }
+    }
+}
+
+TEST(Worksheets, GridShowsLettersNumbersAndTheCells)
+{
+    TTabDelimWorksheet sheet(QString(), 0, 0, {}, {}, false);
+    sheet.SetClipboardAsText(QStringLiteral("a\tlonger text\nb"));
+    plat::StringGrid grid;
+    grid.resize(400, 200);
+    grid.SetRowCount(5);
+    grid.SetRowHeight(0, 30);
+    sheet.GridLoadCells(grid, true);
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.FixedRows(), 1);
+    EXPECT_EQ(grid.FixedCols(), 1);
+    EXPECT_EQ(grid.Cell(2, 0), "B");
+    EXPECT_EQ(grid.Cell(0, 2), "2");
+    EXPECT_EQ(grid.Cell(0, 0), "");
+    EXPECT_EQ(grid.Cell(2, 1), "longer text");
+    EXPECT_EQ(grid.Object(1, 2), sheet.GetCell(1, 2));
+    EXPECT_EQ(grid.RowHeight(2), 30);
+    EXPECT_EQ(grid.ColWidth(1), 45); // at least 45 pixels
+    EXPECT_EQ(grid.ColWidth(2), grid.TextWidth(QStringLiteral("longer text")) + 6);
+    grid.show();
+    EXPECT_TRUE(grid.grab().save(QStringLiteral(QV_BIN_DIR "/../worksheet-grid.png")));
+    grid.hide();
+    TBaseWorksheet::ClearGrid(grid);
+    EXPECT_EQ(grid.RowCount(), 0);
+    EXPECT_EQ(grid.ColCount(), 0);
+}
+
+// Workbooks written by openpyxl, xlwt and LibreOffice, read back by
+// qv-workbook and compared with LibreOffice's CSV export, openpyxl and xlrd.
+TEST(WorkbookFiles, ReadAsOtherProgramsReadThem)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QV_SOURCE_DIR "/tests/import/workbook_check.py"), QStringLiteral(QV_BIN_DIR "/qv-workbook"),
+             tempPath(QStringLiteral("check"))});
+    ASSERT_TRUE(p.waitForFinished(280000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+// The cell allocator's off switch gives the same sheets, and cells made
+// under either setting are freed under the other.
+TEST(Worksheets, CellPoolAndPlainHeapLoadAlike)
+{
+    const QString csv = writeFile(QStringLiteral("pool.csv"), "a,b,c\n1,,3\nx");
+    const bool was = CellPoolEnabled();
+    SetCellPoolEnabled(true);
+    auto pooled = std::make_unique<TCSVWorksheet>(csv, 0, 0);
+    auto* early = new TSelectedCell(0, 0, 1, 1, 0, QStringLiteral("made pooled"));
+    SetCellPoolEnabled(false);
+    auto plain = std::make_unique<TCSVWorksheet>(csv, 0, 0);
+    EXPECT_EQ(SheetCells(*pooled), SheetCells(*plain));
+    delete early;
+    SetCellPoolEnabled(true);
+    plain.reset();
+    pooled.reset();
+    if (CellPoolEnabled()) { // sanitizer builds keep the plain heap
+        // Freed slots are handed out again.
+        auto* a = new TEditCell(0, 0, 1, 1, 0, QStringLiteral("a"));
+        const void* slot = a;
+        delete a;
+        auto* b = new TEditCell(0, 0, 1, 1, 0, QStringLiteral("b"));
+        EXPECT_EQ(slot, static_cast<const void*>(b));
+        delete b;
+    }
+    SetCellPoolEnabled(was);
+}
+
+// Plain decimals skip the locale's parser; both must agree to the last bit.
+TEST(Worksheets, PlainDecimalsParseAsTheLocaleParsesThem)
+{
+    QLocale locale(QLocale().name());
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const char* t : {"0.1", "2.675", "-123456789.123456789", "1.", ".5", "-0", "9007199254740993", "000012",
+                          "0.30000000000000004", "1e5", "12,5", "1,234", "-", ".", "--1", "1.2.3", " 7", "Port 3"}) {
+        const QString text = QString::fromLatin1(t);
+        bool ok = false;
+        const double want = locale.toDouble(text.trimmed(), &ok);
+        double got = 0;
+        EXPECT_EQ(TryParseLocaleFloat(text, got), ok) << t;
+        if (ok)
+            EXPECT_EQ(got, want) << t;
+    }
+}

@@ -1,0 +1,149 @@
+// qv-workbook: what the spreadsheet import reads from a workbook, CSV or
+// text file, for checking the reader against other programs.
+//
+//   qv-workbook FILE --sheets                 N<TAB>name per sheet the import shows
+//   qv-workbook FILE --sheet N [--format]     the sheet's displayed texts as TSV
+//
+// TSV: one line per row from 1 to the last, cells from column 1 to the last;
+// a tab, line feed, carriage return or backslash inside a cell is written
+// \t, \n, \r, \\. With --format each cell is "ALIGN,LEFT,RIGHT,TOP,BOTTOM:TEXT":
+// ALIGN left, center or right; each edge "none" or STYLE/RRGGBB with the
+// workbook's style names (thin, medium, dashed, dotted, thick, double, hair,
+// mediumDashed, dashDot, mediumDashDot, dashDotDot, mediumDashDotDot, slantDashDot).
+#include "import/classWorksheetImport.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+int usage(const char* why)
+{
+    std::fprintf(stderr, "qv-workbook: %s\nusage: qv-workbook FILE --sheets\n       qv-workbook FILE --sheet N [--format]\n", why);
+    return 2;
+}
+
+QString escaped(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString edgeText(const TWorksheetCellBorder& b)
+{
+    static const char* const names[] = {"none", "thin", "medium", "dashed", "dotted", "thick", "double", "hair",
+                                        "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot",
+                                        "mediumDashDotDot", "slantDashDot"};
+    const int s = int(b.Style);
+    if (s <= 0 || s > 13)
+        return QStringLiteral("none");
+    const uint32_t c = b.Color; // red in the low byte
+    const QString rgb = QStringLiteral("%1%2%3")
+                            .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+                            .arg(c >> 8 & 0xFF, 2, 16, QLatin1Char('0'))
+                            .arg(c >> 16 & 0xFF, 2, 16, QLatin1Char('0'))
+                            .toUpper();
+    return QLatin1String(names[s]) + QLatin1Char('/') + rgb;
+}
+
+bool isText(const QString& file)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
+}
+
+std::unique_ptr<TBaseWorksheet> openSheet(const QString& file, int n)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return std::make_unique<TCSVWorksheet>(file, 0, 0);
+    if (suffix == QLatin1String("txt"))
+        return std::make_unique<TTabDelimWorksheet>(file, 0, 0);
+    return std::make_unique<TXLWorksheet>(file, n, 0);
+}
+
+void print(const QString& line)
+{
+    const QByteArray b = line.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return usage("a file and --sheets or --sheet N are needed");
+    const QString file = args[0];
+    if (!QFileInfo::exists(file))
+        return usage("the file does not exist");
+    try {
+        if (args[1] == QLatin1String("--sheets")) {
+            if (isText(file)) {
+                const auto sheet = openSheet(file, 0);
+                if (sheet->CellData()->MaxRow() > 0 || sheet->CellData()->MaxCol() > 0)
+                    print(QStringLiteral("1\t%1").arg(QFileInfo(file).fileName()));
+                return 0;
+            }
+            const auto wb = plat::Workbook::open(file);
+            for (int i = 1; i <= wb->sheetCount(); ++i) {
+                wb->setActiveSheet(i);
+                if (wb->rowCount() > 0 || wb->colCount() > 0)
+                    print(QStringLiteral("%1\t%2").arg(i).arg(escaped(wb->sheetName())));
+            }
+            return 0;
+        }
+        if (args[1] != QLatin1String("--sheet") || args.size() < 3)
+            return usage("--sheets or --sheet N is needed");
+        bool ok = false;
+        const int n = args[2].toInt(&ok);
+        if (!ok || n < 1)
+            return usage("N must be a sheet number from 1");
+        const bool format = args.size() > 3 && args[3] == QLatin1String("--format");
+        const auto sheet = openSheet(file, n);
+        const TCellList* cells = sheet->CellData();
+        for (int r = 1; r <= cells->MaxRow(); ++r) {
+            QString line;
+            for (int c = 1; c <= cells->MaxCol(); ++c) {
+                if (c > 1)
+                    line += QLatin1Char('\t');
+                const TWorksheetCell* cell = sheet->GetCell(c, r);
+                const QString text = cell ? escaped(cell->Value()) : QString();
+                if (!format) {
+                    line += text;
+                    continue;
+                }
+                const TCellAlignment a = cell ? cell->Alignment() : caLeft;
+                line += QLatin1String(a == caCentre ? "center" : a == caRight ? "right" : "left");
+                if (cell) {
+                    const TWorksheetCellBorders& b = cell->Borders();
+                    line += QLatin1Char(',') + edgeText(b.Left) + QLatin1Char(',') + edgeText(b.Right) + QLatin1Char(',')
+                            + edgeText(b.Top) + QLatin1Char(',') + edgeText(b.Bottom);
+                } else {
+                    line += QLatin1String(",none,none,none,none");
+                }
+                line += QLatin1Char(':') + text;
+            }
+            print(line);
+        }
+    } catch (const plat::Exception& e) {
+        std::fprintf(stderr, "qv-workbook: %s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
