@@ -195,7 +195,7 @@ void Form::SetModalResult(int r)
         m_modalResult = mrNone;
         return;
     }
-    done(r);
+    done(m_modalResult);
 }
 
 void Form::closeEvent(QCloseEvent* e)
