@@ -120,11 +120,17 @@ TEST_F(Client, TransportFailuresGiveStatus404)
          [](LinkwareTestServer& s) { SetLinkwareApiHost(QString("127.0.0.1:%1").arg(s.wrongNamePort())); }},
         {"only the system's CAs", [](LinkwareTestServer&) { SetLinkwareCAFile(QString()); }},
         {"no server address", [](LinkwareTestServer&) { SetLinkwareApiHost(QString()); }},
+        {"no answer in time",
+         [](LinkwareTestServer& s) {
+             WriteRegInteger(0, "LinkWare", "TimeoutMs", 300);
+             s.setControl(R"({"fail": {"/v1/customs": "hang"}})");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetLinkwareApiHost(server().host());
         SetLinkwareCAFile(server().caFile());
+        DeleteRegValue(0, "LinkWare", "TimeoutMs");
         server().clearControl();
         c.arrange(server());
         server().clearLog();
@@ -141,6 +147,9 @@ TEST_F(Client, TransportFailuresGiveStatus404)
         auto bare = request({"customs"}, false);
         EXPECT_THROW(bare->Get(), ELinkwareTransportError);
         EXPECT_EQ(bare->StatusCode(), 404);
+        if (QString(c.what) == "no answer in time") {
+            EXPECT_TRUE(r->StatusText().contains("in time")) << r->StatusText().toStdString();
+        }
         if (QString(c.what).startsWith("certificate") || QString(c.what).startsWith("only")) {
             EXPECT_TRUE(server().requests().isEmpty()) << "the refused server got a request";
         }
@@ -179,6 +188,38 @@ TEST_F(Client, A200AnswerThatIsNotJsonRaisesWithStatus0)
 }
 
 using ClientOffline = SettingsFixture;
+
+TEST_F(ClientOffline, ConnectionSettings)
+{
+    EXPECT_EQ(LinkwareApiHost(), "");
+    EXPECT_EQ(GetWebsiteURL(), "");
+    EXPECT_TRUE(GetLoginCredentials().isEmpty());
+    EXPECT_EQ(LinkwareTimeoutMs(), 30000);
+
+    const std::pair<const char*, const char*> hosts[] = {{"api.example.com", "https://api.example.com/v1"},
+                                                         {"https://api.example.com/", "https://api.example.com/v1"},
+                                                         {"http://10.0.0.5:8443", "https://10.0.0.5:8443/v1"}};
+    for (const auto& [setting, base] : hosts) {
+        SetLinkwareApiHost(setting);
+        EXPECT_EQ(GetRequestBaseURL(), base);
+    }
+    // Ids go into the path as one segment each, whatever they hold.
+    EXPECT_EQ(BuildRequestURL({"users", "a/b?c", "roles"}), "https://10.0.0.5:8443/v1/users/a%2Fb%3Fc/roles");
+    EXPECT_EQ(GetLoginURL(), "https://10.0.0.5:8443/v1/users/login");
+
+    SetLinkwareApiAccount("orlenbyapi-00aa11bb22cc", "1a2b-00aa11bb22cc");
+    EXPECT_EQ(GetLoginCredentials().User, "orlenbyapi-00aa11bb22cc");
+    EXPECT_EQ(GetLoginCredentials().Password, "1a2b-00aa11bb22cc");
+    EXPECT_NE(ReadRegString(0, "LinkWare", "ApiAccountKey"), "1a2b-00aa11bb22cc"); // not kept in clear
+    qputenv("QV_LINKWARE_API_ACCOUNT", "orlenbyapi-ffffffffffff:ffff-ffffffffffff");
+    EXPECT_EQ(GetLoginCredentials().User, "orlenbyapi-ffffffffffff");
+    EXPECT_EQ(GetLoginCredentials().Password, "ffff-ffffffffffff");
+    qunsetenv("QV_LINKWARE_API_ACCOUNT");
+
+    const TLinkwareCredentials persona = GetRequestCredentials("p-7", "tok");
+    EXPECT_EQ(persona.User, "orlenby-p-7");
+    EXPECT_EQ(persona.Password, "tok");
+}
 
 TEST_F(ClientOffline, JsonFormNeverHoldsTheToken)
 {

@@ -1,5 +1,6 @@
 #include "foundation/Confirm.h"
 #include "linkware/frmLinkwareLogin1.h"
+#include "platform/shell/Shell.h"
 #include "tests/linkware/LinkwareTestSupport.h"
 
 #include <QApplication>
@@ -98,6 +99,17 @@ TEST_F(LoginWindow, FirstShowingPreparesTheDialog)
     TfrmLinkwareLogin empty(nullptr, &login);
     show(empty);
     EXPECT_EQ(empty.focusWidget(), empty.txtUsername);
+
+    // The link opens the service's web site through the shell.
+    static QStringList opened;
+    plat::SetDocumentOpener([](const QString& url) {
+        opened << url;
+        return true;
+    });
+    SetLinkwareWebsiteAddress("https://www.example.com/linkware");
+    emit empty.lblURL->linkActivated("#");
+    plat::SetDocumentOpener(nullptr);
+    EXPECT_EQ(opened, QStringList{"https://www.example.com/linkware"});
 }
 
 TEST_F(LoginWindow, ThePasswordShowsInClearForAtMost15Seconds)

@@ -12,7 +12,7 @@ Every request is appended to DIR/requests.log as one JSON object (method,
 path, query, headers, body of the sign-in). DIR/control.json, read on every
 request when present, switches failures on:
   {"revoked": [token, ...],                      # answered 401
-   "fail": {"/v1/projects": "500" | "drop" | "error3000" | "garbage"}}   # by path prefix
+   "fail": {"/v1/projects": "500" | "drop" | "error3000" | "garbage" | "hang"}}   # by path prefix
 """
 
 import argparse
@@ -24,6 +24,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
@@ -216,6 +217,9 @@ class Handler(BaseHTTPRequestHandler):
                     self.error(401, "Invalid username or password", 3000)
                 elif kind == "garbage":
                     self.send(200, b"{not json", "application/json")
+                elif kind == "hang":
+                    time.sleep(3)
+                    self.drop()
                 return True
         return False
 
