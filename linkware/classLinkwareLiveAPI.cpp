@@ -1408,13 +1408,6 @@ bool TLinkwareProjects::Get(const QString& aUserId, const QString& aRememberToke
     return ExecuteGet();
 }
 
-TLinkwareProject* TLinkwareProjects::GetItem(int i) const
-{
-    if (i < 0 || i >= GetCount())
-        raiseRange();
-    return FItems[size_t(i)].get();
-}
-
 TLinkwareProject* TLinkwareProjects::Find(const QString& aProjectID) const
 {
     for (const auto& p : FItems)
@@ -1425,9 +1418,9 @@ TLinkwareProject* TLinkwareProjects::Find(const QString& aProjectID) const
 
 int TLinkwareProjects::PageIndexOf(const QString& aID, int aPageSize) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i]->ID == aID)
-            return aPageSize > 0 ? int(i) / aPageSize : 0;
+    for (int i = 0; i < FItems.Count(); ++i)
+        if (FItems.At(i)->ID == aID)
+            return aPageSize > 0 ? i / aPageSize : 0;
     return -1;
 }
 
@@ -1479,15 +1472,8 @@ int TLinkwareProjects::GetPageEnd() const
 
 void TLinkwareProjects::AddItems(const plat::JsonArray* aItems)
 {
-    if (!aItems)
-        return;
-    for (int i = 0; i < aItems->count(); ++i) {
-        auto p = std::make_unique<TLinkwareProject>(UserID(), Token(), AfterExecute, OnError);
-        p->LoadFromResponse(aItems->at(i));
-        p->SetIndex(i);
-        if (p->Matches(FSearchString, SearchOperator))
-            FItems.push_back(std::move(p));
-    }
+    FItems.AddFrom(aItems, *this, {},
+                   [this](const TLinkwareProject& p) { return p.Matches(FSearchString, SearchOperator); });
 }
 
 void TLinkwareProjects::LoadFromResponse(const plat::JsonValue& aJson)
@@ -1517,21 +1503,15 @@ void TLinkwareProjects::fromJsonObject(const plat::JsonObject& o)
             if (const plat::JsonObject* po = v.toObject()) {
                 auto p = std::make_unique<TLinkwareProject>(QString(), QString(), AfterExecute, OnError);
                 p->fromJsonObject(*po);
-                FItems.push_back(std::move(p));
+                FItems.Add(std::move(p));
             }
 }
 
 void TLinkwareProjects::AssignTo(TLinkwareAPIBaseClass& aDest) const
 {
     TLinkwarePagedAPI::AssignTo(aDest);
-    if (auto* d = dynamic_cast<TLinkwareProjects*>(&aDest)) {
-        d->ClearItems();
-        for (const auto& p : FItems) {
-            auto copy = std::make_unique<TLinkwareProject>(d->UserID(), d->Token(), d->AfterExecute, d->OnError);
-            copy->Assign(*p);
-            d->FItems.push_back(std::move(copy));
-        }
-    }
+    if (auto* d = dynamic_cast<TLinkwareProjects*>(&aDest))
+        d->FItems.CopyFrom(FItems, *d);
 }
 
 // ---- Label-set list ----
@@ -1559,13 +1539,6 @@ bool TLinkwareLabelsets::Get(const QString& aUserId, const QString& aRememberTok
     return ExecuteGet();
 }
 
-TLinkwareLabelSet* TLinkwareLabelsets::GetItem(int i) const
-{
-    if (i < 0 || i >= GetCount())
-        raiseRange();
-    return FItems[size_t(i)].get();
-}
-
 TLinkwareLabelSet* TLinkwareLabelsets::Find(const QString& aID) const
 {
     for (const auto& s : FItems)
@@ -1576,9 +1549,9 @@ TLinkwareLabelSet* TLinkwareLabelsets::Find(const QString& aID) const
 
 int TLinkwareLabelsets::PageIndexOf(const QString& aID, int aPageSize) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i]->ID == aID)
-            return aPageSize > 0 ? int(i) / aPageSize : 0;
+    for (int i = 0; i < FItems.Count(); ++i)
+        if (FItems.At(i)->ID == aID)
+            return aPageSize > 0 ? i / aPageSize : 0;
     return -1;
 }
 
@@ -1597,27 +1570,15 @@ void TLinkwareLabelsets::LoadFromResponse(const plat::JsonValue& aJson)
 {
     const plat::JsonObject* answer = aJson.toObject();
     ReadPage(answer);
-    if (const plat::JsonArray* items = answer->getArray(QStringLiteral("items")))
-        for (int i = 0; i < items->count(); ++i) {
-            auto s = std::make_unique<TLinkwareLabelSet>(UserID(), Token(), AfterExecute, OnError);
-            s->LoadFromResponse(items->at(i));
-            s->SetIndex(i);
-            FItems.push_back(std::move(s));
-        }
+    FItems.AddFrom(answer->getArray(QStringLiteral("items")), *this);
     UpdateMaxPageCount();
 }
 
 void TLinkwareLabelsets::AssignTo(TLinkwareAPIBaseClass& aDest) const
 {
     TLinkwarePagedAPI::AssignTo(aDest);
-    if (auto* d = dynamic_cast<TLinkwareLabelsets*>(&aDest)) {
-        d->ClearItems();
-        for (const auto& s : FItems) {
-            auto copy = std::make_unique<TLinkwareLabelSet>(d->UserID(), d->Token(), d->AfterExecute, d->OnError);
-            copy->Assign(*s);
-            d->FItems.push_back(std::move(copy));
-        }
-    }
+    if (auto* d = dynamic_cast<TLinkwareLabelsets*>(&aDest))
+        d->FItems.CopyFrom(FItems, *d);
 }
 
 // ---- Lists fetched at once ----
@@ -1655,28 +1616,11 @@ bool TLinkwareLabels::Get(const QString& aUserId, const QString& aRememberToken)
     setAuthentication(aUserId, aRememberToken);
     ClearQueryParams();
     SetRequestSegments({QStringLiteral("labelsets"), LabelsetID, QStringLiteral("labels")});
-    FLabels.clear();
+    FLabels.Clear();
     if (Expanded)
         SetParam(QStringLiteral("format"), QStringLiteral("min"));
     LabelsCount = 0;
     return ExecuteGet();
-}
-
-TLinkwareLabel* TLinkwareLabels::GetLabel(int i) const
-{
-    if (i < 0 || i >= GetCount())
-        raiseRange();
-    return FLabels[size_t(i)].get();
-}
-
-QString TLinkwareLabels::GetItemText(int i) const
-{
-    return GetLabel(i)->Name;
-}
-
-TLinkwareAPIBaseClass* TLinkwareLabels::GetItemObject(int i) const
-{
-    return GetLabel(i);
 }
 
 void TLinkwareLabels::LoadFromResponse(const plat::JsonValue& aJson)
@@ -1686,20 +1630,15 @@ void TLinkwareLabels::LoadFromResponse(const plat::JsonValue& aJson)
         return;
     const plat::JsonArray* items = answer->getArray(Expanded ? QStringLiteral("items") : QStringLiteral("labels"));
     LabelsCount = items ? items->count() : 0;
-    if (!items)
-        return;
-    for (int i = 0; i < items->count(); ++i) {
-        auto l = std::make_unique<TLinkwareLabel>(UserID(), Token(), AfterExecute, OnError);
-        const plat::JsonValue& v = items->at(i);
+    // Plain answers list the names alone.
+    FLabels.AddFrom(items, *this, [this](TLinkwareLabel& l, const plat::JsonValue& v) {
         if (Expanded)
-            l->LoadFromResponse(v);
+            l.LoadFromResponse(v);
         else if (v.isString())
-            l->Name = v.toString();
+            l.Name = v.toString();
         else if (v.isNumber())
-            l->Name = v.isInt() ? QString::number(v.toInt64()) : QString::number(v.toDouble(), 'g', 15);
-        l->SetIndex(i);
-        FLabels.push_back(std::move(l));
-    }
+            l.Name = v.isInt() ? QString::number(v.toInt64()) : QString::number(v.toDouble(), 'g', 15);
+    });
 }
 
 void TLinkwareLabels::AssignTo(TLinkwareAPIBaseClass& aDest) const
@@ -1708,12 +1647,7 @@ void TLinkwareLabels::AssignTo(TLinkwareAPIBaseClass& aDest) const
     if (auto* d = dynamic_cast<TLinkwareLabels*>(&aDest)) {
         d->LabelsCount = LabelsCount;
         d->Expanded = Expanded;
-        d->FLabels.clear();
-        for (const auto& l : FLabels) {
-            auto copy = std::make_unique<TLinkwareLabel>(d->UserID(), d->Token(), d->AfterExecute, d->OnError);
-            copy->Assign(*l);
-            d->FLabels.push_back(std::move(copy));
-        }
+        d->FLabels.CopyFrom(FLabels, *d);
     }
 }
 
@@ -1724,53 +1658,21 @@ bool TLinkwareAssets::Get(const QString& aUserId, const QString& aRememberToken)
     setAuthentication(aUserId, aRememberToken);
     ClearQueryParams();
     SetRequestSegments({QStringLiteral("equipment")});
-    FAssets.clear();
+    FAssets.Clear();
     return ExecuteGet();
-}
-
-TLinkwareAsset* TLinkwareAssets::GetAsset(int i) const
-{
-    if (i < 0 || i >= GetCount())
-        raiseRange();
-    return FAssets[size_t(i)].get();
-}
-
-QString TLinkwareAssets::GetItemText(int i) const
-{
-    return GetAsset(i)->Model;
-}
-
-TLinkwareAPIBaseClass* TLinkwareAssets::GetItemObject(int i) const
-{
-    return GetAsset(i);
 }
 
 void TLinkwareAssets::LoadFromResponse(const plat::JsonValue& aJson)
 {
     const plat::JsonObject* answer = aJson.toObject();
-    const plat::JsonArray* items = answer ? answer->getArray(QStringLiteral("items")) : nullptr;
-    if (!items)
-        return;
-    for (int i = 0; i < items->count(); ++i) {
-        auto a = std::make_unique<TLinkwareAsset>(UserID(), Token(), AfterExecute, OnError, UserAgent());
-        a->LoadFromResponse(items->at(i));
-        a->SetIndex(i);
-        FAssets.push_back(std::move(a));
-    }
+    FAssets.AddFrom(answer ? answer->getArray(QStringLiteral("items")) : nullptr, *this);
 }
 
 void TLinkwareAssets::AssignTo(TLinkwareAPIBaseClass& aDest) const
 {
     TLinkwarePagedAPI::AssignTo(aDest);
-    if (auto* d = dynamic_cast<TLinkwareAssets*>(&aDest)) {
-        d->FAssets.clear();
-        for (const auto& a : FAssets) {
-            auto copy = std::make_unique<TLinkwareAsset>(d->UserID(), d->Token(), d->AfterExecute, d->OnError,
-                                                         d->UserAgent());
-            copy->Assign(*a);
-            d->FAssets.push_back(std::move(copy));
-        }
-    }
+    if (auto* d = dynamic_cast<TLinkwareAssets*>(&aDest))
+        d->FAssets.CopyFrom(FAssets, *d);
 }
 
 // ---- Containers ----

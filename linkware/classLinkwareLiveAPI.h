@@ -433,6 +433,63 @@ public:
 
 // ---- Paged lists ----
 
+// The records a list owns, in answer order, each made with the list's
+// credentials, events and user agent.
+template <class T>
+class TLinkwareRecords {
+public:
+    int Count() const { return int(FItems.size()); }
+    // Raises ELinkwareRangeError outside the list.
+    T* At(int i) const
+    {
+        if (i < 0 || i >= Count())
+            throw ELinkwareRangeError(QStringLiteral("Argument out of range"));
+        return FItems[size_t(i)].get();
+    }
+    void Clear() { FItems.clear(); }
+    static std::unique_ptr<T> NewFor(const TLinkwareAPIBaseClass& owner)
+    {
+        return std::make_unique<T>(owner.UserID(), owner.Token(), owner.AfterExecute, owner.OnError,
+                                   owner.UserAgent());
+    }
+    // One record per element, read by read (LoadFromResponse when empty),
+    // numbered by its position; keep decides which stay.
+    void AddFrom(const plat::JsonArray* items, const TLinkwareAPIBaseClass& owner,
+                 const std::function<void(T&, const plat::JsonValue&)>& read = {},
+                 const std::function<bool(const T&)>& keep = {})
+    {
+        if (!items)
+            return;
+        for (int i = 0; i < items->count(); ++i) {
+            std::unique_ptr<T> r = NewFor(owner);
+            if (read)
+                read(*r, items->at(i));
+            else
+                r->LoadFromResponse(items->at(i));
+            r->SetIndex(i);
+            if (!keep || keep(*r))
+                FItems.push_back(std::move(r));
+        }
+    }
+    void Add(std::unique_ptr<T> r) { FItems.push_back(std::move(r)); }
+    // Copies of source's records, made for owner.
+    void CopyFrom(const TLinkwareRecords& source, const TLinkwareAPIBaseClass& owner)
+    {
+        Clear();
+        for (const auto& r : source.FItems) {
+            std::unique_ptr<T> copy = NewFor(owner);
+            copy->Assign(*r);
+            FItems.push_back(std::move(copy));
+        }
+    }
+    typename std::vector<std::unique_ptr<T>>::const_iterator begin() const { return FItems.begin(); }
+    typename std::vector<std::unique_ptr<T>>::const_iterator end() const { return FItems.end(); }
+
+private:
+    std::vector<std::unique_ptr<T>> FItems;
+};
+
+
 class TLinkwarePagedAPI : public TLinkwareAPIBaseClass {
 public:
     using TLinkwareAPIBaseClass::TLinkwareAPIBaseClass;
@@ -487,9 +544,9 @@ public:
     TSearchOperator SearchOperator = soAnd;
 
     bool Get(const QString& aUserId = QString(), const QString& aRememberToken = QString()) override;
-    TLinkwareProject* GetItem(int i) const;
-    int GetCount() const override { return int(FItems.size()); }
-    void ClearItems() { FItems.clear(); }
+    TLinkwareProject* GetItem(int i) const { return FItems.At(i); }
+    int GetCount() const override { return FItems.Count(); }
+    void ClearItems() { FItems.Clear(); }
     TLinkwareProject* Find(const QString& aProjectID) const;
     int PageIndexOf(const QString& aID, int aPageSize) const;
     const QString& SearchString() const { return FSearchString; }
@@ -508,7 +565,7 @@ public:
 
 private:
     void AddItems(const plat::JsonArray* aItems);
-    std::vector<std::unique_ptr<TLinkwareProject>> FItems;
+    TLinkwareRecords<TLinkwareProject> FItems;
     QString FSearchString;
     TLinkwareProjectOrderBy FOrderby = pobUpdatedAtDESC;
 };
@@ -521,9 +578,9 @@ public:
     QString ProjectID;
 
     bool Get(const QString& aUserId = QString(), const QString& aRememberToken = QString()) override;
-    TLinkwareLabelSet* GetItem(int i) const;
-    int GetCount() const override { return int(FItems.size()); }
-    void ClearItems() { FItems.clear(); }
+    TLinkwareLabelSet* GetItem(int i) const { return FItems.At(i); }
+    int GetCount() const override { return FItems.Count(); }
+    void ClearItems() { FItems.Clear(); }
     TLinkwareLabelSet* Find(const QString& aID) const;
     int PageIndexOf(const QString& aID, int aPageSize) const;
     int GetPageStart() const override;
@@ -533,7 +590,7 @@ public:
     void AssignTo(TLinkwareAPIBaseClass& aDest) const override;
 
 private:
-    std::vector<std::unique_ptr<TLinkwareLabelSet>> FItems;
+    TLinkwareRecords<TLinkwareLabelSet> FItems;
 };
 
 // A list fetched at once, whose records the import model takes.
@@ -566,17 +623,17 @@ public:
     QString ProjectID;
 
     bool Get(const QString& aUserId = QString(), const QString& aRememberToken = QString()) override;
-    int GetCount() const override { return int(FLabels.size()); }
-    TLinkwareLabel* GetLabel(int i) const;
-    QString GetItemText(int i) const override;
-    TLinkwareAPIBaseClass* GetItemObject(int i) const override;
-    void Clear() override { FLabels.clear(); }
+    int GetCount() const override { return FLabels.Count(); }
+    TLinkwareLabel* GetLabel(int i) const { return FLabels.At(i); }
+    QString GetItemText(int i) const override { return GetLabel(i)->Name; }
+    TLinkwareAPIBaseClass* GetItemObject(int i) const override { return GetLabel(i); }
+    void Clear() override { FLabels.Clear(); }
 
     void LoadFromResponse(const plat::JsonValue& aJson) override;
     void AssignTo(TLinkwareAPIBaseClass& aDest) const override;
 
 private:
-    std::vector<std::unique_ptr<TLinkwareLabel>> FLabels;
+    TLinkwareRecords<TLinkwareLabel> FLabels;
 };
 
 class TLinkwareAssets : public TLinkwareBaseList {
@@ -585,17 +642,17 @@ public:
     ~TLinkwareAssets() override;
 
     bool Get(const QString& aUserId = QString(), const QString& aRememberToken = QString()) override;
-    int GetCount() const override { return int(FAssets.size()); }
-    TLinkwareAsset* GetAsset(int i) const;
-    QString GetItemText(int i) const override;
-    TLinkwareAPIBaseClass* GetItemObject(int i) const override;
-    void Clear() override { FAssets.clear(); }
+    int GetCount() const override { return FAssets.Count(); }
+    TLinkwareAsset* GetAsset(int i) const { return FAssets.At(i); }
+    QString GetItemText(int i) const override { return GetAsset(i)->Model; }
+    TLinkwareAPIBaseClass* GetItemObject(int i) const override { return GetAsset(i); }
+    void Clear() override { FAssets.Clear(); }
 
     void LoadFromResponse(const plat::JsonValue& aJson) override;
     void AssignTo(TLinkwareAPIBaseClass& aDest) const override;
 
 private:
-    std::vector<std::unique_ptr<TLinkwareAsset>> FAssets;
+    TLinkwareRecords<TLinkwareAsset> FAssets;
 };
 
 // One fetched list per data line of the browse window (entries may be empty).
