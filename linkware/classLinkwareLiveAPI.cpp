@@ -7,6 +7,7 @@
 #include "platform/rtl/Format.h"
 
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -223,9 +224,12 @@ plat::TDateTime JsonDateTime(const plat::JsonObject& o, const QString& key)
     const plat::JsonValue* v = o.find(key);
     if (!v || !v->isString())
         return 0;
-    const QString s = v->toString().trimmed();
+    QString s = v->toString().trimmed();
     if (s.isEmpty())
         return 0;
+    // Fractions finer than milliseconds are dropped: Qt reads three digits.
+    static const QRegularExpression fine(QStringLiteral("(\\.\\d{3})\\d+"));
+    s.replace(fine, QStringLiteral("\\1"));
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODate);

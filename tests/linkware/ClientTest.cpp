@@ -221,6 +221,33 @@ TEST_F(ClientOffline, ConnectionSettings)
     EXPECT_EQ(persona.Password, "tok");
 }
 
+TEST_F(ClientOffline, DateTimesOfAnswersBecomeLocalTime)
+{
+    const QDateTime utc(QDate(2024, 3, 5), QTime(10, 30), Qt::UTC);
+    const std::pair<const char*, QDateTime> cases[] = {
+        {R"({"t":"2024-03-05T10:30:00Z"})", utc},
+        {R"({"t":"2024-03-05T12:30:00+02:00"})", utc},
+        {R"({"t":"2024-03-05T10:30:00.123456Z"})", utc.addMSecs(123)},
+        {R"({"t":"2024-03-05"})", QDate(2024, 3, 5).startOfDay()},
+        {R"({"t":""})", QDateTime()},
+        {R"({"t":null})", QDateTime()},
+        {R"({"t":"yesterday"})", QDateTime()},
+        {R"({})", QDateTime()},
+    };
+    for (const auto& [json, expected] : cases) {
+        const plat::TDateTime dt = JsonDateTime(plat::JsonObject::parse(QString::fromUtf8(json)), "t");
+        if (!expected.isValid())
+            EXPECT_EQ(dt, 0) << json;
+        else
+            EXPECT_EQ(plat::ToQDateTime(dt).toUTC(), expected.toUTC()) << json;
+    }
+    EXPECT_TRUE(DateTimeToJson(0).isNull());
+    const plat::TDateTime now = plat::Now();
+    plat::JsonObject o;
+    o.add("t", DateTimeToJson(now));
+    EXPECT_NEAR(JsonDateTime(o, "t"), now, 1.0 / plat::MSecsPerDay);
+}
+
 TEST_F(ClientOffline, JsonFormNeverHoldsTheToken)
 {
     TLinkwareCustomAPIRequest r(AcmeId, AcmeToken);

@@ -124,6 +124,7 @@ TEST_F(LoginWindow, ThePasswordShowsInClearForAtMost15Seconds)
     EXPECT_TRUE(dlg.btnShowPassword->isChecked());
     EXPECT_EQ(dlg.txtPassword->displayText(), "correct horse");
     EXPECT_EQ(dlg.tmrShowPassword->interval(), 15000);
+    shoot(dlg, "login-password-shown.png");
     fire(dlg.tmrShowPassword);
     EXPECT_EQ(dlg.txtPassword->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dlg.btnShowPassword->isChecked());
