@@ -195,7 +195,7 @@ void Form::SetModalResult(int r)
         m_modalResult = mrNone;
         return;
     }
-    done(r);
+    done(m_modalResult);
 }
 
 void Form::closeEvent(QCloseEvent* e)
@@ -214,8 +214,10 @@ void Form::closeEvent(QCloseEvent* e)
 void Form::reject()
 {
     // Escape: the cancel button's result, if there is a cancel button.
-    for (Button* b : findChildren<Button*>())
-        if (b->IsCancel() && b->isVisible() && b->isEnabled()) {
+    // Button has no meta-object of its own: findChildren<Button*> would
+    // also hand out plain push buttons.
+    for (QPushButton* p : findChildren<QPushButton*>())
+        if (auto* b = dynamic_cast<Button*>(p); b && b->IsCancel() && b->isVisible() && b->isEnabled()) {
             b->click();
             return;
         }

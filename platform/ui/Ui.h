@@ -100,6 +100,9 @@ public:
 protected:
     // False refuses to close (the window stays).
     virtual bool CloseQuery() { return true; }
+    // From a close query that agrees: the result the window closes with
+    // instead of the one asked for.
+    void OverrideModalResult(int r) { m_modalResult = r; }
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     void resizeEvent(QResizeEvent* e) override;
