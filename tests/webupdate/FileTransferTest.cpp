@@ -1,0 +1,167 @@
+// The chunked download against the stand-in service: resume, chunk checks,
+// the whole-file digest and the saved state.
+#include "tests/webupdate/WebUpdateFixture.h"
+#include "webupdate/ConWebUpdate.h"
+
+#include <QJsonObject>
+
+namespace {
+
+constexpr qint64 kChunk = 32768;
+// A chunk on the wire: offset, length and check value, then the data.
+constexpr qint64 kWireChunk = 20 + kChunk;
+
+class FileDownload : public WebUpdateFixture {
+protected:
+    // A software entry for a served file, as the query lists it.
+    std::unique_ptr<TUpdateObject> listed(const QString& name, const QByteArray& content, const QString& md5 = QString())
+    {
+        auto e = TUpdateObject::CreateTyped(
+            0, QStringLiteral("update:%1:%2:5.2.1.31:%3").arg(content.size()).arg(md5.isEmpty() ? md5Hex(content) : md5, name));
+        EXPECT_TRUE(e);
+        if (e)
+            e->SetIdx(1);
+        return e;
+    }
+    // One attempt: the request, its header and the chunks.
+    bool attempt(TWebUpdate& t)
+    {
+        t.SetURL(t.DownloadAddress(*t.UpdateObject()));
+        if (t.DoReadHead() > 200)
+            return false;
+        const bool ok = t.DoGetFile();
+        t.ResetHttpClient();
+        return ok;
+    }
+    QList<qint64> offsets()
+    {
+        QList<qint64> out;
+        for (const QJsonValue& v : server->Requests(QStringLiteral("SoftwareDownloadFile.php")))
+            out << qint64(v.toObject().value(QStringLiteral("byteoffset")).toDouble());
+        return out;
+    }
+    static qint64 savedReceived()
+    {
+        return ReadRegString(0, QStringLiteral("WebUpdate\\update1"), QStringLiteral("Received")).toLongLong();
+    }
+};
+
+TEST_F(FileDownload, EveryFaultLeavesFileAndStateAtTheLastGoodChunkAndTheNextAttemptResumesThere)
+{
+    // 300000 bytes: nine whole chunks and one of 5088 bytes.
+    const QByteArray content = makeServedFile(QStringLiteral("Setup1.run"), 300000);
+    struct Case {
+        const char* name;
+        const char* faults;
+        qint64 kept;        // bytes of the file after the attempt
+        bool retry;
+        const char* line;   // in the log
+    } cases[] = {
+        {"corrupt chunk", R"([{"kind":"corrupt","chunk":3}])", 3 * kChunk, true,
+         ">< CRC32 checksum comparison failed - 32768 bytes of data not intact at offs 98304 "},
+        {"wrong check value", R"([{"kind":"badcheck","chunk":0}])", 0, true, ">< CRC32 checksum comparison failed"},
+        {"missing check value", R"([{"kind":"zerocheck","chunk":2}])", 2 * kChunk, true,
+         ">< CRC32 checksum data not received"},
+        {"chunk for another place", R"([{"kind":"offset","chunk":4}])", 4 * kChunk, true,
+         ">< Offset 00028000 found - 00020000 expected"},
+        {"wrong first offset", R"([{"kind":"offset","chunk":0}])", 0, true,
+         ">< Offset 00008000 found - 00000000 expected"},
+        {"no more for now", R"([{"kind":"zerolen","chunk":5}])", 5 * kChunk, false, nullptr},
+        {"connection cut", R"([{"kind":"cut","at":60122}])", kChunk, true, " data bytes read - 32Kb expected"},
+        {"cut inside a field", R"([{"kind":"cut","at":65584}])", 2 * kChunk, true, ">< 6 bytes read -  8 expected"},
+        {"stalled", R"([{"kind":"stall","at":98384,"seconds":3}])", 3 * kChunk, true, ">< 6 bytes read -  8 expected"},
+        {"corrupt file", R"([{"kind":"flip","at":1000}])", 0, true,
+         ">< MD5 checksum comparison failed - downloaded file is corrupted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->Reset());
+        ASSERT_TRUE(server->SetFaults(c.faults));
+        log.clear();
+        {
+            TWebUpdate t;
+            prepare(t);
+            auto e = listed(QStringLiteral("Setup1.run"), content);
+            QFile::remove(e->FullName());
+            e->SaveState();
+            WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdDownCount"), QStringLiteral("1"));
+            t.SetUpdateObject(*e);
+            EXPECT_FALSE(attempt(t));
+            EXPECT_EQ(t.GetRetry(), c.retry);
+            EXPECT_EQ(t.UpdateObject()->Received(), c.kept);
+            EXPECT_EQ(savedReceived(), c.kept);
+            // After a digest failure the file is whole but counts nothing.
+            if (QByteArray(c.name) != "corrupt file") {
+                EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content.left(c.kept));
+            }
+            if (c.line) {
+                EXPECT_TRUE(logHas(QLatin1String(c.line))) << logText().toStdString();
+            }
+        }
+        // The pending entry as the next check reads it back resumes at what was kept.
+        {
+            TWebUpdate t;
+            prepare(t);
+            ASSERT_EQ(t.FileCount(), 1);
+            EXPECT_EQ(t.getObj(0)->Received(), c.kept);
+            t.SetUpdateObject(*t.getObj(0));
+            EXPECT_TRUE(attempt(t)) << logText().toStdString();
+            EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content);
+            EXPECT_EQ(savedReceived(), content.size());
+        }
+        EXPECT_EQ(offsets(), (QList<qint64>{0, c.kept}));
+    }
+}
+
+TEST_F(FileDownload, ACompleteFileReadsNoChunkAndIsChecked)
+{
+    const QByteArray content = makeServedFile(QStringLiteral("Setup2.run"), 70000);
+    for (const bool intact : {true, false}) {
+        TWebUpdate t;
+        prepare(t);
+        auto e = listed(QStringLiteral("Setup2.run"), content);
+        QByteArray disk = content;
+        if (!intact)
+            disk[100] = char(disk[100] ^ 1);
+        ASSERT_TRUE(writeFile(e->FullName(), disk));
+        e->SetReceived(e->Size());
+        t.SetUpdateObject(*e);
+        EXPECT_EQ(attempt(t), intact);
+        EXPECT_EQ(t.UpdateObject()->Received(), intact ? e->Size() : 0);
+    }
+}
+
+TEST_F(FileDownload, AFileThatCannotBeCreatedFailsWithoutARepeat)
+{
+    const QByteArray content = makeServedFile(QStringLiteral("Setup3.run"), 1000);
+    TWebUpdate t;
+    prepare(t);
+    auto e = listed(QStringLiteral("Setup3.run"), content);
+    ASSERT_TRUE(QDir().mkpath(e->FullName())); // a folder where the file should be
+    t.SetUpdateObject(*e);
+    EXPECT_FALSE(attempt(t));
+    EXPECT_FALSE(t.GetRetry());
+    EXPECT_TRUE(logHas(QStringLiteral(">< Unable to create update file ")));
+}
+
+TEST_F(FileDownload, LargeFileIn32KChunks)
+{
+    const QByteArray content = makeServedFile(QStringLiteral("Setup64.run"), 64ll << 20, 7);
+    TWebUpdate t;
+    prepare(t);
+    t.SetDebugLevel(TraceNone);
+    auto e = listed(QStringLiteral("Setup64.run"), content);
+    t.SetUpdateObject(*e);
+    int progress = 0;
+    t.SetOnProgress([&](TUpdateObject*) { ++progress; });
+    EXPECT_TRUE(attempt(t)) << logText().toStdString();
+    EXPECT_EQ(progress, 2048 + 1);
+    EXPECT_TRUE(readAll(t.UpdateObject()->FullName()) == content);
+    EXPECT_EQ(savedReceived(), content.size());
+    const QJsonArray requests = server->Requests(QStringLiteral("SoftwareDownloadFile.php"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].toObject().value(QStringLiteral("query")).toObject().value(QStringLiteral("buffersize")),
+              QStringLiteral("32768"));
+}
+
+} // namespace
