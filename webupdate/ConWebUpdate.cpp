@@ -213,7 +213,8 @@ bool TWebUpdate::Download()
             const int64_t before = e.Received();
             SetURL(DownloadAddress(e));
             const int status = DoReadHead();
-            if (status <= 200) {
+            const bool answered = status <= 200;
+            if (answered) {
                 ok = DoGetFile();
                 failedHeaders = 0;
             } else {
@@ -226,7 +227,7 @@ bool TWebUpdate::Download()
             if (e.Received() > before) {
                 fruitless = 0;
                 delay = FPolicy.FirstDelayMs;
-            } else if (++fruitless >= FPolicy.MaxFruitlessAttempts) {
+            } else if (answered && ++fruitless >= FPolicy.MaxFruitlessAttempts) {
                 Log(QStringLiteral(">< Giving up on %1 after %2 attempts without progress").arg(e.FileName()).arg(fruitless),
                     TraceNone);
                 break;
@@ -252,6 +253,9 @@ bool TWebUpdate::Execute()
     FDownloadedFile.clear();
     bool result = Query();
     if (result) {
+        // Stored before the first chunk: a check that ends in the middle of
+        // a download (the program ends, the tool is killed) resumes there.
+        SavePending();
         for (auto& entry : FUpdFiles) {
             FDoing = updDownload;
             SetUpdateObject(*entry);

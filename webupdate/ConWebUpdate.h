@@ -8,10 +8,12 @@
 // growing pause between attempts; a query has an overall time-out.
 #include "webupdate/ConFileTransfer.h"
 
+#include <atomic>
+
 enum TWebUpdateDoing { updNone, updIdle, updQuery, updDownload };
 
 struct TRetryPolicy {
-    int MaxFruitlessAttempts = 8; // attempts in a row that added nothing
+    int MaxFruitlessAttempts = 8; // answered attempts in a row that added nothing
     int FirstDelayMs = 1000;      // pause before the second attempt, doubling
     int MaxDelayMs = 30000;
     int QueryTimeoutMs = 60000;   // the whole inventory answer
@@ -63,7 +65,7 @@ private:
     // Waits ms while the thread's events run, unless Abort is set.
     void Pause(int ms);
 
-    TWebUpdateDoing FDoing = updNone;
+    std::atomic<TWebUpdateDoing> FDoing{updNone}; // watched by the GUI thread
     QString FDownloadedFile;
     TUpdateObjectList FUpdFiles;
     TRetryPolicy FPolicy;

@@ -86,8 +86,9 @@ TfrmUpdateSettings::TfrmUpdateSettings(QWidget* parent) : TBaseForm(parent)
     btnCancel->OnClick = [this] { btnCancelClick(); };
     TBtnImageChanger::SetButtonGlyph(btnOk, 34);
     TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
-    for (plat::Button* b : {btnOk, btnCancel})
-        b->setGeometry(0, px(5), px(100), px(32));
+    // Their order left to right is the order of their first places.
+    btnOk->setGeometry(px(10), px(5), px(100), px(32));
+    btnCancel->setGeometry(px(200), px(5), px(100), px(32));
 
     setTabOrder(cboLog, cboPtype);
     setTabOrder(cboPtype, ProxyServer);

@@ -121,7 +121,11 @@ class State:
         taken = []
         with self.lock:
             for f in self.faults:
-                if f.get("script", "download") == script and f.get("times", 1) > 0:
+                if f.get("script", "download") != script:
+                    continue
+                if f.get("after", 0) > 0:
+                    f["after"] -= 1
+                elif f.get("times", 1) > 0:
                     f["times"] = f.get("times", 1) - 1
                     taken.append(dict(f))
         return taken
@@ -141,7 +145,7 @@ class Fault:
     "reason"), noheader (close without an answer), silent (no answer for
     "seconds"), lower (header names in lower case). Each applies to the
     next "times" (default 1) requests of its "script" ("download" by
-    default, or "query")."""
+    default, or "query") once "after" (default 0) requests have passed."""
 
 
 class ServiceHandler(BaseHTTPRequestHandler):
