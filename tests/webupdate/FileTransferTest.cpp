@@ -4,6 +4,7 @@
 #include "webupdate/ConWebUpdate.h"
 
 #include <QJsonObject>
+#include <QThread>
 
 namespace {
 
@@ -152,8 +153,13 @@ TEST_F(FileDownload, LargeFileIn32KChunks)
     t.SetDebugLevel(TraceNone);
     auto e = listed(QStringLiteral("Setup64.run"), content);
     t.SetUpdateObject(*e);
+    // A slow start: the service sends on meanwhile, more than the input
+    // buffer holds, and nothing of it may be lost.
     int progress = 0;
-    t.SetOnProgress([&](TUpdateObject*) { ++progress; });
+    t.SetOnProgress([&](TUpdateObject*) {
+        if (++progress == 1)
+            QThread::msleep(200);
+    });
     EXPECT_TRUE(attempt(t)) << logText().toStdString();
     EXPECT_EQ(progress, 2048 + 1);
     EXPECT_TRUE(readAll(t.UpdateObject()->FullName()) == content);

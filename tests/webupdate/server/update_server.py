@@ -24,6 +24,7 @@ import argparse
 import base64
 import hashlib
 import json
+import mmap
 import os
 import select
 import shutil
@@ -36,6 +37,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 LOOPBACK = "127.0.0.1"
@@ -88,7 +90,7 @@ _memo_lock = threading.Lock()
 
 def chunk_check(data):
     # Chunks repeat in the large test files: pure Python needs the memo.
-    key = (hash(data), len(data), data[:32])
+    key = (zlib.crc32(data), len(data), bytes(data[:32]))
     with _memo_lock:
         hit = _memo.get(key)
     if hit is None:
@@ -286,16 +288,18 @@ class ServiceHandler(BaseHTTPRequestHandler):
         self.send_answer(entry, name, body, faults)
 
     def build_answer(self, path, offset, bufsize, faults):
+        """The answer as a list of pieces: chunk fields and views into the
+        file's content, so that a large answer is never copied whole."""
         with open(path, "rb") as fh:
-            fh.seek(offset)
-            content = fh.read()
+            size = os.fstat(fh.fileno()).st_size
+            mapped = mmap.mmap(fh.fileno(), 0, access=mmap.ACCESS_READ) if size else b""
+        content = memoryview(mapped)[offset:]
         flips = [f["at"] - offset for f in faults if f["kind"] == "flip" and 0 <= f["at"] - offset < len(content)]
         if flips:
-            content = bytearray(content)
+            changed = bytearray(content)
             for at in flips:
-                content[at] ^= 0x01
-            content = bytes(content)
-        content = memoryview(content)
+                changed[at] ^= 0x01
+            content = memoryview(bytes(changed))
         by_chunk = {}
         for f in faults:
             if "chunk" in f:
@@ -305,7 +309,7 @@ class ServiceHandler(BaseHTTPRequestHandler):
         pos = 0
         index = 0
         while pos < len(content):
-            data = content[pos:pos + bufsize].tobytes()
+            data = content[pos:pos + bufsize]
             check = chunk_check(data)
             kinds = by_chunk.get(index, [])
             off, length = offset + pos, len(data)
@@ -319,32 +323,45 @@ class ServiceHandler(BaseHTTPRequestHandler):
             if "offset" in kinds:
                 off += 0x8000
             if "corrupt" in kinds:
-                data = bytes([data[0] ^ 0xFF]) + data[1:]
+                data = bytes([data[0] ^ 0xFF]) + data[1:].tobytes()
             pieces.append(b"%08X%04X%08X" % (off, length, check))
             pieces.append(data)
             pos += length
             index += 1
-        return b"".join(pieces)
+        return pieces
 
-    def send_answer(self, entry, name, body, faults):
+    def send_answer(self, entry, name, pieces, faults):
         lower = any(f["kind"] == "lower" for f in faults)
         cut = [f for f in faults if f["kind"] in ("cut", "stall")]
+        total = sum(len(p) for p in pieces)
         entry["status"] = 200
-        entry["size"] = len(body)
+        entry["size"] = total
         self.state.record(entry)
 
         self.send_response(200)
-        for k, v in (("Content-Type", "application/octet-stream"), ("Content-Length", str(len(body))),
+        for k, v in (("Content-Type", "application/octet-stream"), ("Content-Length", str(total)),
                      ("Content-Disposition", "attachment; filename=" + name)):
             self.send_header(k.lower() if lower else k, v)
         if cut:
             self.send_header("Connection", "close")
         self.end_headers()
-        view = memoryview(body)
+        # Written in batches of about 1 MiB, gathered in one reused buffer.
+        limit = max(0, min(total, cut[0].get("at", 0))) if cut else total
+        batch = bytearray()
+        sent = 0
+        for p in pieces:
+            if sent >= limit:
+                break
+            p = p[:limit - sent]
+            batch += p
+            sent += len(p)
+            if len(batch) >= (1 << 20):
+                self.wfile.write(batch)
+                batch.clear()
+        if batch:
+            self.wfile.write(batch)
+        self.wfile.flush()
         if cut:
-            at = max(0, min(len(body), cut[0].get("at", 0)))
-            self.wfile.write(view[:at])
-            self.wfile.flush()
             if cut[0]["kind"] == "stall":
                 time.sleep(cut[0].get("seconds", 5))
             self.close_connection = True
@@ -352,10 +369,6 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
-            return
-        step = 1 << 20
-        for i in range(0, len(body), step):
-            self.wfile.write(view[i:i + step])
 
 
 class ServiceServer(ThreadingHTTPServer):
