@@ -484,6 +484,15 @@ int TDataTransfer::DoReadHead()
     return ProcessHead();
 }
 
+bool TDataTransfer::AddressAnswers(const QString& url)
+{
+    TDataTransfer t;
+    t.SetURL(url);
+    const int status = t.DoReadHead();
+    t.EndTrans();
+    return status > 0 && status <= 200;
+}
+
 int TDataTransfer::ProcessHead()
 {
     if (GetAbort())

@@ -103,6 +103,9 @@ public:
     int DoReadHead();
     // The status of the answer header received (404 without one).
     int ProcessHead();
+    // Whether an address answers with success (the video menu's test of a
+    // link); any failure counts as no answer.
+    static bool AddressAnswers(const QString& url);
     // The parsing step of ProcessHead: the status and reason of the answer
     // and its header lines ("Name: value", one a line).
     int ProcessHeader(int status, const QString& reason, const QByteArray& headerLines);

@@ -219,6 +219,14 @@ TEST_F(TransferService, StatusComesFromTheAnswer)
     }
 }
 
+TEST_F(TransferService, AnAddressAnswersOnlyWithSuccess)
+{
+    EXPECT_TRUE(TDataTransfer::AddressAnswers(server->Base() + QStringLiteral("SoftwareUpdateQuery.php")));
+    EXPECT_FALSE(TDataTransfer::AddressAnswers(server->Base() + QStringLiteral("missing.html")));
+    EXPECT_FALSE(TDataTransfer::AddressAnswers(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())));
+    EXPECT_FALSE(TDataTransfer::AddressAnswers(QStringLiteral("not an address")));
+}
+
 TEST_F(TransferService, LowerCaseHeaderNamesCount)
 {
     ASSERT_TRUE(server->SetInventory("end\r\n"));
