@@ -47,72 +47,86 @@ protected:
     }
 };
 
-TEST_F(FileDownload, EveryFaultLeavesFileAndStateAtTheLastGoodChunkAndTheNextAttemptResumesThere)
+// One fault of the service in the first answer.
+struct FaultCase {
+    const char* name;
+    const char* faults;
+    qint64 kept;      // bytes of the file after the attempt
+    bool retry;
+    const char* line; // in the log
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
 {
-    // 300000 bytes: nine whole chunks and one of 5088 bytes.
-    const QByteArray content = makeServedFile(QStringLiteral("Setup1.run"), 300000);
-    struct Case {
-        const char* name;
-        const char* faults;
-        qint64 kept;        // bytes of the file after the attempt
-        bool retry;
-        const char* line;   // in the log
-    } cases[] = {
-        {"corrupt chunk", R"([{"kind":"corrupt","chunk":3}])", 3 * kChunk, true,
-         ">< CRC32 checksum comparison failed - 32768 bytes of data not intact at offs 98304 "},
-        {"wrong check value", R"([{"kind":"badcheck","chunk":0}])", 0, true, ">< CRC32 checksum comparison failed"},
-        {"missing check value", R"([{"kind":"zerocheck","chunk":2}])", 2 * kChunk, true,
-         ">< CRC32 checksum data not received"},
-        {"chunk for another place", R"([{"kind":"offset","chunk":4}])", 4 * kChunk, true,
-         ">< Offset 00028000 found - 00020000 expected"},
-        {"wrong first offset", R"([{"kind":"offset","chunk":0}])", 0, true,
-         ">< Offset 00008000 found - 00000000 expected"},
-        {"no more for now", R"([{"kind":"zerolen","chunk":5}])", 5 * kChunk, false, nullptr},
-        {"connection cut", R"([{"kind":"cut","at":60122}])", kChunk, true, " data bytes read - 32Kb expected"},
-        {"cut inside a field", R"([{"kind":"cut","at":65584}])", 2 * kChunk, true, ">< 6 bytes read -  8 expected"},
-        {"stalled", R"([{"kind":"stall","at":98384,"seconds":3}])", 3 * kChunk, true, ">< 6 bytes read -  8 expected"},
-        {"corrupt file", R"([{"kind":"flip","at":1000}])", 0, true,
-         ">< MD5 checksum comparison failed - downloaded file is corrupted"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(server->Reset());
-        ASSERT_TRUE(server->SetFaults(c.faults));
-        log.clear();
-        {
-            TWebUpdate t;
-            prepare(t);
-            auto e = listed(QStringLiteral("Setup1.run"), content);
-            QFile::remove(e->FullName());
-            e->SaveState();
-            WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdDownCount"), QStringLiteral("1"));
-            t.SetUpdateObject(*e);
-            EXPECT_FALSE(attempt(t));
-            EXPECT_EQ(t.GetRetry(), c.retry);
-            EXPECT_EQ(t.UpdateObject()->Received(), c.kept);
-            EXPECT_EQ(savedReceived(), c.kept);
-            // After a digest failure the file is whole but counts nothing.
-            if (QByteArray(c.name) != "corrupt file") {
-                EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content.left(c.kept));
-            }
-            if (c.line) {
-                EXPECT_TRUE(logHas(QLatin1String(c.line))) << logText().toStdString();
-            }
-        }
-        // The pending entry as the next check reads it back resumes at what was kept.
-        {
-            TWebUpdate t;
-            prepare(t);
-            ASSERT_EQ(t.FileCount(), 1);
-            EXPECT_EQ(t.getObj(0)->Received(), c.kept);
-            t.SetUpdateObject(*t.getObj(0));
-            EXPECT_TRUE(attempt(t)) << logText().toStdString();
-            EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content);
-            EXPECT_EQ(savedReceived(), content.size());
-        }
-        EXPECT_EQ(offsets(), (QList<qint64>{0, c.kept}));
-    }
+    *os << c.name;
 }
+
+// 300000 bytes: nine whole chunks and one of 5088 bytes. On the wire the
+// answer starts with 2 bytes, then each chunk takes 20 + its length.
+const FaultCase kFaults[] = {
+    {"corrupt chunk", R"([{"kind":"corrupt","chunk":3}])", 3 * kChunk, true,
+     ">< CRC32 checksum comparison failed - 32768 bytes of data not intact at offs 98304 "},
+    {"wrong check value", R"([{"kind":"badcheck","chunk":0}])", 0, true, ">< CRC32 checksum comparison failed"},
+    {"missing check value", R"([{"kind":"zerocheck","chunk":2}])", 2 * kChunk, true,
+     ">< CRC32 checksum data not received"},
+    {"chunk for another place", R"([{"kind":"offset","chunk":4}])", 4 * kChunk, true,
+     ">< Offset 00028000 found - 00020000 expected"},
+    {"wrong first offset", R"([{"kind":"offset","chunk":0}])", 0, true, ">< Offset 00008000 found - 00000000 expected"},
+    {"no more for now", R"([{"kind":"zerolen","chunk":5}])", 5 * kChunk, false, nullptr},
+    {"connection cut", R"([{"kind":"cut","at":60122}])", kChunk, true, " data bytes read - 32Kb expected"},
+    {"cut inside a field", R"([{"kind":"cut","at":65584}])", 2 * kChunk, true, ">< 6 bytes read -  8 expected"},
+    {"stalled", R"([{"kind":"stall","at":98384,"seconds":3}])", 3 * kChunk, true, ">< 6 bytes read -  8 expected"},
+    {"corrupt file", R"([{"kind":"flip","at":1000}])", 0, true,
+     ">< MD5 checksum comparison failed - downloaded file is corrupted"},
+};
+
+class DownloadFault : public FileDownload, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DownloadFault, LeavesFileAndStateAtTheLastGoodChunkAndTheNextAttemptResumesThere)
+{
+    const FaultCase& c = GetParam();
+    const QByteArray content = makeServedFile(QStringLiteral("Setup1.run"), 300000);
+    ASSERT_TRUE(server->SetFaults(c.faults));
+    {
+        TWebUpdate t;
+        prepare(t);
+        auto e = listed(QStringLiteral("Setup1.run"), content);
+        e->SaveState();
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdDownCount"), QStringLiteral("1"));
+        t.SetUpdateObject(*e);
+        EXPECT_FALSE(attempt(t));
+        EXPECT_EQ(t.GetRetry(), c.retry);
+        EXPECT_EQ(t.UpdateObject()->Received(), c.kept);
+        EXPECT_EQ(savedReceived(), c.kept);
+        // After a digest failure the file is whole but counts nothing.
+        if (QByteArray(c.name) != "corrupt file") {
+            EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content.left(c.kept));
+        }
+        if (c.line) {
+            EXPECT_TRUE(logHas(QLatin1String(c.line))) << logText().toStdString();
+        }
+    }
+    // The pending entry as the next check reads it back resumes at what was kept.
+    {
+        TWebUpdate t;
+        prepare(t);
+        ASSERT_EQ(t.FileCount(), 1);
+        EXPECT_EQ(t.getObj(0)->Received(), c.kept);
+        t.SetUpdateObject(*t.getObj(0));
+        EXPECT_TRUE(attempt(t)) << logText().toStdString();
+        EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content);
+        EXPECT_EQ(savedReceived(), content.size());
+    }
+    EXPECT_EQ(offsets(), (QList<qint64>{0, c.kept}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DownloadFault, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             std::string n;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 n += std::isalnum(uchar(*p)) ? *p : '_';
+                             return n;
+                         });
 
 TEST_F(FileDownload, ACompleteFileReadsNoChunkAndIsChecked)
 {

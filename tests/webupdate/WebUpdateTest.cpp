@@ -268,23 +268,18 @@ TEST_F(SoftwareUpdate, AStopRequestEndsTheWholeCheck)
                                                     "update:90000:%1:5.2.1.31:Second.run\r\nend\r\n")
                                          .arg(md5Hex(a))
                                          .toLatin1()));
-    ASSERT_TRUE(server->SetFaults(R"([{"kind":"stall","at":40000,"seconds":3}])"));
     TWebUpdate t;
     quick(t);
     t.SetVer(QStringLiteral("5.2.1.30"));
-    QThread* stopper = QThread::create([&t] {
-        while (t.Doing() != updDownload)
-            QThread::msleep(5);
-        QThread::msleep(100);
-        t.SetAbort(true);
+    // The owner asks to stop once the first chunk is in.
+    t.SetOnProgress([&t](TUpdateObject* e) {
+        if (e->Received() > 0)
+            t.SetAbort(true);
     });
-    stopper->start();
     EXPECT_FALSE(t.Execute());
-    stopper->wait();
-    delete stopper;
     EXPECT_EQ(requests("SoftwareDownloadFile.php"), 1) << "the second file is not started";
-    EXPECT_GT(t.getObj(0)->Received(), 0);
-    EXPECT_LT(t.getObj(0)->Received(), 90000);
+    EXPECT_EQ(t.getObj(0)->Received(), 32768);
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("WebUpdate\\update1"), QStringLiteral("Received")), QStringLiteral("32768"));
 }
 
 TEST_F(SoftwareUpdate, TheCheckRunsInAWorkerThreadAndThroughTheProxy)
