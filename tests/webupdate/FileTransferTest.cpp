@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QThread>
+#include <cstring>
 
 namespace {
 
@@ -162,6 +163,8 @@ TEST_F(FileDownload, AFileThatCannotBeCreatedFailsWithoutARepeat)
 TEST_F(FileDownload, LargeFileIn32KChunks)
 {
     const QByteArray content = makeServedFile(QStringLiteral("Setup64.run"), 64ll << 20, 7);
+    QTemporaryDir downloads(scratchTemplate());
+    TUpdateObject::SetDownloadFolder(downloads.path());
     TWebUpdate t;
     prepare(t);
     t.SetDebugLevel(TraceNone);
@@ -176,7 +179,12 @@ TEST_F(FileDownload, LargeFileIn32KChunks)
     });
     EXPECT_TRUE(attempt(t)) << logText().toStdString();
     EXPECT_EQ(progress, 2048 + 1);
-    EXPECT_TRUE(readAll(t.UpdateObject()->FullName()) == content);
+    QFile file(t.UpdateObject()->FullName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_EQ(file.size(), content.size());
+    const uchar* mapped = file.map(0, file.size());
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(std::memcmp(mapped, content.constData(), size_t(content.size())), 0);
     EXPECT_EQ(savedReceived(), content.size());
     const QJsonArray requests = server->Requests(QStringLiteral("SoftwareDownloadFile.php"));
     ASSERT_EQ(requests.size(), 1);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,9 +82,18 @@ protected:
 // A sandbox with the stand-in update service, one per test suite.
 class WebUpdateFixture : public WebUpdateSandbox {
 protected:
+    // Memory-backed when there is room: large test files then never make
+    // the settings' writes wait for the disk.
+    static QString scratchTemplate(qint64 need = 512ll << 20)
+    {
+        const QStorageInfo shm(QStringLiteral("/dev/shm"));
+        if (shm.isValid() && shm.isReady() && shm.bytesAvailable() > need)
+            return QStringLiteral("/dev/shm/qv-webupdate-XXXXXX");
+        return QDir::tempPath() + QStringLiteral("/qv-webupdate-XXXXXX");
+    }
     static void SetUpTestSuite()
     {
-        serverRoot = std::make_unique<QTemporaryDir>();
+        serverRoot = std::make_unique<QTemporaryDir>(scratchTemplate());
         server = std::make_unique<qvtest::TestUpdateServer>();
         ASSERT_TRUE(server->Start(serverRoot->path())) << "the stand-in update service did not start";
     }
