@@ -1,6 +1,9 @@
 #include "document/DocumentHooks.h"
 
+#include "document/GraphicPool.h"
+#include "document/JobSet.h"
 #include "platform/vcl/Component.h"
+#include "printing/options/PrintServices.h"
 
 namespace {
 
@@ -9,10 +12,21 @@ TDocumentHooks defaults()
     TDocumentHooks h;
     h.TemplateMode = [] { return false; };
     h.IsLabelEditorCanvas = [](const plat::Canvas*) { return false; };
-    h.PrintCancelled = [] { return false; };
+    h.PrintCancelled = [] { return PrintCancelled.load(); };
     h.MuToUnits = [](int32_t mu) { return mu / 1000.0; };
-    h.GraphicExists = [](const QString&) { return false; };
-    h.CurrentJob = []() -> TJobAccess* { return nullptr; };
+    h.GraphicExists = [](const QString& name) {
+        const TGraphicPool* pool = CurrentGraphicPool();
+        return pool && pool->Exists(name);
+    };
+    h.CurrentJob = []() -> TJobAccess* { return CurrentJob(); };
+    // Outside template mode everything is drawn; the actions only narrow
+    // what template mode shows.
+    h.ShowTemplates = [] { return true; };
+    h.ShowCutTemplates = [] { return true; };
+    h.ShowUserTemplates = [] { return true; };
+    h.StartRow = [] { return 1; };
+    h.ProcessMessages = [] {};
+    h.ShowPrinterPage = [](ThermalPrinter*, const QString&) {};
     return h;
 }
 

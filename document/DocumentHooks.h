@@ -7,8 +7,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/gdi/Graphics.h"
+
 class TBrick;
 class TQzBaseField;
+class TJobInfo;
+class TTemplateSet;
+class TCounterSet;
+class TLabelset;
+class TGraphicPool;
+class ThermalPrinter;
 namespace plat {
 class Canvas;
 class Component;
@@ -61,6 +69,25 @@ public:
     virtual int32_t NumofUTLS() = 0;
     // The job information's ListDown flag.
     virtual bool ListDown() = 0;
+
+    // The parts of the job, as definitions and fields reach them (nullptr
+    // when the job has no such part).
+    virtual TJobInfo* GetJobInfo() { return nullptr; }
+    virtual TTemplateSet* GetTemplateSet() { return nullptr; }
+    virtual TCounterSet* GetCounterSet() { return nullptr; }
+    virtual TLabelset* GetLabelset() { return nullptr; }
+    virtual TGraphicPool* GetGraphicPool() { return nullptr; }
+    // The job has a template with a paper size.
+    virtual bool IsSet() { return false; }
+    // Marks the whole job altered (a picture taken into its pool).
+    virtual void MarkAltered() {}
+};
+
+// Colours a new list of one kind starts with.
+struct TListColours {
+    plat::Color bg = plat::clWhite;
+    plat::Color outline = plat::clBlack;
+    plat::Color text = plat::clBlack;
 };
 
 // Process-wide queries the windows, printing and the job register.
@@ -75,8 +102,28 @@ struct TDocumentHooks {
     std::function<double(int32_t mu)> MuToUnits;
     // The current graphic pool holds an image of that name.
     std::function<bool(const QString&)> GraphicExists;
-    // The current job (nullptr when none).
+    // The current job (nullptr when none); by default the current job set.
     std::function<TJobAccess*()> CurrentJob;
+
+    // Check states of the page view's actions "Show &Templates", "Sho&w Cut
+    // Templates" and "Show User Tem&plates".
+    std::function<bool()> ShowTemplates;
+    std::function<bool()> ShowCutTemplates;
+    std::function<bool()> ShowUserTemplates;
+    // The sheet row printing begins at, 1 for the first.
+    std::function<int()> StartRow;
+    // Handles pending window messages during long drawings. Whatever it runs
+    // may not free the job being drawn (see FreeJobSet).
+    std::function<void()> ProcessMessages;
+    // Diagnostic BITMAP: shows the thermal printer's current page image after
+    // a field was drawn; caption is "Definition.Field" and the printer adds
+    // where it printed to.
+    std::function<void(ThermalPrinter* printer, const QString& caption)> ShowPrinterPage;
+
+    // Colours of new cut-template, user-template and label lists.
+    TListColours CutListColours{plat::RGB(0xC0, 0xC0, 0xC0), plat::clBlack, plat::clBlack};
+    TListColours UserListColours{plat::Color(0xEEEEAF), plat::clBlack, plat::Color(0x800000)};
+    TListColours LabelListColours{plat::clWhite, plat::clBlack, plat::clBlack};
 };
 
 // The registered hooks; entries are never empty.

@@ -1,5 +1,6 @@
 #include "document/Fieldobj.h"
 
+#include "document/ListObj.h"
 #include "foundation/FieldDefs.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Format.h"
@@ -39,6 +40,8 @@ TQzBaseField::~TQzBaseField()
 
 void TQzBaseField::changed()
 {
+    if (isLoading())
+        return; // reading a file alters nothing
     Altered = true;
     if (MyFieldEditor)
         MyFieldEditor->SetField({nullptr, this});
@@ -172,14 +175,8 @@ int TQzBaseField::Print()
         cv.pen.Width = 1;
         cv.pen.PenColor = DocumentHooks().IsLabelEditorCanvas(&cv) ? plat::RGB(128, 128, 128) : plat::clWhite;
     }
-    if (Selected) {
-        cv.brush.Style = plat::bsSolid;
-        cv.brush.BrushColor = plat::RGB(128, 128, 128);
-        cv.FillRect({PX1 + 1, PY1 + 1, PX1 + 6, PY1 + 6});
-        cv.FillRect({PX2 - 5, PY1 + 1, PX2, PY1 + 6});
-        cv.FillRect({PX2 - 5, PY2 - 5, PX2, PY2});
-        cv.FillRect({PX1 + 1, PY2 - 5, PX1 + 6, PY2});
-    }
+    if (Selected)
+        PaintSelectionCorners(cv, {PX1, PY1, PX2, PY2});
     cv.RestoreDC(saved);
     return 0;
 }

@@ -44,6 +44,9 @@ public:
     virtual void SetmuHeight(int32_t v);
     // Stored mod 360 with the sign of the value (450 -> 90, -450 -> -90).
     void SetRotation(int32_t v);
+    // The rotation a drawing lends the field (its definition's), set and
+    // put back without marking the field altered.
+    void SetDrawingRotation(int32_t v) { FRotation = v; }
     void SetCounterName(const QString& v);
     void SetWheelName(const QString& v);
     void SetPosition(int32_t v);
@@ -81,7 +84,8 @@ public:
 
 protected:
     void assignTo(plat::Persistent& Dest) const override;
-    // Sets Altered and shows the field again in its open editor.
+    // Sets Altered and shows the field again in its open editor (not while
+    // the field is being read).
     void changed();
 
 private:

@@ -25,12 +25,6 @@ int32_t& PositionTolerance()
     return tolerance;
 }
 
-TListColours& DefaultListColours()
-{
-    static TListColours colours;
-    return colours;
-}
-
 // ---------------------------------------------------------------- comma texts
 
 QString BrickValuesToCommaText(const std::vector<int32_t>& values)
@@ -46,11 +40,23 @@ QString BrickValuesToCommaText(const std::vector<int32_t>& values)
     return text;
 }
 
-std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
+QString BrickNamesToCommaText(const QStringList& names)
 {
-    std::vector<int32_t> values;
-    values.reserve(size_t(std::max(0, count)));
-    QString previous = QStringLiteral("0");
+    QString text, previous;
+    for (const QString& name : names) {
+        if (name != previous)
+            text += name;
+        text += QLatin1Char(',');
+        previous = name;
+    }
+    return text;
+}
+
+QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
+{
+    QStringList entries;
+    entries.reserve(std::max(0, count));
+    QString last = previous;
     qsizetype pos = 0;
     for (int i = 0; i < count; ++i) {
         if (pos >= text.size())
@@ -63,9 +69,21 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
         const QString entry = text.mid(pos, end - pos);
         pos = end + 1;
         if (!entry.isEmpty())
-            previous = entry;
-        values.push_back(plat::StrToInt(previous));
+            entries << entry;
+        else
+            entries << last;
+        if (emptyRepeats)
+            last = entries.back();
     }
+    return entries;
+}
+
+std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
+{
+    std::vector<int32_t> values;
+    values.reserve(size_t(std::max(0, count)));
+    for (const QString& entry : BrickEntriesFromCommaText(text, count, QStringLiteral("0"), true))
+        values.push_back(plat::StrToInt(entry));
     return values;
 }
 
@@ -172,11 +190,11 @@ plat::Rect TBrick::DeviceRect() const
             dev(pr.X1 + FmuLeft + GetmuWidth(), pr.ScaleX), dev(pr.Y1 + FmuTop + GetmuHeight(), pr.ScaleY)};
 }
 
-void TBrick::Print()
+int TBrick::Print()
 {
     TPrnRec& pr = PrnRec();
     if (!pr.Canvas)
-        return;
+        return 0;
     plat::Canvas& cv = *pr.Canvas;
     const plat::Pen keepPen = cv.pen;
     const plat::Brush keepBrush = cv.brush;
@@ -222,17 +240,12 @@ void TBrick::Print()
     }
     cv.TextRect(r, x, y, caption);
 
-    if ((editorCanvas || templateMode) && Selected && !pr.PrinterMode) {
-        cv.brush.BrushColor = plat::RGB(128, 128, 128);
-        cv.brush.Style = plat::bsSolid;
-        cv.FillRect({d.Left + 1, d.Top + 1, d.Left + 6, d.Top + 6});
-        cv.FillRect({d.Right - 5, d.Top + 1, d.Right, d.Top + 6});
-        cv.FillRect({d.Right - 5, d.Bottom - 5, d.Right, d.Bottom});
-        cv.FillRect({d.Left + 1, d.Bottom - 5, d.Left + 6, d.Bottom});
-    }
+    if ((editorCanvas || templateMode) && Selected && !pr.PrinterMode)
+        PaintSelectionCorners(cv, d);
     cv.pen = keepPen;
     cv.brush = keepBrush;
     cv.font = keepFont;
+    return 0;
 }
 
 void TBrick::PrintOutline(plat::Color AColor)
@@ -249,6 +262,28 @@ void TBrick::PrintOutline(plat::Color AColor)
     cv.brush.BrushColor = AColor;
     const plat::Rect d = DeviceRect();
     cv.FrameRect({d.Left, d.Top, d.Right + 1, d.Bottom + 1});
+}
+
+void PaintSelectionCorners(plat::Canvas& cv, const plat::Rect& r)
+{
+    const plat::Brush keep = cv.brush;
+    cv.brush.Style = plat::bsSolid;
+    cv.brush.BrushColor = plat::RGB(128, 128, 128);
+    cv.FillRect({r.Left + 1, r.Top + 1, r.Left + 6, r.Top + 6});
+    cv.FillRect({r.Right - 5, r.Top + 1, r.Right, r.Top + 6});
+    cv.FillRect({r.Right - 5, r.Bottom - 5, r.Right, r.Bottom});
+    cv.FillRect({r.Left + 1, r.Bottom - 5, r.Left + 6, r.Bottom});
+    cv.brush = keep;
+}
+
+void PrintOutlinesRelative(const std::vector<TBrick*>& bricks, const TBrick& container, plat::Color AColor)
+{
+    TPrnRec& pr = PrnRec();
+    for (TBrick* b : bricks) {
+        pr.X1 = -container.FmuLeft;
+        pr.Y1 = -container.FmuTop;
+        b->PrintOutline(AColor);
+    }
 }
 
 // ---------------------------------------------------------------- TListController
@@ -303,8 +338,13 @@ QString TListController::writeCommaText(const std::function<int32_t(const TBrick
 void TListController::readCommaText(const QString& text, const std::function<void(TBrick&, int32_t)>& set)
 {
     const std::vector<int32_t> values = BrickValuesFromCommaText(text, Count());
-    for (size_t i = 0; i < values.size(); ++i)
-        set(*FBrickList[i], values[i]);
+    for (size_t i = 0; i < values.size(); ++i) {
+        TBrick& b = *FBrickList[i];
+        const bool was = b.Altered;
+        set(b, values[i]);
+        if (isLoading())
+            b.Altered = was; // reading a file alters nothing
+    }
 }
 
 QString TListController::GetAll_L() const { return writeCommaText([](const TBrick& b) { return b.FmuLeft; }); }
@@ -383,7 +423,7 @@ int TListController::IndexOf(const TBrick* ABrick) const
 void TListController::SetStepValue(int32_t Value)
 {
     FStepValue = Value;
-    FAltered = true;
+    FAltered = FAltered || !isLoading();
 }
 
 void TListController::SetRepeatValue(int32_t Value)
@@ -391,13 +431,16 @@ void TListController::SetRepeatValue(int32_t Value)
     // |INT_MIN| does not fit: keep the largest positive value instead.
     const int64_t a = std::llabs(int64_t(Value));
     FRepeatValue = a == 0 ? 1 : int32_t(std::min<int64_t>(a, INT32_MAX));
-    FAltered = true;
+    FAltered = FAltered || !isLoading();
 }
 
-void TListController::Print()
+int TListController::Print()
 {
+    int sum = 0;
     for (TBrick* b : std::vector<TBrick*>(FBrickList))
-        PrintBrick(b);
+        if (PrintBrick(b))
+            sum += LastBrickResult;
+    return sum;
 }
 
 void TListController::PrintOutline(plat::Color AColor)
@@ -424,6 +467,7 @@ QString TListController::BrickCaption(int32_t Value, int32_t RepeatValue, int32_
 
 bool TListController::PrintBrick(TBrick* ABrick)
 {
+    LastBrickResult = 0;
     const int idx = IndexOf(ABrick);
     if (idx < 0 || DocumentHooks().PrintCancelled())
         return false;
@@ -475,7 +519,7 @@ bool TListController::PrintBrick(TBrick* ABrick)
     pr.PagePosValue = int32_t(pagePos);
     const int32_t x1 = pr.X1, y1 = pr.Y1, x2 = pr.X2, y2 = pr.Y2;
     if (pr.PageNumber < pr.LastPage || !pr.PrinterMode)
-        ABrick->Print();
+        LastBrickResult = ABrick->Print();
     pr.X1 = x1;
     pr.Y1 = y1;
     pr.X2 = x2;

@@ -20,14 +20,6 @@ class TBrick;
 // sorted; set by the main window at start-up.
 int32_t& PositionTolerance();
 
-// Default colours the template lists copy into a new list.
-struct TListColours {
-    plat::Color bg = plat::clWhite;
-    plat::Color outline = plat::RGB(128, 128, 128);
-    plat::Color text = plat::clBlack;
-};
-TListColours& DefaultListColours();
-
 class TBrick {
 public:
     virtual ~TBrick();
@@ -62,7 +54,8 @@ public:
 
     bool Contains(const TBrick& innerBrick) const;
     virtual bool Intersects(const TMuRect& ARect) const;
-    virtual void Print();
+    // Draws the brick; the drawing result of what it shows (0 here).
+    virtual int Print();
     virtual void PrintOutline(plat::Color AColor);
     virtual void GetProperties(QStringList& AStringList) const;
     virtual bool SetProperty(const QString& AString);
@@ -109,8 +102,11 @@ public:
     virtual bool GetAltered();
     virtual void SetAltered(bool Value);
     virtual TBrick* MakeBrick(int32_t L, int32_t T, int32_t W, int32_t H, int32_t R);
-    virtual void Print();
+    // Draws every brick; the sum of their drawing results.
+    virtual int Print();
     virtual bool PrintBrick(TBrick* ABrick);
+    // The drawing result of the brick the last PrintBrick drew (0 when none).
+    int LastBrickResult = 0;
     virtual void PrintOutline(plat::Color AColor);
 
     int Add(TBrick* ABrick);
@@ -149,6 +145,13 @@ protected:
     void freeBricks();
 };
 
+// The four 5 x 5 grey squares inside the corners of a selected item's
+// device rectangle (right and bottom exclusive); the brush is kept.
+void PaintSelectionCorners(plat::Canvas& cv, const plat::Rect& r);
+// Outlines of the bricks relative to the container they lie in (the print
+// record's origin is left at minus the container's corner).
+void PrintOutlinesRelative(const std::vector<TBrick*>& bricks, const TBrick& container, plat::Color AColor);
+
 // Brick order for SortBrickList: "L"/"R" left edges ascending/descending,
 // "T"/"B" tops; the second pair is the primary key.
 int32_t CompareBricksByOrder(const TBrick& A, const TBrick& B, const QString& Order);
@@ -159,3 +162,9 @@ QString BrickValuesToCommaText(const std::vector<int32_t>& values);
 // Reads up to count values; raises plat::EConvertError for an entry that is
 // not an integer and for a text that ends before count entries.
 std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count);
+// Names the same way: a name equal to the one before it is an empty entry.
+QString BrickNamesToCommaText(const QStringList& names);
+// The first count entries of such a text. An empty entry stands for the
+// entry before it (emptyRepeats; the first for `previous`) or is `previous`
+// itself. Raises plat::EConvertError for a text that ends before count entries.
+QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats);

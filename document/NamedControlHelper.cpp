@@ -7,6 +7,7 @@
 #include "platform/rtl/Format.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -109,6 +110,23 @@ QString MakeRowName(const QString& name, int row)
 }
 
 QString MakeFieldName(int number) { return DocNames::Field + QString::number(number); }
+
+QString StripTrailingDigits(const QString& name)
+{
+    qsizetype n = name.size();
+    while (n > 0 && name[n - 1].isDigit() && name[n - 1].unicode() < 128)
+        --n;
+    return name.left(n);
+}
+
+QString NumberedName(const QString& stem, int first, const std::function<bool(const QString&)>& taken)
+{
+    for (int64_t n = std::max(first, 1);; ++n) {
+        const QString name = stem + QString::number(n);
+        if (!taken(name))
+            return name;
+    }
+}
 
 bool IsFilePath(const QString& text)
 {

@@ -10,6 +10,7 @@
 //       MakeRowName(MakeBuildName(...), splitDown > 1 ? row : 0)
 //   the text field of row r of a label definition: MakeFieldName(r)
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TNamedControl;
@@ -31,6 +32,11 @@ QString MakeBuildName(int build, const QString& listName = QString());
 QString MakeRowName(const QString& name, int row);
 // "Field" + number.
 QString MakeFieldName(int number);
+
+// The name without its trailing digits ("List12" -> "List").
+QString StripTrailingDigits(const QString& name);
+// stem + the smallest number from `first` on for which taken() is false.
+QString NumberedName(const QString& stem, int first, const std::function<bool(const QString&)>& taken);
 
 // A drive-letter path of a file written on Windows ("C:\Labels\logo.png") or
 // an absolute Linux path ("/home/u/logo.png").

@@ -34,6 +34,10 @@ TPrintServices makeDefaults()
     s.ShowInfo = [](const QString& prompt, const QString& header, const QString& caption) {
         ::ShowInfoOK(prompt, header, caption);
     };
+    s.ConfirmCustom = [](const QString& prompt, const QString& header, const QString& caption, const QString& ok,
+                         int okImage, const QString& cancel, int cancelImage) {
+        return ::ConfirmCustom(prompt, header, caption, ok, okImage, cancel, cancelImage);
+    };
     s.ProcessMessages = [](int ms) {
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
             QElapsedTimer t;

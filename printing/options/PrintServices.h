@@ -39,6 +39,11 @@ struct TPrintServices {
     std::function<bool(const QString& key, const QString& name, const QString& value)> WriteString;
     // One-button message box (header, caption as the dialogs take them).
     std::function<void(const QString& prompt, const QString& header, const QString& caption)> ShowInfo;
+    // Two-button question with the callers' captions and button pictures;
+    // true for the OK button.
+    std::function<bool(const QString& prompt, const QString& header, const QString& caption, const QString& okCaption,
+                       int okImage, const QString& cancelCaption, int cancelImage)>
+        ConfirmCustom;
     // Pumps the application's messages for about ms milliseconds.
     std::function<void(int ms)> ProcessMessages;
     // Milliseconds of a monotonic clock (time-outs are measured on it).

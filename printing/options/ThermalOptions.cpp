@@ -205,8 +205,14 @@ bool TThermalOptions::UseRFIDMaterial()
     const bool verified = tag && verify && verify(*tag);
     if (verified) {
         tag->Use(1);
-        tag->WriteUsedRollData();
+        const bool recorded = tag->WriteUsedRollData();
         tag->SetLeadinPrinted(true);
+        // Printing on would use stock that no tag remembers.
+        if (!recorded) {
+            PrintServices().Dump(QStringLiteral("RFID:Used material not recorded"), QString());
+            PrintAbort = true;
+            return false;
+        }
     } else {
         PrintServices().Dump(QStringLiteral("RFID:Material not verified"), QString());
         PrintAbort = true;

@@ -30,7 +30,10 @@ public:
     virtual int32_t GetPageHeight() const = 0;
     virtual void SetPageHeight(int32_t value) = 0;
     virtual void Use(int32_t units) = 0;
-    virtual void WriteUsedRollData() = 0;
+    // The used counts of the run's rolls back into the tag or VozeRuv; false
+    // when one reached nowhere (the user has been told) or the run lacks a
+    // roll in use.
+    virtual bool WriteUsedRollData() = 0;
 };
 
 class TThermalOptions {
@@ -109,7 +112,8 @@ public:
     static bool JobIs(const TThermalOptions* options, const QString& prefix);
     bool JobIs(const QString& prefix) const { return JobIs(this, prefix); }
     // Counts one page of the mounted material; false (and PrintAbort set)
-    // when the material is no longer the verified one.
+    // when the material is no longer the verified one or its use could not
+    // be recorded.
     bool UseRFIDMaterial();
 
     // Micrometres to printer dots and back at a printer resolution.

@@ -21,13 +21,18 @@ public:
     int32_t GetPageHeight() const override { return 0; }
     void SetPageHeight(int32_t) override {}
     void Use(int32_t n) override { used += n; }
-    void WriteUsedRollData() override { ++written; }
+    bool WriteUsedRollData() override
+    {
+        ++written;
+        return recorded;
+    }
     bool inUse;
     int id;
     bool leadin = false;
     int wastage = 2;
     int used = 0;
     int written = 0;
+    bool recorded = true;
 };
 
 } // namespace
@@ -232,6 +237,20 @@ TEST_F(ThermalOptionsTest, UseRfidMaterialNeedsVerifiedStock)
     EXPECT_EQ(tag->used, 1);
     EXPECT_EQ(tag->written, 1);
     EXPECT_TRUE(tag->leadin);
+    ThermalStockHooks().VerifyMaterial = nullptr;
+}
+
+TEST_F(ThermalOptionsTest, UseNotRecordedOnTheTagStopsTheRun)
+{
+    TThermalOptions o;
+    auto tag = std::make_shared<FakeTag>();
+    tag->recorded = false;
+    o.SetRFIDTag(tag);
+    ThermalStockHooks().VerifyMaterial = [](TThermalMaterial&) { return true; };
+    EXPECT_FALSE(o.UseRFIDMaterial());
+    EXPECT_TRUE(PrintAbort);
+    EXPECT_EQ(tag->used, 1); // the page was printed and counted in memory
+    EXPECT_EQ(tag->written, 1);
     ThermalStockHooks().VerifyMaterial = nullptr;
 }
 
