@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -75,16 +77,20 @@ bool toDecimal(const QString& text, int64_t& value)
     return plat::TryStrToInt64(text.trimmed(), value);
 }
 
-// Creates the folder with mode 0700, or tightens an existing one of ours.
-bool forcePrivateFolder(const QString& path)
+// Creates the folder (mode 0700); an existing one must be a folder of this
+// user that nobody else may enter, or be made so when tighten is set.
+bool forcePrivateFolder(const QString& path, bool tighten)
 {
-    if (!QDir().mkpath(path))
-        return false;
     const QByteArray native = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return false;
-    return (st.st_mode & 0777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(native.constData(), 0700) == 0;
 }
 
 } // namespace
@@ -287,12 +293,19 @@ QString TUpdateObject::DownloadFolder()
         std::lock_guard<std::mutex> g(g_hookMutex);
         folder = g_downloadFolder;
     }
-    if (folder.isEmpty())
+    const bool chosen = !folder.isEmpty();
+    if (!chosen)
         folder = GetUserDataFolder() + QStringLiteral("Updates");
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    forcePrivateFolder(folder);
-    return folder;
+    if (forcePrivateFolder(folder, !chosen) || chosen)
+        return folder;
+    // Another user's folder (a shared data folder): an installer must never
+    // wait where someone else could swap it.
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                        + QStringLiteral("/quibrel-vextane-updates");
+    forcePrivateFolder(own, true);
+    return own;
 }
 
 void TUpdateObject::SetDownloadFolder(const QString& folder)

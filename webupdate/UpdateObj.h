@@ -107,9 +107,11 @@ public:
     bool Downloaded() const { return FSize > 0 && FReceived == FSize; }
     bool GetDownloaded() const { return Downloaded(); }
 
-    // The per-user download folder (created with mode 0700), without a
-    // trailing separator. SetDownloadFolder replaces it (tools, tests);
-    // an empty path restores the default.
+    // The per-user download folder (mode 0700), without a trailing
+    // separator; when it is not this user's alone, one in the user's cache
+    // folder. SetDownloadFolder chooses another (tools, tests; created with
+    // mode 0700 when missing, left as it is otherwise); an empty path
+    // restores the default.
     static QString DownloadFolder();
     static void SetDownloadFolder(const QString& folder);
     // The extension an installer must have: "WebUpdate" / "InstallerExtension", ".run" by default.

@@ -203,6 +203,27 @@ TEST_F(UpdateEntries, TheDownloadFolderIsThisUsersAlone)
     TUpdateObject::DownloadFolder();
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A link in its place is not followed: the downloads go elsewhere.
+    const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    const QString fallback = TUpdateObject::DownloadFolder();
+    EXPECT_NE(fallback, folder);
+    EXPECT_FALSE(fallback.startsWith(elsewhere));
+    ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A folder chosen for the downloads keeps its mode.
+    const QString chosen = root.path() + QStringLiteral("/chosen");
+    QDir().mkpath(chosen);
+    ::chmod(QFile::encodeName(chosen).constData(), 0755);
+    TUpdateObject::SetDownloadFolder(chosen);
+    EXPECT_EQ(TUpdateObject::DownloadFolder(), chosen);
+    ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
 TEST_F(UpdateEntries, AddOnsGoWhereTheirExtensionSays)
