@@ -306,10 +306,9 @@ bool TFileTransfer::DoGetFile()
             e.SetReceived(0);
         }
     }
-    if (!FSaver)
-        FSaver = std::make_unique<TStateSaver>();
+    TStateSaver saver;
     const int64_t start = e.Received();
-    TChunkWriter writer(path, start, *FSaver);
+    TChunkWriter writer(path, start, saver);
 
     SetRetry(false);
     GetBlock(2); // two leading bytes, not interpreted
@@ -373,7 +372,7 @@ bool TFileTransfer::DoGetFile()
         Progress();
     }
     const TChunkWriter::Result written = writer.Finish();
-    FSaver->Flush();
+    saver.Flush();
     if (!written.Ok) {
         if (written.ShortChunk > 0)
             Log(QStringLiteral(">< ") + formatMbKb(written.ShortChunk) + QStringLiteral(" read, ")

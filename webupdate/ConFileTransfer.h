@@ -7,8 +7,6 @@
 #include "webupdate/ConDataTransfer.h"
 #include "webupdate/UpdateObj.h"
 
-class TStateSaver;
-
 using TProgressProc = std::function<void(TUpdateObject* upd)>;
 using TCompleteProc = std::function<void()>;
 
@@ -41,5 +39,4 @@ private:
     TProgressProc FOnProgress;
     TCompleteProc FOnComplete;
     std::unique_ptr<TUpdateObject> FUpdateObject;
-    std::unique_ptr<TStateSaver> FSaver;
 };

@@ -145,6 +145,12 @@ bool TWebUpdate::Query()
             SetRetry(true);
             break;
         }
+        if (InData().Room() == 0) {
+            Log(QStringLiteral(">< The update query answer does not fit the input buffer"), TraceNone);
+            EndTrans();
+            SetRetry(true);
+            break;
+        }
         WaitForEvents(20);
         PullReceived();
         Progress();
