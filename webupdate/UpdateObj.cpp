@@ -248,9 +248,13 @@ bool TUpdateObject::Equals(const TUpdateObject* upd) const
 
 bool TUpdateObject::IsValid() const
 {
+    // Versions such as 5.2.0.31 or 6.0.0.1 are ordinary releases: every
+    // part may be 0 but the major one.
+    auto part = [](int32_t v) { return v >= 0 && v <= 255; };
+    const bool version = FVer.FMaj >= 1 && part(FVer.FMaj) && part(FVer.FMin) && part(FVer.FRel) && part(FVer.FBld);
     const int mode = GetMode();
-    return mode >= umAddOn && mode <= umCommand && FVer.IsValid() && !FName.isEmpty() && IsBareFileName(FName)
-           && FSize > 0 && FReceived >= 0 && FReceived <= FSize;
+    return mode >= umAddOn && mode <= umCommand && version && !FName.isEmpty() && IsBareFileName(FName) && FSize > 0
+           && FReceived >= 0 && FReceived <= FSize;
 }
 
 bool TUpdateSoftware::IsValid() const

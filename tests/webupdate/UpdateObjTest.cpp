@@ -122,7 +122,11 @@ TEST_F(UpdateEntries, ValidEntries)
         {"update:100:abc:5.2.1.31:Setup.run", 101, false},
         {"update:100:abc:5.2.1.31:Setup.exe", 0, false},  // an installer has the installer extension
         {"update:100:abc:5.2.1.31:Setup.RUN", 0, false},  // exactly
-        {"update:100:abc:5.2.0.31:Setup.run", 0, false},  // release 0 is no valid version
+        {"update:100:abc:5.2.0.31:Setup.run", 0, true},   // parts of 0 are ordinary releases
+        {"update:100:abc:6.0.0.0:Setup.run", 0, true},
+        {"update:100:abc:0.9.1.1:Setup.run", 0, false},
+        {"update:100:abc:5.256.1.1:Setup.run", 0, false},
+        {"update:100:abc:junk:Setup.run", 0, false},
         {"addon:100:abc:5.2.1.31:Logo.jpg", 0, true},
         {"update:0:abc:5.2.1.31:Setup.run", 0, false},
         {"command:x:y:5.0.1.0:toggle:RFID:on", 0, false},
