@@ -20,27 +20,7 @@
 #include <exception>
 
 namespace {
-// Closes the box's bracket on every way out without replacing an error that
-// is already on its way.
-class Bracket {
-public:
-    explicit Bracket(TDesignBox& box) : m_box(box) { m_box.BeginUpdate(); }
-    ~Bracket() noexcept(false)
-    {
-        if (std::uncaught_exceptions() > m_pending) {
-            try {
-                m_box.Endupdate(true);
-            } catch (...) {
-            }
-        } else {
-            m_box.Endupdate(true);
-        }
-    }
-
-private:
-    TDesignBox& m_box;
-    int m_pending = std::uncaught_exceptions();
-};
+using Bracket = TDesignUpdateBracket;
 
 QString base64Lines(const QByteArray& data)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QIODevice;
+class QPrinter;
 namespace plat {
 class JsonObject;
 }
@@ -149,11 +150,27 @@ public:
     int32_t ScalePercent() const { return fScalePercent; }
     // Sets the zoom within 10..500 percent.
     void SetScalePercent(int32_t percent);
-    double ScaleFactor() const { return fScalePercent / 100.0; }
+    // The zoom factor. A rendering at a device's exact resolution (a print)
+    // holds a fractional factor for its duration.
+    double ScaleFactor() const { return fRenderScale > 0 ? fRenderScale : fScalePercent / 100.0; }
+    double Scale() const { return ScaleFactor(); }
+    // Round(x * 100) within 10..500 percent: clears the fit modes, redraws
+    // and raises AfterScale; the same percent changes nothing.
+    virtual void SetScale(double x);
     bool FitToWindow() const { return fFitToWindow; }
-    void SetFitToWindow(bool v) { fFitToWindow = v; }
+    // Setting true clears the other fit modes; every change redraws, which
+    // computes the zoom when a widget shows the box.
+    void SetFitToWindow(bool v);
     bool FitToWidth() const { return fFitToWidth; }
-    void SetFitToWidth(bool v) { fFitToWidth = v; }
+    void SetFitToWidth(bool v);
+    // Zooms to those of the items that belong to this box; nothing for none.
+    void ZoomToObjects(const TDesignBoxItemArray& items);
+    bool ZoomedToObjects() const { return fZoomToObjects; }
+    void SetZoomedToObjects(bool v) { fZoomToObjects = v; }
+    std::function<void(TDesignBox*)> AfterScale;
+    // The page at the zoom: Round(zoom * DesignMMToPixels(page size)).
+    int32_t PageWidthPx() const;
+    int32_t PageHeightPx() const;
 
     // ---- modes and flags ----
     TDesignBoxMode Mode() const { return FMode; }
@@ -176,6 +193,7 @@ public:
     // ---- option objects ----
     TDesignBoxGridOptions& GridOptions() { return *FGridOptions; }
     TDesignBoxRulerOptions& RulerOptions() { return *FRulerOptions; }
+    const TDesignBoxRulerOptions& RulerOptions() const { return *FRulerOptions; }
     TDesignBoxMouseInteractionOptions& MouseInteraction() { return *fMouseInteraction; }
     TDesignBoxGuides& Guides() { return *fGuides; }
     TDesignBoxAlignGuideOptions& AlignmentGuideOptions() { return *fAlignGuideOptions; }
@@ -271,11 +289,78 @@ public:
     // Decodes document bytes: UTF-8 (a leading byte-order mark skipped), else Windows-1252.
     static QString DecodeDocumentText(const QByteArray& bytes);
 
+    // ---- clipboard (allowed by ClipboardOptions) ----
+    // Items travel as UTF-8 JSON under this type beside their (disguised)
+    // text: the disguise turns U+2000..U+27FF into lone surrogates, which a
+    // UTF-8 clipboard cannot carry, so a paste prefers this form.
+    static QString ClipboardItemsMimeType();
+    // The selected items, or the whole document when none is selected.
+    void Copy();
+    void Cut();
+    // Items, plain text or a bitmap from the clipboard; true when something
+    // was pasted (or items were offered).
+    bool Paste();
+    bool canPaste() const;
+    bool ClipboardValid() const { return canPaste(); }
+    std::function<void(TDesignBox*, TClipboardOperation, const TDesignBoxItemArray&)> BeforeClipboardEvent;
+    std::function<void(TDesignBox*, TClipboardOperation, const TDesignBoxItemArray&)> AfterClipboardEvent;
+    // The items about to be pasted; the handler may take some out (the list owns them).
+    std::function<void(TDesignBox*, TDesignBoxBaseItemList&)> BeforePasteItems;
+
+    // ---- arrangement of the selected items ----
+    void AlignItems(TItemAlignment aAlignment);
+    void AlignTo(TItemAlignment aAlignment, const TDesignBoxBaseItem* targetItem);
+    void AlignItemsToCanvas(TItemAlign aAlign);
+    void SizeItems(TItemSizeOption HorzSize, TItemSizeOption VertSize);
+    void SizeItemsTo(TItemSizeOption HorzSize, TItemSizeOption VertSize, const TDesignBoxBaseItem* targetItem);
+    void BringToFront();
+    void BringForwards();
+    void SendToBack();
+    void SendBackwards();
+    void BringToFront(const TDesignBoxItemArray& aItems);
+    void SendToBack(const TDesignBoxItemArray& aItems);
+    // Equal gaps between the items, outer edges kept.
+    void SpaceEqually(const TDesignBoxItemArray& aItems);
+    void SpaceEquallyVert(const TDesignBoxItemArray& aItems);
+    // Equal distances between centres, in the array's order; the caller redraws.
+    void SpaceEquallyCentres(const TDesignBoxItemArray& aItems);
+    void SpaceEquallyCentresVert(const TDesignBoxItemArray& aItems);
+    // Moves or grows every selected item by pixels at the zoom; no redraw.
+    void MoveBy(int32_t x, int32_t y);
+    void SizeBy(int32_t x, int32_t y);
+
+    // ---- renderings: the page and its items, no screen decorations ----
+    static constexpr int32_t MaxJpegSidePx = 16000;
+    // Larger renderings are refused: they would not fit in memory.
+    static constexpr int64_t MaxRenderPixels = int64_t(16000) * 16000;
+    static constexpr int32_t ThumbnailSidePx = 500;
+    // At the current zoom; a page of no size leaves the bitmap as it is.
+    void SaveAsBitmap(QImage& bitmap);
+    void SaveAsBitmap(QImage& bitmap, const TRectF& clipRectMM);
+    // BMP. Files are written to a temporary file and renamed; every failure
+    // throws plat::EStreamError and leaves an existing file as it was.
+    void SaveAsBitmap(QIODevice& stream);
+    void SaveAsBitmap(const QString& fileName);
+    // At 100 % (less for pages above 16000 pixels a side); quality 1..100.
+    void SaveAsJpeg(QIODevice& stream, int32_t aCompressionQuality, bool aGrayscale);
+    void SaveAsJpeg(const QString& fileName, int32_t aCompressionQuality, bool aGrayscale);
+    // At 100 %; transparent takes the bottom-left pixel's colour out.
+    void SaveAsPNG(QIODevice& stream, bool aTransparent);
+    void SaveAsPNG(const QString& fileName, bool aTransparent);
+    // The page at 100 % fitted into 500 pixels on its longer side.
+    QImage getThumbnail();
+    // True size on the printer at its exact resolution, the page at the
+    // printable area's origin; items without canPrint are left out. Throws
+    // plat::Exception when the printer fails (items and zoom are restored).
+    void Print(QPrinter& printer);
+    // The system's default printer.
+    void Print();
+
 protected:
     // Drawing hooks for the widget.
     virtual void RenderPage() {}
-    // PNG of the page at 100 %, for "thumbnail"; empty without a renderer.
-    virtual QByteArray ThumbnailPng() { return {}; }
+    // PNG of the page's thumbnail, for "thumbnail".
+    virtual QByteArray ThumbnailPng();
     // Hides the in-place editor and detaches it from its item (a document is
     // taken over, the box is cleared, or the edited item goes away).
     virtual void ReleaseEditor();
@@ -333,4 +418,20 @@ private:
     IDesignInplaceEdit* fInPlaceEdit = nullptr;
     TDesignBoxCanvasState fCanvasState;
     bool fDynamicPagePending = false;
+    bool fZoomToObjects = false;
+    double fRenderScale = 0;
+};
+
+// Opens the box's update bracket and closes it with a redraw on every way
+// out, without replacing an error that is already on its way.
+class TDesignUpdateBracket {
+public:
+    explicit TDesignUpdateBracket(TDesignBox& box);
+    ~TDesignUpdateBracket() noexcept(false);
+    TDesignUpdateBracket(const TDesignUpdateBracket&) = delete;
+    TDesignUpdateBracket& operator=(const TDesignUpdateBracket&) = delete;
+
+private:
+    TDesignBox& m_box;
+    int m_pending;
 };

@@ -109,6 +109,32 @@ TRect ImageDestRect(TSize pic, TSize dest, bool centre, bool proportional, bool 
     return r;
 }
 
+TRect DesignBackgroundRect(const TDesignBox& box, TSize sz)
+{
+    using P = TDesignBoxBackgroundPosition;
+    const auto& st = box.CanvasState();
+    const TSize pic{st.BackgroundPicture.width(), st.BackgroundPicture.height()};
+    switch (st.BackgroundPos) {
+    case P::bgStretch: return {0, 0, sz.cx, sz.cy};
+    case P::bgStretchProp: return ImageDestRect(pic, sz, true, true, true);
+    case P::bgCentre: return ImageDestRect(pic, sz, true, false, false);
+    case P::bgTopLeft: return {0, 0, pic.cx, pic.cy};
+    case P::bgTopRight: return {sz.cx - pic.cx, 0, sz.cx, pic.cy};
+    case P::bgBottomLeft: return {0, sz.cy - pic.cy, pic.cx, sz.cy};
+    case P::bgBottomRight: return {sz.cx - pic.cx, sz.cy - pic.cy, sz.cx, sz.cy};
+    case P::bgDesigned:
+        return (st.BGSize.cx == 0 || st.BGSize.cy == 0)
+                   ? TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + pic.cx, st.BGPos.y + pic.cy}
+                   : TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + st.BGSize.cx, st.BGPos.y + st.BGSize.cy};
+    }
+    return {};
+}
+
+TPoint DesignPageOffset(const TDesignBox& box)
+{
+    return box.RulerOptions().Visible() ? TPoint{28, 22} : TPoint{};
+}
+
 TSize ZoomedPageSize(const TDesignBox& box)
 {
     const double z = box.ScaleFactor();
@@ -292,28 +318,6 @@ void paintGuides(TDesignBox& box, plat::Canvas& canvas, const TDesignPaintState&
     canvas.pen.Style = plat::psSolid;
 }
 
-// Where the background picture goes in a page of size sz.
-TRect backgroundRect(const TDesignBox& box, TSize sz)
-{
-    using P = TDesignBoxBackgroundPosition;
-    const auto& st = box.CanvasState();
-    const TSize pic{st.BackgroundPicture.width(), st.BackgroundPicture.height()};
-    switch (st.BackgroundPos) {
-    case P::bgStretch: return {0, 0, sz.cx, sz.cy};
-    case P::bgStretchProp: return ImageDestRect(pic, sz, true, true, true);
-    case P::bgCentre: return ImageDestRect(pic, sz, true, false, false);
-    case P::bgTopLeft: return {0, 0, pic.cx, pic.cy};
-    case P::bgTopRight: return {sz.cx - pic.cx, 0, sz.cx, pic.cy};
-    case P::bgBottomLeft: return {0, sz.cy - pic.cy, pic.cx, sz.cy};
-    case P::bgBottomRight: return {sz.cx - pic.cx, sz.cy - pic.cy, sz.cx, sz.cy};
-    case P::bgDesigned:
-        return (st.BGSize.cx == 0 || st.BGSize.cy == 0)
-                   ? TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + pic.cx, st.BGPos.y + pic.cy}
-                   : TRect{st.BGPos.x, st.BGPos.y, st.BGPos.x + st.BGSize.cx, st.BGPos.y + st.BGSize.cy};
-    }
-    return {};
-}
-
 // An opaque background picture over the whole page hides the page fill and
 // its frame, which need not be drawn then.
 bool backgroundHidesPage(const TDesignBox& box, TSize sz, plat::Canvas& canvas)
@@ -322,7 +326,7 @@ bool backgroundHidesPage(const TDesignBox& box, TSize sz, plat::Canvas& canvas)
     if (pic.isNull() || pic.hasAlphaChannel() || canvas.copyMode != plat::cmSrcCopy || canvas.HasClip() ||
         !canvas.WorldTransform().isIdentity())
         return false;
-    const TRect r = backgroundRect(box, sz);
+    const TRect r = DesignBackgroundRect(box, sz);
     return r.Left <= 0 && r.Top <= 0 && r.Right >= sz.cx && r.Bottom >= sz.cy;
 }
 
@@ -369,7 +373,7 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
     }
     const auto& st = box.CanvasState();
     if (!st.BackgroundPicture.isNull()) {
-        const TRect r = backgroundRect(box, sz);
+        const TRect r = DesignBackgroundRect(box, sz);
         QImage* img = canvas.smoothStretch || canvas.copyMode != plat::cmSrcCopy ? nullptr : canvas.DirectImage();
         if (!img || !plat::StretchDrawNearest(*img, QRect(r.Left, r.Top, r.Width(), r.Height()), st.BackgroundPicture))
             canvas.StretchDraw(pr(r), st.BackgroundPicture);
@@ -476,7 +480,7 @@ const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDe
     RenderDesignPage(box, state, buffers.Page);
     const QImage& page = buffers.Page;
     const bool rulers = box.RulerOptions().Visible();
-    const TPoint off = rulers ? TPoint{28, 22} : TPoint{};
+    const TPoint off = DesignPageOffset(box);
     const int32_t pw = page.width(), ph = page.height();
     const TSize surface{off.x + pw + marginPx, off.y + ph + marginPx};
     plat::FitRasterImage(buffers.Surface, surface.cx, surface.cy);

@@ -31,6 +31,8 @@ std::vector<int32_t> GridLinePositions(int32_t start, int32_t step, int32_t exte
 
 // Place of a background picture in the destination.
 TRect ImageDestRect(TSize picture, TSize dest, bool centre, bool proportional, bool force);
+// Where the box's background picture goes in a page of the given pixel size.
+TRect DesignBackgroundRect(const TDesignBox& box, TSize page);
 
 struct TDesignPaintState {
     std::vector<TPoint> AlignmentGuides; // Mu; filled while dragging
@@ -64,3 +66,6 @@ QImage RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, int32_t ma
 void PaintRulers(TDesignBox& box, plat::Canvas& canvas, TPoint pageOffset, TSize surface);
 // Size of the zoomed page in pixels.
 TSize ZoomedPageSize(const TDesignBox& box);
+// Where the page starts on the drawing surface: the rulers' thickness, or
+// (0, 0) without rulers.
+TPoint DesignPageOffset(const TDesignBox& box);

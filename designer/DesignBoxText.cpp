@@ -19,7 +19,10 @@ using dbjson::Mode;
 void ApplyDesignFont(plat::Canvas& canvas, const TDesignFont& font, int32_t points)
 {
     canvas.font.Name = font.Name();
-    canvas.font.PixelsPerInch = canvas.PixelsPerInchY() > 0 ? canvas.PixelsPerInchY() : 96;
+    // Design pixels are screen pixels times the zoom on every device (a print
+    // sets the zoom to the printer's resolution), so points convert at the
+    // screen's resolution, never the device's.
+    canvas.font.PixelsPerInch = ScreenPixelsPerInch();
     canvas.font.SetSize(std::max(1, points));
     unsigned st = 0;
     if (font.Style().Contains(TFontStyle::fsBold)) st |= plat::fsBold;
@@ -463,6 +466,7 @@ void TDesignBoxItemBaseText::AssignTo(TDesignBoxBaseItem& dest) const
         d->EndStyleUpdate();
         d->fCanSizeInOptions = fCanSizeInOptions;
         d->fOriginalText = fOriginalText;
+        d->fOriginalTextSaved = fOriginalTextSaved;
         d->fEditorOption = fEditorOption;
         d->FLayout = FLayout;
         d->FAlignment = FAlignment;

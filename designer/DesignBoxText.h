@@ -113,8 +113,9 @@ public:
     bool CanSizeInOptions() const { return fCanSizeInOptions; }
 
     // The text to restore when in-place editing is cancelled.
-    void SaveOriginalText() { fOriginalText = GetText(); }
-    void RestoreOriginalText() { if (!fOriginalText.isEmpty()) SetText(fOriginalText); }
+    // An empty text recorded is restored too (Esc on a new item leaves it empty).
+    void SaveOriginalText() { fOriginalText = GetText(); fOriginalTextSaved = true; }
+    void RestoreOriginalText() { if (fOriginalTextSaved) SetText(fOriginalText); }
     const QString& OriginalText() const { return fOriginalText; }
     // The box is in editing mode and its in-place editor edits this item.
     bool IsBeingEdited() const;
@@ -156,6 +157,7 @@ protected:
     TDesignFont FFont;
     bool fCanSizeInOptions = false;
     QString fOriginalText;
+    bool fOriginalTextSaved = false;
     TDesignEditorOption fEditorOption = TDesignEditorOption::edoAllChars;
     TTextLayout FLayout = TTextLayout::tlCenter;
     TAlignment FAlignment = TAlignment::taCenter;

@@ -6,6 +6,7 @@
 // grid or a dot grid on top, and guides; BM_RenderSurface redraws the
 // furnished page and the surface with rulers into kept buffers;
 // BM_FirstRender does the same into new buffers, as after a zoom change.
+#include "bench/DesignerBenchSupport.h"
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPaint.h"
@@ -22,23 +23,12 @@
 
 namespace {
 
-QImage symbolPicture()
-{
-    QImage img(120, 40, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    for (int x = 4, i = 0; x < 116; x += 2 + (i % 3), ++i)
-        if (i % 2 == 0)
-            p.fillRect(x, 2, 1 + i % 3, 36, Qt::black);
-    return img;
-}
-
 std::unique_ptr<TDesignBox> makePage(int count)
 {
     auto box = std::make_unique<TDesignBox>();
     box->SetPageWidthMM(200);
     box->SetPageHeightMM(280);
-    static const QImage symbol = symbolPicture();
+    static const QImage symbol = BenchSymbolPicture();
     box->BeginUpdate();
     for (int i = 0; i < count; ++i) {
         const float x = float((i * 37) % 180), y = float((i * 53) % 260);

@@ -60,6 +60,7 @@ QColor systemColor(int index)
     case 22: return pal.color(QPalette::Midlight);
     case 23: return pal.color(QPalette::ToolTipText);
     case 24: return pal.color(QPalette::ToolTipBase);
+    case 26: return pal.color(QPalette::Link); // hot-tracked items: the selection colour of designs
     default: return pal.color(QPalette::Window);
     }
 }
