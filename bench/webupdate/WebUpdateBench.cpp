@@ -1,0 +1,181 @@
+// A 64 MiB software update downloaded in 32 KiB chunks from the stand-in
+// update service: check values, the per-chunk state saves and the MD5 of
+// the whole file included. The peer is curl fetching the very same answer
+// from the same server (to /dev/null, checking nothing), measured in the
+// same run; the target is a throughput ratio ours/curl of at least 0.25.
+#include "foundation/regutils.h"
+#include "platform/registry/Registry.h"
+#include "tests/webupdate/server/TestUpdateServer.h"
+#include "webupdate/ConWebUpdate.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr qint64 kSize = 64ll << 20;
+const QString kName = QStringLiteral("Setup64.run");
+
+struct Setup {
+    QTemporaryDir sandbox;
+    QTemporaryDir served;
+    qvtest::TestUpdateServer server;
+    QString md5;
+    QString url;
+    bool ok = false;
+
+    Setup()
+    {
+        for (const char* sub : {"registry", "shared", "user"})
+            QDir().mkpath(sandbox.path() + QLatin1Char('/') + QLatin1String(sub));
+        qputenv("QV_REGISTRY_DIR", (sandbox.path() + "/registry").toLocal8Bit());
+        qputenv("QV_SHARED_DATA_DIR", (sandbox.path() + "/shared").toLocal8Bit());
+        qputenv("QV_USER_DIR", (sandbox.path() + "/user").toLocal8Bit());
+        plat::RegistryHive::resetAll();
+        ResetDataFolderCache();
+
+        // 16 random blocks in a scrambled order: the service computes its
+        // check values in Python and remembers them per block.
+        QRandomGenerator rng(64);
+        QList<QByteArray> blocks;
+        for (int i = 0; i < 16; ++i) {
+            QByteArray b(32768, Qt::Uninitialized);
+            rng.fillRange(reinterpret_cast<quint32*>(b.data()), 8192);
+            blocks << b;
+        }
+        QFile f(served.path() + QLatin1Char('/') + kName);
+        QCryptographicHash h(QCryptographicHash::Md5);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        for (qint64 n = 0; n < kSize; n += 32768) {
+            const QByteArray& b = blocks[rng.bounded(16)];
+            f.write(b);
+            h.addData(b);
+        }
+        f.close();
+        md5 = QString::fromLatin1(h.result().toHex());
+        if (!server.Start(served.path()))
+            return;
+        url = server.Base() + QStringLiteral("SoftwareDownloadFile.php?filename=") + kName
+              + QStringLiteral("&currentversion=5.2.0.31&version=Quibrel+Vextane&byteoffset=0&buffersize=32768");
+        ok = RunCurl() > 0; // the service builds and keeps the answer once
+    }
+
+    double RunCurl()
+    {
+        QProcess curl;
+        QElapsedTimer t;
+        t.start();
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                                            QStringLiteral("/dev/null"), url});
+        if (!curl.waitForFinished(60000) || curl.exitCode() != 0)
+            return -1;
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+
+    double RunOurs()
+    {
+        TWebUpdate t;
+        t.SetServerText(server.Base());
+        auto e = TUpdateObject::CreateTyped(0, QStringLiteral("update:%1:%2:5.2.0.31:%3").arg(kSize).arg(md5, kName));
+        e->SetIdx(1);
+        QFile::remove(e->FullName());
+        QElapsedTimer timer;
+        timer.start();
+        t.SetUpdateObject(*e);
+        t.SetURL(t.DownloadAddress(*t.UpdateObject()));
+        if (t.DoReadHead() > 200 || !t.DoGetFile())
+            return -1;
+        return double(timer.nsecsElapsed()) / 1e9;
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+void run(benchmark::State& state, bool ours)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("the stand-in update service or curl is not available");
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = ours ? s.RunOurs() : s.RunCurl();
+        if (seconds < 0) {
+            state.SkipWithError("the download failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
+}
+
+void BM_Download_Ours(benchmark::State& state) { run(state, true); }
+void BM_Download_Curl(benchmark::State& state) { run(state, false); }
+BENCHMARK(BM_Download_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Download_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Prints ours/curl of the median throughputs after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) {
+            auto it = r.counters.find("bytes_per_second");
+            if (it == r.counters.end())
+                continue;
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                median[name] = it->second.value;
+            else if (r.run_type != Run::RT_Aggregate)
+                single[name] = it->second.value;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto rate = [&](const std::string& n) { return median.count(n) ? median[n] : single.count(n) ? single[n] : 0.0; };
+        const double o = rate("BM_Download_Ours"), c = rate("BM_Download_Curl");
+        if (o > 0 && c > 0)
+            std::printf("\n64 MiB download, throughput ratio ours/curl %.2f (target at least 0.25): "
+                        "ours %.0f MiB/s, curl %.0f MiB/s\n",
+                        o / c, o / 1048576.0, c / 1048576.0);
+    }
+    std::map<std::string, double> median, single;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char*> args{argv[0]};
+    static char reps[] = "--benchmark_repetitions=5", interleave[] = "--benchmark_enable_random_interleaving=true",
+                aggregates[] = "--benchmark_report_aggregates_only=true";
+    for (char* a : {reps, interleave, aggregates})
+        args.push_back(a);
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
