@@ -456,15 +456,15 @@ bool headless()
     return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
 }
 
-int defaultButtonResult(TfrmConfirm& f)
+} // namespace
+
+int DefaultButtonResult(TfrmConfirm& f)
 {
     for (plat::Button* b : f.pnlBase->findChildren<plat::Button*>())
         if (!b->isHidden() && b->isDefault())
             return b->GetModalResult();
     return plat::mrCancel;
 }
-
-} // namespace
 
 int TfrmConfirm::Execute()
 {
@@ -476,7 +476,7 @@ int TfrmConfirm::Execute()
         if (FAutoConfirm)
             mr = FAutoConfirm();
         if (mr == plat::mrNone)
-            mr = g_automation ? g_automation(*this) : defaultButtonResult(*this);
+            mr = g_automation ? g_automation(*this) : DefaultButtonResult(*this);
         bChosen = true;
         CloseQuery();
         return mr;

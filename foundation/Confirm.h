@@ -110,6 +110,9 @@ void RestoreConfirmForm(TfrmConfirm* kept);
 using TDialogAutomation = std::function<int(TfrmConfirm& dialog)>;
 void SetDialogAutomation(TDialogAutomation automation);
 bool DialogAutomationActive();
+// The modal result of the dialog's default button (how a dialog answers
+// without a screen).
+int DefaultButtonResult(TfrmConfirm& dialog);
 // Automation installed, or no display to show a window on.
 bool DialogsAnswerAutomatically();
 

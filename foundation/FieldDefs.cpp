@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 QString GetPropertyPart(const QString& text, int n)
 {
@@ -80,6 +81,9 @@ std::function<void(const QString&)>& plainHandler()
 // messages, and nothing reached from there may write again.
 bool g_logErrorBusy = false;
 
+std::mutex g_logFileMutex;
+QString g_logFile; // empty: "Error.log" of the per-product folder
+
 } // namespace
 
 void SetPlainMessageHandler(std::function<void(const QString&)> handler)
@@ -111,12 +115,28 @@ QString FormatErrorLine(double now, int32_t code, const QString& message)
     return line + QStringLiteral(": ") + message;
 }
 
+void SetErrorLogFileName(const QString& path)
+{
+    std::lock_guard<std::mutex> g(g_logFileMutex);
+    g_logFile = path;
+}
+
+QString ErrorLogFileName()
+{
+    {
+        std::lock_guard<std::mutex> g(g_logFileMutex);
+        if (!g_logFile.isEmpty())
+            return g_logFile;
+    }
+    return GetUserDataFolder() + QStringLiteral("Error.log");
+}
+
 bool LogError(int32_t code, const QString& message)
 {
     if (g_logErrorBusy)
         return false;
     g_logErrorBusy = true;
-    QFile f(GetUserDataFolder() + QStringLiteral("Error.log"));
+    QFile f(ErrorLogFileName());
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
     if (ok) {
         const QByteArray line = plat::ToAnsi(FormatErrorLine(plat::Now(), code, message) + QStringLiteral("\r\n"));

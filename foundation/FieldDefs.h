@@ -21,6 +21,10 @@ bool GetPropertyBool(const QString& text);
 // the line was not written: a call made while another is in progress, or a
 // failure, which is shown in a plain message box.
 bool LogError(int32_t code, const QString& message);
+// The file LogError appends to; a program with a log of its own (the update
+// tool) sets it at start-up, empty restores "Error.log" of the per-product folder.
+void SetErrorLogFileName(const QString& path);
+QString ErrorLogFileName();
 // LogError, then when show is true the information dialog with the message.
 bool LogAndShowError(int32_t code, const QString& message, bool show);
 // The line LogError writes for a moment (without CR LF).

@@ -207,9 +207,15 @@ QStringList FilterHandedOverArguments(const QStringList& arguments)
     return out;
 }
 
-bool StartHandOverListener(std::function<void(const QStringList&)> handler)
+bool StartHandOverListener(std::function<void(const QStringList&)> handler,
+                           std::function<void(uint16_t code)> onResultCode)
 {
     auto server = std::make_unique<plat::InstanceServer>();
+    if (onResultCode)
+        server->SetCodeHandler([onResultCode](uint16_t code) {
+            onResultCode(code);
+            return true;
+        });
     const bool ok = server->Listen(MainWindowClass(), [handler](const QStringList& args) {
         const QStringList accepted = FilterHandedOverArguments(args);
         if (handler)

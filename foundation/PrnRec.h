@@ -114,6 +114,8 @@ bool HandOverToRunningInstance(const QStringList& arguments);
 QStringList FilterHandedOverArguments(const QStringList& arguments);
 
 // Listens for second starts; each accepted list goes to handler (normally the
-// main window's ProcessCommandLine). False when the endpoint cannot be set up.
-bool StartHandOverListener(std::function<void(const QStringList&)> handler);
+// main window's ProcessCommandLine), and with onResultCode the update tool's
+// result codes to that. False when the endpoint cannot be set up.
+bool StartHandOverListener(std::function<void(const QStringList&)> handler,
+                           std::function<void(uint16_t code)> onResultCode = {});
 void StopHandOverListener();

@@ -583,22 +583,28 @@ bool TUpdateAddOn::Deploy(const TUpdateObjectList& /*list*/)
     return moved;
 }
 
-bool TUpdateSoftware::Deploy(const TUpdateObjectList& /*list*/)
+bool TUpdateSoftware::StartInstaller(int waitMs, const std::function<void()>& whileWaiting) const
 {
     // The installer runs only when it is still exactly what was listed.
-    bool started = false;
     const QString path = FullName();
     if (!IsValid() || !FileMatches()) {
         LogError(0, QStringLiteral("Downloaded update ") + FName + QStringLiteral(" does not match its listed digest: not started"));
-    } else if (::chmod(QFile::encodeName(path).constData(), 0700) != 0) {
-        LogError(0, QStringLiteral("Unable to make the downloaded update ") + FName + QStringLiteral(" executable"));
-    } else {
-        const plat::ProcessResult r = plat::RunProgramAndWait(DownloadFolder(), FName, QStringList(), 5000);
-        started = r.Started && !(r.Finished && r.ExitCode != 0);
-        if (!started)
-            LogError(0, QStringLiteral("Downloaded update ") + FName + QStringLiteral(" failed: ") + r.Error);
+        return false;
     }
-    if (started) {
+    if (::chmod(QFile::encodeName(path).constData(), 0700) != 0) {
+        LogError(0, QStringLiteral("Unable to make the downloaded update ") + FName + QStringLiteral(" executable"));
+        return false;
+    }
+    const plat::ProcessResult r = plat::RunProgramAndWait(DownloadFolder(), FName, QStringList(), waitMs, whileWaiting);
+    const bool started = r.Started && !(r.Finished && r.ExitCode != 0);
+    if (!started)
+        LogError(0, QStringLiteral("Downloaded update ") + FName + QStringLiteral(" failed: ") + r.Error);
+    return started;
+}
+
+bool TUpdateSoftware::Deploy(const TUpdateObjectList& /*list*/)
+{
+    if (StartInstaller(5000)) {
         WriteRegString(0, wu::kWebUpdateKey, QStringLiteral("WebUpdReadyAndWaiting"), QStringLiteral("0"));
         std::function<void()> terminate;
         {

@@ -191,6 +191,10 @@ public:
     bool Deploy(const TUpdateObjectList& list) override;
     void Dump(const QString& caption, bool bPerform = true) override;
     QString ClassName() const override { return QStringLiteral("TUpdateSoftware"); }
+    // Starts the downloaded installer once its file matched its digest
+    // again (a mismatch is logged and nothing runs); true when it started
+    // and did not fail within waitMs. It may go on running afterwards.
+    bool StartInstaller(int waitMs, const std::function<void()>& whileWaiting = {}) const;
 };
 
 class TUpdateQuery : public TUpdateSoftware {

@@ -17,6 +17,8 @@ namespace plat {
 namespace {
 
 const QByteArray kMagic("QVHO");
+const QByteArray kCodeMagic("QVRC");
+constexpr qsizetype kCodeMessageSize = 6;
 constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
 
@@ -52,6 +54,34 @@ bool peerIsSameUser(QLocalSocket* socket)
     if (fd < 0 || ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == ::getuid();
+}
+
+void answer(QLocalSocket* socket, bool accepted)
+{
+    socket->write(accepted ? &kAck : &kNak, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+HandOverResult sendMessage(const QString& windowClass, const QByteArray& message, int timeoutMs)
+{
+    const QString path = InstanceEndpointPath(windowClass);
+    if (path.isEmpty() || !QFile::exists(path))
+        return HandOverResult::NoInstance;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs))
+        return HandOverResult::NoInstance;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return HandOverResult::Failed;
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(timeoutMs))
+            return HandOverResult::Failed;
+    char reply = 0;
+    socket.read(&reply, 1);
+    socket.disconnectFromServer();
+    return reply == kAck ? HandOverResult::Delivered : HandOverResult::Rejected;
 }
 
 } // namespace
@@ -140,6 +170,20 @@ bool DecodeHandOver(const QByteArray& data, QStringList& arguments)
     return true;
 }
 
+QByteArray EncodeResultCode(uint16_t code)
+{
+    return kCodeMagic + QByteArray(1, char(code >> 8)) + QByteArray(1, char(code & 0xFF));
+}
+
+bool DecodeResultCode(const QByteArray& data, uint16_t& code)
+{
+    if (data.size() != kCodeMessageSize || !data.startsWith(kCodeMagic))
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    code = uint16_t((p[4] << 8) | p[5]);
+    return true;
+}
+
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
 InstanceServer::~InstanceServer()
@@ -209,19 +253,35 @@ void InstanceServer::onData(QLocalSocket* socket)
     QByteArray buffer = socket->property("qvBuffer").toByteArray() + socket->readAll();
     const qsizetype cap = HandOverLimits::MaxTotalBytes + 8 + 4 * HandOverLimits::MaxArguments;
     if (buffer.size() > cap) {
-        socket->write(&kNak, 1);
-        socket->flush();
-        socket->disconnectFromServer();
+        answer(socket, false);
+        return;
+    }
+    auto keep = [&] { socket->setProperty("qvBuffer", buffer); };
+    if (buffer.size() < kMagic.size()) {
+        keep();
+        return;
+    }
+    if (buffer.startsWith(kCodeMagic)) {
+        if (buffer.size() < kCodeMessageSize) {
+            keep();
+            return;
+        }
+        socket->setProperty("qvBuffer", QByteArray());
+        uint16_t code = 0;
+        answer(socket, DecodeResultCode(buffer, code) && m_codeHandler && m_codeHandler(code));
+        return;
+    }
+    if (!buffer.startsWith(kMagic)) {
+        answer(socket, false);
         return;
     }
     // The message is complete once the declared lengths are all present.
-    QStringList args;
     bool complete = false;
     if (buffer.size() >= 8) {
         qsizetype pos = 8;
         const auto* p = reinterpret_cast<const uchar*>(buffer.constData());
         const quint32 count = (quint32(p[4]) << 24) | (quint32(p[5]) << 16) | (quint32(p[6]) << 8) | quint32(p[7]);
-        bool ok = buffer.startsWith(kMagic) && count <= static_cast<quint32>(HandOverLimits::MaxArguments);
+        bool ok = count <= static_cast<quint32>(HandOverLimits::MaxArguments);
         quint32 i = 0;
         for (; ok && i < count; ++i) {
             if (pos + 4 > buffer.size())
@@ -237,24 +297,21 @@ void InstanceServer::onData(QLocalSocket* socket)
             pos += 4 + len;
         }
         if (!ok) {
-            socket->write(&kNak, 1);
-            socket->flush();
-            socket->disconnectFromServer();
+            answer(socket, false);
             return;
         }
         complete = i == count && pos == buffer.size();
     }
     if (!complete) {
-        socket->setProperty("qvBuffer", buffer);
+        keep();
         return;
     }
     socket->setProperty("qvBuffer", QByteArray());
+    QStringList args;
     bool accepted = DecodeHandOver(buffer, args);
     if (accepted && m_handler)
         accepted = m_handler(args);
-    socket->write(accepted ? &kAck : &kNak, 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    answer(socket, accepted);
 }
 
 bool InstanceRunning(const QString& windowClass, int timeoutMs)
@@ -271,23 +328,12 @@ bool InstanceRunning(const QString& windowClass, int timeoutMs)
 
 HandOverResult SendToRunningInstance(const QString& windowClass, const QStringList& arguments, int timeoutMs)
 {
-    const QString path = InstanceEndpointPath(windowClass);
-    if (path.isEmpty() || !QFile::exists(path))
-        return HandOverResult::NoInstance;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
-        return HandOverResult::NoInstance;
-    socket.write(EncodeHandOver(arguments));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return HandOverResult::Failed;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(timeoutMs))
-            return HandOverResult::Failed;
-    char answer = 0;
-    socket.read(&answer, 1);
-    socket.disconnectFromServer();
-    return answer == kAck ? HandOverResult::Delivered : HandOverResult::Rejected;
+    return sendMessage(windowClass, EncodeHandOver(arguments), timeoutMs);
+}
+
+HandOverResult SendResultCode(const QString& windowClass, uint16_t code, int timeoutMs)
+{
+    return sendMessage(windowClass, EncodeResultCode(code), timeoutMs);
 }
 
 } // namespace plat

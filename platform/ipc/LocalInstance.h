@@ -4,15 +4,19 @@
 // without case) in a per-user folder of mode 0700; a second start sends its
 // arguments as a length-prefixed list and waits until they were handled.
 //
-// Wire format (all integers unsigned 32-bit big-endian):
-//   "QVHO" magic, argument count, then per argument its UTF-8 byte length
-//   and the bytes. The receiver answers one byte 0x06 once its handler ran,
-//   or 0x15 when it rejected the message. Limits: 64 arguments, 32 KiB per
-//   argument, 256 KiB in all; anything beyond, a short read or bad UTF-8
-//   rejects the whole message.
+// Wire format (integers unsigned big-endian), one message per connection:
+//   arguments: "QVHO" magic, 32-bit argument count, then per argument its
+//     32-bit UTF-8 byte length and the bytes;
+//   result code (the update tool reporting to the main window): "QVRC"
+//     magic and the 16-bit code, nothing more.
+// The receiver answers one byte 0x06 once its handler ran, or 0x15 when it
+// rejected the message. Limits: 64 arguments, 32 KiB per argument, 256 KiB
+// in all; anything beyond, a short read or bad UTF-8 rejects the whole
+// message. A receiver without a code handler rejects result codes.
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -37,11 +41,15 @@ struct HandOverLimits {
 QByteArray EncodeHandOver(const QStringList& arguments);
 // Decodes a complete message; false for anything malformed or too big.
 bool DecodeHandOver(const QByteArray& data, QStringList& arguments);
+QByteArray EncodeResultCode(uint16_t code);
+bool DecodeResultCode(const QByteArray& data, uint16_t& code);
 
 class InstanceServer : public QObject {
 public:
     // Handler of a received list; returns false to reject it.
     using Handler = std::function<bool(const QStringList& arguments)>;
+    // Handler of a received result code; returns false to reject it.
+    using CodeHandler = std::function<bool(uint16_t code)>;
 
     explicit InstanceServer(QObject* parent = nullptr);
     ~InstanceServer() override;
@@ -50,6 +58,8 @@ public:
     // False when another live instance owns the endpoint or the folder is
     // unsafe.
     bool Listen(const QString& windowClass, Handler handler);
+    // Accepts result codes besides argument lists from now on.
+    void SetCodeHandler(CodeHandler handler) { m_codeHandler = std::move(handler); }
     void Close();
     bool IsListening() const;
     QString EndpointPath() const;
@@ -60,6 +70,7 @@ private:
 
     std::unique_ptr<QLocalServer> m_server;
     Handler m_handler;
+    CodeHandler m_codeHandler;
 };
 
 // True when a running instance listens under that window class.
@@ -68,5 +79,7 @@ bool InstanceRunning(const QString& windowClass, int timeoutMs = 500);
 enum class HandOverResult { NoInstance, Delivered, Rejected, Failed };
 // Sends the arguments to the running instance and waits for its answer.
 HandOverResult SendToRunningInstance(const QString& windowClass, const QStringList& arguments, int timeoutMs = 5000);
+// Sends one result code to the instance listening under that window class.
+HandOverResult SendResultCode(const QString& windowClass, uint16_t code, int timeoutMs = 5000);
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -43,7 +44,7 @@ QUrl toUrl(const QString& pathOrUrl)
 } // namespace
 
 ProcessResult RunProgramAndWait(const QString& folder, const QString& program, const QStringList& arguments,
-                                int waitMs)
+                                int waitMs, const std::function<void()>& whileWaiting)
 {
     ProcessResult r;
     // On the heap: a program that outlives the wait must not be killed with
@@ -61,7 +62,22 @@ ProcessResult RunProgramAndWait(const QString& folder, const QString& program, c
         return r;
     }
     r.Started = true;
-    if (!proc->waitForFinished(waitMs)) {
+    bool finished = false;
+    if (whileWaiting) {
+        QElapsedTimer t;
+        t.start();
+        // The events run may be the ones that reap the program: ask its
+        // state, not only the wait.
+        while (proc->state() != QProcess::NotRunning && (waitMs < 0 || t.elapsed() < waitMs)) {
+            if (proc->waitForFinished(20))
+                break;
+            whileWaiting();
+        }
+        finished = proc->state() == QProcess::NotRunning;
+    } else {
+        finished = proc->waitForFinished(waitMs);
+    }
+    if (!finished) {
         r.Error = QStringLiteral("The program did not finish in time");
         QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
         return r;

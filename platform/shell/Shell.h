@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace plat {
 
@@ -16,9 +17,11 @@ struct ProcessResult {
 
 // Starts folder/program (program alone when folder is empty) with the
 // folder as working folder and waits up to waitMs (-1: no limit) for it to
-// end. A program that outlives the wait keeps running.
+// end. A program that outlives the wait keeps running. With whileWaiting,
+// the wait goes in steps of 20 ms and calls it after each (a window that
+// keeps its events flowing).
 ProcessResult RunProgramAndWait(const QString& folder, const QString& program, const QStringList& arguments,
-                                int waitMs);
+                                int waitMs, const std::function<void()>& whileWaiting = {});
 
 // Starts a program without waiting; returns its process id, or 0 on failure.
 int64_t StartProgram(const QString& folder, const QString& program, const QStringList& arguments);

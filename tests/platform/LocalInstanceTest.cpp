@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/stat.h>
 
 using namespace plat;
@@ -95,4 +98,51 @@ TEST(LocalInstance, SenderChild)
         EXPECT_EQ(r, HandOverResult::Rejected);
     else
         EXPECT_EQ(r, HandOverResult::Delivered);
+}
+
+TEST(LocalInstance, ResultCodesReachOnlyAReceiverThatTakesThem)
+{
+    for (uint16_t code : {uint16_t(0), uint16_t(1), uint16_t(0xF006), uint16_t(0xFFFF)}) {
+        uint16_t back = 0x1234;
+        ASSERT_TRUE(DecodeResultCode(EncodeResultCode(code), back));
+        EXPECT_EQ(back, code);
+    }
+    uint16_t back = 0;
+    const QByteArray msg = EncodeResultCode(0xF004);
+    EXPECT_FALSE(DecodeResultCode(msg.left(5), back));
+    EXPECT_FALSE(DecodeResultCode(msg + '\0', back));
+    QStringList none;
+    EXPECT_FALSE(DecodeHandOver(msg, none)); // not an argument list
+
+    InstanceServer server;
+    QStringList args;
+    ASSERT_TRUE(server.Listen("TQvCodeWindow", [&](const QStringList& a) {
+        args = a;
+        return true;
+    }));
+    // The receiver needs the event loop: the sender runs on a worker thread.
+    auto send = [](auto&& call) {
+        std::atomic<bool> done{false};
+        HandOverResult r = HandOverResult::Failed;
+        std::thread t([&] {
+            r = call();
+            done = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!done && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        t.join();
+        return r;
+    };
+    EXPECT_EQ(send([] { return SendResultCode("TQvCodeWindow", 0xF004, 2000); }), HandOverResult::Rejected);
+    QList<uint16_t> codes;
+    server.SetCodeHandler([&](uint16_t c) {
+        codes << c;
+        return true;
+    });
+    EXPECT_EQ(send([] { return SendResultCode("TQvCodeWindow", 0xF004, 2000); }), HandOverResult::Delivered);
+    EXPECT_EQ(send([] { return SendToRunningInstance("TQvCodeWindow", {"a"}, 2000); }), HandOverResult::Delivered);
+    EXPECT_EQ(codes, QList<uint16_t>{0xF004});
+    EXPECT_EQ(args, QStringList{"a"});
 }
