@@ -732,7 +732,9 @@ bool TfrmUpdate::DoPerformUpdate()
         writeReady(false);
         if (t.FileCount() == 0)
             outcome = NothingWaiting;
-        for (int i = t.FileCount() - 1; i >= 0 && outcome == AllStarted; --i) {
+        // Stop (or closing the window) ends the installation after the
+        // installer being started.
+        for (int i = t.FileCount() - 1; i >= 0 && outcome == AllStarted && !FEndPending; --i) {
             TUpdateObject* e = t.getObj(i);
             if (!e->Done())
                 continue;

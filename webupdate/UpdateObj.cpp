@@ -598,7 +598,8 @@ bool TUpdateSoftware::StartInstaller(int waitMs, const std::function<void()>& wh
     const plat::ProcessResult r = plat::RunProgramAndWait(DownloadFolder(), FName, QStringList(), waitMs, whileWaiting);
     const bool started = r.Started && !(r.Finished && r.ExitCode != 0);
     if (!started)
-        LogError(0, QStringLiteral("Downloaded update ") + FName + QStringLiteral(" failed: ") + r.Error);
+        LogError(0, QStringLiteral("Downloaded update ") + FName + QStringLiteral(" failed: ")
+                        + (r.Error.isEmpty() ? QStringLiteral("it ended with code %1").arg(r.ExitCode) : r.Error));
     return started;
 }
 

@@ -65,15 +65,7 @@ TEST_F(UpdateToolTest, AnInstallRunDropsOlderEntriesFirstThenRunsTheMatchingInst
     ASSERT_EQ(setting(QStringLiteral("WebUpdReadyAndWaiting")), QStringLiteral("1"));
 
     // A complete download of a version the caller already runs.
-    const QByteArray old("#!/bin/sh\nexit 0\n");
-    ASSERT_TRUE(writeFile(downloads() + QStringLiteral("/Old.run"), old));
-    auto older = TUpdateObject::CreateTyped(
-        0, QStringLiteral("update:%1:%2:5.2.0.29:Old.run").arg(old.size()).arg(md5Hex(old)));
-    ASSERT_TRUE(older);
-    older->SetIdx(2);
-    older->SetReceived(old.size());
-    older->SaveState();
-    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdDownCount"), QStringLiteral("2"));
+    pendingDownload(2, QStringLiteral("Old.run"), "#!/bin/sh\nexit 0\n", QStringLiteral("5.2.0.29"));
 
     const Run r = run(callerArgs() << QStringLiteral("/perform=0"));
     ASSERT_TRUE(r.finished) << "the tool stayed open";
@@ -114,6 +106,40 @@ TEST_F(UpdateToolTest, AnInstallerChangedAfterItsDownloadIsNotRun)
     tool->waitForFinished(5000);
     EXPECT_FALSE(QFileInfo::exists(marker()));
     EXPECT_EQ(setting(QStringLiteral("WebUpdDownCount")), QStringLiteral("1"));
+    EXPECT_TRUE(codes.isEmpty());
+}
+
+TEST_F(UpdateToolTest, AnInstallerCountsAsStartedWhenItDidNotFailWithinTheWait)
+{
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("InstallerWaitMs"), QStringLiteral("400"));
+    const struct {
+        const char* name;
+        QByteArray script;
+        bool started;
+    } cases[] = {
+        {"still running after the wait", "#!/bin/sh\nsleep 3\n", true},
+        {"ended well within it", "#!/bin/sh\nexit 0\n", true},
+        {"failed within it", "#!/bin/sh\nexit 3\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pendingDownload(1, QStringLiteral("Setup.run"), c.script, QStringLiteral("5.2.0.31"));
+        std::unique_ptr<QProcess> tool = start(callerArgs() << QStringLiteral("/perform=1"));
+        // A failed installer leaves the window open: the flag is the sign.
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return tool->state() == QProcess::NotRunning
+                       || (toolLog().contains(QStringLiteral("Setup.run failed"))
+                           && setting(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1"));
+            },
+            15000));
+        EXPECT_EQ(tool->state() == QProcess::NotRunning, c.started);
+        EXPECT_EQ(setting(QStringLiteral("WebUpdReadyAndWaiting")), c.started ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(setting(QStringLiteral("WebUpdDownCount")), c.started ? QStringLiteral("0") : QStringLiteral("1"));
+        tool->kill();
+        tool->waitForFinished(5000);
+        QFile::remove(root.path() + QStringLiteral("/user/Orlenby Update Error.log"));
+    }
     EXPECT_TRUE(codes.isEmpty());
 }
 

@@ -131,6 +131,20 @@ protected:
                + "'\necho \"ran in $(pwd)\" >> '" + marker().toLocal8Bit() + "'\n";
     }
     QString marker() const { return root.path() + QStringLiteral("/installer-ran.txt"); }
+    // A complete download waiting as pending entry n, as a download run
+    // leaves it.
+    void pendingDownload(int n, const QString& name, const QByteArray& content, const QString& version)
+    {
+        ASSERT_TRUE(writeFile(downloads() + QLatin1Char('/') + name, content));
+        auto e = TUpdateObject::CreateTyped(
+            0, QStringLiteral("update:%1:%2:%3:%4").arg(content.size()).arg(md5Hex(content), version, name));
+        ASSERT_TRUE(e);
+        e->SetIdx(n);
+        e->SetReceived(content.size());
+        e->SaveState();
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdDownCount"), QString::number(n));
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdReadyAndWaiting"), QStringLiteral("1"));
+    }
 
     QString regKey;
     QList<uint16_t> codes;
