@@ -13,9 +13,7 @@ namespace {
 
 TEST_F(UpdateToolTest, ABackgroundRunDownloadsTheNewerVersionAndEndsWithoutACode)
 {
-    const QByteArray content = makeServedFile(QStringLiteral("Setup.run"), 100000);
-    ASSERT_TRUE(server->SetInventory(
-        QStringLiteral("update:100000:%1:5.2.0.31:Setup.run\r\nend\r\n").arg(md5Hex(content)).toLatin1()));
+    const QByteArray content = offerServed(QStringLiteral("Setup.run"), 100000);
 
     const Run r = run(callerArgs());
     ASSERT_TRUE(r.finished);
@@ -34,9 +32,7 @@ TEST_F(UpdateToolTest, ABackgroundRunDownloadsTheNewerVersionAndEndsWithoutACode
 
 TEST_F(UpdateToolTest, AKilledDownloadResumesAtTheSavedByteOffset)
 {
-    const QByteArray content = makeServedFile(QStringLiteral("Setup.run"), 300000);
-    ASSERT_TRUE(server->SetInventory(
-        QStringLiteral("update:300000:%1:5.2.0.31:Setup.run\r\nend\r\n").arg(md5Hex(content)).toLatin1()));
+    const QByteArray content = offerServed(QStringLiteral("Setup.run"), 300000);
     ASSERT_TRUE(server->SetFaults(R"([{"kind":"stall","at":150000,"seconds":20}])"));
 
     std::unique_ptr<QProcess> first = start(callerArgs());
@@ -92,13 +88,7 @@ TEST_F(UpdateToolTest, AnInstallerChangedAfterItsDownloadIsNotRun)
 
     std::unique_ptr<QProcess> tool = start(callerArgs() << QStringLiteral("/perform=0"));
     // The window stays open for the user; the log says why.
-    EXPECT_TRUE(waitFor(
-        [&] {
-            return tool->state() == QProcess::NotRunning
-                   || (toolLog().contains(QStringLiteral("Setup.run does not match its listed digest"))
-                       && setting(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1"));
-        },
-        15000))
+    EXPECT_TRUE(endedOrLeftWaiting(*tool, QStringLiteral("Setup.run does not match its listed digest")))
         << toolLog().toStdString();
     EXPECT_EQ(tool->state(), QProcess::Running);
     EXPECT_TRUE(toolLog().contains(QStringLiteral("Setup.run does not match its listed digest")));
@@ -126,13 +116,7 @@ TEST_F(UpdateToolTest, AnInstallerCountsAsStartedWhenItDidNotFailWithinTheWait)
         pendingDownload(1, QStringLiteral("Setup.run"), c.script, QStringLiteral("5.2.0.31"));
         std::unique_ptr<QProcess> tool = start(callerArgs() << QStringLiteral("/perform=1"));
         // A failed installer leaves the window open: the flag is the sign.
-        EXPECT_TRUE(waitFor(
-            [&] {
-                return tool->state() == QProcess::NotRunning
-                       || (toolLog().contains(QStringLiteral("Setup.run failed"))
-                           && setting(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1"));
-            },
-            15000));
+        EXPECT_TRUE(endedOrLeftWaiting(*tool, QStringLiteral("Setup.run failed")));
         EXPECT_EQ(tool->state() == QProcess::NotRunning, c.started);
         EXPECT_EQ(setting(QStringLiteral("WebUpdReadyAndWaiting")), c.started ? QStringLiteral("0") : QStringLiteral("1"));
         EXPECT_EQ(setting(QStringLiteral("WebUpdDownCount")), c.started ? QStringLiteral("0") : QStringLiteral("1"));
@@ -218,9 +202,7 @@ TEST_F(CallingProgram, WithoutASettingsKeyTheProgramBesideTheToolIsTheCaller)
 
 TEST_F(UpdateToolTest, ASecondStartEndsAtOnce)
 {
-    const QByteArray content = makeServedFile(QStringLiteral("Setup.run"), 200000);
-    ASSERT_TRUE(server->SetInventory(
-        QStringLiteral("update:200000:%1:5.2.0.31:Setup.run\r\nend\r\n").arg(md5Hex(content)).toLatin1()));
+    offerServed(QStringLiteral("Setup.run"), 200000);
     ASSERT_TRUE(server->SetFaults(R"([{"kind":"stall","at":40000,"seconds":20,"times":3}])"));
     std::unique_ptr<QProcess> first = start(callerArgs());
     ASSERT_TRUE(waitFor([] { return plat::InstanceRunning(kUpdateToolWindowClass, 100); }, 10000));

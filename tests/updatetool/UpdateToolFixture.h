@@ -114,6 +114,27 @@ protected:
             out << v.toObject().value(QStringLiteral("query")).toObject().value(QStringLiteral("currentversion")).toString();
         return out;
     }
+    // A served file of size bytes listed as the only software update.
+    QByteArray offerServed(const QString& name, qint64 size)
+    {
+        const QByteArray content = makeServedFile(name, size);
+        EXPECT_TRUE(server->SetInventory(QStringLiteral("update:%1:%2:5.2.0.31:%3\r\nend\r\n")
+                                             .arg(size)
+                                             .arg(md5Hex(content), name)
+                                             .toLatin1()));
+        return content;
+    }
+    // Waits until the tool ended, or until it logged text and left the
+    // update waiting: its window then stays open for the user.
+    bool endedOrLeftWaiting(QProcess& tool, const QString& text)
+    {
+        return waitFor(
+            [&] {
+                return tool.state() == QProcess::NotRunning
+                       || (toolLog().contains(text) && setting(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1"));
+            },
+            15000);
+    }
     // An inventory of one software installer served from the service.
     void offer(const QString& name, const QByteArray& content, const QString& version = QStringLiteral("5.2.0.31"))
     {

@@ -205,9 +205,7 @@ class UpdateWindowOnline : public UpdateToolTest {};
 
 TEST_F(UpdateWindowOnline, ThePlainWindowTheCaptionsAndTheStatusBarDuringADownload)
 {
-    const QByteArray content = makeServedFile(QStringLiteral("Setup.run"), 400000);
-    ASSERT_TRUE(server->SetInventory(
-        QStringLiteral("update:400000:%1:5.2.0.31:Setup.run\r\nend\r\n").arg(md5Hex(content)).toLatin1()));
+    offerServed(QStringLiteral("Setup.run"), 400000);
     // Three chunks, then the service stalls: the shots show a download under way.
     ASSERT_TRUE(server->SetFaults(R"([{"kind":"stall","at":100000,"seconds":15}])"));
 
