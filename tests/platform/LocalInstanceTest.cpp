@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -136,13 +137,13 @@ TEST(LocalInstance, ResultCodesReachOnlyAReceiverThatTakesThem)
         return r;
     };
     EXPECT_EQ(send([] { return SendResultCode("TQvCodeWindow", 0xF004, 2000); }), HandOverResult::Rejected);
-    QList<uint16_t> codes;
+    std::vector<uint16_t> codes;
     server.SetCodeHandler([&](uint16_t c) {
-        codes << c;
+        codes.push_back(c);
         return true;
     });
     EXPECT_EQ(send([] { return SendResultCode("TQvCodeWindow", 0xF004, 2000); }), HandOverResult::Delivered);
     EXPECT_EQ(send([] { return SendToRunningInstance("TQvCodeWindow", {"a"}, 2000); }), HandOverResult::Delivered);
-    EXPECT_EQ(codes, QList<uint16_t>{0xF004});
+    EXPECT_EQ(codes, std::vector<uint16_t>{0xF004});
     EXPECT_EQ(args, QStringList{"a"});
 }

@@ -18,7 +18,7 @@ TEST_F(UpdateToolTest, ABackgroundRunDownloadsTheNewerVersionAndEndsWithoutACode
     const Run r = run(callerArgs());
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_TRUE(codes.empty());
     EXPECT_EQ(queriedVersions(), QStringList{"5.2.0.30"});
     EXPECT_EQ(readAll(downloads() + QStringLiteral("/Setup.run")), content);
     // The pending state the install run reads.
@@ -51,7 +51,7 @@ TEST_F(UpdateToolTest, AKilledDownloadResumesAtTheSavedByteOffset)
     EXPECT_EQ(downloadsSeen.last().toObject().value(QStringLiteral("byteoffset")).toInt(), 4 * 32768);
     EXPECT_EQ(md5Hex(readAll(downloads() + QStringLiteral("/Setup.run"))), md5Hex(content));
     EXPECT_EQ(setting(QStringLiteral("WebUpdReadyAndWaiting")), QStringLiteral("1"));
-    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(UpdateToolTest, AnInstallRunDropsOlderEntriesFirstThenRunsTheMatchingInstaller)
@@ -72,7 +72,7 @@ TEST_F(UpdateToolTest, AnInstallRunDropsOlderEntriesFirstThenRunsTheMatchingInst
     EXPECT_FALSE(QFileInfo::exists(downloads() + QStringLiteral("/Old.run")));
     EXPECT_EQ(setting(QStringLiteral("WebUpdReadyAndWaiting")), QStringLiteral("0"));
     EXPECT_EQ(setting(QStringLiteral("WebUpdDownCount")), QStringLiteral("0"));
-    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(UpdateToolTest, AnInstallerChangedAfterItsDownloadIsNotRun)
@@ -96,7 +96,7 @@ TEST_F(UpdateToolTest, AnInstallerChangedAfterItsDownloadIsNotRun)
     tool->waitForFinished(5000);
     EXPECT_FALSE(QFileInfo::exists(marker()));
     EXPECT_EQ(setting(QStringLiteral("WebUpdDownCount")), QStringLiteral("1"));
-    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(UpdateToolTest, AnInstallerCountsAsStartedWhenItDidNotFailWithinTheWait)
@@ -124,7 +124,7 @@ TEST_F(UpdateToolTest, AnInstallerCountsAsStartedWhenItDidNotFailWithinTheWait)
         tool->waitForFinished(5000);
         QFile::remove(root.path() + QStringLiteral("/user/Orlenby Update Error.log"));
     }
-    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(UpdateToolTest, ResultCodesAndRunsThatEndAtOnce)
@@ -140,7 +140,7 @@ TEST_F(UpdateToolTest, ResultCodesAndRunsThatEndAtOnce)
         const char* name;
         QStringList args;
         QProcessEnvironment env;
-        QList<uint16_t> codes;
+        std::vector<uint16_t> codes;
         QStringList queried; // versions the service was asked about
     } cases[] = {
         {"install asked for with nothing waiting", callerArgs() << QStringLiteral("/perform=1"), {}, {0xF004}, {}},
@@ -184,7 +184,7 @@ TEST_F(CallingProgram, WithoutASettingsKeyTheProgramBesideTheToolIsTheCaller)
     const Run alone = run(args, {}, 20000, toolIn(root.path() + QStringLiteral("/alone")));
     ASSERT_TRUE(alone.finished);
     EXPECT_TRUE(alone.err.contains("Update failed: Unable to determine software version")) << alone.err.toStdString();
-    EXPECT_TRUE(codes.isEmpty()); // the caller is looked for only later
+    EXPECT_TRUE(codes.empty()); // the caller is looked for only later
     EXPECT_TRUE(queriedVersions().isEmpty());
 
     const QString beside = root.path() + QStringLiteral("/installed");

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <functional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ protected:
         regKey = ProductInfo().BaseRegKey;
         WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), server->Base());
         codes.clear();
-        ASSERT_TRUE(StartHandOverListener({}, [this](uint16_t code) { codes << code; }));
+        ASSERT_TRUE(StartHandOverListener({}, [this](uint16_t code) { codes.push_back(code); }));
     }
     void TearDown() override
     {
@@ -168,5 +169,5 @@ protected:
     }
 
     QString regKey;
-    QList<uint16_t> codes;
+    std::vector<uint16_t> codes;
 };
