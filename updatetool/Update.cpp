@@ -184,7 +184,6 @@ TfrmUpdate::TfrmUpdate(QWidget* parent) : TBaseForm(parent)
         auto* c = new QLabel(caption, pnlCaptions);
         c->setGeometry(px(8), px(4 + n * kCaptionRow), px(56), px(kCaptionRow));
         auto* v = new QLabel(pnlCaptions);
-        v->setObjectName(caption);
         return v;
     };
     lblFile = row(QStringLiteral("File"), 0);

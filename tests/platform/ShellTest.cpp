@@ -1,6 +1,8 @@
 #include "platform/shell/Shell.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,6 +42,25 @@ TEST(Shell, RunProgramReportsFailureAndTimeout)
     EXPECT_FALSE(slow.Finished);
     const ProcessResult code = RunProgramAndWait("/bin", "sh", {"-c", "exit 3"}, 5000);
     EXPECT_EQ(code.ExitCode, 3);
+}
+
+TEST(Shell, AWaitThatKeepsEventsFlowingSeesTheEndWhenItComes)
+{
+    int rounds = 0;
+    const auto pump = [&] {
+        ++rounds;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    QElapsedTimer t;
+    t.start();
+    const ProcessResult ended = RunProgramAndWait("", "/bin/sh", {"-c", "sleep 0.3; exit 4"}, 20000, pump);
+    EXPECT_TRUE(ended.Finished);
+    EXPECT_EQ(ended.ExitCode, 4);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_GT(rounds, 0);
+    const ProcessResult slow = RunProgramAndWait("", "/bin/sleep", {"2"}, 150, pump);
+    EXPECT_TRUE(slow.Started);
+    EXPECT_FALSE(slow.Finished);
 }
 
 TEST(Shell, OpenDocumentAllowsOnlyFilesAndWebAddresses)
