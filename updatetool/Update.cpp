@@ -750,7 +750,9 @@ bool TfrmUpdate::DoPerformUpdate()
                 InstallerWaitMs(), [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
             if (!started) {
                 t.Log(QStringLiteral(">< The installer ") + e->FileName() + QStringLiteral(" did not start"), TraceNone);
+                // The window stays open: say why where it shows without details.
                 DoingCallback(QStringLiteral("Unable to install the update"));
+                lblTagline->setText(QStringLiteral("Unable to install the downloaded update"));
                 writeReady(true);
                 outcome = NotStarted;
                 break;
