@@ -11,6 +11,7 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/NamedControlHelper.h"
 #include "document/ShapeFields.h"
 #include "document/TextField.h"
 #include "foundation/Features.h"
@@ -476,6 +477,20 @@ TEST_F(FieldClassTest, ShapeValuesAndTheirJson)
     ASSERT_EQ(painter.shapes, (QList<int>{TShapeItemRequest::Rectangle}));
     EXPECT_DOUBLE_EQ(painter.lastShape.RoundnessMm, 1.4);
     EXPECT_DOUBLE_EQ(painter.lastShape.Factor, 2.0);
+}
+
+TEST_F(FieldClassTest, FieldsDescribeThemselves)
+{
+    TQzBaseField* t = text();
+    TQzBaseField* b = barcode(bcCode2D);
+    TQzBaseField* s = def->MakeField(&TQzStarField::staticClassInfo(), 0, 0, 1000, 1000, QStringLiteral("Star"));
+    TQzBaseField* l = def->MakeLineField(0, 0, 1000, 1000, QStringLiteral("Line"));
+    TQzBaseField* data = text(QStringLiteral("Build 1 List 2 Row 4"));
+    EXPECT_EQ((QStringList{TNamedControlHelper::Description(*t), TNamedControlHelper::Description(*b),
+                           TNamedControlHelper::Description(*s), TNamedControlHelper::Description(*l),
+                           TNamedControlHelper::Description(*data)}),
+              (QStringList{"Text field", QString::fromUtf8("QR Code\u00AE ") + b->UserName(), "Shape", "Line1",
+                           "Data field 4 (stream 2)"}));
 }
 
 TEST_F(FieldClassTest, PictureFieldsNameTheirPicture)
