@@ -231,31 +231,16 @@ void TQzTextField::SetGivenSize(int32_t n)
             sym->SetSize(n);
 }
 
-#define QV_TEXT_SETTER(Setter, Field, Type) \
-    void TQzTextField::Setter(Type v)       \
-    {                                       \
-        if (v != Field) {                   \
-            Field = v;                      \
-            changed();                      \
-        }                                   \
-    }
-
-QV_TEXT_SETTER(SetClipped, FClipped, bool)
-QV_TEXT_SETTER(SetBorder, FBorder, bool)
-QV_TEXT_SETTER(SetbgTransparent, FbgTransparent, bool)
-QV_TEXT_SETTER(SetBGColor, FBGColor, plat::Color)
-QV_TEXT_SETTER(SetFixedText, FFixedText, const QString&)
-QV_TEXT_SETTER(SetMAXValue, FMAXValue, int32_t)
-
-#undef QV_TEXT_SETTER
+void TQzTextField::SetClipped(bool v) { setMarked(FClipped, v); }
+void TQzTextField::SetBorder(bool v) { setMarked(FBorder, v); }
+void TQzTextField::SetbgTransparent(bool v) { setMarked(FbgTransparent, v); }
+void TQzTextField::SetBGColor(plat::Color v) { setMarked(FBGColor, v); }
+void TQzTextField::SetFixedText(const QString& v) { setMarked(FFixedText, v); }
+void TQzTextField::SetMAXValue(int32_t v) { setMarked(FMAXValue, v); }
 
 void TQzTextField::SetCharRotation(int32_t v)
 {
-    v %= 360;
-    if (v != FCharRotation) {
-        FCharRotation = v;
-        changed();
-    }
+    setMarked(FCharRotation, v % 360);
 }
 
 void TQzTextField::SetAlignment(const QString& v)
@@ -267,10 +252,7 @@ void TQzTextField::SetAlignment(const QString& v)
         text = QStringLiteral("Left");
     else if (text.startsWith(QLatin1Char('r')))
         text = QStringLiteral("Right");
-    if (text != FAlignment) {
-        FAlignment = text;
-        changed();
-    }
+    setMarked(FAlignment, text);
 }
 
 int TQzTextField::getAutoSizeFont() const { return StretchToBorder ? 2 : (FFitMe ? 0 : 1); }

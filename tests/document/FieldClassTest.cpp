@@ -150,6 +150,16 @@ protected:
         bmp.Canvas().FillRect({0, 0, size, size});
         job.GraphicPool->AddNamedImage(name, bmp);
     }
+    // A counter of a text wheel and, after it, a picture wheel: the picture
+    // leads its render list.
+    void pictureCounter(const QString& name, const QString& digits, const QString& picture)
+    {
+        TCounter* c = job.CounterSet->MakeNewCounter(name);
+        c->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(digits);
+        TPicObject pic;
+        pic.SetFileName(picture);
+        c->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
+    }
 
     TJobSet job{nullptr};
     TLabelDefinition* def = nullptr;
@@ -424,6 +434,52 @@ TEST_F(FieldClassTest, LegacyShapeAndLineGeometry)
     }
 }
 
+// Legacy lines and shapes draw on the canvas; a hidden line is drawn in
+// white, and without ShowLines the shape draws nothing.
+TEST_F(FieldClassTest, LegacyLinesAndShapesDrawOnTheCanvas)
+{
+    TPrnRec& pr = PrnRec();
+    pr.ScaleX = pr.ScaleY = 0.01;
+    auto* line = dynamic_cast<TQzLineField*>(def->MakeLineField(5000, 10000, 20000, 0, QString()));
+    auto* shape = dynamic_cast<TQzShapeField*>(def->MakeShapeField(5000, 20000, 20000, 10000, QString()));
+    ASSERT_TRUE(line && shape);
+    line->SetLineColor(plat::clRed);
+    shape->SetShapeColor(plat::clRed);
+    shape->SetShapeElipse(false);
+    const struct {
+        const char* name;
+        bool showLines;
+        int maxY;
+        bool lineRed, lineWhite, shapeRed;
+    } cases[] = {{"shown", true, 0, true, false, true},
+                 {"lines off", false, 0, false, true, false},
+                 {"below the last page", true, 1, false, true, true}};
+    for (const auto& c : cases) {
+        image.fill(Qt::gray);
+        pr.ShowLines = c.showLines;
+        pr.MaxY = c.maxY;
+        pr.Y1 = 1000;
+        pr.PageNumber = pr.LastPage = 0;
+        line->Print();
+        shape->Print();
+        canvas.End();
+        const QImage lineRow = image.copy(0, 110, 400, 1), shapeArea = image.copy(0, 200, 400, 110);
+        EXPECT_EQ(!boxOf(lineRow, isRed).empty(), c.lineRed) << c.name;
+        EXPECT_EQ(!boxOf(lineRow, [](QRgb p) { return p == qRgb(255, 255, 255); }).empty(), c.lineWhite) << c.name;
+        EXPECT_EQ(!boxOf(shapeArea, isRed).empty(), c.shapeRed) << c.name;
+    }
+    // The line runs through the centre of its rectangle, 100 px long.
+    pr.ShowLines = true;
+    pr.MaxY = 0;
+    image.fill(Qt::gray);
+    line->Print();
+    canvas.End();
+    const Box b = boxOf(image, isRed);
+    EXPECT_NEAR(b.left, 100, 2);
+    EXPECT_NEAR(b.right, 200, 2);
+    EXPECT_NEAR((b.top + b.bottom) / 2, 110, 1);
+}
+
 TEST_F(FieldClassTest, ShapeValuesAndTheirJson)
 {
     TQzStarField star(nullptr);
@@ -514,15 +570,8 @@ TEST_F(FieldClassTest, PictureFieldsNameTheirPicture)
 TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
 {
     poolPicture(QStringLiteral("Logo"), 40);
-    TCounter* c = job.CounterSet->MakeNewCounter(QStringLiteral("Pic"));
-    c->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(QStringLiteral("808"));
-    TPicObject pic;
-    pic.SetFileName(QStringLiteral("Logo"));
-    c->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
-    TCounter* missing = job.CounterSet->MakeNewCounter(QStringLiteral("Missing"));
-    missing->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(QStringLiteral("808"));
-    pic.SetFileName(QStringLiteral("NoSuchPicture"));
-    missing->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
+    pictureCounter(QStringLiteral("Pic"), QStringLiteral("808"), QStringLiteral("Logo"));
+    pictureCounter(QStringLiteral("Missing"), QStringLiteral("808"), QStringLiteral("NoSuchPicture"));
 
     TPrnRec& pr = PrnRec();
     pr.DPI = 254;
@@ -575,11 +624,7 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
 TEST_F(FieldClassTest, DigitColoursPaintEachDigit)
 {
     poolPicture(QStringLiteral("Logo"), 10);
-    TCounter* c = job.CounterSet->MakeNewCounter(QStringLiteral("Pic"));
-    c->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(QStringLiteral("45"));
-    TPicObject pic;
-    pic.SetFileName(QStringLiteral("Logo"));
-    c->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
+    pictureCounter(QStringLiteral("Pic"), QStringLiteral("45"), QStringLiteral("Logo"));
     job.JobInfo->FColourCoded = true;
     job.JobInfo->FColourType = 0;
     PrnRec().DPI = 254;
