@@ -584,12 +584,13 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
     const struct {
         const char* name;
         const char* counter;
-        int rotation;
+        int rotation, charRotation;
         int32_t width, height;
         bool red;
-    } cases[] = {{"picture-led", "Pic", 0, 30000, 10000, true},
-                 {"picture-led-turned", "Pic", 90, 10000, 30000, true},
-                 {"picture-missing", "Missing", 0, 30000, 10000, false}};
+    } cases[] = {{"picture-led", "Pic", 0, 0, 30000, 10000, true},
+                 {"picture-led-turned", "Pic", 90, 0, 10000, 30000, true},
+                 {"picture-led-characters-turned", "Pic", 0, 90, 30000, 13000, true},
+                 {"picture-missing", "Missing", 0, 0, 30000, 10000, false}};
     for (const auto& cs : cases) {
         image.fill(Qt::white);
         TQzTextField* f = text(QString::fromLatin1(cs.counter));
@@ -598,6 +599,7 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
         f->SetmuWidth(cs.width);
         f->SetmuHeight(cs.height);
         f->SetRotation(cs.rotation);
+        f->SetCharRotation(cs.charRotation);
         f->SetFitMe(false);
         f->SetFont(&font);
         f->SetAlignment(QStringLiteral("Left"));
@@ -613,6 +615,8 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
         const QRect field(50, 50, cs.width / 100, cs.height / 100);
         EXPECT_TRUE(field.contains(QRect(QPoint(dark.left, dark.top), QPoint(dark.right, dark.bottom)))) << cs.name;
         if (!cs.red)
+            continue;
+        if (cs.charRotation != 0)
             continue;
         if (cs.rotation == 0)
             EXPECT_LE(red.right, dark.left) << cs.name;
@@ -642,6 +646,19 @@ TEST_F(FieldClassTest, DigitColoursPaintEachDigit)
     EXPECT_EQ(four.Background, plat::Color(0x17FFFF));
     EXPECT_FALSE(boxOf(image, [&](QRgb p) { return p == colour(four.Background); }).empty());
     EXPECT_FALSE(boxOf(image, [&](QRgb p) { return p == colour(five.Background); }).empty());
+
+    // Whole-text colours fill the field and draw the text in the foreground.
+    job.JobInfo->FColourType = 1;
+    job.JobInfo->FColourBG = plat::clBlue;
+    job.JobInfo->FColourFG = plat::clYellow;
+    image.fill(Qt::white);
+    f->Print();
+    canvas.End();
+    image.save(QDir(qvdoc::ShotsDir()).filePath(QStringLiteral("field-whole-text-colours.png")));
+    const Box blue = boxOf(image, [](QRgb p) { return p == qRgb(0, 0, 255); });
+    const QRect field(f->PX1, f->PY1, f->PX2 - f->PX1, f->PY2 - f->PY1);
+    EXPECT_EQ(QRect(QPoint(blue.left, blue.top), QPoint(blue.right, blue.bottom)), field);
+    EXPECT_FALSE(boxOf(image, [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60; }).empty());
 }
 
 } // namespace
