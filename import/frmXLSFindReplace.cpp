@@ -18,6 +18,7 @@ TfrmXLSFindReplace::TfrmXLSFindReplace(QWidget* aOwner) : TfrmXLSBaseDialog(aOwn
     setWindowTitle(QStringLiteral("Search & Replace"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 8);
+    root->setSizeConstraint(QLayout::SetFixedSize);
     auto* header = new QHBoxLayout(pnlHeader);
     auto* icon = new QLabel(pnlHeader);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(24, 24));
@@ -102,11 +103,11 @@ TfrmXLSFindReplace::TfrmXLSFindReplace(QWidget* aOwner) : TfrmXLSBaseDialog(aOwn
     btnFind = new plat::Button(QStringLiteral("Find"));
     btnFind->SetModalResult(plat::mrOk);
     btnFind->setDefault(true);
-    btnFind->setMinimumSize(88, 28);
+    btnFind->setFixedSize(88, 28);
     btnClose = new plat::Button(QStringLiteral("Close"));
     btnClose->SetModalResult(plat::mrCancel);
     btnClose->SetCancel(true);
-    btnClose->setMinimumSize(88, 28);
+    btnClose->setFixedSize(88, 28);
     buttons->addWidget(btnFind);
     buttons->addWidget(btnClose);
     root->addLayout(buttons);

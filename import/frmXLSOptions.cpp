@@ -58,6 +58,7 @@ TfrmXLSOptions::TfrmXLSOptions(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner), fWo
     setObjectName(QStringLiteral("frmXLSOptions"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 8);
+    root->setSizeConstraint(QLayout::SetFixedSize);
     auto* headerLayout = new QHBoxLayout(pnlHeader);
     lblHeader = new QLabel(QStringLiteral("Import options"), pnlHeader);
     QFont hf = lblHeader->font();
@@ -111,10 +112,13 @@ TfrmXLSOptions::TfrmXLSOptions(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner), fWo
     imgTransformWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     lblTransformWarning = new QLabel(QStringLiteral("Transformations may need updating"));
     auto* sep = new QHBoxLayout;
+    auto* lblSeparator = new QLabel(QStringLiteral("Separate Merged Cells with"));
+    lblSeparator->setBuddy(edtMergeSeparator);
+    sep->addWidget(lblSeparator);
     sep->addWidget(edtMergeSeparator);
     sep->addWidget(imgTransformWarning);
     sep->addWidget(lblTransformWarning);
-    merge->addRow(QStringLiteral("Separate Merged Cells with"), sep);
+    merge->addRow(sep);
     chkAllowMergeByCol = new QCheckBox(QStringLiteral("Allow merging by column (when \"Col Sort\" is active)"));
     chkAllowMergeByCol->setToolTip(QStringLiteral(
         "If this option is enabled cells can be merged down columns by using the Column Order Sort option. Otherwise "
@@ -176,13 +180,11 @@ TfrmXLSOptions::TfrmXLSOptions(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner), fWo
     btnOK = new plat::Button(QStringLiteral("OK"));
     btnOK->SetModalResult(plat::mrOk);
     btnOK->setDefault(true);
-    btnOK->resize(88, 28);
     btnCancel = new plat::Button(QStringLiteral("Cancel"));
     btnCancel->SetModalResult(plat::mrCancel);
     btnCancel->SetCancel(true);
-    btnCancel->resize(88, 28);
-    btnOK->setMinimumSize(88, 28);
-    btnCancel->setMinimumSize(88, 28);
+    btnOK->setFixedSize(88, 28);
+    btnCancel->setFixedSize(88, 28);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);
@@ -203,7 +205,6 @@ TfrmXLSOptions::TfrmXLSOptions(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner), fWo
     connect(edtMergeSeparator, &QLineEdit::textChanged, this, [this] { UpdateTransformWarning(); });
     connect(rbShowLineNumber, &QRadioButton::clicked, this, [this] { RadioClicked(rbShowLineNumber, rbShowQuantity); });
     connect(rbShowQuantity, &QRadioButton::clicked, this, [this] { RadioClicked(rbShowQuantity, rbShowLineNumber); });
-    setFixedSize(sizeHint());
 }
 
 TfrmXLSOptions::~TfrmXLSOptions() = default;

@@ -13,6 +13,7 @@ TfrmXLSSortOrder::TfrmXLSSortOrder(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner)
     fMode = sodmNormal;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 8);
+    root->setSizeConstraint(QLayout::SetFixedSize);
     auto* header = new QVBoxLayout(pnlHeader);
     lblHeader = new QLabel(QStringLiteral("Choose the Sort Order of the Output"), pnlHeader);
     QFont hf = lblHeader->font();
@@ -39,6 +40,7 @@ TfrmXLSSortOrder::TfrmXLSSortOrder(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner)
     for (const Choice& c : choices) {
         auto* b = new QCommandLinkButton(QString::fromUtf8(c.caption), QString::fromUtf8(c.note), this);
         b->setAutoDefault(false);
+        b->setMinimumWidth(520);
         plat::SetTag(b, int(c.order));
         connect(b, &QCommandLinkButton::clicked, this, [this, b] {
             fSortOrder = TCellListSortOrder(plat::Tag(b));
@@ -62,7 +64,7 @@ TfrmXLSSortOrder::TfrmXLSSortOrder(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner)
     btnCancel = new plat::Button(QStringLiteral("Cancel"));
     btnCancel->SetModalResult(plat::mrCancel);
     btnCancel->SetCancel(true);
-    btnCancel->setMinimumSize(88, 28);
+    btnCancel->setFixedSize(88, 28);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);
     SetMode(sodmNormal);
@@ -97,7 +99,6 @@ void TfrmXLSSortOrder::SetMode(TSortOrderDialogMode v)
     if (shown)
         show();
     btnCancel->setVisible(v == sodmNormal);
-    setFixedSize(sizeHint());
 }
 
 bool TfrmXLSSortOrder::CloseQuery()

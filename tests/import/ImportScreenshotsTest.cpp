@@ -82,6 +82,7 @@ TEST(XLSImportScreenshots, WindowWithMarkedCellsAndTheDialogs)
     saveShot(options, QStringLiteral("xls-options.png"));
 
     TfrmXLSSortOrder sortOrder(&w);
+    sortOrder.SetHeaderColor(w.SelectedStream()->Color());
     sortOrder.SetSortOrder(clsoSequence);
     sortOrder.SetMode(sodmNormal);
     sortOrder.show();
@@ -90,6 +91,7 @@ TEST(XLSImportScreenshots, WindowWithMarkedCellsAndTheDialogs)
     TfrmXLSFindReplace find(&w);
     TCellRange range;
     find.SetRange(&range);
+    find.SetHeaderColor(plat::RGB(65, 105, 225));
     find.SetFindWhat(QStringLiteral("old"));
     find.SetReplaceWith(QStringLiteral("new"));
     find.show();
