@@ -3,7 +3,10 @@
 #include "foundation/Confirm.h"
 #include "foundation/classGraphicUtils.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPalette>
+#include <QVBoxLayout>
 
 TfrmXLSBaseDialog::TfrmXLSBaseDialog(QWidget* aOwner) : TBaseForm(aOwner), pnlHeader(new plat::Panel(this))
 {
@@ -28,4 +31,43 @@ void TfrmXLSBaseDialog::SetLabelColor(QWidget* aLabel, TColor aColor)
     p.setColor(QPalette::WindowText, plat::ToQColor(aColor));
     p.setColor(QPalette::Text, plat::ToQColor(aColor));
     aLabel->setPalette(p);
+}
+
+QVBoxLayout* TfrmXLSBaseDialog::NewRootLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 8);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->addWidget(pnlHeader);
+    return root;
+}
+
+QLabel* TfrmXLSBaseDialog::NewHeaderLabel(const QString& aText, int aLarger)
+{
+    auto* l = new QLabel(aText, pnlHeader);
+    QFont f = l->font();
+    f.setPointSize(f.pointSize() + aLarger);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+plat::Button* TfrmXLSBaseDialog::NewDialogButton(const QString& aCaption, plat::ModalResult aResult)
+{
+    auto* b = new plat::Button(aCaption);
+    b->SetModalResult(aResult);
+    b->SetCancel(aResult == plat::mrCancel);
+    b->setDefault(aResult == plat::mrOk);
+    b->setFixedSize(88, 28);
+    return b;
+}
+
+void TfrmXLSBaseDialog::AddButtonRow(QVBoxLayout* aRoot, std::initializer_list<QWidget*> aButtons)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(12, 0, 12, 0);
+    row->addStretch();
+    for (QWidget* b : aButtons)
+        row->addWidget(b);
+    aRoot->addLayout(row);
 }

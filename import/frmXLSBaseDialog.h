@@ -5,6 +5,9 @@
 #include "foundation/BaseForm.h"
 #include "import/typesXLSImport.h"
 
+class QLabel;
+class QVBoxLayout;
+
 class TfrmXLSBaseDialog : public TBaseForm {
 public:
     explicit TfrmXLSBaseDialog(QWidget* aOwner = nullptr);
@@ -19,6 +22,14 @@ public:
 protected:
     // Sets a label's text colour (header labels follow the band).
     static void SetLabelColor(QWidget* aLabel, TColor aColor);
+    // The dialog's layout: a column that sizes the window, the band on top.
+    QVBoxLayout* NewRootLayout();
+    // A bold heading on the band, aLarger points above the dialog's font.
+    QLabel* NewHeaderLabel(const QString& aText, int aLarger);
+    // A button of the dialogs' size that ends the dialog with aResult.
+    static plat::Button* NewDialogButton(const QString& aCaption, plat::ModalResult aResult);
+    // The buttons at the bottom right.
+    static void AddButtonRow(QVBoxLayout* aRoot, std::initializer_list<QWidget*> aButtons);
     TColor fHeaderTextColor = plat::clWindowText;
 
 private:

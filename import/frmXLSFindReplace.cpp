@@ -16,20 +16,14 @@ TfrmXLSFindReplace::TfrmXLSFindReplace(QWidget* aOwner) : TfrmXLSBaseDialog(aOwn
 {
     setObjectName(QStringLiteral("frmXLSFindReplace"));
     setWindowTitle(QStringLiteral("Search & Replace"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 8);
-    root->setSizeConstraint(QLayout::SetFixedSize);
+    auto* root = NewRootLayout();
     auto* header = new QHBoxLayout(pnlHeader);
     auto* icon = new QLabel(pnlHeader);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(24, 24));
-    lblHeader = new QLabel(QStringLiteral("Select or unselect cells based on search string or range"), pnlHeader);
-    QFont hf = lblHeader->font();
-    hf.setBold(true);
-    lblHeader->setFont(hf);
+    lblHeader = NewHeaderLabel(QStringLiteral("Select or unselect cells based on search string or range"), 0);
     header->addWidget(icon);
     header->addWidget(lblHeader, 1);
     pnlHeader->setMinimumHeight(40);
-    root->addWidget(pnlHeader);
 
     tabMode = new QTabBar(this);
     tabMode->addTab(QStringLiteral("Find data in cells"));
@@ -97,20 +91,9 @@ TfrmXLSFindReplace::TfrmXLSFindReplace(QWidget* aOwner) : TfrmXLSBaseDialog(aOwn
     body->addWidget(frameRange, 4, 0, 1, 3);
     root->addLayout(body);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 0, 12, 0);
-    buttons->addStretch();
-    btnFind = new plat::Button(QStringLiteral("Find"));
-    btnFind->SetModalResult(plat::mrOk);
-    btnFind->setDefault(true);
-    btnFind->setFixedSize(88, 28);
-    btnClose = new plat::Button(QStringLiteral("Close"));
-    btnClose->SetModalResult(plat::mrCancel);
-    btnClose->SetCancel(true);
-    btnClose->setFixedSize(88, 28);
-    buttons->addWidget(btnFind);
-    buttons->addWidget(btnClose);
-    root->addLayout(buttons);
+    btnFind = NewDialogButton(QStringLiteral("Find"), plat::mrOk);
+    btnClose = NewDialogButton(QStringLiteral("Close"), plat::mrCancel);
+    AddButtonRow(root, {btnFind, btnClose});
 
     tmrEnable = new QTimer(this);
     tmrEnable->setInterval(100);

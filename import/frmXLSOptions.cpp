@@ -56,18 +56,11 @@ QLabel* greyNote(const QString& text)
 TfrmXLSOptions::TfrmXLSOptions(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner), fWorksheetOptions(new TXLSWorksheetoptions)
 {
     setObjectName(QStringLiteral("frmXLSOptions"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 8);
-    root->setSizeConstraint(QLayout::SetFixedSize);
+    auto* root = NewRootLayout();
     auto* headerLayout = new QHBoxLayout(pnlHeader);
-    lblHeader = new QLabel(QStringLiteral("Import options"), pnlHeader);
-    QFont hf = lblHeader->font();
-    hf.setPointSize(hf.pointSize() + 3);
-    hf.setBold(true);
-    lblHeader->setFont(hf);
+    lblHeader = NewHeaderLabel(QStringLiteral("Import options"), 3);
     headerLayout->addWidget(lblHeader);
     pnlHeader->setMinimumHeight(44);
-    root->addWidget(pnlHeader);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 4, 12, 4);
@@ -174,20 +167,9 @@ TfrmXLSOptions::TfrmXLSOptions(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner), fWo
     view->addRow(QStringLiteral("Output Display Font"), font);
     body->addWidget(grpOutputView);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 0, 12, 0);
-    buttons->addStretch();
-    btnOK = new plat::Button(QStringLiteral("OK"));
-    btnOK->SetModalResult(plat::mrOk);
-    btnOK->setDefault(true);
-    btnCancel = new plat::Button(QStringLiteral("Cancel"));
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    btnOK->setFixedSize(88, 28);
-    btnCancel->setFixedSize(88, 28);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    btnOK = NewDialogButton(QStringLiteral("OK"), plat::mrOk);
+    btnCancel = NewDialogButton(QStringLiteral("Cancel"), plat::mrCancel);
+    AddButtonRow(root, {btnOK, btnCancel});
 
     imgTransformWarning->hide();
     lblTransformWarning->hide();

@@ -11,20 +11,13 @@ TfrmXLSSortOrder::TfrmXLSSortOrder(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner)
 {
     setObjectName(QStringLiteral("frmXLSSortOrder"));
     fMode = sodmNormal;
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 8);
-    root->setSizeConstraint(QLayout::SetFixedSize);
+    auto* root = NewRootLayout();
     auto* header = new QVBoxLayout(pnlHeader);
-    lblHeader = new QLabel(QStringLiteral("Choose the Sort Order of the Output"), pnlHeader);
-    QFont hf = lblHeader->font();
-    hf.setPointSize(hf.pointSize() + 4);
-    hf.setBold(true);
-    lblHeader->setFont(hf);
+    lblHeader = NewHeaderLabel(QStringLiteral("Choose the Sort Order of the Output"), 4);
     lblSubtitle = new QLabel(QStringLiteral("\tClick on an option below - can be changed later from the main toolbar"),
                              pnlHeader);
     header->addWidget(lblHeader);
     header->addWidget(lblSubtitle);
-    root->addWidget(pnlHeader);
     setWindowTitle(QStringLiteral("%1 - Choose Sort Order").arg(ApplicationTitle()));
     fSortOrder = clsoColRow;
 
@@ -58,15 +51,8 @@ TfrmXLSSortOrder::TfrmXLSSortOrder(QWidget* aOwner) : TfrmXLSBaseDialog(aOwner)
     ip.setColor(QPalette::Window, QColor(255, 255, 225));
     lblInfo->setPalette(ip);
     root->addWidget(lblInfo);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 0, 16, 0);
-    buttons->addStretch();
-    btnCancel = new plat::Button(QStringLiteral("Cancel"));
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    btnCancel->setFixedSize(88, 28);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    btnCancel = NewDialogButton(QStringLiteral("Cancel"), plat::mrCancel);
+    AddButtonRow(root, {btnCancel});
     SetMode(sodmNormal);
 }
 

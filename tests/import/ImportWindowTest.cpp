@@ -642,3 +642,63 @@ TEST_F(XLSImportMacros, DamagedMacroLeavesTheWindowAsItWas)
     }
     EXPECT_EQ(answers.prompts[2], shown(missing + " does not exist - please check and try again"));
 }
+
+TEST_F(XLSImportWindow, PleaseWaitOnlyForLargeFilesAndTheTutorialHook)
+{
+    DialogAnswers answers;
+    struct Calls { int shown = 0, steps = 0, hidden = 0; QString prompt, caption, tutorial; } calls;
+    XLSImportHooks().ShowPleaseWait = [&](const QString& p, const QString& c) { ++calls.shown; calls.prompt = p; calls.caption = c; };
+    XLSImportHooks().StepPleaseWait = [&] { ++calls.steps; };
+    XLSImportHooks().HidePleaseWait = [&] { ++calls.hidden; };
+    XLSImportHooks().ShowTutorial = [&](const QString& menu) { calls.tutorial = menu; };
+    QByteArray big;
+    for (int r = 0; r < 110; ++r) {
+        QByteArrayList row;
+        for (int c = 0; c < 100; ++c)
+            row << QByteArray::number(r * 100 + c);
+        big += row.join(',') + '\n';
+    }
+    struct Case { QString file; int shown, steps; };
+    const Case cases[] = {
+        {wbtest::writeFile(QStringLiteral("small.csv"), "a,b\n1,2\n"), 0, 0},
+        {wbtest::writeFile(QStringLiteral("big.csv"), big), 1, 2}, // 11,000 cells
+        {s_book, 0, 0},
+    };
+    for (const Case& c : cases) {
+        calls = Calls();
+        auto w = open(1, c.file);
+        EXPECT_EQ(w->tabSheets->count(), c.file == s_book ? 2 : 1);
+        EXPECT_EQ(calls.shown, c.shown) << c.file.toStdString();
+        EXPECT_EQ(calls.steps, c.steps) << c.file.toStdString();
+        EXPECT_EQ(calls.hidden, c.shown) << c.file.toStdString();
+        if (c.shown) {
+            EXPECT_EQ(calls.prompt, "Loading file");
+            EXPECT_EQ(calls.caption, "Loading, please wait");
+        }
+        w->actTutorial->trigger();
+        EXPECT_EQ(calls.tutorial, "XLS Import.xml");
+    }
+}
+
+TEST_F(XLSImportWindow, FileFiltersAndCaptionWithoutASheet)
+{
+    EXPECT_EQ(TfrmXLSImp::FileFilter(),
+              "Excel Workbooks, CSV & Saved Macro Files|*.xls;*.xlsx;*.csv;*.xli2|Excel Workbooks|*.xls;*.xlsx|CSV "
+              "Files|*.csv|Tab Delimited Files (*.txt)|*.txt|Saved Import Macro (*.xli2)|*.xli2");
+    EXPECT_EQ(TfrmXLSImp::MacroFileFilter(true), "Saved Import Macro (*.xli2)|*.xli2|Legacy Saved Macros (*.xli)|*.xli");
+    QStringList filters;
+    XLSImportHooks().OpenFileName = [&](QWidget*, const QString& f, const QString&) { filters << f; return QString(); };
+    auto w = open(2, QString(), TXLSImportOptions{xoSupportLegacy});
+    EXPECT_EQ(w->windowTitle(), ApplicationTitle() + " Spreadsheet Importer");
+    EXPECT_FALSE(w->actEdit->isVisible());
+    EXPECT_FALSE(w->actAddFile->isVisible());
+    w->ChooseAndOpenFile(false);
+    auto full = open(1, QString());
+    full->ChooseAndOpenFile(false);
+    full->ChooseAndOpenFile(true);
+    EXPECT_EQ(filters, (QStringList{TfrmXLSImp::MacroFileFilter(true), TfrmXLSImp::FileFilter(),
+                                    TfrmXLSImp::FileFilterAppend()}));
+    w->SetBounds(10, 20, 100, 500);
+    EXPECT_GE(w->width(), 600);
+    EXPECT_EQ(w->height(), 500);
+}
