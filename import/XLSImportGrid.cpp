@@ -17,8 +17,9 @@ public:
     {
         if (!m_grid->OnDrawCell)
             return QStyledItemDelegate::paint(p, option, index);
+        // Not clipped: a marked cell's sequence badge reaches into the cells
+        // above and left of it, which the view has painted already.
         p->save();
-        p->setClipRect(option.rect);
         m_grid->OnDrawCell(*p, option.rect, index.column(), index.row());
         p->restore();
     }

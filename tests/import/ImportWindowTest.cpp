@@ -702,3 +702,26 @@ TEST_F(XLSImportWindow, FileFiltersAndCaptionWithoutASheet)
     EXPECT_GE(w->width(), 600);
     EXPECT_EQ(w->height(), 500);
 }
+
+TEST_F(XLSImportMacros, OlderMacroAppliesToTheSheetShown)
+{
+    DialogAnswers answers;
+    const QString dir = wbtest::tempPath(QStringLiteral("xli-window"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/import/write_xli.py"), dir});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    XLSImportHooks().OpenFileName = [&](QWidget*, const QString&, const QString&) { return dir + "/v1201.xli"; };
+    auto w = open(2);
+    w->tabLines->setCurrentIndex(1);
+    w->ChooseAndOpenFile(false);
+    EXPECT_TRUE(answers.prompts.isEmpty()) << answers.prompts.join("|").toStdString();
+    TCellList* sel = w->SelectedStream()->Selected();
+    ASSERT_EQ(sel->Count(), 2);
+    EXPECT_EQ(w->Streams()[0]->Selected()->Count(), 0);
+    for (int i = 0; i < 2; ++i) {
+        const TWorksheetCell* c = sel->GetItem(i);
+        EXPECT_EQ(static_cast<TObjectBase*>(w->grdWorksheet->Object(c->Col(), c->Row())), c);
+        EXPECT_EQ(c->Value(), w->grdWorksheet->Cell(c->Col(), c->Row()));
+    }
+    EXPECT_EQ(w->tabSheets->count(), 2); // the worksheets stay
+}
