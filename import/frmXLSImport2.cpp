@@ -1432,7 +1432,7 @@ void TfrmXLSImp::GridMouseMove(int col, int row)
 void TfrmXLSImp::GridMouseUp(Qt::MouseButton, int col, int row)
 {
     const TSelectionMouseButton button = fSelectionButton;
-    if (button != smbNone && !fSelection.Empty()) {
+    if (button != smbNone && !fIsFixed && !fSelection.Empty()) {
         bool ruleBroken = false;
         if (fSelectMode == csmQuantity && button != smbRight) {
             TBaseWorksheet* ws = CurrentWorksheet();

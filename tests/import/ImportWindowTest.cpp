@@ -725,3 +725,53 @@ TEST_F(XLSImportMacros, OlderMacroAppliesToTheSheetShown)
     }
     EXPECT_EQ(w->tabSheets->count(), 2); // the worksheets stay
 }
+
+TEST_F(XLSImportWindow, WholeSheetClicksAskFirstAndTheWheelZooms)
+{
+    DialogAnswers answers;
+    SortOrderAnswers sortOrder(QStringLiteral("Row Order"));
+    auto w = open(1);
+    TXLSImportGrid& g = *w->grdWorksheet;
+    TCellList* sel = w->SelectedStream()->Selected();
+    struct Case { TCellSelectMode tool; Qt::MouseButton button; int answer; const char* question; int selected, interleaved; };
+    const Case cases[] = {
+        {csmSelect, Qt::LeftButton, kNo, "Select all cells in this sheet?", 0, 0},
+        {csmSelect, Qt::LeftButton, kYes, "Select all cells in this sheet?", 40, 0},
+        {csmSelect, Qt::RightButton, kNo, "De-selecting all cells in this sheet is not undoable. Continue?", 40, 0},
+        {csmSelect, Qt::RightButton, kYes, "De-selecting all cells in this sheet is not undoable. Continue?", 0, 0},
+        {csmInterleave, Qt::LeftButton, kYes, "Select all cells in this sheet as \"interleaved\" cells", 40, 40},
+        {csmQuantity, Qt::LeftButton, kYes, nullptr, 40, 40}, // repeats take no whole sheet
+        {csmUnselect, Qt::LeftButton, kYes, "De-selecting all cells in this sheet is not undoable. Continue?", 0, 0},
+    };
+    for (const Case& c : cases) {
+        answers.clear();
+        answers.answers = {c.answer};
+        w->SetSelectMode(c.tool);
+        click(g, 0, 0, c.button);
+        EXPECT_EQ(answers.prompts, c.question ? QStringList{shown(QString::fromUtf8(c.question))} : QStringList())
+            << c.tool << " " << c.button;
+        EXPECT_EQ(sel->Count(), c.selected) << c.tool << " " << c.button;
+        EXPECT_EQ(sel->InterleavedCount(), c.interleaved) << c.tool << " " << c.button;
+    }
+    // A right click on a data cell clears it whatever the tool.
+    w->SetSelectMode(csmSelect);
+    drag(g, {QPoint(1, 1), QPoint(2, 2)});
+    ASSERT_EQ(sel->Count(), 4);
+    w->SetSelectMode(csmInterleave);
+    click(g, 2, 2, Qt::RightButton);
+    EXPECT_EQ(sel->Count(), 3);
+    // A right-button drag deselects its rectangle.
+    drag(g, {QPoint(1, 1), QPoint(2, 1)}, Qt::RightButton);
+    EXPECT_EQ(sel->Count(), 1);
+    // Ctrl + wheel zooms the grid by one step a notch.
+    const QPointF at = cellCentre(g, 3, 3);
+    QWheelEvent up(at, g.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(g.viewport(), &up);
+    EXPECT_EQ(g.RowHeight(1), 23);
+    EXPECT_EQ(w->lblZoom->text(), "105%");
+    QTest::mouseClick(w->btnZoomOut, Qt::LeftButton);
+    QTest::mouseClick(w->btnZoomOut, Qt::LeftButton);
+    EXPECT_EQ(g.RowHeight(1), 21);
+    EXPECT_EQ(w->lblZoom->text(), "95%");
+}
