@@ -775,3 +775,31 @@ TEST_F(XLSImportWindow, WholeSheetClicksAskFirstAndTheWheelZooms)
     EXPECT_EQ(g.RowHeight(1), 21);
     EXPECT_EQ(w->lblZoom->text(), "95%");
 }
+
+TEST_F(XLSImportWindow, KeysMoveTheCurrentCellAndEscapeCancels)
+{
+    DialogAnswers answers;
+    auto w = open(1);
+    TXLSImportGrid& g = *w->grdWorksheet;
+    g.SetCurrentCell(1, 1);
+    QTest::keyClick(&g, Qt::Key_Right);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.CurrentCol(), 2);
+    EXPECT_EQ(g.CurrentRow(), 2);
+    QTest::keyClick(&g, Qt::Key_Up);
+    QTest::keyClick(&g, Qt::Key_Up); // the column letters are not a cell to stand on
+    QTest::keyClick(&g, Qt::Key_Left);
+    QTest::keyClick(&g, Qt::Key_Left);
+    EXPECT_EQ(g.CurrentCol(), 1);
+    EXPECT_EQ(g.CurrentRow(), 1);
+    // With "Edit Data" a click opens the editor; Esc leaves the text as it was.
+    w->SetSelectMode(csmEdit);
+    click(g, 3, 3);
+    ASSERT_TRUE(g.IsEditing());
+    QTest::keyClicks(g.Editor(), QStringLiteral("zz"));
+    QTest::keyClick(g.Editor(), Qt::Key_Escape);
+    EXPECT_EQ(g.Cell(3, 3), "C3");
+    QTimer::singleShot(0, w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+    EXPECT_FALSE(w->Execute());
+    EXPECT_TRUE(answers.prompts.isEmpty()); // nothing to lose
+}
