@@ -71,7 +71,9 @@ function(qv_test_suite folder)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96" TIMEOUT 300 LABELS ${folder})
+    # One environment entry: a list here would split into property names
+    # and swallow TIMEOUT and LABELS (the test main sets 96 dpi itself).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${folder})
 endfunction()
 
 # qv_tool(<name> DEPS <targets>...): a developers' program in build/bin.
