@@ -115,45 +115,12 @@ void takeOver(TBaseCellList& list, LoadedCells& loaded, bool completed)
 
 namespace {
 
-// The fields of one CSV line, split as TCSVStringInfo splits them, over
-// UTF-8 bytes or UTF-16 text: the comma and the double quote are the same
-// single unit in both, and a UTF-8 sequence never holds an ASCII byte.
-template <class Ch>
-void splitCsvLine(const Ch* s, qsizetype n, std::vector<std::pair<const Ch*, qsizetype>>& fields)
-{
-    fields.clear();
-    qsizetype i = 0;
-    while (i < n) {
-        if (s[i] == Ch('"')) {
-            const qsizetype start = i + 1;
-            qsizetype end = -1;
-            for (qsizetype j = start; j < n; ++j)
-                if (s[j] == Ch('"') && (j + 1 == n || s[j + 1] == Ch(','))) {
-                    end = j;
-                    break;
-                }
-            if (end < 0) {
-                fields.emplace_back(s + start, n - start);
-                break;
-            }
-            fields.emplace_back(s + start, end - start);
-            i = end + 1; // past the closing quote
-            if (i < n && s[i] == Ch(','))
-                ++i;
-        } else {
-            const Ch* comma = std::find(s + i, s + n, Ch(','));
-            fields.emplace_back(s + i, comma - (s + i));
-            if (comma == s + n)
-                break;
-            i = comma - s + 1;
-        }
-    }
-}
-
 QString fieldText(const char* p, qsizetype n) { return QString::fromUtf8(p, n); }
 QString fieldText(const char16_t* p, qsizetype n) { return QString(reinterpret_cast<const QChar*>(p), n); }
 
-// Lines end at CR LF, CR or LF; each line's fields become the cells of a row.
+// Lines end at CR LF, CR or LF; each line's fields become the cells of a
+// row. Over UTF-8 bytes or UTF-16 text: line breaks, commas and quotes are
+// single units in both, and a UTF-8 sequence never holds an ASCII byte.
 template <class Ch>
 void loadCsvText(LoadedCells& loaded, const Ch* text, qsizetype n, const QString& aFilename, int aTabIndex,
                  int aSheetIndex, const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
@@ -168,7 +135,7 @@ void loadCsvText(LoadedCells& loaded, const Ch* text, qsizetype n, const QString
         while (end < n && text[end] != Ch('\r') && text[end] != Ch('\n'))
             ++end;
         ++row;
-        splitCsvLine(text + start, end - start, fields);
+        SplitCsvFields(text + start, end - start, fields);
         maxCols = std::max<int64_t>(maxCols, int64_t(fields.size()));
         if (int64_t(row) * maxCols > cap) // refused before the cells are made
             checkRectangle(row, maxCols, aFilename);

@@ -43,6 +43,9 @@ TEST(Worksheets, CsvLinesSplitOnCommasAndQuotes)
         {",a", {"", "a"}, false},
         {"\"open,end", {"open,end"}, false},
         {"\"q\"x,y", {"q\"x,y"}, false},
+        {"\"", {""}, false},
+        {"\"\",\"\"", {"", ""}, false},
+        {"a\"b\",c", {"a\"b\"", "c"}, false},
         {"", {}, true},
     };
     TCSVStringInfo info;
