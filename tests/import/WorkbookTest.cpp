@@ -98,6 +98,7 @@ TEST(Worksheets, CsvFilesLoadAsTheirDecodedLinesSplit)
         QByteArray("\xFF\xFE" "a\0,\0\xE9\0\n\0b\0", 12),  // UTF-16LE mark
         "tab\there,\"in\tquotes\"\n\n\n",
         "\"\",\"\"\r\n,\r\n\"",
+        "rep,rep,\"rep\",r\tp,r\tp\nrep,r\tp,a-long-field-of-many-units,a-long-field-of-many-units",
     };
     for (const QByteArray& bytes : cases) {
         QStringList expected;
