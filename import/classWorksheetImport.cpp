@@ -3,6 +3,7 @@
 #include "import/CSVStringInfo.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Ansi.h"
+#include "platform/rtl/HugePages.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/workbook/Workbook.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 
 int64_t MaxWorksheetCells()
 {
@@ -39,15 +41,12 @@ QString DecodeTextFile(const QByteArray& bytes)
 
 namespace {
 
-QByteArray readWholeFile(const QString& path)
+QByteArray readWholeFile(const QString& path, plat::WholeFile& file)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()));
-    return bytes;
+    QString why;
+    if (!file.read(path, &why))
+        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(path, why));
+    return file.bytes();
 }
 
 void checkRectangle(int64_t rows, int64_t cols, const QString& source)
@@ -64,6 +63,8 @@ struct LoadedCells {
     std::vector<std::unique_ptr<TWorksheetCell>> cells;
     int maxRow = 0;
     int maxCol = 0;
+    // Room for that many cells, touched only as they arrive.
+    void reserve(size_t n) { plat::ReserveHuge(cells, n); }
     TWorksheetCell* add(const TWorksheetCellMaker& cls, int tab, int sheet, int col, int row, const QString& value)
     {
         std::unique_ptr<TWorksheetCell> c(cls(tab, sheet, col, row, value));
@@ -85,7 +86,7 @@ void completeGrid(LoadedCells& loaded, const TWorksheetCellMaker& cls, int tab, 
     for (const auto& c : loaded.cells)
         keys.push_back(uint64_t(uint32_t(c->Col())) << 32 | uint32_t(c->Row()));
     std::sort(keys.begin(), keys.end());
-    loaded.cells.reserve(size_t(int64_t(cols) * rows));
+    loaded.reserve(size_t(int64_t(cols) * rows));
     for (int c = 1; c <= cols; ++c)
         for (int r = 1; r <= rows; ++r)
             if (!std::binary_search(keys.begin(), keys.end(), uint64_t(uint32_t(c)) << 32 | uint32_t(r))) {
@@ -99,6 +100,8 @@ void completeGrid(LoadedCells& loaded, const TWorksheetCellMaker& cls, int tab, 
 void takeOver(TBaseCellList& list, LoadedCells& loaded, bool completed)
 {
     list.Clear();
+    if (auto* sheet = dynamic_cast<TSheetCellList*>(&list))
+        sheet->Reserve(loaded.cells.size());
     list.BeginUpdate();
     if (completed)
         list.SetSortOrder(clsoSheetColRow);
@@ -110,41 +113,67 @@ void takeOver(TBaseCellList& list, LoadedCells& loaded, bool completed)
 
 } // namespace
 
-void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
-                 const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
+namespace {
+
+QString fieldText(const char* p, qsizetype n) { return QString::fromUtf8(p, n); }
+QString fieldText(const char16_t* p, qsizetype n) { return QString(reinterpret_cast<const QChar*>(p), n); }
+
+// Lines end at CR LF, CR or LF; each line's fields become the cells of a
+// row. Over UTF-8 bytes or UTF-16 text: line breaks, commas and quotes are
+// single units in both, and a UTF-8 sequence never holds an ASCII byte.
+template <class Ch>
+void loadCsvText(LoadedCells& loaded, const Ch* text, qsizetype n, const QString& aFilename, int aTabIndex,
+                 int aSheetIndex, const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
 {
-    if (!QFileInfo::exists(aFilename))
-        return;
-    const QString text = DecodeTextFile(readWholeFile(aFilename));
     const int64_t cap = MaxWorksheetCells();
-    LoadedCells loaded;
-    TCSVStringInfo info;
+    std::vector<std::pair<const Ch*, qsizetype>> fields;
     int row = 0;
     int64_t maxCols = 0;
-    // Lines end at CR LF, CR or LF.
-    const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n) {
         qsizetype end = start;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+        while (end < n && text[end] != Ch('\r') && text[end] != Ch('\n'))
             ++end;
         ++row;
-        info.SetSourceString(text.mid(start, end - start));
-        const QStringList& fields = info.FieldList();
-        maxCols = std::max<int64_t>(maxCols, fields.size());
+        SplitCsvFields(text + start, end - start, fields);
+        maxCols = std::max<int64_t>(maxCols, int64_t(fields.size()));
         if (int64_t(row) * maxCols > cap) // refused before the cells are made
             checkRectangle(row, maxCols, aFilename);
-        for (qsizetype c = 0; c < fields.size(); ++c) {
-            QString v = fields[c];
+        for (size_t c = 0; c < fields.size(); ++c) {
+            QString v = fieldText(fields[c].first, fields[c].second);
             if (v.contains(QLatin1Char('\t')))
                 v.replace(QLatin1Char('\t'), QLatin1Char(' '));
             TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, int(c) + 1, row, v);
             if (OnLoadCell)
                 OnLoadCell(cell);
         }
-        if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+        if (end < n && text[end] == Ch('\r') && end + 1 < n && text[end + 1] == Ch('\n'))
             ++end;
         start = end + 1;
+    }
+}
+
+} // namespace
+
+void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
+                 const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
+{
+    if (!QFileInfo::exists(aFilename))
+        return;
+    plat::WholeFile file;
+    const QByteArray bytes = readWholeFile(aFilename, file);
+    LoadedCells loaded;
+    // Most files are UTF-8 without a mark: split in place, no decoded copy.
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!marked && QByteArrayView(bytes).isValidUtf8()) {
+        // A cell takes at least a byte and a comma; the cap bounds them all.
+        loaded.reserve(size_t(std::min<int64_t>(bytes.size() / 2 + 1, MaxWorksheetCells())));
+        loadCsvText(loaded, bytes.constData(), bytes.size(), aFilename, aTabIndex, aSheetIndex, aCellClass, OnLoadCell);
+    } else {
+        const QString text = DecodeTextFile(bytes);
+        loaded.reserve(size_t(std::min<int64_t>(text.size() / 2 + 1, MaxWorksheetCells())));
+        loadCsvText(loaded, reinterpret_cast<const char16_t*>(text.constData()), text.size(), aFilename, aTabIndex,
+                    aSheetIndex, aCellClass, OnLoadCell);
     }
     completeGrid(loaded, aCellClass, aTabIndex, aSheetIndex, OnLoadCell);
     takeOver(aList, loaded, true);
@@ -184,12 +213,32 @@ QString LoadFromXLSX(TBaseCellList& aList, const QString& aFilename, int aTabInd
     wb->setActiveSheet(aSheetIndex);
     checkRectangle(wb->rowCount(), wb->colCount(), QStringLiteral("The sheet \"%1\"").arg(wb->sheetName()));
     LoadedCells loaded;
-    loaded.cells.reserve(wb->storedCellCount());
+    loaded.reserve(wb->storedCellCount());
+    // Sheets repeat numbers (zeros, quantities, prices): a recent number of
+    // the same format shares its text instead of being formatted again.
+    struct RecentNumber {
+        uint64_t bits = 0;
+        int format = 0;
+        bool used = false;
+        QString text;
+    };
+    std::vector<RecentNumber> recent(1024);
     for (int r = 1; r <= wb->rowCount(); ++r) {
         const auto [first, last] = wb->rowCells(r);
         for (const plat::WorkbookCell* c = first; c != last; ++c) {
-            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, c->col, r, wb->displayText(*c));
             const plat::CellStyle& st = wb->style(*c);
+            QString text;
+            if (c->kind == plat::WorkbookCell::Number) {
+                uint64_t bits = 0;
+                std::memcpy(&bits, &c->number, sizeof bits);
+                RecentNumber& n = recent[((bits ^ uint64_t(uint32_t(st.numFmt)) * 0xC2B2AE3D27D4EB4FULL) * 0x9E3779B97F4A7C15ULL) >> 54];
+                if (!n.used || n.format != st.numFmt || n.bits != bits)
+                    n = {bits, st.numFmt, true, wb->displayText(*c)};
+                text = n.text;
+            } else {
+                text = wb->displayText(*c);
+            }
+            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, c->col, r, text);
             if (st.align == plat::HorzAlign::Center)
                 cell->SetAlignment(caCentre);
             else if (st.align == plat::HorzAlign::Right)
@@ -444,7 +493,8 @@ void TTabDelimWorksheet::LoadFromFile()
 {
     if (Filename().isEmpty() || !QFileInfo::exists(Filename()))
         return;
-    LoadFromTabDelim(*CellData(), DecodeTextFile(readWholeFile(Filename())), TabIndex(), SheetIndex(),
+    plat::WholeFile file;
+    LoadFromTabDelim(*CellData(), DecodeTextFile(readWholeFile(Filename(), file)), TabIndex(), SheetIndex(),
                      EditCells(), OnLoadCell);
     if (AfterCreateWorksheet)
         AfterCreateWorksheet(this);

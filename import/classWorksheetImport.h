@@ -4,6 +4,7 @@
 // from. The loaders read into fresh cells and swap them in only when the
 // whole source was read, so a failed load leaves a sheet as it was.
 #include "import/classCellImport.h"
+#include "platform/rtl/HugePages.h"
 
 #include <QString>
 #include <memory>
@@ -66,6 +67,8 @@ QString LoadFromXLSX(TBaseCellList& aList, const QString& aFilename, int aTabInd
 class TSheetCellList : public TCellList {
 public:
     TWorksheetCell* Find(int aTabIndex, int aSheet, int aCol, int aRow) const;
+    // Room for that many cells before a load adds them.
+    void Reserve(size_t aCount) { plat::ReserveHuge(m_cells, aCount); }
 };
 
 class TBaseWorksheet : public TObjectBase {

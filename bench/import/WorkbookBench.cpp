@@ -2,7 +2,8 @@
 // measured in the same run: python3-openpyxl in read-only mode iterating
 // every value, and python3's csv module reading every row. Targets: the
 // XLSX load at least 5 times faster than openpyxl, the CSV load within 3
-// times the csv module.
+// times the csv module. The sort of the loaded cells into the list's order
+// is timed apart as well, and the ratios without it printed after them.
 #include "import/classWorksheetImport.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,27 @@ void BM_LoadCsv(benchmark::State& state)
     }
 }
 
+// The sort of a loaded sheet's cells into the list's order, which both
+// loads end with: 500,000 cells added in file order, then the update
+// bracket closed. Printed apart so that the loads can be read without it.
+void BM_SortLoadedCells(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TSheetCellList>();
+        list->BeginUpdate();
+        list->Reserve(size_t(Rows) * Cols);
+        for (int r = 1; r <= Rows; ++r)
+            for (int c = 1; c <= Cols; ++c)
+                list->Add(new TEditCell(0, 0, c, r, 0, QString()));
+        state.ResumeTiming();
+        list->EndUpdate(true);
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
 void Peer(benchmark::State& state, const char* what, const char* file)
 {
     for (auto _ : state) {
@@ -122,6 +144,7 @@ BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerOpenpyxlReadOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_LoadCsv)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PeerPythonCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SortLoadedCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Prints the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -145,13 +168,19 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* peer, const char* ours) {
-        const auto p = reporter.times.find(peer), o = reporter.times.find(ours);
-        return p == reporter.times.end() || o == reporter.times.end() || o->second <= 0 ? 0.0 : p->second / o->second;
+    auto time = [&](const char* name) {
+        const auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? 0.0 : it->second;
     };
-    const double xlsx = ratio("BM_PeerOpenpyxlReadOnly/iterations:2/manual_time", "BM_LoadXlsx/iterations:3");
-    const double csv = ratio("BM_PeerPythonCsv/iterations:5/manual_time", "BM_LoadCsv/iterations:5");
-    std::printf("XLSX: %.2fx faster than openpyxl read-only (target: at least 5x)\n", xlsx);
-    std::printf("CSV: %.2fx the speed of python's csv module (target: at least 0.33x, within 3 times its time)\n", csv);
+    auto ratio = [](double peer, double ours) { return ours <= 0 ? 0.0 : peer / ours; };
+    const double xlsx = time("BM_LoadXlsx/iterations:3"), csv = time("BM_LoadCsv/iterations:5");
+    const double openpyxl = time("BM_PeerOpenpyxlReadOnly/iterations:2/manual_time");
+    const double pycsv = time("BM_PeerPythonCsv/iterations:5/manual_time");
+    const double sort = time("BM_SortLoadedCells/iterations:3");
+    std::printf("XLSX: %.2fx faster than openpyxl read-only (target: at least 5x)\n", ratio(openpyxl, xlsx));
+    std::printf("CSV: %.2fx the speed of python's csv module (target: at least 0.33x, within 3 times its time)\n",
+                ratio(pycsv, csv));
+    std::printf("Without the final sort of the cells (%.0f ms): XLSX %.2fx, CSV %.2fx\n", sort,
+                ratio(openpyxl, xlsx - sort), ratio(pycsv, csv - sort));
     return 0;
 }

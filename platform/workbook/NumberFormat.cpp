@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -334,29 +336,62 @@ QString NumberFormat::general(double value)
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
     const double a = std::fabs(value);
-    if (a == std::floor(a) && a < 9007199254740992.0)
-        return QString::number(int64_t(value));
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", a);
-    const int exp = std::atoi(std::strchr(buf, 'e') + 1);
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    if (exp >= 15 || exp <= -10) {
-        QByteArray mant(buf, int(std::strchr(buf, 'e') - buf));
-        while (mant.endsWith('0'))
-            mant.chop(1);
-        if (mant.endsWith('.'))
-            mant.chop(1);
-        return sign + QString::fromLatin1(mant) + (exp < 0 ? QStringLiteral("E-") : QStringLiteral("E+"))
-               + QStringLiteral("%1").arg(std::abs(exp), 2, 10, QLatin1Char('0'));
+    if (a == std::floor(a) && a < 9007199254740992.0) {
+        char whole[24];
+        return QString::fromLatin1(whole, std::to_chars(whole, whole + sizeof whole, int64_t(value)).ptr - whole);
     }
-    QByteArray ip, fp;
-    roundDigits(a, std::max(0, 14 - exp), ip, fp);
-    while (fp.endsWith('0'))
-        fp.chop(1);
-    QString s = sign + QString::fromLatin1(ip);
-    if (!fp.isEmpty())
-        s += QLatin1Char('.') + QString::fromLatin1(fp);
-    return s;
+    // The 15 significant digits, correctly rounded like printf's %.14e; the
+    // text is built in place, as this runs for every number of a sheet.
+    char sci[48];
+    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
+    const char* e = std::find(sci, res.ptr, 'e');
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exp);
+    char out[64];
+    int n = 0;
+    if (value < 0)
+        out[n++] = '-';
+    if (exp >= 15 || exp <= -10) {
+        const char* m = e;
+        while (m[-1] == '0')
+            --m;
+        if (m[-1] == '.')
+            --m;
+        std::memcpy(out + n, sci, size_t(m - sci));
+        n += int(m - sci);
+        out[n++] = 'E';
+        out[n++] = exp < 0 ? '-' : '+';
+        const int ax = std::abs(exp);
+        if (ax < 10)
+            out[n++] = '0';
+        n = int(std::to_chars(out + n, out + sizeof out, ax).ptr - out);
+        return QString::fromLatin1(out, n);
+    }
+    char digits[15];
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, 14);
+    int last = 15; // trailing zeros of the fraction are dropped
+    if (exp >= 0) {
+        std::memcpy(out + n, digits, size_t(exp + 1));
+        n += exp + 1;
+        while (last > exp + 1 && digits[last - 1] == '0')
+            --last;
+        if (last > exp + 1) {
+            out[n++] = '.';
+            std::memcpy(out + n, digits + exp + 1, size_t(last - exp - 1));
+            n += last - exp - 1;
+        }
+    } else {
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int i = 0; i < -exp - 1; ++i)
+            out[n++] = '0';
+        while (digits[last - 1] == '0')
+            --last;
+        std::memcpy(out + n, digits, size_t(last));
+        n += last;
+    }
+    return QString::fromLatin1(out, n);
 }
 
 QString NumberFormat::Section::renderText(const QString& s) const

@@ -1,11 +1,10 @@
 #include "platform/workbook/Workbook.h"
 
 #include "platform/workbook/NumberFormat.h"
+#include "platform/rtl/HugePages.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstdint>
-#include <sys/mman.h>
 
 namespace plat {
 
@@ -65,27 +64,22 @@ void WorkbookSheet::finish()
 
 void WorkbookSheet::reserveCells(size_t upTo)
 {
-    upTo = std::min<size_t>(upTo, size_t(1) << 23);
-    if (upTo <= cells.capacity())
-        return;
-    cells.reserve(upTo);
-    constexpr uintptr_t Huge = uintptr_t(2) << 20;
-    const auto begin = (reinterpret_cast<uintptr_t>(cells.data()) + Huge - 1) & ~(Huge - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(cells.data() + upTo)) & ~(Huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    ReserveHuge(cells, std::min<size_t>(upTo, size_t(1) << 23));
+}
+
+void Workbook::reserveTexts(size_t more)
+{
+    ReserveHuge(m_texts, m_texts.size() + std::min<size_t>(more, size_t(1) << 23));
 }
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw WorkbookError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw WorkbookError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()));
+    WholeFile file;
+    QString why;
+    if (!file.read(path, &why))
+        throw WorkbookError(QStringLiteral("Unable to read %1: %2").arg(path, why));
     try {
-        return fromBytes(bytes);
+        return fromBytes(file.bytes());
     } catch (const WorkbookError& e) {
         throw WorkbookError(QStringLiteral("%1: %2").arg(path, e.Message()));
     }

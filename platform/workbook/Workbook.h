@@ -99,6 +99,8 @@ public:
     std::vector<CellStyle> m_styles;
     std::vector<NumberFormat> m_formats;
     std::vector<QString> m_texts; // shared strings, then inline and formula texts
+    // Room for that many more texts, reserved like a sheet's cells.
+    void reserveTexts(size_t more);
     bool m_date1904 = false;
 
 private:

@@ -9,8 +9,8 @@
 #include <charconv>
 #include <cstring>
 #include <expat.h>
-#include <functional>
 #include <memory>
+#include <string_view>
 #include <zip.h>
 
 namespace plat {
@@ -110,26 +110,25 @@ public:
         return i >= 0 && zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     }
 
-    // Feeds the part to fn in chunks; false when the part is missing.
-    bool stream(const QString& name, const std::function<void(const char*, size_t, bool)>& fn) const
+    using File = std::unique_ptr<zip_file_t, int (*)(zip_file_t*)>;
+    // The open part, or a null file when the part is missing.
+    File open(const QString& name) const
     {
         const zip_int64_t i = index(name);
         if (i < 0)
-            return false;
-        // Closed on every way out: the handler throws on bad XML.
-        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen_index(m_zip, zip_uint64_t(i), 0), zip_fclose);
+            return File(nullptr, zip_fclose);
+        File f(zip_fopen_index(m_zip, zip_uint64_t(i), 0), zip_fclose);
         if (!f)
             throw WorkbookError(QStringLiteral("The workbook part %1 cannot be opened (%2)").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
-        char buf[1 << 16];
-        for (;;) {
-            const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
-            if (n < 0)
-                throw WorkbookError(QStringLiteral("The workbook part %1 is damaged (%2)").arg(name, QString::fromUtf8(zip_file_strerror(f.get()))));
-            fn(buf, size_t(n), n == 0);
-            if (n == 0)
-                break;
-        }
-        return true;
+        return f;
+    }
+    // Reads up to len bytes of the part; 0 at its end.
+    static size_t read(zip_file_t* f, const QString& name, void* to, size_t len)
+    {
+        const zip_int64_t n = zip_fread(f, to, len);
+        if (n < 0)
+            throw WorkbookError(QStringLiteral("The workbook part %1 is damaged (%2)").arg(name, QString::fromUtf8(zip_file_strerror(f))));
+        return size_t(n);
     }
 
 private:
@@ -161,12 +160,24 @@ void parsePart(const Zip& zip, const QString& part, T& handler)
         [](void* u, const char* n) { static_cast<T*>(u)->end(localName(n)); });
     XML_SetCharacterDataHandler(p, [](void* u, const char* s, int len) { static_cast<T*>(u)->text(s, len); });
     try {
-        zip.stream(part, [&](const char* data, size_t len, bool last) {
-            if (XML_Parse(p, data, int(len), last) == XML_STATUS_ERROR)
-                throw WorkbookError(QStringLiteral("The workbook part %1 is not valid XML (%2 at line %3)")
-                                        .arg(part, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(p))))
-                                        .arg(XML_GetCurrentLineNumber(p)));
-        });
+        // Closed on every way out: the handler throws on bad XML.
+        const Zip::File f = zip.open(part);
+        if (f) {
+            // Inflated straight into expat's buffer: no copy of the part.
+            constexpr int Chunk = 1 << 17;
+            for (;;) {
+                void* buf = XML_GetBuffer(p, Chunk);
+                if (!buf)
+                    throw WorkbookError(QStringLiteral("Out of memory"));
+                const size_t n = Zip::read(f.get(), part, buf, Chunk);
+                if (XML_ParseBuffer(p, int(n), n == 0) == XML_STATUS_ERROR)
+                    throw WorkbookError(QStringLiteral("The workbook part %1 is not valid XML (%2 at line %3)")
+                                            .arg(part, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(p))))
+                                            .arg(XML_GetCurrentLineNumber(p)));
+                if (n == 0)
+                    break;
+            }
+        }
     } catch (...) {
         XML_ParserFree(p);
         throw;
@@ -554,6 +565,24 @@ struct SheetHandler {
             inlineBuf.append(s, size_t(len));
     }
 
+    // Inline and formula texts repeat (a column of a few names, "Yes" and
+    // "No"): a repeat of a recent text shares its index and its QString.
+    struct Recent {
+        std::string raw;
+        int32_t index = -1;
+    };
+    std::vector<Recent> recent = std::vector<Recent>(1024);
+    int32_t text(const std::string& raw)
+    {
+        Recent& r = recent[std::hash<std::string_view>()(raw) & (recent.size() - 1)];
+        if (r.index >= 0 && r.raw == raw)
+            return r.index;
+        r.raw = raw;
+        r.index = int32_t(texts->size());
+        texts->push_back(decodeEscapes(raw));
+        return r.index;
+    }
+
     void finishCell()
     {
         if (row <= 0 || row > XlsxMaxRows || col > XlsxMaxCols)
@@ -575,8 +604,7 @@ struct SheetHandler {
             case 'S':
             case 'i':
                 c.kind = WorkbookCell::String;
-                c.str = int32_t(texts->size());
-                texts->push_back(decodeEscapes(type == 'i' ? inlineBuf : buf));
+                c.str = text(type == 'i' ? inlineBuf : buf);
                 break;
             case 'b':
                 c.kind = WorkbookCell::Boolean;
@@ -644,8 +672,10 @@ void ReadXlsx(const QByteArray& bytes, Workbook& wb)
 
     SharedStringsHandler sh;
     sh.out = &wb.m_texts;
-    if (!sstPart.isEmpty() && zip.has(sstPart))
+    if (!sstPart.isEmpty() && zip.has(sstPart)) {
+        wb.reserveTexts(size_t(zip.size(sstPart) / 16)); // "<si><t>x</t></si>" is the shortest
         parsePart(zip, sstPart, sh);
+    }
     const size_t sharedCount = wb.m_texts.size();
 
     ThemeHandler th;
@@ -710,7 +740,9 @@ void ReadXlsx(const QByteArray& bytes, Workbook& wb)
         sheet.name = ref.name;
         const auto rel = rels.constFind(ref.rid);
         if (rel != rels.constEnd() && rel->type.endsWith(QLatin1String("/worksheet")) && zip.has(rel->target)) {
-            sheet.reserveCells(size_t(zip.size(rel->target) / 16)); // a cell takes at least 16 bytes of XML
+            const size_t most = size_t(zip.size(rel->target) / 16); // a cell takes at least 16 bytes of XML
+            sheet.reserveCells(most);
+            wb.reserveTexts(most / 2); // an inline text cell takes twice that
             SheetHandler h;
             h.sheet = &sheet;
             h.texts = &wb.m_texts;

@@ -7,6 +7,7 @@
 #include "tests/import/WorkbookTestSupport.h"
 
 #include <QLocale>
+#include <QMap>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,9 @@ TEST(Worksheets, CsvLinesSplitOnCommasAndQuotes)
         {",a", {"", "a"}, false},
         {"\"open,end", {"open,end"}, false},
         {"\"q\"x,y", {"q\"x,y"}, false},
+        {"\"", {""}, false},
+        {"\"\",\"\"", {"", ""}, false},
+        {"a\"b\",c", {"a\"b\"", "c"}, false},
         {"", {}, true},
     };
     TCSVStringInfo info;
@@ -76,6 +80,64 @@ TEST(Worksheets, CsvSheetsAreCompletedToTheirRectangleTextSheetsAreNot)
     TTabDelimWorksheet text(txt, 0, 0);
     EXPECT_EQ(text.CellCount(), 6);
     EXPECT_EQ(text.GetSheetDisplayName(), "shape.txt");
+}
+
+TEST(Worksheets, CsvFilesLoadAsTheirDecodedLinesSplit)
+{
+    // UTF-8 files are split in their bytes, the others after decoding: both
+    // must give what splitting each decoded line gives.
+    const QByteArray cases[] = {
+        "a,\"b,c\",d\r\n\"x\"\"y\",z\rlast,",
+        "\xC3\xA9t\xC3\xA9,\"caf\xC3\xA9,cr\xC3\xA8me\",\xE2\x82\xAC\n\n\xF0\x9F\x98\x80,\"open",
+        "caf\xE9,\x80\n\"q\"x,y",                          // Windows-1252
+        "ok,\xC0\x80",                                     // overlong: not UTF-8
+        "ok,\xED\xA0\x80",                                 // surrogate: not UTF-8
+        "ok,\xE2\x82",                                     // cut sequence at the end
+        "ok,\xF5\x80\x80\x80",                             // beyond U+10FFFF
+        "\xEF\xBB\xBF" "mark,\xC3\xA9\n,",                 // UTF-8 mark
+        QByteArray("\xFF\xFE" "a\0,\0\xE9\0\n\0b\0", 12),  // UTF-16LE mark
+        "tab\there,\"in\tquotes\"\n\n\n",
+        "\"\",\"\"\r\n,\r\n\"",
+        "rep,rep,\"rep\",r\tp,r\tp\nrep,r\tp,a-long-field-of-many-units,a-long-field-of-many-units",
+    };
+    for (const QByteArray& bytes : cases) {
+        QStringList expected;
+        QMap<QString, QString> at;
+        const QString text = DecodeTextFile(bytes);
+        int row = 0, rows = 0, cols = 0; // rows: the last one with a field
+        TCSVStringInfo info;
+        for (qsizetype i = 0; i < text.size();) {
+            qsizetype end = i;
+            while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+                ++end;
+            ++row;
+            info.SetSourceString(text.mid(i, end - i));
+            for (qsizetype c = 0; c < info.FieldList().size(); ++c)
+                at[QStringLiteral("%1,%2").arg(c + 1).arg(row)] = QString(info.FieldList()[c]).replace(u'\t', u' ');
+            cols = std::max(cols, int(info.FieldList().size()));
+            if (!info.FieldList().isEmpty())
+                rows = row;
+            if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
+                ++end;
+            i = end + 1;
+        }
+        const QString csv = writeFile(QStringLiteral("split.csv"), bytes);
+        TCSVWorksheet sheet(csv, 0, 0);
+        ASSERT_EQ(sheet.CellCount(), rows * cols) << bytes.toHex().constData();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const TWorksheetCell* cell = sheet.GetCell(c, r);
+                ASSERT_NE(cell, nullptr) << c << "," << r << " of " << bytes.toHex().constData();
+                EXPECT_EQ(cell->Value(), at.value(QStringLiteral("%1,%2").arg(c).arg(r))) << c << "," << r << " of " << bytes.toHex().constData();
+            }
+    }
+    // The outcome for two of them, spelled out.
+    TCSVWorksheet utf8(writeFile(QStringLiteral("split8.csv"), cases[1]), 0, 0);
+    EXPECT_EQ(utf8.GetCell(2, 1)->Value(), QStringLiteral("café,crème"));
+    EXPECT_EQ(utf8.GetCell(1, 3)->Value(), QStringLiteral("\U0001F600"));
+    EXPECT_EQ(utf8.GetCell(2, 3)->Value(), QStringLiteral("open"));
+    TCSVWorksheet ansi(writeFile(QStringLiteral("split1252.csv"), cases[3]), 0, 0);
+    EXPECT_EQ(ansi.GetCell(2, 1)->Value(), QStringLiteral("\u00C0\u20AC"));
 }
 
 TEST(Worksheets, TabDelimitedTextKeepsCarriageReturns)
