@@ -322,7 +322,7 @@ QString TDataTransfer::GetSERVER_TEXT() const
 void TDataTransfer::StartTrans()
 {
     FSocketState = ssIdle;
-    FAbort = false;
+    FAbort = FStopped.load();
     FRetry = false;
     FHttpStatus = 0;
     FInData.Empty();
