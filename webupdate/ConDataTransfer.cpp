@@ -465,6 +465,13 @@ void TDataTransfer::WaitForEvents(int ms)
     loop.exec();
 }
 
+void TDataTransfer::Pause(int ms)
+{
+    TTimeTrack t(ms);
+    while (!GetAbort() && !t.TimeUp())
+        WaitForEvents(ms);
+}
+
 void TDataTransfer::processMessages()
 {
     if (FClient && FClient->thread() == QThread::currentThread())

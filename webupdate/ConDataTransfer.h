@@ -194,6 +194,8 @@ protected:
     void PullReceived();
     // Runs the thread's events for at most ms (less when something arrives).
     void WaitForEvents(int ms);
+    // Waits ms while the thread's events run, unless Abort is set.
+    void Pause(int ms);
     // The request is finished and its bytes all taken.
     bool ReplyDrained() const;
 

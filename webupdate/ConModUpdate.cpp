@@ -161,13 +161,6 @@ bool TModUpdate::AssetAck()
     return ok;
 }
 
-void TModUpdate::Pause(int ms)
-{
-    TTimeTrack t(ms);
-    while (!GetAbort() && !t.TimeUp())
-        WaitForEvents(ms);
-}
-
 bool TModUpdate::DeployCopy()
 {
     TUpdateObject& copy = *UpdateObject();

@@ -51,7 +51,6 @@ public:
     void SetGuiCall(TGuiCall call) { FGuiCall = std::move(call); }
 
 private:
-    void Pause(int ms);
     bool DeployCopy();
 
     TUpdateObjectList FFiles;

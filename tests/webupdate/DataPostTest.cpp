@@ -1,6 +1,7 @@
 // Form posts to the submission script: the field lines, the body as the
 // stand-in service reads it, and the result of each kind of answer.
 #include "foundation/Confirm.h"
+#include "foundation/ProductInfo.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 #include "webupdate/ConDataPost.h"
 
@@ -43,6 +44,31 @@ TEST(FormFields, LinesAreEscapedAddedAndReplacedInPlace)
 
     p.Init(QStringLiteral("Again"));
     EXPECT_EQ(p.Data().size(), 2) << "Init empties the fields";
+}
+
+TEST(FormFields, TheVersionFieldIsTheTitleInPrintableAsciiWithTheBrandsWord)
+{
+    TProductInfo& info = ProductInfo();
+    const TProductInfo kept = info;
+    const struct {
+        QString title;
+        TOEMVersion brand;
+        const char* text;
+    } cases[] = {
+        {"Quibrel Vextane", oemQz, "Quibrel Vextane Version"},
+        {QString::fromUtf8("Qz|Lab~el\t Ã©{x}"), oemQz, "QzLabel x Version"},
+        {"Cable Labels", oemTormaque, "Cable Labels"},
+        {"Other", oemQzLaser, "Other Version"},
+    };
+    for (const auto& c : cases) {
+        info.ApplicationTitle = c.title;
+        info.OEMVersion = c.brand;
+        EXPECT_EQ(SoftwareTitleText(), QLatin1String(c.text)) << c.title.toStdString();
+        TDataPost p;
+        p.Init(QStringLiteral("T"));
+        EXPECT_EQ(p.Data().value(1), QStringLiteral("version=") + TDataPost::EscapeFormValue(QLatin1String(c.text)));
+    }
+    info = kept;
 }
 
 TEST(FormFields, EscapeFormValue)

@@ -111,6 +111,22 @@ TEST_F(ModuleUpdate, AssetsDeployIntoTheirFoldersAndCommandsApply)
     ReplaceFeatures(before);
 }
 
+TEST_F(ModuleUpdate, AnAssetAlreadyDownloadedIsFetchedAgain)
+{
+    // Every run starts with an empty list: a complete file in the download
+    // folder does not stand for the asset.
+    const QString line = asset("addon", "Again.qzt", "41", 5000, 6);
+    ASSERT_TRUE(writeFile(TUpdateObject::DownloadFolder() + "/Again.qzt", served["Again.qzt"]));
+    ASSERT_TRUE(server->SetSubmit(QJsonObject{{"features", "ack\r\n" + line + "\r\nend\r\n"},
+                                              {"assets", assets({{"41", "Again.qzt"}})}}));
+    TModUpdate m;
+    quick(m);
+    EXPECT_TRUE(m.Execute());
+    EXPECT_EQ(postedIds("AssetGrab"), QStringList{"41"});
+    EXPECT_EQ(postedIds("AssetAck"), QStringList{"41"});
+    EXPECT_EQ(readAll(GetUserDataFolder() + "User Templates/Again.qzt"), served["Again.qzt"]);
+}
+
 TEST_F(ModuleUpdate, SettingsChangesOfAnEarlierCommandAreReported)
 {
     const TFeatureSet before = CurrentFeatures();

@@ -5,6 +5,7 @@
 #include "foundation/FieldDefs.h"
 #include "foundation/ProductInfo.h"
 #include "platform/mail/Mail.h"
+#include "platform/shell/Shell.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 #include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/ProbReport.h"
@@ -32,6 +33,7 @@ protected:
         WebUpdateFixture::SetUp();
         WriteRegString(0, "WebUpdate", "ServiceAddress", server->Base());
         WriteRegString(0, "Support", "EmailAddress", "help@orlenby.test");
+        WriteRegString(0, "Support", "WebAddress", "https://www.orlenby.test/support");
         mailRecord = root.path() + "/mail.jsonl";
         plat::SetMailRecordFile(mailRecord);
         SetDialogAutomation([this](TfrmConfirm& d) {
@@ -302,6 +304,22 @@ TEST_F(FeedbackWindow, CancellingTheWaitAbortsThePost)
     EXPECT_FALSE(w->FSaved);
     EXPECT_FALSE(w->pnlSave->isHidden());
     EXPECT_EQ(OperationInProgressForm(), nullptr);
+}
+
+QStringList g_opened;
+
+TEST_F(FeedbackWindow, TheWebLinkShowsTheSupportAddressAndOpensIt)
+{
+    plat::SetDocumentOpener([](const QString& url) {
+        g_opened << url;
+        return true;
+    });
+    WriteRegString(0, "Support", "WebAddress", "https://www.orlenby.test/help");
+    openIn(sdSupport, "Support request");
+    EXPECT_TRUE(w->lblWebLink->text().contains("https://www.orlenby.test/help"));
+    emit w->lblWebLink->linkActivated("https://www.orlenby.test/help");
+    plat::SetDocumentOpener(nullptr);
+    EXPECT_EQ(g_opened, QStringList{"https://www.orlenby.test/help"});
 }
 
 TEST_F(FeedbackWindow, DoContactShowsTheModeAndRestoresTheHeader)

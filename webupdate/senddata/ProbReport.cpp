@@ -19,13 +19,8 @@ TfrmProbReport::TfrmProbReport(QWidget* parent) : TfrmSendData(parent)
     lblFixedMessage = new QLabel(pnlData);
     lblFixedMessage->setObjectName(QStringLiteral("lblFixedMessage"));
     lblFixedMessage->setWordWrap(true);
-    mmoComment = new QPlainTextEdit(pnlData);
-    mmoComment->setObjectName(QStringLiteral("mmoComment"));
-    mmoComment->setMinimumSize(440, 160);
-    mmoComment->setTabChangesFocus(true);
-    plat::SetTabOrder(mmoComment, 0);
     v->addWidget(lblFixedMessage);
-    v->addWidget(mmoComment);
+    mmoComment = AddCommentMemo(160);
     // The actions go through this window's own completion.
     for (QAction* a : {actEmail, actHDDSave, actSubmit}) {
         a->disconnect(this);

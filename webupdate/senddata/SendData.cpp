@@ -147,20 +147,41 @@ void TfrmSendData::BuildPanels()
     };
     actionRow(pnlSubmit, lblSubmitHelp, QStringLiteral("Use your internet connection to automatically submit this data"),
               btnSubmit, actSubmit);
-    actionRow(pnlSave, lblSaveHelp,
-              QStringLiteral("Save this data to a text file, then attach the file to an e-mail to ") + SupportEmail(),
-              btnSave, actHDDSave);
+    actionRow(pnlSave, lblSaveHelp, QString(), btnSave, actHDDSave);
     actionRow(pnlOptions, lblOptions, QStringLiteral("Options:"), btnEmail, actEmail);
     btnSubmit->setDefault(true);
 
     pnlWebLink = stackPanel(this, v);
     lblWebLink = new QLabel(pnlWebLink);
-    const QString web = SupportWebAddress();
-    lblWebLink->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(web.toHtmlEscaped(), web.toHtmlEscaped()));
     lblWebLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(lblWebLink, &QLabel::linkActivated, this, [](const QString& link) { plat::OpenDocument(link); });
     (new QHBoxLayout(pnlWebLink))->addWidget(lblWebLink, 0, Qt::AlignCenter);
     pnlSave->hide();
+    ShowAddresses();
+}
+
+void TfrmSendData::ShowAddresses()
+{
+    lblSaveHelp->setText(QStringLiteral("Save this data to a text file, then attach the file to an e-mail to ")
+                         + SupportEmail());
+    const QString web = SupportWebAddress();
+    lblWebLink->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(web.toHtmlEscaped(), web.toHtmlEscaped()));
+}
+
+QPlainTextEdit* TfrmSendData::AddCommentMemo(int minHeight)
+{
+    auto* v = qobject_cast<QVBoxLayout*>(pnlData->layout());
+    if (!v) {
+        v = new QVBoxLayout(pnlData);
+        v->setContentsMargins(0, 0, 0, 0);
+    }
+    auto* m = new QPlainTextEdit(pnlData);
+    m->setObjectName(QStringLiteral("mmoComment"));
+    m->setMinimumSize(440, minHeight);
+    m->setTabChangesFocus(true);
+    plat::SetTabOrder(m, 0);
+    v->addWidget(m);
+    return m;
 }
 
 QString TfrmSendData::CompanyPrefix()
@@ -207,6 +228,8 @@ void TfrmSendData::DoShow()
 void TfrmSendData::FormShow()
 {
     FSaveMethod = smNone;
+    // The addresses are settings: they may have changed since the last show.
+    ShowAddresses();
     loadFormData();
     pnlSave->hide();
     FitHeight();

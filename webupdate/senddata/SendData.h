@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QPlainTextEdit;
 class QLabel;
 class TDataPost;
 
@@ -108,10 +109,13 @@ public:
 
 protected:
     void DoShow() override;
+    // The comment memo of the data panel (field "Comment", first in tab order).
+    QPlainTextEdit* AddCommentMemo(int minHeight);
     // The post of SubmitData goes here (the support address's service by default).
     QString FSubmitURL = QStringLiteral("ClientSubmit.php");
     QString FWaitPrompt;
 
 private:
     void BuildPanels();
+    void ShowAddresses();
 };

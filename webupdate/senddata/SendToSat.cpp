@@ -66,13 +66,7 @@ TfrmSendToSat::TfrmSendToSat(QWidget* parent) : TfrmSendData(parent)
 {
     setObjectName(QStringLiteral("frmSendToSat"));
     setWindowTitle(QStringLiteral("Send to Vuvizerod"));
-    auto* v = new QVBoxLayout(pnlData);
-    v->setContentsMargins(0, 0, 0, 0);
-    mmoComment = new QPlainTextEdit(pnlData);
-    mmoComment->setObjectName(QStringLiteral("mmoComment"));
-    mmoComment->setMinimumSize(440, 120);
-    plat::SetTabOrder(mmoComment, 0);
-    v->addWidget(mmoComment);
+    mmoComment = AddCommentMemo(120);
 }
 
 TfrmSendToSat::~TfrmSendToSat() = default;
