@@ -129,8 +129,9 @@ TEST_F(FeedbackWindow, TheReportLeavesOutPromptsAndCarriesTheErrorLogOfAProblem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(ErrorLogFileName());
-        if (!c.log.isNull())
+        if (!c.log.isNull()) {
             ASSERT_TRUE(writeFile(ErrorLogFileName(), c.log));
+        }
         w->SetMode(c.mode);
         w->lblHeader->setText(headers[c.mode]);
         w->SetText(c.comment);
