@@ -36,11 +36,17 @@ void TUpdateThread::Detach()
     FUpdate.reset();
 }
 
+bool TUpdateThread::HasProgressHandler() const
+{
+    std::lock_guard<std::mutex> g(FHandlerMutex);
+    return bool(FOnProgress);
+}
+
 void TUpdateThread::RouteProgress()
 {
-    if (!FUpdate)
+    if (!FUpdate || isRunning())
         return;
-    if (FOnProgress)
+    if (HasProgressHandler())
         FUpdate->SetOnProgress([this](TUpdateObject* upd) { TransferProgress(upd); });
     else
         FUpdate->SetOnProgress({});
@@ -50,10 +56,10 @@ void TUpdateThread::SetOnProgress(TProgressProc proc)
 {
     if (Finished())
         return;
-    // Set before the thread runs or from the GUI thread while the worker
-    // waits in a synchronised call or between them: Qt's queued hand-over
-    // orders the write before the worker's next read.
-    FOnProgress = std::move(proc);
+    {
+        std::lock_guard<std::mutex> g(FHandlerMutex);
+        FOnProgress = std::move(proc);
+    }
     RouteProgress();
 }
 
@@ -70,7 +76,7 @@ void TUpdateThread::TerminatedSet()
 
 void TUpdateThread::TransferProgress(TUpdateObject* upd)
 {
-    if (Finished())
+    if (Finished() || !HasProgressHandler())
         return;
     TUpdateObject* item = UpdItem();
     if (upd && item && upd != item && upd->Received() > item->Received())
@@ -80,8 +86,13 @@ void TUpdateThread::TransferProgress(TUpdateObject* upd)
 
 void TUpdateThread::SyncProgress()
 {
-    if (!Finished() && FOnProgress)
-        FOnProgress(UpdItem());
+    TProgressProc handler;
+    {
+        std::lock_guard<std::mutex> g(FHandlerMutex);
+        handler = FOnProgress;
+    }
+    if (!Finished() && handler)
+        handler(UpdItem());
 }
 
 void TUpdateThread::SyncComplete()

@@ -10,14 +10,16 @@
 #include "webupdate/ConFileTransfer.h"
 
 #include <memory>
+#include <mutex>
 
 class TUpdateThread : public TLogThread {
 public:
     TUpdateThread(bool CreateSuspended, TProgressProc progress);
     ~TUpdateThread() override;
 
-    // Ignored once the thread has finished; an empty handler also clears
-    // the transfer's progress routing.
+    // Ignored once the thread has finished. Before the thread runs, an
+    // empty handler also clears the transfer's progress routing (the
+    // transfer's own handler is never rewritten under a running worker).
     void SetOnProgress(TProgressProc proc);
     void SetOnComplete(TCompleteProc proc);
 
@@ -27,7 +29,7 @@ public:
     // The transfer's entry; nothing without a transfer.
     TUpdateObject* UpdItem() const { return FUpdate ? FUpdate->UpdateObject() : nullptr; }
     TFileTransfer* Connection() const { return FUpdate.get(); }
-    bool HasProgressHandler() const { return bool(FOnProgress); }
+    bool HasProgressHandler() const;
 
     // Stops the thread and waits up to waitMs for it, letting the GUI
     // thread's events (and so the worker's synchronised calls) run. A
@@ -52,6 +54,7 @@ protected:
 private:
     void RouteProgress();
 
+    mutable std::mutex FHandlerMutex; // the GUI thread sets, the worker tests
     TProgressProc FOnProgress;
     TCompleteProc FOnComplete;
     bool FStartWhenAttached;

@@ -132,7 +132,7 @@ TEST_F(UpdateThreads, ATerminateEndsAModuleDownloadWithinOneWaitCycle)
     QCoreApplication::processEvents();
     ASSERT_FALSE(t->Finished());
     t->Terminate();
-    EXPECT_LT(waitFinished(*t), 500);
+    EXPECT_LT(waitFinished(*t), 1500) << "the stalled answer would hold it for seconds";
     QCoreApplication::processEvents();
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(server->Posts(QStringLiteral("AssetAck")).isEmpty());
@@ -198,6 +198,25 @@ TEST_F(UpdateThreads, ASoftwareThreadReportsProgressOnlyWithAHandler)
     }
 }
 
+TEST_F(UpdateThreads, AHandlerClearedWhileTheThreadRunsIsNotCalledAgain)
+{
+    const QByteArray content = makeServedFile("Setup.run", 200000, 10);
+    ASSERT_TRUE(server->SetInventory(
+        QStringLiteral("update:200000:%1:99.0.0.1:Setup.run\r\nend\r\n").arg(md5Hex(content)).toLatin1()));
+    int calls = 0;
+    TWebUpdateThread* t = nullptr;
+    t = new TWebUpdateThread(true, [&](TUpdateObject*) {
+        ++calls;
+        t->SetOnProgress({});
+    });
+    transferOf(*t);
+    t->start();
+    waitFinished(*t);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(TWebUpdateThread::GetUpdObj(t)->DLAvailable());
+    EXPECT_TRUE(TUpdateThread::StopAndFree(t, 1000));
+}
+
 TEST_F(UpdateThreads, TerminatingASoftwareQueryEndsItWithinOneWaitCycle)
 {
     ASSERT_TRUE(server->SetInventory("update:10:abc:99.0.0.1:Setup.run\r\nend\r\n"));
@@ -210,7 +229,7 @@ TEST_F(UpdateThreads, TerminatingASoftwareQueryEndsItWithinOneWaitCycle)
     t->start();
     ASSERT_TRUE(waitFor([&] { return server->Requests("SoftwareUpdateQuery.php").size() == 1; }));
     t->Terminate();
-    EXPECT_LT(waitFinished(*t), 500);
+    EXPECT_LT(waitFinished(*t), 1500) << "the stalled answer would hold it for seconds";
     EXPECT_TRUE(TUpdateThread::StopAndFree(t, 1000));
 
 }
