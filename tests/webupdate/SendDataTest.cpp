@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -189,6 +190,8 @@ TEST_F(FeedbackWindow, SavingWritesUtf16WithoutMarkAndNeverLosesTheOldFile)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].FileName, TfrmSendData::CompanyPrefix() + SoftwareTitleText() + " Support request.txt");
     EXPECT_EQ(requests[0].DefaultExt, QStringLiteral("txt"));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    EXPECT_EQ(requests[0].Folder, QDir(desktop).exists() ? desktop : QDir::homePath());
     EXPECT_TRUE(w->FSaved);
     EXPECT_EQ(python(readBack, {path}), "noBOM 0\n" + body);
     EXPECT_TRUE(shownHas("Information saved to file | Your data has been saved to file as:\\n" + path
@@ -225,6 +228,13 @@ TEST_F(FeedbackWindow, SavingWritesUtf16WithoutMarkAndNeverLosesTheOldFile)
         EXPECT_EQ(w->isVisible(), !c.saved);
     }
     EXPECT_TRUE(QFileInfo(root.path()).dir().entryList({"report.txt.*"}).isEmpty()) << "no temporary left";
+
+    // The remembered folder comes first.
+    WriteRegString(0, "Files", "LastDriveSavePath", root.path());
+    requests.clear();
+    w->btnDoneClick(smHDDSave);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Folder, root.path());
 
     // A problem report whose log cannot be read is not saved.
     shown.clear();
