@@ -192,7 +192,12 @@ bool TModUpdate::Execute()
             }
         }
         SetUpdateObject(*FFiles.front());
-        result = FFiles.front()->GetMode() == umCommand ? AssetAck() : AssetGrab();
+        // Nothing to fetch for a command, nor for a video listed without
+        // size: its deployment takes the old one away.
+        const TUpdateObject& next = *FFiles.front();
+        const bool nothingToFetch = next.GetMode() == umCommand
+                                    || ((next.GetMode() == umNews || next.GetMode() == umAdvert) && next.Size() < 1);
+        result = nothingToFetch ? AssetAck() : AssetGrab();
         if (result) {
             DeployCopy();
             if (UpdateObject()->ReloadReqd())

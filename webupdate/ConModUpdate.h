@@ -10,7 +10,8 @@
 // "AssetRetryMaxDelayMs"), then given up for this run. Commands change the
 // program's settings, so they deploy through the GUI call the thread gives
 // (never on the worker); software installers are not module updates and
-// are skipped.
+// are skipped. A news or advert video listed with no size is withdrawn:
+// acknowledged and deployed (which removes it) without a download.
 #include "webupdate/ConDataPost.h"
 
 struct TAssetRetryPolicy {

@@ -127,6 +127,20 @@ TEST_F(ModuleUpdate, AnAssetAlreadyDownloadedIsFetchedAgain)
     EXPECT_EQ(readAll(GetUserDataFolder() + "User Templates/Again.qzt"), served["Again.qzt"]);
 }
 
+TEST_F(ModuleUpdate, AVideoListedWithoutSizeIsWithdrawnWithoutADownload)
+{
+    ASSERT_TRUE(writeFile(TUpdateObject::NewsFolder() + "/Promo.mp4", "old video"));
+    WriteRegString(0, "WebUpdate\\" + TUpdateObject::NewsKeyName("Promo.mp4"), "Link", "x");
+    ASSERT_TRUE(server->SetSubmit(QJsonObject{{"features", "ack\r\nadvert:0:abc:51:Promo.mp4\r\nend\r\n"}}));
+    TModUpdate m;
+    quick(m);
+    m.Execute();
+    EXPECT_FALSE(QFileInfo::exists(TUpdateObject::NewsFolder() + "/Promo.mp4"));
+    EXPECT_TRUE(ReadRegString(0, "WebUpdate\\" + TUpdateObject::NewsKeyName("Promo.mp4"), "Link").isEmpty());
+    EXPECT_TRUE(server->Posts(QStringLiteral("AssetGrab")).isEmpty());
+    EXPECT_EQ(postedIds("AssetAck"), QStringList{"51"});
+}
+
 TEST_F(ModuleUpdate, SettingsChangesOfAnEarlierCommandAreReported)
 {
     const TFeatureSet before = CurrentFeatures();
