@@ -174,6 +174,18 @@ TEST_F(FeedbackWindow, MailGoesThroughTheMailClientWithSubjectBodyAndRecipient)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(shownHas("Unable to send mail using MAPI\\nPlease select another sending method"));
     EXPECT_EQ(w->Text(), QStringLiteral("Again"));
+
+    // A problem report whose error log cannot be read is not mailed.
+    plat::SetMailRecordFile(mailRecord);
+    const int mailed = int(mails().size());
+    shown.clear();
+    ASSERT_TRUE(QDir().mkpath(ErrorLogFileName()));
+    openIn(sdProblem, "Problem report");
+    w->btnDoneClick(smEmail);
+    EXPECT_FALSE(w->FSaved);
+    EXPECT_EQ(int(mails().size()), mailed);
+    EXPECT_TRUE(shownHas(ErrorLogFileName()));
+    QDir().rmdir(ErrorLogFileName());
 }
 
 TEST_F(FeedbackWindow, SavingWritesUtf16WithoutMarkAndNeverLosesTheOldFile)
