@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class TJobSet;
 namespace plat {
 class JsonObject;
 }
@@ -82,11 +83,22 @@ public:
 
     void Dump(const QString& caption, bool bPerform) override;
 
+    // The job the field belongs to (through its owners), else the current job.
+    TJobSet* FieldJob() const;
+
 protected:
     void assignTo(plat::Persistent& Dest) const override;
     // Sets Altered and shows the field again in its open editor (not while
     // the field is being read).
     void changed();
+    // Stores a different value and marks the field; an equal one changes nothing.
+    template <typename T, typename V> void setMarked(T& field, const V& value)
+    {
+        if (field != value) {
+            field = value;
+            changed();
+        }
+    }
 
 private:
     int32_t FmuLeft = 0, FmuTop = 0, FmuWidth = 0, FmuHeight = 0;
