@@ -18,8 +18,13 @@ public:
     // the complete lines.
     void LogText(const QString& text, bool append = false);
 
-    // Asks Execute to stop; Execute polls Terminated().
-    void Terminate() { FTerminated = true; }
+    // Asks Execute to stop; Execute polls Terminated(). TerminatedSet lets
+    // a subclass stop what Execute waits on.
+    void Terminate()
+    {
+        FTerminated = true;
+        TerminatedSet();
+    }
     bool Terminated() const { return FTerminated; }
     // Waits for the thread to end while letting its synchronised calls run
     // (a plain wait() on the GUI thread would block a worker inside LogText).
@@ -34,6 +39,7 @@ public:
     static void SetLineSink(TLineSink sink);
 
 protected:
+    virtual void TerminatedSet() {}
     // The worker's body, given by subclasses.
     virtual void Execute() = 0;
     void run() final;

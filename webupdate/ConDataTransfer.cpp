@@ -322,7 +322,7 @@ QString TDataTransfer::GetSERVER_TEXT() const
 void TDataTransfer::StartTrans()
 {
     FSocketState = ssIdle;
-    FAbort = false;
+    FAbort = FStopped.load();
     FRetry = false;
     FHttpStatus = 0;
     FInData.Empty();
@@ -463,6 +463,13 @@ void TDataTransfer::WaitForEvents(int ms)
     }
     timer.start(std::clamp(ms, 1, kPollMs));
     loop.exec();
+}
+
+void TDataTransfer::Pause(int ms)
+{
+    TTimeTrack t(ms);
+    while (!GetAbort() && !t.TimeUp())
+        WaitForEvents(ms);
 }
 
 void TDataTransfer::processMessages()

@@ -148,6 +148,14 @@ public:
 
     bool GetAbort() const { return FAbort.load(); }
     void SetAbort(bool value) { FAbort.store(value); }
+    // Abort for good (any thread): a stopped transfer's later exchanges,
+    // which would clear Abort as they start, begin aborted.
+    void Stop()
+    {
+        FStopped.store(true);
+        FAbort.store(true);
+    }
+    bool Stopped() const { return FStopped.load(); }
     bool GetRetry() const { return FRetry; }
     void SetRetry(bool value) { FRetry = value; }
     int SocketState() const { return FSocketState; }
@@ -186,6 +194,8 @@ protected:
     void PullReceived();
     // Runs the thread's events for at most ms (less when something arrives).
     void WaitForEvents(int ms);
+    // Waits ms while the thread's events run, unless Abort is set.
+    void Pause(int ms);
     // The request is finished and its bytes all taken.
     bool ReplyDrained() const;
 
@@ -198,6 +208,7 @@ private:
     TDataHead FHeaderData;
     int FSocketState = ssIdle;
     std::atomic<bool> FAbort{false};
+    std::atomic<bool> FStopped{false};
     bool FRetry = false;
     std::array<uint8_t, InBlockSize> FInBlock{};
     TBuffer FInData{InDataSize};

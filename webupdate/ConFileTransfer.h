@@ -27,6 +27,7 @@ public:
     bool DoGetFile();
 
     void SetOnProgress(TProgressProc p) { FOnProgress = std::move(p); }
+    bool HasOnProgress() const { return bool(FOnProgress); }
     void SetOnComplete(TCompleteProc p) { FOnComplete = std::move(p); }
     const TCompleteProc& OnComplete() const { return FOnComplete; }
     bool Downloading() const { return FDownloading; }

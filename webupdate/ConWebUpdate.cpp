@@ -118,13 +118,6 @@ QString TWebUpdate::DownloadAddress(const TUpdateObject& e) const
            + QString::number(e.Received()) + QStringLiteral("&buffersize=32768");
 }
 
-void TWebUpdate::Pause(int ms)
-{
-    TTimeTrack t(ms);
-    while (!GetAbort() && !t.TimeUp())
-        WaitForEvents(ms);
-}
-
 bool TWebUpdate::Query()
 {
     SetURL(QueryAddress());

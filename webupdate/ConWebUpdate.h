@@ -62,9 +62,6 @@ public:
     QString DownloadAddress(const TUpdateObject& entry) const;
 
 private:
-    // Waits ms while the thread's events run, unless Abort is set.
-    void Pause(int ms);
-
     std::atomic<TWebUpdateDoing> FDoing{updNone}; // watched by the GUI thread
     QString FDownloadedFile;
     TUpdateObjectList FUpdFiles;

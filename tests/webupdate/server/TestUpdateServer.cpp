@@ -102,6 +102,28 @@ bool TestUpdateServer::SetProxyAuth(const QString& user, const QString& password
     return Control("POST", "/_control/proxyauth", QJsonDocument(o).toJson(QJsonDocument::Compact)) == "ok";
 }
 
+bool TestUpdateServer::SetSubmit(const QJsonObject& setup)
+{
+    return Control("POST", "/_control/submit", QJsonDocument(setup).toJson(QJsonDocument::Compact)) == "ok";
+}
+
+QJsonArray TestUpdateServer::Posts(const QString& topic) const
+{
+    QJsonArray out;
+    for (const QJsonValue& v : Requests(QStringLiteral("ClientSubmit.php")))
+        if (topic.isEmpty() || v.toObject().value(QStringLiteral("topic")).toString() == topic)
+            out.append(v);
+    return out;
+}
+
+QList<QPair<QString, QString>> TestUpdateServer::Fields(const QJsonValue& post)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QJsonValue& f : post.toObject().value(QStringLiteral("fields")).toArray())
+        out.append({f.toArray().at(0).toString(), f.toArray().at(1).toString()});
+    return out;
+}
+
 bool TestUpdateServer::Reset()
 {
     return Control("POST", "/_control/reset") == "ok";

@@ -29,10 +29,17 @@ public:
     // A JSON list of faults, for example [{"kind":"cut","at":70000}].
     bool SetFaults(const QByteArray& json);
     bool SetProxyAuth(const QString& user, const QString& password);
+    // The answers of the submission script (see update_server.py): the
+    // features text, the assets by id and queued replies per topic.
+    bool SetSubmit(const QJsonObject& setup);
     bool Reset();
     QJsonArray Log() const;
     // The requests of one script in the log.
     QJsonArray Requests(const QString& script) const;
+    // The form posts seen, of one topic or all.
+    QJsonArray Posts(const QString& topic = QString()) const;
+    // The fields of a logged post as name/value pairs, in order.
+    static QList<QPair<QString, QString>> Fields(const QJsonValue& post);
 
     static QByteArray ScriptPath();
 

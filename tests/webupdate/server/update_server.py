@@ -16,8 +16,19 @@ Control (plain HTTP port):
   POST /_control/inventory   body: the query answer, verbatim
   POST /_control/faults      body: JSON list of faults (see Fault)
   POST /_control/proxyauth   body: JSON {"user": .., "password": ..} or {}
-  POST /_control/reset       clears faults, log and inventory
+  POST /_control/submit      body: JSON {"features": text, "assets": {id: {"file": served
+                             file, "name": first line (default the file)}}, "replies":
+                             [{"topic": t, "body": text, "times": n}]} for ClientSubmit.php
+  POST /_control/reset       clears faults, log, inventory and submit set-up
   GET  /_control/log         JSON list of the requests seen
+
+ClientSubmit.php takes a form post "topic=T&name=value&..." (values with
+"%25" "%26" "%2B" "%3C" "%3E" for the five escaped characters, "=" kept)
+and records its raw body and fields. A queued reply of the topic is sent
+first; otherwise FeatureQuery answers the features text, AssetGrab the
+asset's name line followed by the chunked download answer of its file from
+the posted "offset" (or "ERROR no such asset"), and every other topic
+"ack".
 """
 
 import argparse
@@ -110,6 +121,9 @@ class State:
     def reset(self):
         with self.lock:
             self.inventory = b"end\r\n"
+            self.features = b"ack\r\nend\r\n"
+            self.assets = {}
+            self.replies = []
             self.faults = []
             self.log = []
             self.proxy_auth = None
@@ -117,6 +131,14 @@ class State:
     def record(self, entry):
         with self.lock:
             self.log.append(entry)
+
+    def take_reply(self, topic):
+        with self.lock:
+            for r in self.replies:
+                if r.get("topic") == topic and r.get("times", 1) > 0:
+                    r["times"] = r.get("times", 1) - 1
+                    return r["body"].encode("latin-1")
+        return None
 
     def take_faults(self, script):
         """Faults for this request; each is used up after its times."""
@@ -131,6 +153,28 @@ class State:
                     f["times"] = f.get("times", 1) - 1
                     taken.append(dict(f))
         return taken
+
+
+_ESCAPES = {"%25": "%", "%26": "&", "%2B": "+", "%3C": "<", "%3E": ">"}
+
+
+def form_fields(body):
+    """The fields of a post as the client escapes them: split at "&", the
+    name ends at the first "=", and only the five escapes are undone."""
+    fields = []
+    for part in body.decode("latin-1").split("&"):
+        name, _, value = part.partition("=")
+        out, i = "", 0
+        while i < len(value):
+            code = value[i:i + 3].upper()
+            if code in _ESCAPES:
+                out += _ESCAPES[code]
+                i += 3
+            else:
+                out += value[i]
+                i += 1
+        fields.append([name, out])
+    return fields
 
 
 def bare_name(name):
@@ -176,6 +220,8 @@ class ServiceHandler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
         path = urllib.parse.urlsplit(self.path).path
+        if path.rsplit("/", 1)[-1] == "ClientSubmit.php":
+            return self.answer_submit(path, body)
         if not path.startswith("/_control/"):
             return self.send(404, b"not found")
         what = path[len("/_control/"):]
@@ -190,6 +236,13 @@ class ServiceHandler(BaseHTTPRequestHandler):
             auth = json.loads(body.decode() or "{}")
             with st.lock:
                 st.proxy_auth = auth if auth else None
+        elif what == "submit":
+            cfg = json.loads(body.decode() or "{}")
+            with st.lock:
+                if "features" in cfg:
+                    st.features = cfg["features"].encode("latin-1")
+                st.assets = cfg.get("assets", st.assets)
+                st.replies = cfg.get("replies", [])
         elif what == "reset":
             st.reset()
         else:
@@ -215,6 +268,45 @@ class ServiceHandler(BaseHTTPRequestHandler):
             entry["status"] = 404
             self.state.record(entry)
             self.send(404, b"not found")
+
+    def answer_submit(self, path, body):
+        fields = form_fields(body)
+        topic = fields[0][1] if fields and fields[0][0] == "topic" else ""
+        entry = {"path": path, "tls": self.server.tls, "via": self.headers.get("X-Forwarded-Via", ""),
+                 "ctype": self.headers.get("Content-Type", ""), "body": body.decode("latin-1"),
+                 "fields": fields, "topic": topic}
+        faults = self.state.take_faults("submit")
+        if self.simple_faults(entry, faults):
+            return
+        queued = self.state.take_reply(topic)
+        if queued is not None:
+            entry["status"] = 200
+            self.state.record(entry)
+            return self.send(200, queued)
+        values = dict((n, v) for n, v in fields)
+        if topic == "FeatureQuery":
+            with self.state.lock:
+                reply = self.state.features
+        elif topic == "AssetGrab":
+            with self.state.lock:
+                asset = self.state.assets.get(values.get("id_asset", ""))
+            path_ = os.path.join(self.state.root, asset["file"]) if asset and bare_name(asset.get("file", "")) else ""
+            try:
+                offset = int(values.get("offset", "0"))
+            except ValueError:
+                offset = -1
+            if not path_ or not os.path.isfile(path_) or offset < 0:
+                reply = b"ERROR no such asset\r\n"
+            else:
+                line = (asset.get("name", asset["file"]) + "\r\n").encode("latin-1")
+                pieces = [line] + self.build_answer(path_, offset, 0x8000, faults)
+                entry["asset"] = asset["file"]
+                return self.send_answer(entry, asset["file"], pieces, faults)
+        else:
+            reply = b"ack\r\n"
+        entry["status"] = 200
+        self.state.record(entry)
+        self.send(200, reply)
 
     def simple_faults(self, entry, faults):
         for f in faults:
