@@ -57,7 +57,7 @@ public:
     int32_t FitSize() const { return FFont.FitSize(); }
     void SetFitSize(int32_t v) { FFont.SetFitSize(v); }
     TAlignment Alignment() const { return FAlignment; }
-    void SetAlignment(TAlignment a) { FAlignment = a; Changed(); }
+    virtual void SetAlignment(TAlignment a) { FAlignment = a; Changed(); }
     TTextLayout Layout() const { return FLayout; }
     void SetLayout(TTextLayout l) { FLayout = l; Changed(); }
     TDesignTextAutoSize TextAutoSize() const { return GetTextAutoSize(); }

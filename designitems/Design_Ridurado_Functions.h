@@ -1,0 +1,59 @@
+#pragma once
+// What all workshop items share: the block of workshop properties in their
+// design-document JSON, the copies between a design item and its job field,
+// colour coding and character marks, the old-style shape fields, z-order,
+// keeping a field in its label, font fitting, the name shown for an item,
+// and the build colour table.
+#include "designer/DesignBoxTypes.h"
+#include "designitems/Design_Ridurado_Interfaces.h"
+#include "platform/gdi/Graphics.h"
+
+#include <QString>
+
+#include <array>
+
+namespace plat {
+class Canvas;
+class JsonObject;
+} // namespace plat
+class TDesignBoxBaseItem;
+class TDesignBoxItemBaseText;
+class TDesignBoxItemFilledShape;
+class TDesignPen;
+class TDesignBrush;
+class TJobInfo;
+class TPrnRec;
+class TQzTextField;
+class QWidget;
+
+void WriteWorkshopItemJson(const TDesignBoxBaseItem& item, plat::JsonObject& json);
+void ReadWorkshopItemJson(TDesignBoxBaseItem& item, const plat::JsonObject& json);
+// An identity of the live job field, 8 upper-case hex digits; "00000000" for none.
+QString FieldIDToText(const TQzBaseField* field);
+// Empty when the item has no job field.
+QString GetItemBaseFieldID(const TDesignBoxBaseItem& item);
+QString WorkshopItemName(const TDesignBoxBaseItem& item);
+
+void ApplyTextFieldToItem(TDesignBoxBaseItem* item, const TJobInfo* jobInfo, TQzBaseField* field);
+void TextItemToField(TDesignBoxBaseItem* item, TQzTextField* field);
+void ShapeItemToField(TDesignBoxBaseItem* item, TQzBaseField* field);
+void ApplyShapeFieldStyle(TDesignBoxBaseItem* item, TQzBaseField* field);
+void ApplyLegacyShape(TDesignBoxBaseItem* item, TQzBaseField* field);
+void ApplyJobColourCoding(TDesignBoxBaseItem* item, const TJobInfo* jobInfo);
+void ApplyPrintCharMods(TDesignBoxBaseItem* item, const TPrnRec* prnRec);
+bool ConstrainItemToContainer(TDesignBoxBaseItem* item, TDesignBoxBaseItem* container);
+void SetFieldZOrder(TDesignBoxBaseItem* item, int32_t& zOrder);
+void FitTextItemFont(TDesignBoxBaseItem* item, plat::Canvas& canvas, bool force);
+// Trace hook of the workshop's start-up and loading steps; records nothing.
+inline void LogWorkshopTrace(QWidget*, const QString&) {}
+
+// Pen, brush and angle of the items that have them (filled shapes and
+// lines); nullptr when the item has none.
+TDesignPen* ItemPen(TDesignBoxBaseItem* item);
+TDesignBrush* ItemBrush(TDesignBoxBaseItem* item);
+
+// The build colours by row, eight entries used modulo 8.
+inline constexpr std::array<TColor, 8> BuildColourTable{
+    plat::RGB(244, 164, 96),  plat::RGB(86, 169, 207),  plat::RGB(152, 251, 152), plat::RGB(255, 182, 193),
+    plat::RGB(250, 250, 210), plat::RGB(175, 238, 238), plat::RGB(65, 105, 225),  plat::RGB(255, 255, 194)};
+TColor getBuildColour(int32_t row);
