@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-enum class TTextBackgroundStyle { tbsTextOnly, tbsFullRect, tbsClear };
 QV_ENUM_NAMES(TTextBackgroundStyle, "tbsTextOnly", "tbsFullRect", "tbsClear")
 enum class TDesignTextCase { tcNone, tcUpper, tcLower };
 QV_ENUM_NAMES(TDesignTextCase, "tcNone", "tcUpper", "tcLower")

@@ -232,8 +232,8 @@ void TBase2DBarCodeProps::LoadFromJson(const plat::JsonObject& json)
 void TBase2DBarCodeProps::SaveToJson(plat::JsonObject& json) const
 {
     TBaseBarCodeProps::SaveToJson(json);
-    json.set(QStringLiteral("alignment"), QLatin1String(AlignmentNames[FAlignment]));
-    json.set(QStringLiteral("pixelMode"), QLatin1String(PixelModeNames[FPixelMode]));
+    json.set(QStringLiteral("alignment"), QString::fromLatin1(AlignmentNames[FAlignment]));
+    json.set(QStringLiteral("pixelMode"), QString::fromLatin1(PixelModeNames[FPixelMode]));
     json.set(QStringLiteral("pixelReduction"), FPixelReduction);
     json.set(QStringLiteral("pixelReductionActive"), FPixelReductionActive);
     json.set(QStringLiteral("pixelReductionThresholdMu"), FPixelReductionThresholdMu);
@@ -273,7 +273,7 @@ void TQRCodeProps::LoadFromJson(const plat::JsonObject& json)
 void TQRCodeProps::SaveToJson(plat::JsonObject& json) const
 {
     TBase2DBarCodeProps::SaveToJson(json);
-    json.set(QStringLiteral("errorCorrection"), QLatin1String(ErrorCorrectionNames[FErrorCorrection]));
+    json.set(QStringLiteral("errorCorrection"), QString::fromLatin1(ErrorCorrectionNames[FErrorCorrection]));
     json.set(QStringLiteral("encoding"), FEncoding);
 }
 
@@ -519,7 +519,7 @@ void TDesignBarCode::SaveToJson(plat::JsonObject& json) const
 {
     TDesignBoxBaseBarCodeText::SaveToJson(json);
     WriteWorkshopItemJson(*this, json);
-    json.set(QStringLiteral("barCodeType"), QLatin1String(BarCodeTypeEnumNames[fBarCodeType]));
+    json.set(QStringLiteral("barCodeType"), QString::fromLatin1(BarCodeTypeEnumNames[fBarCodeType]));
     FProperties->SaveToJson(json.addObject(QStringLiteral("properties")));
 }
 

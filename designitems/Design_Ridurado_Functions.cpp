@@ -1,15 +1,26 @@
 #include "designitems/Design_Ridurado_Functions.h"
 
+#include "barcodes/BarData.h"
+#include "barcodes/functions_ecc200.h"
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxText.h"
 #include "designitems/Design_Ridurado_Items.h"
+#include "designer/DesignBoxUnits.h"
+#include "designitems/constants_design.h"
+#include "document/GraphicField.h"
 #include "document/JobInfo.h"
+#include "document/ShapeFields.h"
+#include "document/TextField.h"
 #include "document/LabSet.h"
 #include "foundation/PrnRec.h"
 #include "platform/json/Json.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
 #include <QMutex>
 
 namespace {
@@ -318,3 +329,186 @@ TColor getBuildColour(int32_t row)
 {
     return BuildColourTable[size_t(((row % 8) + 8) % 8)];
 }
+
+// ---- design fonts, pens and brushes against the job's ----
+
+TDesignFont DesignFontFromField(const plat::Font& f)
+{
+    TDesignFont d;
+    d.SetName(f.Name);
+    d.SetSize(f.Size());
+    d.SetColor(f.FontColor);
+    d.SetStyle(TFontStyles::fromBits(f.Style & 0xF));
+    return d;
+}
+
+void DesignFontToField(const TDesignFont& d, plat::Font& f)
+{
+    f.Name = d.Name();
+    f.SetSize(d.Size());
+    f.FontColor = d.Color();
+    f.Style = (f.Style & ~0xFu) | (d.Style().bits() & 0xF);
+}
+
+void DesignPenFromField(const plat::Pen& p, TDesignPen& d)
+{
+    d.SetColor(p.PenColor);
+    d.SetWidth(p.Width);
+    d.SetStyle(TPenStyle(int(p.Style)));
+}
+
+plat::Pen DesignPenToField(const TDesignPen& d, plat::Pen p)
+{
+    p.PenColor = d.Color();
+    p.Width = d.Width();
+    p.Style = plat::PenStyle(int(d.Style()));
+    return p;
+}
+
+void DesignBrushFromField(const plat::Brush& b, TDesignBrush& d)
+{
+    d.SetColor(b.BrushColor);
+    d.SetStyle(TBrushStyle(int(b.Style)));
+}
+
+plat::Brush DesignBrushToField(const TDesignBrush& d)
+{
+    return plat::Brush{d.Color(), plat::BrushStyle(int(d.Style()))};
+}
+
+// ---- copies between items and job fields ----
+
+void ApplyTextFieldToItem(TDesignBoxBaseItem* item, const TJobInfo* jobInfo, TQzBaseField* field)
+{
+    auto* t = dynamic_cast<TDesignBoxItemBaseText*>(item);
+    if (!t || !field)
+        return;
+    ApplyPrintCharMods(item, &PrnRec());
+    ApplyJobColourCoding(item, jobInfo);
+    t->SetAngle(field->Rotation());
+    auto* tf = dynamic_cast<TQzTextField*>(field);
+    TDesignTextAutoSize autoSize = TDesignTextAutoSize::tasNone;
+    if (field->StretchToBorder)
+        autoSize = TDesignTextAutoSize::tasStretch;
+    else if (tf && tf->CounterName().isEmpty() && !tf->FixedText().isEmpty() && tf->FitMe())
+        autoSize = TDesignTextAutoSize::tasFont;
+    t->SetTextAutoSize(autoSize);
+    if (!tf)
+        return;
+    t->SetClipped(tf->Clipped());
+    t->SetLayout(tf->Layout());
+    t->SetCharSpacing(tf->CharSpacingPc());
+    t->SetCharWidth(tf->CharWidthPc());
+    t->SetTextBackgroundStyle(tf->BackgroundType());
+    DesignBrushFromField(tf->Brush(), t->Brush());
+    t->Brush().SetColor(tf->BGColor());
+    DesignPenFromField(tf->Pen(), t->Pen());
+    t->SetCharAngle(tf->CharRotation());
+    TDesignFont font = DesignFontFromField(tf->GetFont());
+    font.SetSize(tf->FitMe() ? tf->GetFitSize() : tf->GetFont().Size());
+    t->SetFont(font);
+    t->SetFitSize(tf->GetFitSize());
+    if (auto* q = dynamic_cast<IQzDesignText*>(item))
+        q->SetOwnFont(tf->OwnFont());
+    t->SetAlignment(AlignmentFromStr(tf->Alignment()));
+}
+
+void TextItemToField(TDesignBoxBaseItem* item, TQzTextField* field)
+{
+    auto* t = dynamic_cast<TDesignBoxItemBaseText*>(item);
+    if (!t || !field)
+        return;
+    if (auto* f = dynamic_cast<IFixedTextFieldObject*>(item))
+        field->SetFixedText(f->GetFixedText());
+    plat::Font font = field->GetFont();
+    DesignFontToField(t->Font(), font);
+    field->SetFont(&font);
+    field->SetFitSize(t->FitSize());
+    field->SetGivenSize(t->Font().Size());
+    // A data item shows fitting as size-to-max with auto size none, so its
+    // fitting comes from size-to-max; taking it from the auto size would
+    // turn fitting off at every write-back.
+    auto* q = dynamic_cast<IQzDesignText*>(item);
+    if (q && !dynamic_cast<IFixedTextFieldObject*>(item))
+        field->SetFitMe(q->GetSizeToMax());
+    else
+        field->SetFitMe(t->TextAutoSize() == TDesignTextAutoSize::tasFont);
+    field->SetClipped(t->Clipped());
+    field->SetCharSpacingPc(t->CharSpacing());
+    field->SetCharWidthPc(t->CharWidth());
+    field->SetLayout(t->Layout());
+    field->SetAlignment(AlignmentText(t->Alignment()));
+    field->SetCharRotation(t->CharAngle());
+    if (q)
+        field->SetOwnFont(q->GetOwnFont());
+    field->SetBrush(DesignBrushToField(t->Brush()));
+    field->SetPen(DesignPenToField(t->Pen(), field->Pen()));
+    field->SetBGColor(t->Brush().Color());
+    field->SetbgTransparent(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsClear);
+    field->SetBackgroundType(t->TextBackgroundStyle());
+}
+
+QString AlignmentText(TAlignment a)
+{
+    switch (a) {
+    case TAlignment::taLeftJustify: return QStringLiteral("Left");
+    case TAlignment::taRightJustify: return QStringLiteral("Right");
+    default: return QStringLiteral("Centre");
+    }
+}
+
+void ShapeItemToField(TDesignBoxBaseItem* item, TQzBaseField* field)
+{
+    if (!item || !field)
+        return;
+    TDesignPen* pen = ItemPen(item);
+    TDesignBrush* brush = ItemBrush(item);
+    if (auto* sf = dynamic_cast<TQzBaseShapeField*>(field)) {
+        if (pen)
+            sf->SetPen(DesignPenToField(*pen, sf->Pen()));
+        if (brush)
+            sf->SetBrush(DesignBrushToField(*brush));
+        if (auto* fs = dynamic_cast<TDesignBoxItemFilledShape*>(item))
+            sf->SetRotation(fs->Angle());
+    } else if (auto* old = dynamic_cast<TQzShapeField*>(field)) {
+        if (brush)
+            old->SetShapeColor(brush->Color());
+        if (pen)
+            old->SetmuShapeLineWidth(DesignPixelsToMu(pen->Width(), ScreenPixelsPerInch()));
+    }
+}
+
+void ApplyShapeFieldStyle(TDesignBoxBaseItem* item, TQzBaseField* field)
+{
+    auto* sf = dynamic_cast<TQzBaseShapeField*>(field);
+    if (!item || !sf)
+        return;
+    if (TDesignPen* pen = ItemPen(item))
+        DesignPenFromField(sf->Pen(), *pen);
+    if (TDesignBrush* brush = ItemBrush(item))
+        DesignBrushFromField(sf->Brush(), *brush);
+}
+
+void ApplyLegacyShape(TDesignBoxBaseItem* item, TQzBaseField* field)
+{
+    auto* shape = dynamic_cast<TDesignBoxItemFilledShape*>(item);
+    auto* old = dynamic_cast<TQzShapeField*>(field);
+    if (!shape || !old)
+        return;
+    shape->Brush().SetStyle(TBrushStyle::bsClear);
+    // The write-back takes the shape colour from the brush: keep it there too
+    // (the brush is clear), or the colour would be lost on the first write-back.
+    shape->Brush().SetColor(old->ShapeColor());
+    shape->Pen().SetStyle(TPenStyle::psSolid);
+    shape->Pen().SetColor(old->ShapeColor());
+    if (auto* rect = dynamic_cast<TDesignBoxItemRectangle*>(item)) {
+        const TRect px = rect->RectPixels();
+        int32_t r = std::min(std::abs(px.Width()), std::abs(px.Height()));
+        if (!old->ShapeElipse())
+            r = 0;
+        else if (old->ShapeRectAngle())
+            r = r / 3;
+        rect->SetRoundnessMm(DesignPixelsToMM(ScreenPixelsPerInch(), float(r)));
+    }
+}
+

@@ -4,6 +4,7 @@
 // colour coding and character marks, the old-style shape fields, z-order,
 // keeping a field in its label, font fitting, the name shown for an item,
 // and the build colour table.
+#include "designer/DesignBoxOptions.h"
 #include "designer/DesignBoxTypes.h"
 #include "designitems/Design_Ridurado_Interfaces.h"
 #include "platform/gdi/Graphics.h"
@@ -15,6 +16,9 @@
 namespace plat {
 class Canvas;
 class JsonObject;
+struct Pen;
+struct Brush;
+struct Font;
 } // namespace plat
 class TDesignBoxBaseItem;
 class TDesignBoxItemBaseText;
@@ -25,6 +29,9 @@ class TJobInfo;
 class TPrnRec;
 class TQzTextField;
 class QWidget;
+class QImage;
+class TBarcode;
+class TEcc200BaseObject;
 
 void WriteWorkshopItemJson(const TDesignBoxBaseItem& item, plat::JsonObject& json);
 void ReadWorkshopItemJson(TDesignBoxBaseItem& item, const plat::JsonObject& json);
@@ -57,3 +64,28 @@ inline constexpr std::array<TColor, 8> BuildColourTable{
     plat::RGB(244, 164, 96),  plat::RGB(86, 169, 207),  plat::RGB(152, 251, 152), plat::RGB(255, 182, 193),
     plat::RGB(250, 250, 210), plat::RGB(175, 238, 238), plat::RGB(65, 105, 225),  plat::RGB(255, 255, 194)};
 TColor getBuildColour(int32_t row);
+
+// "Left", "Right" or "Centre", as text fields keep their alignment.
+QString AlignmentText(TAlignment a);
+// Design fonts, pens and brushes against the job's drawing objects.
+TDesignFont DesignFontFromField(const plat::Font& f);
+void DesignFontToField(const TDesignFont& d, plat::Font& f);
+void DesignPenFromField(const plat::Pen& p, TDesignPen& d);
+plat::Pen DesignPenToField(const TDesignPen& d, plat::Pen p);
+void DesignBrushFromField(const plat::Brush& b, TDesignBrush& d);
+plat::Brush DesignBrushToField(const TDesignBrush& d);
+
+// Owner-drawn entries of the workshop's barcode-type list and Data Matrix
+// shape and size list, painted through a canvas.
+class TDesignBoxItemUIFunctions {
+public:
+    TDesignBoxItemUIFunctions() = delete;
+    // barcode: the entry's object (its type names the entry); the "Text" type
+    // shows noBarCodeImg instead of a sample symbol.
+    static void DrawBarCodeListItem(const QWidget* control, plat::Canvas& canvas, TBarcode* barcode,
+                                    const plat::Rect& rect, bool selected, const QImage& noBarCodeImg,
+                                    const QString& prefix, const QString& suffix);
+    // object: the entry's size or shape object, nullptr for an entry without one.
+    static void DrawDataMatrixSizeOrShape(const QWidget* control, plat::Canvas& canvas, const QString& text,
+                                          const TEcc200BaseObject* object, const plat::Rect& rect, bool selected);
+};

@@ -1,5 +1,7 @@
 #include "designitems/design_FontUtils.h"
 
+#include "barcodes/SymbolsClass.h"
+#include "document/TextField.h"
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
 #include "platform/rtl/Rtl.h"
@@ -8,6 +10,50 @@
 #include <QFontDatabase>
 
 #include <cmath>
+
+void TFieldFontInfo::fromField(TQzTextField& field)
+{
+    fFont = field.GetFont();
+    fFitSize = field.ActualFitSize();
+    SetAutoSize(field.FitMe());
+    FOwnFont = field.OwnFont();
+    fGivenSize = field.GivenSize();
+    const int a = TextToAlignment(field.Alignment());
+    fAlignment = a == 1 ? TAlignment::taRightJustify : a == 2 ? TAlignment::taCenter : TAlignment::taLeftJustify;
+    // Stretching after fitting: a field with both gets stretch only.
+    if (field.StretchToBorder)
+        SetStretch(true);
+    fLayout = field.Layout();
+    if (const TSymObject* sym = field.getSymbol()) {
+        fFont.Name = sym->Name();
+        plat::FontStyles st = 0;
+        if (sym->Bold())
+            st |= plat::fsBold;
+        if (sym->Italic())
+            st |= plat::fsItalic;
+        if (sym->ULine())
+            st |= plat::fsUnderline;
+        if (sym->Strike())
+            st |= plat::fsStrikeOut;
+        fFont.Style = st;
+        fFont.SetSize(sym->Size());
+        fGivenSize = sym->Size();
+    }
+}
+
+void TFieldFontInfo::toField(TQzTextField& field) const
+{
+    field.SetFont(&fFont);
+    field.SetFitMe(fAutoSize);
+    field.SetFitSize(GetFitSize());
+    field.SetOwnFont(FOwnFont);
+    field.SetGivenSize(fGivenSize);
+    field.SetAlignment(AlignmentToText(fAlignment == TAlignment::taRightJustify ? 1
+                                       : fAlignment == TAlignment::taCenter  ? 2
+                                                                             : 0));
+    field.StretchToBorder = fStretch;
+    field.SetLayout(fLayout);
+}
 
 void TFieldFontInfo::SetFont(const plat::Font* font)
 {
