@@ -420,6 +420,10 @@ void TextItemToField(TDesignBoxBaseItem* item, TQzTextField* field)
         return;
     if (auto* f = dynamic_cast<IFixedTextFieldObject*>(item))
         field->SetFixedText(f->GetFixedText());
+    auto* q = dynamic_cast<IQzDesignText*>(item);
+    // Read before the font is set: a bound item reads the field's own-font
+    // flag, which taking a font turns on.
+    const bool ownFont = q ? q->GetOwnFont() : field->OwnFont();
     plat::Font font = field->GetFont();
     DesignFontToField(t->Font(), font);
     field->SetFont(&font);
@@ -428,7 +432,6 @@ void TextItemToField(TDesignBoxBaseItem* item, TQzTextField* field)
     // A data item shows fitting as size-to-max with auto size none, so its
     // fitting comes from size-to-max; taking it from the auto size would
     // turn fitting off at every write-back.
-    auto* q = dynamic_cast<IQzDesignText*>(item);
     if (q && !dynamic_cast<IFixedTextFieldObject*>(item))
         field->SetFitMe(q->GetSizeToMax());
     else
@@ -439,8 +442,7 @@ void TextItemToField(TDesignBoxBaseItem* item, TQzTextField* field)
     field->SetLayout(t->Layout());
     field->SetAlignment(AlignmentText(t->Alignment()));
     field->SetCharRotation(t->CharAngle());
-    if (q)
-        field->SetOwnFont(q->GetOwnFont());
+    field->SetOwnFont(ownFont);
     field->SetBrush(DesignBrushToField(t->Brush()));
     field->SetPen(DesignPenToField(t->Pen(), field->Pen()));
     field->SetBGColor(t->Brush().Color());

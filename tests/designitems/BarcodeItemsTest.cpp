@@ -31,6 +31,7 @@ Decoded decode(const QImage& image, ZXing::BarcodeFormat format)
     ZXing::DecodeHints hints;
     hints.setFormats(format);
     hints.setTryHarder(true);
+    hints.setValidateCode39CheckSum(true);
     const auto r = ZXing::ReadBarcode(view, hints);
     return {r.isValid(), r.text()};
 }

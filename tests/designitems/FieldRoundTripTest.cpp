@@ -123,6 +123,8 @@ TEST_F(FieldRoundTrip, TextFields)
         TQzTextField back(nullptr);
         if (c.data)
             back.SetCounterName(QStringLiteral("Cable"));
+        // The own-font flag of a bound item is its job field's.
+        back.SetOwnFont(shown.OwnFont());
         // Written back twice: a second write-back changes nothing more.
         for (int pass = 0; pass < 2; ++pass) {
             dynamic_cast<IFieldObject*>(item.get())->SetBaseField(&back);

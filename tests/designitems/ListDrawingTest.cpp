@@ -69,11 +69,11 @@ TEST(ListDrawing, DataMatrixSizeList)
         const bool fits = !strings[i].Object || strings[i].Object->CanFit();
         item->setData(ecc200KindRole, strings[i].Object ? 1 : 0);
         item->setData(ecc200CanFitRole, fits);
-        item->setSizeHint(QSize(300, 22));
+        item->setSizeHint(QSize(560, 22));
         (fits ? fitting : notFitting)++;
     }
     ASSERT_GT(notFitting, 0);
-    list.resize(320, 22 * int(list.count()) + 6);
+    list.resize(580, 22 * int(list.count()) + 6);
     list.show();
     const QImage img = list.grab().toImage().convertToFormat(QImage::Format_RGB32);
     img.save(QStringLiteral(QV_BIN_DIR "/designitems-datamatrix-size-list.png"));

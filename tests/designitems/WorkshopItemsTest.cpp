@@ -17,6 +17,7 @@
 #include "foundation/PrnRec.h"
 #include "platform/json/Json.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -61,6 +62,8 @@ TEST_F(WorkshopItems, EveryRegisteredClassSavesLoadsAndSavesAgainUnchanged)
         "TDesignBoxItemGridQz",  "TDesignBoxItemGraphicQz", "TDesignBoxItemTextQz", "TDesignBoxItemVirtualTextQz",
         "TDesignBaseTemplate",   "TDesignBarCode"};
     TDesignBox box;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(qRgb(70, 130, 180));
     box.BeginUpdate();
     int n = 0;
     for (const QString& cls : classes) {
@@ -90,16 +93,34 @@ TEST_F(WorkshopItems, EveryRegisteredClassSavesLoadsAndSavesAgainUnchanged)
         }
         if (auto* b = dynamic_cast<TDesignBarCode*>(item))
             b->SetBarcodeType(n % 2 ? bcCode2D : bcCode128);
+        if (auto* g = dynamic_cast<TDesignBoxItemBaseGraphic*>(item)) {
+            g->SetGraphic(picture);
+            g->SnapshotSize(); // a picture item gets no original size of its own when added
+        }
         ++n;
     }
     box.Endupdate(false);
+    // Identities are given afresh by every load: number them as the canvas's own test does.
+    auto renumber = [](TDesignBox& b) {
+        int32_t id = 1;
+        for (auto* item : b.Items())
+            item->SetID(id);
+    };
+    renumber(box);
     const QString first = box.asJson();
     TDesignBox loaded;
     loaded.LoadFromJson(first);
+    renumber(loaded);
     ASSERT_EQ(loaded.Items().Count(), classes.size());
     for (int i = 0; i < loaded.Items().Count(); ++i)
         EXPECT_EQ(loaded.Items()[i]->ClassName(), box.Items()[i]->ClassName());
-    EXPECT_EQ(loaded.asJson(), first);
+    const QString second = loaded.asJson();
+    if (second != first) {
+        QFile a(QStringLiteral(QV_BIN_DIR "/designitems-first.json")), b(QStringLiteral(QV_BIN_DIR "/designitems-second.json"));
+        a.open(QIODevice::WriteOnly); a.write(first.toUtf8());
+        b.open(QIODevice::WriteOnly); b.write(second.toUtf8());
+    }
+    EXPECT_TRUE(second == first);
 }
 
 TEST_F(WorkshopItems, WorkshopKeysFollowTheInterfacesInOrder)
@@ -259,11 +280,15 @@ TEST_F(WorkshopItems, LabelBricksPaintUprightAndMarkersHatched)
 
 TEST_F(WorkshopItems, DataFieldIndexesNotifyOnlyOnChange)
 {
+    struct CountingField : TDesignTextField {
+        using TDesignTextField::TDesignTextField;
+        void Changed() override { ++changes; }
+        int changes = 0;
+    };
     TDesignBox box;
-    auto* f = new TDesignTextField(&box);
+    auto* f = new CountingField(&box);
     box.Items().Add(f, TRectF{1, 1, 20, 8});
-    int changes = 0;
-    box.OnChange = [&](TDesignBox*) { ++changes; };
+    int& changes = f->changes;
     struct {
         const char* what;
         std::function<void(int)> set;
