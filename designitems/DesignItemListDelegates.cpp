@@ -108,10 +108,14 @@ void TDesignBoxItemUIFunctions::DrawBarCodeListItem(const QWidget* control, plat
             h->SetAlignment(bcaCentre);
         barcode->SetBlackColor(plat::clBlack);
         const plat::Brush keep = canvas.brush;
+        // The sample stays in its square (a caption below the bars would run into the name).
+        const int saved = canvas.SaveDC();
+        canvas.IntersectClipRect(square);
         try {
             barcode->Render(BarCodeSampleTexts[type], canvas, square);
         } catch (const plat::Exception&) {
         }
+        canvas.RestoreDC(saved);
         canvas.brush = keep;
     }
     canvas.brush.Style = plat::bsClear;
