@@ -1,5 +1,6 @@
 #include "designitems/Design_Ridurado_Barcodes.h"
 
+#include "barcodes/BarCodes.h"
 #include "barcodes/BarData2D.h"
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemList.h"
@@ -434,10 +435,10 @@ void TDesignBarCode::RebuildBarCode()
     InvalidateBarCode();
 
     FProperties = CreateBarCodeProps(BarCodePropsClassName(fBarCodeType), this);
+    // Items made before any registration (the job's printing) still find their barcode class.
+    static const bool barcodeClasses = (registerBarcodeClasses(), true);
+    (void)barcodeClasses;
     fBarCode = TBarcode::CreateTyped(fBarCodeType);
-    // Property setters write into the job field: keep them quiet until the objects stand.
-    TDesignBarCode* owner = FProperties->Owner();
-    (void)owner;
 
     if (TQzBarCodeField* f = QzBarCodeField()) {
         if (f->GetBarCodeType() != fBarCodeType)

@@ -271,7 +271,7 @@ protected:
 class TDesignBarCodeFixed : public TDesignBarCode,
                             public INamedObject,
                             public IEditableField,
-                            public IDataObject,
+                            public TDataObjectValues,
                             public IFixedTextFieldObject {
 public:
     explicit TDesignBarCodeFixed(TDesignBox* box) : TDesignBarCode(box) {}
@@ -280,22 +280,17 @@ public:
     void SetText(const QString& t) override;
     QString Getusername() const override { return fUsername; }
     void Setusername(const QString& v) override { fUsername = v; }
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
     QString GetFixedText() const override { return GetText(); }
     void SetFixedText(const QString& v) override { SetText(v); }
 
 private:
     QString fUsername;
-    int32_t fListIndex = 0, fBuildIndex = 0;
 };
 
 class TDesignBarCodeField : public TDesignBarCode,
                             public INamedObject,
                             public ILabelObject,
-                            public IDynamicFieldObject,
+                            public TDynamicFieldValues,
                             public IVirtualText {
 public:
     explicit TDesignBarCodeField(TDesignBox* box) : TDesignBarCode(box) {}
@@ -314,16 +309,6 @@ public:
     int32_t GetDataIndex() const override { return fDataIndex; }
     void SetDataIndex(int32_t v) override { fDataIndex = v; }
     bool isDataLabel() const override { return IsDataLabelIndex(fDataIndex); }
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
-    int32_t GetRowIndex() const override { return fRowIndex; }
-    void SetRowIndex(int32_t v) override { fRowIndex = v; }
-    QString GetCounterName() const override { return fCounterName; }
-    void SetCounterName(const QString& v) override { fCounterName = v; }
-    bool GetUseBuildColours() const override { return fUseBuildColours; }
-    void SetUseBuildColours(bool v) override { fUseBuildColours = v; }
     void RefreshData() override;
 
     void SetOnGetText(TDesignGetText f) override { fOnGetText = std::move(f); }
@@ -334,9 +319,7 @@ public:
 
 private:
     QString fUsername;
-    int32_t fLabelIndex = 0, fDataIndex = 0, fBuildIndex = 0, fListIndex = 0, fRowIndex = 0;
-    QString fCounterName;
-    bool fUseBuildColours = false;
+    int32_t fLabelIndex = 0, fDataIndex = 0;
     TDesignGetText fOnGetText;
     TDesignSetText fOnSetText;
 };

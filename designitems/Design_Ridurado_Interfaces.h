@@ -111,3 +111,35 @@ public:
     virtual void SetDataIndex(int32_t v) = 0;
     virtual bool isDataLabel() const = 0;
 };
+
+// Plain stored values behind the data interfaces, for items that only keep them.
+class TDataObjectValues : public IDataObject {
+public:
+    int32_t GetBuildIndex() const override { return fBuildIndex; }
+    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
+    int32_t GetListIndex() const override { return fListIndex; }
+    void SetListIndex(int32_t v) override { fListIndex = v; }
+
+protected:
+    int32_t fBuildIndex = 0, fListIndex = 0;
+};
+
+class TDynamicFieldValues : public IDynamicFieldObject {
+public:
+    int32_t GetBuildIndex() const override { return fBuildIndex; }
+    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
+    int32_t GetListIndex() const override { return fListIndex; }
+    void SetListIndex(int32_t v) override { fListIndex = v; }
+    int32_t GetRowIndex() const override { return fRowIndex; }
+    void SetRowIndex(int32_t v) override { fRowIndex = v; }
+    QString GetCounterName() const override { return fCounterName; }
+    void SetCounterName(const QString& v) override { fCounterName = v; }
+    bool GetUseBuildColours() const override { return fUseBuildColours; }
+    void SetUseBuildColours(bool v) override { fUseBuildColours = v; }
+    void RefreshData() override {}
+
+protected:
+    int32_t fBuildIndex = 0, fListIndex = 0, fRowIndex = 0;
+    QString fCounterName;
+    bool fUseBuildColours = false;
+};

@@ -98,17 +98,13 @@ protected:
     void* fData = nullptr;
 };
 
-class TDesignCutTemplate : public TDesignBaseTemplate, public IDataObject, public ITemplateObject {
+class TDesignCutTemplate : public TDesignBaseTemplate, public TDataObjectValues, public ITemplateObject {
 public:
     explicit TDesignCutTemplate(TDesignBox* box);
     QString ClassName() const override { return QStringLiteral("TDesignCutTemplate"); }
     void SaveToJson(plat::JsonObject& json) const override;
     void LoadFromJson(const plat::JsonObject& json) override;
 
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
     bool GetisHeader() const override { return FisHeaderDef; }
     void SetisHeader(bool v) override { FisHeaderDef = v; }
     void* GetData() const override { return fData; }
@@ -128,12 +124,12 @@ public:
     void SetCutTemplate(void* t) { fCutTemplate = t; }
 
 private:
-    int32_t fBuildIndex = 0, fListIndex = 0, fIndex = 0;
+    int32_t fIndex = 0;
     bool FisLabelListDef = false, FisHeaderDef = false, FisAGrid = false, FisLineDef = false;
     void* fCutTemplate = nullptr;
 };
 
-class TDesignLabelBrick : public TDesignBaseTemplate, public ILabelObject, public IDataObject, public ITemplateObject {
+class TDesignLabelBrick : public TDesignBaseTemplate, public ILabelObject, public TDataObjectValues, public ITemplateObject {
 public:
     explicit TDesignLabelBrick(TDesignBox* box);
     QString ClassName() const override { return QStringLiteral("TDesignLabelBrick"); }
@@ -147,10 +143,6 @@ public:
     int32_t GetDataIndex() const override { return fDataIndex; }
     void SetDataIndex(int32_t v) override { fDataIndex = v; }
     bool isDataLabel() const override { return IsDataLabelIndex(fDataIndex); }
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
     void* GetData() const override { return fData; }
     void SetData(void* d) override { fData = d; }
 
@@ -158,7 +150,7 @@ public:
     void SetShowShading(bool v);
 
 private:
-    int32_t fDataIndex = 0, FLabelIndex = 0, fBuildIndex = 0, fListIndex = 0;
+    int32_t fDataIndex = 0, FLabelIndex = 0;
     bool fIsHeader = false;
     bool fShowShading = true;
 };
@@ -287,7 +279,7 @@ class TDesignFixedText : public TWorkshopFieldItem<TDesignBoxItemTextQz>,
                          public IQzDesignText,
                          public IEditableField,
                          public IFixedTextFieldObject,
-                         public IDataObject {
+                         public TDataObjectValues {
 public:
     explicit TDesignFixedText(TDesignBox* box);
     QString ClassName() const override { return QStringLiteral("TDesignFixedText"); }
@@ -305,15 +297,10 @@ public:
     void SetSizeToMax(bool v) override;
     bool GetOwnFont() const override;
     void SetOwnFont(bool v) override;
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
 
 protected:
     TConstraintMode containerMode() const override { return TConstraintMode::cmContains; }
 
-    int32_t fBuildIndex = 0, fListIndex = 0;
     QString fMaxString;
     bool FSizeToMax = false;
     bool FOwnFont = false;
@@ -336,7 +323,7 @@ public:
 
 class TDesignGraphicFixed : public TWorkshopFieldItem<TDesignBoxItemGraphicQz>,
                             public IStreamableObject,
-                            public IDataObject {
+                            public TDataObjectValues {
 public:
     explicit TDesignGraphicFixed(TDesignBox* box);
     QString ClassName() const override { return QStringLiteral("TDesignGraphicFixed"); }
@@ -346,51 +333,26 @@ public:
     void toField() override;
     const TDesignStreamEvent& GetWriteToStream() const override { return fWriteToStream; }
     void SetWriteToStream(TDesignStreamEvent e) override { fWriteToStream = std::move(e); }
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
 
 private:
-    int32_t fBuildIndex = 0, fListIndex = 0;
     TDesignStreamEvent fWriteToStream;
     QByteArray fStreamData;
 };
 
-class TDesignGraphicField : public TWorkshopFieldItem<TDesignBoxItemGraphicQz>, public IDynamicFieldObject {
+class TDesignGraphicField : public TWorkshopFieldItem<TDesignBoxItemGraphicQz>, public TDynamicFieldValues {
 public:
     explicit TDesignGraphicField(TDesignBox* box) : TWorkshopFieldItem<TDesignBoxItemGraphicQz>(box) {}
     QString ClassName() const override { return QStringLiteral("TDesignGraphicField"); }
     QString getClassDescription() const override;
     void SetAngle(int32_t degrees) override { setAngleToField(degrees); }
     void toField() override;
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
-    int32_t GetRowIndex() const override { return fRowIndex; }
-    void SetRowIndex(int32_t v) override { fRowIndex = v; }
-    QString GetCounterName() const override { return fCounterName; }
-    void SetCounterName(const QString& v) override { fCounterName = v; }
-    bool GetUseBuildColours() const override { return fUseBuildColours; }
-    void SetUseBuildColours(bool v) override { fUseBuildColours = v; }
-    void RefreshData() override {}
-
-private:
-    int32_t fBuildIndex = 0, fListIndex = 0, fRowIndex = 0;
-    QString fCounterName;
-    bool fUseBuildColours = false;
 };
 
 // A shape bound to a job shape field: the common part of the shape fields.
 template <class Base>
-class TDesignShapeFieldItem : public TWorkshopFieldItem<Base>, public IDataObject, public IShapeObject {
+class TDesignShapeFieldItem : public TWorkshopFieldItem<Base>, public TDataObjectValues, public IShapeObject {
 public:
     explicit TDesignShapeFieldItem(TDesignBox* box) : TWorkshopFieldItem<Base>(box) {}
-    int32_t GetBuildIndex() const override { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) override { fBuildIndex = v; }
-    int32_t GetListIndex() const override { return fListIndex; }
-    void SetListIndex(int32_t v) override { fListIndex = v; }
     // Pen, brush and angle, then the class's own values.
     void toField() override
     {
@@ -402,9 +364,6 @@ public:
 protected:
     virtual void toFieldValues() {}
     virtual void fromFieldValues() {}
-
-private:
-    int32_t fBuildIndex = 0, fListIndex = 0;
 };
 
 #define QV_SHAPE_FIELD_BEGIN(Name, Base, Type)                                                        \

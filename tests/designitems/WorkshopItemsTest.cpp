@@ -532,3 +532,30 @@ TEST_F(WorkshopItems, EveryFieldClassOnALabelPage)
     img.save(QStringLiteral(QV_BIN_DIR "/designitems-field-classes.png"));
     EXPECT_GT(img.width(), 400);
 }
+
+TEST_F(WorkshopItems, FontFitsTheLongestStringNotTheText)
+{
+    TDesignBox box;
+    auto* f = new TDesignTextField(&box);
+    box.Items().Add(f, TRectF{0, 0, 40, 10});
+    f->SetTextAutoSize(TDesignTextAutoSize::tasFont);
+    f->SetText(QStringLiteral("7"));
+    f->SetMaxString(QStringLiteral("WWWWWWWW"));
+    f->SetSizeToMax(true); // fits at once
+    EXPECT_EQ(f->TextAutoSize(), TDesignTextAutoSize::tasNone);
+    const int fitted = f->Font().Size();
+    QImage img(10, 10, QImage::Format_RGB32);
+    plat::Canvas canvas(&img);
+    // The same rectangle fitted to the short text alone would give a far larger font.
+    TDesignFont alone = f->Font();
+    alone.sizeToRect(QStringLiteral("7"), canvas, 1.0, 40000, 10000);
+    EXPECT_LT(fitted, alone.FitSize());
+    EXPECT_EQ(f->FitSize(), fitted);
+    // A stretched item is left alone; a fixed text fits its own text.
+    f->SetTextAutoSize(TDesignTextAutoSize::tasStretch);
+    FitTextItemFont(f, canvas, true);
+    EXPECT_EQ(f->TextAutoSize(), TDesignTextAutoSize::tasStretch);
+    TDesignFixedText fixed(&box);
+    FitTextItemFont(&fixed, canvas, true);
+    EXPECT_EQ(fixed.TextAutoSize(), TDesignTextAutoSize::tasFont);
+}
