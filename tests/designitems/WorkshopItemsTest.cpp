@@ -559,3 +559,45 @@ TEST_F(WorkshopItems, FontFitsTheLongestStringNotTheText)
     FitTextItemFont(&fixed, canvas, true);
     EXPECT_EQ(fixed.TextAutoSize(), TDesignTextAutoSize::tasFont);
 }
+
+TEST_F(WorkshopItems, PicturesAndDataComeFromTheirEvents)
+{
+    TDesignBox box;
+    auto* g = new TDesignGraphicFixed(&box);
+    box.Items().Add(g, TRectF{0, 0, 20, 10});
+    int calls = 0;
+    g->SetWriteToStream([&](TDesignBoxBaseItem*, QIODevice& stream) {
+        ++calls;
+        QImage img(12, 6, QImage::Format_RGB32);
+        img.fill(qRgb(10, 200, 30));
+        img.save(&stream, "PNG");
+    });
+    QImage page(200, 100, QImage::Format_RGB32);
+    plat::Canvas canvas(&page);
+    g->Paint(canvas);
+    g->Paint(canvas);
+    EXPECT_EQ(calls, 1); // streamed once, when it had no picture
+    EXPECT_EQ(g->Picture().size(), QSize(12, 6));
+
+    auto* t = new TDesignTextField(&box);
+    box.Items().Add(t, TRectF{0, 20, 20, 30});
+    QString value = QStringLiteral("Row 1");
+    t->SetOnGetText([&](TDesignBoxItemBaseText*, QString& s) { s = value; });
+    value = QStringLiteral("Row 2");
+    t->RefreshData();
+    EXPECT_EQ(t->GetText(), QStringLiteral("Row 2"));
+
+    auto* b = new TDesignBarCodeField(&box);
+    box.Items().Add(b, TRectF{0, 40, 20, 60});
+    b->SetOnGetBarCodeData([&](TDesignBarCode*) { return value + QStringLiteral("-data"); });
+    b->RefreshData();
+    EXPECT_EQ(b->GetBarCodeData(), QStringLiteral("Row 2-data"));
+    b->SetOnGetText([&](TDesignBoxItemBaseText*, QString& s) { s = value; });
+    EXPECT_FALSE(b->isLinked());
+    b->SetOnSetText([](TDesignBoxItemBaseText*, const QString&) {});
+    EXPECT_TRUE(b->isLinked());
+    EXPECT_EQ(b->GetText(), QStringLiteral("Row 2"));
+    b->SetisHeader(true);
+    EXPECT_EQ(b->GetDataIndex(), -1);
+    EXPECT_TRUE(b->isDataLabel());
+}
