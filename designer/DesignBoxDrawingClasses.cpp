@@ -24,7 +24,8 @@ void registerDesignerDrawingClasses()
     RegisterDesignItemClass<TDesignBoxItemVirtualTextGraphic>(QStringLiteral("TDesignBoxItemVirtualTextGraphic"));
     RegisterDesignItemClass<TDesignBoxItemDateTime>(QStringLiteral("TDesignBoxItemDateTime"));
     RegisterDesignItemClass<TDesignBoxBaseBarCodeText>(QStringLiteral("TDesignBoxBaseBarCodeText"));
-    RegisterDesignItemClass<TDesignBoxItemPicture>(QStringLiteral("TDesignBoxItemPicture"));
+    RegisterDesignItemClass<TDesignBoxItemGraphic>(QStringLiteral("TDesignBoxItemGraphic"));
+    RegisterDesignItemClass<TDesignBoxItemGraphic>(QStringLiteral("TDesignBoxItemPicture"));
     RegisterDesignItemClass<TDesignBoxItemVirtualGraphic>(QStringLiteral("TDesignBoxItemVirtualGraphic"));
     RegisterDesignItemClass<TDesignBoxItemThunderbolt>(QStringLiteral("TDesignBoxItemThunderbolt"));
     RegisterDesignItemClass<TDesignBoxItemGroundSymbol>(QStringLiteral("TDesignBoxItemGroundSymbol"));

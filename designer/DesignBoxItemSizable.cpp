@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cmath>
 
 int32_t RoundEven(double v)
 {
@@ -416,11 +417,26 @@ void TDesignBoxItemSizable::PaintSelection(plat::Canvas& canvas)
 
 void TDesignBoxItemSizable::RenderTo(plat::Canvas& canvas, const TRect& pixelRect, double scale)
 {
-    // Paint detached from the box at the asked scale, moved into pixelRect.
+    // Paint detached from the box at the asked scale, sized to pixelRect
+    // (pixels at the screen's resolution over the scale) and moved into it;
+    // the item's own geometry is put back afterwards.
     TDesignBox* box = FDesignBox;
     const double oldScale = fMyScale;
+    const TPoint oldPos = FPosition;
+    const int32_t oldW = FWidth, oldH = FHeight;
     FDesignBox = nullptr;
     fMyScale = scale;
+    if (scale > 0 && pixelRect.Width() > 0 && pixelRect.Height() > 0) {
+        FWidth = DesignPixelsToMu(int32_t(std::lround(pixelRect.Width() / scale)));
+        FHeight = DesignPixelsToMu(int32_t(std::lround(pixelRect.Height() / scale)));
+    }
+    auto restore = [&] {
+        FDesignBox = box;
+        fMyScale = oldScale;
+        FPosition = oldPos;
+        FWidth = oldW;
+        FHeight = oldH;
+    };
     const TRect r = RectPixels();
     const QTransform old = canvas.WorldTransform();
     canvas.SetWorldTransform(QTransform::fromTranslate(pixelRect.Left - r.Left, pixelRect.Top - r.Top) * old);
@@ -428,13 +444,11 @@ void TDesignBoxItemSizable::RenderTo(plat::Canvas& canvas, const TRect& pixelRec
         Paint(canvas);
     } catch (...) {
         canvas.SetWorldTransform(old);
-        FDesignBox = box;
-        fMyScale = oldScale;
+        restore();
         throw;
     }
     canvas.SetWorldTransform(old);
-    FDesignBox = box;
-    fMyScale = oldScale;
+    restore();
 }
 
 // ---- filled shape ----

@@ -57,11 +57,15 @@ protected:
     bool fResizeRotated = false;
 };
 
-class TDesignBoxItemPicture : public TDesignBoxItemBaseGraphic {
+// The picture item. Documents, the paste class and the workshop's picture
+// items name it "TDesignBoxItemGraphic"; "TDesignBoxItemPicture", the name
+// older designs carry, is still read.
+class TDesignBoxItemGraphic : public TDesignBoxItemBaseGraphic {
 public:
-    explicit TDesignBoxItemPicture(TDesignBox* box) : TDesignBoxItemBaseGraphic(box) {}
-    QString ClassName() const override { return QStringLiteral("TDesignBoxItemPicture"); }
+    explicit TDesignBoxItemGraphic(TDesignBox* box) : TDesignBoxItemBaseGraphic(box) {}
+    QString ClassName() const override { return QStringLiteral("TDesignBoxItemGraphic"); }
 };
+using TDesignBoxItemPicture = TDesignBoxItemGraphic;
 
 // A picture that a callback paints (barcode symbols keep their encoded
 // picture here, so a paint never re-encodes).

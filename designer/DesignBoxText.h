@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-enum class TTextBackgroundStyle { tbsTextOnly, tbsFullRect, tbsClear };
 QV_ENUM_NAMES(TTextBackgroundStyle, "tbsTextOnly", "tbsFullRect", "tbsClear")
 enum class TDesignTextCase { tcNone, tcUpper, tcLower };
 QV_ENUM_NAMES(TDesignTextCase, "tcNone", "tcUpper", "tcLower")
@@ -57,7 +56,7 @@ public:
     int32_t FitSize() const { return FFont.FitSize(); }
     void SetFitSize(int32_t v) { FFont.SetFitSize(v); }
     TAlignment Alignment() const { return FAlignment; }
-    void SetAlignment(TAlignment a) { FAlignment = a; Changed(); }
+    virtual void SetAlignment(TAlignment a) { FAlignment = a; Changed(); }
     TTextLayout Layout() const { return FLayout; }
     void SetLayout(TTextLayout l) { FLayout = l; Changed(); }
     TDesignTextAutoSize TextAutoSize() const { return GetTextAutoSize(); }

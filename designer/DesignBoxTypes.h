@@ -2,6 +2,7 @@
 // Enumerations and sets shared by the design canvas, its items and its
 // option objects, with the member names written to design documents.
 #include "platform/gdi/Graphics.h"
+#include "platform/gdi/TextPlacement.h"
 
 #include <QString>
 #include <QStringList>
@@ -203,7 +204,6 @@ QV_ENUM_NAMES(TBrushStyle, "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 QV_ENUM_NAMES(TAlignment, "taLeftJustify", "taRightJustify", "taCenter")
 
-enum class TTextLayout { tlTop, tlCenter, tlBottom };
 QV_ENUM_NAMES(TTextLayout, "tlTop", "tlCenter", "tlBottom")
 
 enum class TBorderStyle { bsNone, bsSingle };

@@ -9,7 +9,6 @@
 #include <numbers>
 
 namespace {
-std::atomic<int32_t> g_screenDpi{0};
 
 // Halves to even, as plat::RoundHalfEven, inline for the per-item pixel maths.
 inline int32_t roundEven(double v)
@@ -27,25 +26,6 @@ int32_t RoundHalfUp(double x)
 {
     const double t = std::trunc(x);
     return static_cast<int32_t>(x - t >= 0.5 ? t + 1 : t);
-}
-
-int32_t ScreenPixelsPerInch()
-{
-    int32_t dpi = g_screenDpi.load(std::memory_order_relaxed);
-    if (dpi > 0)
-        return dpi;
-    dpi = 96;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
-        dpi = static_cast<int32_t>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
-    if (dpi <= 0)
-        dpi = 96;
-    g_screenDpi.store(dpi, std::memory_order_relaxed);
-    return dpi;
-}
-
-void SetScreenPixelsPerInch(int32_t dpi)
-{
-    g_screenDpi.store(dpi > 0 ? dpi : 0, std::memory_order_relaxed);
 }
 
 int32_t DesignMMToPixels(double mm)

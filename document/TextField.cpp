@@ -304,10 +304,10 @@ void TQzTextField::assignTo(plat::Persistent& Dest) const
 void TQzTextField::WriteJson(plat::JsonObject& json) const
 {
     TQzBaseField::WriteJson(json);
-    json.add(QStringLiteral("layout"), fieldjson::Name(FLayout, kLayouts));
+    json.add(QStringLiteral("layout"), fieldjson::Name(int(FLayout), kLayouts));
     json.add(QStringLiteral("charSpacingPc"), FCharSpacingPc);
     json.add(QStringLiteral("charWidthPc"), FCharWidthPc);
-    json.add(QStringLiteral("textBackgroundStyle"), fieldjson::Name(FBackgroundType, kBackgrounds));
+    json.add(QStringLiteral("textBackgroundStyle"), fieldjson::Name(int(FBackgroundType), kBackgrounds));
     json.add(QStringLiteral("textCase"), fieldjson::Name(FTextCase, kCases));
     fieldjson::WriteBrush(json, FBrush);
     fieldjson::WritePen(json, FPen);

@@ -9,6 +9,7 @@
 #include "document/Fieldobj.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/StreamedFont.h"
+#include "platform/gdi/TextPlacement.h"
 
 #include <QString>
 #include <memory>
@@ -23,8 +24,8 @@ namespace plat {
 class Bitmap;
 }
 
-enum TTextLayout { tlTop, tlCenter, tlBottom };
-enum TTextBackgroundStyle { tbsTextOnly, tbsFullRect, tbsClear };
+using enum TTextLayout;
+using enum TTextBackgroundStyle;
 enum TTextCase { ttcNone, ttcUpper, ttcLower };
 
 // One entry of the list a field draws for one label: a text with at most one

@@ -1,5 +1,7 @@
 #include "foundation/Utils.h"
 
+#include <atomic>
+
 #include "platform/ipc/LocalInstance.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/shell/Shell.h"
@@ -238,11 +240,30 @@ QString GetUserRegionCode()
     return (cut >= 0 ? name.mid(cut + 1) : name).toUpper();
 }
 
+namespace {
+// A fixed resolution (tests, headless tools), else the screen's once read.
+std::atomic<int> g_fixedScreenDpi{0};
+std::atomic<int> g_screenDpi{0};
+} // namespace
+
 int ScreenPixelsPerInch()
 {
+    if (const int fixed = g_fixedScreenDpi.load(std::memory_order_relaxed); fixed > 0)
+        return fixed;
+    if (const int known = g_screenDpi.load(std::memory_order_relaxed); known > 0)
+        return known;
     const QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-    const int dpi = s ? qRound(s->logicalDotsPerInch()) : 96;
-    return dpi > 0 ? dpi : 96;
+    int dpi = s ? qRound(s->logicalDotsPerInch()) : 96;
+    if (dpi <= 0)
+        dpi = 96;
+    if (s)
+        g_screenDpi.store(dpi, std::memory_order_relaxed);
+    return dpi;
+}
+
+void SetScreenPixelsPerInch(int dpi)
+{
+    g_fixedScreenDpi.store(dpi > 0 ? dpi : 0, std::memory_order_relaxed);
 }
 
 int ScaleForDpi(int v)

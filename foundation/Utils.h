@@ -51,7 +51,10 @@ QString StripToIdentifier(const QString& text, int mode);
 QString GetUserRegionCode();
 
 // Screen scaling and text measuring.
+// The screen's pixels per inch (96 on a standard screen), read once from the
+// primary screen; SetScreenPixelsPerInch fixes it (tests, headless tools), 0 clears.
 int ScreenPixelsPerInch();
+void SetScreenPixelsPerInch(int dpi);
 int ScaleForDpi(int v);
 int UnscaleForDpi(int v);
 QMargins ScaleImageMargins(const QMargins& margins);

@@ -1,0 +1,16 @@
+#include "designitems/DesignItemsClasses.h"
+
+#include "designer/DesignBoxRegistry.h"
+#include "designer/DesignBoxShapes.h"
+#include "barcodes/BarCodes.h"
+#include "designitems/Design_Ridurado_Barcodes.h"
+#include "designitems/Design_Ridurado_Items.h"
+
+void registerDesignItemsClasses()
+{
+    registerDesignerClasses();
+    registerDesignerDrawingClasses();
+    registerBarcodeClasses();
+    registerDesignItemsItemClasses();
+    registerDesignItemsBarcodeClasses();
+}
