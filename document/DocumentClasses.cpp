@@ -4,6 +4,7 @@
 #include "document/DocumentHooks.h"
 #include "document/Fieldobj.h"
 #include "document/GraphicPool.h"
+#include "document/JobFile.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
@@ -86,6 +87,7 @@ void registerDocumentClasses()
     plat::RegisterClass<TFineTune>();
     plat::RegisterClass<TGraphicPool>();
     plat::RegisterClass<TImage>();
+    registerJobFileClasses();
     SetCounterPictureSizeProvider(poolPictureSize);
     ThermalStockHooks().LoadFromOpenJob = thermalFromOpenJob;
 }
@@ -94,6 +96,7 @@ void unregisterDocumentClasses()
 {
     SetCounterPictureSizeProvider(nullptr);
     ThermalStockHooks().LoadFromOpenJob = nullptr;
+    plat::UnRegisterClass<TJobKey>();
     plat::UnRegisterClass<TImage>();
     plat::UnRegisterClass<TGraphicPool>();
     plat::UnRegisterClass<TFineTune>();
