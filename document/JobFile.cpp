@@ -19,6 +19,7 @@
 #include "foundation/dump.h"
 #include "foundation/regutils.h"
 #include "platform/vcl/ClassRegistry.h"
+#include "printing/options/ThermalOptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/ComponentStream.h"
 

@@ -13,6 +13,7 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/ShapeFields.h"
 #include "document/TmpSet.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
@@ -106,7 +107,7 @@ protected:
     {
         const plat::ClassInfo* info = plat::FindClass(cls);
         EXPECT_TRUE(info) << cls.toStdString();
-        TQzBaseField* f = d->MakeField(info, l, 1000, 8000, 4000, QString());
+        TQzBaseField* f = d->MakeField(info, l, 1000, 1800, 4000, QString());
         f->SetCounterName(counter);
         return f;
     }
@@ -153,17 +154,21 @@ protected:
             GS1JobCollection().Add(std::move(data));
         }
 
-        const QString kinds[] = {TQzBaseField::staticClassInfo().name(), FieldClassNames::Text,
-                                 FieldClassNames::BarCode};
+        const char* kinds[] = {"TQzBaseField",      "TQzTextField",     "TQzBarCodeField",      "TQzGraphicField",
+                               "TQzShapeField",     "TQzLineField",     "TQzRectangleField",    "TQzEllipseField",
+                               "TQzTriangleField",  "TQzPolygonField",  "TQzArrowField",        "TQzStarField",
+                               "TQzDividerField",   "TQzLineFieldEx",   "TQzGridField",         "TQzThunderboltField",
+                               "TQzElectricGroundField", "TQzTextBox"};
         for (const QString& build : {QStringLiteral("Build 1"), QStringLiteral("Build 2")}) {
             if (build.endsWith(QLatin1Char('2')))
                 j.Labelset->MakeNewLLS(QString());
             TLabelDefinition* d = j.MakeLabelDefinition(40000, 30000, 0, build);
             int32_t left = 500;
-            for (const QString& kind : kinds) {
-                if (plat::FindClass(kind))
-                    field(d, kind, left, build);
-                left += 9000;
+            for (const char* kind : kinds) {
+                TQzBaseField* f = field(d, QString::fromLatin1(kind), left, build);
+                if (auto* shape = dynamic_cast<TQzBaseShapeField*>(f))
+                    shape->SetPenWidthMu(254);
+                left += 2000;
             }
             j.MakeLabelBrick(12000, 12000, 40000, 30000, 0, build, d->UserName());
             j.MakeLabelBrick(112000, 12000, 40000, 30000, 0, build, d->UserName());
@@ -249,7 +254,15 @@ TEST_F(JobFileTest, SavedLoadedAndSavedAgainGivesTheSameFile)
         EXPECT_EQ(loaded->Labelset->NumOfLLS(), 2);
         EXPECT_EQ(loaded->TemplateSet->NumofUTLS(), 2);
         ASSERT_TRUE(loaded->SaveTofile(second));
-        EXPECT_EQ(fileBytes(second), fileBytes(first));
+        EXPECT_TRUE(fileBytes(second) == fileBytes(first));
+        {
+            const QByteArray a = contentOf(first), b = contentOf(second);
+            qsizetype i = 0;
+            while (i < a.size() && i < b.size() && a[i] == b[i])
+                ++i;
+            if (i < a.size() || i < b.size())
+                ADD_FAILURE() << "first difference at " << i << ": " << a.mid(std::max<qsizetype>(0, i - 60), 120).toHex(' ').toStdString() << "\n vs " << b.mid(std::max<qsizetype>(0, i - 60), 120).toHex(' ').toStdString() << "\n" << a.mid(std::max<qsizetype>(0, i - 60), 120).toStdString();
+        }
         // The GS1 wheel found its data again.
         TWheel* w = loaded->GetCounterByUserName(QStringLiteral("Build 2"))->getWheel(0);
         EXPECT_EQ(w->GetGS1Data(1), GS1JobCollection().GetItem(1));
