@@ -488,18 +488,22 @@ bool TJobSet::LoadTemplateSet(const QString& AFullFileName)
 {
     auto* fresh = new TTemplateSet(this);
     fresh->setParent(this);
-    bool result = false;
+    bool result = false, threw = false;
     try {
         result = fresh->Load(AFullFileName);
     } catch (const plat::Exception& e) {
         ShowInfo(e.Message());
-        result = false;
+        threw = true;
     }
     if (result && fresh->IsValid()) {
         ReplaceTemplateSet(fresh);
         JobInfo->SetJobInfo_Template_FullFileName(AFullFileName);
         return true;
     }
+    // A file that reads but may not be used (overlapping templates, no
+    // template mark) is refused with a word too.
+    if (QFileInfo(AFullFileName).isFile() && !fresh->LoadReported() && !threw)
+        ShowInfo(QStringLiteral("Invalid Template format"));
     delete fresh;
     return false;
 }

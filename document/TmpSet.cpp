@@ -1562,14 +1562,17 @@ bool TTemplateSet::Save(const QString& filename)
 bool TTemplateSet::Load(const QString& filename)
 {
     FIdWord = 0;
+    FLoadReported = false;
     if (!QFileInfo(filename).isFile())
         return false;
     TLockedStream stream;
     try {
         stream.LoadFromFile(filename, DataFileKey());
         qsizetype start = 0, length = 0;
-        if (!plat::ComponentResRecord(stream.Content(), start, length))
+        if (!plat::ComponentResRecord(stream.Content(), start, length)) {
             ShowInfo(QStringLiteral("Invalid Template format"));
+            FLoadReported = true;
+        }
         else
             plat::ReadComponent(stream.Content().mid(start, length), *this);
     } catch (const plat::EFilerError&) {
@@ -1580,6 +1583,7 @@ bool TTemplateSet::Load(const QString& filename)
     } catch (const plat::EStreamError& e) {
         // The file could not be opened or is cut short.
         ShowInfo(e.Message());
+        FLoadReported = true;
     }
     SetAltered(false);
     return IsValid();

@@ -323,6 +323,8 @@ public:
     bool Save(const QString& filename);
     bool Load(const QString& filename);
     bool IsValid() const;
+    // The last Load showed why it failed.
+    bool LoadReported() const { return FLoadReported; }
 
     // Slices, design type, fine adjustment.
     void SetSliceMuWidth(int32_t panelMuWidth, int32_t nonCutterSliceMuWidth);
@@ -344,6 +346,7 @@ protected:
 private:
     void markAltered();
     void lockCutTemplates();
+    bool FLoadReported = false;
     // The brick lies within the paper, edges included.
     bool onPaper(const TBrick& b) const;
 };

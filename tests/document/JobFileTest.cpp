@@ -17,6 +17,7 @@
 #include "document/TmpSet.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
+#include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/Version.h"
@@ -565,6 +566,13 @@ TEST_F(JobFileTest, AFileThatDoesNotReadLeavesTheOpenJobAsItWas)
         EXPECT_EQ(shown[0].header, QString::fromLatin1(k.header));
         EXPECT_TRUE(shown[0].prompt.startsWith(QString::fromLatin1(k.prompt))) << shown[0].prompt.toStdString();
     }
+    // The log names the reader's error.
+    const QString log = QString::fromUtf8(fileBytes(ErrorLogFileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("function TJobSet.LoadFromFile raised EFilerError [classname=EClassNotFound] "
+                                            "with message : \"")))
+        << log.right(400).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[classname=EReadError] with message : \"Stream read error")))
+        << log.right(400).toStdString();
     shown.clear();
     EXPECT_FALSE(job->LoadFromFile(path(QStringLiteral("missing.qzj")), true));
     EXPECT_TRUE(shown.empty());
@@ -706,7 +714,7 @@ TEST_F(JobFileTest, TemplateFilesThatCannotBeUsedLeaveTheJobsTemplate)
         const char* file;
         const char* prompt; // nullptr: nothing shown
     } cases[] = {{"job.qzj", "Invalid Template format"},
-                 {"overlap.qzt", nullptr},
+                 {"overlap.qzt", "Invalid Template format"},
                  {"missing.qzt", nullptr},
                  {"cut.qzt", "Invalid Template format"},
                  {"foreign.qzt", "TUserTemplateLisX"}};
