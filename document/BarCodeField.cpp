@@ -245,6 +245,11 @@ bool TQzBarCodeField::RenderDesign()
 
 void TQzBarCodeField::Dump(const QString&, bool) {}
 
+QString TQzBarCodeField::FieldDescription() const
+{
+    return TBarcode::BarCodeName(GetBarCodeType()) + QLatin1Char(' ') + UserName();
+}
+
 void TQzBarCodeField::assignTo(plat::Persistent& Dest) const
 {
     TQzTextField::assignTo(Dest);

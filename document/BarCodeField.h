@@ -67,6 +67,8 @@ public:
     bool Render(TRenderList& list) override;
     bool RenderDesign();
     void Dump(const QString& caption, bool bPerform) override;
+    // The type's name and the user name ("Code 128 Field1").
+    QString FieldDescription() const override;
 
 protected:
     void assignTo(plat::Persistent& Dest) const override;

@@ -101,7 +101,9 @@ int TQzGraphicField::RenderDesign()
     TGraphicPool* pool = job && job->GraphicPool ? job->GraphicPool : CurrentGraphicPool();
     if (!pool || !PrnRec().Canvas)
         return 1;
-    std::unique_ptr<TPicture> picture = pool->GraphicFromFile(name, true, false);
+    // Printing takes nothing into the job: a picture missing from the pool is
+    // read for this drawing only.
+    std::unique_ptr<TPicture> picture = pool->GraphicFromFile(name, false, false);
     if (!picture || picture->Empty())
         return 1; // a picture that does not load draws nothing
     TGraphicItemRequest q;

@@ -77,8 +77,7 @@ void TQzBaseShapeField::ReadJson(const plat::JsonObject& json)
         if (const plat::JsonValue* mu = p->find(QStringLiteral("widthMu"))) {
             int v = 1000;
             fieldjson::IntText(*mu, v);
-            FPenWidthMu = v;
-            FPen.Width = screenPixels(v);
+            SetPenWidthMu(v); // an unchanged width leaves the pixel width alone
         } else {
             int w = 1;
             if (const plat::JsonValue* wv = p->find(QStringLiteral("width")))

@@ -27,6 +27,7 @@ public:
     // Gives the print canvas the field's pen and brush, then DrawShape; 0.
     int Print() override;
     virtual bool DrawShape(plat::Canvas& canvas, const plat::Rect& deviceRect) = 0;
+    QString FieldDescription() const override { return QStringLiteral("Shape"); }
 
 private:
     plat::Pen FPen;

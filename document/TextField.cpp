@@ -739,10 +739,10 @@ bool TQzTextField::RenderLayout(const TRenderList& list)
         const int dh = turned ? bmp.Width() : bmp.Height();
         dest = {PX1 + ox, PY1 + oy, PX1 + ox + dw, PY1 + oy + dh};
     }
-    // Positive angles turn clockwise on the device; a field's rotation turns
-    // it counter-clockwise, as turned text does.
+    // The field turns clockwise: the start of a turned line lies at the top,
+    // where the alignment offsets above put it.
     if (Rotation() != 0)
-        RotateBitmap(bmp, -Rotation() * std::numbers::pi / 180.0, device.brush.BrushColor);
+        RotateBitmap(bmp, Rotation() * std::numbers::pi / 180.0, device.brush.BrushColor);
     drawBitmapToDevice(device, dest, bmp, PX1, PY1);
     return true;
 }

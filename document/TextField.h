@@ -147,6 +147,7 @@ public:
     bool SetProperty(const QString& AString) override;
     int32_t MaxValueRequired() const override;
     void Dump(const QString& caption, bool bPerform) override;
+    QString FieldDescription() const override { return QStringLiteral("Text field"); }
 
     // The list Print draws for the current print record's value.
     TRenderList BuildRenderList() const;
