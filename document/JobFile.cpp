@@ -227,7 +227,8 @@ void TJobSet::swapParts(TJobSet& other)
                 b->Selectedby = nullptr;
 }
 
-bool TJobSet::readJob(const QByteArray& inStream, QString& error, QString& vhs)
+bool TJobSet::readJob(const QByteArray& inStream, QString& error, QString& vhs,
+                      const std::function<void(TJobSet&)>& prepare)
 {
     const QByteArray content = StripMaterialStrings(inStream);
     // Everything is read into a job of its own: this one changes only when the
@@ -271,6 +272,9 @@ bool TJobSet::readJob(const QByteArray& inStream, QString& error, QString& vhs)
         vhs = fresh.JobInfo->FVHS;
         return false;
     }
+    // What else may fail happens before this job changes.
+    if (prepare)
+        prepare(fresh);
     swapParts(fresh);
     FLoadedGS1.reset();
     if (CurrentJob() == this)
@@ -285,7 +289,7 @@ bool TJobSet::readJob(const QByteArray& inStream, QString& error, QString& vhs)
 bool TJobSet::JobFromStream(const QByteArray& inStream)
 {
     QString error, vhs;
-    return readJob(inStream, error, vhs);
+    return readJob(inStream, error, vhs, nullptr);
 }
 
 bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
@@ -299,7 +303,13 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
         const bool isVuvizerod =
             dot >= 0 && AFullFileName.mid(dot) == QLatin1String(".sje") && CurrentJob() == this;
         QString error, vhs;
-        if (!readJob(stream.Content(), error, vhs)) {
+        // The job read is locked and upgraded before it replaces this one's
+        // parts: an upgrade that fails leaves this job as it was too.
+        auto prepare = [isVuvizerod](TJobSet& read) {
+            read.JobInfo->FLock = isVuvizerod;
+            read.runUpgrades(WritingVersion(read.JobInfo->FVHS));
+        };
+        if (!readJob(stream.Content(), error, vhs, prepare)) {
             const TVersionNumber v = WritingVersion(vhs);
             const TVersionNumber running;
             logLoadError(QStringLiteral("EReadError"), error);
@@ -316,18 +326,17 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
                            QStringLiteral("Loading Job"));
             return false;
         }
-        JobInfo->FLock = isVuvizerod;
         // The mode belongs to the open job: a job loaded on the side (an
         // export) leaves it alone.
         if (CurrentJob() == this)
             SetFeatures(TFeatureSet{swVuvizerod}, isVuvizerod ? fmAdd : fmRemove);
         DocumentHooks().TakeJobColourType();
-        SetAltered(false);
+        // The parts read are unaltered unless an upgrade changed them.
+        FAltered = false;
         if (CurrentJob() == this && GetThermal() &&
             ReadRegBool(QStringLiteral("settings\\Options"), QStringLiteral("PrinterAutoLocate"), true) &&
             !DocumentHooks().HasThermalPrinterPort())
             DocumentHooks().FireUpLocateThread();
-        runUpgrades(WritingVersion(JobInfo->FVHS));
         DocumentHooks().EnableRefreshTimer(true);
         return true;
     } catch (const plat::Exception& e) {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -198,7 +199,9 @@ private:
     void swapParts(TJobSet& other);
     // Reads the records into a new job and takes its parts on success; the
     // reader's message and the writing version read otherwise.
-    bool readJob(const QByteArray& content, QString& error, QString& vhs);
+    // prepare runs on the job read before its parts are taken.
+    bool readJob(const QByteArray& content, QString& error, QString& vhs,
+                 const std::function<void(TJobSet&)>& prepare);
     // The GS1 data this job's wheels refer to: the process-wide collection
     // for the current job, else what the last load read (nullptr when none;
     // writing then takes the process-wide one).

@@ -4,6 +4,7 @@
 #include "DocumentTestSupport.h"
 
 #include "barcodes/FldObjData.h"
+#include "barcodes/BarData.h"
 #include "barcodes/SymbolsClass.h"
 #include "barcodes/classGS1Data.h"
 #include "document/CNTSet.h"
@@ -545,6 +546,8 @@ TEST_F(JobFileTest, AFileThatDoesNotReadLeavesTheOpenJobAsItWas)
     } cases[] = {
         {"cut short", good.left(good.indexOf("TLabelset") + 30), false, "Unable to load job",
          "Problems were found reading job file"},
+        {"cut inside a label definition", good.left(good.indexOf("Font.", good.indexOf("TLabelDefinition")) + 10),
+         false, "Unable to load job", "Problems were found reading job file"},
         {"from a newer version", newer, false, "Incompatible File",
          "Job bad.qzj is from v99.1.2.3 and cannot be loaded in v6.1.2.30 Please contact Orlenby"},
         {"an unknown class, dialogs on", foreignClass, true, "Unable to load job", "Problems were found reading job file"},
@@ -577,6 +580,28 @@ TEST_F(JobFileTest, AFileThatDoesNotReadLeavesTheOpenJobAsItWas)
     EXPECT_FALSE(job->LoadFromFile(path(QStringLiteral("missing.qzj")), true));
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(snapshot(*job), before);
+}
+
+TEST_F(JobFileTest, AFailedLoadGivesTheOpenJobNoFontOfItsOwn)
+{
+    // Definitions being read look at the current job's font; asking must not
+    // make one (the job would then save it).
+    SetCurrentJob(nullptr);
+    TJobSet source(nullptr);
+    fillJob(source);
+    source.Labelset->GetLabelDefinition(0)->SetFont(&BarcodeDefaultFont());
+    ASSERT_TRUE(source.SaveTofile(path(QStringLiteral("fonts.qzj"))));
+    const QByteArray good = contentOf(path(QStringLiteral("fonts.qzj")));
+    job->MakeNewTemplate(210000, 297000);
+    SetCurrentJob(job);
+    ASSERT_FALSE(job->JobInfo->HasFont());
+    int failed = 0;
+    for (qsizetype cut = good.indexOf("TLabelset"); cut < good.size(); cut += 5) {
+        writeContainer(path(QStringLiteral("cut.qzj")), good.left(cut));
+        failed += !job->LoadFromFile(path(QStringLiteral("cut.qzj")), false);
+        ASSERT_FALSE(job->JobInfo->HasFont()) << "cut at " << cut;
+    }
+    EXPECT_GT(failed, 100);
 }
 
 TEST_F(JobFileTest, LoadingTellsTheWindows)

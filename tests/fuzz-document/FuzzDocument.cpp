@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -62,14 +63,33 @@ QByteArray contentOf(const QString& path)
     return s.Content();
 }
 
-// What a failed load must not change.
+// What a failed load must not change, part by part.
 QByteArray snapshot(TJobSet& j)
 {
-    QByteArray out = plat::WriteComponent(*j.JobInfo) + plat::WriteComponent(*j.TemplateSet) +
-                     plat::WriteComponent(*j.CounterSet) + plat::WriteComponent(*j.Labelset) +
-                     plat::WriteComponent(*j.GraphicPool) + GS1JobCollection().toJson().toUtf8();
-    out += j.GetAltered() ? "altered" : "saved";
+    const QByteArray parts[] = {plat::WriteComponent(*j.JobInfo),     plat::WriteComponent(*j.TemplateSet),
+                                plat::WriteComponent(*j.CounterSet),  plat::WriteComponent(*j.Labelset),
+                                plat::WriteComponent(*j.GraphicPool), GS1JobCollection().toJson().toUtf8(),
+                                j.GetAltered() ? "altered" : "saved"};
+    QByteArray out;
+    for (const QByteArray& p : parts)
+        out += QByteArray::number(p.size()) + ':' + p;
     return out;
+}
+
+// Which part of two snapshots differs first (for the report).
+int differingPart(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype pa = 0, pb = 0;
+    for (int part = 0;; ++part) {
+        const qsizetype ca = a.indexOf(':', pa), cb = b.indexOf(':', pb);
+        if (ca < 0 || cb < 0)
+            return part;
+        const qsizetype na = a.mid(pa, ca - pa).toLongLong(), nb = b.mid(pb, cb - pb).toLongLong();
+        if (a.mid(ca + 1, na) != b.mid(cb + 1, nb))
+            return part;
+        pa = ca + 1 + na;
+        pb = cb + 1 + nb;
+    }
 }
 
 void fillJob(TJobSet& j, const QString& dir)
@@ -158,8 +178,12 @@ void feed(Kind& k, const QByteArray& content, qsizetype detail)
     if (!ok) {
         if (g_shown == shownBefore)
             fail("false without a message", k.name, detail);
-        if (k.state() != before)
+        if (const QByteArray after = k.state(); after != before) {
+            static const char* names[] = {"job information", "template", "counters", "labels", "pictures", "GS1 data",
+                                          "altered flag", "?"};
+            std::fprintf(stderr, "  changed: %s\n", names[std::min(differingPart(before, after), 7)]);
             fail("a failed load changed the open job", k.name, detail);
+        }
         return;
     }
     k.restore();
