@@ -6,16 +6,20 @@
 #include "barcodes/BarCodes.h"
 #include "document/CNTSet.h"
 #include "document/DocumentClasses.h"
+#include "document/Fieldobj.h"
 #include "document/GraphicPool.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
 #include "foundation/Confirm.h"
+#include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"
+#include "foundation/ProductInfo.h"
 #include "platform/vcl/ClassRegistry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -94,8 +99,13 @@ void BM_LoadJob(benchmark::State& state)
     SetCurrentJob(&job);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (!job.LoadFromFile(g_file, false))
+        if (!job.LoadFromFile(g_file, false)) {
+            QFile log(ErrorLogFileName());
+            log.open(QIODevice::ReadOnly);
+            std::fprintf(stderr, "%s\n", log.readAll().right(400).constData());
             state.SkipWithError("the job did not load");
+            break;
+        }
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     SetCurrentJob(nullptr);
@@ -119,7 +129,14 @@ int main(int argc, char** argv)
     registerFoundationClasses();
     registerBarcodeClasses();
     registerDocumentClasses();
-    SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
+    // A released version: the reader expects the GS1 record and the pool
+    // only from the versions that wrote them, not from the built-in 1.0.0.0.
+    ProductInfo().FileVersion = QStringLiteral("6.1.2.30");
+    // A failure shows up in the output.
+    SetDialogAutomation([](TfrmConfirm& d) {
+        std::fprintf(stderr, "%s\n", qPrintable(d.GetPrompt()));
+        return DefaultButtonResult(d);
+    });
     writeJob(dir.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
