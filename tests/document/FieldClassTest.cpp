@@ -535,6 +535,32 @@ TEST_F(FieldClassTest, ShapeValuesAndTheirJson)
     EXPECT_DOUBLE_EQ(painter.lastShape.Factor, 2.0);
 }
 
+TEST_F(FieldClassTest, FieldClassesAreFoundByNameAndSizesReachTheSymbol)
+{
+    for (const char* name : {"TQzBaseField", "TQzTextField", "TQzBarCodeField", "TQzGraphicField", "TQzShapeField",
+                             "TQzLineField", "TQzRectangleField", "TQzEllipseField", "TQzTriangleField",
+                             "TQzPolygonField", "TQzArrowField", "TQzStarField", "TQzDividerField", "TQzLineFieldEx",
+                             "TQzGridField", "TQzThunderboltField", "TQzElectricGroundField", "tqztextbox"}) {
+        const plat::ClassInfo* c = plat::FindClass(QString::fromLatin1(name));
+        EXPECT_TRUE(c && c->canCreate()) << name;
+    }
+    EXPECT_EQ(plat::FindClass(QStringLiteral("TQzBaseShapeField")), nullptr);
+
+    // The size in use reaches the counter's symbol: the fitted one while
+    // fitting, the given one otherwise.
+    TQzTextField* f = text(QStringLiteral("Mix"));
+    TSymObject* sym = f->getSymbol();
+    ASSERT_TRUE(sym);
+    f->SetFitSize(33);
+    EXPECT_EQ(sym->Size(), 33);
+    f->SetGivenSize(12);
+    EXPECT_EQ(sym->Size(), 33);
+    f->SetFitMe(false);
+    f->SetGivenSize(12);
+    EXPECT_EQ(sym->Size(), 12);
+    EXPECT_EQ(f->GetFitSize(), f->GetFont().Size()); // no font of its own: the font's size
+}
+
 TEST_F(FieldClassTest, FieldsDescribeThemselves)
 {
     TQzBaseField* t = text();
