@@ -8,6 +8,7 @@
 #include "document/ShapeFields.h"
 #include "document/TextField.h"
 #include "document/GraphicPool.h"
+#include "document/JobFile.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
@@ -114,6 +115,7 @@ void registerDocumentClasses()
     plat::RegisterClass<TFineTune>();
     plat::RegisterClass<TGraphicPool>();
     plat::RegisterClass<TImage>();
+    registerJobFileClasses();
     SetCounterPictureSizeProvider(poolPictureSize);
     ThermalStockHooks().LoadFromOpenJob = thermalFromOpenJob;
 }
@@ -122,6 +124,7 @@ void unregisterDocumentClasses()
 {
     SetCounterPictureSizeProvider(nullptr);
     ThermalStockHooks().LoadFromOpenJob = nullptr;
+    plat::UnRegisterClass<TJobKey>();
     plat::UnRegisterClass<TImage>();
     plat::UnRegisterClass<TGraphicPool>();
     plat::UnRegisterClass<TFineTune>();

@@ -27,6 +27,15 @@ TDocumentHooks defaults()
     h.StartRow = [] { return 1; };
     h.ProcessMessages = [] {};
     h.ShowPrinterPage = [](ThermalPrinter*, const QString&) {};
+    h.SetLabelOrder = [](bool) {};
+    h.TakeJobColourType = [] {};
+    h.HasThermalPrinterPort = [] { return false; };
+    h.FireUpLocateThread = [] {};
+    h.EnableRefreshTimer = [](bool) {};
+    h.ReloadTemplateCatalogue = [] {};
+    h.AssignCatalogueTemplate = [](const QString&, const QString&, TTemplateSet&) { return false; };
+    h.SetMainZoom = [](int) {};
+    h.SetLayoutZoom = [](int) {};
     return h;
 }
 

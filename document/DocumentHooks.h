@@ -120,6 +120,29 @@ struct TDocumentHooks {
     // where it printed to.
     std::function<void(ThermalPrinter* printer, const QString& caption)> ShowPrinterPage;
 
+    // What the job loader asks of the windows. Without a main window there is
+    // no catalogue, no options window and no page view: the catalogue copy
+    // fails (so the upgrades take their own values) and the rest do nothing.
+    // The options window's label-order switch takes the value given.
+    std::function<void(bool)> SetLabelOrder;
+    // The options window takes the current job's colour coding.
+    std::function<void()> TakeJobColourType;
+    // The main window has a thermal printer port already.
+    std::function<bool()> HasThermalPrinterPort;
+    // Starts the main window's thermal printer locate thread.
+    std::function<void()> FireUpLocateThread;
+    // Stops or starts the page-view refresh timer.
+    std::function<void(bool)> EnableRefreshTimer;
+    // The template browser re-reads its catalogue and rebuilds its menu.
+    std::function<void()> ReloadTemplateCatalogue;
+    // Copies the catalogue entry found by file name (when not empty), else by
+    // template name, into the template set; false when there is none.
+    std::function<bool(const QString& fileName, const QString& templateName, TTemplateSet&)>
+        AssignCatalogueTemplate;
+    // Zoom controls of the main window and of the classic label editor.
+    std::function<void(int)> SetMainZoom;
+    std::function<void(int)> SetLayoutZoom;
+
     // Colours of new cut-template, user-template and label lists.
     TListColours CutListColours{plat::RGB(0xC0, 0xC0, 0xC0), plat::clBlack, plat::clBlack};
     TListColours UserListColours{plat::Color(0xEEEEAF), plat::clBlack, plat::Color(0x800000)};

@@ -141,7 +141,6 @@ namespace {
 
 // The resource header the fine-tune file puts before its node record.
 constexpr char kResourceName[] = "TFINETUNE";
-constexpr int kHeaderSize = 19;
 
 QString templateFolder()
 {
@@ -208,36 +207,15 @@ QString TFineTune::FileName()
     return file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".qzf");
 }
 
-QByteArray TFineTune::ToFileBytes() const
-{
-    const QByteArray record = plat::WriteComponent(*this);
-    QByteArray out;
-    out.reserve(kHeaderSize + record.size());
-    out.append(char(0xFF));
-    char word[2];
-    qToLittleEndian<uint16_t>(10, word);
-    out.append(word, 2);
-    out.append(kResourceName, sizeof(kResourceName)); // with its zero byte
-    qToLittleEndian<uint16_t>(0x1030, word);
-    out.append(word, 2);
-    char length[4];
-    qToLittleEndian<uint32_t>(uint32_t(record.size()), length);
-    out.append(length, 4);
-    out.append(record);
-    return out;
-}
+QByteArray TFineTune::ToFileBytes() const { return plat::WriteComponentRes(className(), *this); }
 
 bool TFineTune::FromFileBytes(const QByteArray& bytes)
 {
-    if (bytes.size() < kHeaderSize || uint8_t(bytes[0]) != 0xFF ||
-        qFromLittleEndian<uint16_t>(bytes.constData() + 1) != 10 ||
-        bytes.mid(3, int(sizeof(kResourceName))) != QByteArray(kResourceName, sizeof(kResourceName)) ||
-        qFromLittleEndian<uint16_t>(bytes.constData() + 13) != 0x1030)
+    qsizetype start = 0, length = 0;
+    QByteArray resName;
+    if (!plat::ComponentResRecord(bytes, start, length, &resName) || resName != kResourceName)
         return false;
-    const uint32_t length = qFromLittleEndian<uint32_t>(bytes.constData() + 15);
-    if (length > uint32_t(bytes.size() - kHeaderSize))
-        return false;
-    const QByteArray record = bytes.mid(kHeaderSize, int(length));
+    const QByteArray record = bytes.mid(start, length);
     const QByteArray cls = QByteArrayLiteral("TFineTune");
     // "TPF0", then the class name as a short string.
     if (!record.startsWith("TPF0") || record.size() < 5 + cls.size() || uint8_t(record[4]) != cls.size() ||

@@ -1,6 +1,7 @@
 #include "document/JobSet.h"
 
 #include "barcodes/BarData.h"
+#include "barcodes/classGS1Data.h"
 #include "document/ChildNodes.h"
 #include "document/CNTSet.h"
 #include "document/Fieldobj.h"

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TJobInfo;
@@ -29,6 +31,9 @@ class TLabelDefinition;
 class TGraphicPool;
 class TQzBaseField;
 class TDeltaBrick;
+class TGS1JobCollection;
+class TVersionNumber;
+class QIODevice;
 namespace plat {
 struct Font;
 }
@@ -147,6 +152,25 @@ public:
     TCounter* GetCounterByUserName(const QString& AName) const;
     QStringList& Notes();
 
+    // Job, Vuvizerod job (".sje"), template and counter files, all locked
+    // containers under the document-file key. Loading reads into a new job
+    // and takes its parts over only when everything was read: a damaged
+    // file leaves this job (records, pictures, GS1 data, altered flag) as it
+    // was. ShowDialogs decides whether the general failure message shows.
+    bool SaveTofile(const QString& AFileName);
+    bool LoadFromFile(const QString& AFullFileName, bool ShowDialogs);
+    bool JobToStream(QIODevice& outStream, bool bIsVuvizerod);
+    // The job records of a container's content; false (this job unchanged)
+    // on a read error, other errors pass to the caller.
+    bool JobFromStream(const QByteArray& inStream);
+    bool LoadTemplateSet(const QString& AFullFileName);
+    bool SaveTemplateSet(const QString& AFullFileName);
+    bool SaveCounterTofile(const QString& AFullFileName);
+    bool LoadCounterFromFile(const QString& AFullFileName);
+    // The GS1 data read with the last JobFromStream (the process-wide
+    // collection takes it when this job is the current one).
+    TGS1JobCollection* LoadedGS1() const { return FLoadedGS1.get(); }
+
     // What the parts ask of their job.
     int32_t CurrentTemplatePosition() override;
     bool ListDown() override;
@@ -171,6 +195,20 @@ private:
     template <typename F> bool draw(F&& drawing);
     int FDrawing = 0;
     bool FFreePending = false;
+    // Takes the parts of a job that was read (which keeps this job's old ones).
+    void swapParts(TJobSet& other);
+    // Reads the records into a new job and takes its parts on success; the
+    // reader's message and the writing version read otherwise.
+    // prepare runs on the job read before its parts are taken.
+    bool readJob(const QByteArray& content, QString& error, QString& vhs,
+                 const std::function<void(TJobSet&)>& prepare);
+    // The GS1 data this job's wheels refer to: the process-wide collection
+    // for the current job, else what the last load read (nullptr when none;
+    // writing then takes the process-wide one).
+    TGS1JobCollection* gs1Collection(bool forWriting);
+    void runUpgrades(const TVersionNumber& v);
+    void ConvertMultiListBuilds();
+    std::unique_ptr<TGS1JobCollection> FLoadedGS1;
 };
 
 // The main window's current job (nullptr when none).

@@ -212,7 +212,9 @@ plat::StreamedFont& TLabelDefinition::FontObject()
         FFont = std::make_unique<plat::StreamedFont>();
         TJobAccess* job = DocumentHooks().CurrentJob();
         TJobInfo* info = job && job->IsSet() ? job->GetJobInfo() : nullptr;
-        if (info && info->GetFont() != BarcodeDefaultFont())
+        // Asking must not make the job a font of its own (which it would then
+        // save): a job without one uses the default font.
+        if (info && info->HasFont() && info->GetFont() != BarcodeDefaultFont())
             FFont->Value = info->GetFont();
         else
             FFont->Value = BarcodeDefaultFont();

@@ -3,12 +3,17 @@
 #include "document/ChildNodes.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
+#include "foundation/Confirm.h"
 #include "foundation/FieldDefs.h"
+#include "foundation/FileUtil.h"
 #include "foundation/PrnRec.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ComponentStream.h"
 #include "printing/options/ThermalOptions.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -1541,4 +1546,55 @@ void TTemplateSet::loaded()
         PrePrintLabelDefinitionset = MakeChildNode<TLabelDefinitionSet>(this);
     lockCutTemplates();
     SetAltered(false);
+}
+
+// ---------------------------------------------------------------- template file
+
+bool TTemplateSet::Save(const QString& filename)
+{
+    TLockedStream stream;
+    const QByteArray resource = plat::WriteComponentRes(className(), *this);
+    if (stream.write(resource) != resource.size())
+        throw plat::EWriteError(QStringLiteral("Stream write error"));
+    return stream.SaveToFile(filename, DataFileKey());
+}
+
+bool TTemplateSet::Load(const QString& filename)
+{
+    FIdWord = 0;
+    FLoadReported = false;
+    if (!QFileInfo(filename).isFile())
+        return false;
+    TLockedStream stream;
+    try {
+        stream.LoadFromFile(filename, DataFileKey());
+        qsizetype start = 0, length = 0;
+        if (!plat::ComponentResRecord(stream.Content(), start, length)) {
+            ShowInfo(QStringLiteral("Invalid Template format"));
+            FLoadReported = true;
+        }
+        else
+            plat::ReadComponent(stream.Content().mid(start, length), *this);
+    } catch (const plat::EFilerError&) {
+        // Whatever was read before the error may not be used.
+        FIdWord = 0;
+        SetAltered(false);
+        throw;
+    } catch (const plat::EStreamError& e) {
+        // The file could not be opened or is cut short.
+        ShowInfo(e.Message());
+        FLoadReported = true;
+    }
+    SetAltered(false);
+    return IsValid();
+}
+
+bool TTemplateSet::IsValid() const
+{
+    if (!CutTemplateList || !CutTemplateList->ListIsValid() || !UserTemplateListSet)
+        return false;
+    for (int k = 0; TUserTemplateList* l = UserTemplateListSet->getUTL(k); ++k)
+        if (!l->ListIsValid())
+            return false;
+    return FIdWord == 19792;
 }

@@ -314,6 +314,18 @@ public:
     bool DestroyPrePrintField(TQzBaseField* AField);
     bool PrePrintExists() const;
 
+    // Template file (".qzt"): a component resource of this set in a locked
+    // container under the document-file key. Save's container errors pass to
+    // the caller. Load reads into this set and answers IsValid; a missing
+    // file answers false, a body that is no resource shows "Invalid Template
+    // format", and a record that does not read passes its error on (the set
+    // is then never valid).
+    bool Save(const QString& filename);
+    bool Load(const QString& filename);
+    bool IsValid() const;
+    // The last Load showed why it failed.
+    bool LoadReported() const { return FLoadReported; }
+
     // Slices, design type, fine adjustment.
     void SetSliceMuWidth(int32_t panelMuWidth, int32_t nonCutterSliceMuWidth);
     int32_t getSliceMuWidth() const;
@@ -334,6 +346,7 @@ protected:
 private:
     void markAltered();
     void lockCutTemplates();
+    bool FLoadReported = false;
     // The brick lies within the paper, edges included.
     bool onPaper(const TBrick& b) const;
 };

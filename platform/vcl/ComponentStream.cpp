@@ -1046,6 +1046,43 @@ void WriteComponent(QIODevice& out, const Component& root)
         throw EWriteError(QStringLiteral("Stream write error: %1").arg(out.errorString()));
 }
 
+QByteArray WriteComponentRes(const QString& resName, const Component& root)
+{
+    const QByteArray name = resName.toUpper().toLatin1();
+    if (name.size() > 63 || name.contains('\0'))
+        throw EWriteError(QStringLiteral("Resource name too long: %1").arg(resName));
+    const QByteArray record = WriteComponent(root);
+    QByteArray out;
+    out.reserve(name.size() + 10 + record.size());
+    out.append(char(0xFF));
+    out.append(char(10)).append(char(0));
+    out.append(name).append('\0');
+    out.append(char(0x30)).append(char(0x10));
+    const uint32_t n = uint32_t(record.size());
+    for (int i = 0; i < 4; ++i)
+        out.append(char((n >> (8 * i)) & 0xFF));
+    out.append(record);
+    return out;
+}
+
+bool ComponentResRecord(const QByteArray& data, qsizetype& start, qsizetype& length, QByteArray* resName)
+{
+    if (data.size() < 3 || uint8_t(data[0]) != 0xFF || uint8_t(data[1]) != 10 || uint8_t(data[2]) != 0)
+        return false;
+    const qsizetype end = data.indexOf('\0', 3);
+    if (end < 0 || end - 3 > 63 || data.size() - end - 1 < 6)
+        return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData()) + end + 3;
+    const int32_t n = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    start = end + 7;
+    if (n < 0 || n > data.size() - start)
+        return false;
+    length = n;
+    if (resName)
+        *resName = data.mid(3, end - 3);
+    return true;
+}
+
 qsizetype ReadComponent(const QByteArray& data, Component& root)
 {
     Reader r(data);

@@ -263,6 +263,16 @@ void ReadComponent(QIODevice& in, Component& root);
 std::unique_ptr<Component> ReadNewComponent(const QByteArray& data);
 std::unique_ptr<Component> ReadNewComponent(QIODevice& in);
 
+// A record inside a component resource, as files that hold one node on its
+// own store it: $FF, type 10 (raw data), the resource name (the class name
+// upper-cased, at most 63 single-byte characters) with a zero byte, memory
+// flags $1030, the record's length (32 bits, little-endian), the record.
+QByteArray WriteComponentRes(const QString& resName, const Component& root);
+// Where the record of a resource at the start of data lies. False when the
+// marker or type is wrong, the name has no end or the length is negative or
+// beyond the data.
+bool ComponentResRecord(const QByteArray& data, qsizetype& start, qsizetype& length, QByteArray* resName = nullptr);
+
 // x87 80-bit extended floats, as stored by value type 5.
 void DoubleToExtended(double v, uint8_t out[10]);
 double ExtendedToDouble(const uint8_t in[10]);

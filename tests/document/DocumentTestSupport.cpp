@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -69,7 +70,7 @@ TCounter* MakeCounter(TJobSet& job, const QString& name, int values)
     return c;
 }
 
-QJsonObject ReadNodeRecord(const QByteArray& bytes, bool fineTuneFile, QString* error)
+QJsonDocument RunNodeReader(const QByteArray& bytes, const QStringList& options, QString* error)
 {
     const QString path = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("record.bin"));
     QFile f(path);
@@ -80,9 +81,7 @@ QJsonObject ReadNodeRecord(const QByteArray& bytes, bool fineTuneFile, QString* 
     f.close();
     const QString script = QStringLiteral(QV_SOURCE_DIR "/tests/document/node_record.py");
     QStringList args{script};
-    if (fineTuneFile)
-        args << QStringLiteral("--finetune");
-    args << path;
+    args << options << path;
     QProcess py;
     // The system interpreter: HOME is a sandbox here, so user shims may not work.
     py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
@@ -92,13 +91,32 @@ QJsonObject ReadNodeRecord(const QByteArray& bytes, bool fineTuneFile, QString* 
         *error = QStringLiteral("python3 did not run");
         return {};
     }
-    const QByteArray out = py.readAllStandardOutput();
-    const QJsonDocument doc = QJsonDocument::fromJson(out);
-    if (py.exitCode() != 0 || !doc.isObject()) {
+    const QJsonDocument doc = QJsonDocument::fromJson(py.readAllStandardOutput());
+    if (py.exitCode() != 0 || doc.isNull()) {
         *error = QString::fromUtf8(py.readAllStandardError());
         return {};
     }
+    return doc;
+}
+
+QJsonObject ReadNodeRecord(const QByteArray& bytes, bool fineTuneFile, QString* error)
+{
+    const QJsonDocument doc =
+        RunNodeReader(bytes, fineTuneFile ? QStringList{QStringLiteral("--finetune")} : QStringList{}, error);
+    if (!doc.isObject()) {
+        if (error->isEmpty())
+            *error = QStringLiteral("not one record");
+        return {};
+    }
     return doc.object();
+}
+
+QJsonObject propsOf(const QJsonObject& node)
+{
+    QJsonObject out;
+    for (const QJsonValue& p : node.value(QStringLiteral("props")).toArray())
+        out.insert(p.toArray().at(0).toString(), p.toArray().at(1));
+    return out;
 }
 
 QString ShotsDir()

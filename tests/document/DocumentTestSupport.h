@@ -8,7 +8,9 @@
 #include "platform/gdi/Font.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -62,8 +64,14 @@ void RegisterStandInFieldClasses();
 // A counter of `values` values ("1" ... "n") in the job's counter set.
 TCounter* MakeCounter(TJobSet& job, const QString& name, int values);
 
+// What node_record.py prints for the bytes with the options given ("--job",
+// "--template", "--pictures DIR"); null with *error set on failure.
+QJsonDocument RunNodeReader(const QByteArray& bytes, const QStringList& options, QString* error);
 // The record as node_record.py reads it (empty with *error set on failure).
 QJsonObject ReadNodeRecord(const QByteArray& bytes, bool fineTuneFile, QString* error);
+
+// Property names and values of a record read by the independent reader.
+QJsonObject propsOf(const QJsonObject& node);
 
 // Where the tests write their pictures (build/bin/document-shots).
 QString ShotsDir();

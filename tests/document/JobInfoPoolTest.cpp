@@ -16,14 +16,7 @@ namespace {
 
 using qvdoc::DocumentTest;
 
-// Property names and values of a record read by the independent reader.
-QJsonObject propsOf(const QJsonObject& node)
-{
-    QJsonObject out;
-    for (const QJsonValue& p : node.value(QStringLiteral("props")).toArray())
-        out.insert(p.toArray().at(0).toString(), p.toArray().at(1));
-    return out;
-}
+using qvdoc::propsOf;
 
 class JobInfoPoolTest : public DocumentTest {
 protected:

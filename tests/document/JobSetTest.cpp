@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 
+#include "document/CNTSet.h"
 #include "document/GraphicPool.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"

@@ -4,6 +4,10 @@ fine-tune file that wraps one in a resource header.
 
   node_record.py FILE            prints the record as JSON
   node_record.py --finetune FILE checks the resource header first
+  node_record.py --template FILE the same for a template file's content
+  node_record.py --job FILE      walks a job file's content: the records in
+                                 their order, printed as a JSON list
+  --pictures DIR (before FILE)   also writes each picture's file into DIR
 
 Pictures in "Picture.Data" are shown as their format name and the kind of
 file inside them (checked by magic bytes), so tests can assert on them.
@@ -107,6 +111,9 @@ class Reader:
         return {"class": cls, "name": name, "props": props, "children": children}
 
 
+PICTURES = []
+
+
 def picture(data):
     n = data[0]
     fmt = data[1:1 + n].decode("utf-8")
@@ -117,6 +124,7 @@ def picture(data):
         rest = rest[4:]
     kinds = {b"BM": "BMP", b"\x89PNG\r\n\x1a\n": "PNG", b"GIF8": "GIF", b"\xff\xd8": "JPEG"}
     kind = next((k for m, k in kinds.items() if rest.startswith(m)), "unknown")
+    PICTURES.append(rest)
     return {"format": fmt, "file": kind, "size": len(rest)}
 
 
@@ -135,32 +143,77 @@ def clean(node):
     return node
 
 
-def read_record(data, pos=0):
+def read_one(data, pos):
     if data[pos:pos + 4] != b"TPF0":
-        raise ValueError("no TPF0 signature")
+        raise ValueError("no TPF0 signature at %d" % pos)
     r = Reader(data, pos + 4)
     n = r.node()
-    if r.p != len(data):
-        raise ValueError("%d bytes after the record" % (len(data) - r.p))
-    return clean(n)
+    return clean(n), r.p
+
+
+def read_record(data, pos=0):
+    n, end = read_one(data, pos)
+    if end != len(data):
+        raise ValueError("%d bytes after the record" % (len(data) - end))
+    return n
+
+
+def prop(node, name, default=None):
+    return next((v for p, v in node["props"] if p == name), default)
+
+
+def read_job(data):
+    """Records in the order a job file holds them; the key record only after
+    a locked job information."""
+    records = []
+    pos = 0
+    info, pos = read_one(data, pos)
+    assert info["class"] == "TJobInfo", "job information first"
+    records.append(info)
+    order = ["TTemplateSet", "TGS1JobCollection", "TCounterSet", "TLabelset", "TGraphicPool"]
+    if prop(info, "Locked", False):
+        order.insert(0, "TJobKey")
+    for cls in order:
+        rec, pos = read_one(data, pos)
+        assert rec["class"] == cls, "expected %s, found %s" % (cls, rec["class"])
+        records.append(rec)
+    if pos != len(data):
+        raise ValueError("%d bytes after the graphic pool" % (len(data) - pos))
+    return records
+
+
+def read_resource(data, name):
+    assert data[0] == 0xFF, "resource type marker"
+    assert struct.unpack("<H", data[1:3])[0] == 10, "component data type"
+    end = 3 + len(name) + 1
+    assert data[3:end] == name + b"\x00", "resource name"
+    assert struct.unpack("<H", data[end:end + 2])[0] == 0x1030, "memory flags"
+    length = struct.unpack("<i", data[end + 2:end + 6])[0]
+    assert length == len(data) - end - 6, "record length"
+    return read_record(data, end + 6)
 
 
 def read_finetune(data):
-    assert data[0] == 0xFF, "resource type marker"
-    assert struct.unpack("<H", data[1:3])[0] == 10, "component data type"
-    assert data[3:13] == b"TFINETUNE\x00", "resource name"
-    assert struct.unpack("<H", data[13:15])[0] == 0x1030, "memory flags"
-    length = struct.unpack("<I", data[15:19])[0]
-    assert length == len(data) - 19, "record length"
-    return read_record(data, 19)
+    return read_resource(data, b"TFINETUNE")
 
 
 def main():
     args = sys.argv[1:]
-    finetune = args and args[0] == "--finetune"
     path = args[-1]
     data = open(path, "rb").read()
-    out = read_finetune(data) if finetune else read_record(data)
+    if "--finetune" in args:
+        out = read_finetune(data)
+    elif "--template" in args:
+        out = read_resource(data, b"TTEMPLATESET")
+    elif "--job" in args:
+        out = read_job(data)
+    else:
+        out = read_record(data)
+    if "--pictures" in args:
+        folder = args[args.index("--pictures") + 1]
+        for i, pic in enumerate(PICTURES):
+            with open("%s/picture%d" % (folder, i), "wb") as f:
+                f.write(pic)
     print(json.dumps(out))
 
 
