@@ -238,9 +238,11 @@ TEST_F(JobFileTest, SavedLoadedAndSavedAgainGivesTheSameFile)
     const struct {
         const char* name;
         bool locked; // a Vuvizerod job file locks the current job it is loaded into
-    } cases[] = {{"every.qzj", false}, {"every.sje", true}};
+        bool builtInVersion; // the program's own version stamps the file
+    } cases[] = {{"every.qzj", false, false}, {"every.sje", true, false}, {"own.qzj", false, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
+        ProductInfo().FileVersion = k.builtInVersion ? savedVersion : kRunning;
         job->JobInfo->FLock = k.locked;
         const QString first = path(QString::fromLatin1(k.name));
         const QString second = path(QStringLiteral("again-") + QString::fromLatin1(k.name));
