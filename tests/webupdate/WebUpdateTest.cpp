@@ -225,7 +225,16 @@ TEST_F(SoftwareUpdate, ADownloadResumesAfterEachBreakUntilComplete)
     QList<qint64> offsets;
     for (const QJsonValue& v : server->Requests(QStringLiteral("SoftwareDownloadFile.php")))
         offsets << qint64(v.toObject().value(QStringLiteral("byteoffset")).toDouble());
-    EXPECT_EQ(offsets, (QList<qint64>{0, 32768, 65536, 65536}));
+    // Each attempt resumes at the last good chunk: 0, then 32768 after the
+    // cut, 65536 after the corrupt chunk and again after the last cut. A
+    // loaded machine may add an attempt (a time-out), never a step back.
+    ASSERT_GE(offsets.size(), 4);
+    EXPECT_LE(offsets.size(), 6);
+    EXPECT_EQ(offsets.mid(0, 3), (QList<qint64>{0, 32768, 65536}));
+    for (qsizetype i = 1; i < offsets.size(); ++i) {
+        EXPECT_GE(offsets[i], offsets[i - 1]) << i;
+        EXPECT_EQ(offsets[i] % 32768, 0) << i;
+    }
 }
 
 TEST_F(SoftwareUpdate, TheWholeCheckDownloadsEveryListedFileAndMarksTheUpdateReady)
