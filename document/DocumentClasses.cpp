@@ -2,7 +2,11 @@
 
 #include "document/CNTSet.h"
 #include "document/DocumentHooks.h"
+#include "document/BarCodeField.h"
 #include "document/Fieldobj.h"
+#include "document/GraphicField.h"
+#include "document/ShapeFields.h"
+#include "document/TextField.h"
 #include "document/GraphicPool.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
@@ -58,18 +62,42 @@ bool thermalFromOpenJob(TThermalOptions& o)
     return true;
 }
 
+// In this order; TQzBaseShapeField itself is not registered.
+const std::vector<const plat::ClassInfo*>& fieldClasses()
+{
+    static const std::vector<const plat::ClassInfo*> classes{
+        &TQzBaseField::staticClassInfo(),
+        &TQzTextField::staticClassInfo(),
+        &TQzBarCodeField::staticClassInfo(),
+        &TQzGraphicField::staticClassInfo(),
+        &TQzShapeField::staticClassInfo(),
+        &TQzLineField::staticClassInfo(),
+        &TQzRectangleField::staticClassInfo(),
+        &TQzEllipseField::staticClassInfo(),
+        &TQzTriangleField::staticClassInfo(),
+        &TQzPolygonField::staticClassInfo(),
+        &TQzArrowField::staticClassInfo(),
+        &TQzStarField::staticClassInfo(),
+        &TQzDividerField::staticClassInfo(),
+        &TQzLineFieldEx::staticClassInfo(),
+        &TQzGridField::staticClassInfo(),
+        &TQzThunderboltField::staticClassInfo(),
+        &TQzElectricGroundField::staticClassInfo(),
+        &TQzTextBox::staticClassInfo(),
+    };
+    return classes;
+}
+
 } // namespace
 
-// Field classes are registered in the order TQzBaseField, TQzTextField,
-// TQzBarCodeField, TQzGraphicField, TQzShapeField, TQzLineField, then the
-// shape classes; each later field unit adds its own after the base here.
 void registerDocumentClasses()
 {
     plat::RegisterClass<TListController>();
     plat::RegisterClass<TCounterSet>();
     plat::RegisterClass<TCounter>();
     plat::RegisterClass<TWheel>();
-    plat::RegisterClass<TQzBaseField>();
+    for (const plat::ClassInfo* c : fieldClasses())
+        plat::RegisterClass(*c);
     plat::RegisterClass<TTemplateSet>();
     plat::RegisterClass<TCutTemplateList>();
     plat::RegisterClass<TUserTemplateListSet>();
@@ -110,7 +138,8 @@ void unregisterDocumentClasses()
     plat::UnRegisterClass<TUserTemplateListSet>();
     plat::UnRegisterClass<TCutTemplateList>();
     plat::UnRegisterClass<TTemplateSet>();
-    plat::UnRegisterClass<TQzBaseField>();
+    for (const plat::ClassInfo* c : fieldClasses())
+        plat::UnRegisterClass(*c);
     plat::UnRegisterClass<TWheel>();
     plat::UnRegisterClass<TCounter>();
     plat::UnRegisterClass<TCounterSet>();

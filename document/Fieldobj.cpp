@@ -1,5 +1,6 @@
 #include "document/Fieldobj.h"
 
+#include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "foundation/FieldDefs.h"
 #include "platform/json/Json.h"
@@ -268,4 +269,11 @@ void TQzBaseField::assignTo(plat::Persistent& Dest) const
     d->FPosition = FPosition;
     d->StretchToBorder = StretchToBorder;
     d->FRotation = FRotation;
+}
+
+TJobSet* TQzBaseField::FieldJob() const
+{
+    if (auto* job = dynamic_cast<TJobSet*>(OwningJob(this)))
+        return job;
+    return CurrentJob();
 }

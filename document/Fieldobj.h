@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class TJobSet;
 namespace plat {
 class JsonObject;
 }
@@ -81,6 +82,9 @@ public:
     virtual QString FieldDescription() const { return UserName(); }
 
     void Dump(const QString& caption, bool bPerform) override;
+
+    // The job the field belongs to (through its owners), else the current job.
+    TJobSet* FieldJob() const;
 
 protected:
     void assignTo(plat::Persistent& Dest) const override;

@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 
+#include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "document/CNTSet.h"
 #include "document/DocumentClasses.h"
@@ -20,6 +21,7 @@ namespace qvdoc {
 void DocumentTest::SetUpTestSuite()
 {
     registerFoundationClasses();
+    registerBarcodeClasses();
     registerDocumentClasses();
     RegisterStandInFieldClasses();
 }

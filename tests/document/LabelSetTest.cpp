@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "document/TextField.h"
 
 #include "barcodes/BarData.h"
 #include "document/CNTSet.h"
@@ -152,20 +153,21 @@ TEST_F(LabelSetTest, FieldsAreRenumberedRestackedAndConverted)
 TEST_F(LabelSetTest, DefinitionFontsReachFieldsWithoutTheirOwn)
 {
     TLabelDefinition* d = ls->MakeLabelDefinition(50000, 30000, 0, QStringLiteral("D"));
-    auto* plain = dynamic_cast<qvdoc::TStandInTextField*>(d->MakeTextField(0, 0, 5000, 5000, QString()));
-    auto* own = dynamic_cast<qvdoc::TStandInTextField*>(d->MakeTextField(0, 0, 5000, 5000, QString()));
+    auto* plain = dynamic_cast<TQzTextField*>(d->MakeTextField(0, 0, 5000, 5000, QString()));
+    auto* own = dynamic_cast<TQzTextField*>(d->MakeTextField(0, 0, 5000, 5000, QString()));
     ASSERT_TRUE(plain && own);
-    own->ownFont = true;
-    own->font.Name = QStringLiteral("Courier New");
+    plat::Font courier;
+    courier.Name = QStringLiteral("Courier New");
+    own->SetFont(&courier);
     int refits = 0;
     FitTextFieldHook() = [&](TLabelDefinition&, TQzBaseField&) { ++refits; };
     plat::Font times;
     times.Name = QStringLiteral("Times New Roman");
     d->SetAltered(false);
     EXPECT_TRUE(d->SetFont(&times));
-    EXPECT_EQ(plain->font.Name, QStringLiteral("Times New Roman"));
-    EXPECT_TRUE(plain->ownFont);
-    EXPECT_EQ(own->font.Name, QStringLiteral("Courier New"));
+    EXPECT_EQ(plain->GetFont().Name, QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(plain->OwnFont());
+    EXPECT_EQ(own->GetFont().Name, QStringLiteral("Courier New"));
     EXPECT_EQ(refits, 1);
     EXPECT_TRUE(d->GetAltered());
     EXPECT_EQ(d->GetFFont().Name, QStringLiteral("Times New Roman"));
@@ -174,7 +176,7 @@ TEST_F(LabelSetTest, DefinitionFontsReachFieldsWithoutTheirOwn)
     EXPECT_FALSE(d->SetFont(nullptr)); // both fields now hold fonts of their own
     EXPECT_EQ(d->GetFFont().Name, QStringLiteral("Arial Narrow"));
     EXPECT_TRUE(d->SetAlignment(1));
-    EXPECT_EQ(plain->alignment, QStringLiteral("Right"));
+    EXPECT_EQ(plain->Alignment(), QStringLiteral("Right"));
     FitTextFieldHook() = [](TLabelDefinition&, TQzBaseField&) {};
 }
 
