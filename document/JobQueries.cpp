@@ -215,6 +215,11 @@ bool TJobSetQueries::TruncateBuilds(TJobSet& job, int Value)
     return any;
 }
 
+int32_t TJobSetQueries::FitAllText(TJobSet& job)
+{
+    return job.Labelset ? TLabelsetHelper::FitAllTextFields(*job.Labelset) : 0;
+}
+
 QString TJobSetQueries::GetBuildListName(int list, int row)
 {
     return CurrentListDataList().GetItem(list - 1)->BuildName(row);

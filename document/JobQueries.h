@@ -37,4 +37,6 @@ public:
     // true when a counter was renamed.
     static bool SetListRowCount(TJobSet& job, int build, int listIndex, int Value);
     static QString GetBuildListName(int list, int row);
+    // Refits every text field of the job; the last fitted size.
+    static int32_t FitAllText(TJobSet& job);
 };

@@ -6,7 +6,17 @@
 #include "document/LabSet.h"
 #include "document/ListObjHelper.h"
 #include "document/NamedControlHelper.h"
+#include "barcodes/SymbolsClass.h"
+#include "barcodes/FldObjData.h"
+#include "document/BarCodeField.h"
+#include "document/JobSet.h"
+#include "document/TextField.h"
 #include "document/TmpSet.h"
+#include "foundation/PrnRec.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/rtl/DateTime.h"
+
+#include <limits>
 
 #include <algorithm>
 #include <cmath>
@@ -204,4 +214,237 @@ TQzBaseField* TLabelDefinitionSetHelper::GetFieldByCounterName(const TLabelDefin
                 if (f->CounterName() == counterName)
                     return f;
     return nullptr;
+}
+
+// ---- fitting text fields
+
+namespace {
+
+QString subZero(QString s)
+{
+    if (PrnRec().SubZero)
+        s.replace(QLatin1Char('0'), QChar(0x00D8));
+    return s;
+}
+
+TCounter* jobCounter(const QString& name)
+{
+    TJobSet* job = CurrentJob();
+    return job && job->CounterSet && !name.isEmpty() ? job->CounterSet->GetCounterByUserName(name) : nullptr;
+}
+
+// Measures one field's widest (or narrowest) counter value at its fitted size.
+bool measureField(TQzBaseField* f, plat::Canvas& canvas, bool widest, int& width, QString& text)
+{
+    auto* t = dynamic_cast<TQzTextField*>(f);
+    if (!t || !t->FixedText().isEmpty() || TNamedControlHelper::HasImage(*f) || t->CounterHasImage())
+        return false;
+    TCounter* c = jobCounter(f->CounterName());
+    if (!c)
+        return false;
+    canvas.font.Assign(t->GetFont());
+    if (t->GetFitSize() > 0)
+        canvas.font.SetSize(t->GetFitSize());
+    text = widest ? c->GetMaxString(canvas, width) : c->GetMinString(canvas, width);
+    return true;
+}
+
+bool counterText(const TFieldSet& set, plat::Canvas& canvas, bool widest, int& width, QString& text,
+                 TQzBaseField*& field)
+{
+    bool found = false;
+    for (TQzBaseField* f : set.FieldList) {
+        int w = 0;
+        QString t;
+        if (!measureField(f, canvas, widest, w, t))
+            continue;
+        if (widest ? w > width : w < width) {
+            width = w;
+            text = t;
+            field = f;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool extremeField(const TLabelDefinitionSet& set, int buildIndex, plat::Canvas& canvas, bool widest,
+                  TQzBaseField*& field, QString& text)
+{
+    const int saved = canvas.SaveDC();
+    const plat::Font keep = canvas.font;
+    field = nullptr;
+    text.clear();
+    int width = widest ? -1 : std::numeric_limits<int>::max();
+    bool found = false;
+    for (int i = 0; i < set.NumOfLabelDefinitions(); ++i) {
+        const TLabelDefinition* d = set.GetLabelDefinition(i);
+        if (!d || !d->FieldSet || (buildIndex != -1 && NH::BuildNumber(*d) != buildIndex + 1))
+            continue;
+        found = counterText(*d->FieldSet, canvas, widest, width, text, field) || found;
+    }
+    canvas.font = keep;
+    canvas.RestoreDC(saved);
+    return found;
+}
+
+} // namespace
+
+void TLabelDefinitionHelper::FitTextField(TLabelDefinition&, TQzTextField& field)
+{
+    plat::Canvas* cv = PrnRec().Canvas;
+    if (!cv)
+        return;
+    TCounter* counter = jobCounter(field.CounterName());
+    if (!counter && field.FixedText().isEmpty())
+        return;
+    plat::Canvas& canvas = *cv;
+    const plat::Font keep = canvas.font;
+    const int pxW = MuToDevicePixels(field.muWidth()), pxH = MuToDevicePixels(field.muHeight());
+    canvas.font.Assign(field.GetFont());
+    if (field.FitMe() && field.ActualFitSize() > 0)
+        canvas.font.SetSize(field.ActualFitSize());
+    int64_t totalW = 0;
+    int totalH = 0;
+    QStringList entries;
+    if (counter)
+        for (const TWheel* w : counter->Wheels()) {
+            if (const TSymObject* sym = w->GetSymObj()) {
+                const plat::Font before = canvas.font;
+                canvas.font.Name = sym->Name();
+                canvas.font.Style = (sym->Bold() ? plat::fsBold : 0u) | (sym->Italic() ? plat::fsItalic : 0u) |
+                                    (sym->ULine() ? plat::fsUnderline : 0u) | (sym->Strike() ? plat::fsStrikeOut : 0u);
+                canvas.font.SetSize(sym->Size());
+                canvas.font.FontColor = plat::clBlack;
+                const QString ch(sym->Symbol());
+                const plat::Size e = canvas.TextExtent(ch);
+                totalW += e.cx;
+                totalH = std::max(totalH, e.cy);
+                entries << ch;
+                canvas.font = before;
+            } else if (const TDateObject* dat = w->GetDatObj()) {
+                const plat::Size e = canvas.TextExtent(plat::FormatDateTime(dat->DateForm(), plat::Now()));
+                totalW += e.cx;
+                totalH = std::max(totalH, e.cy);
+            } else if (!w->GetImgObj()) {
+                int unused = 0;
+                const QString widest = subZero(w->GetMaxString(canvas, unused));
+                const plat::Size e = canvas.TextExtent(widest);
+                totalW += e.cx;
+                totalH = std::max(totalH, e.cy);
+                entries << widest;
+            }
+        }
+    // A fixed text is shown as well: it has to fit too.
+    QString fixed = field.FixedText();
+    if (field.TextCase() == ttcUpper)
+        fixed = fixed.toUpper();
+    else if (field.TextCase() == ttcLower)
+        fixed = fixed.toLower();
+    fixed = subZero(fixed);
+    if (!fixed.isEmpty()) {
+        const plat::Size e = canvas.TextExtent(fixed);
+        totalW += e.cx;
+        totalH = std::max(totalH, e.cy);
+    }
+    const QString fitText = entries.join(QString());
+    if (totalW + totalH == 0) {
+        field.SetFitSize(canvas.font.Size());
+        canvas.font = keep;
+        return;
+    }
+    canvas.font.SetSize(std::clamp(canvas.font.Size(), 2, 999));
+    auto fits = [&](int size) {
+        canvas.font.SetSize(size);
+        for (const QString* t : {&fitText, static_cast<const QString*>(&fixed)}) {
+            if (t->isEmpty())
+                continue;
+            const plat::Size e = canvas.TextExtent(*t);
+            if (e.cx > pxW || e.cy > pxH)
+                return false;
+        }
+        return true;
+    };
+    int fitted = 2;
+    if (fits(2)) {
+        int low = 2, high = 999;
+        while (low <= high) {
+            const int mid = (low + high) / 2;
+            if (fits(mid)) {
+                fitted = mid;
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+            }
+        }
+    }
+    field.SetFitSize(fitted); // also sizes the counter's symbol
+    canvas.font = keep;
+}
+
+void TLabelDefinitionSetHelper::RefitField(TLabelDefinitionSet& set, TQzBaseField& field)
+{
+    auto* t = dynamic_cast<TQzTextField*>(&field);
+    if (!t)
+        return;
+    for (int i = 0; i < set.NumOfLabelDefinitions(); ++i)
+        if (TLabelDefinition* d = set.GetLabelDefinition(i); d && d->FieldSet && d->FieldSet->IndexOf(&field) >= 0)
+            TLabelDefinitionHelper::FitTextField(*d, *t);
+}
+
+int32_t TLabelDefinitionSetHelper::FitAllTextFields(TLabelDefinitionSet& set)
+{
+    int32_t result = 0;
+    for (int i = 0; i < set.NumOfLabelDefinitions(); ++i) {
+        TLabelDefinition* d = set.GetLabelDefinition(i);
+        if (!d || !d->FieldSet)
+            continue;
+        const bool header = d->IsHeader();
+        for (TQzBaseField* f : d->FieldSet->FieldList) {
+            auto* t = dynamic_cast<TQzTextField*>(f);
+            if (!t || dynamic_cast<TQzBarCodeField*>(f) || !(t->FitMe() || header))
+                continue;
+            TLabelDefinitionHelper::FitTextField(*d, *t);
+            if (!header)
+                result = t->ActualFitSize();
+        }
+    }
+    return result;
+}
+
+bool TLabelDefinitionSetHelper::GetWidestField(const TLabelDefinitionSet& set, int buildIndex, plat::Canvas& canvas,
+                                               TQzBaseField*& field, QString& text)
+{
+    return extremeField(set, buildIndex, canvas, true, field, text);
+}
+
+bool TLabelDefinitionSetHelper::GetNarrowestField(const TLabelDefinitionSet& set, int buildIndex,
+                                                  plat::Canvas& canvas, TQzBaseField*& field, QString& text)
+{
+    return extremeField(set, buildIndex, canvas, false, field, text);
+}
+
+bool TFieldSetHelper::GetWidestCounterText(const TFieldSet& set, plat::Canvas& canvas, int& width, QString& text,
+                                           TQzBaseField*& field)
+{
+    return counterText(set, canvas, true, width, text, field);
+}
+
+bool TFieldSetHelper::GetNarrowestCounterText(const TFieldSet& set, plat::Canvas& canvas, int& width, QString& text,
+                                              TQzBaseField*& field)
+{
+    return counterText(set, canvas, false, width, text, field);
+}
+
+int32_t TLabelsetHelper::FitAllTextFields(TLabelset& ls)
+{
+    return ls.LabelDefinitionSet ? TLabelDefinitionSetHelper::FitAllTextFields(*ls.LabelDefinitionSet) : 0;
+}
+
+void InstallLabelSetQueryHooks()
+{
+    FitTextFieldHook() = [](TLabelDefinition& def, TQzBaseField& field) {
+        if (auto* t = dynamic_cast<TQzTextField*>(&field))
+            TLabelDefinitionHelper::FitTextField(def, *t);
+    };
 }

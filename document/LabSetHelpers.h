@@ -17,6 +17,11 @@ class TLabelset;
 class TQzBaseField;
 class TTemplateSet;
 class TUserTemplateListSet;
+class TQzTextField;
+class TFieldSet;
+namespace plat {
+class Canvas;
+}
 
 // Table by build number - 1, then list number - 1.
 using TBuildListTable = std::vector<std::vector<int32_t>>;
@@ -39,6 +44,26 @@ public:
     static void UpdateListOffsets(TLabelset& ls, const TCounterSet* counters, const TTemplateSet* templates,
                                   int startRow);
     static void SizeFieldsToDefinitions(TLabelset& ls);
+    static int32_t FitAllTextFields(TLabelset& ls);
+};
+
+class TLabelDefinitionHelper {
+public:
+    // The largest font size in 2 ... 999 at which the widest values of the
+    // field's counter (and its fixed text) fit the field on the print
+    // record's canvas becomes the field's fitted size; 2 when none fits.
+    static void FitTextField(TLabelDefinition& def, TQzTextField& field);
+};
+
+class TFieldSetHelper {
+public:
+    // The field set's part of GetWidestField / GetNarrowestField: true when a
+    // field wider (narrower) than `width` was found; width, text and field
+    // then describe it.
+    static bool GetWidestCounterText(const TFieldSet& set, plat::Canvas& canvas, int& width, QString& text,
+                                     TQzBaseField*& field);
+    static bool GetNarrowestCounterText(const TFieldSet& set, plat::Canvas& canvas, int& width, QString& text,
+                                        TQzBaseField*& field);
 };
 
 class TLabelDefinitionSetHelper {
@@ -49,4 +74,17 @@ public:
     static TQzBaseField* GetFieldByBuildListRow(const TLabelDefinitionSet& set, int build, int list, int row);
     // Exact, case-sensitive comparison.
     static TQzBaseField* GetFieldByCounterName(const TLabelDefinitionSet& set, const QString& counterName);
+    static void RefitField(TLabelDefinitionSet& set, TQzBaseField& field);
+    // Fits every text field (not barcodes) that fits its text or lies on a
+    // header definition; the fitted size of the last one on a definition
+    // that is not a header, 0 when none.
+    static int32_t FitAllTextFields(TLabelDefinitionSet& set);
+    // Build index -1: every definition. The canvas's drawing state is kept.
+    static bool GetWidestField(const TLabelDefinitionSet& set, int buildIndex, plat::Canvas& canvas,
+                               TQzBaseField*& field, QString& text);
+    static bool GetNarrowestField(const TLabelDefinitionSet& set, int buildIndex, plat::Canvas& canvas,
+                                  TQzBaseField*& field, QString& text);
 };
+
+// Connects the label definitions' refit (after a font change) to FitTextField.
+void InstallLabelSetQueryHooks();
