@@ -7,6 +7,7 @@
 #include "document/CntSetHelpers.h"
 #include "document/NamedControlHelper.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
 
 #include <QFontMetrics>
 #include <QRandomGenerator>
@@ -64,81 +65,7 @@ const plat::JsonObject& asObject(const plat::JsonValue& v)
     return *v.toObject();
 }
 
-bool needsQuotes(const QString& t)
-{
-    for (QChar c : t)
-        if (c.unicode() <= ' ' || c == QLatin1Char(',') || c == QLatin1Char('"'))
-            return true;
-    return false;
-}
-
 } // namespace
-
-// ---- comma text
-
-QString StreamCommaText(const QStringList& texts)
-{
-    if (texts.size() == 1 && texts.front().isEmpty())
-        return QStringLiteral("\"\"");
-    QString out;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i)
-            out += QLatin1Char(',');
-        const QString& t = texts[i];
-        if (needsQuotes(t)) {
-            QString q = t;
-            q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            out += QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            out += t;
-        }
-    }
-    return out;
-}
-
-QStringList SplitStreamCommaText(const QString& text)
-{
-    QStringList out;
-    const qsizetype n = text.size();
-    qsizetype p = 0;
-    auto skipBlanks = [&] {
-        while (p < n && text[p].unicode() <= ' ')
-            ++p;
-    };
-    skipBlanks();
-    while (p < n) {
-        QString item;
-        if (text[p] == QLatin1Char('"')) {
-            ++p;
-            while (p < n) {
-                if (text[p] == QLatin1Char('"')) {
-                    if (p + 1 < n && text[p + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += text[p++];
-            }
-        } else {
-            const qsizetype start = p;
-            while (p < n && text[p].unicode() > ' ' && text[p] != QLatin1Char(','))
-                ++p;
-            item = text.mid(start, p - start);
-        }
-        out << item;
-        skipBlanks();
-        if (p < n && text[p] == QLatin1Char(',')) {
-            if (p + 1 == n)
-                out << QString();
-            ++p;
-            skipBlanks();
-        }
-    }
-    return out;
-}
 
 // ---- source and output lists
 
@@ -352,7 +279,7 @@ void TSplitDataStream::SetData(int aLabelIndex, const QString& data)
 
 QString TSplitDataStream::SummaryText() const
 {
-    return Count() == 0 ? QStringLiteral("Empty") : StreamCommaText(FOutput->Strings());
+    return Count() == 0 ? QStringLiteral("Empty") : plat::GetCommaText(FOutput->Strings());
 }
 
 QString TSplitDataStream::GetLargestText(const QFont& aFont) const
@@ -812,7 +739,7 @@ plat::JsonObject TDataStreamCollection::toJsonObject() const
                 plat::JsonObject so;
                 so.add(QStringLiteral("splitRow"), s->Row);
                 so.add(QStringLiteral("count"), s->Count());
-                so.add(QStringLiteral("data"), StreamCommaText(s->Output().Strings()));
+                so.add(QStringLiteral("data"), plat::GetCommaText(s->Output().Strings()));
                 so.add(QStringLiteral("dataStreamOrder"),
                        s->DataStreamOrder == dsoAlong ? QStringLiteral("dsoAlong") : QStringLiteral("dsoAcross"));
                 so.add(QStringLiteral("counterName"), s->CounterName);
@@ -857,7 +784,9 @@ void TDataStreamCollection::fromJsonObject(const plat::JsonObject& aJson, const 
         b->BuildIndex = readInt(bo, "buildNumber", 1, kMaxBuilds) - 1;
         if (bo.contains(QStringLiteral("offsetType")))
             b->OffsetType = TPanelOffsetType(readInt(bo, "offsetType", nextPort, nextPanel));
-        const int activeList = resetIndexes ? 0 : readInt(bo, "activeListIndex", 0, kMaxLists - 1);
+        const int activeList = resetIndexes || !bo.contains(QStringLiteral("activeListIndex"))
+                                   ? 0
+                                   : readInt(bo, "activeListIndex", 0, kMaxLists - 1);
         const plat::JsonArray& lists = readArray(bo, "lists");
         if (lists.count() > kMaxLists)
             throw EDataStreamError(QStringLiteral("The data-stream document holds too many lists."));
@@ -885,7 +814,7 @@ void TDataStreamCollection::fromJsonObject(const plat::JsonObject& aJson, const 
                 TSplitDataStream* s = l->Split(si);
                 if (so.contains(QStringLiteral("splitRow")))
                     s->Row = readInt(so, "splitRow", 0, l->SplitDown() - 1);
-                const QStringList items = SplitStreamCommaText(so.getString(QStringLiteral("data")));
+                const QStringList items = plat::ParseCommaText(so.getString(QStringLiteral("data")));
                 texts += items.size();
                 if (texts > MaxListValues())
                     throw EDataStreamError(QStringLiteral("The data-stream document holds more texts than allowed."));

@@ -317,11 +317,6 @@ private:
     int FInitCount = 0;
 };
 
-// Comma text of the output: texts with a blank, a control character, a comma
-// or a double quote are quoted (inner quotes doubled); one empty text is "".
-QString StreamCommaText(const QStringList& texts);
-QStringList SplitStreamCommaText(const QString& text);
-
 // Fills the collection from the counters as the data-entry window does: the
 // split of each counter's build, list and row (made as needed) gets one
 // source list per wheel, last wheel first.

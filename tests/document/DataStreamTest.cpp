@@ -219,18 +219,6 @@ TEST_F(DataStreamTest, BuildsAndEvents)
     EXPECT_GT(names.size() - names.removeDuplicates(), 190); // one generator, not one per tick
 }
 
-TEST_F(DataStreamTest, CommaTextRoundTrips)
-{
-    const QStringList cases[] = {
-        {""}, {"a", "b"}, {"with blank", "q\"uote", "com,ma"}, {"", "x", ""}, {"tab\there"},
-    };
-    for (const QStringList& c : cases)
-        EXPECT_EQ(SplitStreamCommaText(StreamCommaText(c)), c) << StreamCommaText(c).toStdString();
-    EXPECT_EQ(StreamCommaText({""}), QStringLiteral("\"\""));
-    EXPECT_EQ(StreamCommaText({}), QString());
-    EXPECT_EQ(SplitStreamCommaText(QStringLiteral("a b,c")), (QStringList{"a", "b", "c"}));
-}
-
 class DataStreamJsonTest : public DocumentTest {
 protected:
     // Two builds: build 1 with a list of two rows, build 2 with two lists.

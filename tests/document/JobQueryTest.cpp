@@ -296,6 +296,7 @@ TEST_F(JobQueryTest, ListOffsetsFollowTheBuildsBefore)
         {"lines of three", OS_Line, 1, 0, 9},
         {"start row 2 of three across", OS_Label, 2, 3, 10},
         {"no start row", OS_Label, 0, 0, 7},
+        {"pages of twelve", OS_Page, 1, 0, 12},
     };
     for (const Case& c : cases) {
         TJobSet j(nullptr);
@@ -318,6 +319,21 @@ TEST_F(JobQueryTest, ListOffsetsFollowTheBuildsBefore)
         EXPECT_EQ(lists[0]->FOffset, c.first) << c.what;
         EXPECT_EQ(lists[1]->FOffset, c.second) << c.what;
     }
+}
+
+TEST_F(JobQueryTest, PageOffsetsWithMoreLabelsThanTemplates)
+{
+    // Two labels on the only template: t = 1 / 2 truncates to no divisor.
+    sheet(1, 1);
+    TLabelList* first = build(1, 2);
+    TLabelList* second = build(2, 2);
+    for (TLabelList* l : {first, second})
+        l->SetOffsetTo(OS_Page);
+    qvdoc::MakeCounter(job, QStringLiteral("Build 1"), 3);
+    qvdoc::MakeCounter(job, QStringLiteral("Build 2"), 3);
+    TLabelsetHelper::UpdateListOffsets(*job.Labelset, job.CounterSet, job.TemplateSet, 1);
+    EXPECT_EQ(first->FOffset, 0);
+    EXPECT_GT(second->FOffset, 0);
 }
 
 TEST_F(JobQueryTest, PatchPanelTemplatesKeepTheirOffsets)
