@@ -128,6 +128,12 @@ TEST_F(DataStreamTest, LabelTextsAcrossAndAlong)
     EXPECT_FALSE(along->GetDataObjectList(-1, objs));
     along->SetData(2, QStringLiteral("X"));
     EXPECT_EQ(along->GetString(2), QStringLiteral("X"));
+
+    // The widest text on the screen, not the longest.
+    shortRow->AddList(-1, source({"iiii", "WW", "MM"}));
+    EXPECT_EQ(shortRow->GetLargestText(QFont(QStringLiteral("Liberation Sans"), 20)), QStringLiteral("WW"));
+    shortRow->Clear();
+    EXPECT_EQ(shortRow->GetLargestText(QFont()), QString());
 }
 
 TEST_F(DataStreamTest, RowsOfAList)
