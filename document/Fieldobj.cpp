@@ -48,70 +48,24 @@ void TQzBaseField::changed()
         MyFieldEditor->SetField({nullptr, this});
 }
 
-void TQzBaseField::SetmuLeft(int32_t v)
-{
-    if (v != FmuLeft) {
-        FmuLeft = v;
-        changed();
-    }
-}
+void TQzBaseField::SetmuLeft(int32_t v) { setMarked(FmuLeft, v); }
 
-void TQzBaseField::SetmuTop(int32_t v)
-{
-    if (v != FmuTop) {
-        FmuTop = v;
-        changed();
-    }
-}
+void TQzBaseField::SetmuTop(int32_t v) { setMarked(FmuTop, v); }
 
-void TQzBaseField::SetmuWidth(int32_t v)
-{
-    if (v != FmuWidth) {
-        FmuWidth = v;
-        changed();
-    }
-}
+void TQzBaseField::SetmuWidth(int32_t v) { setMarked(FmuWidth, v); }
 
-void TQzBaseField::SetmuHeight(int32_t v)
-{
-    if (v != FmuHeight) {
-        FmuHeight = v;
-        changed();
-    }
-}
+void TQzBaseField::SetmuHeight(int32_t v) { setMarked(FmuHeight, v); }
 
 void TQzBaseField::SetRotation(int32_t v)
 {
-    v %= 360; // truncating: the sign of the value stays
-    if (v != FRotation) {
-        FRotation = v;
-        changed();
-    }
+    setMarked(FRotation, v % 360); // truncating: the sign of the value stays
 }
 
-void TQzBaseField::SetCounterName(const QString& v)
-{
-    if (v != FCounterName) {
-        FCounterName = v;
-        changed();
-    }
-}
+void TQzBaseField::SetCounterName(const QString& v) { setMarked(FCounterName, v); }
 
-void TQzBaseField::SetWheelName(const QString& v)
-{
-    if (v != FWheelName) {
-        FWheelName = v;
-        changed();
-    }
-}
+void TQzBaseField::SetWheelName(const QString& v) { setMarked(FWheelName, v); }
 
-void TQzBaseField::SetPosition(int32_t v)
-{
-    if (v != FPosition) {
-        FPosition = v;
-        changed();
-    }
-}
+void TQzBaseField::SetPosition(int32_t v) { setMarked(FPosition, v); }
 
 void TQzBaseField::WriteJson(plat::JsonObject&) const {}
 

@@ -91,6 +91,14 @@ protected:
     // Sets Altered and shows the field again in its open editor (not while
     // the field is being read).
     void changed();
+    // Stores a different value and marks the field; an equal one changes nothing.
+    template <typename T, typename V> void setMarked(T& field, const V& value)
+    {
+        if (field != value) {
+            field = value;
+            changed();
+        }
+    }
 
 private:
     int32_t FmuLeft = 0, FmuTop = 0, FmuWidth = 0, FmuHeight = 0;

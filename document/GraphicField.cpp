@@ -49,21 +49,9 @@ void TQzGraphicField::declareProperties(plat::PropertyTable<TQzGraphicField>& p)
 
 TQzGraphicField::TQzGraphicField(plat::Component* AOwner) : TQzBaseField(AOwner) {}
 
-void TQzGraphicField::SetScale(int32_t v)
-{
-    if (v != FScale) {
-        FScale = v;
-        changed();
-    }
-}
+void TQzGraphicField::SetScale(int32_t v) { setMarked(FScale, v); }
 
-void TQzGraphicField::SetStretch(bool v)
-{
-    if (v != FStretch) {
-        FStretch = v;
-        changed();
-    }
-}
+void TQzGraphicField::SetStretch(bool v) { setMarked(FStretch, v); }
 
 void TQzGraphicField::WriteJson(plat::JsonObject& json) const
 {
@@ -166,19 +154,10 @@ void TQzShapeField::declareProperties(plat::PropertyTable<TQzShapeField>& p)
 
 TQzShapeField::TQzShapeField(plat::Component* AOwner) : TQzBaseField(AOwner) {}
 
-#define QV_MARKING_SETTER(Class, Setter, Field, Type) \
-    void Class::Setter(Type v)                        \
-    {                                                 \
-        if (v != Field) {                             \
-            Field = v;                                \
-            changed();                                \
-        }                                             \
-    }
-
-QV_MARKING_SETTER(TQzShapeField, SetShapeRectAngle, FShapeRectAngle, bool)
-QV_MARKING_SETTER(TQzShapeField, SetShapeElipse, FShapeElipse, bool)
-QV_MARKING_SETTER(TQzShapeField, SetmuShapeLineWidth, FmuShapeLineWidth, int32_t)
-QV_MARKING_SETTER(TQzShapeField, SetShapeColor, FShapeColor, plat::Color)
+void TQzShapeField::SetShapeRectAngle(bool v) { setMarked(FShapeRectAngle, v); }
+void TQzShapeField::SetShapeElipse(bool v) { setMarked(FShapeElipse, v); }
+void TQzShapeField::SetmuShapeLineWidth(int32_t v) { setMarked(FmuShapeLineWidth, v); }
+void TQzShapeField::SetShapeColor(plat::Color v) { setMarked(FShapeColor, v); }
 
 plat::Size TQzShapeField::CornerSize() const
 {
@@ -270,14 +249,12 @@ void TQzLineField::declareProperties(plat::PropertyTable<TQzLineField>& p)
 
 TQzLineField::TQzLineField(plat::Component* AOwner) : TQzBaseField(AOwner) { SetDrawingRotation(0); }
 
-QV_MARKING_SETTER(TQzLineField, SetmuLineWidth, FmuLineWidth, int32_t)
-QV_MARKING_SETTER(TQzLineField, SetmuLineLength, FmuLineLength, int32_t)
-QV_MARKING_SETTER(TQzLineField, SetLineColor, FLineColor, plat::Color)
-QV_MARKING_SETTER(TQzLineField, SetLineClipped, FLineClipped, bool)
+void TQzLineField::SetmuLineWidth(int32_t v) { setMarked(FmuLineWidth, v); }
+void TQzLineField::SetmuLineLength(int32_t v) { setMarked(FmuLineLength, v); }
+void TQzLineField::SetLineColor(plat::Color v) { setMarked(FLineColor, v); }
+void TQzLineField::SetLineClipped(bool v) { setMarked(FLineClipped, v); }
 // Reading a file marks nothing here either (changed() skips loading).
-QV_MARKING_SETTER(TQzLineField, SetStyle, FStyle, plat::PenStyle)
-
-#undef QV_MARKING_SETTER
+void TQzLineField::SetStyle(plat::PenStyle v) { setMarked(FStyle, v); }
 
 void TQzLineField::RederiveRect()
 {

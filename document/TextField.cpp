@@ -231,31 +231,16 @@ void TQzTextField::SetGivenSize(int32_t n)
             sym->SetSize(n);
 }
 
-#define QV_TEXT_SETTER(Setter, Field, Type) \
-    void TQzTextField::Setter(Type v)       \
-    {                                       \
-        if (v != Field) {                   \
-            Field = v;                      \
-            changed();                      \
-        }                                   \
-    }
-
-QV_TEXT_SETTER(SetClipped, FClipped, bool)
-QV_TEXT_SETTER(SetBorder, FBorder, bool)
-QV_TEXT_SETTER(SetbgTransparent, FbgTransparent, bool)
-QV_TEXT_SETTER(SetBGColor, FBGColor, plat::Color)
-QV_TEXT_SETTER(SetFixedText, FFixedText, const QString&)
-QV_TEXT_SETTER(SetMAXValue, FMAXValue, int32_t)
-
-#undef QV_TEXT_SETTER
+void TQzTextField::SetClipped(bool v) { setMarked(FClipped, v); }
+void TQzTextField::SetBorder(bool v) { setMarked(FBorder, v); }
+void TQzTextField::SetbgTransparent(bool v) { setMarked(FbgTransparent, v); }
+void TQzTextField::SetBGColor(plat::Color v) { setMarked(FBGColor, v); }
+void TQzTextField::SetFixedText(const QString& v) { setMarked(FFixedText, v); }
+void TQzTextField::SetMAXValue(int32_t v) { setMarked(FMAXValue, v); }
 
 void TQzTextField::SetCharRotation(int32_t v)
 {
-    v %= 360;
-    if (v != FCharRotation) {
-        FCharRotation = v;
-        changed();
-    }
+    setMarked(FCharRotation, v % 360);
 }
 
 void TQzTextField::SetAlignment(const QString& v)
@@ -267,10 +252,7 @@ void TQzTextField::SetAlignment(const QString& v)
         text = QStringLiteral("Left");
     else if (text.startsWith(QLatin1Char('r')))
         text = QStringLiteral("Right");
-    if (text != FAlignment) {
-        FAlignment = text;
-        changed();
-    }
+    setMarked(FAlignment, text);
 }
 
 int TQzTextField::getAutoSizeFont() const { return StretchToBorder ? 2 : (FFitMe ? 0 : 1); }
@@ -691,21 +673,29 @@ bool TQzTextField::RenderLayout(const TRenderList& list)
                     y = startY;
                 x += width;
             } else {
-                // Turned characters: the text turns about the centre of its
-                // upright box at the cursor.
+                // Turned characters take the box of the turned text: it grows
+                // the line height and advances the cursor, and the text turns
+                // about the centre of that box.
                 const QString& text = e.Text;
                 const plat::Size ext = GetTextExtentABC(c, text);
-                T = std::max(T, ext.cy);
+                const double a = FCharRotation * std::numbers::pi / 180.0;
+                const double ca = std::cos(a), sa = std::sin(a);
+                const int w = roundInt(std::abs(ext.cx * ca) + std::abs(ext.cy * sa));
+                const int h = roundInt(std::abs(ext.cx * sa) + std::abs(ext.cy * ca));
+                T = std::max(T, h);
+                if (!turned && !(drawing && whole))
+                    y = (T - h) / 2;
                 if (drawing) {
-                    const double a = FCharRotation * std::numbers::pi / 180.0;
+                    // Counter-clockwise on the device, as the escapement turns.
                     const double dx = -ext.cx / 2.0, dy = -ext.cy / 2.0;
-                    const int sx = std::max(0, roundInt(x + ext.cx / 2.0 + dx * std::cos(a) + dy * std::sin(a)));
-                    const int sy = std::max(0, roundInt(y + ext.cy / 2.0 - dx * std::sin(a) + dy * std::cos(a)));
+                    const int sx = std::max(0, roundInt(x + w / 2.0 + dx * ca + dy * sa));
+                    const int sy = std::max(0, roundInt(y + h / 2.0 - dx * sa + dy * ca));
                     c.font.Escapement = FCharRotation * 10;
                     c.TextOut(sx, sy, text);
                     c.font.Escapement = 0;
+                    y = startY;
                 }
-                x += ext.cx;
+                x += w;
             }
         }
         return x;

@@ -150,6 +150,16 @@ protected:
         bmp.Canvas().FillRect({0, 0, size, size});
         job.GraphicPool->AddNamedImage(name, bmp);
     }
+    // A counter of a text wheel and, after it, a picture wheel: the picture
+    // leads its render list.
+    void pictureCounter(const QString& name, const QString& digits, const QString& picture)
+    {
+        TCounter* c = job.CounterSet->MakeNewCounter(name);
+        c->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(digits);
+        TPicObject pic;
+        pic.SetFileName(picture);
+        c->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
+    }
 
     TJobSet job{nullptr};
     TLabelDefinition* def = nullptr;
@@ -424,6 +434,52 @@ TEST_F(FieldClassTest, LegacyShapeAndLineGeometry)
     }
 }
 
+// Legacy lines and shapes draw on the canvas; a hidden line is drawn in
+// white, and without ShowLines the shape draws nothing.
+TEST_F(FieldClassTest, LegacyLinesAndShapesDrawOnTheCanvas)
+{
+    TPrnRec& pr = PrnRec();
+    pr.ScaleX = pr.ScaleY = 0.01;
+    auto* line = dynamic_cast<TQzLineField*>(def->MakeLineField(5000, 10000, 20000, 0, QString()));
+    auto* shape = dynamic_cast<TQzShapeField*>(def->MakeShapeField(5000, 20000, 20000, 10000, QString()));
+    ASSERT_TRUE(line && shape);
+    line->SetLineColor(plat::clRed);
+    shape->SetShapeColor(plat::clRed);
+    shape->SetShapeElipse(false);
+    const struct {
+        const char* name;
+        bool showLines;
+        int maxY;
+        bool lineRed, lineWhite, shapeRed;
+    } cases[] = {{"shown", true, 0, true, false, true},
+                 {"lines off", false, 0, false, true, false},
+                 {"below the last page", true, 1, false, true, true}};
+    for (const auto& c : cases) {
+        image.fill(Qt::gray);
+        pr.ShowLines = c.showLines;
+        pr.MaxY = c.maxY;
+        pr.Y1 = 1000;
+        pr.PageNumber = pr.LastPage = 0;
+        line->Print();
+        shape->Print();
+        canvas.End();
+        const QImage lineRow = image.copy(0, 110, 400, 1), shapeArea = image.copy(0, 200, 400, 110);
+        EXPECT_EQ(!boxOf(lineRow, isRed).empty(), c.lineRed) << c.name;
+        EXPECT_EQ(!boxOf(lineRow, [](QRgb p) { return p == qRgb(255, 255, 255); }).empty(), c.lineWhite) << c.name;
+        EXPECT_EQ(!boxOf(shapeArea, isRed).empty(), c.shapeRed) << c.name;
+    }
+    // The line runs through the centre of its rectangle, 100 px long.
+    pr.ShowLines = true;
+    pr.MaxY = 0;
+    image.fill(Qt::gray);
+    line->Print();
+    canvas.End();
+    const Box b = boxOf(image, isRed);
+    EXPECT_NEAR(b.left, 100, 2);
+    EXPECT_NEAR(b.right, 200, 2);
+    EXPECT_NEAR((b.top + b.bottom) / 2, 110, 1);
+}
+
 TEST_F(FieldClassTest, ShapeValuesAndTheirJson)
 {
     TQzStarField star(nullptr);
@@ -479,6 +535,32 @@ TEST_F(FieldClassTest, ShapeValuesAndTheirJson)
     EXPECT_DOUBLE_EQ(painter.lastShape.Factor, 2.0);
 }
 
+TEST_F(FieldClassTest, FieldClassesAreFoundByNameAndSizesReachTheSymbol)
+{
+    for (const char* name : {"TQzBaseField", "TQzTextField", "TQzBarCodeField", "TQzGraphicField", "TQzShapeField",
+                             "TQzLineField", "TQzRectangleField", "TQzEllipseField", "TQzTriangleField",
+                             "TQzPolygonField", "TQzArrowField", "TQzStarField", "TQzDividerField", "TQzLineFieldEx",
+                             "TQzGridField", "TQzThunderboltField", "TQzElectricGroundField", "tqztextbox"}) {
+        const plat::ClassInfo* c = plat::FindClass(QString::fromLatin1(name));
+        EXPECT_TRUE(c && c->canCreate()) << name;
+    }
+    EXPECT_EQ(plat::FindClass(QStringLiteral("TQzBaseShapeField")), nullptr);
+
+    // The size in use reaches the counter's symbol: the fitted one while
+    // fitting, the given one otherwise.
+    TQzTextField* f = text(QStringLiteral("Mix"));
+    TSymObject* sym = f->getSymbol();
+    ASSERT_TRUE(sym);
+    f->SetFitSize(33);
+    EXPECT_EQ(sym->Size(), 33);
+    f->SetGivenSize(12);
+    EXPECT_EQ(sym->Size(), 33);
+    f->SetFitMe(false);
+    f->SetGivenSize(12);
+    EXPECT_EQ(sym->Size(), 12);
+    EXPECT_EQ(f->GetFitSize(), f->GetFont().Size()); // no font of its own: the font's size
+}
+
 TEST_F(FieldClassTest, FieldsDescribeThemselves)
 {
     TQzBaseField* t = text();
@@ -514,15 +596,8 @@ TEST_F(FieldClassTest, PictureFieldsNameTheirPicture)
 TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
 {
     poolPicture(QStringLiteral("Logo"), 40);
-    TCounter* c = job.CounterSet->MakeNewCounter(QStringLiteral("Pic"));
-    c->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(QStringLiteral("808"));
-    TPicObject pic;
-    pic.SetFileName(QStringLiteral("Logo"));
-    c->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
-    TCounter* missing = job.CounterSet->MakeNewCounter(QStringLiteral("Missing"));
-    missing->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(QStringLiteral("808"));
-    pic.SetFileName(QStringLiteral("NoSuchPicture"));
-    missing->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
+    pictureCounter(QStringLiteral("Pic"), QStringLiteral("808"), QStringLiteral("Logo"));
+    pictureCounter(QStringLiteral("Missing"), QStringLiteral("808"), QStringLiteral("NoSuchPicture"));
 
     TPrnRec& pr = PrnRec();
     pr.DPI = 254;
@@ -535,12 +610,13 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
     const struct {
         const char* name;
         const char* counter;
-        int rotation;
+        int rotation, charRotation;
         int32_t width, height;
         bool red;
-    } cases[] = {{"picture-led", "Pic", 0, 30000, 10000, true},
-                 {"picture-led-turned", "Pic", 90, 10000, 30000, true},
-                 {"picture-missing", "Missing", 0, 30000, 10000, false}};
+    } cases[] = {{"picture-led", "Pic", 0, 0, 30000, 10000, true},
+                 {"picture-led-turned", "Pic", 90, 0, 10000, 30000, true},
+                 {"picture-led-characters-turned", "Pic", 0, 90, 30000, 13000, true},
+                 {"picture-missing", "Missing", 0, 0, 30000, 10000, false}};
     for (const auto& cs : cases) {
         image.fill(Qt::white);
         TQzTextField* f = text(QString::fromLatin1(cs.counter));
@@ -549,6 +625,7 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
         f->SetmuWidth(cs.width);
         f->SetmuHeight(cs.height);
         f->SetRotation(cs.rotation);
+        f->SetCharRotation(cs.charRotation);
         f->SetFitMe(false);
         f->SetFont(&font);
         f->SetAlignment(QStringLiteral("Left"));
@@ -565,6 +642,8 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
         EXPECT_TRUE(field.contains(QRect(QPoint(dark.left, dark.top), QPoint(dark.right, dark.bottom)))) << cs.name;
         if (!cs.red)
             continue;
+        if (cs.charRotation != 0)
+            continue;
         if (cs.rotation == 0)
             EXPECT_LE(red.right, dark.left) << cs.name;
         else
@@ -575,11 +654,7 @@ TEST_F(FieldClassTest, ATextLedByAPictureDrawsThroughItsLayout)
 TEST_F(FieldClassTest, DigitColoursPaintEachDigit)
 {
     poolPicture(QStringLiteral("Logo"), 10);
-    TCounter* c = job.CounterSet->MakeNewCounter(QStringLiteral("Pic"));
-    c->MakeNewWheel(QStringLiteral("Digits"))->SetCommaText(QStringLiteral("45"));
-    TPicObject pic;
-    pic.SetFileName(QStringLiteral("Logo"));
-    c->MakeNewWheel(QStringLiteral("Picture"))->SetImgObj(&pic);
+    pictureCounter(QStringLiteral("Pic"), QStringLiteral("45"), QStringLiteral("Logo"));
     job.JobInfo->FColourCoded = true;
     job.JobInfo->FColourType = 0;
     PrnRec().DPI = 254;
@@ -597,6 +672,19 @@ TEST_F(FieldClassTest, DigitColoursPaintEachDigit)
     EXPECT_EQ(four.Background, plat::Color(0x17FFFF));
     EXPECT_FALSE(boxOf(image, [&](QRgb p) { return p == colour(four.Background); }).empty());
     EXPECT_FALSE(boxOf(image, [&](QRgb p) { return p == colour(five.Background); }).empty());
+
+    // Whole-text colours fill the field and draw the text in the foreground.
+    job.JobInfo->FColourType = 1;
+    job.JobInfo->FColourBG = plat::clBlue;
+    job.JobInfo->FColourFG = plat::clYellow;
+    image.fill(Qt::white);
+    f->Print();
+    canvas.End();
+    image.save(QDir(qvdoc::ShotsDir()).filePath(QStringLiteral("field-whole-text-colours.png")));
+    const Box blue = boxOf(image, [](QRgb p) { return p == qRgb(0, 0, 255); });
+    const QRect field(f->PX1, f->PY1, f->PX2 - f->PX1, f->PY2 - f->PY1);
+    EXPECT_EQ(QRect(QPoint(blue.left, blue.top), QPoint(blue.right, blue.bottom)), field);
+    EXPECT_FALSE(boxOf(image, [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60; }).empty());
 }
 
 } // namespace
