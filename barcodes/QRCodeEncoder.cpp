@@ -1,7 +1,6 @@
 #include "barcodes/QRCodeEncoder.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -85,30 +84,44 @@ TGenericGFPoly TGenericGFPoly::Multiply(const TGenericGFPoly& other) const
     return TGenericGFPoly(*m_field, std::move(product));
 }
 
-const std::vector<uint8_t>& TReedSolomonEncoder::Generator(int degree) const
+namespace {
+
+// Generators (x - a^base)...(x - a^(base+degree-1)), highest first.
+std::vector<std::vector<uint8_t>> BuildGenerators(const TGenericGF& field, int maxDegree)
 {
-    // Generators (x - a^base)...(x - a^(base+degree-1)), highest first, built once.
-    static std::mutex lock;
-    static std::vector<std::vector<uint8_t>> cache[2];
-    const int slot = (&m_field == &TGenericGF::QRCodeField256()) ? 0 : 1;
-    std::lock_guard<std::mutex> guard(lock);
-    auto& gens = cache[slot];
-    if (slot == 1)
-        gens.clear(); // foreign fields are not cached
-    if (gens.empty())
-        gens.push_back({1});
-    while (int(gens.size()) <= degree) {
+    std::vector<std::vector<uint8_t>> gens{{1}};
+    while (int(gens.size()) <= maxDegree) {
         const int d = int(gens.size());
-        TGenericGFPoly prev(m_field, gens.back());
-        TGenericGFPoly next = prev.Multiply(TGenericGFPoly(m_field, {1, m_field.Exp(d - 1 + m_field.GeneratorBase())}));
-        gens.push_back(next.Coefficients());
+        TGenericGFPoly prev(field, gens.back());
+        gens.push_back(prev.Multiply(TGenericGFPoly(field, {1, field.Exp(d - 1 + field.GeneratorBase())})).Coefficients());
     }
-    return gens[degree];
+    return gens;
+}
+
+// Every degree a QR or Micro QR block uses, built once and never changed
+// afterwards, so threads share it without a lock.
+constexpr int MaxQRGeneratorDegree = 68;
+
+const std::vector<std::vector<uint8_t>>& QRGenerators()
+{
+    static const std::vector<std::vector<uint8_t>> gens = BuildGenerators(TGenericGF::QRCodeField256(), MaxQRGeneratorDegree);
+    return gens;
+}
+
+} // namespace
+
+std::vector<uint8_t> TReedSolomonEncoder::Generator(int degree) const
+{
+    if (&m_field == &TGenericGF::QRCodeField256() && degree <= MaxQRGeneratorDegree)
+        return QRGenerators()[size_t(degree)];
+    return BuildGenerators(m_field, degree)[size_t(degree)]; // other fields are not cached
 }
 
 void TReedSolomonEncoder::Encode(const uint8_t* data, int dataLen, uint8_t* ecOut, int ecLen) const
 {
-    const std::vector<uint8_t>& gen = Generator(ecLen); // gen[0] == 1
+    if (ecLen <= 0 || ecLen > 255)
+        return;
+    const std::vector<uint8_t> gen = Generator(ecLen); // gen[0] == 1
     int genLog[256];
     for (int i = 1; i <= ecLen; ++i)
         genLog[i] = gen[i] ? m_field.Log(gen[i]) : -1;

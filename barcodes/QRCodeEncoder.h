@@ -62,7 +62,8 @@ public:
     explicit TReedSolomonEncoder(const TGenericGF& field) : m_field(field) {}
     // Error correction codewords of `data`, highest coefficient first.
     void Encode(const uint8_t* data, int dataLen, uint8_t* ecOut, int ecLen) const;
-    const std::vector<uint8_t>& Generator(int degree) const;
+    // A copy: the shared table is immutable and other fields build theirs per call.
+    std::vector<uint8_t> Generator(int degree) const;
 
 private:
     const TGenericGF& m_field;

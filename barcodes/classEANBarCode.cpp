@@ -4,7 +4,6 @@
 #include <QImage>
 #include <algorithm>
 
-#include "platform/gdi/FontCache.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 
@@ -272,25 +271,19 @@ plat::Rect TEANPainter::Render(plat::Canvas& Canvas, const plat::Rect& aRect, co
             digits(x0 + 3 * M, 7 * M, 4);
             digits(x0 + 36 * M, 7 * M, 4);
         }
-        // Each digit's cell lies in a light area filled just now; opaque
-        // digits would fill it again. Drawn transparent instead where that
-        // gives the same pixels: every cell inside its area and no digit
-        // reaching into a later one's cell (which the fill would clear).
+        // Each digit's cell lies in a light area filled just now (on a row
+        // image: the bars left the rest light); the canvas decides whether
+        // the digits' own fills can go.
         const QStringView shown = QStringView(fPlainText).first(count);
-        bool prefilled = asRow;
-        if (prefilled) {
-            const plat::CachedFont& cf = plat::CachedFontFor(Canvas.font, Canvas.Device(), Canvas.TextCharacterExtra());
-            prefilled = cf.IsSimple(shown);
-            for (int i = 0; prefilled && i < count; ++i) {
-                const int w = advance[shown[i].unicode() - '0'];
-                prefilled = xs[i] >= areaLeft[i] && xs[i] + w <= areaRight[i];
-                const QRect ink = cf.InkBounds(shown[i]).translated(xs[i], ty + cf.Ascent());
-                for (int k = i + 1; prefilled && k < count && !ink.isEmpty(); ++k)
-                    prefilled = !ink.intersects(QRect(xs[k], ty, advance[shown[k].unicode() - '0'], dh));
-            }
+        Canvas.brush = {fWhite, plat::bsSolid};
+        if (asRow) {
+            plat::Rect areas[13];
+            for (int i = 0; i < count; ++i) areas[i] = {areaLeft[i], ty, areaRight[i], R.Bottom};
+            Canvas.TextOutEachOverFilled(std::span<const int>(xs, size_t(count)), ty, shown,
+                                         std::span<const plat::Rect>(areas, size_t(count)));
+        } else {
+            Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, shown);
         }
-        Canvas.brush = {fWhite, prefilled ? plat::bsClear : plat::bsSolid};
-        Canvas.TextOutEach(std::span<const int>(xs, size_t(count)), ty, shown);
     }
 
     if (!fErrorMessage.isEmpty()) {

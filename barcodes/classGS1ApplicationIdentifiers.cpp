@@ -1,6 +1,8 @@
 #include "barcodes/classGS1ApplicationIdentifiers.h"
 
 #include <QFile>
+#include <memory>
+#include <mutex>
 
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
@@ -133,12 +135,13 @@ template <typename T> T parsed(const QString& text) {
 } // namespace
 
 // Qt resources of a static library are registered by hand.
+static int registerGS1Resources() {
+    Q_INIT_RESOURCE(barcodes);
+    return 0;
+}
+
 static void initGS1Resources() {
-    static bool done = false;
-    if (!done) {
-        Q_INIT_RESOURCE(barcodes);
-        done = true;
-    }
+    [[maybe_unused]] static const int once = registerGS1Resources();
 }
 
 plat::JsonObject TGS1ApplicationIdentifier::toJsonObject() const {
@@ -270,9 +273,28 @@ QString TGS1ApplicationIdentifier::toSummary() const {
 
 // ---------------------------------------------------------------------------
 
-std::vector<TGS1ApplicationIdentifier>& TGS1Lookup::items() {
-    static std::vector<TGS1ApplicationIdentifier> list;
-    return list;
+namespace {
+
+// The table is immutable once built: a load or reload builds a new one and
+// swaps it in under the lock, and readers keep the snapshot they took, so a
+// reload on one thread never changes a table another thread is reading.
+using TAITable = std::vector<TGS1ApplicationIdentifier>;
+std::mutex g_aiTableLock;
+std::shared_ptr<const TAITable>& aiTableSlot() {
+    static std::shared_ptr<const TAITable> table = std::make_shared<const TAITable>();
+    return table;
+}
+
+void setAITable(std::shared_ptr<const TAITable> t) {
+    std::lock_guard<std::mutex> guard(g_aiTableLock);
+    aiTableSlot() = std::move(t);
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<TGS1ApplicationIdentifier>> TGS1Lookup::Table() {
+    std::lock_guard<std::mutex> guard(g_aiTableLock);
+    return aiTableSlot();
 }
 
 QString TGS1Lookup::BuiltInJson() {
@@ -283,40 +305,40 @@ QString TGS1Lookup::BuiltInJson() {
 }
 
 void TGS1Lookup::FromJson(const QString& js, bool Reload) {
-    auto& list = items();
-    if (Reload) list.clear();
-    if (!list.empty()) return;
+    if (!Reload && !Table()->empty()) return;
     const JsonArray arr = parsed<JsonArray>(js.isEmpty() ? BuiltInJson() : js);
-    std::vector<TGS1ApplicationIdentifier> loaded;
-    loaded.reserve(size_t(arr.count()));
-    for (const JsonValue& v : arr) loaded.push_back(readCompact(v));
-    list = std::move(loaded);
+    auto loaded = std::make_shared<TAITable>();
+    loaded->reserve(size_t(arr.count()));
+    for (const JsonValue& v : arr) loaded->push_back(readCompact(v));
+    std::lock_guard<std::mutex> guard(g_aiTableLock);
+    if (Reload || aiTableSlot()->empty()) aiTableSlot() = std::move(loaded);
 }
 
 void TGS1Lookup::EnsureLoaded() {
-    if (items().empty()) FromJson();
+    if (Table()->empty()) FromJson();
 }
 
-void TGS1Lookup::Clear() { items().clear(); }
+void TGS1Lookup::Clear() { setAITable(std::make_shared<const TAITable>()); }
 
-int TGS1Lookup::Count() { return int(items().size()); }
+int TGS1Lookup::Count() { return int(Table()->size()); }
 
 TGS1ApplicationIdentifier TGS1Lookup::GetItem(int index) {
-    const auto& list = items();
-    if (index < 0 || index >= int(list.size()))
+    const auto list = Table();
+    if (index < 0 || index >= int(list->size()))
         throw plat::Exception(QStringLiteral("GS1 Application Identifier index out of range (%1)").arg(index));
-    return list[size_t(index)];
+    return (*list)[size_t(index)];
 }
 
 TGS1ApplicationIdentifier TGS1Lookup::GetAI(const QString& Code) {
     EnsureLoaded();
-    for (const auto& a : items())
+    const auto list = Table();
+    for (const auto& a : *list)
         if (a.AI.compare(Code, Qt::CaseInsensitive) == 0) return a;
     return TGS1ApplicationIdentifier();
 }
 
 QString TGS1Lookup::ToJson() {
     JsonArray arr;
-    for (const auto& a : items()) arr.add(a.toJsonObject());
+    for (const auto& a : *Table()) arr.add(a.toJsonObject());
     return arr.toJsonString();
 }

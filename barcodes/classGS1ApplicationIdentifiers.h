@@ -3,6 +3,7 @@
 // built-in compact JSON table or from GS1 syntax-dictionary JSON.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -79,6 +80,7 @@ public:
     // The whole table as compact JSON text.
     static QString ToJson();
 
-private:
-    static std::vector<TGS1ApplicationIdentifier>& items();
+    // The current table; it stays valid and unchanged for the holder while
+    // another thread reloads or clears.
+    static std::shared_ptr<const std::vector<TGS1ApplicationIdentifier>> Table();
 };

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <QHash>
+#include <mutex>
 
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
@@ -31,8 +32,13 @@ const QStringList kPhrases{"passed",
                            "appears more than once in the GS1 dataset"};
 
 // Compiled AI patterns, anchored at both ends so the whole value must match.
+// Render threads share the cache: look-ups and inserts under one lock. A
+// compiled pattern is never changed nor freed, and each match has its own
+// match data, so matching needs no lock.
 pcre2_code* compiled(const QString& pattern) {
+    static std::mutex lock;
     static QHash<QString, pcre2_code*> cache;
+    std::lock_guard<std::mutex> guard(lock);
     auto it = cache.find(pattern);
     if (it != cache.end()) return it.value();
     const QByteArray u = pattern.toUtf8();

@@ -744,12 +744,9 @@ void TDesignBox::LoadFromJson(const plat::JsonObject& json)
 
 void TDesignBox::LoadFromJson(const QString& jsonText)
 {
-    plat::JsonValue v;
-    try {
-        v = plat::JsonValue::parse(jsonText);
-    } catch (const plat::EJsonError&) {
+    if (jsonText.trimmed().isEmpty())
         return;
-    }
+    const plat::JsonValue v = dbjson::parseDesignText(jsonText);
     if (const plat::JsonObject* o = v.toObject())
         LoadFromJson(*o);
 }
@@ -784,12 +781,9 @@ TDesignBoxItemArray TDesignBox::LoadItems(const plat::JsonObject& json, float xO
 
 TDesignBoxItemArray TDesignBox::LoadItems(const QString& jsonText, float xOffsetMM, float yOffsetMM)
 {
-    plat::JsonValue v;
-    try {
-        v = plat::JsonValue::parse(jsonText);
-    } catch (const plat::EJsonError&) {
+    if (jsonText.trimmed().isEmpty())
         return {};
-    }
+    const plat::JsonValue v = dbjson::parseDesignText(jsonText);
     if (const plat::JsonObject* o = v.toObject())
         return LoadItems(*o, xOffsetMM, yOffsetMM);
     return {};
@@ -808,9 +802,9 @@ bool TDesignBox::getPageInfo(const QString& jsonText, int32_t& w, int32_t& h)
 {
     plat::JsonValue v;
     try {
-        v = plat::JsonValue::parse(jsonText);
-    } catch (const plat::EJsonError&) {
-        return false;
+        v = dbjson::parseDesignText(jsonText);
+    } catch (const plat::Exception&) {
+        return false; // the answer says so
     }
     return getPageInfo(v.toObject(), w, h);
 }

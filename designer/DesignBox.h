@@ -276,7 +276,8 @@ public:
     // Loads into a fresh document and takes it over only when the whole load
     // succeeded; a failure throws and leaves this document and its events untouched.
     void LoadFromJson(const plat::JsonObject& json);
-    // Text that is not a JSON object is ignored.
+    // Text that does not parse throws plat::Exception and the document stays;
+    // blank text and JSON that is not an object are ignored.
     void LoadFromJson(const QString& jsonText);
     // UTF-8, or Windows-1252 for older documents that are not valid UTF-8.
     void LoadFromStream(QIODevice& stream);

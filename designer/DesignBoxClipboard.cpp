@@ -1,4 +1,5 @@
 #include "designer/DesignBox.h"
+#include "designer/DesignBoxJson.h"
 
 #include "designer/DesignBoxCanvas.h"
 #include "designer/DesignBoxPicture.h"
@@ -137,10 +138,11 @@ bool TDesignBox::Paste()
         if (json.isEmpty())
             continue;
         try {
-            parsed = plat::JsonValue::parse(json);
+            parsed = dbjson::parseDesignText(json);
             isJson = true;
             break;
-        } catch (const plat::EJsonError&) {
+        } catch (const plat::Exception&) {
+            // not items: the next candidate, else pasted as text
         }
     }
 

@@ -641,10 +641,10 @@ void TDesignBoxBaseItem::SaveToJson(plat::JsonObject& json) const
 void TDesignBoxBaseItem::LoadFromJson(const plat::JsonObject& json)
 {
     const auto T = Mode::Tolerant;
-    dbjson::readInt(json, QStringLiteral("xMu"), FPosition.x, T);
-    dbjson::readInt(json, QStringLiteral("yMu"), FPosition.y, T);
-    dbjson::readInt(json, QStringLiteral("widthMu"), FWidth, T);
-    dbjson::readInt(json, QStringLiteral("heightMu"), FHeight, T);
+    dbjson::readMu(json, QStringLiteral("xMu"), FPosition.x, T);
+    dbjson::readMu(json, QStringLiteral("yMu"), FPosition.y, T);
+    dbjson::readMu(json, QStringLiteral("widthMu"), FWidth, T);
+    dbjson::readMu(json, QStringLiteral("heightMu"), FHeight, T);
     fOptions.Clear();
     dbjson::readSet(json, QStringLiteral("options"), fOptions, T);
     dbjson::readBool(json, QStringLiteral("visible"), fVisible, T);
@@ -657,9 +657,9 @@ void TDesignBoxBaseItem::LoadFromJson(const plat::JsonObject& json)
         fLockAspect = flag;
     else if (dbjson::readBool(json, QStringLiteral("lockAspect"), flag, T))
         fLockAspect = flag;
-    if (!dbjson::readInt(json, QStringLiteral("originalWidth"), fOriginalSize.cx, T))
+    if (!dbjson::readMu(json, QStringLiteral("originalWidth"), fOriginalSize.cx, T))
         fOriginalSize.cx = FWidth;
-    if (!dbjson::readInt(json, QStringLiteral("originalHeight"), fOriginalSize.cy, T))
+    if (!dbjson::readMu(json, QStringLiteral("originalHeight"), fOriginalSize.cy, T))
         fOriginalSize.cy = FHeight;
     if (!dbjson::readSet(json, QStringLiteral("selectionEdges"), fSelectionEdges, T))
         fSelectionEdges = AllDesignEdges;

@@ -2,6 +2,7 @@
 
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxRegistry.h"
+#include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
@@ -395,12 +396,9 @@ void TDesignBoxBaseItemList::LoadFromJson(const plat::JsonObject& json)
 
 void TDesignBoxBaseItemList::LoadFromJson(const QString& jsonText)
 {
-    plat::JsonValue v;
-    try {
-        v = plat::JsonValue::parse(jsonText);
-    } catch (const plat::EJsonError&) {
+    if (jsonText.trimmed().isEmpty())
         return;
-    }
+    const plat::JsonValue v = dbjson::parseDesignText(jsonText);
     if (const plat::JsonObject* o = v.toObject())
         LoadFromJson(*o);
     else if (const plat::JsonArray* a = v.toArray())
@@ -415,8 +413,8 @@ TDesignBoxItemArray TDesignBoxBaseItemList::LoadFromFile(const QString& fileName
     const QString text = TDesignBox::DecodeDocumentText(f.readAll());
     plat::JsonValue v;
     try {
-        v = plat::JsonValue::parse(text);
-    } catch (const plat::EJsonError& e) {
+        v = dbjson::parseDesignText(text);
+    } catch (const plat::Exception& e) {
         throw plat::Exception(QStringLiteral("\"%1\" is not a design document: %2").arg(fileName, e.Message()));
     }
     const plat::JsonObject* o = v.toObject();

@@ -82,7 +82,9 @@ public:
 
     // Replaces all items by those of the object's "items" array.
     void LoadFromJson(const plat::JsonObject& json);
-    // An object replaces the items, an array adds to them, other text is ignored.
+    // An object replaces the items, an array adds to them, other JSON and
+    // blank text are ignored; text that does not parse throws plat::Exception
+    // before any item is touched.
     void LoadFromJson(const QString& jsonText);
     // Creates one item per element; throws plat::Exception for an element that
     // is not an object with "obj" (items made so far stay).

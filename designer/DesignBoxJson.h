@@ -64,6 +64,30 @@ inline bool readInt(const plat::JsonObject& o, const QString& key, int32_t& out,
     return true;
 }
 
+// Lengths in Mu (1/1000 mm) are held to a physical range, so that sums such
+// as x + width stay far inside 32 bits whatever a crafted file holds.
+constexpr int32_t MaxLengthMu = 10'000'000; // 10 m
+
+inline bool readMu(const plat::JsonObject& o, const QString& key, int32_t& out, Mode m = Mode::Strict)
+{
+    int64_t v = 0;
+    if (!readInt64(o, key, v, m))
+        return false;
+    out = static_cast<int32_t>(std::clamp<int64_t>(v, -MaxLengthMu, MaxLengthMu));
+    return true;
+}
+
+// The one parse of design text (documents, item lists, the clipboard): a
+// parse error reaches the caller as plat::Exception naming where it failed.
+inline plat::JsonValue parseDesignText(const QString& text)
+{
+    try {
+        return plat::JsonValue::parse(text);
+    } catch (const plat::EJsonError& e) {
+        throw plat::Exception(QStringLiteral("The design text is not valid JSON: %1").arg(e.Message()));
+    }
+}
+
 inline bool readDouble(const plat::JsonObject& o, const QString& key, double& out, Mode m = Mode::Strict)
 {
     const plat::JsonValue* v = o.find(key);

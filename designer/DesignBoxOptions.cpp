@@ -456,7 +456,7 @@ void TDesignBoxGuide::SaveToJson(plat::JsonObject& json) const
 
 void TDesignBoxGuide::LoadFromJson(const plat::JsonObject& json)
 {
-    dbjson::readInt(json, QStringLiteral("positionMu"), fPositionMu);
+    dbjson::readMu(json, QStringLiteral("positionMu"), fPositionMu);
     dbjson::readColor(json, QStringLiteral("lineColour"), LineColour);
     if (dbjson::readInt(json, QStringLiteral("lineWidthPx"), LineWidthPX))
         LineWidthPX = std::clamp(LineWidthPX, 0, 100);
@@ -601,7 +601,7 @@ void TDesignBoxAlignGuideOptions::LoadFromJson(const plat::JsonObject& json)
     dbjson::readEnum(*o, QStringLiteral("style"), Style);
     if (dbjson::readInt(*o, QStringLiteral("widthPx"), WidthPx))
         WidthPx = std::clamp(WidthPx, 0, 100);
-    if (dbjson::readInt(*o, QStringLiteral("thresholdMu"), ThresholdMu))
+    if (dbjson::readMu(*o, QStringLiteral("thresholdMu"), ThresholdMu))
         ThresholdMu = std::max(ThresholdMu, 0);
     dbjson::readBool(*o, QStringLiteral("permalign"), Permalign);
 }
@@ -726,10 +726,10 @@ void TDesignBoxBackgroundOptions::LoadFromJson(const plat::JsonObject& o)
     dbjson::readString(o, QStringLiteral("filename"), FFileName);
     if (dbjson::readEnum(o, QStringLiteral("position"), FPosition) && FDesignBox)
         FDesignBox->CanvasState().BackgroundPos = FPosition;
-    dbjson::readInt(o, QStringLiteral("leftMu"), fPosMu.x);
-    dbjson::readInt(o, QStringLiteral("topMu"), fPosMu.y);
-    dbjson::readInt(o, QStringLiteral("widthMu"), fSizeMu.cx);
-    dbjson::readInt(o, QStringLiteral("heightMu"), fSizeMu.cy);
+    dbjson::readMu(o, QStringLiteral("leftMu"), fPosMu.x);
+    dbjson::readMu(o, QStringLiteral("topMu"), fPosMu.y);
+    dbjson::readMu(o, QStringLiteral("widthMu"), fSizeMu.cx);
+    dbjson::readMu(o, QStringLiteral("heightMu"), fSizeMu.cy);
     pushGeometry();
     if (FDesignBox) {
         QString data;

@@ -2,72 +2,42 @@
 
 #include "designer/DesignBoxItem.h"
 
-#include <QHash>
-#include <mutex>
+#include "platform/vcl/NameTable.h"
 
 namespace {
-struct Entry {
-    QString name;
-    TDesignBoxItemFactory factory;
-};
-
-struct Registry {
-    std::mutex lock;
-    QHash<QString, Entry> byLowerName;
-    QStringList order;
-};
-
-Registry& registry()
+// The same kind of table as the class registry of platform/vcl.
+plat::NameTable<TDesignBoxItemFactory>& registry()
 {
-    static Registry r;
+    static plat::NameTable<TDesignBoxItemFactory> r;
     return r;
 }
 } // namespace
 
 void RegisterDesignItemClass(const QString& className, TDesignBoxItemFactory factory)
 {
-    auto& r = registry();
-    std::lock_guard g(r.lock);
-    const QString key = className.toLower();
-    if (!r.byLowerName.contains(key))
-        r.order << className;
-    r.byLowerName.insert(key, Entry{className, std::move(factory)});
+    registry().insertOrReplace(className, std::move(factory));
 }
 
 bool IsDesignItemClassRegistered(const QString& className)
 {
-    auto& r = registry();
-    std::lock_guard g(r.lock);
-    return r.byLowerName.contains(className.toLower());
+    return registry().contains(className);
 }
 
 QString RegisteredDesignItemClassName(const QString& className)
 {
-    auto& r = registry();
-    std::lock_guard g(r.lock);
-    auto it = r.byLowerName.constFind(className.toLower());
-    return it == r.byLowerName.constEnd() ? QString() : it->name;
+    const auto entry = registry().find(className);
+    return entry ? entry->name : QString();
 }
 
 TDesignBoxBaseItem* CreateDesignItem(const QString& className, TDesignBox* box)
 {
-    TDesignBoxItemFactory f;
-    {
-        auto& r = registry();
-        std::lock_guard g(r.lock);
-        auto it = r.byLowerName.constFind(className.toLower());
-        if (it == r.byLowerName.constEnd())
-            return nullptr;
-        f = it->factory;
-    }
-    return f(box);
+    const auto entry = registry().find(className);
+    return entry ? entry->value(box) : nullptr;
 }
 
 QStringList RegisteredDesignItemClasses()
 {
-    auto& r = registry();
-    std::lock_guard g(r.lock);
-    return r.order;
+    return registry().names();
 }
 
 void registerDesignerClasses()

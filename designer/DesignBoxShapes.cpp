@@ -106,7 +106,7 @@ void TDesignBoxItemRectangle::SaveToJson(plat::JsonObject& json) const
 void TDesignBoxItemRectangle::LoadFromJson(const plat::JsonObject& json)
 {
     TDesignBoxItemBaseShape::LoadFromJson(json);
-    dbjson::readInt(json, QStringLiteral("roundnessMu"), FRoundnessMu, Mode::Tolerant);
+    dbjson::readMu(json, QStringLiteral("roundnessMu"), FRoundnessMu, Mode::Tolerant);
 }
 
 // ---- capsule ----
@@ -546,7 +546,7 @@ void TDesignBoxItemDivider::LoadFromJson(const plat::JsonObject& json)
 {
     TDesignBoxItemBaseShape::LoadFromJson(json);
     dbjson::readEnum(json, QStringLiteral("orientation"), fOrientation, Mode::Tolerant);
-    dbjson::readInt(json, QStringLiteral("dividerWidthMu"), fDividerWidthMu, Mode::Tolerant);
+    dbjson::readMu(json, QStringLiteral("dividerWidthMu"), fDividerWidthMu, Mode::Tolerant);
 }
 
 // ---- star ----

@@ -79,7 +79,10 @@ std::function<void(const QString&)>& plainHandler()
 
 // Plain process-wide re-entry flag: a failing writer shows a box that pumps
 // messages, and nothing reached from there may write again.
-bool g_logErrorBusy = false;
+// Re-entry guard: the failure message may log again on the same thread.
+// Other threads wait for the file instead of being turned away.
+thread_local bool t_logErrorBusy = false;
+std::mutex g_logWriteMutex;
 
 std::mutex g_logFileMutex;
 QString g_logFile; // empty: "Error.log" of the per-product folder
@@ -133,9 +136,11 @@ QString ErrorLogFileName()
 
 bool LogError(int32_t code, const QString& message)
 {
-    if (g_logErrorBusy)
+    if (t_logErrorBusy)
         return false;
-    g_logErrorBusy = true;
+    t_logErrorBusy = true;
+    struct Reset { ~Reset() { t_logErrorBusy = false; } } reset;
+    std::unique_lock<std::mutex> writing(g_logWriteMutex);
     QFile f(ErrorLogFileName());
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
     if (ok) {
@@ -145,10 +150,9 @@ bool LogError(int32_t code, const QString& message)
     if (!ok) {
         const QString reason = f.errorString();
         f.close();
+        writing.unlock();
         ShowPlainMessage(QStringLiteral("Fatal error creating log file\r\n") + reason);
     }
-    f.close();
-    g_logErrorBusy = false;
     return ok;
 }
 

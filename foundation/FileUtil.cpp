@@ -6,6 +6,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -179,11 +180,20 @@ QString ReadStreamString(QIODevice& stream)
     const int32_t n = ReadStreamInt(stream);
     if (n <= 0)
         return QString();
-    // Checked against what is left before anything is allocated.
+    // Checked against what is left before anything is allocated; a stream
+    // that cannot tell is read in bounded chunks, so a forged length costs
+    // no more memory than the stream really holds.
     const qint64 need = qint64(n) * 2;
     if (!stream.isSequential() && need > stream.bytesAvailable())
         return QString();
-    const QByteArray bytes = stream.read(need);
+    constexpr qint64 Chunk = 64 * 1024;
+    QByteArray bytes;
+    while (bytes.size() < need) {
+        const QByteArray part = stream.read(std::min(Chunk, need - bytes.size()));
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
     if (bytes.size() != need)
         return QString();
     QString s(n, Qt::Uninitialized);

@@ -436,46 +436,164 @@ bool TBaseCellList::LessSheetRowCol(const TWorksheetCell* a, const TWorksheetCel
 
 int TBaseCellList::CompareCellsAlpha(const TWorksheetCell* a, const TWorksheetCell* b)
 {
+    // Numbers before texts, numbers by value, texts case-folded: a total order,
+    // so the result does not depend on the order the cells were entered in.
     double x = 0, y = 0;
-    if (a->IsNumeric() && b->IsNumeric() && a->NumericValue(x) && b->NumericValue(y))
+    const bool na = a->IsNumeric() && a->NumericValue(x) && !std::isnan(x);
+    const bool nb = b->IsNumeric() && b->NumericValue(y) && !std::isnan(y);
+    if (na != nb)
+        return na ? -1 : 1;
+    if (na)
         return x < y ? -1 : (x > y ? 1 : 0);
-    return a->Value().compare(b->Value(), Qt::CaseInsensitive);
+    return a->Value().toCaseFolded().compare(b->Value().toCaseFolded());
+}
+
+namespace {
+
+// Sort keys computed once per cell and sort rather than once per comparison:
+// the cells sit all over the heap, and case folding allocates.
+uint64_t OrderBits(int v)
+{
+    return uint32_t(v) ^ 0x80000000u;
+}
+
+struct PositionSortKey {
+    uint64_t k0, k1, k2;
+    TWorksheetCell* cell;
+    bool operator<(const PositionSortKey& o) const
+    {
+        if (k0 != o.k0)
+            return k0 < o.k0;
+        if (k1 != o.k1)
+            return k1 < o.k1;
+        return k2 < o.k2;
+    }
+};
+
+struct AlphaSortKey {
+    int mark;
+    bool text;
+    double number;
+    QString folded;
+    int sequence;
+    TWorksheetCell* cell;
+    bool operator<(const AlphaSortKey& o) const
+    {
+        if (mark != o.mark)
+            return mark < o.mark;
+        if (text != o.text)
+            return !text;
+        if (!text && number != o.number)
+            return number < o.number;
+        if (text)
+            if (const int c = folded.compare(o.folded); c != 0)
+                return c < 0;
+        return sequence < o.sequence;
+    }
+};
+
+int InterleaveMark(const TWorksheetCell* c)
+{
+    auto* s = dynamic_cast<const TSelectedCell*>(c);
+    return s ? int(s->InterleaveMode()) : 0;
+}
+
+PositionSortKey MakePositionKey(TWorksheetCell* c, TCellListSortOrder order, int mark)
+{
+    const uint64_t m = OrderBits(mark) << 32, seq = OrderBits(c->Sequence());
+    auto pair = [](int a, int b) { return OrderBits(a) << 32 | OrderBits(b); };
+    switch (order) {
+    case clsoColRow: return {m | OrderBits(c->Col()), OrderBits(c->Row()) << 32 | seq, 0, c};
+    case clsoRowCol: return {m | OrderBits(c->Row()), OrderBits(c->Col()) << 32 | seq, 0, c};
+    case clsoSheetColRow: return {m | OrderBits(c->TabIndex()), pair(c->Sheet(), c->Col()), OrderBits(c->Row()) << 32 | seq, c};
+    case clsoSheetRowCol: return {m | OrderBits(c->TabIndex()), pair(c->Sheet(), c->Row()), OrderBits(c->Col()) << 32 | seq, c};
+    case clsoSequence:
+    case clsoAlpha: break;
+    }
+    return {m | seq, 0, 0, c};
+}
+
+AlphaSortKey MakeAlphaKey(TWorksheetCell* c, int mark)
+{
+    AlphaSortKey k{mark, true, 0, QString(), c->Sequence(), c};
+    if (c->IsNumeric() && c->NumericValue(k.number) && !std::isnan(k.number))
+        k.text = false;
+    else
+        k.folded = c->Value().toCaseFolded();
+    return k;
+}
+
+// Sorts the keys (unless already in order) and writes the cells back in key
+// order; true when the order changed.
+template <class Key>
+bool SortByKeys(std::vector<Key>& keys, std::vector<TWorksheetCell*>& cells)
+{
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return false;
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); ++i)
+        cells[i] = keys[i].cell;
+    return true;
+}
+
+// Where a cell goes in cells already in key order: after its equals.
+template <class Key, class MakeKey>
+size_t InsertPosition(const std::vector<TWorksheetCell*>& cells, const Key& key, MakeKey make)
+{
+    size_t lo = 0, hi = cells.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (key < make(cells[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+} // namespace
+
+TCellListSortOrder TBaseCellList::EffectiveSortOrder() const
+{
+    // Alphabetical order with a merge mode is column, row.
+    if (m_sortOrder == clsoAlpha && m_mergeMode != clmmNone)
+        return clsoColRow;
+    return m_sortOrder;
 }
 
 void TBaseCellList::SortBy(bool interleaved)
 {
-    ++m_generation; // list order changed: indexes that keep list order are stale
-    auto mark = [](const TWorksheetCell* c) {
-        auto* s = dynamic_cast<const TSelectedCell*>(c);
-        return s ? int(s->InterleaveMode()) : 0;
-    };
-    const bool merging = m_mergeMode != clmmNone;
-    const TCellListSortOrder order = m_sortOrder;
-    auto keyLess = [order, merging](const TWorksheetCell* a, const TWorksheetCell* b) {
-        switch (order) {
-        case clsoColRow: return LessColRow(a, b);
-        case clsoRowCol: return LessRowCol(a, b);
-        case clsoSheetColRow: return LessSheetColRow(a, b);
-        case clsoSheetRowCol: return LessSheetRowCol(a, b);
-        case clsoSequence: return a->Sequence() < b->Sequence();
-        case clsoAlpha:
-            if (merging)
-                return LessColRow(a, b);
-            if (const int c = CompareCellsAlpha(a, b); c != 0)
-                return c < 0;
-            return a->Sequence() < b->Sequence();
-        }
-        return false;
-    };
-    if (interleaved)
-        std::sort(m_cells.begin(), m_cells.end(), [&](const TWorksheetCell* a, const TWorksheetCell* b) {
-            const int ma = mark(a), mb = mark(b);
-            if (ma != mb)
-                return ma < mb;
-            return keyLess(a, b);
+    const TCellListSortOrder order = EffectiveSortOrder();
+    bool changed = false;
+    if (order == clsoAlpha) {
+        std::vector<AlphaSortKey> keys;
+        keys.reserve(m_cells.size());
+        for (TWorksheetCell* c : m_cells)
+            keys.push_back(MakeAlphaKey(c, interleaved ? InterleaveMark(c) : 0));
+        changed = SortByKeys(keys, m_cells);
+    } else {
+        std::vector<PositionSortKey> keys;
+        keys.reserve(m_cells.size());
+        for (TWorksheetCell* c : m_cells)
+            keys.push_back(MakePositionKey(c, order, interleaved ? InterleaveMark(c) : 0));
+        changed = SortByKeys(keys, m_cells);
+    }
+    if (changed)
+        ++m_generation; // list order changed: indexes that keep list order are stale
+}
+
+size_t TBaseCellList::SortedInsertPosition(TWorksheetCell* aCellObj) const
+{
+    const TCellListSortOrder order = EffectiveSortOrder();
+    const bool interleaved = m_interleave;
+    const int mark = interleaved ? InterleaveMark(aCellObj) : 0;
+    if (order == clsoAlpha)
+        return InsertPosition(m_cells, MakeAlphaKey(aCellObj, mark), [&](TWorksheetCell* c) {
+            return MakeAlphaKey(c, interleaved ? InterleaveMark(c) : 0);
         });
-    else
-        std::sort(m_cells.begin(), m_cells.end(), keyLess);
+    return InsertPosition(m_cells, MakePositionKey(aCellObj, order, mark), [&](TWorksheetCell* c) {
+        return MakePositionKey(c, order, interleaved ? InterleaveMark(c) : 0);
+    });
 }
 
 void TBaseCellList::SortInterleaved()
@@ -512,8 +630,14 @@ void TBaseCellList::Add(TWorksheetCell* aCellObj)
     m_sequence = Count() + 1;
     if (OnAddCell)
         OnAddCell(this, aCellObj);
+    // Outside an update bracket the list is in order: the new cell goes to
+    // its place rather than re-sorting the list (a pasted column would be
+    // quadratic). Its key is read after OnAddCell, which may change it.
+    if (m_updateCount == 0 && m_cells.size() > 1) {
+        m_cells.pop_back();
+        m_cells.insert(m_cells.begin() + ptrdiff_t(SortedInsertPosition(aCellObj)), aCellObj);
+    }
     MarkModified();
-    Resort();
     Notify();
 }
 
@@ -718,8 +842,12 @@ void TBaseCellList::SetMergeMode(TCellListMergeMode Value)
         m_interleave = true;
     }
     MarkModified();
-    if (m_mergeMode != clmmNone && m_sortOrder == clsoAlpha && !m_cells.empty())
-        SortCells(); // alphabetical order with a merge mode is column, row
+    if (!m_cells.empty()) { // the order depends on both modes
+        if (m_interleave)
+            SortInterleaved();
+        else
+            SortCells();
+    }
     if (OnChangeMergeMode)
         OnChangeMergeMode(this);
     Notify();
@@ -1009,11 +1137,16 @@ void TQuantityCellList::SetSortOrder(TCellListSortOrder Value)
     TBaseCellList::SetSortOrder(Value);
 }
 
+TCellListSortOrder TQuantityCellList::EffectiveSortOrder() const
+{
+    // Quantities are looked up by position: always per sheet.
+    return m_sortOrder == clsoRowCol || m_sortOrder == clsoSheetRowCol ? clsoSheetRowCol : clsoSheetColRow;
+}
+
 void TQuantityCellList::SortCells()
 {
     InvalidateIndexes();
-    const bool rowMajor = m_sortOrder == clsoRowCol || m_sortOrder == clsoSheetRowCol;
-    std::sort(m_cells.begin(), m_cells.end(), rowMajor ? LessSheetRowCol : LessSheetColRow);
+    SortBy(false);
     m_sortedGeneration = Generation();
 }
 

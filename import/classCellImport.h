@@ -288,6 +288,9 @@ protected:
     void Notify();
     void Resort(); // when non-empty, modified and not updating
     void SortBy(bool interleaved);
+    // The order SortBy and Add follow.
+    virtual TCellListSortOrder EffectiveSortOrder() const;
+    size_t SortedInsertPosition(TWorksheetCell* aCellObj) const;
     void RemoveAt(int index, bool freeCell);
     virtual void WriteCells(plat::JsonObject& o) const;
     // Position index of the list: rebuilt when the list changed.
@@ -400,6 +403,9 @@ private:
     int64_t m_defaultQuantity = 1;
     int64_t m_max = 0;
     uint64_t m_sortedGeneration = ~uint64_t(0);
+
+protected:
+    TCellListSortOrder EffectiveSortOrder() const override;
 };
 
 class TDeselectedList : public TBaseCellList {

@@ -2,25 +2,61 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+TPropClass::TPropClass(const char* name, const TPropClass* parent, std::vector<TPropInfo> props)
+    : m_name(name), m_parent(parent), m_props(std::move(props)),
+      m_info(QString::fromLatin1(name), parent ? &parent->Info() : &plat::Persistent::staticClassInfo())
+{
+    // The vcl form: the parent's table, a property declared again replacing
+    // the parent's in place.
+    std::vector<TPropInfo>& all = m_info.mutableProperties();
+    if (parent)
+        all = parent->Info().properties();
+    for (const TPropInfo& p : m_props) {
+        auto same = std::find_if(all.begin(), all.end(), [&](const TPropInfo& q) {
+            return q.name.compare(p.name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != all.end())
+            *same = p;
+        else
+            all.push_back(p);
+    }
+}
+
+const plat::ClassInfo& TObjectBase::classInfo() const
+{
+    const TPropClass* c = PropClass();
+    return c ? c->Info() : plat::Persistent::classInfo();
+}
+
 namespace {
+
+bool Writable(const TPropInfo& p)
+{
+    switch (p.kind) {
+    case plat::PropKind::Float: return bool(p.setFloat) && bool(p.getFloat);
+    case plat::PropKind::String: return bool(p.setString) && bool(p.getString);
+    default: return bool(p.setOrd) && bool(p.getOrd);
+    }
+}
 
 // Properties left out of the JSON while they hold their empty value, in
 // whatever class they are declared.
-bool IsOmittedWhenEmpty(const TPropInfo& p, const TPropValue& v)
+bool IsOmittedWhenEmpty(const TPropInfo& p, const plat::Persistent& o)
 {
-    if (p.Name == QLatin1String("OldValue"))
-        return v.Text.isEmpty();
-    if (p.Name == QLatin1String("Alignment") || p.Name == QLatin1String("TabIndex") || p.Name == QLatin1String("Sheet"))
-        return v.Int == 0;
+    if (p.name == QLatin1String("OldValue"))
+        return p.getString(o).isEmpty();
+    if (p.name == QLatin1String("Alignment") || p.name == QLatin1String("TabIndex") || p.name == QLatin1String("Sheet"))
+        return p.getOrd(o) == 0;
     return false;
 }
 
 [[noreturn]] void ConvertError(const TPropInfo& p, const QString& why)
 {
-    throw plat::EConvertError(QStringLiteral("Invalid value for property %1: %2").arg(p.Name, why));
+    throw plat::EConvertError(QStringLiteral("Invalid value for property %1: %2").arg(p.name, why));
 }
 
 // Whole number of a JSON number for an ordinal property, within [lo, hi].
@@ -81,31 +117,26 @@ void TRttiObjectStreamer::WritePropsToJson(plat::JsonObject& aJsonObject, const 
 {
     if (!instance)
         return;
+    const plat::Persistent& o = *instance;
     for (const TPropClass* c = instance->PropClass(); c; c = c->Parent()) {
         for (const TPropInfo& p : c->Props()) {
-            if (!p.Set || !p.Get)
+            if (!Writable(p) || IsOmittedWhenEmpty(p, o))
                 continue;
-            const TPropValue v = p.Get(instance);
-            if (IsOmittedWhenEmpty(p, v))
-                continue;
-            switch (p.Kind) {
-            case TPropKind::Integer:
-            case TPropKind::Color:
-                aJsonObject.add(p.Name, int64_t(int32_t(v.Int)));
+            switch (p.kind) {
+            case plat::PropKind::Integer: // colours too: their bits, signed
+                aJsonObject.add(p.name, int64_t(int32_t(p.getOrd(o))));
                 break;
-            case TPropKind::Int64: // the whole 64-bit value, not cut to 32 bits
-            case TPropKind::Enumeration:
-            case TPropKind::Boolean:
-                aJsonObject.add(p.Name, int64_t(v.Int));
+            case plat::PropKind::Float:
+                aJsonObject.add(p.name, p.getFloat(o));
                 break;
-            case TPropKind::Float:
-                aJsonObject.add(p.Name, v.Float);
+            case plat::PropKind::String:
+                aJsonObject.add(p.name, p.getString(o));
                 break;
-            case TPropKind::String:
-                aJsonObject.add(p.Name, v.Text);
+            case plat::PropKind::Set:
+                aJsonObject.add(p.name, SetToString(uint32_t(p.getOrd(o)), p.names));
                 break;
-            case TPropKind::Set:
-                aJsonObject.add(p.Name, SetToString(uint32_t(v.Int), p.SetNames));
+            default: // Int64 (the whole value), enumerations and booleans as numbers
+                aJsonObject.add(p.name, int64_t(p.getOrd(o)));
                 break;
             }
         }
@@ -116,54 +147,44 @@ void TRttiObjectStreamer::ReadPropsFromJson(const plat::JsonObject& aJsonObject,
 {
     if (!instance)
         return;
+    plat::Persistent& o = *instance;
     for (const TPropClass* c = instance->PropClass(); c; c = c->Parent()) {
         for (const TPropInfo& p : c->Props()) {
-            if (!p.Set)
+            if (!Writable(p))
                 continue;
-            const plat::JsonValue* found = aJsonObject.find(p.Name);
+            const plat::JsonValue* found = aJsonObject.find(p.name);
             if (!found)
                 continue;
             const plat::JsonValue& j = *found;
-            TPropValue v;
-            switch (p.Kind) {
-            case TPropKind::Set: {
+            switch (p.kind) {
+            case plat::PropKind::Set: {
                 uint32_t bits = 0;
-                if (!j.isString() || !StringToSet(j.toString(), p.SetNames, bits))
+                if (!j.isString() || !StringToSet(j.toString(), p.names, bits))
                     continue; // an unconvertible set keeps its value
-                v.Int = bits;
+                p.setOrd(o, bits);
                 break;
             }
-            case TPropKind::Boolean:
-                if (j.isBool())
-                    v.Int = j.toBool() ? 1 : 0;
-                else
-                    v.Int = OrdinalFrom(p, j, 0, 1);
+            case plat::PropKind::Boolean:
+                p.setOrd(o, j.isBool() ? (j.toBool() ? 1 : 0) : OrdinalFrom(p, j, 0, 1));
                 break;
-            case TPropKind::Enumeration:
-                v.Int = OrdinalFrom(p, j, 0, p.EnumCount > 0 ? p.EnumCount - 1 : std::numeric_limits<int32_t>::max());
+            case plat::PropKind::Integer:
+                // Colours are stored signed; their unsigned spelling is the same bits.
+                p.setOrd(o, int32_t(uint32_t(OrdinalFrom(p, j, p.minValue, p.maxValue))));
                 break;
-            case TPropKind::Integer:
-                v.Int = OrdinalFrom(p, j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-                break;
-            case TPropKind::Color:
-                // Colours are stored signed; accept the unsigned spelling of the same bits too.
-                v.Int = int32_t(uint32_t(OrdinalFrom(p, j, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max())));
-                break;
-            case TPropKind::Int64:
-                v.Int = OrdinalFrom(p, j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-                break;
-            case TPropKind::Float:
+            case plat::PropKind::Float:
                 if (!j.isNumber())
                     ConvertError(p, QStringLiteral("a number is required"));
-                v.Float = j.toDouble();
+                p.setFloat(o, j.toDouble());
                 break;
-            case TPropKind::String:
+            case plat::PropKind::String:
                 if (!j.isString())
                     ConvertError(p, QStringLiteral("a text is required"));
-                v.Text = j.toString();
+                p.setString(o, j.toString());
+                break;
+            default: // Int64, enumerations
+                p.setOrd(o, OrdinalFrom(p, j, p.minValue, p.maxValue));
                 break;
             }
-            p.Set(instance, v);
         }
     }
 }

@@ -1,5 +1,6 @@
 // Code 128 and EAN-13: our encode + render against libzint's encode +
-// raster buffer, on the same data and the same bitmap size. Each pair of
+// raster buffer, on the same data and the same bitmap size, each side
+// allocating its bitmap per symbol. Each pair of
 // benchmarks reports items per second; the ours/zint ratio of the medians is
 // printed at the end (above 1: ours is faster). The runs are interleaved
 // repetitions by default, so that the load of a shared machine falls on both
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "platform/gdi/Canvas.h"
@@ -62,18 +64,17 @@ void runZint(benchmark::State& state, int symbology, const char* const* data, in
 void runOurs(benchmark::State& state, bcFontType type, int symbology, const char* const* data, int n, bool text) {
     registerBarcodeClasses();
     std::vector<Size> sizes;
-    std::vector<QImage> images;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n; ++k)
         sizes.push_back(zintSize(symbology, data[k], text));
-        images.emplace_back(sizes.back().w, sizes.back().h, QImage::Format_RGB32);
-    }
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = i++ % n;
         auto bc = TBarcode::CreateTyped(type);
         bc->SetIndentPercent(0);
         bc->SetTextBelow(text);
-        QImage& img = images[k]; // Render fills the whole rectangle itself
+        // A bitmap of its own per symbol, as zint allocates its raster per
+        // symbol; Render fills the whole rectangle itself.
+        QImage img(sizes[k].w, sizes[k].h, QImage::Format_RGB32);
         plat::Canvas canvas(&img);
         bc->Render(QString::fromLatin1(data[k]), canvas, {0, 0, sizes[k].w, sizes[k].h});
         canvas.End();
@@ -146,18 +147,6 @@ public:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // Ours and zint run interleaved in short repetitions, so that a change
-    // of machine load hits both sides alike; flags given on the command line
-    // come later and win.
-    std::vector<char*> args{argv[0]};
-    static char reps[] = "--benchmark_repetitions=9", interleave[] = "--benchmark_enable_random_interleaving=true",
-                aggregates[] = "--benchmark_report_aggregates_only=true", minTime[] = "--benchmark_min_time=0.2";
-    for (char* a : {reps, interleave, aggregates, minTime}) args.push_back(a);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleavedBenchmarks(argc, argv, reporter, 9, "0.2");
 }

@@ -606,10 +606,14 @@ void Canvas::InvertRect(const Rect& rect)
 const CachedFont& Canvas::cachedFont(bool forText)
 {
     font.PixelsPerInch = font.PixelsPerInch > 0 ? font.PixelsPerInch : PixelsPerInchY();
-    if (!forText)
-        return CachedFontFor(font, m_device);
+    std::shared_ptr<const CachedFont>& held = m_heldFont[forText ? 1 : 0];
+    if (!forText) {
+        held = CachedFontFor(font, m_device).Shared();
+        return *held;
+    }
     const double wordSpacing = m_breakCount > 0 && m_breakExtra != 0 ? static_cast<double>(m_breakExtra) / m_breakCount : 0;
-    return CachedFontFor(font, m_device, m_charExtra, wordSpacing);
+    held = CachedFontFor(font, m_device, m_charExtra, wordSpacing).Shared();
+    return *held;
 }
 
 QFont Canvas::qfont()
@@ -820,6 +824,35 @@ void Canvas::TextOutEach(std::span<const int> xs, int y, QStringView text)
         }
     }
     m_penPos = {xs[size_t(n - 1)] + cf.Width(text.mid(n - 1, 1)), y};
+}
+
+void Canvas::TextOutEachOverFilled(std::span<const int> xs, int y, QStringView text, std::span<const Rect> areas)
+{
+    const qsizetype n = std::min(qsizetype(xs.size()), text.size());
+    bool filled = n > 0 && brush.Style == bsSolid && qsizetype(areas.size()) >= n && !(m_textAlign & TA_UPDATECP)
+                  && font.Escapement == 0;
+    if (filled) {
+        const CachedFont& cf = cachedFont(true);
+        filled = cf.IsSimple(text.first(n));
+        const int height = cf.Ascent() + cf.Descent();
+        QVarLengthArray<QRect, 16> cells(n);
+        for (qsizetype i = 0; filled && i < n; ++i) {
+            const int width = cf.Width(text.mid(i, 1));
+            const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+            cells[i] = QRect(xs[size_t(i)] + off.x(), y + off.y(), width, height);
+            filled = areas[size_t(i)].Normalized().ToQRect().contains(cells[i]);
+        }
+        for (qsizetype i = 0; filled && i + 1 < n; ++i) {
+            const QRect ink = cf.InkBounds(text[i]).translated(cells[i].left(), cells[i].top() + cf.Ascent());
+            for (qsizetype k = i + 1; filled && k < n && !ink.isEmpty(); ++k)
+                filled = !ink.intersects(cells[k]);
+        }
+    }
+    const BrushStyle style = brush.Style;
+    if (filled)
+        brush.Style = bsClear;
+    TextOutEach(xs, y, text);
+    brush.Style = style;
 }
 
 void Canvas::TextRect(const Rect& rect, int x, int y, const QString& text)

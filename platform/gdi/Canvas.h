@@ -29,6 +29,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -169,6 +170,11 @@ public:
     // TextOut(x[i], y, text[i]) for each character in turn, the painter set
     // up once (rows of separately placed digits).
     void TextOutEach(std::span<const int> x, int y, QStringView text);
+    // TextOutEach with a solid brush over areas the caller already filled
+    // with the brush colour (areas[i] lies under character i): where every
+    // cell lies inside its area and no glyph reaches into a later cell, the
+    // cells are not filled again (the same pixels, without the fills).
+    void TextOutEachOverFilled(std::span<const int> x, int y, QStringView text, std::span<const Rect> areas);
     // Text at (x, y) clipped to r; r filled with the brush first unless the
     // brush is clear.
     void TextRect(const Rect& r, int x, int y, const QString& text);
@@ -249,8 +255,10 @@ private:
     QFont qfont();
     QFont qfontForText();
     // The font of the next text call from the thread's font cache; forText
-    // adds the character and word spacing.
+    // adds the character and word spacing. The canvas holds it until its
+    // next call for the same kind, so the reference outlives cache drops.
     const CachedFont& cachedFont(bool forText);
+    std::shared_ptr<const CachedFont> m_heldFont[2];
     bool drawCharsAsRun(const CachedFont& cf, std::span<const int> xs, int y, QStringView text);
 
     QPaintDevice* m_device = nullptr;

@@ -64,9 +64,32 @@ void CachedFont::loadGlyphs() const
     m_run.setRawFont(m_raw);
 }
 
+namespace {
+
+std::atomic<int> g_fastText{-1}; // -1: not read from the environment yet
+
+} // namespace
+
+bool FastTextEnabled()
+{
+    int v = g_fastText.load(std::memory_order_relaxed);
+    if (v < 0) {
+        v = qEnvironmentVariable("QV_FAST_TEXT") == QLatin1String("0") ? 0 : 1;
+        int expected = -1;
+        if (!g_fastText.compare_exchange_strong(expected, v))
+            v = expected;
+    }
+    return v == 1;
+}
+
+void SetFastTextEnabled(bool enabled)
+{
+    g_fastText.store(enabled ? 1 : 0);
+}
+
 bool CachedFont::prepare(QStringView text) const
 {
-    if (m_spaced)
+    if (m_spaced || !FastTextEnabled())
         return false;
     if (!m_loaded)
         loadGlyphs();
@@ -121,9 +144,13 @@ int CachedFont::Width(QStringView text) const
 namespace {
 
 // Painters whose drawText puts glyphs from the glyph cache at whole-pixel
-// positions: the raster engine on a plain image without scaling.
+// positions: the raster engine on a plain image without scaling. An opaque
+// background (drawText fills the text's box) and right-to-left layout
+// (neutral characters move to the other end) are Qt's to draw.
 bool glyphRunPainter(QPainter& p)
 {
+    if (p.backgroundMode() != Qt::TransparentMode || p.layoutDirection() != Qt::LeftToRight)
+        return false;
     QPaintDevice* d = p.device();
     if (!d || d->devType() != QInternal::Image || static_cast<QImage*>(d)->devicePixelRatio() != 1.0)
         return false;
@@ -384,14 +411,14 @@ std::atomic<QCoreApplication*> g_watchedApp{nullptr};
 
 struct Cache {
     struct Slot {
-        std::unique_ptr<CachedFont> font;
+        std::shared_ptr<CachedFont> font;
         uint64_t used = 0;
     };
     std::unordered_map<Key, Slot, KeyHash> map;
     uint64_t tick = 0;
     unsigned generation = 0;
     const Key* lastKey = nullptr;
-    CachedFont* last = nullptr;
+    std::shared_ptr<CachedFont> last;
     uint64_t* lastUsed = nullptr;
 
     void clear()
@@ -407,9 +434,11 @@ struct Cache {
         // they are left alone.
         if (QCoreApplication::instance())
             clear();
-        else
+        else {
             for (auto& [key, slot] : map)
-                (void)slot.font.release();
+                new std::shared_ptr<CachedFont>(std::move(slot.font)); // left to the process's end
+            new std::shared_ptr<CachedFont>(std::move(last));
+        }
     }
 };
 
@@ -447,7 +476,7 @@ void watchApplication()
 
 } // namespace
 
-const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int charExtra, double wordSpacing)
+CachedFontHandle CachedFontFor(const Font& font, QPaintDevice* device, int charExtra, double wordSpacing)
 {
     if (QCoreApplication::instance() != g_watchedApp)
         watchApplication();
@@ -465,7 +494,7 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
             k.quality == int(font.Quality) && k.ppi == font.PixelsPerInch && k.dpi == dpi && k.charExtra == charExtra &&
             k.wordSpacing == wordSpacing && k.name == font.Name) {
             *c.lastUsed = c.tick;
-            return *c.last;
+            return CachedFontHandle(c.last);
         }
     }
     Key key{font.Name, font.Height, font.Width, font.Style, int(font.Quality), font.PixelsPerInch, dpi, charExtra,
@@ -487,13 +516,13 @@ const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int char
             f.setLetterSpacing(QFont::AbsoluteSpacing, charExtra);
         if (wordSpacing != 0)
             f.setWordSpacing(wordSpacing);
-        it = c.map.emplace(std::move(key), Cache::Slot{std::make_unique<CachedFont>(f, device, charExtra != 0 || wordSpacing != 0), 0}).first;
+        it = c.map.emplace(std::move(key), Cache::Slot{std::make_shared<CachedFont>(f, device, charExtra != 0 || wordSpacing != 0), 0}).first;
     }
     it->second.used = c.tick;
     c.lastKey = &it->first;
-    c.last = it->second.font.get();
+    c.last = it->second.font;
     c.lastUsed = &it->second.used;
-    return *c.last;
+    return CachedFontHandle(c.last);
 }
 
 unsigned FontCacheGeneration()

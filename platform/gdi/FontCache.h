@@ -26,6 +26,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -128,10 +129,34 @@ private:
     mutable size_t m_compositePixels = 0;
 };
 
+// A cached font kept alive for as long as the handle lives, whatever the
+// cache drops meanwhile. Used on the thread that got it (the font's engines
+// and remembered glyphs belong to that thread). Converting it to a
+// reference borrows from the cache: valid until the cache next drops
+// entries (a later call on the thread), so only for the expression at hand.
+class CachedFontHandle {
+public:
+    CachedFontHandle() = default;
+    explicit CachedFontHandle(std::shared_ptr<const CachedFont> font) : m_font(std::move(font)) {}
+    const CachedFont* operator->() const { return m_font.get(); }
+    const CachedFont& operator*() const { return *m_font; }
+    operator const CachedFont&() const { return *m_font; }
+    explicit operator bool() const { return bool(m_font); }
+    const std::shared_ptr<const CachedFont>& Shared() const { return m_font; }
+
+private:
+    std::shared_ptr<const CachedFont> m_font;
+};
+
 // The cached font for drawing font on device (null: the screen) with the
-// canvas's extra character spacing and word spacing. The reference stays
-// valid until the next call on the same thread.
-const CachedFont& CachedFontFor(const Font& font, QPaintDevice* device, int charExtra = 0, double wordSpacing = 0);
+// canvas's extra character spacing and word spacing.
+CachedFontHandle CachedFontFor(const Font& font, QPaintDevice* device, int charExtra = 0, double wordSpacing = 0);
+
+// The glyph path (cached advances, glyph runs, remembered pixels) can be
+// turned off: QV_FAST_TEXT=0 in the environment at start, or this call.
+// Then every measurement and drawing goes through Qt's text layout.
+bool FastTextEnabled();
+void SetFastTextEnabled(bool enabled);
 
 // Entries of the calling thread's cache (for tests) and dropping them.
 int FontCacheSize();

@@ -82,7 +82,15 @@ QByteArray IniFile::content() const
     QString text;
     for (const Line& l : m_lines)
         text += l.text + m_eol;
-    return m_ansi ? ToAnsi(text) : text.toUtf8();
+    if (!m_ansi)
+        return text.toUtf8();
+    // A Windows-1252 file that now holds text the code page cannot hold is
+    // written as UTF-8 with a byte-order mark rather than losing characters.
+    unsigned char byte = 0;
+    for (const QChar c : std::as_const(text))
+        if (!CharToAnsi(c, byte))
+            return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return ToAnsi(text);
 }
 
 int IniFile::findSection(const QString& section) const
@@ -161,8 +169,22 @@ QStringList IniFile::sectionValues(const QString& section) const
     return out;
 }
 
-void IniFile::writeString(const QString& section, const QString& name, const QString& value)
+namespace {
+
+bool holdsLineBreak(const QString& text)
 {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+bool IniFile::writeString(const QString& section, const QString& name, const QString& value)
+{
+    // A line break would end the line and let the rest read as a section or
+    // a pair of its own; a name with "=" or a section with "]" would not read back.
+    if (holdsLineBreak(section) || holdsLineBreak(name) || holdsLineBreak(value) || name.contains(QLatin1Char('='))
+        || section.contains(QLatin1Char(']')))
+        return false;
     int s = findSection(section);
     if (s < 0) {
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
@@ -182,7 +204,7 @@ void IniFile::writeString(const QString& section, const QString& name, const QSt
     const int p = findPair(s, name);
     if (p >= 0) {
         if (m_lines[p].value == value)
-            return;
+            return true;
         pair.key = m_lines[p].key; // keep the name as written
         pair.text = pair.key + QLatin1Char('=') + value;
         m_lines[p] = pair;
@@ -194,6 +216,7 @@ void IniFile::writeString(const QString& section, const QString& name, const QSt
         m_lines.insert(m_lines.begin() + at, pair);
     }
     m_modified = true;
+    return true;
 }
 
 bool IniFile::deleteValue(const QString& section, const QString& name)

@@ -34,7 +34,9 @@ public:
     QStringList names(const QString& section) const;
     QStringList sectionValues(const QString& section) const; // "name=value"
 
-    void writeString(const QString& section, const QString& name, const QString& value);
+    // False, and nothing written, for a line break anywhere, a name that
+    // holds "=" or a section name that holds "]".
+    bool writeString(const QString& section, const QString& name, const QString& value);
     bool deleteValue(const QString& section, const QString& name);
     bool eraseSection(const QString& section);
 

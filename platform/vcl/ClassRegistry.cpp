@@ -1,66 +1,37 @@
 #include "platform/vcl/ClassRegistry.h"
 
 #include "platform/vcl/ComponentStream.h"
-
-#include <QHash>
-
-#include <mutex>
-#include <vector>
+#include "platform/vcl/NameTable.h"
 
 namespace plat {
 
 namespace {
 
-std::mutex& registryMutex()
+// Readers look a class up for every node they create.
+NameTable<const ClassInfo*>& registry()
 {
-    static std::mutex m;
-    return m;
-}
-
-// Classes in registration order, and by case-folded name: readers look a
-// class up for every node they create.
-struct ClassTable {
-    std::vector<const ClassInfo*> ordered;
-    QHash<QString, const ClassInfo*> byName;
-};
-
-ClassTable& registry()
-{
-    static ClassTable r;
+    static NameTable<const ClassInfo*> r;
     return r;
-}
-
-const ClassInfo* findLocked(const QString& name)
-{
-    return registry().byName.value(name.toCaseFolded(), nullptr);
 }
 
 } // namespace
 
 void RegisterClass(const ClassInfo& info)
 {
-    std::lock_guard lock(registryMutex());
-    if (const ClassInfo* existing = findLocked(info.name())) {
-        if (existing == &info)
-            return;
+    const auto entry = registry().insertIfAbsent(info.name(), &info);
+    if (entry.value != &info)
         throw EFilerError(QStringLiteral("A class named %1 already exists").arg(info.name()));
-    }
-    registry().ordered.push_back(&info);
-    registry().byName.insert(info.name().toCaseFolded(), &info);
 }
 
 void UnRegisterClass(const ClassInfo& info)
 {
-    std::lock_guard lock(registryMutex());
-    auto& r = registry();
-    if (std::erase(r.ordered, &info) > 0)
-        r.byName.remove(info.name().toCaseFolded());
+    registry().removeIf(info.name(), [&](const ClassInfo* c) { return c == &info; });
 }
 
 const ClassInfo* FindClass(const QString& name)
 {
-    std::lock_guard lock(registryMutex());
-    return findLocked(name);
+    const auto entry = registry().find(name);
+    return entry ? entry->value : nullptr;
 }
 
 const ClassInfo& GetClass(const QString& name)
@@ -80,11 +51,7 @@ Component* CreateComponent(const QString& className, Component* owner)
 
 QStringList RegisteredClassNames()
 {
-    std::lock_guard lock(registryMutex());
-    QStringList names;
-    for (const ClassInfo* c : registry().ordered)
-        names << c->name();
-    return names;
+    return registry().names();
 }
 
 } // namespace plat

@@ -2,6 +2,7 @@
 // and the private type), plain text as text items, bitmaps as pictures; and
 // under Xvfb what another program reads from the clipboard.
 #include "tests/designer/WidgetTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "designer/DesignBoxCanvas.h"
 #include "designer/DesignBoxPicture.h"
@@ -319,12 +320,10 @@ TEST_F(WidgetTest, ClipboardKeysCopyAndPasteWithCtrlAlone)
 
 // ---- another program reads the clipboard (X11 under Xvfb) ----
 
-// Runs only as the child of XclipReadsThePrivateTypeAndTheDisguisedText: owns
+// The second process of XclipReadsThePrivateTypeAndTheDisguisedText: owns
 // the clipboard of the Xvfb display until the parent ends it.
-TEST(ClipboardOwnerProcess, HoldsCopiedItems)
+QV_CHILD_ENTRY(ClipboardOwner, "ClipboardOwnerProcess.HoldsCopiedItems")
 {
-    if (qEnvironmentVariable("QV_CLIPBOARD_OWNER") != QLatin1String("1"))
-        GTEST_SKIP() << "started by the Xvfb clipboard test";
     registerDesignerDrawingClasses();
     TDesignBox box;
     box.SetClipboardOptions({Opt::coAllowCopy, Opt::coObfuscateClipboard});
@@ -337,6 +336,7 @@ TEST(ClipboardOwnerProcess, HoldsCopiedItems)
     QEventLoop loop;
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
+    return 0;
 }
 
 TEST(ClipboardAcrossProcesses, XclipReadsThePrivateTypeAndTheDisguisedText)
@@ -344,7 +344,7 @@ TEST(ClipboardAcrossProcesses, XclipReadsThePrivateTypeAndTheDisguisedText)
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     if (xvfb.isEmpty() || xclip.isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xclip (scripts/deps/designer.txt)";
+        QV_SKIP_UNLESS_CI("needs Xvfb and xclip (scripts/deps/designer.txt)");
 
     QProcess server;
     server.setProgram(xvfb);
@@ -363,11 +363,9 @@ TEST(ClipboardAcrossProcesses, XclipReadsThePrivateTypeAndTheDisguisedText)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QV_CLIPBOARD_OWNER"), QStringLiteral("1"));
     QProcess owner;
     owner.setProcessEnvironment(env);
-    owner.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ClipboardOwnerProcess.HoldsCopiedItems")});
+    owner.start(QCoreApplication::applicationFilePath(), qvtest::ChildArguments(QStringLiteral("ClipboardOwnerProcess.HoldsCopiedItems")));
     ASSERT_TRUE(owner.waitForStarted(5000));
     EndProcess stopOwner{owner};
     QByteArray out;

@@ -244,8 +244,9 @@ TEST(DesignDocument, TextThatIsNotAnObjectIsIgnored)
     AddItem(box, 1, 1, 1, 1);
     int after = 0;
     box.AfterLoadFromJson = [&](TDesignBox*, const plat::JsonObject&) { ++after; };
-    for (const QString& t : {QStringLiteral("[1,2]"), QStringLiteral("nonsense"), QStringLiteral("42"), QString()})
+    for (const QString& t : {QStringLiteral("[1,2]"), QStringLiteral("42"), QString()})
         box.LoadFromJson(t);
+    EXPECT_THROW(box.LoadFromJson(QStringLiteral("nonsense")), plat::Exception); // not JSON: the caller hears of it
     EXPECT_EQ(box.Items().Count(), 1);
     EXPECT_EQ(after, 0);
     EXPECT_TRUE(box.LoadItems(QStringLiteral("[]"), 0, 0).empty());

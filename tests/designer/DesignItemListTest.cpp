@@ -293,7 +293,8 @@ TEST(DesignItemList, BadElementsStopLoadingButCloseBrackets)
     EXPECT_FALSE(box.isUpdating());
     EXPECT_FALSE(box.Items().isUpdating());
 
-    box.Items().LoadFromJson(QStringLiteral("not json"));
+    EXPECT_THROW(box.Items().LoadFromJson(QStringLiteral("not json")), plat::Exception);
+    EXPECT_EQ(box.Items().Count(), 1);
     box.Items().LoadFromJson(QStringLiteral("[{\"obj\":\"TTestShapeItem\"}]")); // an array adds
     EXPECT_EQ(box.Items().Count(), 2);
     box.Items().LoadFromJson(QStringLiteral("{}")); // an object replaces
@@ -314,4 +315,65 @@ TEST(DesignItemList, ArrayAndSummaryText)
     box.Items()[0]->SetVisible(false);
     EXPECT_EQ(box.Items().SaveToJsonArray(true, true, false).count(), 1);
     EXPECT_EQ(box.Items().asSourceText().count(QLatin1Char('\n')), 3 * 6 - 1);
+}
+
+// Text that is no design reaches the caller as an error and leaves the
+// document and its items as they were (it used to be dropped in silence).
+TEST(DesignItemList, TextThatIsNoDesignThrowsAndKeepsTheDocument)
+{
+    TDesignBox box;
+    box.Items().LoadFromJson(QStringLiteral(R"([{"obj":"TTestShapeItem","xMu":1000}])"));
+    ASSERT_EQ(box.Items().Count(), 1);
+    for (const char* text : {"not json", "{\"items\":[", "[{\"obj\":"}) {
+        EXPECT_THROW(box.LoadFromJson(QString::fromLatin1(text)), plat::Exception) << text;
+        EXPECT_THROW(box.LoadItems(QString::fromLatin1(text), 0, 0), plat::Exception) << text;
+        EXPECT_EQ(box.Items().Count(), 1) << text;
+    }
+    for (const char* text : {"not json", "{\"items\":[", "[{\"obj\":"}) {
+        EXPECT_THROW(box.Items().LoadFromJson(QString::fromLatin1(text)), plat::Exception) << text;
+        EXPECT_EQ(box.Items().Count(), 1) << text;
+    }
+    int32_t w = 7, h = 8;
+    EXPECT_FALSE(TDesignBox::getPageInfo(QStringLiteral("{"), w, h));
+    EXPECT_EQ(w, 7);
+}
+
+// Positions and sizes are held to +-10 m, so x + width cannot overflow 32 bits.
+TEST(DesignItemList, CraftedPositionsAndSizesStayInAPhysicalRange)
+{
+    struct Case { const char* json; TPoint pos; TSize size; };
+    const Case cases[] = {
+        {R"({"obj":"TTestShapeItem","xMu":2147483647,"yMu":-2147483648,"widthMu":2147483647,"heightMu":99999999999})",
+         {10000000, -10000000}, {10000000, 10000000}},
+        {R"({"obj":"TTestShapeItem","xMu":5e15,"yMu":-1e18,"widthMu":123,"heightMu":-5e12})",
+         {10000000, -10000000}, {123, -10000000}},
+        {R"({"obj":"TTestShapeItem","xMu":-9999999,"yMu":9999999,"widthMu":10000001,"heightMu":1})",
+         {-9999999, 9999999}, {10000000, 1}},
+    };
+    for (const Case& k : cases) {
+        TDesignBox box;
+        const auto made = box.Items().LoadFromJsonArray(plat::JsonArray::parse(QLatin1String("[") + QLatin1String(k.json) + QLatin1String("]")), 0, 0);
+        ASSERT_EQ(made.size(), 1u) << k.json;
+        EXPECT_EQ(made[0]->muPos(), k.pos) << k.json;
+        EXPECT_EQ(made[0]->muSize(), k.size) << k.json;
+        EXPECT_LE(int64_t(made[0]->muPos().x) + made[0]->muSize().cx, int64_t(INT32_MAX) / 100) << k.json;
+    }
+}
+
+// Class names are found without regard to case by case folding, as the
+// class registry of platform/vcl finds them ("ς" folds to "σ", which
+// lower-casing leaves apart).
+TEST(DesignItemList, RegistryFindsNamesByCaseFolding)
+{
+    RegisterDesignItemClass<TTestShapeItem>(QStringLiteral(u"TTestItemΣ"));
+    for (const QString& name : {QStringLiteral(u"ttestitemσ"), QStringLiteral(u"TTESTITEMς"), QStringLiteral(u"TTestItemΣ")}) {
+        EXPECT_TRUE(IsDesignItemClassRegistered(name));
+        EXPECT_EQ(RegisteredDesignItemClassName(name), QStringLiteral(u"TTestItemΣ"));
+    }
+    TDesignBox box;
+    std::unique_ptr<TDesignBoxBaseItem> made(CreateDesignItem(QStringLiteral(u"ttestitemς"), &box));
+    EXPECT_NE(dynamic_cast<TTestShapeItem*>(made.get()), nullptr);
+    EXPECT_EQ(RegisteredDesignItemClasses().count(QStringLiteral(u"TTestItemΣ")), 1);
+    RegisterDesignItemClass<TTestShapeItem>(QStringLiteral(u"ttestitemσ")); // replaces in place
+    EXPECT_EQ(RegisteredDesignItemClasses().filter(QStringLiteral(u"testitem"), Qt::CaseInsensitive).size(), 1);
 }

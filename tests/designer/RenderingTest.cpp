@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 // "width height format colourspace" as identify reads the file's header.
@@ -80,7 +82,7 @@ protected:
     void SetUp() override
     {
         if (!haveTool("identify"))
-            GTEST_SKIP() << "needs ImageMagick (scripts/deps/designer.txt)";
+            QV_SKIP_UNLESS_CI("needs ImageMagick (scripts/deps/designer.txt)");
         ASSERT_TRUE(dir.isValid());
     }
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -231,7 +233,7 @@ TEST_F(RenderingTest, FailedExportsAreReportedAndKeepTheOldFile)
 TEST_F(RenderingTest, PrintIsTrueSizeAtThePrintersResolutionFromThePrintableArea)
 {
     if (!haveTool("pdftoppm"))
-        GTEST_SKIP() << "needs poppler-utils";
+        QV_SKIP_UNLESS_CI("needs poppler-utils");
     registerDesignerDrawingClasses();
     TDesignBox box;
     box.SetPageWidthMM(150);

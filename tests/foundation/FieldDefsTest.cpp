@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 TEST(PropertyText, Parts)
 {
@@ -94,6 +97,26 @@ TEST_F(ErrorLog, FailureIsShownOnceAndNeverReentered)
     EXPECT_TRUE(LogError(3, "later"));
     EXPECT_TRUE(errorLog().contains(" (3): later"));
     EXPECT_FALSE(errorLog().contains("inside"));
+}
+
+// Worker threads log too: a busy flag shared by all threads turned a second
+// thread away (its line lost) and was a data race.
+TEST_F(ErrorLog, ThreadsLoggingAtOnceLoseNoLine)
+{
+    constexpr int Threads = 6, Lines = 150;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([t, &refused] {
+            for (int i = 0; i < Lines; ++i)
+                if (!LogError(t, QStringLiteral("line %1").arg(i)))
+                    ++refused;
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(errorLog().count(QStringLiteral(": line ")), Threads * Lines);
+    EXPECT_TRUE(plainMessages.isEmpty());
 }
 
 TEST_F(ErrorLog, LogAndShowReturnsTheLogResult)

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -164,3 +166,50 @@ TEST(StreamHelpers, IntegersAndStrings)
     EXPECT_FALSE(WriteStreamInt(ro, 1));
     EXPECT_FALSE(WriteStreamString(ro, "x"));
 }
+
+namespace {
+// A stream that cannot seek nor tell its size (a pipe), and remembers the
+// largest read it was asked for.
+class PipeLike : public QIODevice {
+public:
+    explicit PipeLike(const QByteArray& bytes) : m_bytes(bytes) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 largestRead = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        largestRead = std::max(largestRead, maxSize);
+        const qint64 n = std::min<qint64>(maxSize, m_bytes.size() - m_pos);
+        memcpy(data, m_bytes.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_pos = 0;
+};
+} // namespace
+
+// A forged count on a stream that cannot seek is read in bounded chunks
+// rather than asking for (and allocating) what the count claims.
+TEST(StreamHelpers, ForgedCountOnAPipeIsReadInBoundedChunks)
+{
+    const struct { QByteArray bytes; QString expected; } cases[] = {
+        {QByteArray("\xFF\xFF\xFF\x7F" "abcd", 8), QString()},
+        {QByteArray("\x00\x00\x10\x00" "ab", 6), QString()},
+        {QByteArray("\x02\0\0\0h\0i\0", 8), QStringLiteral("hi")},
+    };
+    for (const auto& c : cases) {
+        PipeLike pipe(c.bytes);
+        EXPECT_EQ(ReadStreamString(pipe), c.expected);
+        EXPECT_LE(pipe.largestRead, 1 << 20);
+    }
+    QByteArray big("\x00\x00\x02\x00", 4); // 131072 characters, all there
+    big += QByteArray(2 * 131072, 'x');
+    PipeLike pipe(big);
+    EXPECT_EQ(ReadStreamString(pipe).size(), 131072);
+}
+

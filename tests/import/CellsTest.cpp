@@ -1,6 +1,7 @@
 #include "import/classCellImport.h"
 #include "tests/import/ImportTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +154,69 @@ TEST(CellLists, SixSortOrders)
     for (const char* v : {"10", "9", "b", "A"})
         alpha.Add(Sel(1, alpha.Count() + 1, v));
     EXPECT_EQ(Values(alpha), (QStringList{"9", "10", "A", "b"}));
+}
+
+// Mixed numbers and texts: comparing numbers as numbers and mixed pairs as
+// text is a cycle ("9" < "10" < "1a" < "9"), so the order came out different
+// for each entry order. Numbers come first, then texts without case.
+TEST(CellLists, AlphabeticalOrderIsTheSameForEveryEntryOrder)
+{
+    struct Case { QStringList values; QStringList expected; };
+    const Case cases[] = {
+        {{"10", "9", "1a"}, {"9", "10", "1a"}},
+        {{"b", "10", "A", "9", "2a", "-1"}, {"-1", "9", "10", "2a", "A", "b"}},
+        {{"1.5", "15", "1a", "a1", "Z", "x10"}, {"1.5", "15", "1a", "a1", "x10", "Z"}},
+    };
+    for (const Case& k : cases) {
+        QStringList entry = k.values;
+        std::sort(entry.begin(), entry.end());
+        do {
+            for (const bool bracket : {true, false}) {
+                TCellList list;
+                list.SetSortOrder(clsoAlpha);
+                if (bracket)
+                    list.BeginUpdate();
+                for (const QString& v : entry) {
+                    TSelectedCell* c = Sel(1, list.Count() + 1, v);
+                    c->SetIsNumeric(true);
+                    list.Add(c);
+                }
+                if (bracket)
+                    list.EndUpdate(false);
+                EXPECT_EQ(Values(list), k.expected) << entry.join(QLatin1Char(' ')).toStdString() << bracket;
+            }
+        } while (std::next_permutation(entry.begin(), entry.end()));
+    }
+}
+
+// Adding outside an update bracket puts each cell in its place; the list ends
+// as one sort of the same cells would leave it, in every order and with
+// equal keys kept in entry order.
+TEST(CellLists, AddOutsideABracketKeepsTheOrder)
+{
+    for (const TCellListSortOrder order : {clsoColRow, clsoRowCol, clsoSheetColRow, clsoSheetRowCol, clsoSequence, clsoAlpha}) {
+        TCellList one, bulk;
+        one.SetSortOrder(order);
+        bulk.SetSortOrder(order);
+        bulk.BeginUpdate();
+        for (int i = 0; i < 60; ++i) {
+            const int col = (i * 7) % 5 + 1, row = (i * 11) % 4 + 1, tab = i % 3 == 0;
+            const QString v = i % 4 == 0 ? QString::number((i * 37) % 13) : QStringLiteral("v%1").arg((i * 5) % 9);
+            const QString tag = v + QLatin1Char('#') + QString::number(i);
+            // Repeated positions and values: ties must keep entry order.
+            one.Add(Sel(col, row, tag, tab));
+            bulk.Add(Sel(col, row, tag, tab));
+        }
+        bulk.EndUpdate(false);
+        EXPECT_EQ(Values(one), Values(bulk)) << int(order);
+        for (int i = 1; i < bulk.Count(); ++i)
+            if (order != clsoAlpha)
+                EXPECT_FALSE(bulk.GetItem(i)->Sequence() < bulk.GetItem(i - 1)->Sequence()
+                             && bulk.GetItem(i)->Col() == bulk.GetItem(i - 1)->Col()
+                             && bulk.GetItem(i)->Row() == bulk.GetItem(i - 1)->Row()
+                             && bulk.GetItem(i)->TabIndex() == bulk.GetItem(i - 1)->TabIndex())
+                    << int(order) << " at " << i;
+    }
 }
 
 TEST(CellLists, MergedRowTexts)

@@ -1,6 +1,7 @@
 #include "import/classCellImport.h"
 #include "import/classRTTIObjectStreamer.h"
 #include "tests/import/ImportTestSupport.h"
+#include "platform/vcl/PropertyAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,21 @@ TEST(PropertyStreamer, MemberOrderOfTheMacroFile)
     EXPECT_EQ(listKeys, (QStringList{"Longest", "MaxRow", "MaxCol", "SortOrder", "Interleave", "MergeMode",
                                      "MergeSeparator", "Options", "SequenceNumberDisplay", "StringReduceOption",
                                      "Cells", "Transforms", "Intervals"}));
+}
+
+// The streamer's tables are platform/vcl's: the same properties reach
+// vcl's access by name, with the names and values the JSON form uses.
+TEST(PropertyStreamer, TablesServeVclPropertyAccess)
+{
+    TSelectedCell cell(2, 1, 3, 4, 1, "x");
+    EXPECT_EQ(cell.className(), QStringLiteral("TSelectedCell"));
+    EXPECT_TRUE(plat::HasProperty(cell, QStringLiteral("interleavemode")));
+    EXPECT_EQ(plat::GetPropValue(cell, QStringLiteral("TabIndex")).toLongLong(), 2);
+    EXPECT_EQ(plat::GetPropValue(cell, QStringLiteral("Value")).toString(), QStringLiteral("x"));
+    plat::SetPropValue(cell, QStringLiteral("Value"), QStringLiteral("y"));
+    EXPECT_EQ(cell.Value(), QStringLiteral("y"));
+    TCellList list;
+    EXPECT_EQ(plat::GetPropText(list, QStringLiteral("Options")), QStringLiteral("[ooShowLineNumber,ooDrawHorzGridLine,ooShowBorders]"));
+    // A base-class property declared once: the cell's table holds Col from TBaseCell.
+    EXPECT_TRUE(plat::HasProperty(cell, QStringLiteral("Col")));
 }

@@ -3,6 +3,8 @@
 // scan that decides which characters may skip shaping.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "platform/gdi/Canvas.h"
@@ -54,8 +57,8 @@ TEST(FontCache, SameFontSameEntryOtherFontsNever)
     QImage img = image(10, 10);
     QImage printer = image(10, 10, 300);
     const Font base = font("Arial", -16);
-    const CachedFont* a = &CachedFontFor(base, &img);
-    EXPECT_EQ(&CachedFontFor(base, &img), a);
+    const CachedFont* a = &*CachedFontFor(base, &img);
+    EXPECT_EQ(&*CachedFontFor(base, &img), a);
     EXPECT_EQ(FontCacheSize(), 1);
 
     Font bigger = base, bold = base, face = base, wide = base, cell = base;
@@ -87,13 +90,13 @@ TEST(FontCache, SameFontSameEntryOtherFontsNever)
         EXPECT_EQ(other.Width(text), QFontMetrics(q, c.device).horizontalAdvance(text));
         EXPECT_EQ(other.Ascent(), QFontMetrics(q, c.device).ascent());
     }
-    EXPECT_NE(CachedFontFor(bold, &img).Width(text), a->Width(text));
-    EXPECT_NE(CachedFontFor(base, &img, 2).Width(text), a->Width(text));
+    EXPECT_NE(CachedFontFor(bold, &img)->Width(text), a->Width(text));
+    EXPECT_NE(CachedFontFor(base, &img, 2)->Width(text), a->Width(text));
     // Colour and escapement do not make another font.
     Font turned = base;
     turned.Escapement = 900;
     turned.FontColor = clRed;
-    EXPECT_EQ(&CachedFontFor(turned, &img), a);
+    EXPECT_EQ(&*CachedFontFor(turned, &img), a);
 }
 
 TEST(FontCache, WidthsAndPixelsMatchQtLayout)
@@ -238,7 +241,7 @@ TEST(FontCache, ComplexTextIsShaped)
                                               .horizontalAdvance(QStringLiteral("office")));
     }
     // Letter spacing is left to Qt.
-    EXPECT_FALSE(CachedFontFor(font("Arial", -14), &img, 3).IsSimple(u"Rack"));
+    EXPECT_FALSE(CachedFontFor(font("Arial", -14), &img, 3)->IsSimple(u"Rack"));
 }
 
 TEST(FontCache, CanvasTextMovesPenByMeasuredWidth)
@@ -248,7 +251,7 @@ TEST(FontCache, CanvasTextMovesPenByMeasuredWidth)
     c.font = font("Arial", -20);
     c.brush.Style = bsClear;
     const QString text = QStringLiteral("Rack 7/12");
-    ASSERT_TRUE(CachedFontFor(c.font, &img).IsSimple(text));
+    ASSERT_TRUE(CachedFontFor(c.font, &img)->IsSimple(text));
     c.TextOut(10, 10, text);
     EXPECT_EQ(c.PenPos().X, 10 + QFontMetrics(ToQFont(c.font, &img), &img).horizontalAdvance(text));
     c.End();
@@ -311,13 +314,13 @@ TEST(FontCache, LeastRecentlyUsedEntriesMakeRoom)
     ClearFontCache();
     QImage img = image(10, 10);
     const Font kept = font("Arial", -10);
-    const CachedFont* first = &CachedFontFor(kept, &img);
+    const CachedFont* first = &*CachedFontFor(kept, &img);
     for (int h = 11; h < 160; ++h) {
         CachedFontFor(font("Arial", -h), &img);
-        EXPECT_EQ(&CachedFontFor(kept, &img), first); // in use all along: never dropped
+        EXPECT_EQ(&*CachedFontFor(kept, &img), first); // in use all along: never dropped
     }
     EXPECT_LE(FontCacheSize(), 128);
-    EXPECT_EQ(CachedFontFor(font("Arial", -159), &img).Width(u"Label"),
+    EXPECT_EQ(CachedFontFor(font("Arial", -159), &img)->Width(u"Label"),
               QFontMetrics(ToQFont(font("Arial", -159), &img), &img).horizontalAdvance(QStringLiteral("Label")));
 }
 
@@ -328,7 +331,7 @@ TEST(FontCache, FontDatabaseChangeDropsEntries)
     ASSERT_GT(FontCacheSize(), 0);
     const unsigned before = FontCacheGeneration();
     QFile ttf(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
-    if (!ttf.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no font file to add";
+    if (!ttf.open(QIODevice::ReadOnly)) QV_SKIP_UNLESS_CI("no font file to add (fonts-liberation)");
     const int id = QFontDatabase::addApplicationFontFromData(ttf.readAll());
     ASSERT_GE(id, 0);
     EXPECT_NE(FontCacheGeneration(), before);
@@ -340,11 +343,11 @@ TEST(FontCache, FontDatabaseChangeDropsEntries)
 TEST(FontCache, EachThreadHasItsOwnEntries)
 {
     QImage img = image(10, 10);
-    const int here = CachedFontFor(font("Arial", -15), &img).Width(u"Label 42");
+    const int here = CachedFontFor(font("Arial", -15), &img)->Width(u"Label 42");
     int there = -1, entries = -1;
     std::thread t([&] {
         QImage local = image(10, 10);
-        there = CachedFontFor(font("Arial", -15), &local).Width(u"Label 42");
+        there = CachedFontFor(font("Arial", -15), &local)->Width(u"Label 42");
         entries = FontCacheSize();
     });
     t.join();
@@ -369,7 +372,7 @@ std::vector<uint32_t> glyphsOf(const QRawFont& raw, const QString& chars)
 
 TEST(OpenTypeLayout, LigatureStartsAndPlainLetters)
 {
-    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"))) GTEST_SKIP();
+    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"))) QV_SKIP_UNLESS_CI("needs fonts-dejavu-core");
     const QRawFont raw = rawFont("DejaVu Sans");
     ASSERT_EQ(raw.familyName(), QStringLiteral("DejaVu Sans"));
     const std::vector<uint32_t> glyphs = glyphsOf(raw, QStringLiteral("fHk0"));
@@ -431,3 +434,118 @@ TEST(OpenTypeLayout, FontsWithoutFeaturesAndDamagedTables)
 }
 
 } // namespace
+
+namespace {
+
+// Draws text into img through the cache and, into ref, with QPainter::drawText,
+// the painter set up the same way by setup.
+template <class Setup>
+void drawBoth(QImage& img, QImage& ref, const Font& f, QPoint origin, const QString& text, Setup setup)
+{
+    const CachedFontHandle cf = CachedFontFor(f, &img);
+    {
+        QPainter p(&img);
+        setup(p);
+        cf->Draw(p, origin, text);
+    }
+    {
+        QPainter p(&ref);
+        setup(p);
+        p.setFont(ToQFont(f, &ref));
+        p.drawText(origin, text);
+    }
+}
+
+} // namespace
+
+// The glyph path drew as a transparent, left-to-right painter would whatever
+// the painter said: an opaque background lost its box, right-to-left layout
+// its moved punctuation.
+TEST(FontCache, OpaqueBackgroundAndRightToLeftAreQtsToDraw)
+{
+    struct Case { const char* what; Qt::BGMode mode; Qt::LayoutDirection dir; };
+    const Case cases[] = {
+        {"opaque", Qt::OpaqueMode, Qt::LeftToRight},
+        {"right to left", Qt::TransparentMode, Qt::RightToLeft},
+        {"both", Qt::OpaqueMode, Qt::RightToLeft},
+    };
+    for (const Case& c : cases)
+        for (const char* t : {"Port 12.", "(A-7) x", "0123"}) {
+            SCOPED_TRACE(testing::Message() << c.what << " '" << t << "'");
+            QImage ours = image(200, 40), qt = image(200, 40);
+            drawBoth(ours, qt, font("Arial", -16), QPoint(40, 25), QString::fromLatin1(t), [&](QPainter& p) {
+                p.setPen(Qt::black);
+                p.setBackground(QColor(255, 200, 0));
+                p.setBackgroundMode(c.mode);
+                p.setLayoutDirection(c.dir);
+            });
+            EXPECT_TRUE(ours == qt);
+        }
+}
+
+// Random text, faces, sizes, styles, resolutions, image formats, clips,
+// opacity and offsets (fixed seed): the cache draws what drawText draws.
+TEST(FontCache, RandomTextMatchesDrawText)
+{
+    std::mt19937 rng(20261217);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                      QImage::Format_RGB888, QImage::Format_Grayscale8};
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;-/()#+";
+    int simple = 0;
+    for (int n = 0; n < 2500; ++n) {
+        Font f = font(kFaces[pick(4)], -(6 + pick(30)), FontStyles(pick(4)));
+        const int dpi = pick(2) ? 96 : 300;
+        f.PixelsPerInch = dpi;
+        QString text;
+        for (int k = 1 + pick(14); k > 0; --k)
+            text += QLatin1Char(alphabet[pick(int(sizeof alphabet) - 1)]);
+        QImage ours(160, 60, formats[pick(5)]);
+        ours.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+        ours.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        ours.fill(QColor(pick(256), pick(256), pick(256)));
+        QImage qt = ours;
+        const QRect clip = pick(3) == 0 ? QRect(pick(60), pick(20), 20 + pick(100), 10 + pick(40)) : QRect();
+        const double opacity = pick(4) == 0 ? 0.5 : 1.0;
+        const QPoint offset(pick(7), pick(7));
+        const QColor pen(pick(256), pick(256), pick(256));
+        simple += CachedFontFor(f, &ours)->IsSimple(text);
+        SCOPED_TRACE(testing::Message() << "case " << n << " '" << text.toStdString() << "'");
+        drawBoth(ours, qt, f, QPoint(2, 40), text, [&](QPainter& p) {
+            p.translate(offset);
+            if (!clip.isNull())
+                p.setClipRect(clip);
+            p.setOpacity(opacity);
+            p.setPen(pen);
+        });
+        ASSERT_TRUE(ours == qt);
+    }
+    EXPECT_GT(simple, 1000); // the glyph path was taken
+}
+
+// The off switch sends measuring and drawing through Qt's layout.
+TEST(FontCache, OffSwitchSendsEverythingThroughQt)
+{
+    QImage img = image(10, 10);
+    const CachedFontHandle cf = CachedFontFor(font("Arial", -12), &img);
+    SetFastTextEnabled(true);
+    ASSERT_TRUE(cf->IsSimple(u"Port 12"));
+    SetFastTextEnabled(false);
+    EXPECT_FALSE(FastTextEnabled());
+    EXPECT_FALSE(cf->IsSimple(u"Port 12"));
+    EXPECT_EQ(cf->Width(u"Port 12"), cf->Metrics().horizontalAdvance(QStringLiteral("Port 12")));
+    SetFastTextEnabled(qEnvironmentVariable("QV_FAST_TEXT") != QLatin1String("0"));
+    EXPECT_EQ(cf->IsSimple(u"Port 12"), FastTextEnabled());
+}
+
+// A handle keeps its font while the cache drops entries.
+TEST(FontCache, HandlesOutliveCacheDrops)
+{
+    QImage img = image(10, 10);
+    const CachedFontHandle held = CachedFontFor(font("Arial", -13), &img);
+    const int width = held->Width(u"Rack 7");
+    ClearFontCache();
+    for (int h = 1; h < 200; ++h)
+        CachedFontFor(font("Times New Roman", -h), &img); // more than the cache keeps
+    EXPECT_EQ(held->Width(u"Rack 7"), width);
+}

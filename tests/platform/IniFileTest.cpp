@@ -72,6 +72,46 @@ TEST(IniFileTest, SavesOnlyChangesAtomicallyAndKeepsAnsi)
     EXPECT_EQ(readAll(ansi), QByteArray("[S]\nname=caf\xE9\nother=\xFC\n"));
 }
 
+// A line break in a written value, name or section would inject lines of its
+// own (a value "x\r\n[Admin]\r\nKey=1" became a section): refused, nothing written.
+TEST(IniFileTest, RefusesTextThatWouldNotReadBackAsOneLine)
+{
+    const struct { const char* section; const char* name; const char* value; } refused[] = {
+        {"S", "k", "x\r\n[Admin]\r\nKey=1"}, {"S", "k", "a\nb"}, {"S", "k", "a\rb"},
+        {"S", "k\n[T]", "v"}, {"S\nx", "k", "v"}, {"S", "k=j", "v"}, {"S]x", "k", "v"},
+    };
+    for (const auto& r : refused) {
+        IniFile ini;
+        ini.setContent("[S]\r\nk=old\r\n");
+        EXPECT_FALSE(ini.writeString(r.section, r.name, r.value)) << r.section << "/" << r.name << "/" << r.value;
+        EXPECT_FALSE(ini.isModified());
+        EXPECT_EQ(ini.content(), QByteArray("[S]\r\nk=old\r\n"));
+        EXPECT_EQ(ini.sections(), QStringList{"S"});
+    }
+    IniFile ini;
+    EXPECT_TRUE(ini.writeString("S", "k", "a = [b] ; c"));
+    EXPECT_EQ(ini.readString("S", "k"), "a = [b] ; c");
+}
+
+// A Windows-1252 file keeps its code page while the text fits it; text it
+// cannot hold turns the file into UTF-8 with a byte-order mark.
+TEST(IniFileTest, AnsiFileTakesUtf8WhenTheCodePageCannotHoldTheText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ansi.ini");
+    writeAll(path, "[S]\nname=caf\xE9\n");
+    IniFile a(path);
+    a.writeString("S", "euro", QString::fromUtf8("\u20AC"));
+    ASSERT_TRUE(a.save());
+    EXPECT_EQ(readAll(path), QByteArray("[S]\nname=caf\xE9\neuro=\x80\n"));
+    a.writeString("S", "greek", QString::fromUtf8("\u03A9"));
+    ASSERT_TRUE(a.save());
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF[S]\nname=caf\xC3\xA9\neuro=\xE2\x82\xAC\ngreek=\xCE\xA9\n"));
+    IniFile b(path);
+    EXPECT_EQ(b.readString("S", "greek"), QString::fromUtf8("\u03A9"));
+    EXPECT_EQ(b.readString("S", "name"), QString::fromUtf8("caf\u00E9"));
+}
+
 TEST(IniFileTest, UpdateMergesWithWhatIsOnDisk)
 {
     QTemporaryDir dir;

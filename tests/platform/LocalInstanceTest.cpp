@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -62,7 +64,7 @@ TEST(LocalInstance, HandOverBetweenTwoProcesses)
     auto runSender = [](const QStringList& args) {
         QProcess p;
         p.setProgram(QCoreApplication::applicationFilePath());
-        p.setArguments({"--gtest_filter=LocalInstance.SenderChild"});
+        p.setArguments(qvtest::ChildArguments("LocalInstance.SenderChild"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_HANDOVER_ARGS", args.join(QChar(0x1F)));
         env.insert("QV_HANDOVER_RUNTIME", qEnvironmentVariable("XDG_RUNTIME_DIR"));
@@ -84,21 +86,18 @@ TEST(LocalInstance, HandOverBetweenTwoProcesses)
     EXPECT_EQ(SendToRunningInstance("TQvTestWindow", {"x"}, 500), HandOverResult::NoInstance);
 }
 
-// Runs only as the child of HandOverBetweenTwoProcesses.
-TEST(LocalInstance, SenderChild)
+// The second process of HandOverBetweenTwoProcesses: exits 0 when the hand-over
+// had the expected result.
+QV_CHILD_ENTRY(LocalInstanceSender, "LocalInstance.SenderChild")
 {
-    if (!qEnvironmentVariableIsSet("QV_HANDOVER_ARGS"))
-        GTEST_SKIP() << "child process of the hand-over test";
     // The test main gave this process a runtime folder of its own; talk to
     // the parent's.
     qputenv("XDG_RUNTIME_DIR", qgetenv("QV_HANDOVER_RUNTIME"));
     const QString packed = qEnvironmentVariable("QV_HANDOVER_ARGS");
     const QStringList args = packed.split(QChar(0x1F));
     const HandOverResult r = SendToRunningInstance("TQvTestWindow", args, 5000);
-    if (args.contains("reject-me"))
-        EXPECT_EQ(r, HandOverResult::Rejected);
-    else
-        EXPECT_EQ(r, HandOverResult::Delivered);
+    const HandOverResult expected = args.contains("reject-me") ? HandOverResult::Rejected : HandOverResult::Delivered;
+    return r == expected ? 0 : 1;
 }
 
 TEST(LocalInstance, ResultCodesReachOnlyAReceiverThatTakesThem)

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 using namespace plat;
 
 namespace {
@@ -31,15 +33,16 @@ void writeMany(const QString& dir, const QString& who)
 
 } // namespace
 
-// Runs only as the second process started by the test below.
-TEST(SharedFilesChild, Writer)
+// The second process of the test below.
+QV_CHILD_ENTRY(SharedFilesWriter, "SharedFilesChild.Writer")
 {
     const QString dir = qEnvironmentVariable("QV_SHARED_FILES_CHILD");
     if (dir.isEmpty())
-        GTEST_SKIP() << "started by SharedFiles.TwoProcessesKeepEachOthersValues";
+        return 2;
     qputenv("QV_REGISTRY_DIR", dir.toLocal8Bit());
     RegistryHive::resetAll();
     writeMany(dir, "child");
+    return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
 TEST(SharedFiles, TwoProcessesKeepEachOthersValues)
@@ -51,7 +54,7 @@ TEST(SharedFiles, TwoProcessesKeepEachOthersValues)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QV_SHARED_FILES_CHILD", dir.path());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SharedFilesChild.Writer"});
+    child.start(QCoreApplication::applicationFilePath(), qvtest::ChildArguments("SharedFilesChild.Writer"));
     ASSERT_TRUE(child.waitForStarted());
     // Start once the child writes, so that the two really overlap.
     RegistryHive* hive = RegistryHive::forRoot(HKEY_CURRENT_USER);

@@ -2,6 +2,7 @@
 // configuration folder, a socket in that folder only (no network port) and
 // a raw queue whose device is a file.
 #include "PrintTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/spooler/CupsSpooler.h"
 #include "printing/CitizenPrinter.h"
@@ -173,7 +174,7 @@ protected:
     void SetUp() override
     {
         if (!g_cups)
-            GTEST_SKIP() << "private cupsd cannot run here: " << g_why.toStdString();
+            QV_SKIP_UNLESS_CI("private cupsd cannot run here: " << g_why.toStdString());
         PrintingTest::SetUp();
         cups = std::make_shared<plat::CupsSpooler>(g_cups->socket);
         plat::setDefaultSpooler(cups);

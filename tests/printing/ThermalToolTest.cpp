@@ -23,7 +23,7 @@ int runTool(const QStringList& args, QString* err = nullptr)
 TEST(ThermalTool, WritesTheWorkedExampleFromAnImage)
 {
     if (!QFile::exists(QStringLiteral(QV_BIN_DIR "/qv-thermal")))
-        GTEST_SKIP() << "qv-thermal is not built";
+        QV_SKIP_UNLESS_CI("qv-thermal is not built");
     const QString png = qvtest::sandboxDir() + QStringLiteral("/page.png");
     const QString out = qvtest::sandboxDir() + QStringLiteral("/page.dpl");
     ASSERT_TRUE(PrintingTest::testPage(295, 591).save(png));

@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -32,9 +35,16 @@ int main(int argc, char** argv)
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
-    ::testing::InitGoogleTest(&argc, argv);
+    const qvtest::ChildEntry child = qvtest::ChildEntryFromArguments(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (!child && std::strncmp(argv[i], "--qv-child=", 11) == 0)
+            return 3; // a child entry this executable does not have
+    if (!child)
+        ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuibrelVextaneTests"));
     QApplication::setApplicationName(QStringLiteral("tests"));
+    if (child)
+        return child();
     return RUN_ALL_TESTS();
 }

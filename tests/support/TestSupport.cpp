@@ -2,6 +2,10 @@
 
 #include <QDir>
 
+#include <cstring>
+#include <map>
+#include <string>
+
 namespace qvtest {
 
 QString sandboxDir()
@@ -16,6 +20,42 @@ QString fixture(const QString& relative)
 #else
     return QDir(QStringLiteral("tests/fixtures")).filePath(relative);
 #endif
+}
+
+bool UnderCI()
+{
+    return !qEnvironmentVariableIsEmpty("CI");
+}
+
+namespace {
+constexpr char kChildFlag[] = "--qv-child=";
+
+std::map<std::string, ChildEntry>& childEntries()
+{
+    static std::map<std::string, ChildEntry> entries;
+    return entries;
+}
+} // namespace
+
+bool RegisterChildEntry(const char* name, ChildEntry entry)
+{
+    childEntries()[name] = entry;
+    return true;
+}
+
+QStringList ChildArguments(const QString& name)
+{
+    return {QLatin1String(kChildFlag) + name};
+}
+
+ChildEntry ChildEntryFromArguments(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], kChildFlag, sizeof kChildFlag - 1) == 0) {
+            const auto it = childEntries().find(argv[i] + sizeof kChildFlag - 1);
+            return it == childEntries().end() ? nullptr : it->second;
+        }
+    return nullptr;
 }
 
 } // namespace qvtest

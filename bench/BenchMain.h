@@ -1,0 +1,27 @@
+#pragma once
+// main() of the benchmarks that compare ours with a peer: the runs are
+// interleaved repetitions, so that a change of a shared machine's load hits
+// both sides alike; flags given on the command line come later and win.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+inline int RunInterleavedBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter, int repetitions,
+                                    const char* minTime)
+{
+    std::vector<std::string> flags{argv[0], "--benchmark_repetitions=" + std::to_string(repetitions),
+                                   "--benchmark_enable_random_interleaving=true",
+                                   "--benchmark_report_aggregates_only=true",
+                                   std::string("--benchmark_min_time=") + minTime};
+    for (int i = 1; i < argc; ++i)
+        flags.emplace_back(argv[i]);
+    std::vector<char*> args;
+    for (std::string& f : flags)
+        args.push_back(f.data());
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
