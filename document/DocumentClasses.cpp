@@ -12,6 +12,7 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
 #include "platform/vcl/ClassRegistry.h"
@@ -93,6 +94,7 @@ const std::vector<const plat::ClassInfo*>& fieldClasses()
 
 void registerDocumentClasses()
 {
+    InstallLabelSetQueryHooks();
     plat::RegisterClass<TListController>();
     plat::RegisterClass<TCounterSet>();
     plat::RegisterClass<TCounter>();
