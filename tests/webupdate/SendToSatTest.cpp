@@ -7,6 +7,7 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "foundation/Confirm.h"
+#include "foundation/Features.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 #include "webupdate/senddata/SendToSat.h"
 
@@ -172,6 +173,47 @@ TEST_F(JobExport, AFailureIsReportedAndLeavesNoTemporaryFile)
     chosen = {root.path() + "/None.sje"};
     EXPECT_FALSE(w.ExportJob(*job, "/j/None.qzj", dialog()));
     EXPECT_TRUE(shown.last().startsWith("Exportnotcompleted"));
+}
+
+// The export through the job model's own files, as the main window wires it:
+// the ".sje" written loads again as a Vuvizerod job.
+TEST_F(JobExport, TheExportOfARealJobLoadsAgainAsAVuvizerodJob)
+{
+    TfrmSendToSat::SetJobFileHooks(
+        {[](TJobSet& j, const QString& path, QString& error) {
+             if (j.SaveTofile(path))
+                 return true;
+             error = "The job file could not be written";
+             return false;
+         },
+         [](const QString& path, QString& error) -> std::unique_ptr<TJobSet> {
+             auto j = std::make_unique<TJobSet>(nullptr);
+             if (j->LoadFromFile(path, false))
+                 return j;
+             error = "Not a job file";
+             return nullptr;
+         }});
+    job->MakeNewTemplate(100000, 50000);
+    job->SetAltered(true);
+    const QString out = root.path() + "/Real";
+    QDir().mkpath(out);
+    chosen = {out + "/Site.sje"};
+    TfrmSendToSat w;
+    ASSERT_TRUE(w.ExportJob(*job, "/j/Rack A.qzj", dialog())) << shown.join('\n').toStdString();
+    EXPECT_TRUE(job->GetAltered()) << "the open job keeps its unsaved state";
+    EXPECT_FALSE(QFileInfo::exists(out + "/$$xxexpxx$$.exp"));
+
+    TJobSet site(nullptr);
+    SetCurrentJob(&site);
+    const bool read = site.LoadFromFile(out + "/Site.sje", false);
+    const bool locked = site.JobInfo->FLock, mode = HasFeature(swVuvizerod);
+    const QString description = site.JobInfo->FJobDescription;
+    SetCurrentJob(nullptr);
+    ReplaceFeatures(DefaultFeatures());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(mode);
+    EXPECT_EQ(description, job->JobInfo->FJobDescription);
 }
 
 } // namespace
