@@ -50,6 +50,16 @@ TVersionNumber WritingVersion(const QString& vhs)
 
 QString RunningVersionHex() { return TVersionNumber().GetVersionHex(); }
 
+TVersionNumber RecordsVersion(const QString& vhs)
+{
+    // The version gates and upgrades describe files of earlier releases. A
+    // file this program wrote carries every record and needs no upgrade,
+    // whatever number the program itself has.
+    if (vhs.left(16).compare(RunningVersionHex(), Qt::CaseInsensitive) == 0)
+        return TVersionNumber(0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF);
+    return WritingVersion(vhs);
+}
+
 QByteArray StripMaterialStrings(const QByteArray& content)
 {
     static const QByteArray entry = QByteArrayLiteral("\x10Material.Strings");
@@ -246,7 +256,7 @@ bool TJobSet::readJob(const QByteArray& inStream, QString& error, QString& vhs,
             readRecord(content, pos, key);
         }
         readRecord(content, pos, *fresh.TemplateSet);
-        const TVersionNumber v = WritingVersion(fresh.JobInfo->FVHS);
+        const TVersionNumber v = RecordsVersion(fresh.JobInfo->FVHS);
         if (v.VersionCompare(5, 0, 10, 13) > 0) {
             TTemplateSet& t = *fresh.TemplateSet;
             t.FTemplatemuLeftShift = t.FTemplatemuTopShift = t.FTemplatemuWidthShift = t.FTemplatemuHeightShift = 0;
@@ -307,7 +317,7 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
         // parts: an upgrade that fails leaves this job as it was too.
         auto prepare = [isVuvizerod](TJobSet& read) {
             read.JobInfo->FLock = isVuvizerod;
-            read.runUpgrades(WritingVersion(read.JobInfo->FVHS));
+            read.runUpgrades(RecordsVersion(read.JobInfo->FVHS));
         };
         if (!readJob(stream.Content(), error, vhs, prepare)) {
             const TVersionNumber v = WritingVersion(vhs);

@@ -22,6 +22,8 @@ protected:
 // The version that wrote a file from its `VHS` text: a file without one
 // counts as 1.1.0.0.
 TVersionNumber WritingVersion(const QString& vhs);
+// The version whose records and upgrades a file is read with.
+TVersionNumber RecordsVersion(const QString& vhs);
 // The running program's version in the 16-digit hexadecimal form.
 QString RunningVersionHex();
 

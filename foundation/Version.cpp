@@ -153,7 +153,7 @@ TProgramVersionInfo DefaultProgramVersionInfo()
         {QStringLiteral("FileDescription"), QStringLiteral("Quibrel Vextane")},
         {QStringLiteral("LegalCopyright"), QStringLiteral("Copyright Orlenby")},
         {QStringLiteral("CompanyName"), QStringLiteral("Orlenby")},
-        {QStringLiteral("FileVersion"), QStringLiteral("6.0.0.0")},
+        {QStringLiteral("FileVersion"), QStringLiteral("1.0.0.0")},
         {QStringLiteral("InternalName"), QStringLiteral("Quibrel Vextane")},
         {QStringLiteral("ProductName"), QStringLiteral("Quibrel Vextane")},
     };

@@ -63,7 +63,7 @@ private:
 
 struct TProgramVersionInfo {
     bool present = true;
-    uint16_t fileVersion[4] = {6, 0, 0, 0};
+    uint16_t fileVersion[4] = {1, 0, 0, 0};
     QMap<QString, QString> strings; // FileDescription, CompanyName, FileVersion, ...
 };
 // The table TVersionInfo reads. `present = false` stands for a file without
