@@ -206,9 +206,9 @@ TEST_F(UpdateToolTest, ASecondStartEndsAtOnce)
     ASSERT_TRUE(server->SetFaults(R"([{"kind":"stall","at":40000,"seconds":20,"times":3}])"));
     std::unique_ptr<QProcess> first = start(callerArgs());
     ASSERT_TRUE(waitFor([] { return plat::InstanceRunning(kUpdateToolWindowClass, 100); }, 10000));
-    // The first tool listens before it queries; wait for its query so a
-    // second query could only be the second start's.
-    ASSERT_TRUE(waitFor([&] { return queriedVersions().size() >= 1; }, 10000));
+    // The window can show before the first has queried (slow builds): a later
+    // query would be counted against the second.
+    ASSERT_TRUE(waitFor([&] { return queriedVersions().size() == 1; }, 10000));
 
     const Run second = run(callerArgs(), {}, 10000);
     EXPECT_TRUE(second.finished);
