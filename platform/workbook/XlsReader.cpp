@@ -208,6 +208,17 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
         return int32_t(wb.m_texts.size() - 1);
     };
 
+    // The CONTINUE records after the one at `from` join its data.
+    auto addContinues = [&](ContinuedReader& r, size_t from) {
+        while (from + 4 <= size && u16(data + from) == 0x003C) {
+            const uint16_t l2 = u16(data + from + 2);
+            if (from + 4 + l2 > size)
+                damaged("a record runs past the end of the stream");
+            r.add(data + from + 4, l2);
+            from += 4 + size_t(l2);
+        }
+    };
+
     size_t pos = 0;
     while (pos + 4 <= size) {
         const uint16_t type = u16(data + pos);
@@ -293,14 +304,7 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
             sstRead = true;
             ContinuedReader r;
             r.add(rec + 8, len - 8);
-            size_t p2 = next;
-            while (p2 + 4 <= size && u16(data + p2) == 0x003C) {
-                const uint16_t l2 = u16(data + p2 + 2);
-                if (p2 + 4 + l2 > size)
-                    damaged("a record runs past the end of the stream");
-                r.add(data + p2 + 4, l2);
-                p2 += 4 + size_t(l2);
-            }
+            addContinues(r, next);
             const uint32_t count = u32(rec + 4);
             sstBase = wb.m_texts.size();
             for (uint32_t i = 0; i < count && !r.atEnd(); ++i) {
@@ -384,14 +388,7 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
             if (pendingFormula && cur && pendingIndex < cur->cells.size()) {
                 ContinuedReader r;
                 r.add(rec, len);
-                size_t p2 = next;
-                while (p2 + 4 <= size && u16(data + p2) == 0x003C) {
-                    const uint16_t l2 = u16(data + p2 + 2);
-                    if (p2 + 4 + l2 > size)
-                        damaged("a record runs past the end of the stream");
-                    r.add(data + p2 + 4, l2);
-                    p2 += 4 + size_t(l2);
-                }
+                addContinues(r, next);
                 const uint16_t cch = r.word();
                 wb.m_texts[size_t(cur->cells[pendingIndex].str)] = r.string(cch, false);
             }
