@@ -58,10 +58,21 @@ QString describeFailure(const TWebUpdate& t)
     return QStringLiteral("the update service answered %1").arg(t.QueryStatus());
 }
 
+// Qt's own warnings (a reply finishing twice on a refused TLS handshake)
+// would add lines to the one-line failure message; the transfer logs what
+// matters to its log.
+void quietQtWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
+        return;
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietQtWarnings);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString service, ca, proxy, command, version, folder;
