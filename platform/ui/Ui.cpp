@@ -208,7 +208,11 @@ void Form::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    QDialog::closeEvent(e);
+    // QDialog::closeEvent would reject(), which asks CloseQuery a second
+    // time; the query has answered, so end with the result it left.
+    if (isVisible())
+        done(m_modalResult);
+    e->accept();
 }
 
 void Form::reject()

@@ -57,4 +57,21 @@ TEST(UiForm, ACloseQueryRefusesOrChangesTheResult)
     EXPECT_EQ(f.queries, 2);
 }
 
+TEST(UiForm, TheCloseBoxAsksCloseQueryOnceAndEndsWithCancel)
+{
+    ScriptedForm f;
+    f.show();
+    f.allow = false;
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.queries, 1);
+
+    f.allow = true;
+    EXPECT_TRUE(f.close());
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_EQ(f.queries, 2);
+    EXPECT_EQ(f.GetModalResult(), plat::mrCancel);
+    EXPECT_EQ(f.result(), plat::mrCancel);
+}
+
 } // namespace
