@@ -206,3 +206,19 @@ void TCSVImportGrid::scrollContentsBy(int dx, int dy)
     plat::StringGrid::scrollContentsBy(dx, dy);
     placeEditor();
 }
+
+void TCSVImportGrid::Stretch()
+{
+    if (StretchCol < 0 || StretchCol >= ColCount()) return;
+    int others = 0;
+    for (int c = 0; c < ColCount(); ++c)
+        if (c != StretchCol) others += ColWidth(c);
+    SetColWidth(StretchCol, std::max(60, ClientWidth() - others - 1));
+}
+
+void TCSVImportGrid::resizeEvent(QResizeEvent* e)
+{
+    plat::StringGrid::resizeEvent(e);
+    Stretch();
+    placeEditor();
+}

@@ -34,6 +34,9 @@ public:
     // or an empty one (nothing chosen).
     std::function<QString(int row)> OnFindClick;
     std::function<void(int col, int row)> OnFixedCellClick;
+    // The column that takes the width the others leave (-1: none).
+    int StretchCol = -1;
+    void Stretch();
 
     void StartEdit(int row, const QString& initial = QString(), bool selectAll = true);
     // Ends an edit in progress and commits it.
@@ -48,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void placeEditor();

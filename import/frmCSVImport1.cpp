@@ -423,7 +423,9 @@ void TfrmCSVImport::buildControls()
     btnCancel->SetModalResult(plat::mrCancel);
     btnCancel->SetCancel(true);
     btnCancel->setAutoDefault(false);
-    foot->addWidget(lblDebug, 1);
+    // Import and Cancel stand centred in the footer.
+    foot->addWidget(lblDebug);
+    foot->addStretch(1);
     foot->addWidget(btnImport);
     foot->addWidget(btnCancel);
     foot->addStretch(1);
@@ -831,17 +833,21 @@ void TfrmCSVImport::fillColumnGrid()
             g.SetCell(ColAI(), k, CurrentLine()->GetGS1Element(k));
         }
     }
-    g.SetColWidth(0, nameWidth + 6 + 6);
-    int used = g.ColWidth(0) + g.ColWidth(ColTick());
+    QFont bold = g.font();
+    bold.setBold(true);
+    const QFontMetrics bm(bold);
+    g.SetColWidth(0, std::max(nameWidth, bm.horizontalAdvance(QStringLiteral("CSV Column"))) + 6 + 8);
+    if (ColSample() >= 0) g.SetColWidth(ColSample(), std::max(90, bm.horizontalAdvance(QStringLiteral("Sample Data")) + 10));
+    g.SetColWidth(ColTick(), std::max(g.ColWidth(ColTick()), bm.horizontalAdvance(QStringLiteral("Import?")) + 16));
+    // The description column stretches on the GS1 line, the sample column on a text line.
+    g.StretchCol = gs1 ? ColDesc() : ColSample();
     if (gs1) {
-        g.SetColWidth(ColAI(), g.TextWidth(QStringLiteral("9999 ")) + ScaleForDpi(24));
-        used += g.ColWidth(ColAI());
-        const int left = std::max(80, g.ClientWidth() - used - 2);
-        if (ColSample() >= 0) g.SetColWidth(ColSample(), left / 2);
-        g.SetColWidth(ColDesc(), ColSample() >= 0 ? left - left / 2 : left);
-    } else if (ColSample() >= 0) {
-        g.SetColWidth(ColSample(), std::max(80, g.ClientWidth() - used - 2));
+        g.SetColWidth(ColAI(), std::max(g.TextWidth(QStringLiteral("9999 ")) + ScaleForDpi(24),
+                                        bm.horizontalAdvance(QStringLiteral("GS1 AI")) + 10));
+        const int left = std::max(160, g.ClientWidth() - g.ColWidth(0) - g.ColWidth(ColAI()) - g.ColWidth(ColTick()) - 2);
+        if (ColSample() >= 0) g.SetColWidth(ColSample(), std::max(left / 2, bm.horizontalAdvance(QStringLiteral("Sample Data")) + 16));
     }
+    g.Stretch();
     g.EndUpdate();
     if (gs1) refreshAIColumn();
     // A file of one column: that column is what there is to import.
@@ -1277,7 +1283,11 @@ QImage TfrmCSVImport::RenderOutputEntry(int i, int width) const
                 hr.SetSize(8);
                 fDataMatrix->SetTextFont(hr);
                 fDataMatrix->SetShowHumanReadable(bc.ShowHumanReadable());
-                fDataMatrix->RenderTo(&cv, bc.QuietZonePercent(), plat::Rect(0, 0, width, 128), bc.PixelMode(), bc.Alignment());
+                // A square area at the line's alignment keeps the modules square.
+                const int side = std::min(width, 128);
+                const int x = bc.Alignment() == bcaLeft ? 0 : bc.Alignment() == bcaRight ? width - side : (width - side) / 2;
+                fDataMatrix->RenderTo(&cv, bc.QuietZonePercent(), plat::Rect(x, 0, x + side, 128), bc.PixelMode(),
+                                      bc.Alignment());
             } catch (const EMatrixTooSmall&) {
                 warning = QStringLiteral("Barcode size %1 is too small").arg(bc.GetSizeSummary());
             } catch (const plat::Exception& e) {
@@ -1532,6 +1542,7 @@ void TfrmCSVImport::CommitAICell(int row, const QString& code)
 {
     TCSVImportLine* l = CurrentLine();
     if (!l || !l->GS1Mode() || row < 1 || row >= tblCSV.FieldCount()) return;
+    if (ColAI() >= 0 && row < gridCSVColumns->RowCount()) gridCSVColumns->SetCell(ColAI(), row, code);
     setDescCell(row, code);
     const bool known = !code.isEmpty() && TGS1Lookup::GetAI(code).IsKnown();
     if (known || code.isEmpty()) {

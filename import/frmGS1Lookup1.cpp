@@ -2,7 +2,7 @@
 
 #include "barcodes/classGS1ApplicationIdentifiers.h"
 #include "foundation/Confirm.h"
-#include "platform/ui/StringGrid.h"
+#include "import/CSVImportGrid.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -106,7 +106,8 @@ TfrmGS1Lookup::TfrmGS1Lookup(QWidget* AOwner) : TBaseForm(AOwner)
     lblInstructions = new QLabel(this);
     lblInstructions->setWordWrap(true);
     v->addWidget(lblInstructions);
-    gridGS1 = new plat::StringGrid(this);
+    gridGS1 = new TCSVImportGrid(this);
+    gridGS1->StretchCol = 1;
     gridGS1->setSelectionMode(QAbstractItemView::SingleSelection);
     gridGS1->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->addWidget(gridGS1, 1);
@@ -213,10 +214,7 @@ void TfrmGS1Lookup::refreshGrid()
     std::vector<TRecordField*> fields;
     FillGridFromDataSet(tblGS1, *gridGS1, gffFitWidths, fields, nullptr, 0, 100, {45, 275});
     gridGS1->SetFixedCols(std::min(1, gridGS1->ColCount()));
-    int others = 0;
-    for (int c = 0; c < gridGS1->ColCount(); ++c)
-        if (c != 1) others += gridGS1->ColWidth(c) + 1;
-    if (gridGS1->ColCount() > 1) gridGS1->SetColWidth(1, std::max(45, gridGS1->ClientWidth() - others - 1));
+    gridGS1->Stretch();
 }
 
 void TfrmGS1Lookup::chooseRow(int row)
@@ -270,6 +268,7 @@ TdlgStringsDisplay::TdlgStringsDisplay(QWidget* AOwner, const QStringList& aStri
     auto* foot = new QHBoxLayout;
     btnCopy = new plat::Button(QStringLiteral("Copy to Clipboard"), this);
     btnCopy->setAutoDefault(false);
+    btnCopy->setMinimumWidth(btnCopy->fontMetrics().horizontalAdvance(btnCopy->text()) + 32);
     btnClose = new plat::Button(QStringLiteral("Close"), this);
     btnClose->SetModalResult(plat::mrOk);
     btnClose->setDefault(true);

@@ -11,6 +11,7 @@
 class QLineEdit;
 class QLabel;
 class QPushButton;
+class TCSVImportGrid;
 namespace plat {
 class StringGrid;
 }
@@ -46,7 +47,7 @@ public:
     QLineEdit* txtSearch;
     QPushButton* btnClearSearch;
     QLabel* lblInstructions;
-    plat::StringGrid* gridGS1;
+    TCSVImportGrid* gridGS1;
     QLabel* lblFooter;
     plat::Button* btnOK;
     plat::Button* btnCancel;

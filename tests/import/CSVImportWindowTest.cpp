@@ -139,6 +139,8 @@ TEST_F(CSVWindow, TextLineTicksHeaderSwitchAndImportAll)
     w->txtPrefix->setText("<");
     w->txtSuffix->setText(">");
     EXPECT_EQ(texts(*w).first(), QStringLiteral("<a1-b1>"));
+    w->btnTextOptions->setChecked(true);
+    QApplication::processEvents();
     shot(*w, "csv-import-text-line.png");
     w->hide();
 }
