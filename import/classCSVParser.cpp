@@ -2,15 +2,14 @@
 
 namespace {
 
+// The whole string is one run.
 class TCSVStringTextReader : public TCSVTextReader {
 public:
-    explicit TCSVStringTextReader(const QString& s) : m_p(s.utf16()), m_end(s.utf16() + s.size()) {}
-    int Read() override { return m_p < m_end ? int(*m_p++) : -1; }
-    int Peek() override { return m_p < m_end ? int(*m_p) : -1; }
-
-private:
-    const ushort* m_p;
-    const ushort* m_end;
+    explicit TCSVStringTextReader(const QString& s)
+    {
+        m_p = reinterpret_cast<const char16_t*>(s.constData());
+        m_end = m_p + s.size();
+    }
 };
 
 QString activeError(const char* what)
@@ -290,11 +289,12 @@ void TrfcCSVReader::EndOfField()
         parserError(QStringLiteral("Wrong number of fields."));
     ++m_lastField;
     TrfcCSVField& f = *m_fields[size_t(m_lastField)];
-    if (m_readingHeader)
-        f.Name = m_buffer;
-    else
-        f.Value = m_buffer;
-    m_buffer.clear();
+    // Copied into the field's own storage, which the next record reuses
+    // when nobody shares it: no allocation per value.
+    QString& target = m_readingHeader ? f.Name : f.Value;
+    target.resize(0);
+    target.append(m_buffer);
+    m_buffer.resize(0);
 }
 
 void TrfcCSVReader::EndOfRecord()

@@ -33,12 +33,19 @@ struct TrfcCSVField {
     QString Name;
 };
 
-// Source of characters; -1 when exhausted.
+// Source of characters; -1 when exhausted. Buffered: a reader hands out
+// runs of characters through Fill, so a character costs no call.
 class TCSVTextReader {
 public:
     virtual ~TCSVTextReader() = default;
-    virtual int Read() = 0;
-    virtual int Peek() = 0;
+    int Read() { return m_p < m_end || Fill() ? int(*m_p++) : -1; }
+    int Peek() { return m_p < m_end || Fill() ? int(*m_p) : -1; }
+
+protected:
+    // Sets the next run into m_p .. m_end; false at the end of the input.
+    virtual bool Fill() { return false; }
+    const char16_t* m_p = nullptr;
+    const char16_t* m_end = nullptr;
 };
 
 class TrfcCSVReader {

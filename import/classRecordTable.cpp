@@ -17,7 +17,7 @@ TRecordField& TRecordTable::AddField(const QString& aComponentName, const QStrin
     f->Size = aSize;
     m_fields.push_back(std::move(f));
     for (auto& r : m_records)
-        r.Values.resize(m_fields.size());
+        r.Ends.resize(m_fields.size(), r.Ends.empty() ? 0 : r.Ends.back());
     return *m_fields.back();
 }
 
@@ -45,10 +45,15 @@ TRecord& TRecordTable::Append(int aID, std::vector<QString> aValues)
 {
     aValues.resize(m_fields.size());
     if (!m_fields.empty() && m_fields[0]->FieldName == QLatin1String("ID")) aValues[0] = QString::number(aID);
-    // Records come in identifier order almost always: look from the end.
-    auto it = std::upper_bound(m_records.begin(), m_records.end(), aID,
-                               [](int id, const TRecord& r) { return id < r.ID; });
-    it = m_records.insert(it, TRecord{aID, std::move(aValues)});
+    TRecord rec;
+    rec.ID = aID;
+    rec.Assign(aValues);
+    // Records come in identifier order almost always: then this is the end.
+    auto it = m_records.empty() || m_records.back().ID <= aID
+                  ? m_records.end()
+                  : std::upper_bound(m_records.begin(), m_records.end(), aID,
+                                     [](int id, const TRecord& r) { return id < r.ID; });
+    it = m_records.insert(it, std::move(rec));
     m_cur = int(it - m_records.begin());
     m_eof = m_bof = false;
     return *it;
@@ -141,8 +146,20 @@ int TRecordTable::RecNo() const
 
 QString TRecordTable::Value(int aField) const
 {
-    if (!HasCurrent() || aField < 0 || aField >= int(Current().Values.size())) return QString();
-    return Current().Values[size_t(aField)];
+    return HasCurrent() ? Current().Value(aField) : QString();
+}
+
+void TRecord::Assign(const std::vector<QString>& values)
+{
+    qsizetype n = 0;
+    for (const QString& v : values) n += v.size();
+    Data.clear();
+    Data.reserve(n);
+    Ends.resize(values.size());
+    for (size_t k = 0; k < values.size(); ++k) {
+        Data += values[k];
+        Ends[k] = int(Data.size());
+    }
 }
 
 bool TRecordTable::GotoBookmark(int aID)

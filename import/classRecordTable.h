@@ -20,9 +20,24 @@ struct TRecordField {
     bool InKey = false;
 };
 
+// The values of one record, one per field (field 0, the identifier, as text
+// too), kept in one string: two allocations a record instead of one a value.
 struct TRecord {
     int ID = 0;
-    std::vector<QString> Values; // one per field; field 0 (the identifier) as text too
+    QString Data;
+    std::vector<int> Ends; // end of value k in Data
+
+    int Count() const { return int(Ends.size()); }
+    QStringView View(int k) const
+    {
+        if (k < 0 || k >= Count()) return {};
+        const int start = k ? Ends[size_t(k) - 1] : 0;
+        return QStringView(Data).mid(start, Ends[size_t(k)] - start);
+    }
+    QString Value(int k) const { return View(k).toString(); }
+    // A value other than the identifier is not empty.
+    bool HasAnyValue() const { return Count() > 1 && Ends.back() > Ends.front(); }
+    void Assign(const std::vector<QString>& values);
 };
 
 class TRecordTable {

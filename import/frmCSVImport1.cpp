@@ -936,13 +936,12 @@ void TfrmCSVImport::buildTextOutput(TCSVImportLine* line)
     line->BeginUpdate();
     for (int r = 0; r < tblCSV.TotalCount(); ++r) {
         const TRecord& rec = tblCSV.RecordAt(r);
-        const bool any = std::any_of(rec.Values.begin() + 1, rec.Values.end(), [](const QString& v) { return !v.isEmpty(); });
-        if (!any || cols.empty()) continue;
+        if (!rec.HasAnyValue() || cols.empty()) continue;
         auto item = std::make_unique<TCSVImportItem>();
         item->Prefix = line->Prefix();
         item->Suffix = line->Suffix();
         item->Separator = line->Separator();
-        for (int k : cols) item->Strings << rec.Values[size_t(k)];
+        for (int k : cols) item->Strings << rec.Value(k);
         const QString text = item->Text();
         line->AddObject(text, std::move(item));
     }
@@ -967,11 +966,10 @@ void TfrmCSVImport::buildGS1Output(TCSVImportLine* line)
     line->BeginUpdate();
     for (int r = 0; r < tblCSV.TotalCount(); ++r) {
         const TRecord& rec = tblCSV.RecordAt(r);
-        const bool any = std::any_of(rec.Values.begin() + 1, rec.Values.end(), [](const QString& v) { return !v.isEmpty(); });
-        if (!any) continue;
+        if (!rec.HasAnyValue()) continue;
         std::unique_ptr<TGS1BuildData> data;
         for (const Col& c : cols) {
-            const QString value = rec.Values[size_t(c.field)];
+            const QString value = rec.Value(c.field);
             if (value.isEmpty()) continue;
             if (!data) data = std::make_unique<TGS1BuildData>();
             data->SetCounterUserName(fCounterName);
@@ -1642,7 +1640,7 @@ int TfrmCSVImport::ValidateGS1(bool showResult)
             const TGS1ApplicationIdentifier ai = TGS1Lookup::GetAI(c.second);
             std::unique_ptr<TGS1ValidationResult> res;
             if (ai.IsKnown()) {
-                TGS1DataItem item(c.second, rec.Values[size_t(c.first)]);
+                TGS1DataItem item(c.second, rec.Value(c.first));
                 res = item.Validate(fCheckDigitOptions);
                 res->DatasetRow = rec.ID;
                 res->FieldName = tblCSV.Field(c.first).DisplayLabel;

@@ -195,7 +195,7 @@ void TfrmGS1Lookup::search(int key)
     const QStringList words = m_words;
     tblGS1.SetFilter([words](const TRecord& r) {
         for (const QString& w : words)
-            if (!r.Values[0].startsWith(w, Qt::CaseInsensitive) && !r.Values[1].contains(w, Qt::CaseInsensitive))
+            if (!r.View(0).startsWith(w, Qt::CaseInsensitive) && !r.View(1).contains(w, Qt::CaseInsensitive))
                 return false;
         return true;
     });

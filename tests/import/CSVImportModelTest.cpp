@@ -176,7 +176,7 @@ TEST(RecordTable, OrderFilterBookmarksAndDisplayTexts)
 
     // A predicate filter: a quote is an ordinary character.
     const QString word = "it's";
-    t.SetFilter([&](const TRecord& r) { return r.Values[1] != word; });
+    t.SetFilter([&](const TRecord& r) { return r.Value(1) != word; });
     t.SetFiltered(true);
     EXPECT_EQ(t.RecordCount(), 3);
     EXPECT_EQ(t.CurrentID(), 1);

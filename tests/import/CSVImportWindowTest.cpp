@@ -191,11 +191,11 @@ TEST_F(CSVWindow, ReadsRealWorldEncodingsAndLineEnds)
         TRecordTable& t = w->Table();
         ASSERT_EQ(t.TotalCount(), 2) << f.what;
         EXPECT_EQ(t.Field(1).DisplayLabel, QStringLiteral("Name")) << f.what;
-        EXPECT_EQ(t.RecordAt(0).Values[1], QStringLiteral("Caf\u00e9")) << f.what;
+        EXPECT_EQ(t.RecordAt(0).Value(1), QStringLiteral("Caf\u00e9")) << f.what;
         const QString lb = QString(f.what).startsWith("LF") ? "two\nlines" : "two\r\nlines";
-        EXPECT_EQ(t.RecordAt(0).Values[2], lb) << f.what;
-        EXPECT_EQ(t.RecordAt(1).Values[1], QStringLiteral("Z\u00fcrich")) << f.what;
-        EXPECT_EQ(t.RecordAt(1).Values[2], QStringLiteral("say \"hi\"")) << f.what;
+        EXPECT_EQ(t.RecordAt(0).Value(2), lb) << f.what;
+        EXPECT_EQ(t.RecordAt(1).Value(1), QStringLiteral("Z\u00fcrich")) << f.what;
+        EXPECT_EQ(t.RecordAt(1).Value(2), QStringLiteral("say \"hi\"")) << f.what;
         EXPECT_EQ(t.RecordAt(0).ID, 1) << "identifiers are line positions; the header is 0";
     }
 }
