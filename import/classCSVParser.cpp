@@ -24,70 +24,28 @@ TrfcCSVReader::TrfcCSVReader() = default;
 
 TrfcCSVReader::~TrfcCSVReader() { reset(); }
 
-void TrfcCSVReader::checkInactive(const char* what) const
+// Options change only while the reader is inactive; an equal value is no change.
+template <class T>
+void TrfcCSVReader::setOption(T& field, T v, const QString& error)
 {
-    if (m_active)
-        throw ECSVParserException(activeError(what));
+    if (v == field) return;
+    if (m_active) throw ECSVParserException(error);
+    field = v;
 }
 
-void TrfcCSVReader::SetFieldCount_AutoDetect(bool v)
-{
-    if (v == m_autoDetect) return;
-    checkInactive("FieldCount_AutoDetect");
-    m_autoDetect = v;
-}
-
-void TrfcCSVReader::SetHeaderPresent(bool v)
-{
-    if (v == m_headerPresent) return;
-    checkInactive("HeaderPresent");
-    m_headerPresent = v;
-}
-
-void TrfcCSVReader::SetFieldSeparatorCharCode(int v)
-{
-    if (v == m_separator) return;
-    checkInactive("FieldSeparatorCharCode");
-    m_separator = v & 0xFFFF;
-}
-
-void TrfcCSVReader::SetUseFieldQuoting(bool v)
-{
-    if (v == m_useQuoting) return;
-    checkInactive("UseFieldDblQuoting");
-    m_useQuoting = v;
-}
-
-void TrfcCSVReader::SetQuoteCharCode(int v)
-{
-    if (v == m_quote) return;
-    checkInactive("QuoteCharCode");
-    m_quote = v & 0xFFFF;
-}
-
+void TrfcCSVReader::SetFieldCount_AutoDetect(bool v) { setOption(m_autoDetect, v, activeError("FieldCount_AutoDetect")); }
+void TrfcCSVReader::SetHeaderPresent(bool v) { setOption(m_headerPresent, v, activeError("HeaderPresent")); }
+void TrfcCSVReader::SetFieldSeparatorCharCode(int v) { setOption(m_separator, v & 0xFFFF, activeError("FieldSeparatorCharCode")); }
+void TrfcCSVReader::SetUseFieldQuoting(bool v) { setOption(m_useQuoting, v, activeError("UseFieldDblQuoting")); }
+void TrfcCSVReader::SetQuoteCharCode(int v) { setOption(m_quote, v & 0xFFFF, activeError("QuoteCharCode")); }
+// The misspelling is the program's own message.
 void TrfcCSVReader::SetIgnoreEmptyLines(bool v)
 {
-    if (v == m_ignoreEmptyLines) return;
-    // The misspelling is the program's own message.
-    if (m_active)
-        throw ECSVParserException(
-            QStringLiteral("Modifuing IgnoreEmptyLines input parameter.\rCannot change properties whilst CSV Reader is active"));
-    m_ignoreEmptyLines = v;
+    setOption(m_ignoreEmptyLines, v,
+              QStringLiteral("Modifuing IgnoreEmptyLines input parameter.\rCannot change properties whilst CSV Reader is active"));
 }
-
-void TrfcCSVReader::SetASCIIonly(bool v)
-{
-    if (v == m_asciiOnly) return;
-    checkInactive("ASCIIonly");
-    m_asciiOnly = v;
-}
-
-void TrfcCSVReader::SetIgnoreSpecialCharacters(bool v)
-{
-    if (v == m_ignoreSpecial) return;
-    checkInactive("IgnoreSpecialCharacters");
-    m_ignoreSpecial = v;
-}
+void TrfcCSVReader::SetASCIIonly(bool v) { setOption(m_asciiOnly, v, activeError("ASCIIonly")); }
+void TrfcCSVReader::SetIgnoreSpecialCharacters(bool v) { setOption(m_ignoreSpecial, v, activeError("IgnoreSpecialCharacters")); }
 
 void TrfcCSVReader::SetFieldCount(int n)
 {
@@ -203,7 +161,7 @@ TrfcCSVReader::CharClass TrfcCSVReader::readChar()
 void TrfcCSVReader::readRecord()
 {
     m_stop = false;
-    auto append = [this] { m_buffer.append(QChar(char16_t(m_lastChar))); };
+    auto append = [this] { m_buffer.push_back(char16_t(m_lastChar)); };
     auto openQuote = [this, &append] {
         if (m_useQuoting) {
             m_state = psQuoted;
@@ -293,8 +251,8 @@ void TrfcCSVReader::EndOfField()
     // when nobody shares it: no allocation per value.
     QString& target = m_readingHeader ? f.Name : f.Value;
     target.resize(0);
-    target.append(m_buffer);
-    m_buffer.resize(0);
+    target.append(reinterpret_cast<const QChar*>(m_buffer.data()), qsizetype(m_buffer.size()));
+    m_buffer.clear();
 }
 
 void TrfcCSVReader::EndOfRecord()

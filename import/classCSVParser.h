@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class EBaseCSVException : public plat::Exception {
@@ -102,11 +103,12 @@ private:
     void readRecord();
     CharClass readChar();
     [[noreturn]] void parserError(const QString& text) const;
-    void checkInactive(const char* what) const;
+    template <class T>
+    void setOption(T& field, T v, const QString& error);
 
     std::vector<std::unique_ptr<TrfcCSVField>> m_fields;
     std::unique_ptr<TCSVTextReader> m_reader;
-    QString m_buffer;
+    std::u16string m_buffer; // the field being read (grows inline, keeps its capacity)
     TCSVParserState m_state = psChkBegOfRecord;
     int m_lastChar = 0;
     int m_lastField = -1;

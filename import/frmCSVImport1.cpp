@@ -74,15 +74,29 @@ void drawBadge(QPainter& p, const QRect& entry, int number, bool topRight)
 
 } // namespace
 
-// The current line's output entries, asked for only when shown.
-class TCSVOutputModel : public QAbstractListModel {
+// A list of the current line that shows as many rows as it was told: the
+// views ask for the rows they show only.
+class TCSVLineListModel : public QAbstractListModel {
 public:
-    explicit TCSVOutputModel(TfrmCSVImport* w) : QAbstractListModel(w), m_w(w) {}
-    int rowCount(const QModelIndex& parent = {}) const override
+    explicit TCSVLineListModel(TfrmCSVImport* w) : QAbstractListModel(w), m_w(w) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
+    void setCount(int n)
     {
-        const TCSVImportLine* l = m_w->CurrentLine();
-        return parent.isValid() || !l ? 0 : m_count;
+        beginResetModel();
+        m_count = n;
+        endResetModel();
     }
+
+protected:
+    TfrmCSVImport* m_w;
+
+private:
+    int m_count = 0;
+};
+
+class TCSVOutputModel : public TCSVLineListModel {
+public:
+    using TCSVLineListModel::TCSVLineListModel;
     QVariant data(const QModelIndex& i, int role) const override
     {
         const TCSVImportLine* l = m_w->CurrentLine();
@@ -91,22 +105,11 @@ public:
         if (role == Qt::SizeHintRole) return QSize(100, m_w->outputItemHeight());
         return QVariant();
     }
-    void setCount(int n)
-    {
-        beginResetModel();
-        m_count = n;
-        endResetModel();
-    }
-
-private:
-    TfrmCSVImport* m_w;
-    int m_count = 0;
 };
 
-class TCSVReportModel : public QAbstractListModel {
+class TCSVReportModel : public TCSVLineListModel {
 public:
-    explicit TCSVReportModel(TfrmCSVImport* w) : QAbstractListModel(w), m_w(w) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
+    using TCSVLineListModel::TCSVLineListModel;
     QVariant data(const QModelIndex& i, int role) const override
     {
         const TCSVImportLine* l = m_w->CurrentLine();
@@ -128,16 +131,6 @@ public:
         default: return QVariant();
         }
     }
-    void setCount(int n)
-    {
-        beginResetModel();
-        m_count = n;
-        endResetModel();
-    }
-
-private:
-    TfrmCSVImport* m_w;
-    int m_count = 0;
 };
 
 class TCSVOutputDelegate : public QStyledItemDelegate {

@@ -152,6 +152,7 @@ protected:
     bool CloseQuery() override;
 
 private:
+    friend class TCSVLineListModel;
     friend class TCSVOutputModel;
     friend class TCSVReportModel;
     friend class TCSVOutputDelegate;

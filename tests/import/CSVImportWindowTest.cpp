@@ -25,7 +25,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTabBar>
 #include <QTabWidget>
@@ -177,18 +182,48 @@ TEST_F(CSVWindow, ReadsRealWorldEncodingsAndLineEnds)
     const struct {
         const char* what;
         QByteArray bytes;
+        const char* codec; // Python's name for the file's encoding
     } files[] = {
-        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text.toUtf8()},
-        {"UTF-16 LE with BOM", "\xFF\xFE" + QByteArray(utf16(text))},
-        {"UTF-8 without BOM", text.toUtf8()},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text.toUtf8(), "utf-8-sig"},
+        {"UTF-16 LE with BOM", "\xFF\xFE" + QByteArray(utf16(text)), "utf-16"},
+        {"UTF-8 without BOM", text.toUtf8(), "utf-8"},
         // Read as UTF-8 this once turned every accent into U+FFFD.
-        {"Windows-1252 without BOM", plat::ToAnsi(text)},
-        {"LF line ends", QString(text).replace("\r\n", "\n").toUtf8()},
+        {"Windows-1252 without BOM", plat::ToAnsi(text), "cp1252"},
+        {"LF line ends", QString(text).replace("\r\n", "\n").toUtf8(), "utf-8"},
     };
+    // Python's csv module reads the same files: every record as a JSON line per file.
+    QStringList args;
     int n = 0;
+    for (const auto& f : files) args << write(QStringLiteral("enc%1.csv").arg(n++), f.bytes) << f.codec;
+    QStringList python;
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!exe.isEmpty()) {
+        QProcess p;
+        p.start(exe, QStringList{"-c",
+                                 "import csv,json,sys\n"
+                                 "a = sys.argv[1:]\n"
+                                 "for i in range(0, len(a), 2):\n"
+                                 "  with open(a[i], newline='', encoding=a[i + 1]) as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f, strict=True))))\n"} +
+                         args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty()) python << QString::fromUtf8(line);
+    }
+    n = 0;
     for (const auto& f : files) {
-        auto w = open(write(QStringLiteral("enc%1.csv").arg(n++), f.bytes), false, true);
+        auto w = open(args[2 * n], false, true);
         TRecordTable& t = w->Table();
+        if (n < python.size()) {
+            const QJsonArray rows = QJsonDocument::fromJson(python[n].toUtf8()).array();
+            ASSERT_EQ(rows.size(), t.TotalCount() + 1) << f.what;
+            for (int r = 0; r < rows.size(); ++r)
+                for (int k = 1; k < t.FieldCount(); ++k)
+                    EXPECT_EQ(r == 0 ? t.Field(k).DisplayLabel : t.RecordAt(r - 1).Value(k),
+                              rows[r].toArray()[k - 1].toString())
+                        << f.what << " row " << r << " column " << k;
+        }
+        ++n;
         ASSERT_EQ(t.TotalCount(), 2) << f.what;
         EXPECT_EQ(t.Field(1).DisplayLabel, QStringLiteral("Name")) << f.what;
         EXPECT_EQ(t.RecordAt(0).Value(1), QStringLiteral("Caf\u00e9")) << f.what;
@@ -519,4 +554,45 @@ TEST(GS1LookupWindow, TableLengthsStringListAndPleaseWait)
     EXPECT_EQ(w->size(), QSize(474, 146));
     QDir().mkpath(QStringLiteral(QV_BIN_DIR "/screenshots"));
     EXPECT_TRUE(w->grab().save(QStringLiteral(QV_BIN_DIR "/screenshots/csv-import-please-wait.png")));
+}
+
+TEST_F(CSVWindow, TwoLinesReportNavigationAndStaticText)
+{
+    DialogAnswers answers;
+    auto w = open(write("two.csv", "GTIN,Batch\n09506000134352,A1\n09506000134353,A2\n"), true, true, 2, 1);
+    w->show();
+    EXPECT_EQ(w->tabSplits->tabText(0), QStringLiteral("Field 1 (CSV)"));
+    EXPECT_EQ(w->tabSplits->tabText(1), QStringLiteral("Field 2 (GS1)"));
+    EXPECT_EQ(w->CurrentLineIndex(), 1) << "the caller's line is current and is the GS1 line";
+    EXPECT_EQ(w->lblDebug->text(), QStringLiteral("CSV Line 1 = 0 | GS1 Line 2 = 2"));
+
+    // Double click on a finding shows its cell in the data preview.
+    const TCSVImportLine* g = w->CurrentLine();
+    w->SetFilterMode(fltAll);
+    QApplication::processEvents();
+    int fixed = -1;
+    for (int i = 0; i < g->ValidationResults().Count(); ++i)
+        if (const auto* r = g->ValidationResults().Objects(i); r && r->Result == vrCheckDigitFixed) fixed = i;
+    ASSERT_GE(fixed, 0);
+    const QModelIndex item = w->lstValidationReport->model()->index(fixed, 0);
+    ASSERT_FALSE(w->lstValidationReport->visualRect(item).isEmpty()) << w->lstValidationReport->height();
+    const QPoint at = w->lstValidationReport->visualRect(item).center();
+    QTest::mouseClick(w->lstValidationReport->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->lstValidationReport->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(w->pageLeft->currentWidget(), w->tabData);
+    EXPECT_EQ(w->dataGrid->currentIndex().row(), 2) << "record 2 in the second grid row";
+    EXPECT_EQ(w->dataGrid->currentIndex().column(), 0) << "the GTIN column";
+
+    // The text line: its static text field is what LineFields hands out.
+    QTest::mouseClick(w->tabSplits, Qt::LeftButton, {}, w->tabSplits->tabRect(0).center());
+    ASSERT_EQ(w->CurrentLineIndex(), 0);
+    EXPECT_FALSE(w->pnlTextOptions->isHidden());
+    w->txtFieldCaption->setText("Lot:");
+    EXPECT_EQ(static_cast<TQzTextField*>(w->LineFields(0))->FixedText(), QStringLiteral("Lot:"));
+    EXPECT_TRUE(w->lblFontSummary->text().contains(QRegularExpression("^\\S.* \\d+pt ")));
+    w->ToggleColumn(2);
+    EXPECT_EQ(texts(*w, 0), (QStringList{"A1", "A2"}));
+    EXPECT_EQ(w->lblDebug->text(), QStringLiteral("CSV Line 1 = 2 | GS1 Line 2 = 2"));
+    EXPECT_TRUE(w->btnImport->isEnabled()) << "equal counts";
+    w->hide();
 }
