@@ -229,11 +229,11 @@ void TGS1ApplicationIdentifier::fromGS1Json(const plat::JsonObject& d) {
 
 void TGS1ApplicationIdentifier::fromGS1Json(const QString& objectText) { fromGS1Json(parsed<JsonObject>(objectText)); }
 
-QString TGS1ApplicationIdentifier::GetFullDescription() const {
+QString TGS1ApplicationIdentifier::DescriptionWithLength() const {
     return QStringLiteral("%1 (len=%2)").arg(Description).arg(MaxLength);
 }
 
-QStringList TGS1ApplicationIdentifier::InformationMessages() const {
+QStringList TGS1ApplicationIdentifier::GetRuleTexts() const {
     QStringList out;
     if (anyCode(Requires))
         out << QStringLiteral("\"%1\" requires the following AIs: ").arg(AI) + groupsText(Requires, QStringLiteral(" or "));
@@ -242,9 +242,21 @@ QStringList TGS1ApplicationIdentifier::InformationMessages() const {
     return out;
 }
 
+static const QStringList& gs1KeyNames() {
+    static const QStringList names{"GDTI", "GLN", "GCN", "GSIN", "GINC", "GIAI", "NHRN", "GRAI",
+                                   "ITIP", "CPID", "GSRN", "SRIN", "QMN", "IBAN", "GTIN", "NSN"};
+    return names;
+}
+
+bool TGS1ApplicationIdentifier::MatchesSearch(const QString& aText, int aMode) const {
+    if (aMode == 3)
+        return gs1KeyNames().contains(aText, Qt::CaseSensitive) && matches(aText, gsmWholeWord);
+    if (aMode < 0 || aMode > 2) return false;
+    return matches(aText, TGS1MatchType(aMode));
+}
+
 bool TGS1ApplicationIdentifier::matches(const QString& aToken, TGS1MatchType aMatchType) const {
-    static const QStringList abbreviations{"GDTI", "GLN", "GCN", "GSIN", "GINC", "GIAI", "NHRN", "GRAI",
-                                           "ITIP", "CPID", "GSRN", "SRIN", "QMN", "IBAN", "GTIN", "NSN"};
+    const QStringList& abbreviations = gs1KeyNames();
     const QString desc = cleanDescription(Description);
     const QStringList words = desc.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     auto isWord = [&] {

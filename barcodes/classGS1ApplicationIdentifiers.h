@@ -56,9 +56,19 @@ struct TGS1ApplicationIdentifier {
     void fromGS1Json(const plat::JsonObject& o);
     void fromGS1Json(const QString& objectText);
 
-    QString GetFullDescription() const;
-    QStringList InformationMessages() const;
+    // A record the table gave for a code it knows (GetAI's empty record is not).
+    bool IsKnown() const { return Valid(); }
+    // "%s (len=%d)": the description and the maximum length.
+    QString DescriptionWithLength() const;
+    QString GetFullDescription() const { return DescriptionWithLength(); }
+    // Up to two texts: the AIs this one requires, and those it excludes.
+    QStringList GetRuleTexts() const;
+    QStringList InformationMessages() const { return GetRuleTexts(); }
     bool matches(const QString& aToken, TGS1MatchType aMatchType) const;
+    // The import's header-name search: modes 0..2 as matches(); mode 3 takes
+    // only a GS1 key name written exactly (with case), as header rows carry
+    // them, that is also a word of the description. Other modes: false.
+    bool MatchesSearch(const QString& aText, int aMode) const;
     QString toSummary() const;
 };
 

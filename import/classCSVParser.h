@@ -1,0 +1,143 @@
+#pragma once
+// A CSV reader driven by an explicit state machine: configurable separator
+// and quote, quoted fields holding separators, quotes and line breaks, CR,
+// LF or CRLF line ends, an optional header row and a field count that is
+// fixed or learnt from the first record. Errors name the 1-based record and
+// field. Set the options while inactive, Open (which reads the first data
+// record), read Fields(i), call Next until Eof.
+#include "platform/rtl/Exception.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EBaseCSVException : public plat::Exception {
+public:
+    using plat::Exception::Exception;
+};
+class ECSVParserException : public EBaseCSVException {
+public:
+    using EBaseCSVException::EBaseCSVException;
+};
+// Fields(i) with i out of range.
+class ECSVArgumentOutOfRange : public plat::Exception {
+public:
+    using plat::Exception::Exception;
+};
+
+enum TCSVParserState { psChkBegOfRecord, psChkBegOfField, psNotQuoted, psQuoted, psChkIntrnQuote, psChkAfterCR };
+
+struct TrfcCSVField {
+    QString Value;
+    QString Name;
+};
+
+// Source of characters; -1 when exhausted. Buffered: a reader hands out
+// runs of characters through Fill, so a character costs no call.
+class TCSVTextReader {
+public:
+    virtual ~TCSVTextReader() = default;
+    int Read() { return m_p < m_end || Fill() ? int(*m_p++) : -1; }
+    int Peek() { return m_p < m_end || Fill() ? int(*m_p) : -1; }
+
+protected:
+    // Sets the next run into m_p .. m_end; false at the end of the input.
+    virtual bool Fill() { return false; }
+    const char16_t* m_p = nullptr;
+    const char16_t* m_end = nullptr;
+};
+
+class TrfcCSVReader {
+public:
+    TrfcCSVReader();
+    virtual ~TrfcCSVReader();
+    TrfcCSVReader(const TrfcCSVReader&) = delete;
+    TrfcCSVReader& operator=(const TrfcCSVReader&) = delete;
+
+    bool Active() const { return m_active; }
+    void SetActive(bool v);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    void Next();
+
+    TrfcCSVField& Fields(int index);
+    int FieldCount() const { return int(m_fields.size()); }
+    void SetFieldCount(int n);
+
+    bool FieldCount_AutoDetect() const { return m_autoDetect; }
+    void SetFieldCount_AutoDetect(bool v);
+    bool HeaderPresent() const { return m_headerPresent; }
+    void SetHeaderPresent(bool v);
+    int FieldSeparatorCharCode() const { return m_separator; }
+    void SetFieldSeparatorCharCode(int v);
+    bool UseFieldQuoting() const { return m_useQuoting; }
+    void SetUseFieldQuoting(bool v);
+    int QuoteCharCode() const { return m_quote; }
+    void SetQuoteCharCode(int v);
+    bool IgnoreEmptyLines() const { return m_ignoreEmptyLines; }
+    void SetIgnoreEmptyLines(bool v);
+    bool ASCIIonly() const { return m_asciiOnly; }
+    void SetASCIIonly(bool v);
+    bool IgnoreSpecialCharacters() const { return m_ignoreSpecial; }
+    void SetIgnoreSpecialCharacters(bool v);
+
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    int RecordCountProcessedSoFar() const { return m_lastRecord + 1; }
+
+    std::function<void(TrfcCSVReader* Sender)> OnFieldCountAutoDetectComplete;
+
+protected:
+    virtual std::unique_ptr<TCSVTextReader> CreateTextReader() = 0;
+    virtual void EndOfField();
+    virtual void EndOfRecord();
+    virtual bool IsAutoDetectingFieldCount() const { return m_detecting; }
+    virtual void DoFieldCountAutoDetectComplete();
+
+private:
+    enum CharClass { ccOrdinary, ccQuote, ccSeparator, ccCR, ccLF, ccEnd };
+    void reset();
+    void openReader();
+    void readRecord();
+    CharClass readChar();
+    [[noreturn]] void parserError(const QString& text) const;
+    template <class T>
+    void setOption(T& field, T v, const QString& error);
+
+    std::vector<std::unique_ptr<TrfcCSVField>> m_fields;
+    std::unique_ptr<TCSVTextReader> m_reader;
+    std::u16string m_buffer; // the field being read (grows inline, keeps its capacity)
+    TCSVParserState m_state = psChkBegOfRecord;
+    int m_lastChar = 0;
+    int m_lastField = -1;
+    int m_lastRecord = -1;
+    bool m_active = false;
+    bool m_autoDetect = true;
+    bool m_headerPresent = false;
+    int m_separator = 44;
+    bool m_useQuoting = true;
+    int m_quote = 34;
+    bool m_ignoreEmptyLines = false;
+    bool m_asciiOnly = false;
+    bool m_ignoreSpecial = false;
+    bool m_bof = false;
+    bool m_eof = false;
+    bool m_readingHeader = false;
+    bool m_stop = false;
+    bool m_detecting = false;
+};
+
+// Reads from DataString.
+class TrfcCSVStringReader : public TrfcCSVReader {
+public:
+    const QString& DataString() const { return m_data; }
+    void SetDataString(const QString& v);
+
+protected:
+    std::unique_ptr<TCSVTextReader> CreateTextReader() override;
+
+private:
+    QString m_data;
+};

@@ -1,0 +1,314 @@
+// The CSV reader: records and errors for a table of inputs, the option
+// rules, a cross-check against Python's csv module on generated files, and
+// garbled input that must never crash or hang.
+#include "import/classCSVParser.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct CsvReadOptions {
+    bool header = false;
+    bool ignoreEmpty = false;
+    bool asciiOnly = false;
+    bool ignoreSpecial = false;
+    bool quoting = true;
+    int separator = ',';
+};
+
+// Records as "a|b" texts, the header names as "#a|b" first, or "ERR:" + the message.
+QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
+{
+    TrfcCSVStringReader r;
+    r.SetHeaderPresent(o.header);
+    r.SetIgnoreEmptyLines(o.ignoreEmpty);
+    r.SetASCIIonly(o.asciiOnly);
+    r.SetIgnoreSpecialCharacters(o.ignoreSpecial);
+    r.SetUseFieldQuoting(o.quoting);
+    r.SetFieldSeparatorCharCode(o.separator);
+    r.SetDataString(input);
+    QStringList out;
+    try {
+        r.Open();
+        if (o.header && r.FieldCount() > 0) {
+            QStringList names;
+            for (int i = 0; i < r.FieldCount(); ++i) names << r.Fields(i).Name;
+            out << u'#' + names.join(u'|');
+        }
+        while (!r.Eof()) {
+            QStringList vals;
+            for (int i = 0; i < r.FieldCount(); ++i) vals << r.Fields(i).Value;
+            out << vals.join(u'|');
+            r.Next();
+        }
+    } catch (const ECSVParserException& e) {
+        out << QStringLiteral("ERR:") + e.Message();
+        EXPECT_FALSE(r.Active()) << "a parser error closes the reader";
+    }
+    return out;
+}
+
+QString csvErr(const char* text, int record, int field)
+{
+    return QStringLiteral("ERR:%1\r\nRecord #: %2; Field #: %3 (both start from 1)")
+        .arg(QLatin1String(text))
+        .arg(record)
+        .arg(field);
+}
+
+const char* kWrongCount = "Wrong number of fields.";
+const char* kWrongFormat = "Wrong format of field value.";
+
+} // namespace
+
+TEST(CSVReader, RecordsAndErrorsOfEdgeInputs)
+{
+    const QString nul = QString(QChar(u'\0'));
+    struct Case {
+        const char* what;
+        QString input;
+        CsvReadOptions options;
+        QStringList expected;
+    };
+    CsvReadOptions header;
+    header.header = true;
+    CsvReadOptions ignoreEmpty;
+    ignoreEmpty.ignoreEmpty = true;
+    CsvReadOptions ignoreSpecial;
+    ignoreSpecial.ignoreSpecial = true;
+    CsvReadOptions ascii;
+    ascii.asciiOnly = true;
+    CsvReadOptions tab;
+    tab.separator = 9;
+    CsvReadOptions noQuoting;
+    noQuoting.quoting = false;
+    const std::vector<Case> cases = {
+        {"CRLF", "a,b\r\nc,d", {}, {"a|b", "c|d"}},
+        {"LF", "a,b\nc,d\n", {}, {"a|b", "c|d"}},
+        {"CR", "a,b\rc,d\r", {}, {"a|b", "c|d"}},
+        {"final CRLF", "a,b\r\nc,d\r\n", {}, {"a|b", "c|d"}},
+        {"quoted separators, quotes and line ends", "\"a,\"\"b\"\"\",\"x\r\ny\"\n", {}, {"a,\"b\"|x\r\ny"}},
+        {"quote inside unquoted field", "a\"b,c\n", {}, {"a\"b|c"}},
+        {"text after closing quote", "\"a\"b,c\n", {}, {csvErr(kWrongFormat, 1, 1)}},
+        {"quoted field open at end", "a,\"bc", {}, {csvErr(kWrongFormat, 1, 2)}},
+        {"separator at line end", "a,\nb,c\n", {}, {"a|", "b|c"}},
+        {"three fields after two", "a,b\nc,d,e\n", {}, {"a|b", csvErr(kWrongCount, 2, 3)}},
+        {"one field after two", "a,b\nc\n", {}, {"a|b", csvErr(kWrongCount, 2, 2)}},
+        {"empty line in two-field file", "a,b\n\nc,d\n", {}, {"a|b", csvErr(kWrongCount, 2, 2)}},
+        {"empty line ignored", "a,b\n\r\n\nc,d\n", ignoreEmpty, {"a|b", "c|d"}},
+        {"empty line in one-field file", "a\n\nb\n", {}, {"a", "", "b"}},
+        {"CRLF after empty CR line is one line", "a\r\r\nb\n", {}, {"a", "", "b"}},
+        {"tab separator", "a\tb\nc\td\n", tab, {"a|b", "c|d"}},
+        {"header row names and error numbers", "n1,n2\na,b\nc\n", header, {"#n1|n2", "a|b", csvErr(kWrongCount, 3, 2)}},
+        {"header only", "n1,n2\n", header, {"#n1|n2"}},
+        {"empty input", "", {}, {}},
+        {"control character", "a,b\x01\n", {}, {"ERR:Invalid character (HexCode = 00000001). Input file is invalid.\r\n"
+                                                 "Record #: 1; Field #: 2 (both start from 1)"}},
+        {"control character skipped", "a,b\x01\n", ignoreSpecial, {"a|b"}},
+        // A NUL once ended the input silently and dropped the records after it.
+        {"NUL is an invalid character", "a,b\n" + nul + "c,d\n", {},
+         {"a|b", "ERR:Invalid character (HexCode = 00000000). Input file is invalid.\r\n"
+                 "Record #: 2; Field #: 1 (both start from 1)"}},
+        {"NUL skipped keeps later records", "a,b" + nul + "\nc,d\n", ignoreSpecial, {"a|b", "c|d"}},
+        {"above 126 with ASCIIonly", QStringLiteral("a,\u00e9\n"), ascii,
+         {"ERR:Invalid character (HexCode = 000000e9). Input file is invalid.\r\nRecord #: 1; Field #: 2 (both start from 1)"}},
+        {"accents are ordinary", QStringLiteral("\u00e9,\u20ac\n"), {}, {QStringLiteral("\u00e9|\u20ac")}},
+        {"quoting off keeps quotes", "\"a,b\"\n", noQuoting, {"\"a|b\""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(csvReadAll(c.input, c.options), c.expected) << c.what;
+}
+
+TEST(CSVReader, StateAndOptionRules)
+{
+    TrfcCSVStringReader r;
+    EXPECT_FALSE(r.Active());
+    try {
+        r.Next();
+        FAIL() << "Next on an inactive reader";
+    } catch (const ECSVParserException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Getting next record.\rCannot change properties whilst CSV Reader is inactive"));
+    }
+    r.SetDataString("h1,h2\na,b\nc,d\n");
+    r.SetHeaderPresent(true);
+    int detected = 0;
+    r.OnFieldCountAutoDetectComplete = [&](TrfcCSVReader* s) { detected = s->FieldCount(); };
+    r.Open();
+    EXPECT_EQ(detected, 2);
+    EXPECT_EQ(r.RecordCountProcessedSoFar(), 2) << "the header row counts";
+    EXPECT_TRUE(r.Bof() == false);
+
+    const struct {
+        std::function<void()> set;
+        const char* text;
+    } changes[] = {
+        {[&] { r.SetHeaderPresent(false); }, "Modifying HeaderPresent input parameter."},
+        {[&] { r.SetFieldCount_AutoDetect(false); }, "Modifying FieldCount_AutoDetect input parameter."},
+        {[&] { r.SetFieldSeparatorCharCode(';'); }, "Modifying FieldSeparatorCharCode input parameter."},
+        {[&] { r.SetUseFieldQuoting(false); }, "Modifying UseFieldDblQuoting input parameter."},
+        {[&] { r.SetQuoteCharCode('\''); }, "Modifying QuoteCharCode input parameter."},
+        {[&] { r.SetIgnoreEmptyLines(true); }, "Modifuing IgnoreEmptyLines input parameter."},
+        {[&] { r.SetASCIIonly(true); }, "Modifying ASCIIonly input parameter."},
+        {[&] { r.SetIgnoreSpecialCharacters(true); }, "Modifying IgnoreSpecialCharacters input parameter."},
+        {[&] { r.SetFieldCount(5); }, "Modifying field count."},
+        {[&] { r.SetDataString(r.DataString()); }, "Modifying input CSV string."},
+    };
+    for (const auto& c : changes) {
+        try {
+            c.set();
+            ADD_FAILURE() << c.text;
+        } catch (const ECSVParserException& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.text))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(QLatin1String("\rCannot change properties whilst CSV Reader is active")));
+        }
+    }
+    // Equal values are ignored while active; the reader keeps working.
+    r.SetHeaderPresent(true);
+    r.SetFieldSeparatorCharCode(',');
+    EXPECT_EQ(r.Fields(0).Value, QStringLiteral("a"));
+    EXPECT_THROW(r.Fields(2), ECSVArgumentOutOfRange);
+    r.Next();
+    EXPECT_EQ(r.Fields(1).Value, QStringLiteral("d"));
+    r.Next();
+    EXPECT_TRUE(r.Eof());
+    EXPECT_EQ(r.Fields(0).Value, QString()) << "values cleared at the end";
+    EXPECT_EQ(r.Fields(0).Name, QStringLiteral("h1"));
+    r.Close();
+    EXPECT_EQ(r.FieldCount(), 2) << "closing keeps the field objects";
+
+    // A fixed field count set while inactive.
+    TrfcCSVStringReader f;
+    f.SetFieldCount_AutoDetect(false);
+    f.SetFieldCount(3);
+    f.SetDataString("a,b,c\nd,e\n");
+    f.Open();
+    EXPECT_EQ(f.Fields(2).Value, QStringLiteral("c"));
+    EXPECT_THROW(f.Next(), ECSVParserException);
+    EXPECT_FALSE(f.Active());
+}
+
+namespace {
+
+// A random valid CSV file (fixed field count) as Python writes it.
+// Control characters other than the separator are invalid input to the
+// reader (Python keeps them), so a tab appears only as the separator.
+QString generateCsv(QRandomGenerator& rng, QChar sep, const QString& lineEnd, int records, int fields)
+{
+    const QString pieces[] = {"a", "bc", "", " x ", "\"", "q\"q", "\r\n", "\n", "\r", QString(sep), ",", ";",
+                              QStringLiteral("\u00e9\u20ac"), "123"};
+    QString out;
+    for (int r = 0; r < records; ++r) {
+        for (int f = 0; f < fields; ++f) {
+            if (f) out += sep;
+            QString v;
+            const int n = rng.bounded(4);
+            for (int i = 0; i < n; ++i) v += pieces[rng.bounded(int(std::size(pieces)))];
+            const bool mustQuote = v.contains(sep) || v.contains(u'"') || v.contains(u'\r') || v.contains(u'\n') ||
+                                   (fields == 1 && v.isEmpty());
+            if (mustQuote || rng.bounded(5) == 0) {
+                v.replace(QLatin1String("\""), QLatin1String("\"\""));
+                v = u'"' + v + u'"';
+            }
+            out += v;
+        }
+        out += lineEnd;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CSVReader, ReadsGeneratedFilesAsPythonCsvDoes)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) QV_SKIP_UNLESS_CI("python3 is not installed");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QRandomGenerator rng(20261217);
+    struct Variant {
+        QChar sep;
+        QString lineEnd;
+        int fields;
+    };
+    const Variant variants[] = {{u',', "\r\n", 4}, {u',', "\n", 3}, {u';', "\r", 5}, {u'\t', "\r\n", 2}, {u',', "\n", 1}};
+    // All files first, then one run of Python's strict reader over them:
+    // one JSON line per file.
+    struct Generated {
+        QString path, text;
+        QChar sep;
+    };
+    std::vector<Generated> files;
+    QStringList args;
+    for (const Variant& v : variants) {
+        for (int k = 0; k < 4; ++k) {
+            Generated g{dir.filePath(QStringLiteral("f%1.csv").arg(files.size())),
+                        generateCsv(rng, v.sep, v.lineEnd, 1 + rng.bounded(30), v.fields), v.sep};
+            QFile f(g.path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(g.text.toUtf8());
+            args << g.path << QString(g.sep);
+            files.push_back(g);
+        }
+    }
+    QProcess p;
+    p.start(python, QStringList{"-c",
+                                "import csv,json,sys\n"
+                                "a = sys.argv[1:]\n"
+                                "for i in range(0, len(a), 2):\n"
+                                "  with open(a[i], newline='', encoding='utf-8') as f:\n"
+                                "    print(json.dumps(list(csv.reader(f, delimiter=a[i + 1], strict=True))))\n"} +
+                        args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QList<QByteArray> outputs = p.readAllStandardOutput().split('\n');
+    ASSERT_GE(outputs.size(), qsizetype(files.size()));
+    for (size_t n = 0; n < files.size(); ++n) {
+        QStringList expected;
+        for (const auto& rec : QJsonDocument::fromJson(outputs[qsizetype(n)]).array()) {
+            QStringList vals;
+            for (const auto& x : rec.toArray()) vals << x.toString();
+            expected << vals.join(QChar(0x1F));
+        }
+        TrfcCSVStringReader r;
+        r.SetFieldSeparatorCharCode(files[n].sep.unicode());
+        r.SetDataString(files[n].text);
+        QStringList got;
+        r.Open();
+        while (!r.Eof()) {
+            QStringList vals;
+            for (int i = 0; i < r.FieldCount(); ++i) vals << r.Fields(i).Value;
+            got << vals.join(QChar(0x1F));
+            r.Next();
+        }
+        EXPECT_EQ(got, expected) << "file " << n;
+    }
+}
+
+TEST(CSVReader, GarbledInputNeverCrashesOrHangs)
+{
+    QRandomGenerator rng(41);
+    const char16_t alphabet[] = {u'a', u',', u'"', u'\r', u'\n', u'\0', u'\t', u';', u'\x01', u'\u00e9'};
+    for (int round = 0; round < 3000; ++round) {
+        QString s;
+        const int len = rng.bounded(40);
+        for (int i = 0; i < len; ++i) s += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        CsvReadOptions o;
+        o.header = rng.bounded(2);
+        o.ignoreEmpty = rng.bounded(2);
+        o.ignoreSpecial = rng.bounded(2);
+        const QStringList out = csvReadAll(s, o);
+        ASSERT_LE(out.size(), len + 2) << "more records than line ends";
+    }
+}
