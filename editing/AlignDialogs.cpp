@@ -25,10 +25,12 @@ TArrangeDialog::TArrangeDialog(QWidget* owner, const QString& caption, const QSt
     root->addLayout(groups);
     auto* buttons = new QHBoxLayout;
     btnOk = new plat::Button(QStringLiteral("&Ok"));
+    btnOk->setFixedSize(96, 30);
     btnOk->SetModalResult(plat::mrOk);
     btnOk->setDefault(true);
     btnOk->SetImageIndex(34);
     btnCancel = new plat::Button(QStringLiteral("&Cancel"));
+    btnCancel->setFixedSize(96, 30);
     btnCancel->SetModalResult(plat::mrCancel);
     btnCancel->SetCancel(true);
     btnCancel->SetImageIndex(29);

@@ -52,12 +52,11 @@ void drawClosed(plat::Canvas& cv, const plat::Rect& r)
     cv.Polyline(pts);
 }
 
+// The parent of the field's field set.
 TLabelDefinition* definitionOf(const TQzBaseField* f)
 {
-    for (plat::Component* c = f ? f->owner() : nullptr; c; c = c->owner())
-        if (auto* d = dynamic_cast<TLabelDefinition*>(c))
-            return d;
-    return nullptr;
+    plat::WinControl* set = f ? f->parent() : nullptr;
+    return set ? dynamic_cast<TLabelDefinition*>(set->parent()) : nullptr;
 }
 
 } // namespace
@@ -368,12 +367,17 @@ void TSelectedBricks::XORMove(int x, int y)
     // The limits of every field first, so that all outlines move together
     // and the next move removes them where they were drawn.
     const plat::Rect clip = PrnRec().LabClipRect;
+    const bool clipped = clip.Right > clip.Left && clip.Bottom > clip.Top;
     for (const TDocItem& i : FBrickList) {
         if (!i.field)
             continue;
         const TQzBaseField* f = i.field;
-        x = std::min(std::max(x, OriginX - f->DevPX1()), OriginX + clip.Right - f->DevPX2());
-        y = std::min(std::max(y, OriginY - f->DevPY1()), OriginY + clip.Bottom - f->DevPY2());
+        x = std::max(x, OriginX - f->DevPX1());
+        y = std::max(y, OriginY - f->DevPY1());
+        if (clipped) {
+            x = std::min(x, OriginX + clip.Right - f->DevPX2());
+            y = std::min(y, OriginY + clip.Bottom - f->DevPY2());
+        }
     }
     drawOutlines(GetDX(), GetDY());
     LastXPos = x;

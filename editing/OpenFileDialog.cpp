@@ -143,10 +143,12 @@ TfrmOpenFileDialog::TfrmOpenFileDialog(QWidget* owner) : TBaseForm(owner)
     }
     btnView->setMenu(tbPopup);
     btnOpenFile = new plat::Button(QStringLiteral("&Open"));
+    btnOpenFile->setFixedSize(96, 30);
     btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
     btnOpenFile->SetModalResult(plat::mrOk);
     btnOpenFile->setDefault(true);
     btnCancel = new plat::Button(QStringLiteral("&Cancel"));
+    btnCancel->setFixedSize(96, 30);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->SetModalResult(plat::mrCancel);
     btnCancel->SetCancel(true);

@@ -302,8 +302,11 @@ TfrmPrnOpts::TfrmPrnOpts(QWidget* owner) : TBaseForm(owner)
 
     auto* buttons = new QHBoxLayout;
     btnOk = new plat::Button(QStringLiteral("&Apply"));
+    btnOk->setFixedSize(96, 30);
     btnRefresh = new plat::Button(QStringLiteral("&Refresh"));
+    btnRefresh->setFixedSize(96, 30);
     btnCancel = new plat::Button(QStringLiteral("&Close"));
+    btnCancel->setFixedSize(96, 30);
     btnCancel->SetModalResult(plat::mrCancel);
     btnCancel->SetCancel(true);
     btnOk->OnClick = [this] { Apply(); };
@@ -314,6 +317,7 @@ TfrmPrnOpts::TfrmPrnOpts(QWidget* owner) : TBaseForm(owner)
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);
     connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
+    adjustSize();
 }
 
 TfrmPrnOpts::~TfrmPrnOpts()

@@ -124,10 +124,12 @@ TfrmTempDetails::TfrmTempDetails(QWidget* owner) : TBaseForm(owner)
 
     auto* buttons = new QHBoxLayout;
     btnOK = new plat::Button(QStringLiteral("&OK"));
+    btnOK->setFixedSize(96, 30);
     btnOK->SetModalResult(plat::mrOk);
     btnOK->setDefault(true);
     btnOK->SetImageIndex(34);
     btnCancel = new plat::Button(QStringLiteral("&Cancel"));
+    btnCancel->setFixedSize(96, 30);
     btnCancel->SetModalResult(plat::mrCancel);
     btnCancel->SetCancel(true);
     btnCancel->SetImageIndex(29);
