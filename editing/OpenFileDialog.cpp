@@ -1,6 +1,7 @@
 #include "editing/OpenFileDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -301,6 +303,7 @@ void TfrmOpenFileDialog::listClicked(const QModelIndex& index)
     if (FFiles->isDir(src)) {
         FSelectionIsFile = false;
         SetFolder(FFiles->filePath(src));
+        FFolderOpenedByClick.start();
         return;
     }
     edFile->setText(FFiles->fileName(src));
@@ -309,6 +312,12 @@ void TfrmOpenFileDialog::listClicked(const QModelIndex& index)
 
 void TfrmOpenFileDialog::listDoubleClicked(const QModelIndex& index)
 {
+    // The first click of a double click on a folder opened it: the second
+    // lands on whatever now lies under the mouse and must not close.
+    if (FFolderOpenedByClick.isValid() && FFolderOpenedByClick.elapsed() <= QApplication::doubleClickInterval()) {
+        FFolderOpenedByClick.invalidate();
+        return;
+    }
     const QModelIndex src = FFilter->mapToSource(index.siblingAtColumn(0));
     if (!src.isValid())
         return;
@@ -334,6 +343,7 @@ void TfrmOpenFileDialog::DoShow()
 {
     TBaseForm::DoShow();
     applyViewStyle(FViewStyle);
+    QTimer::singleShot(0, this, [this] { tvFolders->scrollTo(tvFolders->currentIndex(), QAbstractItemView::PositionAtCenter); });
 }
 
 void TfrmOpenFileDialog::resizeEvent(QResizeEvent* e)

@@ -6,6 +6,7 @@
 // watcher keeps both views current.
 #include "foundation/BaseForm.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
 
@@ -91,4 +92,5 @@ private:
     int FViewStyle = 3;
     bool FLoaded = false;
     bool FSelectionIsFile = false;
+    QElapsedTimer FFolderOpenedByClick;
 };
