@@ -317,3 +317,22 @@ TEST(BrickGrid, RegularGridsInAnyOrderAndRefusals)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WindowPlacement, NormalBoundsAndTheKeptMinimisedPosition)
+{
+    QWidget w;
+    w.setGeometry(40, 50, 300, 200);
+    w.show();
+    int l = 0, t = 0, wd = 0, h = 0;
+    GetWindowNormalBounds(&w, l, t, wd, h);
+    EXPECT_EQ(QRect(l, t, wd, h), w.geometry());
+    SetWindowMinPosition(&w, 7, 9);
+    EXPECT_FALSE(w.isVisible()) << "the caller shows it again";
+    int x = 0, y = 0;
+    GetWindowMinPosition(&w, x, y);
+    EXPECT_EQ(QPoint(x, y), QPoint(7, 9));
+}
+
+} // namespace
