@@ -1,6 +1,7 @@
 #include "editing/AlignDialogs.h"
 
 #include "editing/EdObj.h"
+#include "editing/EditingControls.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,21 +24,7 @@ TArrangeDialog::TArrangeDialog(QWidget* owner, const QString& caption, const QSt
     groups->addWidget(grpFirst);
     groups->addWidget(grpSecond);
     root->addLayout(groups);
-    auto* buttons = new QHBoxLayout;
-    btnOk = new plat::Button(QStringLiteral("&Ok"));
-    btnOk->setFixedSize(96, 30);
-    btnOk->SetModalResult(plat::mrOk);
-    btnOk->setDefault(true);
-    btnOk->SetImageIndex(34);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"));
-    btnCancel->setFixedSize(96, 30);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    btnCancel->SetImageIndex(29);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    AddOkCancelRow(root, QStringLiteral("&Ok"), btnOk, btnCancel);
 }
 
 QRadioButton* TArrangeDialog::addChoice(bool first, const char* name, const QString& caption)

@@ -104,14 +104,15 @@ TSingleSelectedBox::TSingleSelectedBox(QWidget* owner) : FOwner(owner)
 
 TSingleSelectedBox::~TSingleSelectedBox()
 {
-    for (TSSSquare* s : FSquares)
-        delete s;
+    // The owner may have freed them already.
+    for (const QPointer<TSSSquare>& s : FSquares)
+        delete s.data();
 }
 
 void TSingleSelectedBox::Show()
 {
     FShown = true;
-    for (TSSSquare* s : FSquares)
+    for (const QPointer<TSSSquare>& s : FSquares)
         if (s) {
             s->show();
             s->raise();
@@ -121,14 +122,14 @@ void TSingleSelectedBox::Show()
 void TSingleSelectedBox::Hide()
 {
     FShown = false;
-    for (TSSSquare* s : FSquares)
+    for (const QPointer<TSSSquare>& s : FSquares)
         if (s)
             s->hide();
 }
 
 void TSingleSelectedBox::Paint()
 {
-    for (TSSSquare* s : FSquares)
+    for (const QPointer<TSSSquare>& s : FSquares)
         if (s)
             s->update();
 }
@@ -145,7 +146,7 @@ void TSingleSelectedBox::SetCOORDS(int x1, int y1, int x2, int y2)
     static const int col[8] = {0, 1, 2, 0, 2, 0, 1, 2};
     static const int row[8] = {0, 0, 0, 1, 1, 2, 2, 2};
     for (int i = 0; i < 8; ++i)
-        if (TSSSquare* s = FSquares[size_t(i)])
+        if (TSSSquare* s = FSquares[size_t(i)].data())
             s->move(xs[col[i]], ys[row[i]]);
 }
 
@@ -203,6 +204,14 @@ void TSelectedBricks::repaint(TDocItem item)
     TJobSet* job = CurrentJob();
     if (!job || !PrnRec().Canvas)
         return;
+    // The model removes an item it is destroying: that one is not drawn.
+    if (item.brick && (!item.brick->myList || item.brick->myList->IndexOf(item.brick) < 0))
+        return;
+    if (item.field) {
+        const TLabelDefinition* d = definitionOf(item.field);
+        if (!d || d->GetFieldByUserName(item.field->UserName()) != item.field)
+            return;
+    }
     if (item.brick)
         job->PrintItem(item.brick);
     else if (item.field)

@@ -11,6 +11,7 @@
 #include "foundation/PrnRec.h"
 #include "platform/gdi/Graphics.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -51,11 +52,11 @@ public:
     // Centres the handles on the corners and edge middles of the item whose
     // last pixels inside are x2 - 1 and y2 - 1.
     void SetCOORDS(int x1, int y1, int x2, int y2);
-    TSSSquare* Handle(int number) const { return FSquares[size_t(number - 1)]; }
+    TSSSquare* Handle(int number) const { return FSquares[size_t(number - 1)].data(); }
 
 private:
     QWidget* FOwner;
-    std::array<TSSSquare*, 8> FSquares{};
+    std::array<QPointer<TSSSquare>, 8> FSquares{};
     bool FShown = false;
 };
 

@@ -88,8 +88,6 @@ public:
     }
     virtual int CountUsableTemplates() const { return 0; }
     virtual QString BrowserMaterial() const { return {}; }
-    virtual void SetMainZoomTrackBar(int /*zoom*/) {}
-    virtual void SetLayoutZoomTrackBar(int /*zoom*/) {}
 
     // Page view: the image ProcRedrawMainImage draws into (nullptr: none),
     // its horizontal scroll position, and what the redraw switches.
@@ -109,9 +107,9 @@ public:
 
     // Options window: "Print all lines to the end of the last page"; without
     // a window the setting "settings\Options" / "AllLines".
+    // (The zoom track bars and the options window's colour coding are the
+    // document hooks SetMainZoom, SetLayoutZoom and TakeJobColourType.)
     virtual bool GetAllLines() const;
-    // The options window takes the current job's colour coding.
-    virtual void TakeJobColourType() {}
 };
 
 // Keeps what the routines write and read back; does nothing else.

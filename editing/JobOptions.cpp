@@ -1,5 +1,6 @@
 #include "editing/JobOptions.h"
 
+#include "document/DocumentHooks.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
@@ -134,6 +135,7 @@ bool NewJobFromTemplate()
 {
     TJobSet* old = CurrentJob();
     TJobSet* fresh = NewJobSet();
+    emit JobEvents().JobClosed();
     SetCurrentJob(fresh);
     if (OpenTemplate(QString(), true)) {
         FreeJobSet(old);
@@ -141,6 +143,7 @@ bool NewJobFromTemplate()
     }
     SetCurrentJob(old);
     FreeJobSet(fresh);
+    emit JobEvents().JobLoaded(); // the windows show the old job again
     return false;
 }
 
@@ -203,7 +206,7 @@ bool LoadJobFile(const QString& fileName)
         ts->SetTemplatemuHeightShift(ts->FTemplatemuHeightShift + fine.muHeightShift());
     }
 
-    shell.TakeJobColourType();
+    DocumentHooks().TakeJobColourType();
     shell.SetColourCoded(job->JobInfo->FColourCoded);
     bringEditorsInStep();
 
@@ -281,9 +284,9 @@ bool OpenTemplate(const QString& fileName, bool fromBrowser)
         } release{shell};
         if (shell.AssignCatalogueProps(QFileInfo(name).fileName(), ts->FQzPartNum, *ts)) {
             if (ts->FMainZoom != 0)
-                shell.SetMainZoomTrackBar(ts->FMainZoom);
+                DocumentHooks().SetMainZoom(ts->FMainZoom);
             if (ts->FLayoutZoom != 0)
-                shell.SetLayoutZoomTrackBar(ts->FLayoutZoom);
+                DocumentHooks().SetLayoutZoom(ts->FLayoutZoom);
             SetFeatures(TFeatureSet{swLineFields}, ts->FHSLineFull ? fmAdd : fmRemove);
         }
     }
@@ -441,19 +444,34 @@ bool QuerySaveJob()
     }
 }
 
+namespace {
+
+TJobCompanionWriter& companionWriter()
+{
+    static TJobCompanionWriter writer;
+    return writer;
+}
+
+void writeCompanion()
+{
+    TJobSet* job = CurrentJob();
+    if (job && job->isPatchPanel() && companionWriter())
+        companionWriter()(*job, EditingShell().JobFullFileName());
+}
+
+} // namespace
+
+void SetJobCompanionWriter(TJobCompanionWriter writer) { companionWriter() = std::move(writer); }
+
 bool SaveCurrentJob()
 {
     const QString jobFile = EditingShell().JobFullFileName();
-    bool ok;
-    if (!jobFile.isEmpty() && WriteJobFile(jobFile)) {
+    if (!jobFile.isEmpty() && WriteJobFile(jobFile))
         EditingShell().SetCaption(false);
-        ok = true;
-    } else {
-        ok = SaveJobAsDialog();
-    }
-    // A patch-panel job's companion file is written by the panel designer,
-    // which follows the job's saves.
-    return ok;
+    else if (!SaveJobAsDialog())
+        return false;
+    writeCompanion();
+    return true;
 }
 
 bool SaveCurrentJobAs()
@@ -461,6 +479,7 @@ bool SaveCurrentJobAs()
     if (!SaveJobAsDialog())
         return false;
     EditingShell().SetCaption(false);
+    writeCompanion();
     return true;
 }
 

@@ -44,6 +44,10 @@ bool fnTemplateSaveSuccessful();
 bool TemplateSaveAs();
 bool QuerySaveTemplate();
 bool QuerySaveJob();
+// After a patch-panel job was saved, the panel designer writes its
+// companion file beside the job (registered by the panel designer).
+using TJobCompanionWriter = std::function<void(TJobSet& job, const QString& jobFileName)>;
+void SetJobCompanionWriter(TJobCompanionWriter writer);
 bool SaveCurrentJob();
 bool SaveCurrentJobAs();
 bool SaveJobAsDialog();

@@ -3,6 +3,7 @@
 #include "document/DocumentHooks.h"
 #include "document/JobSet.h"
 #include "editing/EdObj.h"
+#include "editing/EditingControls.h"
 #include "editing/EditingShell.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
@@ -235,12 +236,7 @@ TfrmPrnOpts::TfrmPrnOpts(QWidget* owner) : TBaseForm(owner)
     setObjectName(QStringLiteral("frmPrnOpts"));
     setWindowTitle(QStringLiteral("Print option switcher"));
     auto* root = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("Label output options"));
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSize(hf.pointSize() + 3);
-    header->setFont(hf);
-    root->addWidget(header);
+    root->addWidget(NewDialogHeader(QStringLiteral("Label output options")));
 
     auto* panels = new QHBoxLayout;
     auto* left = new QGroupBox(QStringLiteral("CurrentPrnRec"));

@@ -1,5 +1,6 @@
 #include "editing/TempDetails.h"
 
+#include "editing/EditingControls.h"
 #include "editing/PrnOpts.h"
 #include "foundation/Confirm.h"
 #include "foundation/Utils.h"
@@ -53,12 +54,7 @@ TfrmTempDetails::TfrmTempDetails(QWidget* owner) : TBaseForm(owner)
     setWindowTitle(QStringLiteral("Template Details"));
     SaveInDesktop = false;
     auto* root = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("Enter Template Details"));
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSize(hf.pointSize() + 3);
-    header->setFont(hf);
-    root->addWidget(header);
+    root->addWidget(NewDialogHeader(QStringLiteral("Enter Template Details")));
 
     auto* form = new QFormLayout;
     auto addRow = [form](const QString& caption, QWidget* w) {
@@ -122,21 +118,7 @@ TfrmTempDetails::TfrmTempDetails(QWidget* owner) : TBaseForm(owner)
     pg->addWidget(lblHeightUnits, 3, 2);
     root->addWidget(paper);
 
-    auto* buttons = new QHBoxLayout;
-    btnOK = new plat::Button(QStringLiteral("&OK"));
-    btnOK->setFixedSize(96, 30);
-    btnOK->SetModalResult(plat::mrOk);
-    btnOK->setDefault(true);
-    btnOK->SetImageIndex(34);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"));
-    btnCancel->setFixedSize(96, 30);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    btnCancel->SetImageIndex(29);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    AddOkCancelRow(root, QStringLiteral("&OK"), btnOK, btnCancel);
 
     btnPortrait->setChecked(true);
     rebuildPaperList();

@@ -6,6 +6,7 @@
 #include "document/JobSet.h"
 #include "editing/EditingShell.h"
 #include "foundation/Confirm.h"
+#include "tests/support/ModalSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,20 +91,7 @@ TJobSet* MakeLabelJob(const QString& application = QStringLiteral("Cable Labelli
 // Writes a job file with the real model and returns its path.
 QString WriteJob(TJobSet& job, const QString& path);
 
-// Runs act on the next modal window of type T once it shows.
-template <class T> void WhenModal(std::function<void(T&)> act, int tries = 250)
-{
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [act, poll](int left) {
-        if (auto* w = dynamic_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            act(*w);
-            return;
-        }
-        if (left > 0)
-            QTimer::singleShot(20, [poll, left] { (*poll)(left - 1); });
-    };
-    QTimer::singleShot(0, [poll, tries] { (*poll)(tries); });
-}
+using qvtest::WhenModal;
 
 // Saves the widget's picture as build/bin/<name>.
 void SaveShot(QWidget& w, const QString& name);

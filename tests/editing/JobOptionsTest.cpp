@@ -262,6 +262,16 @@ TEST_F(JobOptionsTest, SaveAsProposesTheCleanedDescriptionInTheJobFolder)
     answers = {plat::mrCancel};
     EXPECT_FALSE(SaveJobAsDialog());
     EXPECT_EQ(prompts.last(), QStringLiteral("Overwrite previously saved job?"));
+
+    // A patch-panel job's companion file follows its saves.
+    QStringList companions;
+    SetJobCompanionWriter([&](TJobSet&, const QString& f) { companions << f; });
+    ASSERT_TRUE(SaveCurrentJob());
+    EXPECT_TRUE(companions.isEmpty()) << "not a panel job";
+    job->SetQzPartNum(QStringLiteral("Qz-PP24"));
+    ASSERT_TRUE(SaveCurrentJob());
+    EXPECT_EQ(companions, QStringList{path(QStringLiteral("east.qzj"))});
+    SetJobCompanionWriter({});
 }
 
 TEST(BrickGrid, RegularGridsInAnyOrderAndRefusals)
@@ -333,6 +343,50 @@ TEST(WindowPlacement, NormalBoundsAndTheKeptMinimisedPosition)
     int x = 0, y = 0;
     GetWindowMinPosition(&w, x, y);
     EXPECT_EQ(QPoint(x, y), QPoint(7, 9));
+}
+
+} // namespace
+
+namespace {
+
+class BrowserShell : public RecordingShell {
+public:
+    QString browserAnswer;
+    bool BrowserExecute(QString& currentFile) override
+    {
+        currentFile = browserAnswer;
+        return !browserAnswer.isEmpty();
+    }
+};
+
+TEST_F(JobOptionsTest, NewJobFromTheBrowserAndBackOnFailure)
+{
+    std::unique_ptr<TJobSet> source(MakeLabelJob());
+    const QString stock = path(QStringLiteral("browsed.qzt"));
+    ASSERT_TRUE(source->SaveTemplateSet(stock));
+    BrowserShell browser;
+    SetEditingShell(&browser);
+    browser.SetTemplateFullFileName(QStringLiteral("earlier.qzt"));
+    TJobSet* old = current(MakeLabelJob());
+
+    browser.browserAnswer = path(QStringLiteral("absent.qzt"));
+    EXPECT_FALSE(NewJobFromTemplate());
+    EXPECT_EQ(CurrentJob(), old);
+
+    browser.browserAnswer = stock;
+    ASSERT_TRUE(NewJobFromTemplate());
+    TJobSet* made = CurrentJob();
+    EXPECT_NE(made, old);
+    EXPECT_EQ(made->TemplateSet->CutTemplateList->Count(), 2);
+    EXPECT_EQ(made->NumOfLabelBricks(), 0);
+    EXPECT_TRUE(browser.TemplateFullFileName().isEmpty()) << "a catalogue template names no file";
+    EXPECT_FALSE(made->GetAltered());
+
+    // A template file opened as such switches template mode on.
+    ASSERT_TRUE(OpenTemplateFile(stock));
+    EXPECT_TRUE(browser.GetTemplateMode());
+    EXPECT_EQ(browser.TemplateFullFileName(), stock);
+    SetEditingShell(&shell);
 }
 
 } // namespace
