@@ -25,3 +25,11 @@ void HandleCrashReport(TCrashReport& report)
     }
     report.AdditionalFields[QStringLiteral("Error")] = report.Fields.value(QStringLiteral("exception message"));
 }
+
+void SetCrashTemplateField(const QString& templateFileName)
+{
+    if (templateFileName.isEmpty())
+        CrashAdditionalFields().remove(QStringLiteral("Template"));
+    else
+        CrashAdditionalFields()[QStringLiteral("Template")] = templateFileName;
+}

@@ -18,3 +18,7 @@ QMap<QString, QString>& CrashAdditionalFields();
 // Runs for each complete report, without synchronising with the GUI thread:
 // it only touches the report it is given.
 void HandleCrashReport(TCrashReport& report);
+
+// The "Template" field: the full file name of the template in use; an empty
+// name deletes the field (an open that failed).
+void SetCrashTemplateField(const QString& templateFileName);

@@ -3,6 +3,7 @@
 // next, answering message dialogs, and mouse events on grid cells.
 #include "foundation/Confirm.h"
 #include "import/XLSImportGrid.h"
+#include "tests/support/ModalSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,22 +14,7 @@
 
 namespace xlstest {
 
-// Runs act on the next modal window of type T once it is shown (polling
-// the modal stack), within about five seconds.
-template <class T>
-void WhenModal(std::function<void(T&)> act, int tries = 250)
-{
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [act, poll](int left) {
-        if (auto* w = dynamic_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            act(*w);
-            return;
-        }
-        if (left > 0)
-            QTimer::singleShot(20, [poll, left] { (*poll)(left - 1); });
-    };
-    QTimer::singleShot(0, [poll, tries] { (*poll)(tries); });
-}
+using qvtest::WhenModal;
 
 // The prompt a message dialog shows for a text (long texts are broken into lines).
 inline QString shown(const QString& prompt)

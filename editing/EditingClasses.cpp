@@ -1,0 +1,5 @@
+#include "editing/EditingClasses.h"
+
+#include "editing/PrnOpts.h"
+
+void registerEditingClasses() { InstallEditingDocumentHooks(); }

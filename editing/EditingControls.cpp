@@ -1,0 +1,34 @@
+#include "editing/EditingControls.h"
+
+#include <QBoxLayout>
+#include <QFont>
+#include <QLabel>
+
+QLabel* NewDialogHeader(const QString& text)
+{
+    auto* header = new QLabel(text);
+    QFont f = header->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 3);
+    header->setFont(f);
+    return header;
+}
+
+void AddOkCancelRow(QBoxLayout* root, const QString& okCaption, plat::Button*& ok, plat::Button*& cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    ok = new plat::Button(okCaption);
+    ok->setFixedSize(96, 30);
+    ok->SetModalResult(plat::mrOk);
+    ok->setDefault(true);
+    ok->SetImageIndex(34);
+    cancel = new plat::Button(QStringLiteral("&Cancel"));
+    cancel->setFixedSize(96, 30);
+    cancel->SetModalResult(plat::mrCancel);
+    cancel->SetCancel(true);
+    cancel->SetImageIndex(29);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    root->addLayout(buttons);
+}
