@@ -317,7 +317,8 @@ TDesignBoxItemArray TDesignBoxHelper::LoadBrickFields(TDesignBox& box, TDesignLa
         if (auto* q = dynamic_cast<IQzDesignText*>(item); q && counter && textField && !barcode) {
             plat::Canvas& canvas = box.Canvas().getCanvas();
             canvas.font = textField->GetFont();
-            canvas.font.SetSize(textField->GetFitSize());
+            if (textField->GetFitSize() > 0)
+                canvas.font.SetSize(textField->GetFitSize());
             q->SetMaxString(cache.Get(*counter, canvas));
             q->SetSizeToMax(textField->FitMe());
             q->SetOwnFont(textField->OwnFont());

@@ -201,11 +201,13 @@ void TDesignTextField::SetUseBuildColours(bool v)
     BeginStyleUpdate();
     if (v) {
         fBrushColour = FBrush.Color();
+        fBrushStyle = FBrush.Style();
         FBrush.SetColor(fBuildColour);
         if (FBrush.Style() != TBrushStyle::bsSolid)
             FBrush.SetStyle(TBrushStyle::bsSolid);
     } else {
         FBrush.SetColor(fBrushColour);
+        FBrush.SetStyle(fBrushStyle);
     }
     FPen.SetColor(FSelectionStyle.Color());
     fUseBuildColours = v;
@@ -310,8 +312,23 @@ void TDesignTextField::Paint(plat::Canvas& canvas)
 
 void TDesignTextField::toField()
 {
-    if (auto* tf = dynamic_cast<TQzTextField*>(fBaseField))
+    auto* tf = dynamic_cast<TQzTextField*>(fBaseField);
+    if (!tf)
+        return;
+    if (!fUseBuildColours) {
         TextItemToField(this, tf);
+        return;
+    }
+    // Build colours only show the row: the field keeps the item's own brush.
+    BeginStyleUpdate();
+    const TColor shownColour = FBrush.Color();
+    const TBrushStyle shownStyle = FBrush.Style();
+    FBrush.SetColor(fBrushColour);
+    FBrush.SetStyle(fBrushStyle);
+    TextItemToField(this, tf);
+    FBrush.SetColor(shownColour);
+    FBrush.SetStyle(shownStyle);
+    EndStyleUpdate();
 }
 
 void TDesignTextField::SaveToJson(plat::JsonObject& json) const

@@ -272,6 +272,7 @@ private:
     QString fMaxString;
     bool FSizeToMax = false;
     TColor fBrushColour = 0;
+    TBrushStyle fBrushStyle = TBrushStyle::bsSolid;
     bool FOwnFont = false;
 };
 

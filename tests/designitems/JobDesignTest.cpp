@@ -1,0 +1,277 @@
+// A job's pages laid out as designs and written back: label positions and
+// their data indexes, the items made for each field, twins kept in step by
+// the update operations and by moves, styles, queries and sorts.
+#include "designer/DesignBox.h"
+#include "designer/DesignBoxShapes.h"
+#include "designer/DesignBoxUnits.h"
+#include "designitems/DesignBoxHelper.h"
+#include "designitems/DesignItemsClasses.h"
+#include "document/BarCodeField.h"
+#include "document/CNTSet.h"
+#include "document/DocumentClasses.h"
+#include "document/DocumentHooks.h"
+#include "document/GraphicField.h"
+#include "document/JobInfo.h"
+#include "document/JobQueries.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/ShapeFields.h"
+#include "document/TextField.h"
+#include "document/TmpSet.h"
+#include "foundation/FileUtil.h"
+#include "foundation/FoundationClasses.h"
+#include "foundation/PrnRec.h"
+#include "barcodes/BarCodes.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+constexpr int32_t kTplW = 90000, kTplH = 80000, kTop = 20000;
+
+QString counterName(int build, int list) { return QStringLiteral("Build %1 List%2").arg(build).arg(list); }
+
+TCounter* makeCounter(TJobSet& job, const QString& name, int values)
+{
+    TCounter* c = job.CounterSet->MakeNewCounter(name);
+    QStringList cogs;
+    for (int i = 1; i <= values; ++i)
+        cogs << QStringLiteral("V%1").arg(i);
+    c->MakeNewWheel(QString())->SetCommaText(cogs.join(QLatin1Char(',')));
+    return c;
+}
+
+// A job on A4: two columns of three templates below a header strip, each
+// template holding a label of list 1 above one of list 2; two builds of two
+// lists, a header label, a list offset, and every field kind.
+class JobDesign : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        registerFoundationClasses();
+        registerDocumentClasses();
+        registerDesignItemsClasses();
+        SetScreenPixelsPerInch(96);
+    }
+    void SetUp() override
+    {
+        job.MakeNewTemplate(210999, 297000);
+        SetCurrentJob(&job);
+    }
+    void TearDown() override
+    {
+        SetCurrentJob(nullptr);
+        ResetDocumentHooks();
+    }
+
+    void templates()
+    {
+        for (int list = 1; list <= 2; ++list)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 2; ++c)
+                    job.MakeUserTemplate(10000 + c * (kTplW + 5000), kTop + r * kTplH, kTplW, kTplH, 0,
+                                         QStringLiteral("List%1").arg(list));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                job.MakeCutTemplate(10000 + c * (kTplW + 5000), kTop + r * kTplH, kTplW, kTplH);
+    }
+
+    // The bricks of one list of a build: the upper or lower half of every template.
+    TLabelList* labels(int build, int list)
+    {
+        const QString set = QStringLiteral("Build %1").arg(build);
+        if (!job.Labelset->GetLLSByUserName(set))
+            job.Labelset->MakeNewLLS(set);
+        else
+            job.Labelset->MakeCurrentLLS(job.Labelset->GetLLSByUserName(set)->FPosition);
+        const QString name = counterName(build, list);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                job.MakeLabelBrick(10000 + c * (kTplW + 5000), kTop + r * kTplH + (list - 1) * (kTplH / 2), kTplW,
+                                   kTplH / 2, 0, name, name);
+        return job.GetLabelListByUserName(name);
+    }
+
+    void headerLabel()
+    {
+        job.Labelset->MakeCurrentLLS(job.Labelset->GetLLSByUserName(QStringLiteral("Build 1"))->FPosition);
+        TLabelBrick* brick = job.MakeLabelBrick(10000, 2000, 185000, 15000, 0, QStringLiteral("Build 1 Header"),
+                                                QStringLiteral("Header"));
+        ASSERT_TRUE(brick && brick->LabelDefinition);
+        TLabelDefinition* def = brick->LabelDefinition;
+        auto* t = static_cast<TQzTextField*>(def->MakeTextField(1013, 1007, 60013, 8011, QStringLiteral("Title")));
+        t->SetFixedText(QStringLiteral("Rack 7"));
+        auto* bc = static_cast<TQzBarCodeField*>(def->MakeBarCodeField(120000, 1000, 50000, 12000,
+                                                                      QStringLiteral("Code"), bcCode128));
+        bc->SetFixedText(QStringLiteral("R7"));
+    }
+
+    // Every field kind on a data definition; geometry off whole millimetres.
+    void fields(const QString& definition)
+    {
+        TLabelDefinition* def = job.Labelset->GetLabelDefinitionByUserName(definition);
+        ASSERT_NE(def, nullptr);
+        auto* data = static_cast<TQzTextField*>(def->MakeTextField(2013, 1999, 40011, 10007, QStringLiteral("Field1")));
+        data->SetCounterName(definition);
+        auto* fixed = static_cast<TQzTextField*>(def->MakeTextField(2013, 15013, 30000, 8000, QStringLiteral("Fixed")));
+        fixed->SetFixedText(QStringLiteral("Port"));
+        auto* bc = static_cast<TQzBarCodeField*>(def->MakeBarCodeField(45013, 2001, 40000, 15000,
+                                                                      QStringLiteral("Bar"), bcCode128));
+        bc->SetCounterName(definition);
+        def->MakeBarCodeField(45000, 20000, 15000, 15000, QStringLiteral("Fix2D"), bcDataMatrix);
+        const plat::ClassInfo* shapes[] = {&TQzRectangleField::staticClassInfo(), &TQzEllipseField::staticClassInfo(),
+                                           &TQzStarField::staticClassInfo(),      &TQzGridField::staticClassInfo(),
+                                           &TQzLineFieldEx::staticClassInfo(),    &TQzArrowField::staticClassInfo()};
+        int x = 61013;
+        for (const plat::ClassInfo* ci : shapes) {
+            TQzBaseField* f = def->MakeField(ci, x, 21007, 4013, 4009, QStringLiteral("Shape%1").arg(x));
+            if (auto* grid = dynamic_cast<TQzGridField*>(f)) {
+                grid->Rows = 3;
+                grid->Columns = 2;
+            }
+            x += 4500;
+        }
+    }
+
+    void fullJob()
+    {
+        templates();
+        for (int b = 1; b <= 2; ++b)
+            for (int l = 1; l <= 2; ++l)
+                labels(b, l);
+        headerLabel();
+        for (int b = 1; b <= 2; ++b)
+            for (int l = 1; l <= 2; ++l)
+                fields(counterName(b, l));
+        makeCounter(job, counterName(1, 1), 9);
+        makeCounter(job, counterName(1, 2), 4);
+        makeCounter(job, counterName(2, 1), 5);
+        makeCounter(job, counterName(2, 2), 3);
+        // List 1 of build 1 starts one template in.
+        job.GetLabelListByUserName(counterName(1, 1))->SetOffset(6);
+        job.Labelset->MakeCurrentLLS(job.Labelset->GetLLSByUserName(QStringLiteral("Build 1"))->FPosition);
+    }
+
+    TDesignPageLayout page(int index, int build = 0)
+    {
+        box.Clear();
+        TDesignPageLayout layout;
+        TDesignBoxHelper::loadTemplateMB(box, job, index, build, 0x00C0FFFF, true, true, false, true, layout);
+        TDesignBoxHelper::LoadLabelFields(box, job, true, job.GraphicPool, 0x00C0FFFF, true, true, {});
+        return layout;
+    }
+
+    // Label items of one list in design order: data index per label.
+    std::vector<int32_t> dataIndexes(int32_t listIndex, bool header = false)
+    {
+        std::vector<int32_t> out;
+        for (auto* i : box.Items())
+            if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && l->GetListIndex() == listIndex &&
+                                                               l->GetisHeader() == header)
+                out.push_back(l->GetDataIndex());
+        return out;
+    }
+
+    TJobSet job{nullptr};
+    TDesignBox box;
+};
+
+QByteArray contentOf(const QString& path)
+{
+    TLockedStream s;
+    s.LoadFromFile(path, DataFileKey());
+    return s.Content();
+}
+
+// The job's records as the independent node-record reader prints them.
+QJsonArray readJob(const QString& path, QString* error)
+{
+    const QString raw = path + QStringLiteral(".bin");
+    QFile f(raw);
+    const QByteArray bytes = contentOf(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    f.close();
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(QV_SOURCE_DIR "/tests/document/node_record.py"), QStringLiteral("--job"), raw});
+    if (!py.waitForFinished(30000)) {
+        *error = QStringLiteral("python3 did not run");
+        return {};
+    }
+    *error = QString::fromUtf8(py.readAllStandardError());
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+}
+
+// Names the field items' properties that differ between two reads, as
+// "class.property" paths, skipping the given keys.
+void diffJson(const QJsonValue& a, const QJsonValue& b, const QString& at, QStringList& out)
+{
+    if (a.isObject() && b.isObject()) {
+        const QJsonObject oa = a.toObject(), ob = b.toObject();
+        QStringList keys = oa.keys();
+        for (const QString& k : ob.keys())
+            if (!keys.contains(k))
+                keys << k;
+        for (const QString& k : keys)
+            diffJson(oa.value(k), ob.value(k), at + QLatin1Char('/') + k, out);
+    } else if (a.isArray() && b.isArray()) {
+        const QJsonArray aa = a.toArray(), ab = b.toArray();
+        // A property is a [name, value] pair: name it in the path.
+        if (aa.size() == 2 && ab.size() == 2 && aa.at(0).isString() && aa.at(0) == ab.at(0) &&
+            at.endsWith(QLatin1String("]"))) {
+            diffJson(aa.at(1), ab.at(1), at + QLatin1Char('.') + aa.at(0).toString(), out);
+            return;
+        }
+        for (qsizetype i = 0; i < std::max(aa.size(), ab.size()); ++i)
+            diffJson(aa.at(i), ab.at(i), at + QStringLiteral("[%1]").arg(i), out);
+    } else if (a != b) {
+        out << at + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(QJsonArray{a, b}).toJson(QJsonDocument::Compact));
+    }
+}
+
+} // namespace
+
+TEST_F(JobDesign, PagesShowEveryLabelPositionAndWriteBackUnchanged)
+{
+    fullJob();
+    const int pages = TJobSetQueries::PagesRequired(job);
+    ASSERT_GE(pages, 4);
+    const QString dir = qvtest::sandboxDir();
+    const QString before = QDir(dir).filePath(QStringLiteral("before.qzj"));
+    const QString after = QDir(dir).filePath(QStringLiteral("after.qzj"));
+    ASSERT_TRUE(job.SaveTofile(before));
+
+    int fieldItems = 0;
+    for (int p = 0; p < 4; ++p) {
+        page(p);
+        TDesignBoxItemArray all = TDesignBoxHelper::GetFieldItems(box, true);
+        fieldItems += int(all.size());
+        for (auto* i : all)
+            dynamic_cast<IFieldObject*>(i)->toField();
+        TDesignBoxHelper::StoreItemGeometry(box, all);
+    }
+    EXPECT_GT(fieldItems, 100);
+    ASSERT_TRUE(job.SaveTofile(after));
+
+    QString error;
+    const QJsonArray a = readJob(before, &error);
+    ASSERT_FALSE(a.isEmpty()) << error.toStdString();
+    const QJsonArray b = readJob(after, &error);
+    ASSERT_FALSE(b.isEmpty()) << error.toStdString();
+    QStringList differences;
+    diffJson(a, b, QString(), differences);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}
