@@ -225,7 +225,10 @@ bool TDesignBoxHelper::loadTemplateMB(TDesignBox& box, TJobSet& job, int32_t pag
     else if (!(pageIndex == 0 && startBuild == 0))
         for (size_t l = 0; l < data[startBuild].size(); ++l) {
             const int64_t per = cell(pa.perTemplate, startBuild, l);
-            data[startBuild][l] = int32_t(int64_t(perPage) * pageIndex * per - int64_t(pa.buildOffsets[startBuild]) * per);
+            // From the list's own offset: with the build's largest, a list
+            // starting earlier would show a row twice and skip another.
+            data[startBuild][l] =
+                int32_t((int64_t(perPage) * pageIndex - cell(pa.offsets, startBuild, l)) * per);
         }
     auto listsOf = [&sets](size_t b) {
         return nonHeaderLists(FindBuildListSet(sets, int32_t(b)));

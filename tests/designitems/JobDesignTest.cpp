@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -157,10 +158,12 @@ protected:
                 fields(counterName(b, l));
         makeCounter(job, counterName(1, 1), 9);
         makeCounter(job, counterName(1, 2), 4);
-        makeCounter(job, counterName(2, 1), 5);
+        makeCounter(job, counterName(2, 1), 9);
         makeCounter(job, counterName(2, 2), 3);
-        // List 1 of build 1 starts one template in.
-        job.GetLabelListByUserName(counterName(1, 1))->SetOffset(6);
+        // List 1 of build 1 starts one template in; build 2 follows build 1's data.
+        job.GetLabelListByUserName(counterName(1, 1))->SetOffset(1);
+        job.GetLabelListByUserName(counterName(2, 1))->SetOffset(10);
+        job.GetLabelListByUserName(counterName(2, 2))->SetOffset(10);
         job.Labelset->MakeCurrentLLS(job.Labelset->GetLLSByUserName(QStringLiteral("Build 1"))->FPosition);
     }
 
@@ -255,8 +258,12 @@ TEST_F(JobDesign, PagesShowEveryLabelPositionAndWriteBackUnchanged)
     ASSERT_TRUE(job.SaveTofile(before));
 
     int fieldItems = 0;
+    std::map<std::pair<int, int>, std::vector<int32_t>> rows; // (build, list): data rows shown
     for (int p = 0; p < 4; ++p) {
         page(p);
+        for (auto* i : box.Items())
+            if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && l->GetDataIndex() >= 0)
+                rows[{l->GetBuildIndex(), l->GetListIndex()}].push_back(l->GetDataIndex());
         TDesignBoxItemArray all = TDesignBoxHelper::GetFieldItems(box, true);
         fieldItems += int(all.size());
         for (auto* i : all)
@@ -264,6 +271,13 @@ TEST_F(JobDesign, PagesShowEveryLabelPositionAndWriteBackUnchanged)
         TDesignBoxHelper::StoreItemGeometry(box, all);
     }
     EXPECT_GT(fieldItems, 100);
+    // Every data row of every list appears once, in order, over the pages.
+    const std::map<std::pair<int, int>, int> counts{{{0, 0}, 9}, {{0, 1}, 4}, {{1, 0}, 9}, {{1, 1}, 3}};
+    for (const auto& [key, n] : counts) {
+        std::vector<int32_t> expected(static_cast<size_t>(n));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(rows[key], expected) << "build " << key.first << " list " << key.second;
+    }
     ASSERT_TRUE(job.SaveTofile(after));
 
     QString error;
@@ -275,3 +289,4 @@ TEST_F(JobDesign, PagesShowEveryLabelPositionAndWriteBackUnchanged)
     diffJson(a, b, QString(), differences);
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }
+
