@@ -6,6 +6,7 @@
 #include "designer/DesignBoxUnits.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/DesignItemsClasses.h"
+#include "tests/designitems/JobDesignTestSupport.h"
 #include "document/BarCodeField.h"
 #include "document/CNTSet.h"
 #include "document/DocumentClasses.h"
@@ -35,8 +36,6 @@
 
 #include <map>
 #include <numeric>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
