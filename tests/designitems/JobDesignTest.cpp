@@ -23,6 +23,7 @@
 #include "foundation/FoundationClasses.h"
 #include "foundation/PrnRec.h"
 #include "barcodes/BarCodes.h"
+#include "barcodes/FldObjData.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -289,3 +290,152 @@ TEST_F(JobDesign, PagesShowEveryLabelPositionAndWriteBackUnchanged)
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }
 
+
+// Label positions page by page: -3 before a list's offset, -2 for a build's
+// list whose data ran out before the next build, -5 for the first label past
+// the end away from the list's first position, then -4.
+TEST_F(JobDesign, DataIndexesOfEveryPosition)
+{
+    fullJob();
+    const struct {
+        int page;
+        int32_t list;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {0, 0, {-3, 0, 1, 2, 3, 4}},
+        {0, 1, {0, 1, 2, 3, -2, -2}},
+        {1, 0, {5, 6, 7, 8, 0, 1}},
+        {1, 1, {-2, -2, -2, -2, 0, 1}},
+        {2, 1, {2, -5, -4, -4, -4, -4}},
+        {3, 0, {8, -5, -4, -4, -4, -4}},
+        {3, 1, {-4, -4, -4, -4, -4, -4}},
+    };
+    for (const auto& c : cases) {
+        const TDesignPageLayout layout = page(c.page);
+        EXPECT_EQ(dataIndexes(c.list), c.expected) << "page " << c.page << " list " << c.list;
+        EXPECT_EQ(dataIndexes(-1, true), (std::vector<int32_t>{diHeader})) << "page " << c.page;
+        EXPECT_EQ(layout.TemplatesAcross, 2);
+        EXPECT_EQ(layout.TemplatesDown, 3);
+        ASSERT_NE(layout.HeaderList, nullptr);
+    }
+    EXPECT_EQ(box.PageWidthMM(), 210); // 210999 micrometres
+    EXPECT_EQ(box.PageHeightMM(), 297);
+}
+
+TEST_F(JobDesign, LayoutEdges)
+{
+    fullJob();
+    // A second layout reuses the cut template items.
+    TDesignPageLayout layout;
+    TDesignBoxHelper::loadTemplateMB(box, job, 0, 0, clWhite, false, true, false, true, layout);
+    EXPECT_EQ(layout.TemplateInfo[2], kTplH);
+    EXPECT_EQ(layout.TemplateInfo[3], kTplW);
+    TDesignBoxHelper::loadTemplateMB(box, job, 1, 0, clWhite, false, true, false, true, layout);
+    EXPECT_EQ(TDesignBoxHelper::GetCutTemplates(box, true).size(), 6u);
+    EXPECT_EQ(layout.TemplateInfo[2], 0); // none made this time
+
+    // A list without user templates takes no positions rather than dividing by zero.
+    job.Labelset->MakeCurrentLLS(job.Labelset->GetLLSByUserName(QStringLiteral("Build 1"))->FPosition);
+    job.MakeLabelBrick(0, 0, 10000, 10000, 0, QStringLiteral("Build 1 List3"), QStringLiteral("Build 1 List3"));
+    makeCounter(job, QStringLiteral("Build 1 List3"), 3);
+    page(0);
+    EXPECT_TRUE(dataIndexes(2).empty());
+    EXPECT_EQ(dataIndexes(0), (std::vector<int32_t>{-3, 0, 1, 2, 3, 4}));
+}
+
+TEST_F(JobDesign, AJobWithoutBuildsLeavesTheDesign)
+{
+    // The model always keeps one build: without its label set a job has none.
+    templates();
+    TLabelset* kept = job.Labelset;
+    job.Labelset = nullptr;
+    box.SetPageWidthMM(50);
+    TDesignPageLayout layout;
+    EXPECT_FALSE(TDesignBoxHelper::loadTemplateMB(box, job, 0, 0, clWhite, true, true, true, true, layout));
+    job.Labelset = kept;
+    EXPECT_EQ(box.PageWidthMM(), 50);
+    EXPECT_EQ(box.Items().Count(), 0);
+}
+
+TEST_F(JobDesign, FieldItemsOfALabel)
+{
+    fullJob();
+    job.JobInfo->FColourCoded = true;
+    job.JobInfo->FColourType = 0;
+    page(0);
+    // Items come from the last field to the first.
+    TDesignLabelBrick* first = nullptr;
+    TDesignLabelBrick* filler = nullptr;
+    TDesignLabelBrick* header = nullptr;
+    for (auto* i : box.Items())
+        if (auto* l = dynamic_cast<TDesignLabelBrick*>(i)) {
+            if (l->GetDataIndex() == 0 && l->GetListIndex() == 0 && !first)
+                first = l;
+            if (l->GetDataIndex() == -2 && !filler)
+                filler = l;
+            if (l->GetisHeader())
+                header = l;
+        }
+    ASSERT_TRUE(first && filler && header);
+    QStringList names;
+    for (auto* i : box.Items())
+        if (auto* f = dynamic_cast<IFieldObject*>(i); f && f->GetContainer() == first)
+            names << dynamic_cast<INamedObject*>(i)->Getusername();
+    TLabelDefinition* def = static_cast<TLabelBrick*>(first->GetData())->LabelDefinition;
+    QStringList expected;
+    for (int i = def->NumOfFields() - 1; i >= 0; --i)
+        expected << def->FieldSet->getField(i)->UserName();
+    EXPECT_EQ(names, expected);
+
+    // A filler label shows no fixed text but its shapes.
+    TDesignBoxItemArray fillerItems =
+        TDesignBoxHelper::LoadBrickFields(box, filler, job, nullptr, {}, clWhite, false, false, job.CounterSet);
+    int fixedTexts = 0, shapes = 0;
+    for (auto* i : fillerItems) {
+        fixedTexts += dynamic_cast<TDesignFixedText*>(i) != nullptr;
+        shapes += dynamic_cast<IShapeObject*>(i) != nullptr;
+    }
+    EXPECT_EQ(fixedTexts, 0);
+    EXPECT_EQ(shapes, 6);
+
+    // Header items: a fixed barcode with its hint, a header text without
+    // resistor coding; data texts are resistor coded (page printer, type 0).
+    for (auto* i : box.Items()) {
+        auto* f = dynamic_cast<IFieldObject*>(i);
+        if (!f)
+            continue;
+        auto* t = dynamic_cast<TDesignBoxItemBaseText*>(i);
+        if (f->GetContainer() == header) {
+            if (auto* bc = dynamic_cast<TDesignBarCodeFixed*>(i))
+                EXPECT_EQ(bc->TextHint(), QStringLiteral("Type barcode data here…"));
+            else
+                EXPECT_TRUE(dynamic_cast<TDesignHeaderText*>(i));
+            if (t && !dynamic_cast<TDesignBarCode*>(i))
+                EXPECT_FALSE(t->TextMods().Contains(TDesignTextMod::tmResistorCoding));
+        } else if (auto* d = dynamic_cast<TDesignTextField*>(i)) {
+            EXPECT_TRUE(d->TextMods().Contains(TDesignTextMod::tmResistorCoding));
+            EXPECT_EQ(d->GetCounterName(), f->GetBaseField()->CounterName());
+            EXPECT_FALSE(d->GetMaxString().isEmpty());
+        }
+    }
+}
+
+TEST_F(JobDesign, AnImageCounterShowsAPicture)
+{
+    fullJob();
+    TCounter* c = job.CounterSet->GetCounterByUserName(counterName(1, 1));
+    TPicObject pic;
+    pic.SetFileName(QStringLiteral("logo.png"));
+    c->getWheel(0)->SetImgObj(&pic);
+    page(0);
+    int graphics = 0, dataTexts = 0;
+    for (auto* i : box.Items()) {
+        auto* d = dynamic_cast<IDataObject*>(i);
+        if (!d || d->GetBuildIndex() != 0 || d->GetListIndex() != 0 || dynamic_cast<TDesignLabelBrick*>(i))
+            continue;
+        graphics += dynamic_cast<TDesignGraphicField*>(i) != nullptr;
+        dataTexts += dynamic_cast<TDesignTextField*>(i) != nullptr;
+    }
+    EXPECT_EQ(graphics, 5); // one per data label of the list on the page
+    EXPECT_EQ(dataTexts, 0);
+}
