@@ -2,6 +2,7 @@
 // their data indexes, the items made for each field, twins kept in step by
 // the update operations and by moves, styles, queries and sorts.
 #include "designer/DesignBox.h"
+#include "designer/DesignBoxPaint.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/DesignBoxUnits.h"
 #include "designitems/DesignBoxHelper.h"
@@ -438,4 +439,39 @@ TEST_F(JobDesign, AnImageCounterShowsAPicture)
     }
     EXPECT_EQ(graphics, 5); // one per data label of the list on the page
     EXPECT_EQ(dataTexts, 0);
+}
+
+// A page at 100 % with data shading, label colouring, field outlines and
+// build colours, written for a reviewer to look at; the pixels checked here
+// are the ones the styles decide.
+TEST_F(JobDesign, PageScreenshot)
+{
+    fullJob();
+    box.SetScalePercent(100);
+    page(2);
+    TDesignBoxHelper::ApplyFieldOutlines(box, true, true);
+    TDesignPaintState ps;
+    const QImage shot = RenderDesignPage(box, ps);
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = QStringLiteral(QV_BIN_DIR "/designitems-shots");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/job-page.png")));
+    // A data label is filled with the label colour; the header label is white
+    // (full-page colour off).
+    auto pixelAt = [&](const TDesignBoxBaseItem* item, int dx, int dy) {
+        const TRect r = item->RectPixels();
+        return shot.pixel(r.Left + dx, r.Top + dy) & 0xFFFFFF;
+    };
+    const TDesignBoxBaseItem* data = nullptr;
+    const TDesignBoxBaseItem* header = nullptr;
+    for (auto* i : box.Items())
+        if (auto* l = dynamic_cast<TDesignLabelBrick*>(i)) {
+            if (l->GetDataIndex() >= 0 && !data)
+                data = l;
+            if (l->GetisHeader())
+                header = l;
+        }
+    ASSERT_TRUE(data && header);
+    EXPECT_EQ(pixelAt(data, 120, 135), QColor(0xFF, 0xFF, 0xC0).rgb() & 0xFFFFFF);
+    EXPECT_EQ(pixelAt(header, 3, 40), 0xFFFFFFu);
 }
