@@ -27,10 +27,7 @@ class DesignQueries : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        registerFoundationClasses();
-        registerDocumentClasses();
-        registerDesignItemsClasses();
-        SetScreenPixelsPerInch(96);
+        RegisterJobDesignClasses();
     }
     template <class T>
     T* add(int32_t left, int32_t top, int32_t width = 10000, int32_t height = 10000)

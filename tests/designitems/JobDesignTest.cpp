@@ -62,10 +62,7 @@ class JobDesign : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        registerFoundationClasses();
-        registerDocumentClasses();
-        registerDesignItemsClasses();
-        SetScreenPixelsPerInch(96);
+        RegisterJobDesignClasses();
     }
     void SetUp() override
     {

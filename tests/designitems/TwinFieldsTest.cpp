@@ -26,10 +26,7 @@ class TwinFields : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        registerFoundationClasses();
-        registerDocumentClasses();
-        registerDesignItemsClasses();
-        SetScreenPixelsPerInch(96);
+        RegisterJobDesignClasses();
     }
     void SetUp() override
     {
