@@ -494,16 +494,6 @@ void TDesignPolygonField::toFieldValues()
 }
 
 QString TDesignLineField::getClassDescription() const { return tr("Line"); }
-double TDesignLineField::PenWidthMM() const
-{
-    return fPenWidthMM >= 0 ? fPenWidthMM : DesignPixelsToMu(fPen.Width()) / 1000.0;
-}
-void TDesignLineField::SetPenWidthMM(double mm)
-{
-    fPenWidthMM = std::max(0.0, mm);
-    fPen.SetWidth(std::max(1, DesignMMToPixels(fPenWidthMM)));
-    Changed();
-}
 void TDesignLineField::fromFieldValues()
 {
     ApplyShapeFieldStyle(this, fBaseField);
