@@ -61,7 +61,7 @@ TDesignBoxBaseItem* makeShapeItem(TDesignBox* box, const TQzBaseShapeField* f)
     return new TDesignRectangleField(box);
 }
 
-TDesignTextCase designCase(TTextCase c)
+TDesignTextCase itemTextCase(TTextCase c)
 {
     switch (c) {
     case ttcUpper: return TDesignTextCase::tcUpper;
@@ -274,7 +274,7 @@ TDesignBoxItemArray TDesignBoxHelper::LoadBrickFields(TDesignBox& box, TDesignLa
             text->SetLayout(textField->Layout());
             if (dynamic_cast<IFixedTextFieldObject*>(item) && !header)
                 text->SetTextHint(QStringLiteral("Type here…"));
-            text->SetTextCase(designCase(textField->TextCase()));
+            text->SetTextCase(itemTextCase(textField->TextCase()));
         }
         if (barcode) {
             TItemOptions o = FieldItemOptions;

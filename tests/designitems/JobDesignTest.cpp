@@ -16,6 +16,7 @@
 #include "document/JobInfo.h"
 #include "document/JobQueries.h"
 #include "document/JobSet.h"
+#include "document/JobSetUtils.h"
 #include "document/LabSet.h"
 #include "document/ShapeFields.h"
 #include "document/TextField.h"
@@ -23,6 +24,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/PrnRec.h"
+#include "foundation/QzJsonCommon.h"
 #include "barcodes/BarCodes.h"
 #include "barcodes/FldObjData.h"
 #include "tests/support/TestSupport.h"
@@ -253,7 +255,14 @@ TEST_F(JobDesign, PagesShowEveryLabelPositionAndWriteBackUnchanged)
     const QString dir = qvtest::sandboxDir();
     const QString before = QDir(dir).filePath(QStringLiteral("before.qzj"));
     const QString after = QDir(dir).filePath(QStringLiteral("after.qzj"));
+    // The dump tags the definitions it lists and saving sets the writing
+    // version: both happen before the state compared.
+    SetDevelopmentBuildOverride(1);
+    const unsigned flags = sjdLabelSet | sjdCounters | sjdTemplates;
+    const QString dumpBefore = QDir(dir).filePath(QStringLiteral("before.txt"));
+    ASSERT_EQ(TSCJobUtils::Dump(&job, dumpBefore, flags, true), 0);
     ASSERT_TRUE(job.SaveTofile(before));
+    ASSERT_EQ(TSCJobUtils::Dump(&job, dumpBefore, flags, true), 0);
 
     int fieldItems = 0;
     std::map<std::pair<int, int>, std::vector<int32_t>> rows; // (build, list): data rows shown
@@ -277,6 +286,21 @@ TEST_F(JobDesign, PagesShowEveryLabelPositionAndWriteBackUnchanged)
         EXPECT_EQ(rows[key], expected) << "build " << key.first << " list " << key.second;
     }
     ASSERT_TRUE(job.SaveTofile(after));
+    const QString dumpAfter = QDir(dir).filePath(QStringLiteral("after.txt"));
+    ASSERT_EQ(TSCJobUtils::Dump(&job, dumpAfter, flags, true), 0);
+    SetDevelopmentBuildOverride(-1);
+    auto linesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
+    };
+    const QStringList textBefore = linesOf(dumpBefore), textAfter = linesOf(dumpAfter);
+    EXPECT_GT(textBefore.size(), 100);
+    for (qsizetype i = 0; i < std::max(textBefore.size(), textAfter.size()); ++i)
+        if (textBefore.value(i) != textAfter.value(i)) {
+            ADD_FAILURE() << "dump line " << i << ": " << textBefore.value(i).toStdString() << "\n   now: "
+                          << textAfter.value(i).toStdString();
+            break;
+        }
 
     QString error;
     const QJsonArray a = readJob(before, &error);
