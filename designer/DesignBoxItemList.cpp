@@ -60,26 +60,10 @@ void sortByPositionTolerance(std::vector<TDesignBoxBaseItem*>& v, TDesignOrienta
                              bool inclusive)
 {
     const bool horz = dir == TDesignOrientation::doHorz;
-    auto mainOf = [horz](const TDesignBoxBaseItem* i) { return horz ? i->LeftMM() : i->TopMM(); };
     auto otherOf = [horz](const TDesignBoxBaseItem* i) { return horz ? i->TopMM() : i->LeftMM(); };
-    std::stable_sort(v.begin(), v.end(),
-                     [&](const TDesignBoxBaseItem* a, const TDesignBoxBaseItem* b) { return mainOf(a) < mainOf(b); });
-    size_t start = 0;
-    while (start < v.size()) {
-        const double anchor = mainOf(v[start]);
-        size_t end = start + 1;
-        while (end < v.size()) {
-            const double d = mainOf(v[end]) - anchor;
-            if (inclusive ? d > tolerance : d >= tolerance)
-                break;
-            ++end;
-        }
-        std::stable_sort(v.begin() + ptrdiff_t(start), v.begin() + ptrdiff_t(end),
-                         [&](const TDesignBoxBaseItem* a, const TDesignBoxBaseItem* b) {
-                             return otherOf(a) < otherOf(b);
-                         });
-        start = end;
-    }
+    TDesignBoxItemArrayHelper::SortByPositionRuns(
+        v, dir, tolerance, inclusive,
+        [&](const TDesignBoxBaseItem* a, const TDesignBoxBaseItem* b) { return otherOf(a) < otherOf(b); });
 }
 } // namespace
 
@@ -748,6 +732,28 @@ void TDesignBoxItemList::DeleteSelected()
 void TDesignBoxItemArrayHelper::SortByPosition(TDesignBoxItemArray& items, TDesignOrientation direction)
 {
     sortByPositionTolerance(items, direction, 0.01, true);
+}
+
+void TDesignBoxItemArrayHelper::SortByPositionRuns(TDesignBoxItemArray& v, TDesignOrientation dir, double tolerance,
+                                                   bool inclusive, const TItemLess& within)
+{
+    const bool horz = dir == TDesignOrientation::doHorz;
+    auto mainOf = [horz](const TDesignBoxBaseItem* i) { return horz ? i->LeftMM() : i->TopMM(); };
+    std::stable_sort(v.begin(), v.end(),
+                     [&](const TDesignBoxBaseItem* a, const TDesignBoxBaseItem* b) { return mainOf(a) < mainOf(b); });
+    size_t start = 0;
+    while (start < v.size()) {
+        const double anchor = mainOf(v[start]);
+        size_t end = start + 1;
+        while (end < v.size()) {
+            const double d = mainOf(v[end]) - anchor;
+            if (inclusive ? d > tolerance : d >= tolerance)
+                break;
+            ++end;
+        }
+        std::stable_sort(v.begin() + ptrdiff_t(start), v.begin() + ptrdiff_t(end), within);
+        start = end;
+    }
 }
 
 int32_t TDesignBoxItemArrayHelper::Count(const TDesignBoxItemArray& items)

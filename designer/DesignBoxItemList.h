@@ -7,6 +7,7 @@
 #include "designer/DesignBoxTypes.h"
 
 #include <QString>
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -149,6 +150,12 @@ namespace TDesignBoxItemArrayHelper {
 // Stable sort of an array by position; positions within 0.01 mm on the main
 // axis count as equal and are ordered by the other axis.
 void SortByPosition(TDesignBoxItemArray& items, TDesignOrientation direction);
+// The grouping both position sorts use: stable on the axis, then each run of
+// items lying within tolerance of the run's first item (inclusive or not) is
+// sorted stably by `within`. A strict weak order whatever the input order.
+using TItemLess = std::function<bool(const TDesignBoxBaseItem*, const TDesignBoxBaseItem*)>;
+void SortByPositionRuns(TDesignBoxItemArray& items, TDesignOrientation direction, double tolerance, bool inclusive,
+                        const TItemLess& within);
 int32_t Count(const TDesignBoxItemArray& items);
 int32_t FindItem(const TDesignBoxItemArray& items, const TDesignBoxBaseItem* item);
 } // namespace TDesignBoxItemArrayHelper

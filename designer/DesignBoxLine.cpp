@@ -306,6 +306,18 @@ void TDesignBoxItemLine::CommitSizeOffset()
     UpdateEndHandles();
 }
 
+double TDesignBoxItemLine::PenWidthMM() const
+{
+    return fPenWidthMM >= 0 ? fPenWidthMM : DesignPixelsToMu(fPen.Width()) / 1000.0;
+}
+
+void TDesignBoxItemLine::SetPenWidthMM(double mm)
+{
+    fPenWidthMM = std::max(0.0, mm);
+    fPen.SetWidth(std::max(1, DesignMMToPixels(fPenWidthMM)));
+    Changed();
+}
+
 void TDesignBoxItemLine::AssignTo(TDesignBoxBaseItem& dest) const
 {
     if (auto* d = dynamic_cast<TDesignBoxItemLine*>(&dest)) {
@@ -316,6 +328,7 @@ void TDesignBoxItemLine::AssignTo(TDesignBoxBaseItem& dest) const
         d->fUnscaledPenWidth = fUnscaledPenWidth;
         d->fStaticPenWidth = fStaticPenWidth;
         d->fAngle = fAngle;
+        d->fPenWidthMM = fPenWidthMM;
     }
     TDesignBoxItemSizable::AssignTo(dest);
 }

@@ -49,6 +49,10 @@ public:
     void SetPen(const TDesignPen& pen);
     bool StaticPenWidth() const { return fStaticPenWidth; }
     void SetStaticPenWidth(bool v) { if (v != fStaticPenWidth) { fStaticPenWidth = v; Changed(); } }
+    // The line's thickness in millimetres; the pen shows it at the screen's
+    // resolution (a width never set is the pen's).
+    double PenWidthMM() const;
+    void SetPenWidthMM(double mm);
     TDragHandlePos EndHandle(TDragHandleLineEnd e) const { return fLineDragHandles[size_t(e)]; }
     bool ShowPlaceholder() const { return FShowPlaceholder; }
     void SetShowPlaceholder(bool v) { FShowPlaceholder = v; }
@@ -69,6 +73,7 @@ protected:
     int32_t fUnscaledPenWidth = 2;
     bool fStaticPenWidth = false;
     int32_t fAngle = -1;
+    double fPenWidthMM = -1;
     bool FShowPlaceholder = false;
     QString FPlaceHolderText;
 };

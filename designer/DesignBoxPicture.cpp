@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <utility>
 #include <QSaveFile>
 #include <QTransform>
 
@@ -154,6 +155,13 @@ void TDesignBoxItemBaseGraphic::SetAngle(int32_t degrees)
             fAngle = degrees % 360;
             if (fAngle != before)
                 RebuildRotatedImage();
+            const int32_t turn = ((fAngle - before) % 180 + 180) % 180;
+            if (fResizeRotated && turn == 90) {
+                const int32_t cx = FPosition.x + FWidth / 2, cy = FPosition.y + FHeight / 2;
+                std::swap(FWidth, FHeight);
+                FPosition.x = cx - FWidth / 2;
+                FPosition.y = cy - FHeight / 2;
+            }
         }
     }
     Changed();

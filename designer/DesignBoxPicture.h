@@ -40,6 +40,11 @@ public:
     void SetStoreImageData(bool v) { fStoreImageData = v; }
     const QString& FileName() const { return fFilename; }
     void SetFileName(const QString& f) { fFilename = f; }
+    // The rotated-image switch: while on, a turn by a quarter (or three
+    // quarters) exchanges the item's width and height about its centre, so
+    // the frame follows the turned picture.
+    bool ResizeRotated() const { return fResizeRotated; }
+    void SetResizeRotated(bool v) { fResizeRotated = v; }
     // The rectangle the picture occupies inside r.
     TRect PictureRect(const TRect& r) const;
 

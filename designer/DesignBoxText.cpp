@@ -293,7 +293,12 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
         bmBuffer.setDotsPerMeterY(int(std::lround(canvas.PixelsPerInchY() / 0.0254)));
         bmBuffer.fill(Qt::white);
         bufferCanvas = std::make_unique<plat::Canvas>(&bmBuffer);
-        bufferCanvas->CopyRect(plat::Rect{0, 0, r.Width(), r.Height()}, canvas, toPlatRect(r));
+        // The pixels under the rectangle where it lands on the device: an
+        // item rendered into a given rectangle paints through a translation.
+        const QRect under = canvas.WorldTransform().mapRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+        bufferCanvas->CopyRect(plat::Rect{0, 0, r.Width(), r.Height()}, canvas,
+                               plat::Rect{under.left(), under.top(), under.left() + under.width(),
+                                          under.top() + under.height()});
         T = {0, 0, r.Width(), r.Height()};
     }
     plat::Canvas& target = bufferCanvas ? *bufferCanvas : canvas;

@@ -5,6 +5,7 @@
 #include "barcodes/BarCodes.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
 #include "designitems/Design_Ridurado_Items.h"
+#include "designitems/DesignFieldPainter.h"
 
 void registerDesignItemsClasses()
 {
@@ -13,4 +14,5 @@ void registerDesignItemsClasses()
     registerBarcodeClasses();
     registerDesignItemsItemClasses();
     registerDesignItemsBarcodeClasses();
+    InstallDesignFieldPainter();
 }

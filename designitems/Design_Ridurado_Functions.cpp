@@ -405,7 +405,8 @@ void ApplyTextFieldToItem(TDesignBoxBaseItem* item, const TJobInfo* jobInfo, TQz
     DesignPenFromField(tf->Pen(), t->Pen());
     t->SetCharAngle(tf->CharRotation());
     TDesignFont font = DesignFontFromField(tf->GetFont());
-    font.SetSize(tf->FitMe() ? tf->GetFitSize() : tf->GetFont().Size());
+    // A field never fitted yet has no fit size: it shows its own size.
+    font.SetSize(tf->FitMe() && tf->GetFitSize() > 0 ? tf->GetFitSize() : tf->GetFont().Size());
     t->SetFont(font);
     t->SetFitSize(tf->GetFitSize());
     if (auto* q = dynamic_cast<IQzDesignText*>(item))

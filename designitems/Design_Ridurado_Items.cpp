@@ -201,11 +201,13 @@ void TDesignTextField::SetUseBuildColours(bool v)
     BeginStyleUpdate();
     if (v) {
         fBrushColour = FBrush.Color();
+        fBrushStyle = FBrush.Style();
         FBrush.SetColor(fBuildColour);
         if (FBrush.Style() != TBrushStyle::bsSolid)
             FBrush.SetStyle(TBrushStyle::bsSolid);
     } else {
         FBrush.SetColor(fBrushColour);
+        FBrush.SetStyle(fBrushStyle);
     }
     FPen.SetColor(FSelectionStyle.Color());
     fUseBuildColours = v;
@@ -310,8 +312,23 @@ void TDesignTextField::Paint(plat::Canvas& canvas)
 
 void TDesignTextField::toField()
 {
-    if (auto* tf = dynamic_cast<TQzTextField*>(fBaseField))
+    auto* tf = dynamic_cast<TQzTextField*>(fBaseField);
+    if (!tf)
+        return;
+    if (!fUseBuildColours) {
         TextItemToField(this, tf);
+        return;
+    }
+    // Build colours only show the row: the field keeps the item's own brush.
+    BeginStyleUpdate();
+    const TColor shownColour = FBrush.Color();
+    const TBrushStyle shownStyle = FBrush.Style();
+    FBrush.SetColor(fBrushColour);
+    FBrush.SetStyle(fBrushStyle);
+    TextItemToField(this, tf);
+    FBrush.SetColor(shownColour);
+    FBrush.SetStyle(shownStyle);
+    EndStyleUpdate();
 }
 
 void TDesignTextField::SaveToJson(plat::JsonObject& json) const
@@ -477,16 +494,6 @@ void TDesignPolygonField::toFieldValues()
 }
 
 QString TDesignLineField::getClassDescription() const { return tr("Line"); }
-double TDesignLineField::PenWidthMM() const
-{
-    return fPenWidthMM >= 0 ? fPenWidthMM : DesignPixelsToMu(fPen.Width()) / 1000.0;
-}
-void TDesignLineField::SetPenWidthMM(double mm)
-{
-    fPenWidthMM = std::max(0.0, mm);
-    fPen.SetWidth(std::max(1, DesignMMToPixels(fPenWidthMM)));
-    Changed();
-}
 void TDesignLineField::fromFieldValues()
 {
     ApplyShapeFieldStyle(this, fBaseField);

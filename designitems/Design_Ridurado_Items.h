@@ -272,6 +272,7 @@ private:
     QString fMaxString;
     bool FSizeToMax = false;
     TColor fBrushColour = 0;
+    TBrushStyle fBrushStyle = TBrushStyle::bsSolid;
     bool FOwnFont = false;
 };
 
@@ -394,13 +395,6 @@ QV_SHAPE_FIELD_BEGIN(TDesignTriangleField, TDesignBoxItemTriangleQz, 2)
 QV_SHAPE_FIELD_BEGIN(TDesignPolygonField, TDesignBoxItemPolygonQz, 3)
 };
 QV_SHAPE_FIELD_BEGIN(TDesignLineField, TDesignBoxItemLineQz, 4)
-    // The line's thickness in millimetres; the pen shows it at the screen's
-    // resolution (a width never set is the pen's).
-    double PenWidthMM() const;
-    void SetPenWidthMM(double mm);
-
-private:
-    double fPenWidthMM = -1;
 };
 QV_SHAPE_FIELD_BEGIN(TDesignDividerField, TDesignBoxItemDividerQz, 5)
 };

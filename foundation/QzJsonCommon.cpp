@@ -63,6 +63,27 @@ QString GetDeveloperRoot()
     return root + QLatin1Char('/');
 }
 
+namespace {
+int& developmentOverride()
+{
+    static int value = -1;
+    return value;
+}
+} // namespace
+
+bool IsDevelopmentBuild()
+{
+#ifdef QV_DEVELOPMENT_BUILD
+    constexpr bool built = true;
+#else
+    constexpr bool built = false;
+#endif
+    const int o = developmentOverride();
+    return o < 0 ? built : o != 0;
+}
+
+void SetDevelopmentBuildOverride(int value) { developmentOverride() = value < 0 ? -1 : int(value != 0); }
+
 QString GetDumpsFolder()
 {
     const QString dir = GetDeveloperRoot() + QStringLiteral("~SCDumps/");

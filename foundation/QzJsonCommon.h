@@ -27,7 +27,11 @@ QString OEMVersionName();
 
 // $QZROOT (or the built-in developer folder) with a trailing "/".
 QString GetDeveloperRoot();
-// Development builds only: false in the product.
-constexpr bool IsDevelopmentBuild() { return false; }
+// The build option QV_DEVELOPMENT_BUILD (on in the developers' tree and its
+// tests, off for the product): developers' diagnostics such as the job text
+// dump run only when it is on.
+bool IsDevelopmentBuild();
+// Tests of the product's path: 0 or 1 overrides the build option, -1 puts it back.
+void SetDevelopmentBuildOverride(int value);
 // GetDeveloperRoot() + "~SCDumps/", created with its parents.
 QString GetDumpsFolder();

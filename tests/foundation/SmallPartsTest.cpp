@@ -40,7 +40,20 @@ TEST(SoftwareInfo, DumpsFolderUnderDeveloperRoot)
     EXPECT_EQ(GetDumpsFolder(), root + "/~SCDumps/");
     EXPECT_TRUE(QDir(root + "/~SCDumps").exists());
     qunsetenv("QZROOT");
+}
+
+TEST(SoftwareInfo, DevelopmentBuildFollowsOptionAndOverride)
+{
+#ifdef QV_TEST_DEVELOPMENT_BUILD
+    EXPECT_TRUE(IsDevelopmentBuild());
+#else
     EXPECT_FALSE(IsDevelopmentBuild());
+#endif
+    SetDevelopmentBuildOverride(0);
+    EXPECT_FALSE(IsDevelopmentBuild());
+    SetDevelopmentBuildOverride(1);
+    EXPECT_TRUE(IsDevelopmentBuild());
+    SetDevelopmentBuildOverride(-1);
 }
 
 TEST(EventTypes, ViewFlags)
