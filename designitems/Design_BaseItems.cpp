@@ -48,9 +48,10 @@ void TLineOptions::Assign(const TLineOptions& other)
 
 TBaseQzDesignItem::TBaseQzDesignItem(TDesignBox* box) : TDesignBoxItemBaseText(box)
 {
-    FSelectionStyle.SetPenWidth(2);
+    constexpr int32_t penWidth = 2;
+    FSelectionStyle.SetPenWidth(penWidth);
     // The frame sits inside the item by half the selection pen.
-    fSelectionRectPaddingPx = {-static_cast<int32_t>(std::trunc(2 / 2.0)), -static_cast<int32_t>(std::ceil(2 / 2.0))};
+    fSelectionRectPaddingPx = {-(penWidth / 2), -((penWidth + 1) / 2)};
     FSelectionStyle.SetColor(0x701919);
     FSelectionStyle.InactiveColor = 0xFF901E;
 }

@@ -13,13 +13,13 @@
 #include "designitems/Design_PanelItems.h"
 #include "platform/json/Json.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 
+#include "tests/designitems/DesignRoundTrip.h"
 #include "tests/designitems/PanelImageSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,67 @@ QImage paintItem(TDesignBoxBaseItem& item, QSize size, QRgb ground = qRgb(0, 0, 
 QRgb rgbOf(TColor c)
 {
     return qRgb(plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c));
+}
+
+// Gives every field of the item a value of its own, different from its default.
+void fillPanelItem(TDesignBoxBaseItem& item, int n)
+{
+    auto* q = dynamic_cast<TBaseQzDesignItem*>(&item);
+    if (!q)
+        return;
+    q->SetText(QStringLiteral("Item %1").arg(n));
+    q->SetCaptionVisible(n % 2);
+    q->Padding() = {100 + n, 200 + n};
+    q->SetIndex(n);
+    q->SetQzID(50 + n);
+    q->SetParentID(n - 3);
+    q->SetWidthMM(20 + n % 3);
+    if (auto* l = dynamic_cast<TBaseLabelLineItem*>(&item)) {
+        l->LineOptions().SetLineType(TPanelLabelLineType(n % 7));
+        l->LineOptions().SetOrientation(TLineOrientation(n % 2));
+        l->LineOptions().SetStyle(TPenStyle(n % 5));
+        l->LineOptions().SetColor(0x102030 + n);
+        l->LineOptions().SetLineWidthMM(0.3 + n / 10.0);
+    }
+    if (auto* s = dynamic_cast<TBaseLabelSpacer*>(&item)) {
+        s->SetShowBackground(n % 2 == 0);
+        s->SetColor(0x00C0FF - n);
+        s->Font().SetName(QStringLiteral("Courier New"));
+        s->Font().SetSize(8 + n);
+    }
+    if (auto* r = dynamic_cast<TBaseCustomRowItem*>(&item))
+        r->SetPanelRowNumber(n % 4);
+    if (auto* d = dynamic_cast<TLabelDivider*>(&item))
+        d->SetBuildIndex(n);
+    if (auto* m = dynamic_cast<TMarginSpacer*>(&item))
+        m->SetLaterality(latRight);
+    if (auto* num = dynamic_cast<TBaseNumberedRowItem*>(&item)) {
+        num->SetGroupPos({isLast});
+        num->SetGroupIndex(n);
+        num->SetItemIndex(n + 1);
+    }
+    if (auto* p = dynamic_cast<TBasePort*>(&item)) {
+        p->SetPortNumber(n + 10);
+        p->SetAbsPortNumber(n + 20);
+    }
+    if (auto* p = dynamic_cast<TBasePanelPort*>(&item)) {
+        p->SetPortHeightMM(9.25f);
+        p->SetLabelHeightMM(5.5);
+        p->SetShowNumber(false);
+        p->SetLabelPosition(lpInside);
+        p->SetTitleLabelSpan(titlePerRow);
+    }
+    if (auto* pl = dynamic_cast<IPanelLabelItem*>(&item)) {
+        pl->SetBuildNumber(3);
+        pl->SetListIndex(2);
+        pl->SetLabelNumber(4);
+        pl->SetLabelIndex(5);
+        pl->SetSplitDown(2);
+    }
+    if (auto* t = dynamic_cast<TTitleLabelContainer*>(&item)) {
+        t->SetSplitHeightMM(3.3);
+        t->SetLabelPosition(lpBelow);
+    }
 }
 
 } // namespace
@@ -252,88 +313,20 @@ TEST_F(PanelItems, EveryClassSavesLoadsAndSavesAgainUnchanged)
         ASSERT_NE(item, nullptr);
         box.Items().Add(item, TRectF{float(2 + n % 5 * 30), float(2 + n / 5 * 20), float(25 + n % 5 * 30),
                                      float(15 + n / 5 * 20)});
-        auto* q = dynamic_cast<TBaseQzDesignItem*>(item);
-        ASSERT_TRUE(q);
-        q->SetText(QStringLiteral("Item %1").arg(n));
-        q->SetCaptionVisible(n % 2);
-        q->Padding() = {100 + n, 200 + n};
-        q->SetIndex(n);
-        q->SetQzID(50 + n);
-        q->SetParentID(n - 3);
-        q->SetWidthMM(20 + n % 3);
-        if (auto* l = dynamic_cast<TBaseLabelLineItem*>(item)) {
-            l->LineOptions().SetLineType(TPanelLabelLineType(n % 7));
-            l->LineOptions().SetOrientation(TLineOrientation(n % 2));
-            l->LineOptions().SetStyle(TPenStyle(n % 5));
-            l->LineOptions().SetColor(0x102030 + n);
-            l->LineOptions().SetLineWidthMM(0.3 + n / 10.0);
-        }
-        if (auto* s = dynamic_cast<TBaseLabelSpacer*>(item)) {
-            s->SetShowBackground(n % 2 == 0);
-            s->SetColor(0x00C0FF - n);
-            s->Font().SetName(QStringLiteral("Courier New"));
-            s->Font().SetSize(8 + n);
-        }
-        if (auto* r = dynamic_cast<TBaseCustomRowItem*>(item))
-            r->SetPanelRowNumber(n % 4);
-        if (auto* d = dynamic_cast<TLabelDivider*>(item))
-            d->SetBuildIndex(n);
-        if (auto* m = dynamic_cast<TMarginSpacer*>(item))
-            m->SetLaterality(latRight);
-        if (auto* num = dynamic_cast<TBaseNumberedRowItem*>(item)) {
-            num->SetGroupPos({isLast});
-            num->SetGroupIndex(n);
-            num->SetItemIndex(n + 1);
-        }
-        if (auto* p = dynamic_cast<TBasePort*>(item)) {
-            p->SetPortNumber(n + 10);
-            p->SetAbsPortNumber(n + 20);
-        }
-        if (auto* p = dynamic_cast<TBasePanelPort*>(item)) {
-            p->SetPortHeightMM(9.25f);
-            p->SetLabelHeightMM(5.5);
-            p->SetShowNumber(false);
-            p->SetLabelPosition(lpInside);
-            p->SetTitleLabelSpan(titlePerRow);
-        }
-        if (auto* pl = dynamic_cast<IPanelLabelItem*>(item)) {
-            pl->SetBuildNumber(3);
-            pl->SetListIndex(2);
-            pl->SetLabelNumber(4);
-            pl->SetLabelIndex(5);
-            pl->SetSplitDown(2);
-        }
-        if (auto* t = dynamic_cast<TTitleLabelContainer*>(item)) {
-            t->SetSplitHeightMM(3.3);
-            t->SetLabelPosition(lpBelow);
-        }
+        ASSERT_TRUE(dynamic_cast<TBaseQzDesignItem*>(item));
+        fillPanelItem(*item, n);
         ++n;
     }
     box.Endupdate(false);
-    auto renumber = [](TDesignBox& b) {
-        int32_t id = 1;
-        for (auto* item : b.Items())
-            item->SetID(id);
-    };
-    renumber(box);
+    const auto loaded = ExpectDesignRoundTripsUnchanged(box, QStringLiteral("panelitems"));
+    ASSERT_EQ(loaded->Items().Count(), classes.size());
+    EXPECT_EQ(dynamic_cast<TBaseLabelSpacer*>(loaded->Items()[2])->Color(), TColor(0x00C0FF - 2));
     const QString first = box.asJson();
-    TDesignBox loaded;
-    loaded.LoadFromJson(first);
-    renumber(loaded);
-    ASSERT_EQ(loaded.Items().Count(), classes.size());
-    for (int i = 0; i < loaded.Items().Count(); ++i)
-        EXPECT_EQ(loaded.Items()[i]->ClassName(), classes[i]);
-    EXPECT_EQ(dynamic_cast<TBaseLabelSpacer*>(loaded.Items()[2])->Color(), TColor(0x00C0FF - 2));
-    const QString second = loaded.asJson();
-    EXPECT_TRUE(second == first);
-    if (second != first) {
-        QFile a(QStringLiteral(QV_BIN_DIR "/panelitems-first.json")), b(QStringLiteral(QV_BIN_DIR "/panelitems-second.json"));
-        a.open(QIODevice::WriteOnly); a.write(first.toUtf8());
-        b.open(QIODevice::WriteOnly); b.write(second.toUtf8());
-    }
 
     // An independent reader sees the duplicate keys in order and the background under its own key.
-    const QString path = QDir::temp().filePath(QStringLiteral("qv-panelitems-%1.json").arg(QCoreApplication::applicationPid()));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("design.json"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(first.toUtf8());
@@ -351,7 +344,6 @@ TEST_F(PanelItems, EveryClassSavesLoadsAndSavesAgainUnchanged)
                              "print(sum(1 for k,v in p if k=='color'), [v for k,v in p if k=='backgroundColor'][0])\n"),
               path});
     ASSERT_TRUE(py.waitForFinished(30000));
-    QFile::remove(path);
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
               QStringLiteral("1 %1").arg(ColorToString(0x00C0FF - 2)));
 }
@@ -660,5 +652,26 @@ TEST_F(PanelItems, PortsDrawTheDiagramOfTheirPanelType)
         const TRect r = port->RectPixels();
         const QRect drawn = PixelBox(img, [](QRgb p) { return p != qRgb(0, 0, 0); });
         EXPECT_EQ(drawn, QRect(r.Left, r.Top, r.Width(), port->PortHeightPx())) << c.type;
+    }
+}
+
+TEST_F(PanelItems, CopiesCarryEveryStoredValueButThePreviousSize)
+{
+    TDesignBox box;
+    for (const char* cls : {"TBaseQzDesignItem", "TLabelDivider", "TMarginSpacer", "TTitleLabelContainer", "TPanelPort"}) {
+        std::unique_ptr<TDesignBoxBaseItem> from(CreateDesignItem(cls, &box));
+        std::unique_ptr<TDesignBoxBaseItem> to(CreateDesignItem(cls, &box));
+        fillPanelItem(*from, 7);
+        to->Assign(*from);
+        auto stored = [](const TDesignBoxBaseItem& item) {
+            plat::JsonObject json = panelJson(item);
+            plat::JsonObject own;
+            const int from = json.indexOf(QStringLiteral("showCaption"));
+            for (int i = from; i >= 0 && i < json.count(); ++i)
+                if (!json.keyAt(i).startsWith(QLatin1String("prevSize")))
+                    own.add(json.keyAt(i), json.valueAt(i));
+            return own.toJsonString();
+        };
+        EXPECT_EQ(stored(*to), stored(*from)) << cls;
     }
 }
