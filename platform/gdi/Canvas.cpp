@@ -251,6 +251,14 @@ void Canvas::applyMix(QPainter& p, PenMode mode)
 
 void Canvas::applyPen(QPainter& p, bool forShape)
 {
+    // Hatch gaps and styled-pen gaps show the brush colour only under a solid
+    // brush; set for a clear pen too, or a hatch keeps the last solid fill behind it.
+    if (brush.Style == bsSolid) {
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(ToQColor(brush.BrushColor));
+    } else {
+        p.setBackgroundMode(Qt::TransparentMode);
+    }
     if (!penVisible()) {
         p.setPen(Qt::NoPen);
         return;
@@ -278,13 +286,6 @@ void Canvas::applyPen(QPainter& p, bool forShape)
         }
     }
     p.setPen(qp);
-    // Gaps of styled pens show the brush colour when the brush is solid.
-    if (brush.Style == bsSolid) {
-        p.setBackgroundMode(Qt::OpaqueMode);
-        p.setBackground(ToQColor(brush.BrushColor));
-    } else {
-        p.setBackgroundMode(Qt::TransparentMode);
-    }
 }
 
 void Canvas::applyBrush(QPainter& p)

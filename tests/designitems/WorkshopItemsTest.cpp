@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "tests/designitems/DesignRoundTrip.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,27 +102,8 @@ TEST_F(WorkshopItems, EveryRegisteredClassSavesLoadsAndSavesAgainUnchanged)
         ++n;
     }
     box.Endupdate(false);
-    // Identities are given afresh by every load: number them as the canvas's own test does.
-    auto renumber = [](TDesignBox& b) {
-        int32_t id = 1;
-        for (auto* item : b.Items())
-            item->SetID(id);
-    };
-    renumber(box);
-    const QString first = box.asJson();
-    TDesignBox loaded;
-    loaded.LoadFromJson(first);
-    renumber(loaded);
-    ASSERT_EQ(loaded.Items().Count(), classes.size());
-    for (int i = 0; i < loaded.Items().Count(); ++i)
-        EXPECT_EQ(loaded.Items()[i]->ClassName(), box.Items()[i]->ClassName());
-    const QString second = loaded.asJson();
-    if (second != first) {
-        QFile a(QStringLiteral(QV_BIN_DIR "/designitems-first.json")), b(QStringLiteral(QV_BIN_DIR "/designitems-second.json"));
-        a.open(QIODevice::WriteOnly); a.write(first.toUtf8());
-        b.open(QIODevice::WriteOnly); b.write(second.toUtf8());
-    }
-    EXPECT_TRUE(second == first);
+    ASSERT_EQ(box.Items().Count(), classes.size());
+    ExpectDesignRoundTripsUnchanged(box, QStringLiteral("designitems"));
 }
 
 TEST_F(WorkshopItems, WorkshopKeysFollowTheInterfacesInOrder)

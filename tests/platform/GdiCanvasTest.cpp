@@ -80,6 +80,29 @@ TEST(GdiCanvas, RectangleOutlineWithPenFillWithBrush)
     EXPECT_EQ(px(img, 10, 5), clWhite);
 }
 
+TEST(GdiCanvas, HatchWithoutOutlineLeavesItsGapsAlone)
+{
+    // A solid fill first, then a hatch with a clear pen: the gaps keep what is beneath.
+    QImage img = whiteImage(40, 20);
+    Canvas c(&img);
+    c.pen = Pen{clBlue, 1, psSolid};
+    c.brush = Brush{clBlue, bsSolid};
+    c.Rectangle(0, 0, 10, 10);
+    c.pen = Pen{clRed, 1, psClear};
+    c.brush = Brush{clRed, bsFDiagonal};
+    c.Rectangle(12, 0, 40, 20);
+    c.End();
+    int red = 0, white = 0, other = 0;
+    for (int y = 0; y < 19; ++y)
+        for (int x = 12; x < 39; ++x) {
+            const Color p = px(img, x, y);
+            (p == clRed ? red : p == clWhite ? white : other)++;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(white, red);
+    EXPECT_EQ(other, 0);
+}
+
 TEST(GdiCanvas, LineToLeavesOutLastPixelAndMovesPen)
 {
     struct Case {
