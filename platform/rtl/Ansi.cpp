@@ -38,10 +38,15 @@ bool CharToAnsi(QChar c, unsigned char& byte)
 
 QString FromAnsi(const QByteArray& bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes)
-        out += AnsiToChar(static_cast<unsigned char>(b));
+    // Latin-1 but for 0x80..0x9F: widened in one pass, then those mended
+    // (record readers decode every text through here).
+    if (bytes.isEmpty())
+        return QStringLiteral(""); // empty, not null
+    QString out = QString::fromLatin1(bytes);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (const auto b = static_cast<unsigned char>(bytes[i]); b >= 0x80 && b <= 0x9F)
+            d[i] = AnsiToChar(b);
     return out;
 }
 

@@ -68,9 +68,29 @@ bool ClassInfo::inheritsFrom(const ClassInfo& other) const
 
 const PropInfo* ClassInfo::findProperty(const QString& name) const
 {
-    for (const PropInfo& p : m_properties)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+    // Runs for every property a record holds. Case folding maps each code
+    // unit to one, so only names of the same length can match, and where
+    // both characters are ASCII it is plain lower-casing; a name with any
+    // other character is left to Qt.
+    const qsizetype n = name.size();
+    const QChar* s = name.constData();
+    for (const PropInfo& p : m_properties) {
+        if (p.name.size() != n)
+            continue;
+        const QChar* t = p.name.constData();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t a = s[i].unicode(), b = t[i].unicode();
+            if (a >= 0x80 || b >= 0x80)
+                break;
+            if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
+                break;
+        }
+        if (i == n)
             return &p;
+        if ((s[i].unicode() >= 0x80 || t[i].unicode() >= 0x80) && p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    }
     return nullptr;
 }
 

@@ -610,12 +610,26 @@ void Reader::readProperty(Persistent& instance)
     try {
         if (path.isEmpty())
             propertyError(QStringLiteral("Error reading %1: empty property name").arg(instance.className()));
-        const QStringList parts = path.split(QLatin1Char('.'));
-        Persistent* obj = &instance;
         const auto unknown = [&](const QString& part) {
             propertyError(QStringLiteral("Error reading %1.%2: Property %3 does not exist")
                               .arg(instance.className(), path, part));
         };
+        if (!path.contains(QLatin1Char('.'))) {
+            // Most properties are plain names: no path to split.
+            if (const PropInfo* p = instance.classInfo().findProperty(path)) {
+                readPropValue(instance, *p);
+                return;
+            }
+            m_definedName = path;
+            m_definedHandled = false;
+            instance.defineProperties(*this);
+            m_definedName.clear();
+            if (!m_definedHandled)
+                unknown(path);
+            return;
+        }
+        const QStringList parts = path.split(QLatin1Char('.'));
+        Persistent* obj = &instance;
         for (int i = 0; i < parts.size(); ++i) {
             const bool last = i == parts.size() - 1;
             const PropInfo* p = obj->classInfo().findProperty(parts.at(i));
