@@ -6,9 +6,11 @@
 #include <QLocale>
 #include <charconv>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -523,6 +525,58 @@ AlphaSortKey MakeAlphaKey(TWorksheetCell* c, int mark)
     return k;
 }
 
+// Writes the cells back in the order of the position keys by a radix sort of
+// the bits that differ between keys: a loaded sheet's cells arrive row by
+// row and are listed column by column, and a comparison sort of half a
+// million keys took longer than reading them. Bits above a word's highest
+// differing bit are the same in every key, so the packed bits order as the
+// words do; the index below them keeps equal keys in entry order. False,
+// touching nothing, when packed bits and index do not fit in 64 bits.
+bool RadixSortPositionKeys(const std::vector<PositionSortKey>& keys, std::vector<TWorksheetCell*>& cells)
+{
+    const size_t n = keys.size();
+    if (n < 2 || n > std::numeric_limits<uint32_t>::max())
+        return false;
+    uint64_t d0 = 0, d1 = 0, d2 = 0;
+    for (const PositionSortKey& k : keys) {
+        d0 |= k.k0 ^ keys[0].k0;
+        d1 |= k.k1 ^ keys[0].k1;
+        d2 |= k.k2 ^ keys[0].k2;
+    }
+    const auto width = [](uint64_t v) { return 64 - std::countl_zero(v); };
+    const int w0 = width(d0), w1 = width(d1), w2 = width(d2), wi = width(uint64_t(n - 1));
+    const int wk = w0 + w1 + w2;
+    if (wk + wi > 64)
+        return false;
+    // Every width is below 64 here: n > 1 gives the index at least one bit.
+    const auto low = [](uint64_t x, int w) { return x & ((uint64_t(1) << w) - 1); };
+    std::vector<uint64_t> a(n), b(n);
+    for (size_t i = 0; i < n; ++i) {
+        const PositionSortKey& k = keys[i];
+        a[i] = ((((low(k.k0, w0) << w1) | low(k.k1, w1)) << w2 | low(k.k2, w2)) << wi) | i;
+    }
+    constexpr int DigitBits = 11;
+    std::vector<size_t> count(size_t(1) << DigitBits);
+    for (int shift = wi; shift < wi + wk; shift += DigitBits) {
+        const uint64_t mask = (uint64_t(1) << std::min(DigitBits, wi + wk - shift)) - 1;
+        std::fill(count.begin(), count.end(), 0);
+        for (uint64_t x : a)
+            ++count[(x >> shift) & mask];
+        if (count[(a[0] >> shift) & mask] == n)
+            continue; // the same digit everywhere: this pass would change nothing
+        size_t at = 0;
+        for (size_t& c : count)
+            at += std::exchange(c, at);
+        for (uint64_t x : a)
+            b[count[(x >> shift) & mask]++] = x;
+        a.swap(b);
+    }
+    const uint64_t index = (uint64_t(1) << wi) - 1;
+    for (size_t i = 0; i < n; ++i)
+        cells[i] = keys[size_t(a[i] & index)].cell;
+    return true;
+}
+
 // Sorts the keys (unless already in order) and writes the cells back in key
 // order; true when the order changed.
 template <class Key>
@@ -530,6 +584,9 @@ bool SortByKeys(std::vector<Key>& keys, std::vector<TWorksheetCell*>& cells)
 {
     if (std::is_sorted(keys.begin(), keys.end()))
         return false;
+    if constexpr (std::is_same_v<Key, PositionSortKey>)
+        if (RadixSortPositionKeys(keys, cells))
+            return true;
     std::sort(keys.begin(), keys.end());
     for (size_t i = 0; i < keys.size(); ++i)
         cells[i] = keys[i].cell;
