@@ -8,6 +8,7 @@
 #include "platform/rtl/Rtl.h"
 
 #include <functional>
+#include <memory>
 
 #include "foundation/PrnRec.h"
 #include "platform/gdi/Canvas.h"
@@ -82,13 +83,26 @@ void TQzBaseField::SetJson(const QString& text)
 {
     if (text.isEmpty())
         return;
-    plat::JsonValue value;
-    try {
-        value = plat::JsonValue::parse(text);
-    } catch (const plat::Exception&) {
-        return; // not JSON: the field keeps its values
+    // The fields of a job mostly carry the same few texts: the last text this
+    // thread parsed is kept with its value (shared, so that a nested
+    // SetJson cannot free the value being read).
+    struct Parsed {
+        QString text;
+        std::shared_ptr<const plat::JsonValue> value; // null: not JSON
+    };
+    thread_local Parsed last;
+    if (last.text.isNull() || text != last.text) {
+        std::shared_ptr<const plat::JsonValue> value;
+        try {
+            value = std::make_shared<const plat::JsonValue>(plat::JsonValue::parse(text));
+        } catch (const plat::Exception&) {
+        }
+        last = {text, std::move(value)};
     }
-    if (const plat::JsonObject* obj = value.toObject())
+    const std::shared_ptr<const plat::JsonValue> value = last.value;
+    if (!value)
+        return; // not JSON: the field keeps its values
+    if (const plat::JsonObject* obj = value->toObject())
         ReadJson(*obj);
 }
 
