@@ -8,6 +8,7 @@
 #include "platform/rtl/Rtl.h"
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "foundation/PrnRec.h"
@@ -83,23 +84,30 @@ void TQzBaseField::SetJson(const QString& text)
 {
     if (text.isEmpty())
         return;
-    // The fields of a job mostly carry the same few texts: the last text this
-    // thread parsed is kept with its value (shared, so that a nested
-    // SetJson cannot free the value being read).
+    // The fields of a job mostly carry the same few texts, one per kind: the
+    // texts this thread parsed lately are kept with their values (shared, so
+    // that a nested SetJson cannot free the value being read).
     struct Parsed {
         QString text;
         std::shared_ptr<const plat::JsonValue> value; // null: not JSON
     };
-    thread_local Parsed last;
-    if (last.text.isNull() || text != last.text) {
+    thread_local Parsed recent[8];
+    thread_local size_t next = 0;
+    const Parsed* hit = nullptr;
+    for (const Parsed& p : recent)
+        if (!p.text.isNull() && p.text == text)
+            hit = &p;
+    if (!hit) {
         std::shared_ptr<const plat::JsonValue> value;
         try {
             value = std::make_shared<const plat::JsonValue>(plat::JsonValue::parse(text));
         } catch (const plat::Exception&) {
         }
-        last = {text, std::move(value)};
+        recent[next] = {text, std::move(value)};
+        hit = &recent[next];
+        next = (next + 1) % std::size(recent);
     }
-    const std::shared_ptr<const plat::JsonValue> value = last.value;
+    const std::shared_ptr<const plat::JsonValue> value = hit->value;
     if (!value)
         return; // not JSON: the field keeps its values
     if (const plat::JsonObject* obj = value->toObject())

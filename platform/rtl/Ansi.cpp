@@ -1,5 +1,7 @@
 #include "platform/rtl/Ansi.h"
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -43,10 +45,14 @@ QString FromAnsi(const QByteArray& bytes)
     if (bytes.isEmpty())
         return QStringLiteral(""); // empty, not null
     QString out = QString::fromLatin1(bytes);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (std::none_of(b, b + n, [](unsigned char c) { return c >= 0x80; }))
+        return out;
     QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (const auto b = static_cast<unsigned char>(bytes[i]); b >= 0x80 && b <= 0x9F)
-            d[i] = AnsiToChar(b);
+    for (qsizetype i = 0; i < n; ++i)
+        if (b[i] >= 0x80 && b[i] <= 0x9F)
+            d[i] = AnsiToChar(b[i]);
     return out;
 }
 
