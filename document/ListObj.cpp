@@ -52,11 +52,12 @@ QString BrickNamesToCommaText(const QStringList& names)
     return text;
 }
 
-QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
+namespace {
+
+// Calls each(entry) for the first count entries of a brick list, each entry
+// as it lies in the text; too few entries is an error.
+template <typename Each> void ForEachBrickEntry(const QString& text, int count, Each each)
 {
-    QStringList entries;
-    entries.reserve(std::max(0, count));
-    QString last = previous;
     qsizetype pos = 0;
     for (int i = 0; i < count; ++i) {
         if (pos >= text.size())
@@ -66,19 +67,10 @@ QStringList BrickEntriesFromCommaText(const QString& text, int count, const QStr
         qsizetype end = text.indexOf(QLatin1Char(','), pos);
         if (end < 0)
             end = text.size(); // a last entry without its closing comma
-        const QString entry = text.mid(pos, end - pos);
+        each(QStringView(text).mid(pos, end - pos));
         pos = end + 1;
-        if (!entry.isEmpty())
-            entries << entry;
-        else
-            entries << last;
-        if (emptyRepeats)
-            last = entries.back();
     }
-    return entries;
 }
-
-namespace {
 
 // A decimal of at most nine digits with an optional minus, the form these
 // lists are written in, read in place; anything else goes through StrToInt.
@@ -100,6 +92,22 @@ bool PlainDecimal(QStringView s, int32_t& value)
 
 } // namespace
 
+QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
+{
+    QStringList entries;
+    entries.reserve(std::max(0, count));
+    QString last = previous;
+    ForEachBrickEntry(text, count, [&](QStringView entry) {
+        if (!entry.isEmpty())
+            entries << entry.toString();
+        else
+            entries << last;
+        if (emptyRepeats)
+            last = entries.back();
+    });
+    return entries;
+}
+
 std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
 {
     // BrickEntriesFromCommaText with "0" first and empty entries repeating,
@@ -107,21 +115,11 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
     std::vector<int32_t> values;
     values.reserve(size_t(std::max(0, count)));
     int32_t last = 0;
-    qsizetype pos = 0;
-    for (int i = 0; i < count; ++i) {
-        if (pos >= text.size())
-            throw plat::EConvertError(plat::Format(
-                QStringLiteral("The list of brick values \"%s\" holds %d entries for %d bricks"), text.left(80), i,
-                count));
-        qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        if (end < 0)
-            end = text.size(); // a last entry without its closing comma
-        const QStringView entry = QStringView(text).mid(pos, end - pos);
-        pos = end + 1;
+    ForEachBrickEntry(text, count, [&](QStringView entry) {
         if (!entry.isEmpty() && !PlainDecimal(entry, last))
             last = plat::StrToInt(entry.toString());
         values.push_back(last);
-    }
+    });
     return values;
 }
 
