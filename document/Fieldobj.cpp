@@ -8,6 +8,8 @@
 #include "platform/rtl/Rtl.h"
 
 #include <functional>
+#include <iterator>
+#include <memory>
 
 #include "foundation/PrnRec.h"
 #include "platform/gdi/Canvas.h"
@@ -82,13 +84,33 @@ void TQzBaseField::SetJson(const QString& text)
 {
     if (text.isEmpty())
         return;
-    plat::JsonValue value;
-    try {
-        value = plat::JsonValue::parse(text);
-    } catch (const plat::Exception&) {
-        return; // not JSON: the field keeps its values
+    // The fields of a job mostly carry the same few texts, one per kind: the
+    // texts this thread parsed lately are kept with their values (shared, so
+    // that a nested SetJson cannot free the value being read).
+    struct Parsed {
+        QString text;
+        std::shared_ptr<const plat::JsonValue> value; // null: not JSON
+    };
+    thread_local Parsed recent[8];
+    thread_local size_t next = 0;
+    const Parsed* hit = nullptr;
+    for (const Parsed& p : recent)
+        if (!p.text.isNull() && p.text == text)
+            hit = &p;
+    if (!hit) {
+        std::shared_ptr<const plat::JsonValue> value;
+        try {
+            value = std::make_shared<const plat::JsonValue>(plat::JsonValue::parse(text));
+        } catch (const plat::Exception&) {
+        }
+        recent[next] = {text, std::move(value)};
+        hit = &recent[next];
+        next = (next + 1) % std::size(recent);
     }
-    if (const plat::JsonObject* obj = value.toObject())
+    const std::shared_ptr<const plat::JsonValue> value = hit->value;
+    if (!value)
+        return; // not JSON: the field keeps its values
+    if (const plat::JsonObject* obj = value->toObject())
         ReadJson(*obj);
 }
 

@@ -40,7 +40,27 @@ TFitTextFieldHook& FitTextFieldHook()
 
 namespace {
 
-bool sameUpper(const QString& a, const QString& b) { return a.toUpper() == b.toUpper(); }
+bool sameUpper(const QString& a, const QString& b)
+{
+    // Compared in place while both are ASCII, without two upper-cased copies
+    // (a job load binds every brick by name); past the first other character
+    // upper-casing may change lengths, so the copies decide.
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t p = x[i].unicode(), q = y[i].unicode();
+        if (p >= 0x80 || q >= 0x80)
+            return a.toUpper() == b.toUpper();
+        if (p != q && ((p | 0x20) != (q | 0x20) || (p | 0x20) < 'a' || (p | 0x20) > 'z'))
+            return false;
+    }
+    const QString& rest = a.size() > n ? a : b;
+    for (qsizetype i = n; i < rest.size(); ++i)
+        if (rest.at(i).unicode() >= 0x80)
+            return a.toUpper() == b.toUpper();
+    return a.size() == b.size();
+}
 
 // Device pixel of a micrometre position, halves to even.
 int dev(int64_t mu, double scale) { return int(plat::RoundHalfEven(double(mu) * scale)); }
@@ -681,8 +701,8 @@ TLabelDefinition* TLabelDefinitionSet::MakeLabelDefinition(int32_t aMuWidth, int
 
 TLabelDefinition* TLabelDefinitionSet::GetLabelDefinitionByUserName(const QString& AUserName) const
 {
-    for (int i = 0; TLabelDefinition* d = GetLabelDefinition(i); ++i)
-        if (sameUpper(d->UserName(), AUserName))
+    for (int i = 0; i < controlCount(); ++i)
+        if (auto* d = dynamic_cast<TLabelDefinition*>(control(i)); d && sameUpper(d->UserName(), AUserName))
             return d;
     return nullptr;
 }
@@ -1032,11 +1052,19 @@ void TLabelList::loaded()
 {
     TListController::loaded();
     auto* labelset = dynamic_cast<TLabelset*>(owner());
+    // Neighbouring bricks mostly share a definition: a name the brick before
+    // had binds the same one without another search.
+    QString lastName;
+    TLabelDefinition* lastDefinition = nullptr;
     for (int i = 0; i < Count(); ++i) {
         TLabelBrick* b = GetLabelBrick(i);
         if (!b->FPendingName.isEmpty() && labelset) {
+            if (lastName.isNull() || b->FPendingName != lastName) {
+                lastName = b->FPendingName;
+                lastDefinition = labelset->GetLabelDefinitionByUserName(lastName);
+            }
             const bool was = b->Altered; // binding what was read alters nothing
-            b->SetLabelDefinition(labelset->GetLabelDefinitionByUserName(b->FPendingName));
+            b->SetLabelDefinition(lastDefinition);
             b->Altered = was;
         }
         b->FPendingName.clear();

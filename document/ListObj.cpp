@@ -52,11 +52,12 @@ QString BrickNamesToCommaText(const QStringList& names)
     return text;
 }
 
-QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
+namespace {
+
+// Calls each(entry) for the first count entries of a brick list, each entry
+// as it lies in the text; too few entries is an error.
+template <typename Each> void ForEachBrickEntry(const QString& text, int count, Each each)
 {
-    QStringList entries;
-    entries.reserve(std::max(0, count));
-    QString last = previous;
     qsizetype pos = 0;
     for (int i = 0; i < count; ++i) {
         if (pos >= text.size())
@@ -66,24 +67,59 @@ QStringList BrickEntriesFromCommaText(const QString& text, int count, const QStr
         qsizetype end = text.indexOf(QLatin1Char(','), pos);
         if (end < 0)
             end = text.size(); // a last entry without its closing comma
-        const QString entry = text.mid(pos, end - pos);
+        each(QStringView(text).mid(pos, end - pos));
         pos = end + 1;
+    }
+}
+
+// A decimal of at most nine digits with an optional minus, the form these
+// lists are written in, read in place; anything else goes through StrToInt.
+bool PlainDecimal(QStringView s, int32_t& value)
+{
+    const bool neg = !s.isEmpty() && s.front() == QLatin1Char('-');
+    const QStringView digits = neg ? s.mid(1) : s;
+    if (digits.isEmpty() || digits.size() > 9)
+        return false;
+    int32_t v = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    value = neg ? -v : v;
+    return true;
+}
+
+} // namespace
+
+QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
+{
+    QStringList entries;
+    entries.reserve(std::max(0, count));
+    QString last = previous;
+    ForEachBrickEntry(text, count, [&](QStringView entry) {
         if (!entry.isEmpty())
-            entries << entry;
+            entries << entry.toString();
         else
             entries << last;
         if (emptyRepeats)
             last = entries.back();
-    }
+    });
     return entries;
 }
 
 std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
 {
+    // BrickEntriesFromCommaText with "0" first and empty entries repeating,
+    // without a string per entry (a job load reads four lists per build).
     std::vector<int32_t> values;
     values.reserve(size_t(std::max(0, count)));
-    for (const QString& entry : BrickEntriesFromCommaText(text, count, QStringLiteral("0"), true))
-        values.push_back(plat::StrToInt(entry));
+    int32_t last = 0;
+    ForEachBrickEntry(text, count, [&](QStringView entry) {
+        if (!entry.isEmpty() && !PlainDecimal(entry, last))
+            last = plat::StrToInt(entry.toString());
+        values.push_back(last);
+    });
     return values;
 }
 

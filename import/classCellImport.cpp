@@ -6,9 +6,14 @@
 #include <QLocale>
 #include <charconv>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -536,6 +541,118 @@ bool SortByKeys(std::vector<Key>& keys, std::vector<TWorksheetCell*>& cells)
     return true;
 }
 
+// Words for the sort, on huge pages where the system gives them: faulting in
+// the 4 KB pages of two fresh buffers for half a million cells took longer
+// than the sort itself.
+struct ScratchWords {
+    static constexpr size_t Huge = size_t(2) << 20;
+    explicit ScratchWords(size_t n)
+    {
+        const size_t bytes = (n * sizeof(uint64_t) + Huge - 1) / Huge * Huge;
+        words = static_cast<uint64_t*>(std::aligned_alloc(Huge, bytes));
+        if (!words)
+            throw std::bad_alloc();
+        madvise(words, bytes, MADV_HUGEPAGE);
+    }
+    ~ScratchWords() { std::free(words); }
+    ScratchWords(const ScratchWords&) = delete;
+    ScratchWords& operator=(const ScratchWords&) = delete;
+    uint64_t* words;
+};
+
+// Puts the cells in the order of their position keys; true when the order
+// changed. A loaded sheet's cells arrive row by row and are listed column by
+// column, and a comparison sort of half a million keys took longer than
+// reading them, so the bits that differ between keys are packed into one
+// 64-bit word and radix sorted. The keys are read as six 32-bit fields, most
+// significant first: bits above a field's highest differing bit are the same
+// in every key, so the packed bits order as the keys do, and the index below
+// them keeps equal keys in entry order. The last differing field (the entry
+// sequence) is left out when it rises with the index anyway. Keys whose
+// packed bits and index do not fit go to the comparison sort.
+template <class MakeKey>
+bool SortByPositionKeys(std::vector<TWorksheetCell*>& cells, MakeKey make)
+{
+    const size_t n = cells.size();
+    if (n < 2)
+        return false;
+    constexpr int Fields = 6;
+    const auto field = [](const PositionSortKey& k, int f) {
+        const uint64_t w = f < 2 ? k.k0 : f < 4 ? k.k1 : k.k2;
+        return uint32_t(f % 2 == 0 ? w >> 32 : w);
+    };
+    const PositionSortKey first = make(cells[0]);
+    PositionSortKey previous = first;
+    bool sorted = true;
+    uint32_t differ[Fields] = {};
+    bool rises[Fields] = {true, true, true, true, true, true};
+    for (size_t i = 1; i < n; ++i) {
+        const PositionSortKey k = make(cells[i]);
+        sorted = sorted && !(k < previous);
+        for (int f = 0; f < Fields; ++f) {
+            differ[f] |= field(k, f) ^ field(first, f);
+            rises[f] = rises[f] && field(k, f) > field(previous, f);
+        }
+        previous = k;
+    }
+    if (sorted)
+        return false;
+    int width[Fields];
+    for (int f = 0; f < Fields; ++f)
+        width[f] = 32 - std::countl_zero(differ[f]);
+    for (int f = Fields - 1; f >= 0; --f)
+        if (width[f] > 0) {
+            if (rises[f])
+                width[f] = 0;
+            break;
+        }
+    const int wi = 64 - std::countl_zero(uint64_t(n - 1));
+    int wk = 0;
+    for (int w : width)
+        wk += w;
+    if (wk + wi > 64) {
+        std::vector<PositionSortKey> keys;
+        keys.reserve(n);
+        for (TWorksheetCell* c : cells)
+            keys.push_back(make(c));
+        return SortByKeys(keys, cells);
+    }
+    ScratchWords bufferA(n), bufferB(n);
+    uint64_t* a = bufferA.words;
+    uint64_t* b = bufferB.words;
+    for (size_t i = 0; i < n; ++i) {
+        const PositionSortKey k = make(cells[i]);
+        uint64_t packed = 0;
+        for (int f = 0; f < Fields; ++f)
+            if (width[f] > 0)
+                packed = packed << width[f] | (field(k, f) & ((uint64_t(1) << width[f]) - 1));
+        a[i] = packed << wi | i;
+    }
+    constexpr int DigitBits = 11;
+    std::vector<size_t> count(size_t(1) << DigitBits);
+    for (int shift = wi; shift < wi + wk; shift += DigitBits) {
+        const uint64_t mask = (uint64_t(1) << std::min(DigitBits, wi + wk - shift)) - 1;
+        std::fill(count.begin(), count.end(), 0);
+        for (size_t i = 0; i < n; ++i)
+            ++count[(a[i] >> shift) & mask];
+        if (count[(a[0] >> shift) & mask] == n)
+            continue; // the same digit everywhere: this pass would change nothing
+        size_t at = 0;
+        for (size_t& c : count)
+            at += std::exchange(c, at);
+        for (size_t i = 0; i < n; ++i)
+            b[count[(a[i] >> shift) & mask]++] = a[i];
+        std::swap(a, b);
+    }
+    const uint64_t index = (uint64_t(1) << wi) - 1;
+    static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
+    for (size_t i = 0; i < n; ++i)
+        b[i] = reinterpret_cast<uintptr_t>(cells[i]);
+    for (size_t i = 0; i < n; ++i)
+        cells[i] = reinterpret_cast<TWorksheetCell*>(uintptr_t(b[a[i] & index]));
+    return true;
+}
+
 // Where a cell goes in cells already in key order: after its equals.
 template <class Key, class MakeKey>
 size_t InsertPosition(const std::vector<TWorksheetCell*>& cells, const Key& key, MakeKey make)
@@ -572,11 +689,9 @@ void TBaseCellList::SortBy(bool interleaved)
             keys.push_back(MakeAlphaKey(c, interleaved ? InterleaveMark(c) : 0));
         changed = SortByKeys(keys, m_cells);
     } else {
-        std::vector<PositionSortKey> keys;
-        keys.reserve(m_cells.size());
-        for (TWorksheetCell* c : m_cells)
-            keys.push_back(MakePositionKey(c, order, interleaved ? InterleaveMark(c) : 0));
-        changed = SortByKeys(keys, m_cells);
+        changed = SortByPositionKeys(m_cells, [order, interleaved](TWorksheetCell* c) {
+            return MakePositionKey(c, order, interleaved ? InterleaveMark(c) : 0);
+        });
     }
     if (changed)
         ++m_generation; // list order changed: indexes that keep list order are stale

@@ -1,5 +1,7 @@
 #include "platform/rtl/Ansi.h"
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -38,10 +40,19 @@ bool CharToAnsi(QChar c, unsigned char& byte)
 
 QString FromAnsi(const QByteArray& bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes)
-        out += AnsiToChar(static_cast<unsigned char>(b));
+    // Latin-1 but for 0x80..0x9F: widened in one pass, then those mended
+    // (record readers decode every text through here).
+    if (bytes.isEmpty())
+        return QStringLiteral(""); // empty, not null
+    QString out = QString::fromLatin1(bytes);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (std::none_of(b, b + n, [](unsigned char c) { return c >= 0x80; }))
+        return out;
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        if (b[i] >= 0x80 && b[i] <= 0x9F)
+            d[i] = AnsiToChar(b[i]);
     return out;
 }
 

@@ -49,7 +49,9 @@ QString GetDelimitedText(const QStringList& list, QChar delimiter, QChar quote, 
 QStringList ParseDelimitedText(const QString& text, QChar delimiter, QChar quote, bool strict)
 {
     QStringList list;
-    const qsizetype n = text.indexOf(QChar(0)) >= 0 ? text.indexOf(QChar(0)) : text.size();
+    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype n = nul >= 0 ? nul : text.size();
+    list.reserve(QStringView(text).left(n).count(delimiter) + 1);
     qsizetype p = 0;
     if (!strict)
         while (p < n && isBlank(text[p]))
@@ -76,7 +78,7 @@ QStringList ParseDelimitedText(const QString& text, QChar delimiter, QChar quote
                 ++p;
             s = text.mid(start, p - start);
         }
-        list << s;
+        list << std::move(s);
         if (!strict)
             while (p < n && isBlank(text[p]))
                 ++p;

@@ -129,6 +129,7 @@ public:
     const std::vector<PropInfo>& properties() const { return m_properties; }
     // Case-insensitive look-up; nullptr when the class has no such property.
     const PropInfo* findProperty(const QString& name) const;
+    const PropInfo* findProperty(QLatin1StringView name) const;
     // Null for classes that cannot be created by name (abstract, not components).
     bool canCreate() const { return bool(m_factory); }
     Component* create(Component* owner) const { return m_factory ? m_factory(owner) : nullptr; }

@@ -3,6 +3,9 @@
 #include "platform/vcl/ComponentStream.h"
 #include "platform/vcl/NameTable.h"
 
+#include <atomic>
+#include <iterator>
+
 namespace plat {
 
 namespace {
@@ -14,11 +17,16 @@ NameTable<const ClassInfo*>& registry()
     return r;
 }
 
+// Bumped by every change of the registry: a thread's recent answers hold
+// only while it stays the same.
+std::atomic<uint64_t> g_generation{0};
+
 } // namespace
 
 void RegisterClass(const ClassInfo& info)
 {
     const auto entry = registry().insertIfAbsent(info.name(), &info);
+    g_generation.fetch_add(1);
     if (entry.value != &info)
         throw EFilerError(QStringLiteral("A class named %1 already exists").arg(info.name()));
 }
@@ -26,12 +34,35 @@ void RegisterClass(const ClassInfo& info)
 void UnRegisterClass(const ClassInfo& info)
 {
     registry().removeIf(info.name(), [&](const ClassInfo* c) { return c == &info; });
+    g_generation.fetch_add(1);
 }
 
 const ClassInfo* FindClass(const QString& name)
 {
+    // A record names the same few classes over and over: the names this
+    // thread found lately are answered without folding and locking.
+    struct Recent {
+        QString name;
+        const ClassInfo* info = nullptr;
+    };
+    thread_local Recent recent[16];
+    thread_local size_t next = 0;
+    thread_local uint64_t generation = ~uint64_t(0);
+    const uint64_t now = g_generation.load();
+    if (generation != now) {
+        for (Recent& r : recent)
+            r = Recent{};
+        generation = now;
+    }
+    for (const Recent& r : recent)
+        if (r.info && r.name == name)
+            return r.info;
     const auto entry = registry().find(name);
-    return entry ? entry->value : nullptr;
+    if (!entry)
+        return nullptr;
+    recent[next] = Recent{name, entry->value};
+    next = (next + 1) % std::size(recent);
+    return entry->value;
 }
 
 const ClassInfo& GetClass(const QString& name)

@@ -66,13 +66,45 @@ bool ClassInfo::inheritsFrom(const ClassInfo& other) const
     return false;
 }
 
-const PropInfo* ClassInfo::findProperty(const QString& name) const
+namespace {
+
+// Runs for every property a record holds. Case folding maps each code unit
+// to one, so only names of the same length can match, and where both
+// characters are ASCII it is plain lower-casing; a name with any other
+// character is left to Qt.
+template <typename Name>
+const PropInfo* findPropertyIn(const std::vector<PropInfo>& properties, Name name)
 {
-    for (const PropInfo& p : m_properties)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+    const qsizetype n = name.size();
+    for (const PropInfo& p : properties) {
+        if (p.name.size() != n)
+            continue;
+        const QChar* t = p.name.constData();
+        qsizetype i = 0;
+        bool other = false;
+        for (; i < n; ++i) {
+            const char16_t a = QChar(name[i]).unicode(), b = t[i].unicode();
+            if (a >= 0x80 || b >= 0x80) {
+                other = true;
+                break;
+            }
+            if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
+                break;
+        }
+        if (i == n || (other && p.name.compare(name, Qt::CaseInsensitive) == 0))
             return &p;
+    }
     return nullptr;
 }
+
+} // namespace
+
+const PropInfo* ClassInfo::findProperty(const QString& name) const
+{
+    return findPropertyIn(m_properties, QStringView(name));
+}
+
+const PropInfo* ClassInfo::findProperty(QLatin1StringView name) const { return findPropertyIn(m_properties, name); }
 
 // ---- Persistent --------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -605,17 +606,49 @@ void Reader::skipComponentEntry(bool headerRead)
 
 void Reader::readProperty(Persistent& instance)
 {
-    const QString path = readShortString();
+    const uint8_t length = readByte();
+    need(length);
+    const char* raw = m_data.constData() + m_pos;
+    m_pos += length;
     const qsizetype valueStart = m_pos;
+    // A plain ASCII name (nearly all of them) is looked up as it lies in the
+    // record; its text is made only for a path or a message.
+    const QLatin1StringView rawName(raw, length);
+    const bool plain = length > 0 && std::all_of(raw, raw + length, [](char c) { return uchar(c) < 0x80 && c != '.'; });
+    const PropInfo* direct = plain ? instance.classInfo().findProperty(rawName) : nullptr;
+    QString path = direct ? QString() : QString::fromUtf8(raw, length);
+    const auto fullPath = [&]() -> const QString& {
+        if (direct && path.isNull())
+            path = QString::fromUtf8(raw, length);
+        return path;
+    };
     try {
+        if (direct) {
+            readPropValue(instance, *direct);
+            return;
+        }
         if (path.isEmpty())
             propertyError(QStringLiteral("Error reading %1: empty property name").arg(instance.className()));
-        const QStringList parts = path.split(QLatin1Char('.'));
-        Persistent* obj = &instance;
         const auto unknown = [&](const QString& part) {
             propertyError(QStringLiteral("Error reading %1.%2: Property %3 does not exist")
                               .arg(instance.className(), path, part));
         };
+        if (!path.contains(QLatin1Char('.'))) {
+            // Most properties are plain names: no path to split.
+            if (const PropInfo* p = instance.classInfo().findProperty(path)) {
+                readPropValue(instance, *p);
+                return;
+            }
+            m_definedName = path;
+            m_definedHandled = false;
+            instance.defineProperties(*this);
+            m_definedName.clear();
+            if (!m_definedHandled)
+                unknown(path);
+            return;
+        }
+        const QStringList parts = path.split(QLatin1Char('.'));
+        Persistent* obj = &instance;
         for (int i = 0; i < parts.size(); ++i) {
             const bool last = i == parts.size() - 1;
             const PropInfo* p = obj->classInfo().findProperty(parts.at(i));
@@ -673,7 +706,7 @@ void Reader::readProperty(Persistent& instance)
     } catch (const Exception& e) {
         // A setter that refuses the value read: a read error like any other.
         const QString message =
-            QStringLiteral("Error reading %1.%2: %3").arg(instance.className(), path, e.Message());
+            QStringLiteral("Error reading %1.%2: %3").arg(instance.className(), fullPath(), e.Message());
         if (m_onError && m_onError(message)) {
             m_pos = valueStart;
             skipValue();

@@ -61,6 +61,26 @@ TEST_F(BrickTest, CommaTextsFromFilesAreChecked)
     EXPECT_THROW(list.SetAll_Count(2000000000), plat::EConvertError);
 }
 
+// Lists are written as plain decimals, but a value reads as StrToInt reads
+// it, and an empty entry repeats the value before it, whatever its form.
+TEST_F(BrickTest, BrickValuesReadEveryIntegerForm)
+{
+    struct Case { const char* text; int count; std::vector<int32_t> values; };
+    const Case cases[] = {
+        {"10,,-5,", 3, {10, 10, -5}},
+        {",7", 2, {0, 7}},
+        {"007,-0,", 2, {7, 0}},
+        {"$10,,0x1F, 3,", 4, {16, 16, 31, 3}},
+        {"2147483647,-2147483648,", 2, {2147483647, -2147483647 - 1}},
+        {"999999999,-999999999,", 2, {999999999, -999999999}},
+        {"+4,$FFFFFFFF,", 2, {4, -1}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(BrickValuesFromCommaText(QString::fromLatin1(k.text), k.count), k.values) << k.text;
+    for (const char* bad : {"-,", "1-,", "2147483648,", "9999999999,", "1 2,", "\xd9\xa3,"})
+        EXPECT_THROW(BrickValuesFromCommaText(QString::fromUtf8(bad), 1), plat::EConvertError) << bad;
+}
+
 TEST_F(BrickTest, StreamRoundTrip)
 {
     list.FUserName = QStringLiteral("List1");

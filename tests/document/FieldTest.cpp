@@ -221,6 +221,48 @@ TEST_F(FieldTest, StreamRoundTripAndAssign)
     plat::UnRegisterClass<TJsonField>();
 }
 
+// A field whose JSON names another field's JSON, read while its own is.
+class TNestingJsonField : public TJsonField {
+    PLAT_CLASS(TNestingJsonField, TJsonField)
+public:
+    using TJsonField::TJsonField;
+    TJsonField* inner = nullptr;
+    void ReadJson(const plat::JsonObject& json) override
+    {
+        if (inner)
+            inner->SetJson(json.getString(QStringLiteral("inner")));
+        TJsonField::ReadJson(json);
+    }
+};
+PLAT_DEFINE_CLASS(TNestingJsonField)
+void TNestingJsonField::declareProperties(plat::PropertyTable<TNestingJsonField>&) {}
+
+// Texts repeat from field to field, alternate, fail to parse and nest: each
+// field reads what its own text says.
+TEST_F(FieldTest, JsonTextsReadPerField)
+{
+    TJsonField a(nullptr), b(nullptr), c(nullptr);
+    const struct {
+        TJsonField* field;
+        const char* json;
+        int sides;
+    } steps[] = {
+        {&a, R"({"sides":7})", 7}, {&b, R"({"sides":7})", 7}, {&a, R"({"sides":3})", 3},
+        {&b, "not json", 7},       {&c, "not json", 5},       {&c, R"({"sides":7})", 7},
+        {&a, R"([1,2])", 3},       {&b, R"({"sides":3})", 3},
+    };
+    for (const auto& s : steps) {
+        s.field->SetJson(QString::fromLatin1(s.json));
+        EXPECT_EQ(s.field->sides, s.sides) << s.json;
+    }
+    TNestingJsonField outer(nullptr);
+    outer.inner = &c;
+    outer.SetJson(QStringLiteral(R"({"sides":11,"inner":"{\"sides\":12}"})"));
+    EXPECT_EQ(std::pair(outer.sides, c.sides), std::pair(11, 12));
+    outer.SetJson(QStringLiteral(R"({"sides":11,"inner":"{\"sides\":12}"})"));
+    EXPECT_EQ(std::pair(outer.sides, c.sides), std::pair(11, 12));
+}
+
 TEST_F(FieldTest, DestroyedFieldLeavesEditorAndSelection)
 {
     Editor ed;

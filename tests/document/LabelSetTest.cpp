@@ -46,6 +46,26 @@ protected:
     TLabelset* ls = nullptr;
 };
 
+// Names compare as their upper-case forms, "ß" as "SS" included.
+TEST_F(LabelSetTest, DefinitionsAreFoundByNameWithoutCase)
+{
+    TLabelDefinition* plain = ls->MakeLabelDefinition(20000, 10000, 0, QStringLiteral("Build 1"));
+    TLabelDefinition* sharp = ls->MakeLabelDefinition(20000, 10000, 0, QStringLiteral("Straße 1"));
+    TLabelDefinition* sign = ls->MakeLabelDefinition(20000, 10000, 0, QStringLiteral("Item@A 1"));
+    ASSERT_EQ(QStringList({plain->UserName(), sharp->UserName(), sign->UserName()}),
+              QStringList({"Build 1", "Straße 1", "Item@A 1"}));
+    const struct {
+        const char* name;
+        TLabelDefinition* found;
+    } cases[] = {
+        {"Build 1", plain},   {"bUILD 1", plain},  {"Build 1 ", nullptr}, {"Build", nullptr},
+        {"Build 11", nullptr}, {"Build_1", nullptr}, {"STRASSE 1", sharp}, {"straße 1", sharp},
+        {"Strasse 1", sharp}, {"Strase 1", nullptr}, {"ITEM@a 1", sign},   {"item`a 1", nullptr},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ls->GetLabelDefinitionByUserName(QString::fromUtf8(k.name)), k.found) << k.name;
+}
+
 TEST_F(LabelSetTest, FieldNamesTakeTheSmallestFreeNumber)
 {
     TLabelDefinition* d = ls->MakeLabelDefinition(50000, 30000, 0, QStringLiteral("Build 1"));

@@ -2,6 +2,8 @@
 #include "tests/import/ImportTestSupport.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,6 +219,69 @@ TEST(CellLists, AddOutsideABracketKeepsTheOrder)
                              && bulk.GetItem(i)->TabIndex() == bulk.GetItem(i - 1)->TabIndex())
                     << int(order) << " at " << i;
     }
+}
+
+// The bulk sort packs the bits that differ between keys; whatever the
+// spread of tabs, sheets, columns and rows (negative, extreme, so wide that
+// the bits do not fit) the order is the comparison order, ties in entry order.
+TEST(CellLists, BulkSortFollowsTheComparisonOrder)
+{
+    struct Spot { int tab, sheet, col, row; };
+    const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+    auto grid = [](int rows, int cols) { // a sheet as a load adds it: row by row
+        std::vector<Spot> s;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c)
+                s.push_back({0, 1, c, r});
+        return s;
+    };
+    auto scattered = [](int n, int spread, std::vector<int> extremes) {
+        std::vector<Spot> s;
+        uint32_t x = 12345;
+        auto next = [&x](int m) { x = x * 1103515245u + 12345u; return int((x >> 8) % uint32_t(m)); };
+        for (int i = 0; i < n; ++i) {
+            auto pick = [&]() { return next(4) == 0 ? extremes[size_t(next(int(extremes.size())))] : next(spread) - spread / 2; };
+            s.push_back({next(3) - 1, next(2) + 1, pick(), pick()});
+        }
+        return s;
+    };
+    struct Case { const char* what; std::vector<Spot> spots; };
+    const Case cases[] = {
+        {"grid", grid(40, 7)},
+        {"repeated positions", scattered(300, 6, {0})},
+        {"negative and extreme", scattered(300, 50, {small, small + 1, -1, big - 1, big})},
+        {"one column", scattered(200, 1, {3})},
+    };
+    for (const Case& k : cases)
+        for (const TCellListSortOrder order : {clsoColRow, clsoRowCol, clsoSheetColRow, clsoSheetRowCol})
+            for (const bool interleave : {false, true}) {
+                TCellList list;
+                list.SetSortOrder(order);
+                list.BeginUpdate();
+                std::vector<std::pair<std::array<int64_t, 5>, QString>> expected;
+                for (size_t i = 0; i < k.spots.size(); ++i) {
+                    const Spot& p = k.spots[i];
+                    TSelectedCell* c = Sel(p.col, p.row, QString::number(i), p.tab, p.sheet);
+                    const bool marked = interleave && i % 3 == 0;
+                    if (marked)
+                        c->SetInterleaveMode(cilInterleaved);
+                    list.Add(c);
+                    const int64_t first = order == clsoColRow ? p.col : order == clsoRowCol ? p.row : p.tab;
+                    const int64_t second = order == clsoColRow ? p.row : order == clsoRowCol ? p.col : p.sheet;
+                    const int64_t third = order == clsoSheetColRow ? p.col : order == clsoSheetRowCol ? p.row : 0;
+                    const int64_t fourth = order == clsoSheetColRow ? p.row : order == clsoSheetRowCol ? p.col : 0;
+                    expected.push_back({{marked ? int64_t(cilInterleaved) : 0, first, second, third, fourth},
+                                        c->Value()});
+                }
+                list.SetInterleave(interleave);
+                list.EndUpdate(false);
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                QStringList want;
+                for (const auto& e : expected)
+                    want << e.second;
+                EXPECT_EQ(Values(list), want) << k.what << " order " << int(order) << (interleave ? " interleaved" : "");
+            }
 }
 
 TEST(CellLists, MergedRowTexts)

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -390,6 +391,36 @@ TEST(PropertyTable, DerivedDeclarationKeepsTheBasePlace)
     EXPECT_EQ(names, (QStringList{"Name", "Tag", "Left", "Top", "Width", "Height", "Caption", "Value", "Link"}));
     EXPECT_FALSE(TTestNode::staticClassInfo().findProperty("left")->stored);
     EXPECT_TRUE(plat::Control::staticClassInfo().findProperty("Left")->stored);
+}
+
+// Property names match as Qt compares them without case, the Kelvin sign
+// folding to "k" included; a record may spell them in any case.
+TEST(PropertyTable, NamesMatchWithoutCase)
+{
+    const plat::ClassInfo& info = TTestNode::staticClassInfo();
+    const struct {
+        const char16_t* name;
+        const char* found;
+    } cases[] = {
+        {u"Caption", "Caption"}, {u"cAPTION", "Caption"}, {u"Captio", nullptr}, {u"Captions", nullptr},
+        {u"Link", "Link"},       {u"lin\u212A", "Link"}, {u"Lin@", nullptr},   {u"Top", "Top"},
+        {u"T\u00D6p", nullptr}, {u"", nullptr},
+    };
+    for (const auto& k : cases) {
+        const QString name = QString::fromUtf16(k.name);
+        const plat::PropInfo* p = info.findProperty(name);
+        EXPECT_EQ(p ? p->name : QString(), QString::fromLatin1(k.found)) << name.toStdString();
+        if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x100; }))
+            EXPECT_EQ(info.findProperty(QLatin1StringView(name.toLatin1())), p) << name.toStdString();
+    }
+    TTestNode node(nullptr);
+    node.setName(QStringLiteral("N"));
+    node.caption = QStringLiteral("kept");
+    QByteArray record = plat::WriteComponent(node);
+    record.replace("\x07Caption", "\x07CAPTION");
+    TTestNode back(nullptr);
+    plat::ReadComponent(record, back);
+    EXPECT_EQ(back.caption, QStringLiteral("kept"));
 }
 
 TEST(PropertyAccess, GetsAndSetsByName)
