@@ -172,8 +172,8 @@ TEST_F(XLSImportWindow, MarksLinesAndImportsWhatTheEngineMerges)
         rising[size_t(i)] = i + 1;
     EXPECT_EQ(sequencesOf(*w, rowWise), rising);
     EXPECT_EQ(w->SelectedStream()->Selected()->SortOrder(), clsoSequence);
-    EXPECT_EQ(w->lstOutput->count(), 12);
-    EXPECT_EQ(w->lstOutput->item(0)->text(), "C5");
+    EXPECT_EQ(w->OutputListCount(), 12);
+    EXPECT_EQ(w->OutputListText(0), "C5");
 
     // Line 2: the same drag first moving up: column after column.
     w->tabLines->setCurrentIndex(1);
