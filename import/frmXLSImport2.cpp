@@ -2106,6 +2106,7 @@ void TfrmXLSImp::BuildOutputPanel(QWidget* right)
     lblOutputHeader->setAutoFillBackground(true);
     lblOutputHeader->setContentsMargins(6, 4, 6, 4);
     tabLines = new TLineTabBar(right, &fOutputStreams, &fOptions);
+    tabLines->setFixedHeight(26);
     tabLines->setContextMenuPolicy(Qt::CustomContextMenu);
     mnuLines = new QMenu(this);
     actRenameOutput = mnuLines->addAction(QStringLiteral("Rename Output..."));
@@ -2139,8 +2140,11 @@ void TfrmXLSImp::BuildOutputPanel(QWidget* right)
     btnPrefix->setToolTip(QStringLiteral("Add Prefix Text|Allows adding a prefix and separator to each label data output entry|21"));
     btnSuffix->setToolTip(QStringLiteral("Add Suffix Text|Allows adding a prefix and separator to each label data output entry|21"));
     btnSwap->setToolTip(QStringLiteral("Swap Suffix & Prefix|The prefixes become the suffixes and vice versa|22"));
-    for (plat::Button* b : {btnPrefix, btnSwap, btnSuffix})
+    for (plat::Button* b : {btnPrefix, btnSwap, btnSuffix}) {
         b->setAutoDefault(false);
+        b->setFixedHeight(24);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     decoHeader->addWidget(chkPrefix);
     decoHeader->addWidget(btnPrefix);
     decoHeader->addStretch();

@@ -245,6 +245,9 @@ TfrmXLSTransform::TfrmXLSTransform(QWidget* aOwner, TOutputTransformList* aTrans
     rbPattern = new QRadioButton(QStringLiteral("Pattern Matched"));
     rbCrossFerrule = new QRadioButton(QStringLiteral("Cross Ferruling"));
     rbCrossFerrule->setEnabled(false);
+    // Room for the longer of its two captions.
+    rbCrossFerrule->setMinimumWidth(rbCrossFerrule->fontMetrics().horizontalAdvance(
+                                        QStringLiteral("Cross Ferruling (recommended)")) + 32);
     for (QRadioButton* r : {rbFixed, rbProportional, rbPattern, rbCrossFerrule})
         g->addWidget(r);
     lblMoreInfo = new QLabel(QStringLiteral("<a href=\"more\">More info...</a>"));
@@ -390,8 +393,8 @@ void TfrmXLSTransform::showEvent(QShowEvent* e)
     int w = 0;
     for (QAction* a : tbrCommands->actions())
         if (QWidget* b = tbrCommands->widgetForAction(a))
-            w += b->sizeHint().width();
-    setMinimumWidth(w + 24);
+            w += b->sizeHint().width() + tbrCommands->layout()->spacing();
+    setMinimumWidth(w + 48);
     const int n = fOutput ? fOutput->Count() : 0;
     if (n == 0) {
         SetSample(QString());

@@ -417,6 +417,8 @@ TEST_F(XLSOutputPanel, EverythingCopiedToLineTwoImportsAsTheMacroRebuilds)
     // Each entry, then its cross-ferruled twin, behind the sequence and before the separator.
     EXPECT_EQ(line1.mid(0, 4), (QStringList{"1C1;", "21-C;", "3C2;", "42-C;"})) << line1.join(u',').toStdString();
     EXPECT_EQ(line1.value(11), "--");
+    EXPECT_TRUE(w->tabLines->isVisible());
+    EXPECT_GT(w->tabLines->height(), 10) << w->tabLines->count();
     saveShot(*w, QStringLiteral("xls-import-output-side.png"));
 
     // Copy everything to line 2.
@@ -454,6 +456,18 @@ TEST_F(XLSOutputPanel, ScreenshotsOfTheOutputDialogs)
     drag(*w->grdWorksheet, {QPoint(1, 2), QPoint(1, 6)});
     TOutputStream& s = *w->SelectedStream();
     s.Selected()->Intervals()->Add(new TNthOutput);
+
+    // The merge warning: merging by column allowed, a merge set, a column order.
+    TXLSOptions o = s.Selected()->Options();
+    o += ooAllowMergeByCol;
+    s.Selected()->SetOptions(o);
+    s.Selected()->SetSortOrder(clsoSheetColRow);
+    w->ToggleMerge();
+    EXPECT_TRUE(w->lblMergeWarning->isVisible());
+    EXPECT_EQ(w->lblOutputHeader->text(), "Output sorted by Column, then Row (merged)");
+    saveShot(*w, QStringLiteral("xls-import-merge-warning.png"));
+    w->ToggleMerge();
+    EXPECT_FALSE(w->lblMergeWarning->isVisible());
 
     TfrmXLSIntervalText iv(w.get(), {});
     iv.SetHeaderColor(s.Color());
