@@ -208,28 +208,25 @@ void TfrmXLSSelectOutput::SetCurrentIndex(int v)
 void TfrmXLSSelectOutput::SetFromIndex(int v)
 {
     fFromIndex = v;
-    const QSignalBlocker b(lstFrom);
-    if (v >= -1 && v < lstFrom->count()) {
-        lstFrom->setCurrentRow(v);
-        if (v < 0)
-            lstFrom->clearSelection();
-    }
-    static_cast<TColourBox*>(shpFrom)->Line = ValidLine(v) ? v : -1;
-    shpFrom->update();
-    EvaluateStatus();
+    ShowChoice(lstFrom, shpFrom, v);
 }
 
 void TfrmXLSSelectOutput::SetToIndex(int v)
 {
     fToIndex = v;
-    const QSignalBlocker b(lstTo);
-    if (v >= -1 && v < lstTo->count()) {
-        lstTo->setCurrentRow(v);
+    ShowChoice(lstTo, shpTo, v);
+}
+
+void TfrmXLSSelectOutput::ShowChoice(QListWidget* aList, QWidget* aBox, int v)
+{
+    const QSignalBlocker b(aList);
+    if (v >= -1 && v < aList->count()) {
+        aList->setCurrentRow(v);
         if (v < 0)
-            lstTo->clearSelection();
+            aList->clearSelection();
     }
-    static_cast<TColourBox*>(shpTo)->Line = ValidLine(v) ? v : -1;
-    shpTo->update();
+    static_cast<TColourBox*>(aBox)->Line = ValidLine(v) ? v : -1;
+    aBox->update();
     EvaluateStatus();
 }
 

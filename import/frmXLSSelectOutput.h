@@ -53,6 +53,7 @@ private:
     int LineCount(int i) const;
     QString RowText(int i) const;
     void EvaluateStatus();
+    void ShowChoice(QListWidget* aList, QWidget* aBox, int v);
     void ShowMessage(const QString& aText);
 
     std::vector<TStringObjectList*> fOutputStreams;

@@ -42,19 +42,6 @@ namespace {
 
 const TXLSImportOptions kOptions{xoAllowEdit, xoAllowImport, xoAllowChangeOutputs, xoUseBuildColours};
 
-QString shotPath(const QString& name)
-{
-    return QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(name);
-}
-
-void saveShot(QWidget& w, const QString& name)
-{
-    QApplication::processEvents();
-    const QImage img = w.grab().toImage();
-    EXPECT_FALSE(img.isNull());
-    EXPECT_TRUE(img.save(shotPath(name))) << name.toStdString();
-}
-
 // The sequence dialog of the job editing windows, as a stand-in that sets a
 // number sequence.
 void useSequenceStandIn(const QString& first, const QString& last)
