@@ -152,6 +152,43 @@ protected:
     }
 };
 
+// Why a line cannot be activated: its text centred in dark slate grey, a
+// picture above and the macro's file name below, on the area's own colour.
+class TInfoBox : public QWidget {
+public:
+    explicit TInfoBox(QWidget* parent) : QWidget(parent) { hide(); }
+    QString Text;
+    QString FileName;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QFont f = font();
+        f.setPointSize(12);
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        const QStringList lines = QString(Text).remove(u'\r').split(u'\n');
+        int h = 0;
+        for (const QString& l : lines)
+            h += fm.boundingRect(l.isEmpty() ? QStringLiteral("W_") : l).height();
+        int y = (height() - h) / 2;
+        const QPixmap pic = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48);
+        p.drawPixmap((width() - pic.width()) / 2, y - 24 - pic.height(), pic);
+        p.setPen(QColor(47, 79, 79));
+        for (const QString& l : lines) {
+            const int lh = fm.boundingRect(l.isEmpty() ? QStringLiteral("W_") : l).height();
+            p.drawText(QRect(0, y, width(), lh), Qt::AlignHCenter | Qt::AlignVCenter, l);
+            y += lh;
+        }
+        QFont small = font();
+        small.setPointSize(9);
+        p.setFont(small);
+        p.setPen(QColor(169, 169, 169));
+        p.drawText(QRect(0, y + 24, width(), 20), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("File: %1").arg(FileName));
+    }
+};
+
 // ---- creation ------------------------------------------------------------------------
 
 TfrmXLSImp::TfrmXLSImp(QWidget* AOwner, const std::vector<int>& aStreams, int aCurrentStream, const QString& aFileName,
@@ -309,6 +346,8 @@ void TfrmXLSImp::BuildControls()
     tabSheets->setExpanding(false);
     tabSheets->setFixedHeight(25);
     leftLayout->addWidget(grdWorksheet, 1);
+    pnlGridInfo = new TInfoBox(left);
+    leftLayout->addWidget(pnlGridInfo, 1);
     leftLayout->addWidget(tabSheets);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(2, 4, 2, 2);
@@ -461,8 +500,7 @@ void TfrmXLSImp::RebuildLineTabs()
         for (size_t i = 0; i < fOutputStreams.size(); ++i) {
             TOutputStream* s = fOutputStreams[i].get();
             const int t = tabLines->addTab(s->StreamName().isEmpty() ? s->DisplayName() : s->StreamName());
-            // Lines of a macro beyond the label's lines cannot be activated.
-            tabLines->setTabEnabled(t, s->Visible());
+            (void)t;
         }
     tabLines->setVisible(tabLines->count() > 0);
     const int cur = LineIndex(fSelectedOutputStream);
@@ -485,13 +523,31 @@ TColor TfrmXLSImp::LineColor() const
 
 void TfrmXLSImp::ActivateStream(int aIndex)
 {
-    if (aIndex < 0 || aIndex >= int(fOutputStreams.size()) || !fOutputStreams[size_t(aIndex)]->Visible())
+    if (aIndex < 0 || aIndex >= int(fOutputStreams.size()))
         return;
     fSelectedOutputStream = fOutputStreams[size_t(aIndex)].get();
     if (aIndex < tabLines->count() && tabLines->currentIndex() != aIndex) {
         const QSignalBlocker block(tabLines);
         tabLines->setCurrentIndex(aIndex);
     }
+    // Lines of a macro beyond the label's lines show why they cannot be worked on.
+    const bool visible = fSelectedOutputStream->Visible();
+    fOutputInfoText = QStringLiteral("Line %1 (from the opened file) \r\ncannot be activated\r\n\r\nThe current label "
+                                     "configuration \r\nonly contains %2 lines.")
+                          .arg(aIndex + 1)
+                          .arg(fStreamCount);
+    pnlOutputArea->setVisible(visible);
+    grdWorksheet->setVisible(visible);
+    tabSheets->setVisible(visible);
+    for (QWidget* w : {pnlOutputInfo, pnlGridInfo}) {
+        auto* box = static_cast<TInfoBox*>(w);
+        box->Text = fOutputInfoText;
+        box->FileName = withoutPath(fMacroFilename);
+        box->setVisible(!visible);
+        box->update();
+    }
+    if (!visible)
+        return;
     ShowSheet();
     UpdateControls();
     RebuildOutput();
@@ -2203,7 +2259,9 @@ void TfrmXLSImp::BuildOutputPanel(QWidget* right)
         l->setContextMenuPolicy(Qt::CustomContextMenu);
         l->viewport()->installEventFilter(this);
     }
-    auto* lists = new QHBoxLayout;
+    pnlOutputArea = new QWidget(right);
+    auto* lists = new QHBoxLayout(pnlOutputArea);
+    lists->setContentsMargins(0, 0, 0, 0);
     lists->setSpacing(0);
     lists->addWidget(lstPrefix);
     lists->addWidget(lstOutput, 1);
@@ -2225,7 +2283,9 @@ void TfrmXLSImp::BuildOutputPanel(QWidget* right)
     rightLayout->addWidget(tbrOutput);
     rightLayout->addLayout(decoHeader);
     rightLayout->addWidget(lblMergeWarning);
-    rightLayout->addLayout(lists, 1);
+    rightLayout->addWidget(pnlOutputArea, 1);
+    pnlOutputInfo = new TInfoBox(right);
+    rightLayout->addWidget(pnlOutputInfo, 1);
     rightLayout->addLayout(footer);
 
     // Commands of the right toolbar and the output menu.

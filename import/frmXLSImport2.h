@@ -217,6 +217,10 @@ public:
     QListView* lstSuffix = nullptr;
     QLabel* lblLabels;
     QLabel* imgOutputWarning;
+    QWidget* pnlOutputArea;
+    QWidget* pnlOutputInfo; // a TInfoBox
+    QWidget* pnlGridInfo;   // a TInfoBox
+    QString OutputInfoText() const { return fOutputInfoText; }
     QTimer* MsgTimer;
     QTimer* SelectModeTimer;
     QTimer* tmrNotification;

@@ -547,7 +547,7 @@ TEST_F(XLSImportMacros, SaveReopenAndLineCounts)
         EXPECT_EQ(texts(w->Output(1)), line2) << c.file;
         int inactive = 0;
         for (int i = 0; i < w->tabLines->count(); ++i)
-            inactive += !w->tabLines->isTabEnabled(i);
+            inactive += !w->Streams()[size_t(i)]->Visible();
         EXPECT_EQ(inactive, c.inactive) << c.file;
         for (int i = 3; i < c.outputs && c.inactive == 0; ++i)
             EXPECT_TRUE(texts(w->Output(i)).isEmpty());

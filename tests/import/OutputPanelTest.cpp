@@ -497,3 +497,57 @@ TEST_F(XLSOutputPanel, ScreenshotsOfTheOutputDialogs)
     ex.show();
     saveShot(ex, QStringLiteral("xls-transform-exclusions.png"));
 }
+
+TEST_F(XLSOutputPanel, MoveEmptiesTheSourceAndIntervalTextsOpenOnDoubleClick)
+{
+    DialogAnswers answers(kYes);
+    answerSortOrder();
+    auto w = open(2);
+    drag(*w->grdWorksheet, {QPoint(1, 1), QPoint(1, 4)});
+    auto* n = new TNthOutput;
+    n->SetText(QStringLiteral("**"));
+    n->SetInterval(2);
+    w->SelectedStream()->Selected()->Intervals()->Add(n);
+    w->RebuildOutput();
+    const QStringList before = texts(w->SelectedStream()->Output());
+    ASSERT_EQ(before, (QStringList{"A1", "**", "A2", "**", "A3", "**", "A4"}));
+
+    // A double-click on an interval text edits it.
+    WhenModal<TfrmEveryNth>([](TfrmEveryNth& d) {
+        EXPECT_EQ(d.edtText->text(), "**");
+        d.edtText->setText(QStringLiteral("##"));
+        d.btnOK->click();
+    });
+    w->DoubleClickOutputEntry(1);
+    EXPECT_EQ(w->OutputListText(1), "##");
+
+    ASSERT_TRUE(w->MoveCopyStreams(0, {1}, soMove));
+    EXPECT_EQ(w->SelectedStream(), w->Streams()[1].get());
+    EXPECT_EQ(texts(w->Streams()[1]->Output()), (QStringList{"A1", "##", "A2", "##", "A3", "##", "A4"}));
+    EXPECT_EQ(w->Streams()[0]->Output()->Count(), 0);
+    EXPECT_EQ(w->Streams()[0]->Selected()->Intervals()->Count(), 0) << "moved settings leave the source";
+    EXPECT_FALSE(w->MoveCopyStreams(0, {0}, soCopy));
+    EXPECT_FALSE(w->MoveCopyStreams(0, {1}, soCancel));
+}
+
+TEST_F(XLSOutputPanel, ALineBeyondTheLabelShowsWhyItCannotBeActivated)
+{
+    DialogAnswers answers(kYes);
+    auto w = open(2);
+    w->AddOutputStream();
+    w->Streams()[2]->SetVisible(false); // as a macro's third line on a label of two
+    w->tabLines->setCurrentIndex(0);
+    w->tabLines->setCurrentIndex(2);
+    EXPECT_EQ(w->OutputInfoText(), "Line 3 (from the opened file) \r\ncannot be activated\r\n\r\nThe current label "
+                                   "configuration \r\nonly contains 2 lines.");
+    EXPECT_FALSE(w->pnlOutputArea->isVisible());
+    EXPECT_FALSE(w->grdWorksheet->isVisible());
+    EXPECT_FALSE(w->tabSheets->isVisible());
+    EXPECT_TRUE(w->pnlOutputInfo->isVisible());
+    EXPECT_TRUE(w->pnlGridInfo->isVisible());
+    saveShot(*w, QStringLiteral("xls-import-inactive-line.png"));
+    w->tabLines->setCurrentIndex(1);
+    EXPECT_TRUE(w->pnlOutputArea->isVisible());
+    EXPECT_TRUE(w->grdWorksheet->isVisible());
+    EXPECT_FALSE(w->pnlOutputInfo->isVisible());
+}
