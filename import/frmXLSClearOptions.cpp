@@ -107,9 +107,8 @@ TfrmXLSClearOptions::TfrmXLSClearOptions(QWidget* AOwner, TXLSImportOptions Opti
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 0, 12, 0);
-    lblWarning = new QLabel(QStringLiteral("Please select at least one worksheet && one line "));
-    lblWarning->setTextFormat(Qt::PlainText);
-    lblWarning->setText(QStringLiteral("Please select at least one worksheet & one line "));
+    // A label shows "&&" as it stands: the caption's single ampersand.
+    lblWarning = new QLabel(QStringLiteral("Please select at least one worksheet & one line "));
     QPalette wp = lblWarning->palette();
     wp.setColor(QPalette::WindowText, Qt::red);
     lblWarning->setPalette(wp);
