@@ -2,7 +2,15 @@
 
 #include "import/advGridHelper.h"
 #include "import/classLegacyMacro.h"
+#include "import/VirtualListModel.h"
+#include "import/frmEveryNth.h"
+#include "import/frmXLSClearOptions.h"
 #include "import/frmXLSFindReplace.h"
+#include "import/frmXLSIntervalText.h"
+#include "import/frmXLSManageFrontBack.h"
+#include "import/frmXLSSelectOutput.h"
+#include "import/frmXLSSeparators.h"
+#include "import/frmXLSTransform.h"
 #include "import/frmXLSOptions.h"
 #include "import/frmXLSSortOrder.h"
 
@@ -12,6 +20,15 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -132,6 +149,43 @@ protected:
         p.fillPath(path, QColor(255, 0, 0));
         p.setPen(QPen(Qt::white, 1.5));
         p.drawPath(path);
+    }
+};
+
+// Why a line cannot be activated: its text centred in dark slate grey, a
+// picture above and the macro's file name below, on the area's own colour.
+class TInfoBox : public QWidget {
+public:
+    explicit TInfoBox(QWidget* parent) : QWidget(parent) { hide(); }
+    QString Text;
+    QString FileName;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QFont f = font();
+        f.setPointSize(12);
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        const QStringList lines = QString(Text).remove(u'\r').split(u'\n');
+        int h = 0;
+        for (const QString& l : lines)
+            h += fm.boundingRect(l.isEmpty() ? QStringLiteral("W_") : l).height();
+        int y = (height() - h) / 2;
+        const QPixmap pic = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48);
+        p.drawPixmap((width() - pic.width()) / 2, y - 24 - pic.height(), pic);
+        p.setPen(QColor(47, 79, 79));
+        for (const QString& l : lines) {
+            const int lh = fm.boundingRect(l.isEmpty() ? QStringLiteral("W_") : l).height();
+            p.drawText(QRect(0, y, width(), lh), Qt::AlignHCenter | Qt::AlignVCenter, l);
+            y += lh;
+        }
+        QFont small = font();
+        small.setPointSize(9);
+        p.setFont(small);
+        p.setPen(QColor(169, 169, 169));
+        p.drawText(QRect(0, y + 24, width(), 20), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("File: %1").arg(FileName));
     }
 };
 
@@ -292,6 +346,8 @@ void TfrmXLSImp::BuildControls()
     tabSheets->setExpanding(false);
     tabSheets->setFixedHeight(25);
     leftLayout->addWidget(grdWorksheet, 1);
+    pnlGridInfo = new TInfoBox(left);
+    leftLayout->addWidget(pnlGridInfo, 1);
     leftLayout->addWidget(tabSheets);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(2, 4, 2, 2);
@@ -323,17 +379,7 @@ void TfrmXLSImp::BuildControls()
     leftLayout->addLayout(footer);
 
     auto* right = new QWidget(split);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    tabLines = new QTabBar(right);
-    tabLines->setExpanding(false);
-    lblOutputHeader = new QLabel(right);
-    lblOutputHeader->setAutoFillBackground(true);
-    lblOutputHeader->setContentsMargins(6, 4, 6, 4);
-    lstOutput = new QListWidget(right);
-    rightLayout->addWidget(tabLines);
-    rightLayout->addWidget(lblOutputHeader);
-    rightLayout->addWidget(lstOutput, 1);
+    BuildOutputPanel(right);
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(0, 3);
@@ -371,8 +417,11 @@ void TfrmXLSImp::BuildControls()
     };
     connect(tabSheets, &QTabBar::currentChanged, this, [this] { ShowSheet(); });
     connect(tabLines, &QTabBar::currentChanged, this, [this](int i) {
-        if (i >= 0 && fOutputStreams[size_t(i)].get() != fSelectedOutputStream)
+        if (i >= 0 && fOutputStreams[size_t(i)].get() != fSelectedOutputStream) {
+            fPrefixModel->SetCount(0);
+            fSuffixModel->SetCount(0);
             ActivateStream(i);
+        }
     });
 
     grdWorksheet->OnDrawCell = [this](QPainter& p, const QRect& r, int c, int row) { DrawGridCell(p, r, c, row); };
@@ -416,15 +465,28 @@ void TfrmXLSImp::InstallStreamHandlers(TOutputStream* s)
 {
     s->Selected()->OnChange = [this, s](TObjectBase*) { StreamChanged(s); };
     s->Quantity()->OnChange = [this, s](TObjectBase*) { StreamChanged(s); };
+    s->Selected()->OnChangeInterleave = [this, s](TObjectBase*) {
+        if (s == fSelectedOutputStream)
+            actInterleaveOutput->setChecked(s->Selected()->Interleave());
+    };
+    s->Selected()->OnChangeMergeMode = [this, s](TObjectBase*) {
+        if (s == fSelectedOutputStream)
+            actMerge->setChecked(s->Selected()->MergeMode() != clmmNone);
+    };
+    s->Decorators()->OnChange = [this](TObjectBase*) {
+        lstPrefix->viewport()->update();
+        lstSuffix->viewport()->update();
+    };
 }
 
 void TfrmXLSImp::StreamChanged(TOutputStream* s)
 {
     fModified = true;
-    s->Update();
     if (s == fSelectedOutputStream) {
-        RefreshOutputList();
         UpdateControls();
+        RebuildOutput();
+    } else {
+        s->Update();
     }
     tabSheets->update();
 }
@@ -438,9 +500,7 @@ void TfrmXLSImp::RebuildLineTabs()
         for (size_t i = 0; i < fOutputStreams.size(); ++i) {
             TOutputStream* s = fOutputStreams[i].get();
             const int t = tabLines->addTab(s->StreamName().isEmpty() ? s->DisplayName() : s->StreamName());
-            tabLines->setTabTextColor(t, plat::ToQColor(s->Color()));
-            // Lines of a macro beyond the label's lines cannot be activated.
-            tabLines->setTabEnabled(t, s->Visible());
+            (void)t;
         }
     tabLines->setVisible(tabLines->count() > 0);
     const int cur = LineIndex(fSelectedOutputStream);
@@ -463,49 +523,36 @@ TColor TfrmXLSImp::LineColor() const
 
 void TfrmXLSImp::ActivateStream(int aIndex)
 {
-    if (aIndex < 0 || aIndex >= int(fOutputStreams.size()) || !fOutputStreams[size_t(aIndex)]->Visible())
+    if (aIndex < 0 || aIndex >= int(fOutputStreams.size()))
         return;
     fSelectedOutputStream = fOutputStreams[size_t(aIndex)].get();
     if (aIndex < tabLines->count() && tabLines->currentIndex() != aIndex) {
         const QSignalBlocker block(tabLines);
         tabLines->setCurrentIndex(aIndex);
     }
+    // Lines of a macro beyond the label's lines show why they cannot be worked on.
+    const bool visible = fSelectedOutputStream->Visible();
+    fOutputInfoText = QStringLiteral("Line %1 (from the opened file) \r\ncannot be activated\r\n\r\nThe current label "
+                                     "configuration \r\nonly contains %2 lines.")
+                          .arg(aIndex + 1)
+                          .arg(fStreamCount);
+    pnlOutputArea->setVisible(visible);
+    grdWorksheet->setVisible(visible);
+    tabSheets->setVisible(visible);
+    for (QWidget* w : {pnlOutputInfo, pnlGridInfo}) {
+        auto* box = static_cast<TInfoBox*>(w);
+        box->Text = fOutputInfoText;
+        box->FileName = withoutPath(fMacroFilename);
+        box->setVisible(!visible);
+        box->update();
+    }
+    if (!visible)
+        return;
     ShowSheet();
-    fSelectedOutputStream->Update();
-    RefreshOutputList();
     UpdateControls();
+    RebuildOutput();
     if (!fStartUp)
         UpdateToolDisplay();
-}
-
-void TfrmXLSImp::UpdateControls()
-{
-    const bool haveSheet = CurrentWorksheet() != nullptr;
-    actFind->setEnabled(haveSheet);
-    actSaveAs->setEnabled(FWorkBook->Count() > 0);
-    actSorting->setEnabled(fSelectedOutputStream != nullptr);
-    const QColor c = plat::ToQColor(LineColor());
-    QPalette p = lblOutputHeader->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::WindowText, TGraphicUtils::isColorDark(LineColor()) ? Qt::white : Qt::black);
-    lblOutputHeader->setPalette(p);
-    const int n = fSelectedOutputStream ? fSelectedOutputStream->Output()->Count() : 0;
-    lblOutputHeader->setText(QStringLiteral("%1: %2 entries")
-                                 .arg(fSelectedOutputStream ? fSelectedOutputStream->StreamName() : QString())
-                                 .arg(n));
-}
-
-void TfrmXLSImp::RefreshOutputList()
-{
-    lstOutput->clear();
-    if (!fSelectedOutputStream)
-        return;
-    const TOutputStrings* out = fSelectedOutputStream->Output();
-    QStringList lines;
-    lines.reserve(out->Count());
-    for (int i = 0; i < out->Count(); ++i)
-        lines << out->Strings(i);
-    lstOutput->addItems(lines);
 }
 
 void TfrmXLSImp::showEvent(QShowEvent* e)
@@ -721,20 +768,10 @@ void TfrmXLSImp::AddSheetTab(TBaseWorksheet* ws)
     ws->SetTabIndex(t);
 }
 
-void TfrmXLSImp::ClearAllStreams()
-{
-    for (auto& s : fOutputStreams) {
-        s->BeginUpdateAll();
-        s->ClearCells(TClearCellTypes{ctSelected, ctQuantity, ctEdited}, fMiscOptions);
-        s->ClearStreamOptions(fMiscOptions);
-        s->EndUpdateAll(true);
-    }
-}
-
 void TfrmXLSImp::CloseAll()
 {
     grdWorksheet->Reset();
-    ClearAllStreams();
+    ClearAllStreams(TClearCellTypes{ctSelected, ctQuantity, ctEdited}, fMiscOptions);
     fMacroFilename.clear();
     FWorkBook->Clear();
     const QSignalBlocker block(tabSheets);
@@ -1120,7 +1157,7 @@ void TfrmXLSImp::ChangeHeaderRows(int aOldCount)
     fSelectedOutputStream->EndUpdateAll(true);
     if (changed) {
         fSelectedOutputStream->Update();
-        RefreshOutputList();
+        RebuildOutput();
         UpdateControls();
     }
     grdWorksheet->Invalidate();
@@ -1736,6 +1773,54 @@ void TfrmXLSImp::PasteKey()
 
 bool TfrmXLSImp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lblMergeWarning && event->type() == QEvent::MouseButtonRelease) {
+        ShowOptions();
+        return true;
+    }
+    if (lstOutput && watched == lstOutput->viewport() && fSelectedOutputStream) {
+        const bool noQuantity = fSelectedOutputStream->Quantity()->DefaultQuantity() == 0 && fOutputModel->Count() == 0;
+        if (noQuantity && event->type() == QEvent::Paint) {
+            QPainter p(lstOutput->viewport());
+            p.fillRect(lstOutput->viewport()->rect(), palette().toolTipBase());
+            QFont f = lstOutput->font();
+            f.setPointSize(std::max(f.pointSize(), 1) + 2);
+            p.setFont(f);
+            p.setPen(palette().windowText().color());
+            p.drawText(lstOutput->viewport()->rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap,
+                       QStringLiteral("No output because default quantity is zero.  Check options, or select some "
+                                      "`Repeats` cells"));
+            return true;
+        }
+        if (noQuantity && event->type() == QEvent::MouseButtonRelease && fSelectedOutputStream->Selected()->Count() > 0) {
+            ShowOptions();
+            return true;
+        }
+    }
+    for (QListView* l : {lstPrefix, lstSuffix}) {
+        if (!l || watched != l->viewport())
+            continue;
+        const bool suffix = l == lstSuffix;
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint pos = me->position().toPoint();
+            const QModelIndex i = l->indexAt(pos);
+            fDecoratorToToggle = nullptr;
+            if (me->button() == Qt::RightButton && i.isValid())
+                l->setCurrentIndex(i);
+            TCellDecoratorList* list = DecoratorList(suffix);
+            if (me->button() == Qt::LeftButton && i.isValid() && list && i.row() < list->Count()) {
+                const QRect r = l->visualRect(i);
+                const bool inIcon = suffix ? pos.x() < r.left() + 16 : pos.x() > r.right() - 16;
+                if (inIcon)
+                    fDecoratorToToggle = list->items(i.row());
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease && fDecoratorToToggle) {
+            TCellDecoratorList* list = DecoratorList(suffix);
+            const int i = list ? list->IndexOf(fDecoratorToToggle) : -1;
+            fDecoratorToToggle = nullptr;
+            ToggleDecorator(suffix, i);
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_V && (k->modifiers() & Qt::ControlModifier)) {
@@ -1827,4 +1912,1165 @@ void TfrmXLSImp::AfterZoom()
     QFont f = grdWorksheet->font();
     f.setPointSize(std::max(1, int(fDesignFontSize * ratio)));
     grdWorksheet->setFont(f);
+}
+
+// ---- output lines and the output list -----------------------------------------------
+
+// Line tabs: the line's colour (with build colours), white text on a dark
+// fill, grey text for a line that cannot be activated, the current in bold.
+class TLineTabBar : public QTabBar {
+public:
+    TLineTabBar(QWidget* parent, const TOutputStreamList* lines, const TXLSImportOptions* options)
+        : QTabBar(parent), m_lines(lines), m_options(options)
+    {
+        setExpanding(false);
+        setToolTip(QStringLiteral("Each tab represents a line (or row) on the label"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        for (int i = 0; i < count() && i < int(m_lines->size()); ++i) {
+            const TOutputStream* s = (*m_lines)[size_t(i)].get();
+            const QRect r = tabRect(i).adjusted(0, 0, -1, -1);
+            const bool coloured = s->Visible() && m_options->contains(xoUseBuildColours);
+            const TColor fill = coloured ? s->Color() : plat::ColorToRGB(plat::clBtnFace);
+            p.fillRect(r, plat::ToQColor(fill));
+            p.setPen(palette().mid().color());
+            p.drawRect(r);
+            QColor text = TGraphicUtils::isColorDark(fill) ? Qt::white : Qt::black;
+            if (!s->Visible())
+                text = QColor(169, 169, 169);
+            QFont f = font();
+            f.setBold(i == currentIndex());
+            p.setFont(f);
+            p.setPen(text);
+            p.drawText(r, Qt::AlignCenter, tabText(i));
+        }
+    }
+
+private:
+    const TOutputStreamList* m_lines;
+    const TXLSImportOptions* m_options;
+};
+
+namespace {
+
+QFont OutputFont(TOutputFont f, const QFont& base)
+{
+    QFont font = base;
+    switch (f) {
+    case ofMono: font.setFamily(QStringLiteral("Courier New")); break;
+    case ofSerif: font.setFamily(QStringLiteral("Times New Roman")); break;
+    default: font.setFamily(QStringLiteral("MS Shell Dlg 2")); break;
+    }
+    return font;
+}
+
+TOutputCellList* EntryCells(const TOutputStrings* out, int i)
+{
+    return i >= 0 && i < out->Count() ? dynamic_cast<TOutputCellList*>(out->Objects(i)) : nullptr;
+}
+
+// Holds back user input (keys, mouse, wheel, touch) while it lives and posts
+// it again afterwards: pending paint and timer events may run inside a
+// rebuild, a command started by input could free cells the merge walks.
+class TDeferUserInput : public QObject {
+public:
+    TDeferUserInput() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TDeferUserInput() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (auto& [target, event] : m_held)
+            if (target)
+                QCoreApplication::postEvent(target, event.release());
+    }
+    TDeferUserInput(const TDeferUserInput&) = delete;
+    TDeferUserInput& operator=(const TDeferUserInput&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!IsUserInput(e->type()) || !watched->isWidgetType())
+            return false;
+        m_held.emplace_back(watched, std::unique_ptr<QEvent>(e->clone()));
+        return true;
+    }
+
+private:
+    static bool IsUserInput(QEvent::Type t)
+    {
+        switch (t) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+
+} // namespace
+
+QString OutputBadgeText(const TOutputStream& aStream, int aIndex)
+{
+    if (!aStream.Selected()->Options().contains(ooShowQuantity))
+        return QString::number(aIndex + 1);
+    int64_t q = aStream.Quantity()->DefaultQuantity();
+    if (const TOutputCellList* cells = EntryCells(aStream.Output(), aIndex))
+        for (size_t k = 1; k < cells->Items.size(); ++k)
+            if (auto* qc = dynamic_cast<TQuantityCell*>(cells->Items[k])) {
+                q = qc->Quantity();
+                break;
+            }
+    return QString::number(q);
+}
+
+// An output entry: its background by the cell behind it, the interleave
+// corner, the text, the line-number or quantity badge and the grid line.
+class TOutputEntryDelegate : public QStyledItemDelegate {
+public:
+    TOutputEntryDelegate(std::function<TOutputStream*()> stream, QObject* parent)
+        : QStyledItemDelegate(parent), m_stream(std::move(stream))
+    {
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override
+    {
+        TOutputStream* s = m_stream();
+        if (!s)
+            return;
+        const TOutputStrings* out = s->Output();
+        const int i = index.row();
+        if (i >= out->Count())
+            return;
+        const TCellList* list = s->Selected();
+        const TOutputCellList* cells = EntryCells(out, i);
+        const auto* first = cells && !cells->Items.empty() ? dynamic_cast<TSelectedCell*>(cells->Items.front()) : nullptr;
+        const bool interleaved = first && first->InterleaveMode() == cilInterleaved;
+        QColor bg = o.palette.base().color();
+        if (first)
+            bg = list->Interleave() && interleaved ? QColor(250, 218, 94) : QColor(255, 255, 49);
+        if (o.state & QStyle::State_Selected)
+            bg = o.palette.highlight().color();
+        const QRect r = o.rect;
+        p->fillRect(r, bg);
+        if (!list->Interleave() && interleaved) {
+            QPolygon tri;
+            tri << QPoint(r.left(), r.top() + r.height() / 4) << r.bottomLeft()
+                << QPoint(r.left() + r.height() * 3 / 4, r.bottom());
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(250, 218, 94));
+            p->drawPolygon(tri);
+        }
+        const bool dark = TGraphicUtils::isColorDark(plat::RGB(bg.red(), bg.green(), bg.blue()));
+        p->setFont(o.font);
+        p->setPen(dark ? Qt::white : Qt::black);
+        p->drawText(r.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, out->Strings(i));
+        const TXLSOptions opts = list->Options();
+        if (opts.contains(ooShowLineNumber) || opts.contains(ooShowQuantity)) {
+            const bool qty = opts.contains(ooShowQuantity);
+            const QString badge = OutputBadgeText(*s, i);
+            const QString widest = qty ? QString::number(std::max<int64_t>(s->Quantity()->Max(), badge.toLongLong()))
+                                       : QString::number(out->Count());
+            QFont bf(QStringLiteral("Arial Narrow"));
+            bf.setPointSize(o.font.pointSize() > 0 ? o.font.pointSize() : 9);
+            p->setFont(bf);
+            const int w = QFontMetrics(bf).horizontalAdvance(widest) + 4;
+            const QRect b(r.right() - w + 1, r.top(), w, r.height());
+            const TColor fill = qty ? plat::RGB(135, 206, 250) : plat::RGB(80, 200, 120);
+            p->fillRect(b, plat::ToQColor(fill));
+            p->setPen(TGraphicUtils::isColorDark(fill) ? Qt::white : Qt::black);
+            p->drawText(b.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, badge);
+        }
+        if (opts.contains(ooDrawHorzGridLine)) {
+            p->setPen(o.palette.mid().color());
+            p->drawLine(r.topLeft(), r.topRight());
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(10, ItemHeight); }
+    int ItemHeight = 20;
+
+private:
+    std::function<TOutputStream*()> m_stream;
+};
+
+// A prefix or suffix entry: its short summary, grey when the whole list is
+// off; an enabled entry shows its state mark (prefix: right end, suffix:
+// left end, text after it).
+class TDecoratorDelegate : public QStyledItemDelegate {
+public:
+    TDecoratorDelegate(std::function<TCellDecoratorList*()> list, bool suffix, QObject* parent)
+        : QStyledItemDelegate(parent), m_list(std::move(list)), m_suffix(suffix)
+    {
+    }
+    static constexpr int IconWidth = 16;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override
+    {
+        TCellDecoratorList* l = m_list();
+        if (!l || index.row() >= l->Count())
+            return;
+        const TBaseCellDecorator* d = l->items(index.row());
+        const bool selected = o.state & QStyle::State_Selected;
+        const QColor bg = selected ? o.palette.highlight().color() : o.palette.base().color();
+        p->fillRect(o.rect, bg);
+        QColor fg = TGraphicUtils::isColorDark(plat::RGB(bg.red(), bg.green(), bg.blue())) ? Qt::white
+                                                                                            : o.palette.text().color();
+        if (!l->Enabled())
+            fg = o.palette.color(QPalette::Disabled, QPalette::Text);
+        QRect text = o.rect.adjusted(2, 0, 0, 0);
+        if (d->Enabled()) {
+            const QRect icon = m_suffix ? QRect(o.rect.left(), o.rect.top(), IconWidth, o.rect.height())
+                                        : QRect(o.rect.right() - IconWidth + 1, o.rect.top(), IconWidth, o.rect.height());
+            p->setPen(QPen(QColor(0, 128, 0), 2));
+            const QPoint c = icon.center();
+            p->drawLine(c + QPoint(-4, 0), c + QPoint(-1, 3));
+            p->drawLine(c + QPoint(-1, 3), c + QPoint(4, -3));
+            if (m_suffix)
+                text.setLeft(icon.right() + 3);
+        }
+        p->setPen(fg);
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, d->ShortSummary());
+    }
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        return QStyledItemDelegate::sizeHint(o, i).expandedTo(QSize(0, 20));
+    }
+
+private:
+    std::function<TCellDecoratorList*()> m_list;
+    bool m_suffix;
+};
+
+void TfrmXLSImp::BuildOutputPanel(QWidget* right)
+{
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(2);
+    lblOutputHeader = new QLabel(QStringLiteral("Output sort by:"), right);
+    lblOutputHeader->setAutoFillBackground(true);
+    lblOutputHeader->setContentsMargins(6, 4, 6, 4);
+    tabLines = new TLineTabBar(right, &fOutputStreams, &fOptions);
+    tabLines->setFixedHeight(26);
+    tabLines->setContextMenuPolicy(Qt::CustomContextMenu);
+    mnuLines = new QMenu(this);
+    actRenameOutput = mnuLines->addAction(QStringLiteral("Rename Output..."));
+    actAddOutput = mnuLines->addAction(QStringLiteral("Add Output Stream"));
+    actAddOutput->setToolTip(QStringLiteral("Adds a new output stream"));
+    actRemoveOutput = mnuLines->addAction(QStringLiteral("Remove Output Stream"));
+    actRemoveOutput->setToolTip(QStringLiteral("Remove selected output stream"));
+    actCopyMove = new QAction(QStringLiteral("Copy/Move"), this);
+    actCopyMove->setToolTip(QStringLiteral("Copy or Move Data Between Lines|Allows label data output, cell selections and "
+                                           "data transformations to be copied or moved between label lines|20"));
+    mnuLines->addAction(actCopyMove);
+    connect(tabLines, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { mnuLines->popup(tabLines->mapToGlobal(p)); });
+
+    tbrOutput = new QToolBar(right);
+    tbrOutput->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actClearSelections = tbrOutput->addAction(QStringLiteral("Clear..."));
+    actShuffle = tbrOutput->addAction(QStringLiteral("Transform"));
+    actIntervalText = tbrOutput->addAction(QStringLiteral("Insert Text"));
+    tbrOutput->addAction(actCopyMove);
+    for (QAction* a : tbrOutput->actions())
+        a->setIconText(a->text());
+
+    auto* decoHeader = new QHBoxLayout;
+    decoHeader->setContentsMargins(2, 0, 2, 0);
+    chkPrefix = new QCheckBox(QStringLiteral("Prefix"));
+    btnPrefix = new plat::Button(QStringLiteral("Prefix..."));
+    btnSwap = new plat::Button(QStringLiteral("Swap"));
+    chkSuffix = new QCheckBox(QStringLiteral("Suffix"));
+    btnSuffix = new plat::Button(QStringLiteral("Suffix..."));
+    btnPrefix->setToolTip(QStringLiteral("Add Prefix Text|Allows adding a prefix and separator to each label data output entry|21"));
+    btnSuffix->setToolTip(QStringLiteral("Add Suffix Text|Allows adding a prefix and separator to each label data output entry|21"));
+    btnSwap->setToolTip(QStringLiteral("Swap Suffix & Prefix|The prefixes become the suffixes and vice versa|22"));
+    for (plat::Button* b : {btnPrefix, btnSwap, btnSuffix}) {
+        b->setAutoDefault(false);
+        b->setFixedHeight(24);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    decoHeader->addWidget(chkPrefix);
+    decoHeader->addWidget(btnPrefix);
+    decoHeader->addStretch();
+    decoHeader->addWidget(btnSwap);
+    decoHeader->addStretch();
+    decoHeader->addWidget(btnSuffix);
+    decoHeader->addWidget(chkSuffix);
+
+    lblMergeWarning = new QLabel(QStringLiteral("Warning: \"Allow merge by col\" is set (in options)"), right);
+    lblMergeWarning->setAutoFillBackground(true);
+    QPalette mw = lblMergeWarning->palette();
+    mw.setColor(QPalette::Window, QColor(205, 92, 92));
+    mw.setColor(QPalette::WindowText, Qt::white);
+    lblMergeWarning->setPalette(mw);
+    lblMergeWarning->setContentsMargins(6, 2, 6, 2);
+    lblMergeWarning->hide();
+    lblMergeWarning->installEventFilter(this);
+
+    auto makeList = [this, right](TVirtualListModel*& model) {
+        auto* v = new QListView(right);
+        model = new TVirtualListModel(v);
+        v->setModel(model);
+        v->setUniformItemSizes(true);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QPalette pal = v->palette();
+        pal.setColor(QPalette::Base, QColor(255, 253, 208));
+        v->setPalette(pal);
+        return v;
+    };
+    lstPrefix = makeList(fPrefixModel);
+    lstSuffix = makeList(fSuffixModel);
+    lstOutput = new QListView(right);
+    fOutputModel = new TVirtualListModel(lstOutput);
+    fOutputModel->Text = [this](int i) {
+        const TOutputStrings* out = fSelectedOutputStream ? fSelectedOutputStream->Output() : nullptr;
+        return out && i < out->Count() ? out->Strings(i) : QString();
+    };
+    lstOutput->setModel(fOutputModel);
+    lstOutput->setUniformItemSizes(true);
+    lstOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstOutput->setItemDelegate(new TOutputEntryDelegate([this] { return fSelectedOutputStream; }, lstOutput));
+    lstOutput->viewport()->installEventFilter(this);
+    fPrefixModel->Text = [this](int i) {
+        TCellDecoratorList* l = DecoratorList(false);
+        return l && i < l->Count() ? l->items(i)->ShortSummary() : QString();
+    };
+    fSuffixModel->Text = [this](int i) {
+        TCellDecoratorList* l = DecoratorList(true);
+        return l && i < l->Count() ? l->items(i)->ShortSummary() : QString();
+    };
+    lstPrefix->setItemDelegate(new TDecoratorDelegate([this] { return DecoratorList(false); }, false, lstPrefix));
+    lstSuffix->setItemDelegate(new TDecoratorDelegate([this] { return DecoratorList(true); }, true, lstSuffix));
+    for (QListView* l : {lstPrefix, lstSuffix}) {
+        l->setFixedWidth(90);
+        l->setContextMenuPolicy(Qt::CustomContextMenu);
+        l->viewport()->installEventFilter(this);
+    }
+    pnlOutputArea = new QWidget(right);
+    auto* lists = new QHBoxLayout(pnlOutputArea);
+    lists->setContentsMargins(0, 0, 0, 0);
+    lists->setSpacing(0);
+    lists->addWidget(lstPrefix);
+    lists->addWidget(lstOutput, 1);
+    lists->addWidget(lstSuffix);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(4, 0, 4, 0);
+    lblLabels = new QLabel(QStringLiteral("Labels: 0"));
+    imgOutputWarning = new QLabel;
+    imgOutputWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(18, 18));
+    imgOutputWarning->setToolTip(QStringLiteral("More than 10000 labels"));
+    imgOutputWarning->hide();
+    footer->addWidget(lblLabels);
+    footer->addWidget(imgOutputWarning);
+    footer->addStretch();
+
+    rightLayout->addWidget(lblOutputHeader);
+    rightLayout->addWidget(tabLines);
+    rightLayout->addWidget(tbrOutput);
+    rightLayout->addLayout(decoHeader);
+    rightLayout->addWidget(lblMergeWarning);
+    rightLayout->addWidget(pnlOutputArea, 1);
+    pnlOutputInfo = new TInfoBox(right);
+    rightLayout->addWidget(pnlOutputInfo, 1);
+    rightLayout->addLayout(footer);
+
+    // Commands of the right toolbar and the output menu.
+    actMerge = tbrRight->addAction(QStringLiteral("Merge"));
+    actMerge->setCheckable(true);
+    actMerge->setToolTip(QStringLiteral(
+        "Merging Cell Data|Merge cell data to form a single item in the label data output from multiple selected "
+        "cells.\r\nThe horizontal or vertical direction of the merge is adjusted using the column or row sort order\r\n |9"));
+    actClearSelectionsAll = tbrRight->addAction(QStringLiteral("Clear all..."));
+    actClearSelectionsAll->setToolTip(QStringLiteral(
+        "Clear Selections & Other Data|Allows you to remove cell selections and other data transformations. You can "
+        "select what you want to clear and from where|17"));
+    for (QAction* a : {actMerge, actClearSelectionsAll})
+        a->setIconText(a->text());
+    actInterleaveOutput = new QAction(QStringLiteral("Turn Interleaving On/Off"), this);
+    actInterleaveOutput->setCheckable(true);
+    actInterleaveOutput->setToolTip(QStringLiteral(
+        "Interleaving Cells|If you have selected interleaving cells (see Interleave Mode button) this will \r\ntoggle "
+        "the interleaving (alternating output) of those cells with normal selected cells\r\n |10"));
+    actTransformedAndOriginal = new QAction(QStringLiteral("Interleave Transformed with Original"), this);
+    actTransformedAndOriginal->setCheckable(true);
+    actTransformedAndOriginal->setToolTip(
+        QStringLiteral("When enabled, original label data will be interleaved with transformed label data."));
+    actFrontSettings = new QAction(QStringLiteral("Prefix Settings..."), this);
+    actBackSettings = new QAction(QStringLiteral("Suffix Settings..."), this);
+    actSwitchFrontBack = new QAction(QStringLiteral("Swap"), this);
+    actOutputEditCopy = new QAction(QStringLiteral("&Copy Output to Clipboard"), this);
+    actOutputEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    actOutputEditCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    actOutputEditCopy->setToolTip(QStringLiteral("Copies the selection and puts it on the Clipboard"));
+    lstOutput->addAction(actOutputEditCopy);
+    actRefresh = new QAction(QStringLiteral("Refresh Output"), this);
+    actRefresh->setToolTip(QStringLiteral("Refresh|Recalculates the label data output. "));
+    actClearSelections->setToolTip(QStringLiteral(
+        "Clear Selections && Other Data|Allows you to remove cell selections and other data transformations. \r\nYou "
+        "can select what you want to clear and from which worksheet(s)\r\n |17"));
+    actShuffle->setToolTip(QStringLiteral(
+        "Tranformation of Output Data|Allows the entries in the label data output to be transformed \r\nby character "
+        "positioning for tasks like cross-ferruling\r\n |18"));
+    actIntervalText->setToolTip(QStringLiteral(
+        "Insert Text|Allows custom text entries to be inserted at selected positions within the output, \r\nfor "
+        "example a text every 12th label\r\n |19"));
+
+    mnuOutput = new QMenu(this);
+    mnuOutput->addAction(actMerge);
+    mnuOutput->addAction(actInterleaveOutput);
+    mnuOutput->addAction(actTransformedAndOriginal);
+    mnuOutput->addSeparator();
+    QAction* aTransform = mnuOutput->addAction(QStringLiteral("Transform..."));
+    QAction* aInsert = mnuOutput->addAction(QStringLiteral("Insert Text..."));
+    mnuOutput->addAction(actBackSettings);
+    mnuOutput->addAction(actFrontSettings);
+    QAction* aCopyMove = mnuOutput->addAction(QStringLiteral("Copy/Move..."));
+    mnuOutput->addSeparator();
+    mnuOutput->addAction(actOutputEditCopy);
+    mnuOutput->addAction(actRefresh);
+    mnuOutput->addAction(actOptions);
+    lstOutput->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstOutput, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { mnuOutput->popup(lstOutput->viewport()->mapToGlobal(p)); });
+
+    mnuDecorators = new QMenu(this);
+    QAction* aAddSeq = mnuDecorators->addAction(QStringLiteral("Add &Alpha/numeric sequence"));
+    QAction* aAddSep = mnuDecorators->addAction(QStringLiteral("Add &Separator"));
+    QAction* aEdit = mnuDecorators->addAction(QStringLiteral("Edit"));
+    QAction* aDelete = mnuDecorators->addAction(QStringLiteral("&Delete entry"));
+    QAction* aUp = mnuDecorators->addAction(QStringLiteral("Move Up"));
+    QAction* aDown = mnuDecorators->addAction(QStringLiteral("Move Down"));
+    for (QListView* l : {lstPrefix, lstSuffix})
+        connect(l, &QWidget::customContextMenuRequested, this, [this, l, aEdit, aDelete, aUp, aDown](const QPoint& p) {
+            fDecoratorListBox = l;
+            const int row = l->currentIndex().isValid() ? l->currentIndex().row() : -1;
+            const int n = l->model()->rowCount();
+            aEdit->setEnabled(row >= 0);
+            aDelete->setEnabled(row >= 0);
+            aUp->setEnabled(row > 0);
+            aDown->setEnabled(row >= 0 && row < n - 1);
+            mnuDecorators->popup(l->viewport()->mapToGlobal(p));
+        });
+    auto current = [this] {
+        return fDecoratorListBox && fDecoratorListBox->currentIndex().isValid() ? fDecoratorListBox->currentIndex().row()
+                                                                                : -1;
+    };
+    auto suffix = [this] { return fDecoratorListBox == lstSuffix; };
+    connect(aAddSeq, &QAction::triggered, this, [this, suffix] { AddDecorator(suffix(), true); });
+    connect(aAddSep, &QAction::triggered, this, [this, suffix] { AddDecorator(suffix(), false); });
+    connect(aEdit, &QAction::triggered, this, [this, suffix, current] {
+        TCellDecoratorList* l = DecoratorList(suffix());
+        const int i = current();
+        if (l && i >= 0 && i < l->Count() && EditDecorator(l->items(i)))
+            RebuildOutput();
+    });
+    connect(aDelete, &QAction::triggered, this, [this, suffix, current] { DeleteDecorator(suffix(), current()); });
+    connect(aUp, &QAction::triggered, this, [this, suffix, current] { MoveDecorator(suffix(), current(), -1); });
+    connect(aDown, &QAction::triggered, this, [this, suffix, current] { MoveDecorator(suffix(), current(), 1); });
+    for (QListView* l : {lstPrefix, lstSuffix})
+        connect(l, &QListView::doubleClicked, this, [this, l](const QModelIndex& i) {
+            TCellDecoratorList* list = DecoratorList(l == lstSuffix);
+            if (list && i.row() < list->Count() && EditDecorator(list->items(i.row())))
+                RebuildOutput();
+        });
+
+    connect(actRenameOutput, &QAction::triggered, this, [this] { RenameOutputStream(); });
+    connect(actAddOutput, &QAction::triggered, this, [this] { AddOutputStream(); });
+    connect(actRemoveOutput, &QAction::triggered, this, [this] { RemoveOutputStream(); });
+    connect(actCopyMove, &QAction::triggered, this, [this] { CopyMoveLines(); });
+    connect(aCopyMove, &QAction::triggered, this, [this] { CopyMoveLines(); });
+    connect(actClearSelections, &QAction::triggered, this, [this] { ClearSelections(false); });
+    connect(actClearSelectionsAll, &QAction::triggered, this, [this] { ClearSelections(true); });
+    connect(actShuffle, &QAction::triggered, this, [this] { Transform(); });
+    connect(aTransform, &QAction::triggered, this, [this] { Transform(); });
+    connect(actIntervalText, &QAction::triggered, this, [this] { InsertText(); });
+    connect(aInsert, &QAction::triggered, this, [this] { InsertText(); });
+    connect(actMerge, &QAction::triggered, this, [this] { ToggleMerge(); });
+    connect(actInterleaveOutput, &QAction::triggered, this, [this] { ToggleInterleave(); });
+    connect(actTransformedAndOriginal, &QAction::triggered, this, [this] { ToggleTransformedAndOriginal(); });
+    connect(actOutputEditCopy, &QAction::triggered, this, [this] { CopyOutputToClipboard(); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RebuildOutput(); });
+    connect(actFrontSettings, &QAction::triggered, this, [this] { ManageDecorators(false); });
+    connect(actBackSettings, &QAction::triggered, this, [this] { ManageDecorators(true); });
+    btnPrefix->OnClick = [this] { ManageDecorators(false); };
+    btnSuffix->OnClick = [this] { ManageDecorators(true); };
+    btnSwap->OnClick = [this] { SwapDecorators(); };
+    connect(actSwitchFrontBack, &QAction::triggered, this, [this] { SwapDecorators(); });
+    connect(chkPrefix, &QCheckBox::clicked, this, [this](bool on) { SetDecoratorsEnabled(false, on); });
+    connect(chkSuffix, &QCheckBox::clicked, this, [this](bool on) { SetDecoratorsEnabled(true, on); });
+    connect(lstOutput, &QListView::clicked, this, [this](const QModelIndex& i) { ClickOutputEntry(i.row()); });
+    connect(lstOutput, &QListView::doubleClicked, this, [this](const QModelIndex& i) { DoubleClickOutputEntry(i.row()); });
+}
+
+TCellDecoratorList* TfrmXLSImp::DecoratorList(bool aSuffix) const
+{
+    if (!fSelectedOutputStream)
+        return nullptr;
+    TCellDecoratorSet* d = fSelectedOutputStream->Decorators();
+    return aSuffix ? d->Suffixes() : d->Prefixes();
+}
+
+int TfrmXLSImp::OutputListCount() const
+{
+    return fOutputModel->Count();
+}
+
+QString TfrmXLSImp::OutputListText(int aIndex) const
+{
+    return fOutputModel->data(fOutputModel->index(aIndex), Qt::DisplayRole).toString();
+}
+
+void TfrmXLSImp::RebuildOutput()
+{
+    if (!fSelectedOutputStream || fRebuilding)
+        return;
+    TOutputStream* s = fSelectedOutputStream;
+    const TDeferUserInput holdInput;
+    grdWorksheet->setEnabled(false);
+    fRebuilding = true;
+    const QFont font = OutputFont(FWorkBook->FontStyle(), this->font());
+    QElapsedTimer timer;
+    timer.start();
+    const TXLSNotifyEvent before = [this, s, &font](TObjectBase*) {
+        lstOutput->setFont(font);
+        const QModelIndex top = lstOutput->indexAt(QPoint(1, 1));
+        fCurOutputTopIndex = top.isValid() ? top.row() : -1;
+        const QFontMetrics fm(font);
+        fMaxControlWidth = fm.horizontalAdvance(QStringLiteral("SAMPLE"));
+        TIntervalTextList* iv = s->Selected()->Intervals();
+        for (int i = 0; i < iv->Count(); ++i)
+            if (iv->items(i)->Enabled())
+                if (auto* n = iv->NthOutput(i))
+                    fMaxControlWidth = std::max(fMaxControlWidth, fm.horizontalAdvance(n->Text()));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        fOutputModel->SetCount(0);
+        fSelectedOutputCellList = nullptr;
+        // Paint and timer events may run; user input waits (holdInput).
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const QFontMetrics fm(font);
+    const TCellOutputEvent each = [this, &fm](TObjectBase*, const QString& text, TObjectBase*) {
+        fMaxControlWidth = std::max(fMaxControlWidth, fm.horizontalAdvance(text));
+    };
+    int labels = 0;
+    int64_t ms = 0;
+    const TCellAfterOutputEvent after = [&labels, &ms](TObjectBase*, int n, int64_t e) {
+        labels = n;
+        ms = e;
+    };
+    try {
+        s->Output()->UpdateFrom(s->Selected(), s->Quantity(), s->Decorators(), before, after, each);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        grdWorksheet->setEnabled(true);
+        fRebuilding = false;
+        throw;
+    }
+    const int N = s->Output()->Count();
+    fStatusText = QStringLiteral("%1 labels in %2ms").arg(N).arg(ms > 0 ? ms : timer.elapsed());
+    lblLabels->setText(QStringLiteral("Labels: %1").arg(N));
+    // Item height: "Wy" plus the view style's gap.
+    const int gap = FWorkBook->ViewStyle() == xovTight ? 1 : FWorkBook->ViewStyle() == xovRelaxed ? 10 : 4;
+    static_cast<TOutputEntryDelegate*>(lstOutput->itemDelegate())->ItemHeight = fm.boundingRect(QStringLiteral("Wy")).height() + gap;
+    fOutputModel->SetCount(N);
+    imgOutputWarning->setVisible(N > 10000);
+    btnImport->setEnabled(N < 50000);
+    const TCellList* list = s->Selected();
+    const TCellListSortOrder order = list->SortOrder();
+    lblMergeWarning->setVisible(list->Options().contains(ooAllowMergeByCol) && list->MergeMode() != clmmNone
+                                && (order == clsoColRow || order == clsoSheetColRow));
+    SetOutputWidth();
+    if (fCurOutputTopIndex >= 0 && fCurOutputTopIndex < N)
+        lstOutput->scrollTo(fOutputModel->index(fCurOutputTopIndex), QAbstractItemView::PositionAtTop);
+    if (list->Transforms()->OutputMode() == tomOriginalAndTransformed)
+        actTransformedAndOriginal->setChecked(true);
+    fRebuilding = false;
+    UpdateControls();
+    QApplication::restoreOverrideCursor();
+    grdWorksheet->setEnabled(true);
+    lstOutput->viewport()->update();
+    (void)labels;
+}
+
+void TfrmXLSImp::SetOutputWidth()
+{
+    if (!fSelectedOutputStream)
+        return;
+    const QFontMetrics fm(lstOutput->font());
+    int a = lstOutput->verticalScrollBar()->sizeHint().width() + fMaxControlWidth + 8;
+    if (fSelectedOutputStream->Selected()->SequenceNumberDisplay() != sndNone)
+        a += fm.horizontalAdvance(QString::number(fSelectedOutputStream->Output()->Count()));
+    int b = std::min(a, width() / 2);
+    QStringList names;
+    for (int i = 0; i < tabLines->count(); ++i)
+        names << tabLines->tabText(i);
+    b = std::max(b, fm.horizontalAdvance(names.join(QStringLiteral(", "))));
+    fOutputWidthHighWatermark = std::max(fOutputWidthHighWatermark, b);
+    lstOutput->setMinimumWidth(std::min(fOutputWidthHighWatermark, std::max(width() / 2, 120)));
+}
+
+void TfrmXLSImp::UpdateControls()
+{
+    const bool haveSheet = CurrentWorksheet() != nullptr;
+    actFind->setEnabled(haveSheet);
+    actSaveAs->setEnabled(FWorkBook->Count() > 0);
+    actSorting->setEnabled(fSelectedOutputStream != nullptr);
+    const bool change = fOptions.contains(xoAllowChangeOutputs);
+    actAddOutput->setVisible(change);
+    actRemoveOutput->setVisible(change);
+    actRenameOutput->setVisible(change);
+    actCopyMove->setVisible(fOutputStreams.size() > 1);
+    TOutputStream* s = fSelectedOutputStream;
+    if (!s)
+        return;
+    const TCellList* list = s->Selected();
+    actInterleaveOutput->setChecked(list->Interleave());
+    const bool merged = list->MergeMode() == clmmMergePerSheet || list->MergeMode() == clmmMergeAcrossSheets;
+    actMerge->setChecked(merged);
+    auto bold = [this](QAction* a, bool on) {
+        QFont f = a->font();
+        f.setBold(on);
+        a->setFont(f);
+        if (QWidget* w = tbrOutput->widgetForAction(a))
+            w->setFont(f);
+        if (QWidget* w = tbrRight->widgetForAction(a))
+            w->setFont(f);
+    };
+    bold(actMerge, merged);
+    bold(actShuffle, list->Transforms()->Count() > 0 && list->Transforms()->Enabled());
+    bold(actIntervalText, list->Intervals()->ActiveCount() > 0);
+    const bool hasTransforms = list->Transforms()->Count() > 0 && list->Transforms()->Enabled();
+    actTransformedAndOriginal->setVisible(hasTransforms);
+    actTransformedAndOriginal->setEnabled(hasTransforms);
+    actInterleaveOutput->setEnabled(list->InterleavedCount() > 0
+                                    && !(list->MergeMode() != clmmNone && hasTransforms));
+    RefreshDecoratorLists();
+    btnSwap->setEnabled(s->Decorators()->CanSwitch());
+    QString orderName;
+    switch (list->SortOrder()) {
+    case clsoColRow:
+    case clsoSheetColRow: orderName = QStringLiteral("Column, then Row"); break;
+    case clsoRowCol:
+    case clsoSheetRowCol: orderName = QStringLiteral("Row, then Column"); break;
+    case clsoSequence: orderName = QStringLiteral("Selection Order"); break;
+    case clsoAlpha: orderName = QStringLiteral("Alphanumerical Order"); break;
+    }
+    lblOutputHeader->setText(QStringLiteral("Output sorted by %1%2")
+                                 .arg(orderName, list->MergeMode() != clmmNone ? QStringLiteral(" (merged)") : QString()));
+    QPalette p = lblOutputHeader->palette();
+    if (fOptions.contains(xoUseBuildColours)) {
+        p.setColor(QPalette::Window, plat::ToQColor(LineColor()));
+        p.setColor(QPalette::WindowText, TGraphicUtils::isColorDark(LineColor()) ? Qt::white : Qt::black);
+    } else {
+        p.setColor(QPalette::Window, palette().button().color());
+        p.setColor(QPalette::WindowText, palette().windowText().color());
+    }
+    lblOutputHeader->setPalette(p);
+    tabLines->update();
+}
+
+void TfrmXLSImp::RefreshDecoratorLists()
+{
+    TCellDecoratorList* pre = DecoratorList(false);
+    TCellDecoratorList* suf = DecoratorList(true);
+    if (!pre || !suf)
+        return;
+    fPrefixModel->SetCount(pre->Count());
+    fSuffixModel->SetCount(suf->Count());
+    lstPrefix->setFixedWidth(pre->Enabled() ? 90 : 0);
+    lstSuffix->setFixedWidth(suf->Enabled() ? 90 : 0);
+    chkPrefix->setChecked(pre->Enabled());
+    chkSuffix->setChecked(suf->Enabled());
+    btnPrefix->setEnabled(pre->Enabled());
+    btnSuffix->setEnabled(suf->Enabled());
+    actFrontSettings->setEnabled(pre->Enabled());
+    actBackSettings->setEnabled(suf->Enabled());
+    lstPrefix->viewport()->update();
+    lstSuffix->viewport()->update();
+}
+
+void TfrmXLSImp::AddOutputStream()
+{
+    const bool hadTabs = tabLines->count() > 0;
+    TOutputStream* s = NewStream(TGraphicUtils::getLineColour(int(fOutputStreams.size())),
+                                 QStringLiteral("Row %1").arg(fOutputStreams.size() + 1));
+    s->SetLineNumber(int(fOutputStreams.size()));
+    if (!hadTabs && fOutputStreams.size() == 2)
+        fOutputStreams.front()->SetColor(TGraphicUtils::getLineColour(0));
+    fSelectedOutputStream = s;
+    RebuildLineTabs();
+    ActivateStream(int(fOutputStreams.size()) - 1);
+}
+
+void TfrmXLSImp::RemoveOutputStream()
+{
+    // A single line has no tab: it is the one meant.
+    const int i = tabLines->count() == 0 ? LineIndex(fSelectedOutputStream) : tabLines->currentIndex();
+    if (i < 0 || i >= int(fOutputStreams.size()))
+        return;
+    if (fOutputStreams.size() == 1) {
+        ShowInfoOK(QStringLiteral("Cannot delete this output stream.  You must have at least one output stream. "));
+        return;
+    }
+    TOutputStream* s = fOutputStreams[size_t(i)].get();
+    if (s->Output()->Count() > 0
+        && !ConfirmYesNo(QStringLiteral("%1 contains %2 label items? Are you sure you want to delete? ")
+                             .arg(s->StreamName())
+                             .arg(s->Output()->Count()),
+                         QString(), QString(), false))
+        return;
+    DropGridCells(TClearCellTypes{ctSelected, ctQuantity});
+    s->ClearEventHandlers();
+    fSelectedOutputCellList = nullptr;
+    fOutputStreams.erase(fOutputStreams.begin() + i);
+    const int next = std::max(i - 1, 0);
+    fSelectedOutputStream = fOutputStreams[size_t(next)].get();
+    RebuildLineTabs();
+    ActivateStream(next);
+}
+
+void TfrmXLSImp::RenameOutputStream()
+{
+    const int i = tabLines->currentIndex();
+    if (i < 0 || i >= int(fOutputStreams.size()))
+        return;
+    TOutputStream* s = fOutputStreams[size_t(i)].get();
+    QInputDialog dlg(this);
+    dlg.setWindowTitle(ApplicationTitle());
+    dlg.setLabelText(QStringLiteral("Enter a name for this output stream"));
+    dlg.setTextValue(s->StreamName());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    s->SetStreamName(dlg.textValue());
+    tabLines->setTabText(i, dlg.textValue());
+}
+
+void TfrmXLSImp::CopyMoveLines()
+{
+    if (fOutputStreams.size() < 2)
+        return;
+    std::vector<TStringObjectList*> lines;
+    for (auto& s : fOutputStreams)
+        lines.push_back(s->Output());
+    SelectOutputDialog(this, lines, std::max(tabLines->currentIndex(), LineIndex(fSelectedOutputStream)),
+                       [this](QObject*, int from, const std::vector<int>& to, TStreamOperation op) {
+                           return MoveCopyStreams(from, to, op);
+                       });
+}
+
+bool TfrmXLSImp::MoveCopyStreams(int aFromIndex, const std::vector<int>& aToIndexes, TStreamOperation aOperation)
+{
+    const int n = int(fOutputStreams.size());
+    if (aFromIndex < 0 || aFromIndex >= n || (aOperation != soCopy && aOperation != soMove))
+        return false;
+    TOutputStream* src = fOutputStreams[size_t(aFromIndex)].get();
+    bool handled = false;
+    for (int to : aToIndexes) {
+        if (to < 0 || to >= n || to == aFromIndex)
+            continue;
+        TOutputStream* dst = fOutputStreams[size_t(to)].get();
+        grdWorksheet->BeginUpdate();
+        DropGridCells(TClearCellTypes{ctSelected, ctQuantity});
+        fSelectedOutputCellList = nullptr;
+        for (auto& s : fOutputStreams)
+            s->BeginUpdateAll();
+        TClearMiscOptions affected;
+        src->CopyTo(dst, affected);
+        if (aOperation == soMove) {
+            src->ClearCells(TClearCellTypes{ctSelected, ctQuantity}, affected);
+            if (affected.contains(cmPrefixes)) {
+                src->Decorators()->Prefixes()->Clear();
+                src->Decorators()->Prefixes()->SetEnabled(false);
+            }
+            if (affected.contains(cmSuffixes)) {
+                src->Decorators()->Suffixes()->Clear();
+                src->Decorators()->Suffixes()->SetEnabled(false);
+            }
+        }
+        if (!handled) {
+            fSelectedOutputStream = dst;
+            if (to < tabLines->count()) {
+                const QSignalBlocker b(tabLines);
+                tabLines->setCurrentIndex(to);
+            }
+        }
+        for (auto& s : fOutputStreams)
+            s->EndUpdateAll(true);
+        grdWorksheet->EndUpdate();
+        handled = true;
+    }
+    if (handled) {
+        // Every line's entries are current for the dialog's counts.
+        for (auto& s : fOutputStreams)
+            if (s.get() != fSelectedOutputStream)
+                s->Update();
+        ActivateStream(LineIndex(fSelectedOutputStream));
+    }
+    return handled;
+}
+
+void TfrmXLSImp::ClickOutputEntry(int aIndex)
+{
+    if (!fSelectedOutputStream)
+        return;
+    TOutputCellList* cells = EntryCells(fSelectedOutputStream->Output(), aIndex);
+    if (!cells) {
+        fSelectedOutputCellList = nullptr;
+        grdWorksheet->Invalidate();
+        return;
+    }
+    fSelectedOutputCellList = cells;
+    auto* cell = cells->Items.empty() ? nullptr : dynamic_cast<TWorksheetCell*>(cells->Items.front());
+    if (!cell) {
+        grdWorksheet->Invalidate();
+        return;
+    }
+    TBaseWorksheet* ws = CurrentWorksheet();
+    if (!ws || ws->TabIndex() != cell->TabIndex()) {
+        for (int t = 0; t < tabSheets->count(); ++t)
+            if (TBaseWorksheet* w = static_cast<TSheetTabBar*>(tabSheets)->Worksheet(t); w && w->TabIndex() == cell->TabIndex()) {
+                tabSheets->setCurrentIndex(t);
+                break;
+            }
+    }
+    grdWorksheet->SetCurrentCell(cell->Col(), cell->Row());
+    grdWorksheet->Invalidate();
+}
+
+void TfrmXLSImp::DoubleClickOutputEntry(int aIndex)
+{
+    if (!fSelectedOutputStream)
+        return;
+    const TOutputStrings* out = fSelectedOutputStream->Output();
+    if (aIndex < 0 || aIndex >= out->Count())
+        return;
+    const auto* items = dynamic_cast<const TOutputItemTransformList*>(out->Objects(aIndex));
+    TNthOutput* n = items && !items->Items.empty() ? dynamic_cast<TNthOutput*>(items->Items.front()) : nullptr;
+    if (!n)
+        if (auto* cells = EntryCells(out, aIndex); cells && !cells->Items.empty())
+            n = dynamic_cast<TNthOutput*>(cells->Items.front());
+    if (n && EditEveryNth(this, n, LineColor()))
+        RebuildOutput();
+}
+
+void TfrmXLSImp::DropGridCells(TClearCellTypes aCellTypes)
+{
+    grdWorksheet->BeginUpdate();
+    for (int r = 0; r < grdWorksheet->RowCount(); ++r)
+        for (int c = 0; c < grdWorksheet->ColCount(); ++c) {
+            TObjectBase* o = GridObject(c, r);
+            if (!o)
+                continue;
+            if ((aCellTypes.contains(ctSelected) && dynamic_cast<TSelectedCell*>(o))
+                || (aCellTypes.contains(ctQuantity) && dynamic_cast<TQuantityCell*>(o))
+                || (aCellTypes.contains(ctEdited) && dynamic_cast<TEditCell*>(o)))
+                grdWorksheet->SetObject(c, r, nullptr);
+        }
+    grdWorksheet->EndUpdate();
+}
+
+void TfrmXLSImp::ClearAllStreams(TClearCellTypes aCellTypes, TClearMiscOptions aMiscOptions)
+{
+    DropGridCells(aCellTypes);
+    fSelectedOutputCellList = nullptr;
+    for (auto& s : fOutputStreams) {
+        s->BeginUpdateAll();
+        s->ClearCells(aCellTypes, aMiscOptions);
+        s->ClearStreamOptions(aMiscOptions);
+        if (aMiscOptions.contains(cmPrefixes))
+            s->Decorators()->Prefixes()->Clear();
+        if (aMiscOptions.contains(cmSuffixes))
+            s->Decorators()->Suffixes()->Clear();
+        s->EndUpdateAll(true);
+    }
+    UpdateControls();
+    grdWorksheet->Invalidate();
+    tabSheets->update();
+}
+
+// ---- output commands -----------------------------------------------------------------
+
+void TfrmXLSImp::Transform()
+{
+    TOutputStream* s = fSelectedOutputStream;
+    if (!s)
+        return;
+    if (s->Output()->Count() == 0) {
+        ShowInfo(QStringLiteral("There are no selected cells.\r\n\r\nPlease select some data to use transformations"),
+                 kImporter, ApplicationTitle());
+        return;
+    }
+    TCellList* list = s->Selected();
+    TOutputTransformList* transforms = list->Transforms();
+    const bool intervalsOn = list->Intervals()->Enabled();
+    bool transformsOn = transforms->Enabled();
+    const QString saved = transforms->asJsonString();
+    list->Intervals()->SetEnabled(false);
+    transforms->SetEnabled(false);
+    TOutputStrings preview;
+    preview.UpdateFrom(list, s->Quantity(), nullptr);
+    bool ok = false;
+    {
+        TfrmXLSTransform dlg(this, transforms, &preview, list->MergeSeparator(), LineIndex(s));
+        dlg.SetTransformsEnabled(transformsOn);
+        dlg.SetAutoInterleaveCrossFerruled(fRollCount > 1);
+        ok = dlg.ShowModal() == plat::mrOk;
+        if (ok)
+            transformsOn = dlg.TransformsEnabled();
+    }
+    if (ok) {
+        actShuffle->setToolTip(TransformHint(transforms->Count()));
+    } else {
+        transforms->Clear();
+        transforms->fromJsonString(saved);
+        transforms->SetModified(false);
+    }
+    list->Intervals()->SetEnabled(intervalsOn);
+    transforms->SetEnabled(transformsOn);
+    RebuildOutput();
+}
+
+void TfrmXLSImp::InsertText()
+{
+    TOutputStream* s = fSelectedOutputStream;
+    if (!s)
+        return;
+    TfrmXLSIntervalText dlg(this, [this] { RebuildOutput(); });
+    dlg.SetHeaderColor(LineColor());
+    dlg.SetTransformList(s->Selected()->Intervals());
+    if (dlg.ShowModal() == plat::mrOk)
+        actIntervalText->setToolTip(IntervalTextHint(s->Selected()->Intervals()->Count()));
+    RebuildOutput();
+}
+
+void TfrmXLSImp::ClearSelections(bool aAll)
+{
+    TOutputStream* cur = fSelectedOutputStream;
+    if (!cur)
+        return;
+    TfrmXLSClearOptions dlg(this, fOptions);
+    dlg.SetHeaderColor(plat::RGB(255, 255, 255));
+    dlg.SetStreamIdent(fStreamIdent);
+    std::vector<TfrmXLSClearOptions::TStreamName> lines;
+    for (auto& s : fOutputStreams)
+        lines.emplace_back(s->StreamName(), s.get());
+    dlg.SetStreamNames(lines, aAll ? -1 : LineIndex(cur));
+    std::vector<TfrmXLSClearOptions::TWorksheetName> sheets;
+    int current = -1;
+    for (int t = 0; t < tabSheets->count(); ++t) {
+        TBaseWorksheet* ws = static_cast<TSheetTabBar*>(tabSheets)->Worksheet(t);
+        if (!ws)
+            continue;
+        if (ws == CurrentWorksheet())
+            current = int(sheets.size());
+        sheets.emplace_back(QStringLiteral("%1 (%2)").arg(ws->GetSheetDisplayName(), ws->GetFilenameNoPath()), ws);
+    }
+    dlg.SetWorksheetNames(sheets, aAll ? -1 : current);
+    dlg.SetCellTypes(fCellTypes);
+    dlg.SetMiscOptions(fMiscOptions);
+    if (dlg.ShowModal() != plat::mrOk)
+        return;
+    fCellTypes = dlg.CellTypes();
+    fMiscOptions = dlg.MiscOptions();
+    grdWorksheet->BeginUpdate();
+    DropGridCells(fCellTypes);
+    fSelectedOutputCellList = nullptr;
+    for (auto& s : fOutputStreams)
+        s->BeginUpdateAll();
+    for (int w = 0; w < int(sheets.size()); ++w) {
+        if (!dlg.IsWorksheetSelected(w))
+            continue;
+        TBaseWorksheet* ws = dlg.Worksheet(w);
+        if (fCellTypes.contains(ctEdited))
+            ws->UndoEdits({});
+        for (int l = 0; l < int(lines.size()); ++l)
+            if (dlg.IsStreamSelected(l))
+                dlg.Stream(l)->ClearCellsForTab(ws->TabIndex(), fCellTypes);
+    }
+    for (int l = 0; l < int(lines.size()); ++l)
+        if (dlg.IsStreamSelected(l)) {
+            TOutputStream* s = dlg.Stream(l);
+            s->ClearStreamOptions(fMiscOptions);
+            if (fMiscOptions.contains(cmPrefixes))
+                s->Decorators()->Prefixes()->Clear();
+            if (fMiscOptions.contains(cmSuffixes))
+                s->Decorators()->Suffixes()->Clear();
+        }
+    ShowSheet();
+    for (auto& s : fOutputStreams)
+        s->EndUpdateAll(true);
+    grdWorksheet->EndUpdate();
+    for (auto& s : fOutputStreams)
+        if (s.get() != fSelectedOutputStream)
+            s->Update();
+    UpdateControls();
+    RebuildOutput();
+    grdWorksheet->Invalidate();
+    tabSheets->update();
+    if (fSelectMode == csmUnselect)
+        SetSelectMode(csmSelect);
+}
+
+void TfrmXLSImp::CopyOutputToClipboard()
+{
+    if (!fSelectedOutputStream || fSelectedOutputStream->Output()->Count() == 0)
+        return;
+    QString text;
+    const TOutputStrings* out = fSelectedOutputStream->Output();
+    for (int i = 0; i < out->Count(); ++i)
+        text += out->Strings(i) + QStringLiteral("\r\n");
+    QApplication::clipboard()->setText(text);
+}
+
+void TfrmXLSImp::ToggleMerge()
+{
+    if (!fSelectedOutputStream)
+        return;
+    TCellList* list = fSelectedOutputStream->Selected();
+    list->SetMergeMode(list->MergeMode() == clmmNone ? clmmMergePerSheet : clmmNone);
+    actMerge->setChecked(list->MergeMode() != clmmNone);
+    UpdateControls();
+    RebuildOutput();
+}
+
+void TfrmXLSImp::ToggleInterleave()
+{
+    if (!fSelectedOutputStream)
+        return;
+    TCellList* list = fSelectedOutputStream->Selected();
+    const bool on = !list->Interleave();
+    if (list->Interleave() || list->InterleavedCount() > 0)
+        list->SetInterleave(on);
+    actInterleaveOutput->setChecked(list->Interleave());
+    grdWorksheet->Invalidate();
+    RebuildOutput();
+}
+
+void TfrmXLSImp::ToggleTransformedAndOriginal()
+{
+    if (!fSelectedOutputStream)
+        return;
+    TOutputTransformList* t = fSelectedOutputStream->Selected()->Transforms();
+    const bool on = t->OutputMode() != tomOriginalAndTransformed;
+    t->SetOutputMode(on ? tomOriginalAndTransformed : tomTransformed);
+    actTransformedAndOriginal->setChecked(on);
+    RebuildOutput();
+}
+
+void TfrmXLSImp::SetDecoratorsEnabled(bool aSuffix, bool aEnabled)
+{
+    TCellDecoratorList* l = DecoratorList(aSuffix);
+    if (!l)
+        return;
+    l->SetEnabled(aEnabled);
+    RefreshDecoratorLists();
+    RebuildOutput();
+}
+
+void TfrmXLSImp::ManageDecorators(bool aSuffix)
+{
+    TCellDecoratorList* l = DecoratorList(aSuffix);
+    if (!l || !l->Enabled())
+        return;
+    {
+        TfrmXLSManageFrontBack dlg(this, l);
+        dlg.SetHeaderColor(LineColor());
+        dlg.ShowModal();
+    }
+    RefreshDecoratorLists();
+    RebuildOutput();
+}
+
+void TfrmXLSImp::SwapDecorators()
+{
+    if (!fSelectedOutputStream)
+        return;
+    fPrefixModel->SetCount(0);
+    fSuffixModel->SetCount(0);
+    TCellDecoratorSet* d = fSelectedOutputStream->Decorators();
+    if (d->CanSwitch())
+        d->Switch();
+    RefreshDecoratorLists();
+    RebuildOutput();
+}
+
+bool TfrmXLSImp::EditDecorator(TBaseCellDecorator* aDecorator)
+{
+    if (auto* sep = dynamic_cast<TCellSeparators*>(aDecorator)) {
+        TfrmXLSSeparators dlg(this, sep, sep->DecoratorType());
+        dlg.SetHeaderColor(LineColor());
+        if (dlg.ShowModal() != plat::mrOk)
+            return false;
+        dlg.Separators()->AssignTo(sep);
+        return true;
+    }
+    if (auto* seq = dynamic_cast<TCellSequence*>(aDecorator))
+        return EditSequenceDecorator(this, seq->SeqData(), LineColor());
+    throw plat::Exception(QStringLiteral("Unknown item type"));
+}
+
+void TfrmXLSImp::AddDecorator(bool aSuffix, bool aSequence)
+{
+    TCellDecoratorList* l = DecoratorList(aSuffix);
+    if (!l)
+        return;
+    std::unique_ptr<TBaseCellDecorator> d;
+    if (aSequence)
+        d = std::make_unique<TCellSequence>();
+    else
+        d = std::make_unique<TCellSeparators>();
+    d->SetDecoratorType(aSuffix ? ltSuffix : ltPrefix);
+    if (!EditDecorator(d.get()))
+        return;
+    l->Add(d.release());
+    RefreshDecoratorLists();
+    RebuildOutput();
+}
+
+void TfrmXLSImp::DeleteDecorator(bool aSuffix, int aIndex)
+{
+    TCellDecoratorList* l = DecoratorList(aSuffix);
+    if (!l || aIndex < 0 || aIndex >= l->Count())
+        return;
+    (aSuffix ? fSuffixModel : fPrefixModel)->SetCount(l->Count() - 1);
+    l->Remove(l->items(aIndex));
+    RefreshDecoratorLists();
+    RebuildOutput();
+}
+
+void TfrmXLSImp::MoveDecorator(bool aSuffix, int aIndex, int aDelta)
+{
+    TCellDecoratorList* l = DecoratorList(aSuffix);
+    if (!l || aIndex < 0 || aIndex + aDelta < 0 || aIndex + aDelta >= l->Count())
+        return;
+    l->Move(aIndex, aIndex + aDelta);
+    QListView* v = aSuffix ? lstSuffix : lstPrefix;
+    v->setCurrentIndex(v->model()->index(aIndex + aDelta, 0));
+    v->viewport()->update();
+    RebuildOutput();
+}
+
+void TfrmXLSImp::ToggleDecorator(bool aSuffix, int aIndex)
+{
+    TCellDecoratorList* l = DecoratorList(aSuffix);
+    if (!l || aIndex < 0 || aIndex >= l->Count())
+        return;
+    TBaseCellDecorator* d = l->items(aIndex);
+    d->SetEnabled(!d->Enabled());
+    (aSuffix ? lstSuffix : lstPrefix)->viewport()->update();
+    RebuildOutput();
 }

@@ -7,14 +7,22 @@
 #include "import/classWorksheetMacro.h"
 #include "import/interfaces_Kestrin.h"
 
+#include "foundation/QzEventTypes.h"
+
 #include "platform/ui/Ui.h"
 
 #include <QPoint>
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
+class QListView;
 class QListWidget;
+class QMenu;
+class TBaseCellDecorator;
+class TOutputCellList;
+class TVirtualListModel;
 class QTabBar;
 class QTimer;
 class QToolBar;
@@ -39,6 +47,11 @@ struct TXLSImportHooks {
         SaveFileName;
 };
 TXLSImportHooks& XLSImportHooks();
+
+// The badge at the right end of an output entry: the repeat count of its
+// first repeats cell (the line's default quantity without one) with
+// ooShowQuantity, else the entry number.
+QString OutputBadgeText(const TOutputStream& aStream, int aIndex);
 
 class TfrmXLSImp : public plat::Form, public IXlsImport {
 public:
@@ -93,6 +106,41 @@ public:
     void ShowNotification(const QString& aText);
     void ActivateStream(int aIndex);
     int SelectionCount() const;
+
+    // Output lines.
+    void AddOutputStream();
+    void RemoveOutputStream();
+    void RenameOutputStream();
+    void CopyMoveLines();
+    // The copy/move of the select-output dialog; true when a line was handled.
+    bool MoveCopyStreams(int aFromIndex, const std::vector<int>& aToIndexes, TStreamOperation aOperation);
+    void RebuildOutput();
+    void UpdateControls();
+    void ClickOutputEntry(int aIndex);
+    void DoubleClickOutputEntry(int aIndex);
+    int OutputListCount() const;
+    QString OutputListText(int aIndex) const;
+    bool Rebuilding() const { return fRebuilding; }
+    QString StatusText() const { return fStatusText; }
+    const TOutputCellList* SelectedOutputCellList() const { return fSelectedOutputCellList; }
+    // Output commands.
+    void Transform();
+    void InsertText();
+    void ClearSelections(bool aAll);
+    void ClearAllStreams(TClearCellTypes aCellTypes, TClearMiscOptions aMiscOptions);
+    void CopyOutputToClipboard();
+    void ToggleMerge();
+    void ToggleInterleave();
+    void ToggleTransformedAndOriginal();
+    void SetDecoratorsEnabled(bool aSuffix, bool aEnabled);
+    void ManageDecorators(bool aSuffix);
+    void SwapDecorators();
+    // Edits a separator or sequence decorator; true on OK.
+    bool EditDecorator(TBaseCellDecorator* aDecorator);
+    void AddDecorator(bool aSuffix, bool aSequence);
+    void DeleteDecorator(bool aSuffix, int aIndex);
+    void MoveDecorator(bool aSuffix, int aIndex, int aDelta);
+    void ToggleDecorator(bool aSuffix, int aIndex);
     // 0: go on, 1: the user declined to save, 2: stop.
     int AskSaveSelections();
 
@@ -138,7 +186,41 @@ public:
     plat::Button* btnImport;
     QTabBar* tabLines;
     QLabel* lblOutputHeader;
-    QListWidget* lstOutput;
+    QToolBar* tbrOutput;
+    QAction* actClearSelections;
+    QAction* actShuffle;
+    QAction* actIntervalText;
+    QAction* actCopyMove;
+    QAction* actMerge;
+    QAction* actClearSelectionsAll;
+    QAction* actInterleaveOutput;
+    QAction* actTransformedAndOriginal;
+    QAction* actFrontSettings;
+    QAction* actBackSettings;
+    QAction* actSwitchFrontBack;
+    QAction* actOutputEditCopy;
+    QAction* actRefresh;
+    QAction* actRenameOutput;
+    QAction* actAddOutput;
+    QAction* actRemoveOutput;
+    QMenu* mnuLines;
+    QMenu* mnuOutput;
+    QMenu* mnuDecorators;
+    QCheckBox* chkPrefix;
+    QCheckBox* chkSuffix;
+    plat::Button* btnPrefix;
+    plat::Button* btnSuffix;
+    plat::Button* btnSwap;
+    QLabel* lblMergeWarning = nullptr;
+    QListView* lstPrefix = nullptr;
+    QListView* lstOutput = nullptr;
+    QListView* lstSuffix = nullptr;
+    QLabel* lblLabels;
+    QLabel* imgOutputWarning;
+    QWidget* pnlOutputArea;
+    QWidget* pnlOutputInfo; // a TInfoBox
+    QWidget* pnlGridInfo;   // a TInfoBox
+    QString OutputInfoText() const { return fOutputInfoText; }
     QTimer* MsgTimer;
     QTimer* SelectModeTimer;
     QTimer* tmrNotification;
@@ -159,13 +241,16 @@ private:
     };
 
     void BuildControls();
+    void BuildOutputPanel(QWidget* aPanel);
+    void SetOutputWidth();
+    void RefreshDecoratorLists();
+    void DropGridCells(TClearCellTypes aCellTypes);
+    TCellDecoratorList* DecoratorList(bool aSuffix) const;
     bool AskClose();
     TOutputStream* NewStream(TColor aColor, const QString& aName);
     void InstallStreamHandlers(TOutputStream* s);
     void StreamChanged(TOutputStream* s);
     void RebuildLineTabs();
-    void UpdateControls();
-    void RefreshOutputList();
     void UpdateCaption();
     int LineIndex(const TOutputStream* s) const;
     TColor LineColor() const;
@@ -174,7 +259,6 @@ private:
     void LoadMacro(const QString& aFileName);
     void LoadLegacyMacro(const QString& aFileName);
     void AddSheetTab(TBaseWorksheet* ws);
-    void ClearAllStreams();
     void CloseAll();
     void AfterCreateWorksheet(TObjectBase* aSheet);
     void LoadCell(TObjectBase* aCell);
@@ -244,6 +328,18 @@ private:
     std::unique_ptr<TCellRange> fRange;
 
     int fToolbarContentWidth = 600;
+    TVirtualListModel* fOutputModel = nullptr;
+    TVirtualListModel* fPrefixModel = nullptr;
+    TVirtualListModel* fSuffixModel = nullptr;
+    TOutputCellList* fSelectedOutputCellList = nullptr;
+    TBaseCellDecorator* fDecoratorToToggle = nullptr;
+    QListView* fDecoratorListBox = nullptr;
+    QString fStatusText;
+    QString fOutputInfoText;
+    int fMaxControlWidth = 0;
+    int fOutputWidthHighWatermark = 0;
+    int fCurOutputTopIndex = -1;
+    bool fRebuilding = false;
     TClearCellTypes fCellTypes{ctSelected, ctQuantity};
     TClearMiscOptions fMiscOptions{cmIntervals, cmTransformations, cmPrefixes, cmSuffixes};
 };

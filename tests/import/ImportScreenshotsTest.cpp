@@ -18,23 +18,6 @@
 
 using namespace xlstest;
 
-namespace {
-
-QString shotPath(const QString& name)
-{
-    return QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(name);
-}
-
-void saveShot(QWidget& w, const QString& name)
-{
-    QApplication::processEvents();
-    const QImage img = w.grab().toImage();
-    EXPECT_FALSE(img.isNull());
-    EXPECT_TRUE(img.save(shotPath(name))) << name.toStdString();
-}
-
-} // namespace
-
 TEST(XLSImportScreenshots, WindowWithMarkedCellsAndTheDialogs)
 {
     const QString book = wbtest::tempPath(QStringLiteral("shots.xlsx"));

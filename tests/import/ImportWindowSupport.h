@@ -6,10 +6,13 @@
 #include "tests/support/ModalSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace xlstest {
@@ -87,6 +90,20 @@ inline void click(TXLSImportGrid& g, int col, int row, Qt::MouseButton button = 
                   Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     drag(g, {QPoint(col, row)}, button, mods);
+}
+
+inline QString shotPath(const QString& name)
+{
+    return QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(name);
+}
+
+// Writes a picture of the widget under build/bin for looking at.
+inline void saveShot(QWidget& w, const QString& name)
+{
+    QApplication::processEvents();
+    const QImage img = w.grab().toImage();
+    EXPECT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(shotPath(name))) << name.toStdString();
 }
 
 } // namespace xlstest

@@ -172,8 +172,8 @@ TEST_F(XLSImportWindow, MarksLinesAndImportsWhatTheEngineMerges)
         rising[size_t(i)] = i + 1;
     EXPECT_EQ(sequencesOf(*w, rowWise), rising);
     EXPECT_EQ(w->SelectedStream()->Selected()->SortOrder(), clsoSequence);
-    EXPECT_EQ(w->lstOutput->count(), 12);
-    EXPECT_EQ(w->lstOutput->item(0)->text(), "C5");
+    EXPECT_EQ(w->OutputListCount(), 12);
+    EXPECT_EQ(w->OutputListText(0), "C5");
 
     // Line 2: the same drag first moving up: column after column.
     w->tabLines->setCurrentIndex(1);
@@ -547,7 +547,7 @@ TEST_F(XLSImportMacros, SaveReopenAndLineCounts)
         EXPECT_EQ(texts(w->Output(1)), line2) << c.file;
         int inactive = 0;
         for (int i = 0; i < w->tabLines->count(); ++i)
-            inactive += !w->tabLines->isTabEnabled(i);
+            inactive += !w->Streams()[size_t(i)]->Visible();
         EXPECT_EQ(inactive, c.inactive) << c.file;
         for (int i = 3; i < c.outputs && c.inactive == 0; ++i)
             EXPECT_TRUE(texts(w->Output(i)).isEmpty());
