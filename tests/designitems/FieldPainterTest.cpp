@@ -53,18 +53,19 @@ protected:
         InitPrnRec(PrnRec());
         PrnRec().Canvas = nullptr;
     }
-    // The label through its fields at dpi (PrinterMode off: the screen's view
-    // at zoom percent).
+    // The definition through its fields at dpi, on white (PrinterMode off:
+    // the screen's view at zoom).
     QImage printLabel(int dpi, double zoom = 1.0, bool printerMode = false)
     {
-        QImage img(int(40 * dpi * zoom / 25.4 + 0.5), int(20 * dpi * zoom / 25.4 + 0.5), QImage::Format_RGB32);
+        const double k = zoom * dpi / 25400.0;
+        QImage img(int(def->muWidth * k + 0.5), int(def->muHeight * k + 0.5), QImage::Format_RGB32);
         img.fill(Qt::white);
         plat::Canvas cv(&img);
         cv.font.PixelsPerInch = dpi;
         TPrnRec& pr = PrnRec();
         InitPrnRec(pr);
         pr.Canvas = &cv;
-        pr.ScaleX = pr.ScaleY = zoom * dpi / 25400.0;
+        pr.ScaleX = pr.ScaleY = k;
         pr.DPI = dpi;
         pr.PrinterMode = printerMode;
         pr.ShowText = true;
@@ -337,23 +338,7 @@ TEST_F(FieldPainterTest, EveryFieldKindOnAPage)
     static_cast<TQzTextField*>(code)->SetFixedText(QStringLiteral("QV"));
 
     const int dpi = 203;
-    const QImage img = [&] {
-        QImage out(int(96 * dpi / 25.4), int(56 * dpi / 25.4), QImage::Format_RGB32);
-        out.fill(Qt::white);
-        plat::Canvas cv(&out);
-        cv.font.PixelsPerInch = dpi;
-        TPrnRec& pr = PrnRec();
-        InitPrnRec(pr);
-        pr.Canvas = &cv;
-        pr.ScaleX = pr.ScaleY = dpi / 25400.0;
-        pr.DPI = dpi;
-        pr.PrinterMode = true;
-        pr.ListView = false;
-        def->Print();
-        cv.End();
-        pr.Canvas = nullptr;
-        return out;
-    }();
+    const QImage img = printLabel(dpi, 1.0, true);
     img.save(QStringLiteral(QV_BIN_DIR "/designitems-every-field-kind.png"));
     // Every field drew inside its own cell.
     for (int k = 0; k < i; ++k) {
