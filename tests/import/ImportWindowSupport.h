@@ -3,6 +3,7 @@
 // next, answering message dialogs, and mouse events on grid cells.
 #include "foundation/Confirm.h"
 #include "import/XLSImportGrid.h"
+#include "import/classCellTransforms.h"
 #include "tests/support/ModalSupport.h"
 
 #include <QApplication>
@@ -58,6 +59,11 @@ public:
 private:
     int m_default;
 };
+
+inline QStringList texts(const TStringObjectList* l)
+{
+    return l ? l->ToStringList() : QStringList();
+}
 
 inline QPoint cellCentre(TXLSImportGrid& g, int col, int row)
 {
