@@ -191,7 +191,7 @@ void Form::SetModalResult(int r)
     m_modalResult = r;
     if (r == mrNone)
         return;
-    if (!CloseQuery()) {
+    if (!m_closeQueried && !CloseQuery()) {
         m_modalResult = mrNone;
         return;
     }
@@ -208,11 +208,11 @@ void Form::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    // QDialog::closeEvent would reject(), which asks CloseQuery a second
-    // time; the query has answered, so end with the result it left.
-    if (isVisible())
-        done(m_modalResult);
-    e->accept();
+    // QDialog::closeEvent goes through reject() (the cancel button, if
+    // any), which must not ask CloseQuery a second time.
+    m_closeQueried = true;
+    QDialog::closeEvent(e);
+    m_closeQueried = false;
 }
 
 void Form::reject()

@@ -109,6 +109,8 @@ protected:
 
 private:
     int m_modalResult = mrNone;
+    // Set while the close box's reject() runs: CloseQuery has answered.
+    bool m_closeQueried = false;
 };
 
 } // namespace plat
