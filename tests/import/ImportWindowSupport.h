@@ -3,6 +3,7 @@
 // next, answering message dialogs, and mouse events on grid cells.
 #include "foundation/Confirm.h"
 #include "import/XLSImportGrid.h"
+#include "import/classCellTransforms.h"
 #include "tests/support/ModalSupport.h"
 
 #include <QApplication>
@@ -18,6 +19,12 @@
 namespace xlstest {
 
 using qvtest::WhenModal;
+
+// The texts of an output list; none without the list.
+inline QStringList texts(const TStringObjectList* l)
+{
+    return l ? l->ToStringList() : QStringList();
+}
 
 // The prompt a message dialog shows for a text (long texts are broken into lines).
 inline QString shown(const QString& prompt)

@@ -59,11 +59,6 @@ private:
     TfrmXLSSortOrder* m_last = nullptr;
 };
 
-QStringList texts(const TStringObjectList* l)
-{
-    return l ? l->ToStringList() : QStringList();
-}
-
 // What the engine's merge gives for cells taken from the sheet "First"
 // (text "<letter><row>", column B the row number, E8 "old").
 QString firstSheetText(int col, int row)

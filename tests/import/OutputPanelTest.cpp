@@ -52,11 +52,6 @@ void useSequenceStandIn(const QString& first, const QString& last)
     };
 }
 
-QStringList texts(const TStringObjectList* l)
-{
-    return l ? l->ToStringList() : QStringList();
-}
-
 } // namespace
 
 class XLSOutputPanel : public ::testing::Test {
