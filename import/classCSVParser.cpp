@@ -181,7 +181,15 @@ void TrfcCSVReader::readRecord()
         m_state = psChkBegOfRecord;
         parserError(QStringLiteral("Wrong format of field value."));
     };
+    // Characters that every state inside a field just appends.
+    const auto plain = [sep = char16_t(m_separator), quote = char16_t(m_quote), ascii = m_asciiOnly](char16_t c) {
+        return c >= 32 && c != sep && c != quote && (!ascii || c <= 126);
+    };
     while (!m_stop) {
+        if (m_reader && (m_state == psNotQuoted || m_state == psQuoted)) {
+            const std::u16string_view run = m_reader->ReadWhile(plain);
+            m_buffer.append(run);
+        }
         const CharClass cc = readChar();
         switch (m_state) {
         case psChkBegOfRecord:

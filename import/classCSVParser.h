@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class EBaseCSVException : public plat::Exception {
@@ -41,6 +42,15 @@ public:
     virtual ~TCSVTextReader() = default;
     int Read() { return m_p < m_end || Fill() ? int(*m_p++) : -1; }
     int Peek() { return m_p < m_end || Fill() ? int(*m_p) : -1; }
+    // Consumes the characters `plain` accepts, up to the end of the current
+    // run, and returns them: the parser takes a field's text in one step.
+    template <class Plain>
+    std::u16string_view ReadWhile(Plain plain)
+    {
+        const char16_t* start = m_p;
+        while (m_p < m_end && plain(*m_p)) ++m_p;
+        return {start, size_t(m_p - start)};
+    }
 
 protected:
     // Sets the next run into m_p .. m_end; false at the end of the input.

@@ -4,6 +4,7 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <charconv>
 
 TRecordField& TRecordTable::AddField(const QString& aComponentName, const QString& aFieldName,
                                      const QString& aDisplayLabel, TRecordFieldKind aKind, int aSize)
@@ -43,11 +44,15 @@ void TRecordTable::EmptyRecords()
 
 TRecord& TRecordTable::Append(int aID, std::vector<QString> aValues)
 {
-    aValues.resize(m_fields.size());
-    if (!m_fields.empty() && m_fields[0]->FieldName == QLatin1String("ID")) aValues[0] = QString::number(aID);
+    std::vector<QStringView> views(aValues.begin(), aValues.end());
+    return AppendViews(aID, views.data(), views.size());
+}
+
+TRecord& TRecordTable::AppendViews(int aID, const QStringView* aValues, size_t aCount)
+{
     TRecord rec;
     rec.ID = aID;
-    rec.Assign(aValues);
+    rec.Assign(aValues, aCount, m_fields.size(), !m_fields.empty() && m_fields[0]->FieldName == QLatin1String("ID"));
     // Records come in identifier order almost always: then this is the end.
     auto it = m_records.empty() || m_records.back().ID <= aID
                   ? m_records.end()
@@ -149,15 +154,21 @@ QString TRecordTable::Value(int aField) const
     return HasCurrent() ? Current().Value(aField) : QString();
 }
 
-void TRecord::Assign(const std::vector<QString>& values)
+void TRecord::Assign(const QStringView* values, size_t count, size_t fields, bool idText)
 {
-    qsizetype n = 0;
-    for (const QString& v : values) n += v.size();
+    char id[16];
+    const size_t idLength = idText ? size_t(std::to_chars(id, id + sizeof id, ID).ptr - id) : 0;
+    auto value = [&](size_t k) { return k < count ? values[k] : QStringView(); };
+    qsizetype n = qsizetype(idLength);
+    for (size_t k = idText ? 1 : 0; k < fields; ++k) n += value(k).size();
     Data.clear();
     Data.reserve(n);
-    Ends.resize(values.size());
-    for (size_t k = 0; k < values.size(); ++k) {
-        Data += values[k];
+    Ends.resize(fields);
+    for (size_t k = 0; k < fields; ++k) {
+        if (k == 0 && idText)
+            Data.append(QLatin1StringView(id, qsizetype(idLength)));
+        else
+            Data.append(value(k));
         Ends[k] = int(Data.size());
     }
 }

@@ -4,6 +4,7 @@
 // filter is a predicate over a record, never an expression text, so a quote
 // in a search word is an ordinary character.
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,7 +38,8 @@ struct TRecord {
     QString Value(int k) const { return View(k).toString(); }
     // A value other than the identifier is not empty.
     bool HasAnyValue() const { return Count() > 1 && Ends.back() > Ends.front(); }
-    void Assign(const std::vector<QString>& values);
+    // Values past the given ones are empty; field 0 is aID's decimal text when idText is set.
+    void Assign(const QStringView* values, size_t count, size_t fields, bool idText);
 };
 
 class TRecordTable {
@@ -61,6 +63,9 @@ public:
     // makes it current. Records keep identifier order; an identifier that
     // exists already replaces nothing: the new record goes after it.
     TRecord& Append(int aID, std::vector<QString> aValues);
+    // The same from views (a reader's values, say): no copy of a value but
+    // the one into the record.
+    TRecord& AppendViews(int aID, const QStringView* aValues, size_t aCount);
     bool DeleteByID(int aID);
 
     // All records, in order, whatever the filter.

@@ -32,11 +32,63 @@ QString DecodeTextFile(const QByteArray& bytes)
         QStringDecoder d(QStringConverter::Utf16BE);
         return d(bytes.mid(2));
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
+    QString text;
+    if (DecodeUtf8(bytes, text))
         return text;
     return plat::FromAnsi(bytes);
+}
+
+bool DecodeUtf8(QByteArrayView bytes, QString& text)
+{
+    // Never more UTF-16 units than bytes. Advised for huge pages: first
+    // touches of fresh pages cost more than the decoding.
+    text = QString(bytes.size(), Qt::Uninitialized);
+    plat::AdviseHugePages(text.constData(), size_t(bytes.size()) * sizeof(QChar));
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // Eight ASCII bytes at a time.
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                for (int k = 0; k < 8; ++k)
+                    out[k] = p[k];
+                p += 8;
+                out += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++p;
+            continue;
+        }
+        // Lead byte: length and the smallest value it may encode (no overlong forms).
+        int n;
+        uint32_t cp, min;
+        if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07, min = 0x10000;
+        else return false;
+        if (end - p <= n) return false;
+        for (int k = 1; k <= n; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp >= 0x10000) {
+            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            *out++ = char16_t(cp);
+        }
+        p += n + 1;
+    }
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
+    return true;
 }
 
 namespace {

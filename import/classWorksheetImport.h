@@ -43,6 +43,9 @@ constexpr int64_t DefaultMaxWorksheetCells = 5000000;
 // Text of a CSV or text file: a byte-order mark names the encoding, else
 // valid UTF-8 is UTF-8, else Windows-1252.
 QString DecodeTextFile(const QByteArray& bytes);
+// Strict UTF-8 (no overlong forms, surrogates, values past U+10FFFF or
+// cut-off sequence) into text; false at the first fault.
+bool DecodeUtf8(QByteArrayView bytes, QString& text);
 
 // Creates the loaders' cells (the constructor sets the value, so an edit
 // cell does not count as modified).

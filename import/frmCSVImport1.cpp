@@ -12,6 +12,7 @@
 #include "foundation/Utils.h"
 #include "foundation/classGraphicUtils.h"
 #include "platform/gdi/Graphics.h"
+#include "platform/rtl/HugePages.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -32,12 +33,15 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -51,6 +55,32 @@ const QColor kHotTrack(0, 102, 204);
 QString kindWord(bool gs1) { return gs1 ? QStringLiteral("GS1") : QStringLiteral("CSV"); }
 
 QColor qc(TColor c) { return plat::ToQColor(c); }
+
+// Line tabs filled with their line's colour: the style draws the tab's
+// outline only, so the colour shows whatever the style.
+class TLineTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    std::function<QColor(int)> Fill; // invalid: the window colour
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab opt;
+            initStyleOption(&opt, i);
+            p.drawControl(QStyle::CE_TabBarTabShape, opt);
+            QColor fill = Fill ? Fill(i) : QColor();
+            if (!fill.isValid()) fill = palette().color(QPalette::Window);
+            const QRect inner = opt.rect.adjusted(2, 2, -2, i == currentIndex() ? 0 : -1);
+            p.fillRect(inner, fill);
+            const bool dark = TGraphicUtils::isColorDark(plat::RGB(fill.red(), fill.green(), fill.blue()));
+            p.setPen(dark ? Qt::white : Qt::black);
+            p.drawText(inner, Qt::AlignCenter, tabText(i));
+        }
+    }
+};
 
 // The entry number at the right end (text lines) or the top right (GS1) of an entry.
 void drawBadge(QPainter& p, const QRect& entry, int number, bool topRight)
@@ -232,7 +262,9 @@ void TfrmCSVImport::buildControls()
     head->addWidget(chkHasHeaders);
     root->addLayout(head);
 
-    tabSplits = new QTabBar(this);
+    auto* lineTabs = new TLineTabBar(this);
+    lineTabs->Fill = [this](int i) { return fUseBuildColours && tabSplits->count() > 1 ? lineColour(i) : QColor(); };
+    tabSplits = lineTabs;
     tabSplits->setExpanding(false);
     root->addWidget(tabSplits);
 
@@ -746,13 +778,19 @@ int TfrmCSVImport::readFile(const QString& aFileName, TfrmLoading* loading)
         throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(QFileInfo(aFileName).fileName(), f.errorString()));
     // Without a byte-order mark a file that is not UTF-8 is the Windows code
     // page: reading it as UTF-8 would turn every accent into U+FFFD.
-    reader.SetDataString(DecodeTextFile(f.readAll()));
     f.close();
+    // Read into huge-page memory: a large file's fresh pages cost more than its parsing.
+    plat::WholeFile whole;
+    QString why;
+    if (!whole.read(aFileName, &why))
+        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(QFileInfo(aFileName).fileName(), why));
+    reader.SetDataString(DecodeTextFile(whole.bytes()));
     reader.SetHeaderPresent(fHeadersPresent);
     // A fresh table: a file that fails half-way leaves no half table behind.
     TRecordTable fresh;
     int count = 0;
     int nextID = fNextID;
+    std::vector<QStringView> values;
     reader.Open();
     if (!reader.Eof()) {
         do {
@@ -765,9 +803,11 @@ int TfrmCSVImport::readFile(const QString& aFileName, TfrmLoading* loading)
                 }
                 createTableFields(fresh, reader.FieldCount(), false, names);
             }
-            std::vector<QString> values(size_t(reader.FieldCount()) + 1);
+            // Views of the reader's values: a shared copy would make the
+            // reader allocate anew for every value of the next record.
+            values.resize(size_t(reader.FieldCount()) + 1);
             for (int i = 0; i < reader.FieldCount(); ++i) values[size_t(i) + 1] = reader.Fields(i).Value;
-            fresh.Append(nextID++, std::move(values));
+            fresh.AppendViews(nextID++, values.data(), values.size());
             reader.Next();
             ++count;
             if (count % 500 == 0) progress(loading, QStringLiteral("Loaded %1 records").arg(count));
@@ -1078,13 +1118,7 @@ void TfrmCSVImport::updateLineControls()
     --fUpdatingControls;
     updateFontSummary();
     btnValidate->setVisible(fAllowGS1Mode && gs1);
-    if (tabSplits->count() > 1) {
-        tabSplits->setTabTextColor(tabSplits->currentIndex(), Qt::black);
-        for (int i = 0; i < tabSplits->count(); ++i) {
-            const QColor c = fUseBuildColours ? lineColour(i) : QColor();
-            tabSplits->setTabTextColor(i, c.isValid() ? c.darker(130) : palette().windowText().color());
-        }
-    }
+    tabSplits->update();
 }
 
 int TfrmCSVImport::outputItemHeight() const

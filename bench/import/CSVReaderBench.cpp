@@ -1,13 +1,14 @@
 // The CSV reader filling the import window's record table from a 50,000 x
 // 10 file, against python3's csv module reading the same file in the same
 // run. Target: within twice the csv module's time.
+#include "bench/import/PythonPeer.h"
 #include "import/classCSVParser.h"
 #include "import/classRecordTable.h"
 #include "import/classWorksheetImport.h"
+#include "platform/rtl/HugePages.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -47,37 +48,26 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
 print(time.perf_counter() - t, n)
 )";
 
-bool Python(const char* script, const QStringList& args, QString* out = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "python3 failed: %s\n", p.readAllStandardError().constData());
-        return false;
-    }
-    if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return true;
-}
-
 // What the import window does: read the file whole, decode, parse record by
 // record and append each to the table.
 void BM_ReadIntoRecordTable(benchmark::State& state)
 {
     for (auto _ : state) {
-        QFile f(File());
-        f.open(QIODevice::ReadOnly);
+        plat::WholeFile f;
+        QString why;
+        if (!f.read(File(), &why)) state.SkipWithError("the file was not read");
         TrfcCSVStringReader reader;
         reader.SetHeaderPresent(true);
-        reader.SetDataString(DecodeTextFile(f.readAll()));
+        reader.SetDataString(DecodeTextFile(f.bytes()));
         TRecordTable table;
         reader.Open();
         table.AddField("fldID", "ID", "Row ID", rfkInteger);
         for (int c = 0; c < reader.FieldCount(); ++c) table.AddField("f", reader.Fields(c).Name, "", rfkString);
         int id = 1;
+        std::vector<QStringView> values(size_t(reader.FieldCount()) + 1);
         while (!reader.Eof()) {
-            std::vector<QString> values(size_t(reader.FieldCount()) + 1);
             for (int c = 0; c < reader.FieldCount(); ++c) values[size_t(c) + 1] = reader.Fields(c).Value;
-            table.Append(id++, std::move(values));
+            table.AppendViews(id++, values.data(), values.size());
             reader.Next();
         }
         if (table.TotalCount() != Rows) state.SkipWithError("not every record was read");
@@ -91,7 +81,7 @@ void BM_PeerPythonCsv(benchmark::State& state)
 {
     for (auto _ : state) {
         QString out;
-        if (!Python(Peer, {File()}, &out)) {
+        if (!RunPython(Peer, {File()}, &out)) {
             state.SkipWithError("the peer did not run");
             return;
         }
@@ -118,7 +108,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (!Python(Writer, {QString::number(Rows), QString::number(Cols), File()})) return 1;
+    if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), File()})) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.times["BM_ReadIntoRecordTable/iterations:5"];

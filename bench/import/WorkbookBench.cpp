@@ -4,11 +4,11 @@
 // XLSX load at least 5 times faster than openpyxl, the CSV load within 3
 // times the csv module. The sort of the loaded cells into the list's order
 // is timed apart as well, and the ratios without it printed after them.
+#include "bench/import/PythonPeer.h"
 #include "import/classWorksheetImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -67,19 +67,6 @@ else:
 print(time.perf_counter() - t, n)
 )";
 
-bool Python(const char* script, const QStringList& args, QString* out = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "python3 failed: %s\n", p.readAllStandardError().constData());
-        return false;
-    }
-    if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return true;
-}
-
 void BM_LoadXlsx(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -129,7 +116,7 @@ void Peer(benchmark::State& state, const char* what, const char* file)
 {
     for (auto _ : state) {
         QString out;
-        if (!Python(Peers, {QLatin1String(what), Path(file)}, &out)) {
+        if (!RunPython(Peers, {QLatin1String(what), Path(file)}, &out)) {
             state.SkipWithError("the peer did not run");
             return;
         }
@@ -164,7 +151,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (!Python(Writer, {QString::number(Rows), QString::number(Cols), Dir().path()}))
+    if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), Dir().path()}))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -21,6 +21,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -594,5 +596,67 @@ TEST_F(CSVWindow, TwoLinesReportNavigationAndStaticText)
     EXPECT_EQ(texts(*w, 0), (QStringList{"A1", "A2"}));
     EXPECT_EQ(w->lblDebug->text(), QStringLiteral("CSV Line 1 = 2 | GS1 Line 2 = 2"));
     EXPECT_TRUE(w->btnImport->isEnabled()) << "equal counts";
+    w->hide();
+}
+
+TEST_F(CSVWindow, LineTabsFilledWithLineColoursAndCaptionFontDialog)
+{
+    DialogAnswers answers;
+    const QString path = write("tabs.csv", kThreeByFive);
+    // The tab's colour away from its centred text.
+    auto fillOf = [](TfrmCSVImport& w, int tab) {
+        const QImage img = w.tabSplits->grab().toImage();
+        const QRect r = w.tabSplits->tabRect(tab);
+        return QColor(img.pixel(r.left() + 5, r.center().y()));
+    };
+    TCSVImportOptions colours;
+    colours += csvShowBuildColours;
+    const struct {
+        TCSVImportOptions options;
+        QColor first, second;
+    } cases[] = {
+        {colours, QColor(200, 60, 60), QColor(60, 120, 200)},
+        {TCSVImportOptions{}, QColor(), QColor()}, // the window colour
+    };
+    for (const auto& c : cases) {
+        auto w = open(path, false, false, 2, 0, c.options);
+        w->show();
+        QApplication::processEvents();
+        const QColor window = w->tabSplits->palette().color(QPalette::Window);
+        EXPECT_EQ(fillOf(*w, 0), c.first.isValid() ? c.first : window);
+        EXPECT_EQ(fillOf(*w, 1), c.second.isValid() ? c.second : window);
+        // The current tab changes nothing of the colours.
+        QTest::mouseClick(w->tabSplits, Qt::LeftButton, {}, w->tabSplits->tabRect(1).center());
+        ASSERT_EQ(w->CurrentLineIndex(), 1);
+        EXPECT_EQ(fillOf(*w, 0), c.first.isValid() ? c.first : window);
+        if (c.first.isValid()) shot(*w, "csv-import-line-tabs.png");
+        w->hide();
+    }
+
+    // The caption font: cancelled, nothing changes; confirmed, the static
+    // text field takes the font and stops fitting itself.
+    auto w = open(path, false, false, 2, 0, colours);
+    w->show();
+    auto& field = *static_cast<TQzTextField*>(w->LineFields(0));
+    field.SetFitMe(true);
+    const QString before = w->lblFontSummary->text();
+    const plat::Font original = field.GetFont();
+    WhenModal<QFontDialog>([](QFontDialog& d) { d.reject(); });
+    QTest::mouseClick(w->btnFieldCaptionFont, Qt::LeftButton);
+    EXPECT_EQ(w->lblFontSummary->text(), before);
+    EXPECT_EQ(field.GetFont().Size(), original.Size());
+    EXPECT_TRUE(field.FitMe());
+
+    WhenModal<QFontDialog>([](QFontDialog& d) {
+        QFont f = d.currentFont();
+        f.setPointSize(23);
+        d.setCurrentFont(f);
+        d.accept();
+    });
+    QTest::mouseClick(w->btnFieldCaptionFont, Qt::LeftButton);
+    EXPECT_EQ(field.GetFont().Size(), 23);
+    EXPECT_FALSE(field.FitMe());
+    EXPECT_TRUE(w->lblFontSummary->text().contains(QRegularExpression(" 23pt "))) << w->lblFontSummary->text().toStdString();
+    EXPECT_EQ(static_cast<TQzTextField*>(w->LineFields(1))->GetFont().Size(), original.Size()) << "only the current line";
     w->hide();
 }

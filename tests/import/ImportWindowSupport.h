@@ -20,6 +20,12 @@ namespace xlstest {
 
 using qvtest::WhenModal;
 
+// The texts of an output list; none without the list.
+inline QStringList texts(const TStringObjectList* l)
+{
+    return l ? l->ToStringList() : QStringList();
+}
+
 // The prompt a message dialog shows for a text (long texts are broken into lines).
 inline QString shown(const QString& prompt)
 {

@@ -151,6 +151,44 @@ TEST(Worksheets, TabDelimitedTextKeepsCarriageReturns)
     EXPECT_EQ(SheetCells(sheet), QStringList({"1,1=x", "2,1=y"}));
 }
 
+// The fast decoder agrees with python's strict one on what is UTF-8,
+// across the eight-byte ASCII steps too.
+TEST(Worksheets, Utf8DecodeAgreesWithPython)
+{
+    const QByteArray ascii8 = "abcdefgh";
+    const QByteArray cases[] = {
+        "", ascii8, ascii8 + "\xC3\xA9" + ascii8, "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+        "\xC0\x80",              // overlong NUL
+        "\xE0\x80\xAF",          // overlong '/'
+        "\xF0\x80\x80\xAF",      // overlong, four bytes
+        "\xED\xA0\x80",          // a surrogate
+        "\xF4\x90\x80\x80",      // past U+10FFFF
+        "\xF5\x80\x80\x80", "\xFF", "\x80", ascii8 + "\x80",
+        ascii8 + "\xE2\x82",      // cut off at the end
+        "\xC3(", "\xE2\x28\xA1", QByteArray("a\0b", 3),
+    };
+    QStringList hex;
+    for (const QByteArray& c : cases) hex << QString::fromLatin1(c.toHex());
+    QProcess py;
+    py.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
+import sys
+for h in sys.argv[1:]:
+    try:
+        bytes.fromhex(h).decode('utf-8'); print(1)
+    except UnicodeDecodeError:
+        print(0)
+)")} + hex);
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QStringList python = QString::fromLatin1(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(python.size(), hex.size());
+    for (qsizetype i = 0; i < hex.size(); ++i) {
+        QString text;
+        const bool valid = DecodeUtf8(cases[i], text);
+        EXPECT_EQ(valid, python[i] == u"1") << hex[i].toStdString();
+        if (valid) EXPECT_EQ(text, QString::fromUtf8(cases[i])) << hex[i].toStdString();
+    }
+}
+
 TEST(Worksheets, TextFilesNameTheirEncodingOrAreUtf8OrWindows1252)
 {
     const struct { QByteArray bytes; QString text; } cases[] = {
