@@ -66,11 +66,6 @@ private:
     int m_default;
 };
 
-inline QStringList texts(const TStringObjectList* l)
-{
-    return l ? l->ToStringList() : QStringList();
-}
-
 inline QPoint cellCentre(TXLSImportGrid& g, int col, int row)
 {
     return g.CellRect(col, row).center();
