@@ -41,7 +41,9 @@ struct Fixture {
         glabels = dir.filePath(QStringLiteral("sample.glabels"));
         QFile g(glabels);
         g.open(QIODevice::WriteOnly);
-        // The sample's sheet and label objects in glabels' own document.
+        // The sample's sheet and label objects in glabels' own document. Each
+        // object needs its affine matrix: glabels reads missing a0..a5 as zero
+        // and then draws nothing.
         g.write(QStringLiteral(R"(<?xml version="1.0"?>
 <Glabels-document xmlns="http://glabels.org/xmlns/3.0/">
   <Template brand="QV" part="Sample" size="A4" description="5 x 20">
@@ -52,10 +54,10 @@ struct Fixture {
     </Label-rectangle>
   </Template>
   <Objects id="0" rotate="False">
-    <Object-text x="1mm" y="0.5mm" w="20mm" h="4mm" justify="Left" valign="Top" auto_shrink="False">
+    <Object-text a0="1" a1="0" a2="0" a3="1" a4="0" a5="0" x="1mm" y="0.5mm" w="20mm" h="4mm" justify="Left" valign="Top" auto_shrink="False">
       <Span color="0x000000ff" font_family="Liberation Sans" font_size="8" font_weight="normal" font_italic="False" line_spacing="1"><Field name="value"/></Span>
     </Object-text>
-    <Object-barcode x="1mm" y="5mm" w="36mm" h="7.5mm" backend="gnu-barcode" style="Code128" text="False" checksum="True" color="0x000000ff" field="value"/>
+    <Object-barcode a0="1" a1="0" a2="0" a3="1" a4="0" a5="0" x="1mm" y="5mm" w="36mm" h="7.5mm" backend="gnu-barcode" style="Code128" text="False" checksum="True" color="0x000000ff" field="value"/>
   </Objects>
   <Merge type="Text/Comma/Line1Keys" src="%1"/>
 </Glabels-document>
@@ -76,6 +78,16 @@ bool runOnce(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Pages in a PDF whose page objects are not compressed (cairo and QPdfWriter).
+int pdfPages(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pdf = f.readAll();
+    return int(pdf.count("/Type /Page") - pdf.count("/Type /Pages"));
 }
 
 void BM_Pdf_QvJob(benchmark::State& state)
@@ -106,7 +118,14 @@ void BM_Pdf_Glabels(benchmark::State& state)
             state.SkipWithError("glabels-3-batch failed");
             return;
         }
+    // A blank or one-page output would make the comparison meaningless.
+    const int pages = pdfPages(out);
+    if (pages != kLabels / 100) {
+        state.SkipWithError(("glabels-3-batch wrote " + std::to_string(pages) + " pages").c_str());
+        return;
+    }
     state.counters["pdf_bytes"] = double(QFileInfo(out).size());
+    state.counters["pages"] = pages;
 }
 
 void BM_Page300dpi_QvJob(benchmark::State& state)

@@ -4,6 +4,7 @@
 // reader of the printer language), and its data copied as text, CSV and JSON
 // for Python's readers.
 #include "tools/qv-job/JobTool.h"
+#include "document/JobSet.h"
 
 #include <QDir>
 #include <cmath>
@@ -148,6 +149,22 @@ TEST_F(JobToolTest, PagesToPngAndPdfDecodeToTheirCounterValues)
             expectPageDecodes(QImage(prefix + QStringLiteral("-%1.png").arg(page + 1)), page, 150, false, dpi, "pdf");
         EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("-3.png")));
     }
+}
+
+// Pages drawn one after another in one process share a buffer: a page must
+// not show what the previous one left, nor overwrite a page a caller holds.
+TEST_F(JobToolTest, PagesInOneProcessAreDrawnAfreshAndHeldPagesStay)
+{
+    TJobSet set{nullptr};
+    jobtool::MakeSampleJob(set, 150, false);
+    const int dpi = 100;
+    const QImage held = jobtool::RenderPage(set, 0, dpi);
+    const QImage heldCopy = held.copy();
+    const QImage second = jobtool::RenderPage(set, 1, dpi).copy();
+    (void)jobtool::RenderPage(set, 0, dpi);
+    EXPECT_TRUE(jobtool::RenderPage(set, 1, dpi) == second);
+    EXPECT_TRUE(held == heldCopy);
+    EXPECT_FALSE(second == heldCopy);
 }
 
 TEST_F(JobToolTest, ThermalStreamCarriesDecodablePagePictures)

@@ -154,7 +154,13 @@ int PageCount(TJobSet& job) { return std::max(1, int(job.PageCount(false))); }
 
 QImage RenderPage(TJobSet& job, int page, int dpi)
 {
-    QImage img(dev(job.PapermuWidth(), dpi), dev(job.PapermuHeight(), dpi), QImage::Format_RGB32);
+    // A 300 dpi A4 page is 35 MB: the last page's buffer is drawn again once
+    // no caller holds it, which spares the allocation and its page faults.
+    static thread_local QImage last;
+    const QSize size(dev(job.PapermuWidth(), dpi), dev(job.PapermuHeight(), dpi));
+    if (last.size() != size || !last.isDetached())
+        last = QImage(size, QImage::Format_RGB32);
+    QImage& img = last;
     img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
     img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     img.fill(Qt::white);
