@@ -92,16 +92,6 @@ void BM_PeerPythonCsv(benchmark::State& state)
 BENCHMARK(BM_ReadIntoRecordTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PeerPythonCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,7 +99,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), File()})) return 1;
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.times["BM_ReadIntoRecordTable/iterations:5"];
     const double peer = reporter.times["BM_PeerPythonCsv/iterations:5/manual_time"];

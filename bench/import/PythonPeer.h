@@ -4,7 +4,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 // False (and python's error on stderr) when the script fails; out takes its
 // trimmed standard output.
@@ -20,3 +24,16 @@ inline bool RunPython(const char* script, const QStringList& args, QString* out 
         *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return true;
 }
+
+// Prints as the console does and keeps each run's real time by name, for the
+// ratio printed after the runs.
+class TimesReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};

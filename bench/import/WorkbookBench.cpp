@@ -134,17 +134,6 @@ BENCHMARK(BM_PeerPythonCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_SortLoadedCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Prints the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,7 +142,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), Dir().path()}))
         return 1;
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto time = [&](const char* name) {
         const auto it = reporter.times.find(name);
