@@ -23,6 +23,7 @@
 #include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "foundation/regutils.h"
+#include "platform/gdi/Canvas.h"
 #include "platform/registry/Registry.h"
 #include "printing/options/PrintServices.h"
 
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -795,7 +797,14 @@ void TformMain::closeEvent(QCloseEvent* e)
 }
 
 // Escape does not close the main window.
-void TformMain::reject() {}
+void TformMain::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    TBaseForm::keyPressEvent(e);
+}
 
 bool TformMain::FormCloseQuery()
 {
@@ -915,6 +924,9 @@ void TformMain::ShutDownSteps()
 void TformMain::FormDestroy()
 {
     tmrRefresh->stop();
+    // The page canvas outlives the window; it lets go of the bitmap now.
+    if (plat::Canvas* c = PageImageCanvas())
+        c->End();
     if (FSelectedBricks)
         FSelectedBricks->ClearNOReDraw();
     FSelectedBricks.reset();

@@ -37,6 +37,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QWheelEvent;
+class QKeyEvent;
 class TBrick;
 class TJobSet;
 class TLabelDefinition;
@@ -260,7 +261,7 @@ public:
 protected:
     bool CloseQuery() override;
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;

@@ -630,7 +630,7 @@ void TformMain::SetZoomPosition(int position, Qt::KeyboardModifiers mods)
     }
     Zoom = position / 100.0;
     if (mods & Qt::ShiftModifier) {
-        Zoom = std::max(1.0, std::round(Zoom));
+        Zoom = std::max(1.0, std::nearbyint(Zoom));
         position = int(Zoom * 100);
         setBar(position);
     }
