@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -654,8 +655,9 @@ void TformMain::installHooks()
         return job && job->TemplateSet ? job->JobInfo_Template_FileNameNoExt() : QString();
     };
     SetEditionIconHook([this](const QString& icon) {
-        const QIcon i(QStringLiteral(":/icons/") + icon);
-        if (!i.isNull()) {
+        const QString file = QStringLiteral(":/icons/") + icon;
+        if (QFile::exists(file)) {
+            const QIcon i(file);
             QApplication::setWindowIcon(i);
             setWindowIcon(i);
         }
