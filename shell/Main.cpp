@@ -163,9 +163,8 @@ TformMain::TformMain(QWidget* parent) : TBaseForm(parent)
     root->setMenuBar(mnuMain);
     auto* bars = new QHBoxLayout;
     bars->setSpacing(0);
-    bars->addWidget(tbarMain);
-    bars->addWidget(pnlTempBar);
-    bars->addStretch(1);
+    bars->addWidget(tbarMain, 3);
+    bars->addWidget(pnlTempBar, 2);
     bars->addWidget(tbPageControl);
     root->addLayout(bars);
     root->addWidget(pnlTemplateInfo);
@@ -477,7 +476,7 @@ void TformMain::createToolBars()
     tbViewScale->setTickInterval(50);
     tbViewScale->setTickPosition(QSlider::TicksBelow);
     tbViewScale->setValue(100);
-    tbViewScale->setFixedWidth(100);
+    tbViewScale->setFixedWidth(80);
     connect(tbViewScale, &QSlider::valueChanged, this,
             [this](int v) { SetZoomPosition(v, QApplication::keyboardModifiers()); });
     btnZoomIn = button("btnZoomIn", QStringLiteral("Zoom+"), QString());
