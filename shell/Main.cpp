@@ -31,6 +31,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -92,6 +96,7 @@ public:
         setObjectName(QStringLiteral("PanelPAPER"));
         setAutoFillBackground(true);
         setMouseTracking(true);
+        setAcceptDrops(true);
     }
 
 protected:
@@ -106,6 +111,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         FMain->PanelPAPERMouseUp(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override { dragMoveEvent(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (FMain->PanelPAPERDragOver(e->source(), e->position().toPoint().x(), e->position().toPoint().y()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        e->acceptProposedAction();
+        FMain->PanelPAPERDragDrop();
     }
     // The window system's double click stands for the second press: the
     // double click runs first, then that press (which the protection eats).
@@ -570,6 +588,7 @@ void TformMain::createPageView()
     PanelPAPER = new TPaperPanel(this, PanelMainBase);
     ImagePAPER = new TPageImage(this, PanelPAPER);
     ScrollBoxMainEdit->setWidget(PanelMainBase);
+    ScrollBoxMainEdit->viewport()->installEventFilter(this);
     pnlGraphicMenu = new QWidget(ScrollBoxMainEdit);
     pnlGraphicMenu->setObjectName(QStringLiteral("pnlGraphicMenu"));
     pnlGraphicMenu->setAutoFillBackground(true);
@@ -630,6 +649,9 @@ void TformMain::installHooks()
 {
     SetEditingShell(this);
     TDocumentHooks& d = DocumentHooks();
+    FPrevDocumentHooks = std::make_shared<TDocumentHooks>(d);
+    FPrevSecondPort = PrintServices().SecondPort;
+    FPrevTemplateFileName = PrintServices().TemplateFileName;
     d.TemplateMode = [this] { return GetTemplateMode(); };
     d.ShowTemplates = [this] { return MainActionChecked(QStringLiteral("actViewTemplates")); };
     d.ShowCutTemplates = [this] { return MainActionChecked(QStringLiteral("actTempShowCut")); };
@@ -712,9 +734,6 @@ void TformMain::FormCreate()
     Action(QStringLiteral("actViewPrePrinting"))->setChecked(true);
     Action(QStringLiteral("actViewTemplates"))->setChecked(false);
     ApplyEditionDefaults();
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState) {
-        // Restoring a minimised data-entry window belongs to that window.
-    });
     resize(1024, 720);
 }
 
@@ -935,9 +954,22 @@ void TformMain::FormDestroy()
     HoldGroupDragSelected.clear();
     if (&EditingShell() == static_cast<IEditingShell*>(this))
         SetEditingShell(nullptr);
-    ResetDocumentHooks();
-    PrintServices().SecondPort = [] { return QString(); };
-    PrintServices().TemplateFileName = [] { return QString(); };
+    // What this window answered goes back to what answered before it.
+    if (FPrevDocumentHooks) {
+        TDocumentHooks& d = DocumentHooks();
+        const TDocumentHooks& prev = *FPrevDocumentHooks;
+        d.TemplateMode = prev.TemplateMode;
+        d.ShowTemplates = prev.ShowTemplates;
+        d.ShowCutTemplates = prev.ShowCutTemplates;
+        d.ShowUserTemplates = prev.ShowUserTemplates;
+        d.StartRow = prev.StartRow;
+        d.ProcessMessages = prev.ProcessMessages;
+        d.HasThermalPrinterPort = prev.HasThermalPrinterPort;
+        d.EnableRefreshTimer = prev.EnableRefreshTimer;
+        d.SetMainZoom = prev.SetMainZoom;
+        PrintServices().SecondPort = FPrevSecondPort;
+        PrintServices().TemplateFileName = FPrevTemplateFileName;
+    }
     SetEditionIconHook(nullptr);
     TJobSet* job = CurrentJob();
     SetCurrentJob(nullptr);
@@ -1014,6 +1046,17 @@ void TformMain::wheelEvent(QWheelEvent* e)
     e->accept();
 }
 
+// The page view's wheel is the window's: it scrolls by its own steps and
+// zooms with Ctrl.
+bool TformMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ScrollBoxMainEdit->viewport() && e->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(e));
+        return true;
+    }
+    return TBaseForm::eventFilter(watched, e);
+}
+
 // --- IEditingShell ---------------------------------------------------------
 
 void TformMain::ShowMainPanel()
@@ -1045,34 +1088,35 @@ void TformMain::SetViewPrePrinting(bool on)
     ViewToggled(QStringLiteral("actViewPrePrinting"));
 }
 
-bool TformMain::JobSaveDialog(const QString& folder, QString& fileName)
+namespace {
+// The platform's file dialog; false when cancelled, else fileName is the
+// chosen full path.
+bool chooseFile(QWidget* parent, bool save, const QString& title, const QString& folder, QString& fileName,
+                const QString& filter)
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save Job"), QDir(folder).filePath(fileName),
-                                                        QStringLiteral("Jobs (*.qzj)"));
+    const QString start = QDir(folder).filePath(fileName);
+    const QString chosen = save ? QFileDialog::getSaveFileName(parent, title, start, filter)
+                                : QFileDialog::getOpenFileName(parent, title, folder, filter);
     if (chosen.isEmpty())
         return false;
     fileName = chosen;
     return true;
+}
+} // namespace
+
+bool TformMain::JobSaveDialog(const QString& folder, QString& fileName)
+{
+    return chooseFile(this, true, QStringLiteral("Save Job"), folder, fileName, QStringLiteral("Jobs (*.qzj)"));
 }
 
 bool TformMain::TemplateOpenDialog(const QString& folder, QString& fileName)
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open Template"), folder,
-                                                        QStringLiteral("Templates (*.qzt)"));
-    if (chosen.isEmpty())
-        return false;
-    fileName = chosen;
-    return true;
+    return chooseFile(this, false, QStringLiteral("Open Template"), folder, fileName, QStringLiteral("Templates (*.qzt)"));
 }
 
 bool TformMain::TemplateSaveDialog(const QString& folder, QString& fileName)
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save Template"),
-                                                        QDir(folder).filePath(fileName), QStringLiteral("Templates (*.qzt)"));
-    if (chosen.isEmpty())
-        return false;
-    fileName = chosen;
-    return true;
+    return chooseFile(this, true, QStringLiteral("Save Template"), folder, fileName, QStringLiteral("Templates (*.qzt)"));
 }
 
 TTemplateInfoBoxes TformMain::GetTemplateInfo() const

@@ -39,6 +39,7 @@ class QToolButton;
 class QWheelEvent;
 class QKeyEvent;
 class TBrick;
+struct TDocumentHooks;
 class TJobSet;
 class TLabelDefinition;
 class TSelectedBricks;
@@ -213,6 +214,10 @@ public:
     void PanelPAPERMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void PanelPAPERMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void PanelPAPERDblClick();
+    // Drags are taken only from a panel other than "PanelDragPad" and only
+    // over a label; dropping changes nothing.
+    bool PanelPAPERDragOver(QObject* source, int x, int y) const;
+    void PanelPAPERDragDrop();
     void FormMouseWheel(int wheelDelta, Qt::KeyboardModifiers shift);
     QImage& PageBitmap() { return FPage; }
 
@@ -266,6 +271,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void FormCreate();
@@ -289,6 +295,8 @@ private:
     void setPageBox(int page);
 
     QImage FPage;
+    std::shared_ptr<TDocumentHooks> FPrevDocumentHooks; // what answered before this window
+    std::function<QString()> FPrevSecondPort, FPrevTemplateFileName;
     QHash<QString, QAction*> FActions;
     QHash<QString, std::function<void()>> FHandlers;
     QHash<QString, TCommandRule> FRules;

@@ -741,8 +741,13 @@ void TformMain::buildStartTiles()
     if (!cableMakerBrand())
         tiles.push_back({"Catalogue", catalogue});
     tiles.push_back({"Need Help?", QStringLiteral("Help")});
-    for (QToolButton* old : pnlGraphicMenu->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        delete old;
+    // A tile's own click may be what runs this: the old tiles go once it
+    // has returned.
+    for (QToolButton* old : pnlGraphicMenu->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     auto* row = qobject_cast<QHBoxLayout*>(pnlGraphicMenu->layout());
     int at = 1;
     for (const Tile& t : tiles) {

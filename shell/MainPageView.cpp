@@ -12,6 +12,7 @@
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
 #include "platform/gdi/Canvas.h"
+#include "platform/ui/Ui.h"
 #include "printing/options/PrintServices.h"
 
 #include <QApplication>
@@ -481,6 +482,20 @@ void TformMain::PanelPAPERDblClick()
         ExecuteMainAction(QStringLiteral("actEditDavivUredozer"));
         bDClickProtect = true;
     }
+}
+
+bool TformMain::PanelPAPERDragOver(QObject* source, int x, int y) const
+{
+    const auto* panel = dynamic_cast<const plat::Panel*>(source);
+    if (!panel || panel->objectName() == QLatin1String("PanelDragPad"))
+        return false;
+    const TBrick* b = ItemAt(x, y);
+    return b && typeid(*b) == typeid(TLabelBrick);
+}
+
+void TformMain::PanelPAPERDragDrop()
+{
+    ShowInfo(QStringLiteral("Attempt to call legacy preview image drag/drop operation"), QStringLiteral("Error"));
 }
 
 void TformMain::FormMouseWheel(int wheelDelta, Qt::KeyboardModifiers shift)

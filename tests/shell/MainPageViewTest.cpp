@@ -8,13 +8,17 @@
 #include "editing/EdObj.h"
 #include "foundation/Features.h"
 #include "foundation/Utils.h"
+#include "platform/ui/Ui.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace shelltest;
 
@@ -191,4 +195,48 @@ TEST_F(MainPageViewTest, WheelScrollsAndCtrlWheelZooms)
     EXPECT_EQ(main->ScrollBoxMainEdit->verticalScrollBar()->value(), 0);
     main->FormMouseWheel(120, Qt::ControlModifier);
     EXPECT_EQ(main->tbViewScale->value(), 160);
+    // A real wheel over the page goes the same way, not the scroll box's.
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(main->ScrollBoxMainEdit->viewport(), &wheel);
+    EXPECT_EQ(main->ScrollBoxMainEdit->verticalScrollBar()->value(), 60);
+}
+
+TEST_F(MainPageViewTest, DoubleClickOpensTheEditorAndEatsTheNextPress)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("view/double.qzj")));
+    int opened = 0;
+    main->SetCommandHandler(QStringLiteral("actEditDavivUredozer"), [&] { ++opened; });
+    const QPoint c = labelCentre(*main);
+    main->PanelPAPERDblClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(main->bDClickProtect);
+    // The press that belongs to the double click selects nothing and starts
+    // no gesture; the one after it does.
+    Press(c.x(), c.y());
+    EXPECT_FALSE(main->bDClickProtect);
+    EXPECT_EQ(main->SelectedBricks()->GetCount(), 0);
+    EXPECT_FALSE(main->LeftButtonDown);
+    Press(c.x(), c.y());
+    Release(c.x(), c.y());
+    EXPECT_EQ(main->SelectedBricks()->GetCount(), 1);
+}
+
+TEST_F(MainPageViewTest, DragsAreTakenOnlyOverLabelsAndDropNothing)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("view/dragdrop.qzj")));
+    plat::Panel pad, other;
+    pad.setObjectName(QStringLiteral("PanelDragPad"));
+    QLabel notAPanel;
+    EXPECT_FALSE(main->PanelPAPERDragOver(&notAPanel, labelCentre(*main).x(), labelCentre(*main).y()));
+    const QPoint c = labelCentre(*main);
+    EXPECT_TRUE(main->PanelPAPERDragOver(&other, c.x(), c.y()));
+    EXPECT_FALSE(main->PanelPAPERDragOver(&pad, c.x(), c.y()));
+    EXPECT_FALSE(main->PanelPAPERDragOver(nullptr, c.x(), c.y()));
+    EXPECT_FALSE(main->PanelPAPERDragOver(&other, 1, 1)); // between the labels
+    CurrentJob()->SetAltered(false);
+    main->PanelPAPERDragDrop();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], QStringLiteral("Attempt to call legacy preview image drag/drop operation"));
+    EXPECT_FALSE(CurrentJob()->GetAltered());
 }
