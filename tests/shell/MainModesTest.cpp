@@ -4,9 +4,11 @@
 
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
+#include "document/LabSet.h"
 #include "foundation/Features.h"
 
 #include <QAction>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -176,4 +178,20 @@ TEST_F(MainModesTest, ShiftSnapsTheZoomToWholeSteps)
     EXPECT_EQ(main->tbViewScale->value(), 150);
     main->Zoom100();
     EXPECT_DOUBLE_EQ(main->Zoom, 1.0);
+}
+
+TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("modes/builds.qzj")));
+    SetFeatures(TFeatureSet{swTemplateEdit}, fmAdd);
+    main->UpdateBuildTabs();
+    EXPECT_EQ(main->TabControlBuild->count(), 1);
+    EXPECT_TRUE(main->PanelBuildBase->isHidden());
+    ASSERT_TRUE(CurrentJob()->Labelset->MakeNewLLS(QStringLiteral("Second")));
+    main->UpdateBuildTabs();
+    ASSERT_EQ(main->TabControlBuild->count(), 2);
+    EXPECT_FALSE(main->PanelBuildBase->isHidden());
+    main->TabControlBuild->setCurrentIndex(1);
+    EXPECT_EQ(CurrentJob()->Labelset->GetCurrentLLSnum(), 1);
+    EXPECT_EQ(main->PageNumMain, 0);
 }

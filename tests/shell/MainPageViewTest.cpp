@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QLabel>
 
 using namespace shelltest;
 
@@ -160,7 +161,9 @@ TEST_F(MainPageViewTest, RubberBandSelectsWhatItHolds)
     Press(1, 1);
     Move(main->PageBitmap().width() - 2, main->PageBitmap().height() - 2);
     Release(main->PageBitmap().width() - 2, main->PageBitmap().height() - 2);
-    EXPECT_EQ(main->SelectedBricks()->GetCount(), CurrentJob()->TemplateSet->GetCutTemplateList()->NumOfCutTemplates());
+    const int n = CurrentJob()->TemplateSet->GetCutTemplateList()->NumOfCutTemplates();
+    EXPECT_EQ(main->SelectedBricks()->GetCount(), n);
+    EXPECT_EQ(main->StatusPanels[1]->text(), QString::number(n) + QStringLiteral(" CutTemplates Selected"));
 }
 
 TEST_F(MainPageViewTest, RightClickMenuExceptInVuvizerodMode)
