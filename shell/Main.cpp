@@ -1016,6 +1016,14 @@ void TformMain::RFIDTagRead()
         pnlTemplateInfoResize();
 }
 
+void TformMain::ExecPagePrint(const TPagePrintRequest& request)
+{
+    if (!request.PrnRec || !MainHooks().PrintCurrentPage)
+        return;
+    TPrnRecStack current(request.PrnRec);
+    MainHooks().PrintCurrentPage(request.CopyIndex);
+}
+
 void TformMain::UpdateCallback(int code)
 {
     if (MainHooks().UpdateCallback)

@@ -75,6 +75,7 @@ struct TMainHooks {
     std::function<void(const QString& doing)> ExitWindowDoing;
     std::function<void()> FinishExitWindow;
     // Messages.
+    std::function<void(int copyIndex)> PrintCurrentPage; // on the current print record
     std::function<void(int code)> UpdateCallback; // the update tool's result code
     std::function<bool()> ReadRFIDTag;            // true when a tag was read
     // A data-entry window is showing (the refresh then waits for it).
@@ -230,6 +231,13 @@ public:
     void FileOpenMessage();
     void PostFileOpenMessage();
     void RFIDTagRead();
+    // One page printed on the request's record (in-process only; nothing is
+    // taken from another process for it).
+    struct TPagePrintRequest {
+        TPrnRec* PrnRec = nullptr;
+        int CopyIndex = 0;
+    };
+    void ExecPagePrint(const TPagePrintRequest& request);
     void UpdateCallback(int code);
     bool ActionRefused() const;
     bool ShutdownDone() const;

@@ -5,6 +5,7 @@
 #include "document/JobSet.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
+#include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/Startup.h"
@@ -80,6 +81,22 @@ TEST_F(MainLifeCycleTest, SecondStartArgumentsApplySwitchesAndOpenTheFile)
     EXPECT_TRUE(main->JobFullFileName().isEmpty());
     ASSERT_TRUE(WaitFor([&] { return main->JobFullFileName() == job; }));
     EXPECT_TRUE(main->JobMode());
+}
+
+TEST_F(MainLifeCycleTest, PagePrintRunsOnTheRequestsRecordAndRestoresTheCurrentOne)
+{
+    TPrnRec request;
+    request.PageNumber = 7;
+    int copy = -1, page = -1;
+    MainHooks().PrintCurrentPage = [&](int c) {
+        copy = c;
+        page = PrnRec().PageNumber;
+    };
+    PrnRec().PageNumber = 2;
+    main->ExecPagePrint({&request, 3});
+    EXPECT_EQ(copy, 3);
+    EXPECT_EQ(page, 7);
+    EXPECT_EQ(PrnRec().PageNumber, 2);
 }
 
 TEST_F(MainLifeCycleTest, CommandsAreRefusedWhileTemplatesLoad)
