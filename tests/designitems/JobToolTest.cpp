@@ -3,6 +3,10 @@
 // (the PDF rasterised by pdftoppm, the printer's pictures carved out by a
 // reader of the printer language), and its data copied as text, CSV and JSON
 // for Python's readers.
+// zxing-cpp's results as UTF-8, whichever suite file comes first in a unity batch.
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8 1
+#endif
 #include "tools/qv-job/JobTool.h"
 #include "document/JobSet.h"
 
