@@ -156,8 +156,15 @@ public:
     PrePrintLines(const IPanelLabelDesigner& designer, TLabelDefinitionSet& prePrints, int32_t stripHeight)
         : fDesigner(designer), fStripHeight(stripHeight)
     {
-        for (int i = 0; i < prePrints.NumOfLabelDefinitions(); ++i)
-            fStrips.push_back(prePrints.GetLabelDefinition(i));
+        // Found by component name once: every line item asks for its strip.
+        for (int s = 0; s < designer.StripCount(); ++s) {
+            const QString name = QStringLiteral("PrePrint%1").arg(s);
+            TLabelDefinition* found = nullptr;
+            for (int i = 0; i < prePrints.NumOfLabelDefinitions() && !found; ++i)
+                if (TLabelDefinition* d = prePrints.GetLabelDefinition(i); d->name().compare(name, Qt::CaseInsensitive) == 0)
+                    found = d;
+            fStrips.push_back(found);
+        }
     }
 
     void build(const PanelScan& scan)
@@ -181,14 +188,10 @@ public:
     }
 
 private:
-    // The definition of strip s (1-based), found by its component name.
+    // The definition of strip s (1-based); none for a strip off the roll.
     TLabelDefinition* strip(int32_t s) const
     {
-        const QString name = QStringLiteral("PrePrint%1").arg(s - 1);
-        for (TLabelDefinition* d : fStrips)
-            if (d->name().compare(name, Qt::CaseInsensitive) == 0)
-                return d;
-        return nullptr;
+        return s >= 1 && s <= int32_t(fStrips.size()) ? fStrips[size_t(s - 1)] : nullptr;
     }
 
     // Strip position of an item's top, in strips from the left margin.
@@ -202,7 +205,7 @@ private:
 
     void jobMark(const TDesignBoxBaseItem& mark, const QString& name)
     {
-        if (TLabelDefinition* first = fStrips.empty() ? nullptr : fStrips.front())
+        if (TLabelDefinition* first = strip(1))
             TDesignBoxHelper::MakePrePrintCutMarkPair(*first, mark.muPos().x, mark.muPos().y, mark.muSize().cx,
                                                       fDesigner.RollHeightMu(), name);
     }

@@ -22,6 +22,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include "foundation/PrnRec.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +111,10 @@ void expectPageDecodes(const QImage& page, int pageIndex, int labels, bool therm
 
 class JobToolTest : public ::testing::Test {
 protected:
+    // Pages drawn in this process fill the global print record (its
+    // resolution among it); the suites after this one get it back as it was.
+    TPrnRec ownRecord = PrnRec();
+    TPrnRecStack keepRecord{&ownRecord};
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     QString make(const char* name, const QStringList& options)
