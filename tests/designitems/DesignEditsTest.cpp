@@ -191,6 +191,18 @@ TEST_F(DesignEdits, OptionsHidingAndUnusedItems)
     EXPECT_GE(box.Items().IndexOf(stock), 0);
     EXPECT_GE(box.Items().IndexOf(hidden), 0);
 
+    // Colours come back from the job's text field.
+    auto* field = static_cast<TQzTextField*>(
+        job.GetLabelDefinitionByUserName(QStringLiteral("Build 1"))->MakeTextField(0, 0, 5000, 5000, QString()));
+    field->GetFont().FontColor = plat::RGB(0, 0, 200);
+    field->SetBGColor(plat::RGB(250, 250, 0));
+    field->SetBackgroundType(TTextBackgroundStyle::tbsFullRect);
+    fixed->SetBaseField(field);
+    TDesignBoxHelper::RefreshFieldColours(box);
+    EXPECT_EQ(fixed->Font().Color(), TColor(plat::RGB(0, 0, 200)));
+    EXPECT_EQ(fixed->Brush().Color(), TColor(plat::RGB(250, 250, 0)));
+    EXPECT_EQ(fixed->TextBackgroundStyle(), TTextBackgroundStyle::tbsFullRect);
+
     TDesignBoxHelper::ClearFields(box, true);
     EXPECT_LT(box.Items().IndexOf(fixed), 0);
     EXPECT_GE(box.Items().IndexOf(shape), 0);

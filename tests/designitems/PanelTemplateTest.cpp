@@ -22,6 +22,7 @@
 #include "tools/qv-job/JobTool.h"
 
 #include <QDir>
+#include <QObject>
 #include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,8 +84,10 @@ protected:
 
     void make()
     {
+        // The designer window reaches both events unchanged.
         TDesignBoxHelper::makeTemplate(
-            box, nullptr, job, designer, [this](QObject*) { ++before; }, [this](QObject*) { ++after; });
+            box, &window, job, designer, [this](QObject* s) { before += s == &window ? 1 : 100; },
+            [this](QObject* s) { after += s == &window ? 1 : 100; });
     }
 
     QString dump()
@@ -158,6 +161,7 @@ protected:
     TTestPanelDesigner designer;
     TQzBaseField* keep = nullptr;
     QTemporaryDir dir;
+    QObject window;
     int before = 0, after = 0;
 };
 
