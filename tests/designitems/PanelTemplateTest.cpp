@@ -33,7 +33,7 @@
 
 namespace {
 
-struct LineSpec {
+struct PrintedLine {
     QString name;
     int32_t left, top, width, height, rotation;
 };
@@ -103,9 +103,9 @@ protected:
     {
         return job.TemplateSet->GetPrePrintLabelDefinitionBYUserName(QStringLiteral("PrePrint%1").arg(i + 1));
     }
-    static std::vector<LineSpec> lines(const TLabelDefinition* def)
+    static std::vector<PrintedLine> lines(const TLabelDefinition* def)
     {
-        std::vector<LineSpec> r;
+        std::vector<PrintedLine> r;
         for (int i = def->NumOfFields() - 1; i >= 0; --i) {
             const TQzBaseField* f = def->FieldSet->getField(i);
             r.push_back({f->UserName(), f->muLeft(), f->muTop(), f->muWidth(), f->muHeight(), f->Rotation()});
@@ -115,7 +115,7 @@ protected:
     static QStringList lineNames(const TLabelDefinition* def)
     {
         QStringList r;
-        for (const LineSpec& l : lines(def))
+        for (const PrintedLine& l : lines(def))
             r << l.name;
         return r;
     }
@@ -268,13 +268,13 @@ TEST_F(PanelTemplate, PanelDesignBecomesTheJobsTemplate)
                            "pp_CutMark1_1"}));
     EXPECT_EQ(lineNames(strip(1)),
               QStringList({"pp_Divider1", "pp_Divider2", "pp_Divider3", "pp_Line1", "pp_CutMark2_1"}));
-    std::map<QString, LineSpec> byName;
+    std::map<QString, PrintedLine> byName;
     for (int s = 0; s < 2; ++s)
-        for (const LineSpec& l : lines(strip(s)))
+        for (const PrintedLine& l : lines(strip(s)))
             byName[QString::number(s) + l.name] = l;
     const struct {
         const char* key;
-        LineSpec spec;
+        PrintedLine line;
     } geometry[] = {
         {"0pp_JobStart1_1", {"", 1000, 3 * 2800, 1000, 2800, 90}},   // a third down the roll
         {"0pp_JobEnd1_2", {"", 290000, 6 * 2800, 1000, 2800, 90}},   // two thirds down
@@ -292,12 +292,12 @@ TEST_F(PanelTemplate, PanelDesignBecomesTheJobsTemplate)
     for (const auto& g : geometry) {
         SCOPED_TRACE(g.key);
         ASSERT_TRUE(byName.count(QString::fromUtf8(g.key)));
-        const LineSpec& l = byName[QString::fromUtf8(g.key)];
-        EXPECT_EQ(l.left, g.spec.left);
-        EXPECT_EQ(l.top, g.spec.top);
-        EXPECT_EQ(l.width, g.spec.width);
-        EXPECT_EQ(l.height, g.spec.height);
-        EXPECT_EQ(l.rotation, g.spec.rotation);
+        const PrintedLine& l = byName[QString::fromUtf8(g.key)];
+        EXPECT_EQ(l.left, g.line.left);
+        EXPECT_EQ(l.top, g.line.top);
+        EXPECT_EQ(l.width, g.line.width);
+        EXPECT_EQ(l.height, g.line.height);
+        EXPECT_EQ(l.rotation, g.line.rotation);
     }
     auto* pair = static_cast<TQzLineField*>(strip(0)->GetFieldByUserName(QStringLiteral("pp_JobStart1_1")));
     EXPECT_EQ(pair->muLineWidth(), 1000);
@@ -536,7 +536,7 @@ TEST_F(PanelTemplate, JobMarksAndPanelCutMarks)
         std::vector<std::pair<int, int32_t>> found;
         int32_t length = 0;
         for (int s = 0; s < p.strips; ++s)
-            for (const LineSpec& l : lines(strip(s))) {
+            for (const PrintedLine& l : lines(strip(s))) {
                 found.push_back({s + 1, l.top});
                 length = l.height;
             }
