@@ -56,6 +56,20 @@ void stepFields(TFieldSet* list, const std::vector<TQzBaseField*>& fields, bool 
     list->UpdatePositions();
 }
 
+// The given fields taken out and put back together, in the order given, at
+// the front or the back of the stack.
+void stackFields(TFieldSet* list, const std::vector<TQzBaseField*>& fields, bool front)
+{
+    if (!list || fields.empty())
+        return;
+    const std::vector<TQzBaseField*> given = fieldsIn(*list, fields);
+    auto& order = list->FieldList;
+    for (TQzBaseField* f : given)
+        order.erase(std::find(order.begin(), order.end(), f));
+    order.insert(front ? order.begin() : order.end(), given.begin(), given.end());
+    list->UpdatePositions();
+}
+
 } // namespace
 
 void TDesignBoxHelper::ClearFields(TDesignBox& box, bool includeHeader)
@@ -200,26 +214,12 @@ void TDesignBoxHelper::SendFieldsBackward(TFieldSet* fieldList, const std::vecto
 
 void TDesignBoxHelper::BringFieldsToFront(TFieldSet* fieldList, const std::vector<TQzBaseField*>& fields)
 {
-    if (!fieldList || fields.empty())
-        return;
-    const std::vector<TQzBaseField*> given = fieldsIn(*fieldList, fields);
-    auto& order = fieldList->FieldList;
-    for (TQzBaseField* f : given)
-        order.erase(std::find(order.begin(), order.end(), f));
     // The first given field ends front-most.
-    order.insert(order.begin(), given.begin(), given.end());
-    fieldList->UpdatePositions();
+    stackFields(fieldList, fields, true);
 }
 
 void TDesignBoxHelper::SendFieldsToBack(TFieldSet* fieldList, const std::vector<TQzBaseField*>& fields)
 {
-    if (!fieldList || fields.empty())
-        return;
-    const std::vector<TQzBaseField*> given = fieldsIn(*fieldList, fields);
-    auto& order = fieldList->FieldList;
-    for (TQzBaseField* f : given)
-        order.erase(std::find(order.begin(), order.end(), f));
     // The last given field ends back-most.
-    order.insert(order.end(), given.begin(), given.end());
-    fieldList->UpdatePositions();
+    stackFields(fieldList, fields, false);
 }

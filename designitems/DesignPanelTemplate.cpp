@@ -150,6 +150,18 @@ void emptyLabelLists(TJobSet& job)
         }
 }
 
+// A line field along the long side of its rectangle: the short side is its width.
+TQzLineField* makePrePrintLine(TLabelDefinition& def, int32_t L, int32_t T, int32_t W, int32_t H, const QString& name,
+                               plat::PenStyle style, bool vertical)
+{
+    auto* f = static_cast<TQzLineField*>(def.MakeLineField(L, T, W, H, name));
+    f->SetmuLineWidth(vertical ? W : H);
+    f->SetmuLineLength(vertical ? H : W);
+    f->SetStyle(style);
+    f->SetRotation(vertical ? 90 : 0);
+    return f;
+}
+
 // The strips' lines: job marks, dividers, divider bars and cut marks.
 class PrePrintLines {
 public:
@@ -296,23 +308,13 @@ private:
 TQzLineField* TDesignBoxHelper::MakePrePrintVertLine(TLabelDefinition& def, int32_t L, int32_t T, int32_t W,
                                                      int32_t H, const QString& name, plat::PenStyle style)
 {
-    auto* f = static_cast<TQzLineField*>(def.MakeLineField(L, T, W, H, name));
-    f->SetmuLineWidth(W);
-    f->SetmuLineLength(H);
-    f->SetStyle(style);
-    f->SetRotation(90);
-    return f;
+    return makePrePrintLine(def, L, T, W, H, name, style, true);
 }
 
 TQzLineField* TDesignBoxHelper::MakePrePrintHorzLine(TLabelDefinition& def, int32_t L, int32_t T, int32_t W,
                                                      int32_t H, const QString& name, plat::PenStyle style)
 {
-    auto* f = static_cast<TQzLineField*>(def.MakeLineField(L, T, W, H, name));
-    f->SetmuLineWidth(H);
-    f->SetmuLineLength(W);
-    f->SetStyle(style);
-    f->SetRotation(0);
-    return f;
+    return makePrePrintLine(def, L, T, W, H, name, style, false);
 }
 
 TQzLineField* TDesignBoxHelper::MakePrePrintCutMarkPair(TLabelDefinition& def, int32_t L, int32_t T, int32_t W,
