@@ -41,6 +41,7 @@ public:
     void SetViewPrePrinting(bool on) override { calls << (on ? "ViewPrePrinting(on)" : "ViewPrePrinting(off)"); }
     void EditNotes() override { calls << "EditNotes"; }
     void DrawMenu() override { calls << "DrawMenu"; }
+    void ShowVideo(const QString& fileName) override { calls << "ShowVideo(" + fileName + ")"; }
     TSelectedBricks* SelectedBricks() override { return selection; }
     QImage* PageImage() override { return hasPage ? &page : nullptr; }
     bool JobSaveDialog(const QString& folder, QString& fileName) override
