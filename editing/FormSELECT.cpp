@@ -74,7 +74,7 @@ TFormSELECT::TFormSELECT(QWidget* AOwner) : TBaseForm(AOwner)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 8);
     pnlHeader = new plat::Panel(this);
-    pnlHeader->SetColor(plat::clWindow);
+    pnlHeader->SetColor(plat::ToQColor(plat::clWindow));
     auto* header = new QHBoxLayout(pnlHeader);
     header->setContentsMargins(12, 8, 12, 8);
     lblHeader = new QLabel(pnlHeader);

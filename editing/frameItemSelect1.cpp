@@ -91,7 +91,7 @@ TframeItemSelect::TframeItemSelect(QWidget* AOwner) : plat::Panel(AOwner)
     QFont f(plat::ResolveFontFamily(QStringLiteral("Segoe UI")));
     f.setPointSize(9);
     setFont(f);
-    SetColor(plat::clBtnFace);
+    SetColor(plat::ToQColor(plat::clBtnFace));
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -153,8 +153,8 @@ void TframeItemSelect::SetLineCaption(const QString& v)
 void TframeItemSelect::SetRowColor(plat::Color c)
 {
     FRowColor = c;
-    SetColor(c);
-    Panel1->SetColor(c);
+    SetColor(plat::ToQColor(c));
+    Panel1->SetColor(plat::ToQColor(c));
     const QColor text = TGraphicUtils::isColorDark(c) ? Qt::white : Qt::black;
     QPalette p = lblCaption->palette();
     p.setColor(QPalette::WindowText, text);

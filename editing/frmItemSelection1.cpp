@@ -44,7 +44,7 @@ TfrmItemSelection::TfrmItemSelection(QWidget* Owner, const QString& aTitle, cons
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     pnlheader = new plat::Panel(this);
-    pnlheader->SetColor(plat::clWindow);
+    pnlheader->SetColor(plat::ToQColor(plat::clWindow));
     pnlheader->setFixedHeight(kHeaderHeight);
     pnlheader->setFont(segoe(13));
     auto* header = new QHBoxLayout(pnlheader);
@@ -56,7 +56,7 @@ TfrmItemSelection::TfrmItemSelection(QWidget* Owner, const QString& aTitle, cons
     root->addSpacing(kSpacerHeight);
 
     pnlClient = new plat::Panel(this);
-    pnlClient->SetColor(plat::clWindow);
+    pnlClient->SetColor(plat::ToQColor(plat::clWindow));
     auto* rows = new QVBoxLayout(pnlClient);
     rows->setContentsMargins(kClientBorder, kClientBorder, kClientBorder, kClientBorder);
     rows->setSpacing(0);

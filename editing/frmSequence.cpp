@@ -263,7 +263,7 @@ bool TfrmSequence::AddToStream() const
 void TfrmSequence::SetHeaderColor(plat::Color aColor)
 {
     FHeaderColor = aColor;
-    pnlTop->SetColor(aColor);
+    pnlTop->SetColor(plat::ToQColor(aColor));
     QPalette p = lblHeader->palette();
     p.setColor(QPalette::WindowText, TGraphicUtils::isColorDark(aColor) ? Qt::white : Qt::black);
     lblHeader->setPalette(p);

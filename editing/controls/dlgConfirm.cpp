@@ -45,7 +45,7 @@ TdlgConfirm::TdlgConfirm(QWidget* AOwner) : TBaseForm(AOwner)
     root->setSpacing(0);
 
     pnlTop = new plat::Panel(this);
-    pnlTop->SetColor(plat::clWindow);
+    pnlTop->SetColor(plat::ToQColor(plat::clWindow));
     auto* top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(12, 6, 12, 6);
     lblHeader = new QLabel(pnlTop);
@@ -230,6 +230,7 @@ std::unique_ptr<TdlgConfirm> NewConfirmDialog(QWidget* AOwner, bool CheckState, 
     d->SetButtons(Buttons, Captions, DefaultButton);
     d->chkNeverAsk->setVisible(ShowCheckBox);
     d->chkNeverAsk->setChecked(CheckState);
+    d->layout()->activate();
     d->adjustSize();
     return d;
 }

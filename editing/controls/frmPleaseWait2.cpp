@@ -31,7 +31,7 @@ TfrmPleaseWait2::TfrmPleaseWait2(QWidget* aOwner) : plat::Form(aOwner)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     pnlBackground = new plat::Panel(this);
-    pnlBackground->SetColor(plat::clWindow);
+    pnlBackground->SetColor(plat::ToQColor(plat::clWindow));
     pnlBackground->setFrameShape(QFrame::Box);
     pnlBackground->setLineWidth(1);
     root->addWidget(pnlBackground);
@@ -94,7 +94,7 @@ void TfrmPleaseWait2::SetAMessage(const QString& aMessage)
 void TfrmPleaseWait2::SetHeaderColor(plat::Color aColor)
 {
     FHeaderColor = aColor;
-    pnlTitle->SetColor(aColor);
+    pnlTitle->SetColor(plat::ToQColor(aColor));
     QPalette p = lblTitle->palette();
     p.setColor(QPalette::WindowText, TGraphicUtils::isColorDark(aColor) ? Qt::white : Qt::black);
     lblTitle->setPalette(p);

@@ -97,6 +97,10 @@ using qvtest::WhenModal;
 // Saves the widget's picture as build/bin/<name>.
 void SaveShot(QWidget& w, const QString& name);
 
+// Makes the window the active one, as a click on it would (shortcuts and
+// the focus need an active window; offscreen nobody clicks).
+void Activate(QWidget& w);
+
 // Pumps events until done() or about five seconds passed.
 bool WaitFor(const std::function<bool()>& done);
 
