@@ -112,7 +112,8 @@ TfrmSequence::TfrmSequence(QWidget* AOwner) : TBaseForm(AOwner)
     options->setContentsMargins(12, 2, 12, 2);
     cbxFrontFill = new QCheckBox(QStringLiteral("Front fill values"), pnlFrontFill);
     cbxFrontFill->setToolTip(QStringLiteral("Check this to front fill leading digits to short output values"));
-    cbxFrontFill->setChecked(true);
+    // Off at first, so that 1 to 100 previews as 1 and 100.
+    cbxFrontFill->setChecked(false);
     options->addWidget(cbxFrontFill);
     cbxCogged = new QCheckBox(QStringLiteral("Repeat cycle for &each cell"), pnlFrontFill);
     cbxCogged->setToolTip(QStringLiteral("This sequence repeats to the end for each data item"));
