@@ -1,6 +1,7 @@
 #include "editing/FormSELECT.h"
 
 #include "document/CNTSet.h"
+#include "editing/EditingControls.h"
 #include "foundation/ButtonImages.h"
 #include "foundation/Confirm.h"
 #include "foundation/classGraphicUtils.h"
@@ -73,15 +74,7 @@ TFormSELECT::TFormSELECT(QWidget* AOwner) : TBaseForm(AOwner)
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 8);
-    pnlHeader = new plat::Panel(this);
-    pnlHeader->SetColor(plat::ToQColor(plat::clWindow));
-    auto* header = new QHBoxLayout(pnlHeader);
-    header->setContentsMargins(12, 8, 12, 8);
-    lblHeader = new QLabel(pnlHeader);
-    QFont hf(plat::ResolveFontFamily(QStringLiteral("Segoe UI")));
-    hf.setPointSize(13);
-    lblHeader->setFont(hf);
-    header->addWidget(lblHeader);
+    pnlHeader = NewHeaderBand(this, QString(), 13, lblHeader);
     root->addWidget(pnlHeader);
 
     auto* body = new QVBoxLayout;

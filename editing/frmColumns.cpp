@@ -19,15 +19,8 @@ TfrmColumns::TfrmColumns(QWidget* AOwner) : TBaseForm(AOwner)
     SaveInDesktop = false;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 8);
-    pnlHeader = new plat::Panel(this);
-    pnlHeader->SetColor(plat::ToQColor(plat::clWindow));
-    auto* header = new QHBoxLayout(pnlHeader);
-    header->setContentsMargins(12, 8, 12, 8);
-    lblHeader = new QLabel(QStringLiteral("Select columns to merge into ") + DataEntryWheelWord(), pnlHeader);
-    QFont hf(plat::ResolveFontFamily(QStringLiteral("Segoe UI")));
-    hf.setPointSize(12);
-    lblHeader->setFont(hf);
-    header->addWidget(lblHeader);
+    pnlHeader = NewHeaderBand(this, QStringLiteral("Select columns to merge into ") + DataEntryWheelWord(), 12,
+                              lblHeader);
     root->addWidget(pnlHeader);
 
     ColumnList = new QListWidget(this);

@@ -1,5 +1,6 @@
 #include "editing/frmSequence.h"
 
+#include "editing/EditingControls.h"
 #include "editing/EditingShell.h"
 #include "editing/controls/QzToggleButton.h"
 #include "foundation/ButtonImages.h"
@@ -60,15 +61,7 @@ TfrmSequence::TfrmSequence(QWidget* AOwner) : TBaseForm(AOwner)
     root->setSpacing(0);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
-    pnlTop = new plat::Panel(this);
-    pnlTop->setFixedHeight(44);
-    auto* top = new QHBoxLayout(pnlTop);
-    top->setContentsMargins(12, 0, 12, 0);
-    lblHeader = new QLabel(QStringLiteral("Sequence"), pnlTop);
-    QFont hf = f;
-    hf.setPointSize(14);
-    lblHeader->setFont(hf);
-    top->addWidget(lblHeader);
+    pnlTop = NewHeaderBand(this, QStringLiteral("Sequence"), 14, lblHeader);
     root->addWidget(pnlTop);
 
     pnlSequence = new plat::Panel(this);

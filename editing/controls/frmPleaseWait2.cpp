@@ -20,7 +20,7 @@ QPointer<TfrmPleaseWait2> g_pleaseWait;
 TfrmPleaseWait2::TfrmPleaseWait2(QWidget* aOwner) : plat::Form(aOwner)
 {
     setObjectName(QStringLiteral("frmPleaseWait2"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setModal(false);
     setWindowTitle(ApplicationTitle());
     setFixedSize(500, 108);
