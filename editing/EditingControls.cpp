@@ -42,6 +42,7 @@ plat::Panel* NewHeaderBand(QWidget* parent, const QString& text, int points, QLa
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(12, 8, 12, 8);
     label = new QLabel(text, band);
+    label->setTextFormat(Qt::PlainText);
     QFont f(plat::ResolveFontFamily(QStringLiteral("Segoe UI")));
     f.setPointSize(points);
     label->setFont(f);

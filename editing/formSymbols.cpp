@@ -154,6 +154,7 @@ TformSymbols::TformSymbols(QWidget* AOwner) : TBaseForm(AOwner)
     auto* right = new QVBoxLayout;
     pnlChar = new QLabel(this);
     pnlChar->setObjectName(QStringLiteral("pnlChar"));
+    pnlChar->setTextFormat(Qt::PlainText);
     pnlChar->setFixedSize(120, 120);
     pnlChar->setAlignment(Qt::AlignCenter);
     pnlChar->setAutoFillBackground(true);

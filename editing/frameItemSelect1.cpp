@@ -101,6 +101,7 @@ TframeItemSelect::TframeItemSelect(QWidget* AOwner) : plat::Panel(AOwner)
     row->setContentsMargins(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
     row->setSpacing(0);
     lblCaption = new QLabel(QStringLiteral("Item Caption"), Panel1);
+    lblCaption->setTextFormat(Qt::PlainText);
     lblCaption->setFixedWidth(119);
     lblCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblCaption->installEventFilter(this);

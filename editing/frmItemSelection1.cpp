@@ -51,6 +51,7 @@ TfrmItemSelection::TfrmItemSelection(QWidget* Owner, const QString& aTitle, cons
     header->setContentsMargins(kHeaderPadding, 2, kHeaderPadding, 2);
     lblHeader = new QLabel(QStringLiteral("Select items..."), pnlheader);
     lblHeader->setAlignment(Qt::AlignCenter);
+    lblHeader->setTextFormat(Qt::PlainText);
     header->addWidget(lblHeader);
     root->addWidget(pnlheader);
     root->addSpacing(kSpacerHeight);

@@ -135,6 +135,8 @@ TfrmSequence::TfrmSequence(QWidget* AOwner) : TBaseForm(AOwner)
     pf.setBold(true);
     lblFrom->setFont(pf);
     lblTo->setFont(pf);
+    lblFrom->setTextFormat(Qt::PlainText);
+    lblTo->setTextFormat(Qt::PlainText);
     lblOutput = new QLabel(pnlOutput);
     lblOutput->setObjectName(QStringLiteral("lblOutput"));
     out->addWidget(lblFrom, 0, 0);

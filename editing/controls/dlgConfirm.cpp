@@ -49,6 +49,7 @@ TdlgConfirm::TdlgConfirm(QWidget* AOwner) : TBaseForm(AOwner)
     auto* top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(12, 6, 12, 6);
     lblHeader = new QLabel(pnlTop);
+    lblHeader->setTextFormat(Qt::PlainText);
     QFont hf = dialogFont();
     hf.setPointSize(13);
     hf.setBold(true);
@@ -65,6 +66,7 @@ TdlgConfirm::TdlgConfirm(QWidget* AOwner) : TBaseForm(AOwner)
     imgIcon->setFixedSize(IconSize, IconSize);
     middle->addWidget(imgIcon, 0, Qt::AlignTop);
     lblPrompt = new QLabel(this);
+    lblPrompt->setTextFormat(Qt::PlainText);
     lblPrompt->setWordWrap(true);
     lblPrompt->setMinimumWidth(300);
     lblPrompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -225,7 +227,7 @@ std::unique_ptr<TdlgConfirm> NewConfirmDialog(QWidget* AOwner, bool CheckState, 
     auto d = std::make_unique<TdlgConfirm>(AOwner);
     d->setWindowTitle(Caption.isEmpty() ? ApplicationTitle() : Caption);
     d->SetIcon(IconIndex);
-    d->lblPrompt->setText(Prompt);
+    d->lblPrompt->setText(QString(Prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     d->lblHeader->setText(Header);
     d->SetButtons(Buttons, Captions, DefaultButton);
     d->chkNeverAsk->setVisible(ShowCheckBox);

@@ -47,11 +47,13 @@ TfrmPleaseWait2::TfrmPleaseWait2(QWidget* aOwner) : plat::Form(aOwner)
     QFont tf(plat::ResolveFontFamily(QStringLiteral("Segoe UI")));
     tf.setPointSize(14);
     lblTitle->setFont(tf);
+    lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setAttribute(Qt::WA_TranslucentBackground);
     title->addWidget(lblTitle);
     inner->addWidget(pnlTitle);
 
     lblMessage = new QLabel(QStringLiteral("Progress text"), pnlBackground);
+    lblMessage->setTextFormat(Qt::PlainText);
     lblMessage->setWordWrap(true);
     lblMessage->setAlignment(Qt::AlignCenter);
     inner->addWidget(lblMessage, 1);
