@@ -55,6 +55,20 @@ TEST_F(ControlsTest, ToggleButtonFlipsOnEachClickWithItsLook)
     EXPECT_EQ(log.checked, (QList<bool>{true, false}));
     EXPECT_EQ(log.clicks, 2);
 
+    // Only the style of a state font counts: face and size stay the button's.
+    QFont italic(QStringLiteral("Liberation Serif"), 20);
+    italic.setItalic(true);
+    b.SetFontTrue(italic);
+    const QString face = b.font().family();
+    const int points = b.font().pointSize();
+    b.SetChecked(true);
+    EXPECT_TRUE(b.font().italic());
+    EXPECT_FALSE(b.font().bold());
+    EXPECT_EQ(b.font().family(), face);
+    EXPECT_EQ(b.font().pointSize(), points);
+    b.SetChecked(false);
+    log.checked.clear();
+
     b.SetCaptionTrue(QStringLiteral("Shown"));
     b.SetCaptionFalse(QStringLiteral("Hidden"));
     EXPECT_EQ(b.text(), QStringLiteral("Hidden"));
