@@ -60,6 +60,14 @@ QColor qcolor(TColor c)
     return plat::ToQColor(c);
 }
 
+// plat::Button keeps the size it is given: one that fits its caption.
+void fitButton(plat::Button* b)
+{
+    b->resize(std::max(ScaleForDpi(36), b->fontMetrics().horizontalAdvance(b->text()) + ScaleForDpi(24)), ScaleForDpi(28));
+    b->setMinimumSize(b->size());
+    b->updateGeometry();
+}
+
 // One page panel: white text on the header blue.
 QLabel* newPagePanel(QWidget* parent)
 {
@@ -130,6 +138,7 @@ public:
     {
         setExpanding(false);
         setDrawBase(false);
+        setUsesScrollButtons(false);
     }
     QString TabText(int i) const
     {
@@ -146,8 +155,7 @@ protected:
         QSize s = QTabBar::tabSizeHint(index);
         const int edge = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
         const int minimum = ScaleForDpi(fontMetrics().horizontalAdvance(QStringLiteral("Line 9 (99/99 items)")));
-        const int parentWidth = parentWidget() ? parentWidget()->width() : width();
-        const int w = count() > 0 ? parentWidth / count() - 2 * edge : s.width();
+        const int w = count() > 0 ? width() / count() - 2 * edge : s.width();
         s.setWidth(std::max(w, minimum));
         return s;
     }
@@ -264,9 +272,8 @@ public:
             plat::Canvas c(p);
             c.brush.BrushColor = plat::clWindow;
             c.font.Name = o.font.family();
-            c.font.Height = -o.font.pixelSize();
-            if (c.font.Height == 0)
-                c.font.Height = -int(std::lround(o.font.pointSizeF() * 96 / 72.0));
+            c.font.Height = o.font.pixelSize() > 0 ? -o.font.pixelSize()
+                                                   : -int(std::lround(o.font.pointSizeF() * 96 / 72.0));
             const plat::Rect cell(o.rect.left(), o.rect.top(), o.rect.right() + 1 - shift, o.rect.bottom() + 1);
             if (const TLinkwareLabel* sample = list ? StatusRowLabel(*list, index.row()) : nullptr) {
                 DrawLabelStatus(*sample, c, cell, true, lsaLeft);
@@ -392,6 +399,7 @@ TfrmLinkwareAPIMain::TfrmLinkwareAPIMain(QWidget* AOwner, TLinkwareAPILogin* aLo
         fLabelsetsList.push_back(nullptr);
     }
     tabSplits->setVisible(tabSplits->count() > 0);
+    tabSplits->setFixedHeight(tabSplits->count() > 0 ? tabSplits->sizeHint().height() : 0);
     const int current = std::clamp(aCurrentLine, 0, std::max(0, fLineCount - 1));
     if (tabSplits->count() > 0)
         tabSplits->setCurrentIndex(current);
@@ -700,6 +708,7 @@ QWidget* TfrmLinkwareAPIMain::BuildRightPane()
     txtFind = new QLineEdit(pane);
     txtFind->setClearButtonEnabled(true);
     txtFind->setPlaceholderText(QStringLiteral("Type & press enter to find"));
+    txtFind->setMinimumWidth(ScaleForDpi(190));
     fr->addWidget(chkSelectAll);
     fr->addStretch(1);
     fr->addWidget(txtFind);
@@ -783,8 +792,6 @@ void TfrmLinkwareAPIMain::BuildFooter(QWidget* parent)
 
 void TfrmLinkwareAPIMain::Connect()
 {
-    for (plat::Button* b : {btnImport, btnCancel})
-        connect(b, &QPushButton::clicked, this, [this, b] { SetModalResult(b->GetModalResult()); });
     connect(btnHelp, &QPushButton::clicked, this, [] {
         if (LinkwareWindowHooks().ShowVideo)
             LinkwareWindowHooks().ShowVideo(QStringLiteral("QZ_Fluke.mp4"));
@@ -1091,6 +1098,9 @@ void TfrmLinkwareAPIMain::InitWindow()
     SetTextOptionsExpanded(false);
     ShowFilter();
     UpdateFilterButton();
+    for (QPushButton* p : findChildren<QPushButton*>())
+        if (auto* b = dynamic_cast<plat::Button*>(p))
+            fitButton(b);
 }
 
 void TfrmLinkwareAPIMain::InitCaptions()
@@ -1524,6 +1534,14 @@ void TfrmLinkwareAPIMain::FillLabelSetsGrid()
         grdLabelSets->SetFixedRows(1);
     }
     grdLabelSets->EndUpdate();
+    QFont bold = grdLabelSets->font();
+    bold.setBold(true);
+    for (int c = 0; c < grdLabelSets->ColCount(); ++c) {
+        QStringList texts;
+        for (int r = 0; r < grdLabelSets->RowCount(); ++r)
+            texts << grdLabelSets->Cell(c, r);
+        grdLabelSets->SetColWidth(c, std::max(ScaleForDpi(80), MaxTextWidth(texts, bold) + 16));
+    }
     ClearGridSelection(*grdLabelSets);
     grdLabelSets->clearSelection();
     if (list) {
@@ -1812,6 +1830,7 @@ void TfrmLinkwareAPIMain::Refresh()
 
 void TfrmLinkwareAPIMain::ShowFilterPage()
 {
+    FillSortList();
     pgLeft->setCurrentWidget(tabFilter);
 }
 
@@ -1901,6 +1920,7 @@ void TfrmLinkwareAPIMain::SelectLine(int index)
         lbOutput->setFont(f);
     }
     btnClearLine->setText(plat::Format(QStringLiteral("Clear Import Data for %s %d"), fStreamIdent, index + 1));
+    fitButton(btnClearLine);
     BeginUpdate();
     chkSelectAll->setEnabled(line->Count() > 0);
     chkSelectAll->setChecked(line->isAllEnabled());

@@ -38,6 +38,7 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class TVirtualListModel;
+class QTabBar;
 class TLinkwareLineTabBar;
 namespace plat { class StringGrid; }
 
@@ -163,7 +164,7 @@ public:
     plat::Button* btnRetry;
     plat::Button* btnCloseError;
     // Right pane
-    TLinkwareLineTabBar* tabSplits;
+    QTabBar* tabSplits; // a TLinkwareLineTabBar
     QWidget* pnlColourStrip;
     QLabel* lblLineHeader;
     QLabel* imgLineWarning;

@@ -151,8 +151,6 @@ TfrmTrimOutput::TfrmTrimOutput(QWidget* AOwner, TLinkwareImportBase* aList, TLin
     foot->addWidget(btnOK);
     foot->addWidget(btnCancel);
     top->addLayout(foot);
-    for (plat::Button* b : {btnOK, btnCancel})
-        connect(b, &QPushButton::clicked, this, [this, b] { SetModalResult(b->GetModalResult()); });
 
     // Creation: one update bracket so that setting the counts rebuilds nothing.
     fUpdateCount = 0;
