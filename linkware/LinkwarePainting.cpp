@@ -323,7 +323,7 @@ void TImportItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& o, cons
 
 QSize TImportItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(10, ItemHeight);
+    return QSize(ItemWidth > 0 ? ItemWidth : 10, ItemHeight);
 }
 
 QPixmap LinkwareImage(const QString& aName, int px)

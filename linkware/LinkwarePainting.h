@@ -71,6 +71,8 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override;
     int ItemHeight = 22;
+    // The rows' width when they are wider than the list (0: the list's).
+    int ItemWidth = 0;
 
 private:
     std::function<const TLinkwareImportBase*()> m_import;

@@ -1281,6 +1281,12 @@ void TfrmLinkwareAPIMain::HidePleaseWait()
         LinkwareWindowHooks().HidePleaseWait();
 }
 
+void TfrmLinkwareAPIMain::SendRequest(TLinkwareAPIBaseClass* aList)
+{
+    // Every request goes as the active persona.
+    RunRequest([&] { aList->Get(fLogin->ActiveUserID(), fLogin->ActiveRememberToken()); });
+}
+
 void TfrmLinkwareAPIMain::RunRequest(const std::function<void()>& aRequest)
 {
     try {
@@ -1351,7 +1357,7 @@ void TfrmLinkwareAPIMain::GetProjects(bool aRefetch)
                    || (!fProjects->GetPageCached(fProjects->PageIndex) && fProjects->SearchString().isEmpty());
     if (slow)
         ShowPleaseWait();
-    RunRequest([this] { fProjects->Get(fLogin->ActiveUserID(), fLogin->ActiveRememberToken()); });
+    SendRequest(fProjects.get());
     if (slow)
         HidePleaseWait();
 }
@@ -1494,8 +1500,7 @@ void TfrmLinkwareAPIMain::GetLabelSets(const QString& aProjectID, bool aRefetch)
     fLabelsets->PageIndex = fLabelsetPageIndex;
     fLabelsets->ProjectID = aProjectID;
     fLastAPI = fLabelsets;
-    TLinkwareLabelsets* list = fLabelsets;
-    RunRequest([&] { list->Get(fLogin->ActiveUserID(), fLogin->ActiveRememberToken()); });
+    SendRequest(fLabelsets);
 }
 
 void TfrmLinkwareAPIMain::LabelSetsFetched(TLinkwareAPIBaseClass* aRequest)
@@ -1623,8 +1628,7 @@ void TfrmLinkwareAPIMain::FetchLabels(TLinkwareLabelSet* aLabelSet, bool aRefetc
     fLastAPI = fActiveLabels;
     if (aRefetch)
         fActiveLabels->InvalidateCache();
-    TLinkwareLabels* list = fActiveLabels;
-    RunRequest([&] { list->Get(fLogin->ActiveUserID(), fLogin->ActiveRememberToken()); });
+    SendRequest(fActiveLabels);
 }
 
 void TfrmLinkwareAPIMain::LabelsFetched(TLinkwareAPIBaseClass* aRequest)
@@ -1690,8 +1694,7 @@ void TfrmLinkwareAPIMain::FetchAssets(bool aRefetch)
         fLastAPI = fActiveAssets;
         if (aRefetch)
             fActiveAssets->InvalidateCache();
-        TLinkwareAssets* list = fActiveAssets;
-        RunRequest([&] { list->Get(fLogin->ActiveUserID(), fLogin->ActiveRememberToken()); });
+        SendRequest(fActiveAssets);
     }
     HidePleaseWait();
 }
@@ -1932,7 +1935,7 @@ void TfrmLinkwareAPIMain::SelectLine(int index)
     ShowEquipmentProps();
     ShowFilter();
     UpdateNoData();
-    if (pgLeft->currentWidget() != tabError && pgLeft->currentWidget() != tabFilter)
+    if (pgLeft->currentWidget() != tabError)
         pgLeft->setCurrentWidget(fDataType == lwLabels ? tabLabelSets : tabAssets);
     UpdateFooter();
     UpdateFilterButton();
@@ -1960,12 +1963,13 @@ void TfrmLinkwareAPIMain::UpdateOutput()
     QStringList texts;
     for (int i = 0; i < line->Count(); ++i)
         texts << line->GetString(i);
-    // Room for the widest row beside its check glyph and number box.
-    lbOutput->setMinimumWidth(0);
+    // Rows wider than the list scroll sideways: the extent is the widest
+    // text beside its check glyph, flags and number box.
+    const int widest = MaxTextWidth(texts, lbOutput->font()) + ScaleForDpi(140);
+    fOutputDelegate->ItemWidth = widest > lbOutput->viewport()->width()
+                                   ? lbOutput->verticalScrollBar()->sizeHint().width() + widest
+                                   : 0;
     fOutputModel->SetCount(line->Count());
-    const int extent = lbOutput->verticalScrollBar()->sizeHint().width()
-                     + std::max(lbOutput->viewport()->width(), MaxTextWidth(texts, lbOutput->font()));
-    Q_UNUSED(extent); // the view scrolls by its own rows' widths
     RepaintLists();
 }
 
@@ -2335,17 +2339,24 @@ void TfrmLinkwareAPIMain::MoveCopyLines(QObject*, int aFromIndex, const std::vec
         *aResult = any;
 }
 
-void TfrmLinkwareAPIMain::TrimClicked()
+bool TfrmLinkwareAPIMain::LineHasRows(const TLinkwareImportBase* aLine) const
 {
-    TLinkwareImportBase* line = CurrentImport();
-    if (!line)
-        return;
-    if (line->Count() == 0) {
+    if (!aLine)
+        return false;
+    if (aLine->Count() == 0) {
         ShowInfo(fDataType == lwLabels ? QStringLiteral("Please add a labelset from the left before selecting this option")
                                        : QStringLiteral("Please select asset properties on the left before selecting this option"),
                  kService);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TfrmLinkwareAPIMain::TrimClicked()
+{
+    TLinkwareImportBase* line = CurrentImport();
+    if (!LineHasRows(line))
+        return;
     TfrmTrimOutput dlg(this, line, CurrentAPI(), fOutput->Options, lbOutput->font());
     if (fTrimClientRect.width() * fTrimClientRect.height() > 0)
         dlg.resize(fTrimClientRect);
@@ -2358,14 +2369,8 @@ void TfrmLinkwareAPIMain::TrimClicked()
 void TfrmLinkwareAPIMain::InsertTextClicked()
 {
     TLinkwareImportBase* line = CurrentImport();
-    if (!line)
+    if (!LineHasRows(line))
         return;
-    if (line->Count() == 0) {
-        ShowInfo(fDataType == lwLabels ? QStringLiteral("Please add a labelset from the left before selecting this option")
-                                       : QStringLiteral("Please select asset properties on the left before selecting this option"),
-                 kService);
-        return;
-    }
     TfrmXLSIntervalText dlg(this, [this] { IntervalTextsChanged(); });
     dlg.SetHeaderColor(LineColour());
     dlg.SetTransformList(&line->Intervals);

@@ -231,6 +231,7 @@ private:
     void HidePleaseWait();
     // Runs a request; a reply that cannot be read is reported, never thrown on.
     void RunRequest(const std::function<void()>& aRequest);
+    void SendRequest(TLinkwareAPIBaseClass* aList);
 
     // Browser (left pane)
     void SetupGrids();
@@ -277,6 +278,8 @@ private:
     void SelectAllClicked();
     void EditRow(int aRow);
     void CopyMoveClicked();
+    // False, with the message, when the line has no rows to work on.
+    bool LineHasRows(const TLinkwareImportBase* aLine) const;
     void TrimClicked();
     void InsertTextClicked();
     void ClearLineClicked();

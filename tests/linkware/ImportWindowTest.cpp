@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QToolButton>
 #include <QUrlQuery>
 
 namespace {
@@ -51,15 +52,6 @@ public:
     QList<int> defaults;
     QList<int> queue;
 };
-
-// The prompt as the dialog shows it (line breaks as the dialog keeps them).
-QString shown(const QString& prompt)
-{
-    QString t = prompt.size() <= 48 && !prompt.contains(u'\r') ? prompt : TfrmConfirm::BreakPrompt(prompt).join(u'\n');
-    while (!t.isEmpty() && t.back().unicode() <= 31)
-        t.chop(1);
-    return t;
-}
 
 QString normalised(QString s)
 {
@@ -538,6 +530,77 @@ TEST_F(ImportWindow, EquipmentPropertiesAndTicksApplyToEveryLine)
     EXPECT_EQ(outputTexts(*w, 0), (QStringList{"CFP2-Q-QUAD-77-1"}));
     EXPECT_EQ(outputTexts(*w, 1), (QStringList{"DSX-8000", "CFP2-Q-QUAD"}));
     EXPECT_EQ(w->TotalLineCount(), 3);
+}
+
+} // namespace
+
+namespace {
+
+QStringList openedDocuments;
+bool recordOpen(const QString& url)
+{
+    openedDocuments << url;
+    return true;
+}
+
+TEST_F(ImportWindow, OneLineTextOptionsFindAndTheNextOpening)
+{
+    SetLinkwareWebsiteAddress("https://live.example.test");
+    open(lwLabels, 1, {0});
+    EXPECT_TRUE(w->windowTitle().endsWith(" Import - " + GetWebsiteURL())) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->OutputCount(), 1);
+    EXPECT_FALSE(w->tabSplits->isVisibleTo(w.get())) << "one line shows no tabs";
+    EXPECT_FALSE(w->btnCopyMove->isVisibleTo(w.get()));
+    EXPECT_EQ(w->pnlColourStrip->palette().window().color(), w->palette().base().color());
+    EXPECT_EQ(w->LineColour(), plat::RGB(255, 255, 255));
+    chooseLabelSet(rowOf("Project 02"), 1);
+
+    // Text options: cable IDs are one column, so no separator row.
+    w->btnTextOptions->click();
+    EXPECT_TRUE(w->pnlTextOptions->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->pnlSeparatorRow->isVisibleTo(w.get()));
+    QTest::keyClicks(w->edtPrefix, "<");
+    QTest::keyClicks(w->edtSuffix, ">");
+    EXPECT_EQ(outputTexts(*w, 0).value(0), "<CAB-01-A-001>");
+    w->edtPrefix->clear();
+    EXPECT_EQ(outputTexts(*w, 0).value(0), "CAB-01-A-001>");
+
+    // Find: Enter selects the first match and stays in the window.
+    w->txtFind->setFocus();
+    QTest::keyClicks(w->txtFind, "a-013");
+    QTest::keyClick(w->txtFind, Qt::Key_Return);
+    EXPECT_EQ(w->lbOutput->currentIndex().row(), 12);
+    EXPECT_TRUE(w->isVisible());
+
+    // Select/Unselect all.
+    w->chkSelectAll->click();
+    EXPECT_EQ(w->TotalLineCount(), 0);
+    EXPECT_FALSE(w->btnImport->isEnabled());
+    w->chkSelectAll->click();
+    EXPECT_EQ(w->TotalLineCount(), 20);
+    EXPECT_EQ(w->lblFooterCount->text(), "20 rows to import on line 1");
+
+    // The footer link opens the service's site.
+    plat::SetDocumentOpener(recordOpen);
+    QTest::mouseClick(w->lblURL, Qt::LeftButton);
+    plat::SetDocumentOpener(nullptr);
+    EXPECT_EQ(openedDocuments, QStringList{GetWebsiteURL()});
+    EXPECT_TRUE(GetWebsiteURL().startsWith("https://live.example.test"));
+
+    w->btnImport->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(outputTexts(*w, 0).size(), 20);
+    w.reset();
+
+    // The next opening starts from the cached projects; logging out drops them.
+    server().clearLog();
+    open(lwLabels, 1, {0});
+    EXPECT_EQ(w->grdProjects->RowCount(), 11);
+    EXPECT_TRUE(requestsTo("/v1/projects").isEmpty());
+    w->chkLogout->setChecked(true);
+    w->btnCancel->click();
+    EXPECT_FALSE(login.isLoggedIn(false));
+    EXPECT_TRUE(TLinkwareCache::GetProjectsJson(0).isEmpty());
 }
 
 } // namespace

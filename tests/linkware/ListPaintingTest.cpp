@@ -2,27 +2,12 @@
 
 #include "linkware/LinkwarePainting.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/linkware/LinkwareTestSupport.h"
 
 #include <QImage>
 #include <QListWidget>
 
 namespace {
-
-std::unique_ptr<TLinkwareLabels> labelList(const std::vector<std::pair<QString, int>>& items)
-{
-    plat::JsonArray a;
-    for (const auto& [name, status] : items) {
-        plat::JsonObject& o = a.addObject();
-        o.add("name", name);
-        o.add("status", status);
-    }
-    plat::JsonObject answer;
-    answer.add("items", a);
-    auto list = std::make_unique<TLinkwareLabels>();
-    list->Expanded = true;
-    list->LoadFromResponse(answer);
-    return list;
-}
 
 QImage whiteImage(int w, int h)
 {
@@ -142,7 +127,7 @@ TEST(ListPainting, NarrowCellsSkipTheStatusUnlessForced)
 
 TEST(ListPainting, RowsShowNumbersChecksAndExclusion)
 {
-    auto list = labelList({{"A-001", 5}, {"A-002", 1}, {"A-003", 3}});
+    auto list = MakeCableIds({{"A-001", 5}, {"A-002", 1}, {"A-003", 3}});
     TLinkwareImportCableID imp;
     auto* header = new TNthOutput;
     header->SetText("TOP");

@@ -2,6 +2,7 @@
 
 #include "linkware/frmTrimOutput1.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/linkware/LinkwareTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,18 +16,10 @@ namespace {
 
 std::unique_ptr<TLinkwareLabels> cableIds(const QStringList& names)
 {
-    plat::JsonArray a;
-    for (const QString& n : names) {
-        plat::JsonObject& o = a.addObject();
-        o.add("name", n);
-        o.add("status", 5);
-    }
-    plat::JsonObject answer;
-    answer.add("items", a);
-    auto list = std::make_unique<TLinkwareLabels>();
-    list->Expanded = true;
-    list->LoadFromResponse(answer);
-    return list;
+    std::vector<std::pair<QString, int>> items;
+    for (const QString& n : names)
+        items.emplace_back(n, 5);
+    return MakeCableIds(items);
 }
 
 class TrimDialog : public ::testing::Test {
