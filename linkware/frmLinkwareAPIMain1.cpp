@@ -1195,9 +1195,10 @@ void TfrmLinkwareAPIMain::HandleAfterSwitchPersona()
     LoadData([this] {
         fOutput->ClearAPILinks();
         fOutput->ClearAllLines();
+        DropProjectRows();
         if (fProjects)
             fProjects->ClearItems();
-        fSelectedProject = nullptr;
+        ForgetSelectedProject();
         fActiveAssets = nullptr;
         fActiveLabels = nullptr;
         // The lists of the old persona go; nothing may point at them.
@@ -1349,6 +1350,7 @@ void TfrmLinkwareAPIMain::GetProjects(bool aRefetch)
     fProjects->JoinNames = false;
     fLastAPI = fProjects.get();
     if (aRefetch) {
+        DropProjectRows();
         fProjects->ClearItems();
         fProjects->InvalidateCache();
         fProjectsNeedAutoWidth = true;
@@ -1370,6 +1372,7 @@ void TfrmLinkwareAPIMain::GetProjectsJson(const QString& aJson)
             [this](TLinkwareAPIBaseClass* r) { RequestFailed(r); });
         fProjectPageIndex = 0;
     }
+    DropProjectRows();
     RunRequest([&] { fProjects->fromJson(aJson); });
     fProjects->setAuthentication(fLogin->ActiveUserID(), fLogin->ActiveRememberToken());
     fProjects->PageSize = fProjectPageSize;
@@ -1475,6 +1478,23 @@ void TfrmLinkwareAPIMain::UpdateCacheInfo()
         tmrLastFetched->start();
 }
 
+// The grids' rows point at the lists' records: they go before the records do.
+void TfrmLinkwareAPIMain::DropProjectRows()
+{
+    ClearStringGrid(*grdProjects, {cgoKeepFixed, cgoClearObjects});
+}
+
+void TfrmLinkwareAPIMain::DropLabelSetRows()
+{
+    ClearStringGrid(*grdLabelSets, {cgoKeepFixed, cgoClearObjects});
+}
+
+void TfrmLinkwareAPIMain::SetSelectedProject(const TLinkwareProject* p)
+{
+    fSelectedProjectID = p ? p->ID : QString();
+    fSelectedProjectName = p ? p->Name : QString();
+}
+
 TLinkwareLabelsets* TfrmLinkwareAPIMain::LabelsetsSlot(int aLine) const
 {
     return aLine >= 0 && size_t(aLine) < fLabelsetsList.size() ? fLabelsetsList[size_t(aLine)].get() : nullptr;
@@ -1493,6 +1513,7 @@ void TfrmLinkwareAPIMain::GetLabelSets(const QString& aProjectID, bool aRefetch)
         fLabelsetPageIndex = 0;
     }
     if (aRefetch || fLabelsets->ProjectID != aProjectID) {
+        DropLabelSetRows();
         fLabelsets->InvalidateCache();
         fLabelsets->ClearItems();
     }
@@ -1515,7 +1536,8 @@ void TfrmLinkwareAPIMain::FillLabelSetsGrid()
 {
     ShowDataPage();
     lblLabelSetsHeader->setText(
-        fSelectedProject ? plat::Format(QStringLiteral("%s: select labels for line %d"), fSelectedProject->Name, fOutputIndex + 1)
+        !fSelectedProjectID.isEmpty()
+            ? plat::Format(QStringLiteral("%s: select labels for line %d"), fSelectedProjectName, fOutputIndex + 1)
                          : plat::Format(QStringLiteral("Select labels for line %d"), fOutputIndex + 1));
     grdLabelSets->BeginUpdate();
     ClearStringGrid(*grdLabelSets, {cgoKeepFixed, cgoClearObjects, cgoClearTexts});
@@ -1557,7 +1579,7 @@ void TfrmLinkwareAPIMain::FillLabelSetsGrid()
     const int top = grdLabelSets->RowHeight(0);
     pnlNoLabelsets->setGeometry(0, top + 4, grdLabelSets->viewport()->width(), ScaleForDpi(40));
     pnlNoLabelsets->setText(plat::Format(QStringLiteral("There are no labelsets for %s"),
-                                         fSelectedProject ? fSelectedProject->Name : QString()));
+                                         fSelectedProjectName));
     pnlNoLabelsets->setVisible(!list || list->GetCount() == 0);
     if (!list)
         pnlNoLabelsets->setText(QStringLiteral("Select a project to view label sets"));
@@ -1585,7 +1607,7 @@ void TfrmLinkwareAPIMain::ClickProject(int aRow)
     auto* p = static_cast<TLinkwareProject*>(grdProjects->Object(0, aRow));
     if (!p)
         return;
-    fSelectedProject = p;
+    SetSelectedProject(p);
     fLabelsetPageIndex = 0;
     fLabelsetPageCount = 0;
     GetLabelSets(p->ID, true);
@@ -1647,7 +1669,7 @@ void TfrmLinkwareAPIMain::SelectProject(const QString& aProjectID)
             auto* p = static_cast<TLinkwareProject*>(grdProjects->Object(0, r));
             if (p && p->ID == aProjectID) {
                 grdProjects->selectRow(r);
-                fSelectedProject = p;
+                SetSelectedProject(p);
                 GetLabelSets(p->ID, false);
                 break;
             }
@@ -1759,6 +1781,7 @@ void TfrmLinkwareAPIMain::Search(const QString& aText, TSearchOperator aOperator
         && !ConfirmYesNo(QStringLiteral("Searching requires accessing all projects which may take some time.\r\n\r\nContinue?"),
                          kService, ApplicationTitle(), true))
         return;
+    DropProjectRows();
     fProjects->SetSearchString(aText);
     fProjects->SearchOperator = aOperator;
     GetProjects(false);
@@ -1771,6 +1794,7 @@ void TfrmLinkwareAPIMain::ClearSearch()
     EndUpdate();
     if (!fProjects)
         return;
+    DropProjectRows();
     RunRequest([this] { fProjects->ClearSearch(); });
     ProjectsFetched(fProjects.get());
 }
@@ -1821,6 +1845,7 @@ void TfrmLinkwareAPIMain::Refresh()
     txtSearch->clear();
     EndUpdate();
     if (fProjects) {
+        DropProjectRows();
         RunRequest([this] { fProjects->ClearSearch(); });
         fProjects->InvalidateCache();
     }
@@ -1889,14 +1914,15 @@ void TfrmLinkwareAPIMain::SelectLine(int index)
     if (fProjects) {
         if (projectID.isEmpty()) {
             // A line without a project shows its own (empty) label sets.
-            fSelectedProject = nullptr;
+            ForgetSelectedProject();
             fLabelsets = LabelsetsSlot(index);
             FillLabelSetsGrid();
         }
         SelectProject(projectID);
     }
     lblLabelSetsHeader->setText(
-        fSelectedProject ? plat::Format(QStringLiteral("%s: select labels for line %d"), fSelectedProject->Name, index + 1)
+        !fSelectedProjectID.isEmpty()
+            ? plat::Format(QStringLiteral("%s: select labels for line %d"), fSelectedProjectName, index + 1)
                          : plat::Format(QStringLiteral("Select labels for line %d"), index + 1));
 
     QPalette strip = pnlColourStrip->palette();

@@ -259,6 +259,10 @@ private:
     void Refresh();
     void FillSortList();
     TLinkwareLabelsets* LabelsetsSlot(int aLine) const;
+    void DropProjectRows();
+    void DropLabelSetRows();
+    void SetSelectedProject(const TLinkwareProject* p);
+    void ForgetSelectedProject() { SetSelectedProject(nullptr); }
 
     // Lines (right pane)
     void OutputUpdated();
@@ -314,7 +318,10 @@ private:
     TLinkwareAssets* fActiveAssets = nullptr;
     TLinkwareCollection fAPICache;
     TLinkwareAPIBaseClass* fLastAPI = nullptr;
-    TLinkwareProject* fSelectedProject = nullptr;
+    // The project whose label sets show, kept by identity: the project
+    // list frees its records on every refetch and search.
+    QString fSelectedProjectID;
+    QString fSelectedProjectName;
     TSearchOperator fSearchOperator = soAnd;
     int fProjectPageSize = 10;
     int fProjectPageIndex = 0;

@@ -258,6 +258,9 @@ TEST_F(ImportWindow, LabelSetsStayWithTheirLines)
               "Select a label set from the list to see Cable IDs");
     chooseLabelSet(p1, 2);
     EXPECT_EQ(outputTexts(*w, 1), (QStringList{"PP1-01", "PP1-02", "PP1-03"}));
+    w->btnFilterSort->click();
+    EXPECT_EQ(w->lblFilterTitle->text(), "Filter Line 2 Cable IDs");
+    w->btnBackToList->click();
     shoot("window-label-sets.png");
 
     server().clearLog();
@@ -601,6 +604,37 @@ TEST_F(ImportWindow, OneLineTextOptionsFindAndTheNextOpening)
     w->btnCancel->click();
     EXPECT_FALSE(login.isLoggedIn(false));
     EXPECT_TRUE(TLinkwareCache::GetProjectsJson(0).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportWindow, LabelSetPagesKeepTheirProjectThroughASearch)
+{
+    Answers answers;
+    open();
+    w->ClickProject(rowOf("Project 03"));
+    const int rows = w->grdLabelSets->RowCount() - 1;
+    ASSERT_GT(rows, 1);
+    ASSERT_LT(rows, 30);
+    EXPECT_EQ(w->pnlLabelsetsPage->text(), QStringLiteral("1 to %1").arg(rows));
+    EXPECT_FALSE(w->btnPrevLabelsets->isEnabled());
+    ASSERT_TRUE(w->btnNextLabelsets->isEnabled());
+    const QList<QJsonObject> first = requestsTo("/v1/labelsets");
+    EXPECT_EQ(query(first.constLast(), "limit"), QString::number(rows));
+
+    // A search that leaves the project out frees its record; its label
+    // sets still page under its name.
+    w->Search("Project 1", soAnd);
+    ASSERT_EQ(w->lblSearchInfo->text(), "Showing 13 of 40 projects");
+    w->btnNextLabelsets->click();
+    const QList<QJsonObject> next = requestsTo("/v1/labelsets");
+    ASSERT_EQ(next.size(), first.size() + 1);
+    EXPECT_EQ(query(next.constLast(), "offset"), QString::number(rows));
+    EXPECT_EQ(w->grdLabelSets->Cell(0, 1), QStringLiteral("F3-%1").arg(rows + 1, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(w->lblLabelSetsHeader->text(), "Project 03: select labels for line 1");
+    EXPECT_TRUE(w->btnPrevLabelsets->isEnabled());
 }
 
 } // namespace

@@ -124,6 +124,11 @@ LABELSETS["org-1-prj-02"] = [
      "project_id": "org-1-prj-02", "name": "Patch", "updated_at": iso(NOW)},
 ]
 
+# Project 03: more label sets than the window shows at once.
+LABELSETS["org-1-prj-03"] = [
+    {"id": "ls-3%02d" % i, "start": "F3-%02d" % i, "stop": "F3-%02d" % i, "type": "sequence", "count": 1,
+     "project_id": "org-1-prj-03", "name": "Floor 3 part %d" % i, "updated_at": iso(NOW)} for i in range(1, 31)]
+
 LABELS = {
     "ls-20": [{"name": "CAB-01-A-%03d" % (i + 1), "status": STATUS_CYCLE[i % 8], "test": "Cat6A Perm Link",
                "test_standard": "TIA-568.2-D"} for i in range(20)],
