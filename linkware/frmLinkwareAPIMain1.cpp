@@ -1607,6 +1607,9 @@ void TfrmLinkwareAPIMain::ClickProject(int aRow)
     auto* p = static_cast<TLinkwareProject*>(grdProjects->Object(0, aRow));
     if (!p)
         return;
+    BeginUpdate();
+    grdProjects->selectRow(aRow); // also when Enter or a caller chose it
+    EndUpdate();
     SetSelectedProject(p);
     fLabelsetPageIndex = 0;
     fLabelsetPageCount = 0;
