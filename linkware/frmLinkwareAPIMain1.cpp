@@ -1285,7 +1285,8 @@ void TfrmLinkwareAPIMain::HidePleaseWait()
 void TfrmLinkwareAPIMain::SendRequest(TLinkwareAPIBaseClass* aList)
 {
     // Every request goes as the active persona.
-    RunRequest([&] { aList->Get(fLogin->ActiveUserID(), fLogin->ActiveRememberToken()); });
+    if (fLogin && aList)
+        RunRequest([&] { aList->Get(fLogin->ActiveUserID(), fLogin->ActiveRememberToken()); });
 }
 
 void TfrmLinkwareAPIMain::RunRequest(const std::function<void()>& aRequest)
