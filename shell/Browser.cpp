@@ -136,25 +136,8 @@ TFormBrowser::TFormBrowser(QWidget* parent) : TBaseForm(parent)
     StatusBar1->resize(width(), ScaleForDpi(22));
     plat::SetAlign(StatusBar1, plat::alBottom);
 
-    pnlButtons = new plat::Panel(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    pnlButtons->resize(width(), ScaleForDpi(48));
-    plat::SetAlign(pnlButtons, plat::alBottom);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"), pnlButtons);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    btnBack = new plat::Button(QStringLiteral("&Back"), pnlButtons);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnBack->OnClick = [this] { btnBackClick(); };
-    btnJumpToTop = new plat::Button(QStringLiteral("Back to &top"), pnlButtons);
-    btnJumpToTop->setObjectName(QStringLiteral("btnJumpToTop"));
-    btnJumpToTop->OnClick = [this] { actJumpTop->trigger(); };
-    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
-    TBtnImageChanger::SetButtonGlyph(btnBack, 37);
-    const int bw = ScaleForDpi(120), bh = ScaleForDpi(32), gap = ScaleForDpi(8);
-    btnCancel->setGeometry(gap, gap, bw, bh);
-
+    // Bottom panels stack upwards in creation order: status bar, web link,
+    // buttons.
     pnlWeblink = new plat::Panel(this);
     pnlWeblink->setObjectName(QStringLiteral("pnlWeblink"));
     pnlWeblink->resize(width(), ScaleForDpi(26));
@@ -175,6 +158,25 @@ TFormBrowser::TFormBrowser(QWidget* parent) : TBaseForm(parent)
     btnVideo->setVisible(false);
     pnlVideo = new plat::Panel(this);
     pnlVideo->setVisible(false);
+
+    pnlButtons = new plat::Panel(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->resize(width(), ScaleForDpi(48));
+    plat::SetAlign(pnlButtons, plat::alBottom);
+    btnCancel = new plat::Button(QStringLiteral("&Cancel"), pnlButtons);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->SetModalResult(plat::mrCancel);
+    btnCancel->SetCancel(true);
+    btnBack = new plat::Button(QStringLiteral("&Back"), pnlButtons);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
+    btnBack->OnClick = [this] { btnBackClick(); };
+    btnJumpToTop = new plat::Button(QStringLiteral("Back to &top"), pnlButtons);
+    btnJumpToTop->setObjectName(QStringLiteral("btnJumpToTop"));
+    btnJumpToTop->OnClick = [this] { actJumpTop->trigger(); };
+    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
+    TBtnImageChanger::SetButtonGlyph(btnBack, 37);
+    const int bw = ScaleForDpi(120), bh = ScaleForDpi(32), gap = ScaleForDpi(8);
+    btnCancel->setGeometry(gap, gap, bw, bh);
 
     sbGraphicBrowser = new QScrollArea(this);
     sbGraphicBrowser->setObjectName(QStringLiteral("sbGraphicBrowser"));
@@ -283,7 +285,8 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
             frmPleaseWait->Tick(1);
     }
     hideProgress(FShowProgress);
-    if (TemplateFiles->Count() > 100)
+    // (Written only when it changed: a settings write waits for the disk.)
+    if (TemplateFiles->Count() > 100 && TemplateFiles->Count() != expected)
         WriteRegString(0, QStringLiteral("settings"), QStringLiteral("BrowserCount"),
                        QString::number(TemplateFiles->Count()));
     if (FUsable)
@@ -376,19 +379,18 @@ void TFormBrowser::readCatalogue(const QString& name, TImageMenuItem* parent)
         SetCurrentPath(dir);
     }
     FReading << QFileInfo(file).absoluteFilePath();
-    const TXMLItemTypeList items = root.Items();
+    const std::vector<TXMLItemType> items = root.Items().All();
     TImageMenuItem* after = nullptr;
     int special = -1;
-    for (int i = 0; i < items.Count(); ++i) {
-        const TXMLItemType item = items[i];
-        if (special < 0 && item.ID() == kSpecialTemplates) {
-            special = i;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (special < 0 && items[i].ID() == kSpecialTemplates) {
+            special = int(i);
             continue;
         }
-        after = addItem(item, parent, after);
+        after = addItem(items[i], parent, after);
     }
     if (special >= 0)
-        after = addItem(items[special], parent, after);
+        after = addItem(items[size_t(special)], parent, after);
     FReading.removeLast();
     if (parent || !(fMaterial.isEmpty() || CountUsableTemplates > 1))
         return;
@@ -402,7 +404,7 @@ void TFormBrowser::readCatalogue(const QString& name, TImageMenuItem* parent)
                 const QString n = linkExtension(e->Action()).isEmpty() ? e->Action() + TemplateFileExt() : e->Action();
                 const int idx = FUsable->IndexByName(n);
                 if (idx >= 0)
-                    FUsable->Delete(idx);
+                    FUsable->SetItems(idx, nullptr);
             }
             unlist(e->SubMenu());
         }
@@ -412,7 +414,7 @@ void TFormBrowser::readCatalogue(const QString& name, TImageMenuItem* parent)
     if (last && last->Caption() == kSpecialTemplates) {
         for (int i = 0; i < FUsable->Count(); ++i) {
             TTemplateFile* e = FUsable->Items(i);
-            if (!fMaterial.isEmpty() && !e->TemplateIs(fMaterial, false))
+            if (!e || (!fMaterial.isEmpty() && !e->TemplateIs(fMaterial, false)))
                 continue;
             new TImageMenuItem(e->TemplateFileName(), nullptr, GetBrowserImageURL(e->FQzPartNum + QStringLiteral(".jpg")),
                                last, e->FQzPartNum);
@@ -441,7 +443,7 @@ TImageMenuItem* TFormBrowser::addItem(const TXMLItemType& item, TImageMenuItem* 
     const QString media = item.Media().isEmpty() ? QStringLiteral("Laser") : item.Media();
     if ((CatalogueValue::FirstLetter(media) != QLatin1Char('L') && !HasFeature(swThermal)) || (isTemplate && !entry)) {
         if (entry)
-            FUsable->Delete(index);
+            FUsable->SetItems(index, nullptr);
         return after;
     }
     if (entry)
@@ -480,10 +482,14 @@ TImageMenuItem* TFormBrowser::addItem(const TXMLItemType& item, TImageMenuItem* 
         else
             readCatalogue(link, tile);
     }
-    const TXMLItemTypeList subs = item.Items();
-    for (int i = 0; i < subs.Count(); ++i)
-        addItem(subs[i], tile, nullptr);
-    QApplication::processEvents();
+    for (const TXMLItemType& sub : item.Items().All())
+        addItem(sub, tile, nullptr);
+    // Pending events are handled while the tiles are made, at most every
+    // 10 ms: as responsive, and a large catalogue does not wait on them.
+    if (!FEventTimer.isValid() || FEventTimer.elapsed() >= 10) {
+        QApplication::processEvents();
+        FEventTimer.start();
+    }
     return tile;
 }
 

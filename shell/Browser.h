@@ -12,6 +12,7 @@
 // again, and a sub-catalogue's own "dir" is not followed.
 #include "foundation/BaseForm.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<TTemplateFiles> FUsable;
     QStringList FReading; // catalogue files being read, outermost first
     bool FBuilding = false;
+    QElapsedTimer FEventTimer;
     bool FClosing = false;
 };
 

@@ -8,9 +8,14 @@
 #include "shell/TemplatesXml.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <optional>
 
 namespace {
+
+// Bumped by every change of any entry's aliases: the lists' alias indexes
+// are stale then.
+std::atomic<uint64_t> g_aliasGeneration{1};
 
 using CatalogueValue::Flag;
 using CatalogueValue::FirstLetter;
@@ -162,12 +167,14 @@ void TTemplateFile::SetAlias(int index, const QString& v)
         return;
     FAliases[size_t(index)] = v;
     FAliasKeys[size_t(index)] = (v + TemplateFileExt()).toUpper();
+    ++g_aliasGeneration;
 }
 
 void TTemplateFile::addAlias(const QString& alias)
 {
     FAliases.push_back(alias);
     FAliasKeys.push_back((alias + TemplateFileExt()).toUpper());
+    ++g_aliasGeneration;
 }
 
 QString TTemplateFile::NormCat() const { return StripToAlphanumeric(FCAT, false); }
@@ -342,11 +349,26 @@ TTemplateFile* TTemplateFiles::Items(int index) const
 
 void TTemplateFiles::SetItems(int index, TTemplateFile* entry)
 {
-    if (index >= 0 && index < Count())
-        FItems[size_t(index)] = entry;
+    if (index < 0 || index >= Count())
+        return;
+    TTemplateFile* old = FItems[size_t(index)];
+    FItems[size_t(index)] = entry;
+    // Emptying a slot keeps the other indexes: only its own keys go.
+    if (!entry && old && FNamesValid && !FDuplicateNames) {
+        if (FNameIndex.value(old->UpperFileName(), -1) == index)
+            FNameIndex.remove(old->UpperFileName());
+        if (old->AliasCount() > 0)
+            FAliasGeneration = 0;
+        return;
+    }
+    changed();
 }
 
-void TTemplateFiles::Add(TTemplateFile* entry) { FItems.push_back(entry); }
+void TTemplateFiles::Add(TTemplateFile* entry)
+{
+    FItems.push_back(entry);
+    changed();
+}
 
 void TTemplateFiles::Delete(int index)
 {
@@ -354,6 +376,7 @@ void TTemplateFiles::Delete(int index)
         return;
     TTemplateFile* e = FItems[size_t(index)];
     FItems.erase(FItems.begin() + index);
+    changed();
     release(e);
 }
 
@@ -375,6 +398,7 @@ void TTemplateFiles::AddFile(const QString& FileName)
             TTemplateFile* old = FItems[i];
             if (!old) {
                 FItems.erase(FItems.begin() + qsizetype(i));
+                changed();
                 continue;
             }
             if (!old->Equal(entry)) {
@@ -388,6 +412,7 @@ void TTemplateFiles::AddFile(const QString& FileName)
             const bool variant = prefixed && m >= 3 && oldBase.at(m - 3) == QLatin1Char('P');
             if (variant && n > m) {
                 FItems.erase(FItems.begin() + qsizetype(i));
+                changed();
                 release(old);
                 continue;
             }
@@ -395,9 +420,10 @@ void TTemplateFiles::AddFile(const QString& FileName)
             break;
         }
     }
-    if (keep)
+    if (keep) {
         FItems.push_back(entry);
-    else
+        changed();
+    } else
         delete entry;
 }
 
@@ -412,21 +438,32 @@ void TTemplateFiles::RemoveFile(const TTemplateFile* item)
 
 int TTemplateFiles::IndexByName(const QString& name) const
 {
+    // As a walk from the first entry: a file name ends it; else the last
+    // entry with a matching alias.
     const QString key = name.toUpper();
-    int found = -1;
-    for (size_t i = 0; i < FItems.size(); ++i) {
-        const TTemplateFile* e = FItems[i];
-        if (!e)
-            continue;
-        if (e->UpperFileName() == key)
-            return int(i);
-        for (int a = 0; a < e->AliasCount(); ++a)
-            if (e->AliasKey(a) == key) {
-                found = int(i);
-                break;
+    if (!FNamesValid) {
+        FNameIndex.clear();
+        FDuplicateNames = false;
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (const TTemplateFile* e = FItems[i]) {
+                if (FNameIndex.contains(e->UpperFileName()))
+                    FDuplicateNames = true;
+                else
+                    FNameIndex.insert(e->UpperFileName(), int(i));
             }
+        FNamesValid = true;
     }
-    return found;
+    if (const auto it = FNameIndex.constFind(key); it != FNameIndex.cend())
+        return *it;
+    if (FAliasGeneration != g_aliasGeneration.load()) {
+        FAliasIndex.clear();
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (const TTemplateFile* e = FItems[i])
+                for (int a = 0; a < e->AliasCount(); ++a)
+                    FAliasIndex.insert(e->AliasKey(a), int(i));
+        FAliasGeneration = g_aliasGeneration.load();
+    }
+    return FAliasIndex.value(key, -1);
 }
 
 TTemplateFile* TTemplateFiles::TemplateByName(const QString& name) const { return Items(IndexByName(name)); }
@@ -451,6 +488,7 @@ void TTemplateFiles::Clear()
 {
     std::vector<TTemplateFile*> items;
     items.swap(FItems);
+    changed();
     for (TTemplateFile* e : items)
         release(e);
 }

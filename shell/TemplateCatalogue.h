@@ -5,6 +5,7 @@
 // properties with AssignXMLProps after it loaded the template file itself.
 #include "document/TmpSet.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -89,6 +90,8 @@ public:
     int Count() const { return int(FItems.size()); }
     TTemplateFile* Items(int index) const;
     // Replaces the entry at an index below the count; releases nothing.
+    // An empty slot (nullptr) is passed over by the lookups and removed by
+    // the next AddFile.
     void SetItems(int index, TTemplateFile* entry);
     // Appends an entry (a copy list refers to it; another list owns it).
     void Add(TTemplateFile* entry);
@@ -108,8 +111,14 @@ public:
 
 private:
     void release(TTemplateFile* e) const;
+    void changed() { FNamesValid = false; FAliasGeneration = 0; }
 
     plat::Component* FOwner;
     bool FIsCopy;
     std::vector<TTemplateFile*> FItems;
+    // The name lookup's indexes, rebuilt when the list or an alias changed:
+    // the first entry of each file name, the last of each alias.
+    mutable QHash<QString, int> FNameIndex, FAliasIndex;
+    mutable bool FNamesValid = false, FDuplicateNames = false;
+    mutable uint64_t FAliasGeneration = 0;
 };

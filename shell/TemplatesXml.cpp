@@ -2,6 +2,9 @@
 
 #include "foundation/FileUtil.h"
 
+#include <QXmlStreamReader>
+#include <algorithm>
+
 namespace {
 
 // Optional blanks, an optional sign, decimal digits, nothing after them
@@ -97,35 +100,79 @@ GFTFormat Layout(const QString& text)
 
 // ---------------------------------------------------------------- nodes
 
-bool TXMLNodeType::Has(const char* name) const { return !Child(name).isNull(); }
-
-QDomElement TXMLNodeType::Child(const char* name) const
+QString TXMLElement::Attribute(const QString& name) const
 {
-    return FElement.isNull() ? QDomElement() : FElement.firstChildElement(QLatin1String(name));
+    for (const auto& a : Attributes)
+        if (a.first == name)
+            return a.second;
+    return QString();
 }
 
-QString TXMLNodeType::Text(const char* name) const { return Child(name).text(); }
+bool TXMLElement::HasAttribute(const QString& name) const
+{
+    return std::any_of(Attributes.begin(), Attributes.end(), [&](const auto& a) { return a.first == name; });
+}
+
+const TXMLElement* TXMLElement::Child(QLatin1String name) const
+{
+    for (const auto& c : Children)
+        if (c->Name == name)
+            return c.get();
+    return nullptr;
+}
+
+const TXMLElement* TXMLNodeType::Child(const char* name) const
+{
+    return FElement ? FElement->Child(QLatin1String(name)) : nullptr;
+}
+
+QString TXMLNodeType::Text(const char* name) const
+{
+    const TXMLElement* e = Child(name);
+    return e ? e->Text : QString();
+}
+
+QString TXMLNodeType::Attribute(const char* name) const
+{
+    return FElement ? FElement->Attribute(QLatin1String(name)) : QString();
+}
 
 int32_t TXMLNodeType::Number(const char* name, int32_t def) const
 {
-    const QDomElement e = Child(name);
-    return e.isNull() ? def : CatalogueValue::WholeNumber(e.text(), QLatin1String(name));
+    const TXMLElement* e = Child(name);
+    return e ? CatalogueValue::WholeNumber(e->Text, QLatin1String(name)) : def;
 }
 
 int TXMLNodeType::ChildCount(const char* name) const
 {
-    int n = 0;
-    for (QDomElement e = Child(name); !e.isNull(); e = e.nextSiblingElement(QLatin1String(name)))
-        ++n;
-    return n;
+    if (!FElement)
+        return 0;
+    const QLatin1String n(name);
+    return int(std::count_if(FElement->Children.begin(), FElement->Children.end(),
+                             [&](const auto& c) { return c->Name == n; }));
 }
 
-QDomElement TXMLNodeType::ChildAt(const char* name, int index) const
+const TXMLElement* TXMLNodeType::ChildAt(const char* name, int index) const
 {
-    QDomElement e = Child(name);
-    for (int i = 0; i < index && !e.isNull(); ++i)
-        e = e.nextSiblingElement(QLatin1String(name));
-    return e;
+    if (!FElement || index < 0)
+        return nullptr;
+    const QLatin1String n(name);
+    for (const auto& c : FElement->Children)
+        if (c->Name == n && index-- == 0)
+            return c.get();
+    return nullptr;
+}
+
+QString TXMLSplitsType::Split(int i) const
+{
+    const TXMLElement* e = ChildAt("Split", i);
+    return e ? e->Text : QString();
+}
+
+QString TXMLAliasesType::Alias(int i) const
+{
+    const TXMLElement* e = ChildAt("Alias", i);
+    return e ? e->Text : QString();
 }
 
 QString TXMLThermalType::Dials() const
@@ -134,26 +181,93 @@ QString TXMLThermalType::Dials() const
     return d.isEmpty() ? QStringLiteral("0,0") : d;
 }
 
-TXMLItemType TXMLItemTypeList::operator[](int i) const { return TXMLItemType(ChildAt("Item", i)); }
+TXMLItemType TXMLItemTypeList::operator[](int i) const { return Wrap<TXMLItemType>(ChildAt("Item", i)); }
 
-TXMLTemplatesType::TXMLTemplatesType(const QDomDocument& doc) : TXMLNodeType(doc.documentElement()), FDocument(doc) {}
+std::vector<TXMLItemType> TXMLItemTypeList::All() const
+{
+    std::vector<TXMLItemType> items;
+    if (FElement)
+        for (const auto& c : FElement->Children)
+            if (c->Name == QLatin1String("Item"))
+                items.push_back(Wrap<TXMLItemType>(c.get()));
+    return items;
+}
+
+namespace {
+
+// Items nest to any depth in the format; a file nested deeper than this is
+// refused rather than walked (the tiles are built recursively).
+constexpr int kMaxCatalogueDepth = 64;
+
+// Element names repeat thousands of times in a catalogue: one shared text
+// per name instead of an allocation per element.
+QString internedName(QStringView name)
+{
+    static thread_local std::vector<QString> names;
+    for (const QString& n : names)
+        if (n == name)
+            return n;
+    if (names.size() < 256)
+        names.push_back(name.toString());
+    return name.toString();
+}
+
+} // namespace
 
 TXMLTemplatesType ParseTemplatesXML(const QByteArray& content, const QString& fileName)
 {
-    QDomDocument doc;
-    QString error;
-    int line = 0, column = 0;
-    // QDomDocument takes the encoding from the XML declaration (or the
+    // The reader takes the encoding from the XML declaration (or the
     // byte-order mark), as the file itself says.
-    if (!doc.setContent(content, &error, &line, &column))
-        throw ETemplateCatalogueError(
-            QStringLiteral("%1: %2 (line %3, column %4)").arg(fileName, error).arg(line).arg(column));
-    TXMLTemplatesType root(doc);
-    if (root.Element().tagName() != QLatin1String("Templates"))
+    QXmlStreamReader reader(content);
+    auto root = std::make_shared<TXMLElement>();
+    std::vector<TXMLElement*> open;
+    bool seenRoot = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            TXMLElement* e;
+            if (open.empty()) {
+                if (seenRoot)
+                    reader.raiseError(QStringLiteral("more than one root element"));
+                seenRoot = true;
+                e = root.get();
+            } else {
+                if (int(open.size()) >= kMaxCatalogueDepth) {
+                    reader.raiseError(QStringLiteral("elements nested too deeply"));
+                    break;
+                }
+                open.back()->Children.push_back(std::make_unique<TXMLElement>());
+                e = open.back()->Children.back().get();
+            }
+            e->Name = internedName(reader.name());
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                e->Attributes.emplace_back(a.qualifiedName().toString(), a.value().toString());
+            open.push_back(e);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            // The layout between elements is no element's text.
+            if (!open.empty() && !(reader.isWhitespace() && !open.back()->Children.empty()))
+                open.back()->Text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        throw ETemplateCatalogueError(QStringLiteral("%1: %2 (line %3, column %4)")
+                                          .arg(fileName, reader.errorString())
+                                          .arg(reader.lineNumber())
+                                          .arg(reader.columnNumber()));
+    if (!seenRoot || root->Name != QLatin1String("Templates"))
         throw ETemplateCatalogueError(QStringLiteral("%1: the root element is not Templates").arg(fileName));
-    if (!root.HasDir())
+    TXMLTemplatesType templates(root);
+    if (!templates.HasDir())
         throw ETemplateCatalogueError(QStringLiteral("%1: Templates has no dir attribute").arg(fileName));
-    return root;
+    return templates;
 }
 
 TXMLTemplatesType LoadTemplatesXML(const QString& fileName)

@@ -5,15 +5,20 @@
 // catalogue files. A missing child element reads as empty text unless an
 // accessor names its own default; Has… tells whether it is there.
 //
+// The file is read with Qt's XML stream reader into a small element tree of
+// its own: a DOM document took longer to build than loading every template
+// file of the catalogue.
+//
 // A whole-number element that is present but holds other text raises
 // ETemplateCatalogueError, which fails the whole catalogue.
 #include "document/TmpSet.h"
 #include "platform/rtl/Exception.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class ETemplateCatalogueError : public plat::Exception {
 public:
@@ -38,44 +43,63 @@ void Offset(const QString& text, int32_t& x, int32_t& y);
 GFTFormat Layout(const QString& text);
 }
 
-// The element every accessor class wraps (a null element reads as absent).
+// One element of a parsed catalogue file: its name, attributes, own text
+// and child elements in document order.
+struct TXMLElement {
+    QString Name;
+    QString Text;
+    std::vector<std::pair<QString, QString>> Attributes;
+    std::vector<std::unique_ptr<TXMLElement>> Children;
+
+    // The attribute's value, empty when absent.
+    QString Attribute(const QString& name) const;
+    bool HasAttribute(const QString& name) const;
+    // The first child element of that name (nullptr when none).
+    const TXMLElement* Child(QLatin1String name) const;
+};
+
+// The element every accessor class wraps; it keeps the parsed file alive.
+// A missing element reads as absent.
 class TXMLNodeType {
 public:
     TXMLNodeType() = default;
-    explicit TXMLNodeType(const QDomElement& e) : FElement(e) {}
-    bool IsNull() const { return FElement.isNull(); }
-    const QDomElement& Element() const { return FElement; }
+    TXMLNodeType(std::shared_ptr<const TXMLElement> root, const TXMLElement* e) : FRoot(std::move(root)), FElement(e) {}
+    bool IsNull() const { return !FElement; }
+    const TXMLElement* Element() const { return FElement; }
 
 protected:
-    bool Has(const char* name) const;
-    QDomElement Child(const char* name) const;
+    bool Has(const char* name) const { return Child(name) != nullptr; }
+    const TXMLElement* Child(const char* name) const;
     QString Text(const char* name) const;
+    QString Attribute(const char* name) const;
     // Absent: def; present: the whole number or the error.
     int32_t Number(const char* name, int32_t def) const;
     int ChildCount(const char* name) const;
-    QDomElement ChildAt(const char* name, int index) const;
+    const TXMLElement* ChildAt(const char* name, int index) const;
+    template <class T> T Wrap(const TXMLElement* e) const { return T(FRoot, e); }
 
-    QDomElement FElement;
+    std::shared_ptr<const TXMLElement> FRoot;
+    const TXMLElement* FElement = nullptr;
 };
 
 class TXMLBrowserType : public TXMLNodeType {
 public:
     using TXMLNodeType::TXMLNodeType;
-    QString Caption() const { return FElement.attribute(QStringLiteral("caption")); }
+    QString Caption() const { return Attribute("caption"); }
 };
 
 class TXMLSplitsType : public TXMLNodeType {
 public:
     using TXMLNodeType::TXMLNodeType;
     int Count() const { return ChildCount("Split"); }
-    QString Split(int i) const { return ChildAt("Split", i).text(); }
+    QString Split(int i) const;
 };
 
 class TXMLAliasesType : public TXMLNodeType {
 public:
     using TXMLNodeType::TXMLNodeType;
     int Count() const { return ChildCount("Alias"); }
-    QString Alias(int i) const { return ChildAt("Alias", i).text(); }
+    QString Alias(int i) const;
 };
 
 class TXMLThermalType : public TXMLNodeType {
@@ -161,49 +185,48 @@ public:
     using TXMLNodeType::TXMLNodeType;
     int Count() const { return ChildCount("Item"); }
     TXMLItemType operator[](int i) const;
+    // Every item in document order, in one walk.
+    std::vector<TXMLItemType> All() const;
 };
 
 class TXMLItemType : public TXMLNodeType {
 public:
     using TXMLNodeType::TXMLNodeType;
-    QString ID() const { return FElement.attribute(QStringLiteral("ID")); }
+    QString ID() const { return Attribute("ID"); }
     QString Caption() const { return Text("Caption"); }
     QString Image() const { return Text("Image"); }
     QString TemplateFile() const { return Text("TemplateFile"); }
     bool HasMedia() const { return Has("Media"); }
     QString Media() const { return Text("Media"); }
-    TXMLSplitsType Splits() const { return TXMLSplitsType(Child("Splits")); }
+    TXMLSplitsType Splits() const { return Wrap<TXMLSplitsType>(Child("Splits")); }
     bool HasThermal() const { return Has("Thermal"); }
-    TXMLThermalType Thermal() const { return TXMLThermalType(Child("Thermal")); }
-    TXMLZoomType Zoom() const { return TXMLZoomType(Child("Zoom")); }
+    TXMLThermalType Thermal() const { return Wrap<TXMLThermalType>(Child("Thermal")); }
+    TXMLZoomType Zoom() const { return Wrap<TXMLZoomType>(Child("Zoom")); }
     bool HasMZoom() const { return Has("MZoom"); }
     int32_t MZoom() const { return Number("MZoom", 0); }
     bool HasGZoom() const { return Has("GZoom"); }
     int32_t GZoom() const { return Number("GZoom", 0); }
     bool HasLines() const { return Has("Lines"); }
-    TXMLLinesType Lines() const { return TXMLLinesType(Child("Lines")); }
+    TXMLLinesType Lines() const { return Wrap<TXMLLinesType>(Child("Lines")); }
     bool HasFineTune() const { return Has("FineTune"); }
-    TXMLFineTuneType FineTune() const { return TXMLFineTuneType(Child("FineTune")); }
-    TXMLAliasesType PreviousNames() const { return TXMLAliasesType(Child("PreviousNames")); }
+    TXMLFineTuneType FineTune() const { return Wrap<TXMLFineTuneType>(Child("FineTune")); }
+    TXMLAliasesType PreviousNames() const { return Wrap<TXMLAliasesType>(Child("PreviousNames")); }
     QString Remarks() const { return Text("Remarks"); }
     bool HasListOrder() const { return Has("ListOrder"); }
     QString ListOrder() const { return Text("ListOrder"); }
     QString AutoOffsetPage() const { return Text("AutoOffsetPage"); }
-    TXMLItemTypeList Items() const { return TXMLItemTypeList(FElement); }
+    TXMLItemTypeList Items() const { return TXMLItemTypeList(FRoot, FElement); }
 };
 
 // The root: keeps the parsed document alive for its accessors.
 class TXMLTemplatesType : public TXMLNodeType {
 public:
     TXMLTemplatesType() = default;
-    TXMLTemplatesType(const QDomDocument& doc);
-    bool HasDir() const { return FElement.hasAttribute(QStringLiteral("dir")); }
-    QString Dir() const { return FElement.attribute(QStringLiteral("dir")); }
-    TXMLBrowserType Browser() const { return TXMLBrowserType(Child("Browser")); }
-    TXMLItemTypeList Items() const { return TXMLItemTypeList(FElement); }
-
-private:
-    QDomDocument FDocument;
+    explicit TXMLTemplatesType(std::shared_ptr<const TXMLElement> root) : TXMLNodeType(root, root.get()) {}
+    bool HasDir() const { return FElement && FElement->HasAttribute(QStringLiteral("dir")); }
+    QString Dir() const { return Attribute("dir"); }
+    TXMLBrowserType Browser() const { return Wrap<TXMLBrowserType>(Child("Browser")); }
+    TXMLItemTypeList Items() const { return TXMLItemTypeList(FRoot, FElement); }
 };
 
 // Reads a catalogue file, plain or in the locked container under the data

@@ -8,10 +8,12 @@
 #include "document/DocumentClasses.h"
 #include "document/TmpSet.h"
 #include "foundation/Confirm.h"
+#include "foundation/Features.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/regutils.h"
 #include "shell/Browser.h"
 #include "shell/TemplateCatalogue.h"
+#include "shell/TemplatesXml.h"
 #include "shell/ui/ImageMenu.h"
 
 #include <QApplication>
@@ -31,8 +33,9 @@ constexpr int kTemplates = 500;
 QString g_templates;
 QStringList g_files;
 
-// 500 templates in 10 categories of 50, each item with thermal, lines and
-// fine-tune values, and a previous name.
+// 500 templates in 10 categories of 50: label sheets of 5 x 8 positions and
+// thermal rolls, each item with thermal, lines and fine-tune values and a
+// previous name.
 void writeCatalogue(const QString& user)
 {
     g_templates = user + QStringLiteral("Templates/");
@@ -45,14 +48,16 @@ void writeCatalogue(const QString& user)
             const int n = c * (kTemplates / 10) + i;
             const QString name = QStringLiteral("QZ-%1").arg(n, 4, 10, QLatin1Char('0'));
             TTemplateSet ts(nullptr);
-            ts.SetPaperMuWidth(104000);
+            ts.SetPaperMuWidth(210000);
             ts.SetPaperMuHeight(297000);
             ts.SetApplication(QStringLiteral("Cable"));
             ts.SetTemplateName(QStringLiteral("Wrap %1").arg(n));
             ts.SetQzPartNum(name);
-            for (int k = 0; k < 12; ++k) {
-                ts.MakeCutTemplate(2000, 2000 + k * 24000, 100000, 22000);
-                ts.MakeUserTemplate(2000, 2000 + k * 24000, 100000, 22000, 0, QStringLiteral("List1"));
+            const int across = n % 2 ? 1 : 5, down = n % 2 ? 12 : 8;
+            for (int k = 0; k < across * down; ++k) {
+                const int x = 2000 + (k % across) * 40000, y = 2000 + (k / across) * 24000;
+                ts.MakeCutTemplate(x, y, 38000, 22000);
+                ts.MakeUserTemplate(x, y, 38000, 22000, 0, QStringLiteral("List1"));
             }
             const QString file = g_templates + name + QStringLiteral(".qzt");
             ts.Save(file);
@@ -114,6 +119,38 @@ void BM_CatalogueAgainstModel(benchmark::State& state)
     state.counters["usable"] = usable;
 }
 BENCHMARK(BM_CatalogueAgainstModel)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The two halves apart: the catalogue's loading of the files, and a build
+// of the tiles from a catalogue loaded already.
+void BM_CatalogueAddFiles(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TTemplateFiles files(nullptr, false);
+        for (const QString& f : g_files)
+            files.AddFile(f);
+        benchmark::DoNotOptimize(files.Count());
+    }
+}
+BENCHMARK(BM_CatalogueAddFiles)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BuildTilesOnly(benchmark::State& state)
+{
+    TFormBrowser b;
+    b.FShowProgress = false;
+    b.InitBrowser();
+    for (auto _ : state)
+        b.BuildMenu();
+    state.counters["usable"] = b.CountUsableTemplates;
+}
+BENCHMARK(BM_BuildTilesOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ParseCatalogueFile(benchmark::State& state)
+{
+    const QString file = QString::fromLocal8Bit(qgetenv("QV_USER_DIR")) + QStringLiteral("Templates.xml");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadTemplatesXML(file).Items().Count());
+}
+BENCHMARK(BM_ParseCatalogueFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -75,7 +75,7 @@ protected:
         QFile guide(userDir() + QStringLiteral("guide.pdf"));
         ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
         guide.write("%PDF-1.4\n");
-        for (const char* p : {"Thermal.jpg", "Laser.jpg", "Wrap.jpg", "Flags.jpg"})
+        for (const char* p : {"Thermal.jpg", "Laser.jpg", "Wrap.jpg", "Flags.jpg", "Unknown.jpg"})
             WritePicture(QString::fromLatin1(p), QColor(40 + 50 * int(qHash(QByteArray(p)) % 4), 120, 200));
         browser = std::make_unique<TFormBrowser>();
         browser->FShowProgress = false;
@@ -266,6 +266,7 @@ TEST_F(Browser, TheWindowAtTheTopAndInACategory)
         QApplication::processEvents();
         seen << w.HeaderText() << w.StatusText() << QString::number(w.ImageMenu->Images().Count())
              << QString::number(w.btnBack->isEnabled());
+        w.ImageMenu->HoverTile(1);
         SaveShot(w, QStringLiteral("shell-browser-category.png"));
         QTest::mouseClick(w.btnBack, Qt::LeftButton);
         QApplication::processEvents();
