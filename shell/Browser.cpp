@@ -675,7 +675,19 @@ void TFormBrowser::layoutTiles()
         return;
     NoResize = true;
     ImageMenu->ShowMenu(ImageMenu->Current() ? ImageMenu->Current() : ImageMenu->Base());
+    // RFID stock with a material: the tiles stay out of sight (laying them
+    // out shows the tile area).
+    if (HasFeature(swRFID) && !fMaterial.isEmpty())
+        sbGraphicBrowser->setVisible(false);
     NoResize = false;
+}
+
+void TFormBrowser::placeButtons()
+{
+    // Back and Back to top sit at the right of the button panel.
+    const int bw = ScaleForDpi(120), bh = ScaleForDpi(32), gap = ScaleForDpi(8);
+    btnJumpToTop->setGeometry(pnlButtons->width() - gap - bw, gap, bw, bh);
+    btnBack->setGeometry(pnlButtons->width() - 2 * (gap + bw), gap, bw, bh);
 }
 
 void TFormBrowser::DoShow()
@@ -689,12 +701,9 @@ void TFormBrowser::DoShow()
     CurrentFile.clear();
     if (FCurrentPath.isEmpty())
         InitBrowser();
-    sbGraphicBrowser->setVisible(!(HasFeature(swRFID) && !fMaterial.isEmpty()));
+    sbGraphicBrowser->setVisible(true);
     plat::ArrangeAligned(this);
-    // Back and Back to top sit at the right of the button panel.
-    const int bw = ScaleForDpi(120), bh = ScaleForDpi(32), gap = ScaleForDpi(8);
-    btnJumpToTop->setGeometry(pnlButtons->width() - gap - bw, gap, bw, bh);
-    btnBack->setGeometry(pnlButtons->width() - 2 * (gap + bw), gap, bw, bh);
+    placeButtons();
     btnLayouts->move(pnlHeader->width() - btnLayouts->width() - ScaleForDpi(6),
                      pnlHeader->height() - btnLayouts->height() - ScaleForDpi(4));
     if (CurrentFile.isEmpty())
@@ -725,9 +734,7 @@ void TFormBrowser::resizeEvent(QResizeEvent* e)
     if (NoResize)
         return;
     UpdateStatusBar();
-    const int bw = ScaleForDpi(120), bh = ScaleForDpi(32), gap = ScaleForDpi(8);
-    btnJumpToTop->setGeometry(pnlButtons->width() - gap - bw, gap, bw, bh);
-    btnBack->setGeometry(pnlButtons->width() - 2 * (gap + bw), gap, bw, bh);
+    placeButtons();
     if (CurrentFile.isEmpty())
         layoutTiles();
 }
@@ -770,15 +777,26 @@ bool BrowserShellExecute(QString& currentFile)
 
 bool BrowserShellHasCatalogue() { return FormBrowser && FormBrowser->TemplateFiles; }
 
-bool BrowserShellAssignProps(const QString& fileName, const QString& partNumber, TTemplateSet& ts)
+namespace {
+
+// The catalogue entry of a file name, else the one the second lookup finds.
+bool assignFromCatalogue(const QString& fileName, const QString& other,
+                         TTemplateFile* (TTemplateFiles::*lookup)(const QString&) const, TTemplateSet& ts)
 {
     if (!BrowserShellHasCatalogue())
         return false;
     TTemplateFiles& files = *FormBrowser->TemplateFiles;
     TTemplateFile* entry = fileName.isEmpty() ? nullptr : files.TemplateByName(fileName);
-    if (!entry && !partNumber.isEmpty())
-        entry = files.TemplateByPartNo(partNumber);
+    if (!entry && !other.isEmpty())
+        entry = (files.*lookup)(other);
     return AssignXMLProps(entry, &ts);
+}
+
+} // namespace
+
+bool BrowserShellAssignProps(const QString& fileName, const QString& partNumber, TTemplateSet& ts)
+{
+    return assignFromCatalogue(fileName, partNumber, &TTemplateFiles::TemplateByPartNo, ts);
 }
 
 int BrowserShellCountUsable() { return FormBrowser ? FormBrowser->CountUsableTemplates : 0; }
@@ -795,12 +813,6 @@ void InstallBrowserDocumentHooks()
         }
     };
     h.AssignCatalogueTemplate = [](const QString& fileName, const QString& templateName, TTemplateSet& ts) {
-        if (!BrowserShellHasCatalogue())
-            return false;
-        TTemplateFiles& files = *FormBrowser->TemplateFiles;
-        TTemplateFile* entry = fileName.isEmpty() ? nullptr : files.TemplateByName(fileName);
-        if (!entry && !templateName.isEmpty())
-            entry = files.TemplateByTyp(templateName);
-        return AssignXMLProps(entry, &ts);
+        return assignFromCatalogue(fileName, templateName, &TTemplateFiles::TemplateByTyp, ts);
     };
 }

@@ -113,6 +113,7 @@ private:
     void rebuildLayoutMenu();
     void openDocument(const QString& action);
     void layoutTiles();
+    void placeButtons();
 
     QString fMaterial;
     QString fCountryCode;

@@ -328,7 +328,8 @@ void TImageMenu::ShowMenu(TImageMenuItem* entry)
     }
     if (FImageMenu.Count())
         FPanel->resize((FImageMenu.Picture(0)->width() + 2 * GlowWidth()) * FColumns, height);
-    drawGlow(nullptr);
+    // The first tile is framed, as where the pointer starts.
+    drawGlow(FTileEntries.empty() ? nullptr : FTileEntries.front());
 }
 
 void TImageMenu::layoutTiles(int n, int rows)

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 
 namespace shelltest {
 
@@ -92,6 +93,17 @@ void CatalogueTest::WritePicture(const QString& name, const QColor& colour)
 }
 
 void CatalogueTest::SetFeature(int n, bool on) { SetFeatures(TFeatureSet{n}, on ? fmAdd : fmRemove); }
+
+QImage TestTilePicture(const QString& name, bool& fromPool)
+{
+    fromPool = true;
+    QImage img(160, 120, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv(int(qHash(name) % 360), 90, 235));
+    QPainter p(&img);
+    p.setPen(Qt::darkBlue);
+    p.drawText(img.rect(), Qt::AlignCenter, name);
+    return img;
+}
 
 QString TileTree(const TImageMenuItem* level)
 {

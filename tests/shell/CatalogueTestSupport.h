@@ -13,6 +13,7 @@
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+class QImage;
 class QWidget;
 class TImageMenu;
 class TImageMenuItem;
@@ -46,6 +47,8 @@ private:
     TFeatureSet m_features;
 };
 
+// A coloured picture with its name on it, for any tile picture name.
+QImage TestTilePicture(const QString& name, bool& fromPool);
 // "caption[action]{children...}" for every entry from the top level.
 QString TileTree(const TImageMenuItem* level);
 // Saves the widget's picture as build/bin/<name>.

@@ -12,26 +12,11 @@
 
 using namespace shelltest;
 
-namespace {
-
-// Coloured pictures of 160 x 120 for any name.
-QImage colouredPicture(const QString& name, bool& fromPool)
-{
-    fromPool = true;
-    QImage img(160, 120, QImage::Format_RGB32);
-    img.fill(QColor::fromHsv(int(qHash(name) % 360), 120, 220));
-    QPainter p(&img);
-    p.drawText(img.rect(), Qt::AlignCenter, name);
-    return img;
-}
-
-} // namespace
-
 class ImageMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetMenuPictureSource(colouredPicture);
+        SetMenuPictureSource(TestTilePicture);
         box.resize(640, 480);
         panel = new QWidget;
         box.setWidget(panel);

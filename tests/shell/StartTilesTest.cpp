@@ -12,17 +12,6 @@ using namespace shelltest;
 
 namespace {
 
-QImage tilePicture(const QString& name, bool& fromPool)
-{
-    fromPool = false;
-    QImage img(128, 128, QImage::Format_RGB32);
-    img.fill(QColor::fromHsv(int(qHash(name) % 360), 90, 235));
-    QPainter p(&img);
-    p.setPen(Qt::darkBlue);
-    p.drawText(img.rect(), Qt::AlignCenter, name);
-    return img;
-}
-
 QString tiles(const TImageMenu& m)
 {
     QStringList out;
@@ -70,7 +59,7 @@ TEST(StartTiles, TilesPerBrandAndTheirCommands)
 
 TEST(StartTiles, Screenshot)
 {
-    SetMenuPictureSource(tilePicture);
+    SetMenuPictureSource(TestTilePicture);
     QScrollArea box;
     box.resize(900, 320);
     auto* panel = new QWidget;
