@@ -16,11 +16,24 @@ void TImageList::SetSize(int width, int height)
     Clear();
 }
 
-int TImageList::Add(const QImage& image, const QImage& mask)
+QImage TImageList::fit(const QImage& image) const
 {
     QImage img = image.convertToFormat(QImage::Format_ARGB32);
     if (img.size() != QSize(FWidth, FHeight))
         img = img.scaled(FWidth, FHeight);
+    return img;
+}
+
+int TImageList::AddLazy(std::function<QImage()> make)
+{
+    FImages.emplace_back();
+    FMakers.push_back(std::move(make));
+    return Count() - 1;
+}
+
+int TImageList::Add(const QImage& image, const QImage& mask)
+{
+    QImage img = fit(image);
     if (!mask.isNull()) {
         const QImage m = mask.convertToFormat(QImage::Format_RGB32).scaled(FWidth, FHeight);
         for (int y = 0; y < FHeight; ++y)
@@ -29,19 +42,27 @@ int TImageList::Add(const QImage& image, const QImage& mask)
                     img.setPixel(x, y, 0);
     }
     FImages.push_back(img);
+    FMakers.emplace_back();
     return Count() - 1;
 }
 
 void TImageList::Clear()
 {
     FImages.clear();
+    FMakers.clear();
 }
 
 QImage TImageList::Image(int index) const
 {
     if (index < 0 || index >= Count())
         return QImage();
-    return FImages[static_cast<size_t>(index)];
+    const auto i = static_cast<size_t>(index);
+    if (FMakers[i]) {
+        const std::function<QImage()> make = std::move(FMakers[i]);
+        FMakers[i] = nullptr;
+        FImages[i] = fit(make());
+    }
+    return FImages[i];
 }
 
 QImage TImageList::Mask(int index) const
@@ -148,11 +169,11 @@ TdmButtonImages::TdmButtonImages()
 {
     ImageList1.BkColor = QColor(255, 0, 255);
     for (int i = 0; i < 135; ++i)
-        ilButtons.Add(glyph(i, false));
+        ilButtons.AddLazy([i] { return glyph(i, false); });
     for (int i = 0; i < 135; ++i)
-        ilButtons.Add(disabledLook(ilButtons.Image(i)));
+        ilButtons.AddLazy([this, i] { return disabledLook(ilButtons.Image(i)); });
     for (int i = 0; i < 134; ++i)
-        ilDButtons.Add(glyph(i, true));
+        ilDButtons.AddLazy([i] { return glyph(i, true); });
     DataModuleCreate();
 }
 

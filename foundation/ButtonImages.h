@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TImageList {
@@ -20,6 +21,9 @@ public:
     void SetSize(int width, int height);
     int Count() const { return static_cast<int>(FImages.size()); }
     int Add(const QImage& image, const QImage& mask = QImage());
+    // A picture drawn the first time it is asked for: the start-up does not
+    // pay for the hundreds of pictures no window has shown yet.
+    int AddLazy(std::function<QImage()> make);
     void Clear();
     // The picture at index (transparent where the mask is white), or a null
     // image for an index outside the list.
@@ -28,13 +32,18 @@ public:
     QColor BkColor;
 
 private:
+    QImage fit(const QImage& image) const;
     int FWidth, FHeight;
-    std::vector<QImage> FImages; // ARGB32
+    mutable std::vector<QImage> FImages; // ARGB32
+    mutable std::vector<std::function<QImage()>> FMakers; // of pictures not drawn yet
 };
 
 class TdmButtonImages {
 public:
     TdmButtonImages();
+    // Its lists' pictures are drawn on demand from this object.
+    TdmButtonImages(const TdmButtonImages&) = delete;
+    TdmButtonImages& operator=(const TdmButtonImages&) = delete;
     TImageList ilButtons;
     TImageList ilDButtons;
     TImageList ImageList1;

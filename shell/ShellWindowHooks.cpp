@@ -3,6 +3,10 @@
 #include "document/GraphicPool.h"
 #include "import/frmXLSImport2.h"
 #include "shell/Browser.h"
+#include "shell/Main.h"
+#include "shell/SelTemplateFolder.h"
+#include "shell/StartTiles.h"
+#include "shell/Startup.h"
 #include "shell/ui/ImageMenu.h"
 #include "shell/ui/PleaseWait.h"
 
@@ -43,4 +47,29 @@ void registerShellWindowHooks()
     };
     SetMenuPictureSource(poolMenuPicture);
     InstallBrowserDocumentHooks();
+
+    // The start-up makes the please-wait window before the main window and
+    // the browser at its place in the window order; the main window's first
+    // showing loads the catalogue and its shut-down keeps the folder.
+    StartupHooks().CreatePleaseWait = [] { return static_cast<QWidget*>(CreatePleaseWaitWindow()); };
+    SetStartupWindowFactory(QStringLiteral("TFormBrowser"), [] {
+        if (!FormBrowser)
+            FormBrowser = new TFormBrowser;
+        return static_cast<QWidget*>(FormBrowser);
+    });
+    SetStartupWindowFactory(QStringLiteral("TfrmSelTemplateFolder"), [] { return new TfrmSelTemplateFolder; });
+    TMainHooks& main = MainHooks();
+    main.ReloadTemplateCatalogue = [](bool showProgress) {
+        if (!FormBrowser)
+            return;
+        if (showProgress)
+            FormBrowser->InitBrowser();
+        else
+            LoadCatalogueOnFirstShow(*FormBrowser);
+    };
+    main.BrowserCurrentFolder = [] { return FormBrowser ? FormBrowser->FCurrentPath : QString(); };
+    main.CloseBrowser = [] {
+        if (FormBrowser)
+            FormBrowser->close();
+    };
 }

@@ -5,14 +5,13 @@
 // container, every message dialog answered and recorded, and a text form of
 // a tile tree.
 #include "foundation/Features.h"
+#include "tests/shell/PrintQString.h"
 
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
+class QColor;
 class QImage;
 class QWidget;
 class TImageMenu;

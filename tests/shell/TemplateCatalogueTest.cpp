@@ -6,6 +6,7 @@
 #include "tests/shell/CatalogueTestSupport.h"
 
 #include "document/TmpSet.h"
+#include "foundation/FileUtil.h"
 #include "printing/options/ThermalOptions.h"
 
 #include <QDir>

@@ -1,0 +1,282 @@
+#include "shell/Startup.h"
+
+#include "barcodes/BarCodes.h"
+#include "barcodes/BarData.h"
+#include "designitems/DesignItemsClasses.h"
+#include "document/DocumentClasses.h"
+#include "editing/AlignDialogs.h"
+#include "editing/EditingClasses.h"
+#include "editing/PrnOpts.h"
+#include "editing/TempDetails.h"
+#include "foundation/ButtonImages.h"
+#include "foundation/Confirm.h"
+#include "foundation/Features.h"
+#include "foundation/FoundationClasses.h"
+#include "foundation/PrnRec.h"
+#include "foundation/QzOK.h"
+#include "foundation/Retry.h"
+#include "foundation/SelFolder.h"
+#include "foundation/TimeTrack.h"
+#include "foundation/bmp.h"
+#include "foundation/dump.h"
+#include "import/frmSeparators.h"
+#include "printing/DblRetry.h"
+#include "shell/Main.h"
+#include "shell/ShellWindowHooks.h"
+#include "webupdate/senddata/ProbReport.h"
+#include "webupdate/senddata/SendData.h"
+#include "webupdate/senddata/SendToSat.h"
+#include "webupdate/settings.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct TRegisteredWindow {
+    TStartupWindowFactory factory;
+    QPointer<QWidget> instance;
+};
+
+// Class names of the registry in creation order, with the captions the
+// windows carry (kept here so that the order reads as one list).
+const QStringList& orderList()
+{
+    static const QStringList order{
+        QStringLiteral("TformMain"),          QStringLiteral("TfrmQzOK"),
+        QStringLiteral("TfrmSendData"),       QStringLiteral("TfrmMakeTemp"),
+        QStringLiteral("TfrmGraphicFineTune"), QStringLiteral("TFormAlign"),
+        QStringLiteral("TFormALIGNINWINDOW"), QStringLiteral("TfrmBmp"),
+        QStringLiteral("TFormBrowser"),       QStringLiteral("TFormConfigManT"),
+        QStringLiteral("TfrmCalibrate"),      QStringLiteral("TfrmJobOptions"),
+        QStringLiteral("TfrmDateFormat"),     QStringLiteral("TfrmDistributors"),
+        QStringLiteral("TFormEditDetails"),   QStringLiteral("TFormLabMan"),
+        QStringLiteral("TFormListLength"),    QStringLiteral("TFormLISTMAN"),
+        QStringLiteral("TformMakeCT"),        QStringLiteral("TFormMakeLAB"),
+        QStringLiteral("TFormMakeUT"),        QStringLiteral("TfrmMaterialSel"),
+        QStringLiteral("TFormNEWLABSIZE"),    QStringLiteral("TFormNewPos"),
+        QStringLiteral("TFormONEORALL"),      QStringLiteral("TfrmProbReport"),
+        QStringLiteral("TfrmRetry"),          QStringLiteral("TfrmSelFolder"),
+        QStringLiteral("TfrmSendToSat"),      QStringLiteral("TFormSIZE"),
+        QStringLiteral("TFormSORT"),          QStringLiteral("TfrmStartAt"),
+        QStringLiteral("TFormStartPos"),      QStringLiteral("TFormSTEPRPT"),
+        QStringLiteral("TfrmTempDetails"),    QStringLiteral("TfrmSelTemplateFolder"),
+        QStringLiteral("TFormTLISTMAN"),      QStringLiteral("TfrmTrunc"),
+        QStringLiteral("TfrmVideoViewer"),    QStringLiteral("TfrmPrnOpts"),
+        QStringLiteral("TfrmFieldEdit"),      QStringLiteral("TfrmXMLMenu"),
+        QStringLiteral("TfrmVideoMenu"),      QStringLiteral("TfrmImageView"),
+        QStringLiteral("TfrmDblRetry"),       QStringLiteral("TfrmPrintLog"),
+        QStringLiteral("TfrmUpdateSettings"), QStringLiteral("TfrmSeparators"),
+        QStringLiteral("TfrmDownload"),
+    };
+    return order;
+}
+
+QHash<QString, TRegisteredWindow>& registry()
+{
+    static QHash<QString, TRegisteredWindow> r;
+    return r;
+}
+
+QStringList& made()
+{
+    static QStringList m;
+    return m;
+}
+
+// The windows of the order that are built in the libraries before the shell.
+void registerBuiltWindows()
+{
+    auto set = [](const char* name, TStartupWindowFactory f) {
+        TRegisteredWindow& w = registry()[QLatin1String(name)];
+        if (!w.factory)
+            w.factory = std::move(f);
+    };
+    set("TfrmQzOK", [] { return new TfrmQzOK; });
+    set("TfrmSendData", [] { return new TfrmSendData; });
+    set("TFormAlign", [] { return new TFormAlign; });
+    set("TFormALIGNINWINDOW", [] { return new TFormALIGNINWINDOW; });
+    set("TfrmBmp", [] { return new TfrmBmp; });
+    set("TfrmProbReport", [] { return new TfrmProbReport; });
+    set("TfrmRetry", [] { return frmRetry(); });
+    set("TfrmSelFolder", [] { return new TfrmSelFolder; });
+    set("TfrmSendToSat", [] { return new TfrmSendToSat; });
+    set("TFormSIZE", [] { return new TFormSIZE; });
+    set("TfrmTempDetails", [] { return new TfrmTempDetails; });
+    set("TfrmPrnOpts", [] { return new TfrmPrnOpts; });
+    set("TfrmDblRetry", [] { return frmDblRetry(); });
+    set("TfrmUpdateSettings", [] { return new TfrmUpdateSettings; });
+    set("TfrmSeparators", [] {
+        if (!frmSeparators)
+            frmSeparators = new TfrmSeparators;
+        return frmSeparators;
+    });
+}
+
+// SIGTERM (the session ending, a service manager) closes the main window as
+// its close box would: the shut-down steps run and the settings are saved.
+int termPipe[2] = {-1, -1};
+
+void onTerm(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(termPipe[1], &c, 1);
+}
+
+void closeOnTerm()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, termPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(termPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(termPipe[0], &c, 1);
+        notifier->setEnabled(false);
+        if (TformMain* m = formMain())
+            m->close();
+        else
+            QCoreApplication::quit();
+        notifier->setEnabled(true);
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onTerm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+} // namespace
+
+QWidget* HideFormAndPump(QWidget* form, bool hide)
+{
+    if (form && hide)
+        form->hide();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+const QStringList& StartupWindowOrder() { return orderList(); }
+
+bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory)
+{
+    if (!orderList().contains(className) || className == QLatin1String("TformMain"))
+        return false;
+    registry()[className].factory = std::move(factory);
+    return true;
+}
+
+QWidget* StartupWindow(const QString& className) { return registry().value(className).instance.data(); }
+
+QStringList StartupWindowsMade() { return made(); }
+
+TStartupHooks& StartupHooks()
+{
+    static TStartupHooks hooks;
+    return hooks;
+}
+
+void InitDefaultFont()
+{
+    plat::Font& f = BarcodeDefaultFont();
+    f.FontColor = plat::clBlack;
+    f.SetSize(12);
+    f.Style = plat::fsBold;
+}
+
+void RegisterProgramClasses()
+{
+    registerFoundationClasses();
+    registerBarcodeClasses();
+    registerDocumentClasses();
+    registerDesignItemsClasses();
+    registerEditingClasses();
+}
+
+TformMain* CreateProgramWindows()
+{
+    // The main window's button on the task bar is the window's own (step 3).
+    Dumper();
+    Profiler();
+    QApplication::setApplicationName(QStringLiteral("Quibrel Vextane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quibrel Vextane"));
+    dmButtonImages();
+    CreateSharedDialogs();
+    HideFormAndPump(frmConfirm(), true);
+    TStartupHooks& h = StartupHooks();
+    if (h.CreateSplash)
+        HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash));
+    if (h.CreateOptions)
+        HideFormAndPump(h.CreateOptions(), true);
+    if (h.CreatePleaseWait)
+        HideFormAndPump(h.CreatePleaseWait(), true);
+
+    made().clear();
+    auto* main = new TformMain;
+    registry()[QStringLiteral("TformMain")].instance = main;
+    made() << QStringLiteral("TformMain");
+    registerBuiltWindows();
+    for (const QString& name : orderList()) {
+        TRegisteredWindow& w = registry()[name];
+        if (name == QLatin1String("TformMain") || !w.factory)
+            continue;
+        w.instance = w.factory();
+        if (w.instance)
+            made() << name;
+    }
+    if (HasFeature(swNoSplash)) {
+        if (h.HideSplash)
+            h.HideSplash();
+    }
+    return main;
+}
+
+int RunQuibrelVextane(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (HandOverToRunningInstance(arguments))
+        return 0;
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetStartupArguments(arguments);
+    InitDefaultFont();
+    RegisterProgramClasses();
+    registerShellWindowHooks();
+    TformMain* main = CreateProgramWindows();
+    StartHandOverListener([](const QStringList& args) {
+        if (TformMain* m = formMain())
+            m->ExecMessageEvent(args);
+    }, [](uint16_t code) {
+        if (TformMain* m = formMain())
+            m->UpdateCallback(code);
+    });
+    closeOnTerm();
+    // The benchmark's probe: the moment of the first showing, then the end.
+    if (qEnvironmentVariableIsSet("QV_REPORT_FIRST_SHOW"))
+        QTimer::singleShot(0, main, [] {
+            std::fputs("first-show\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    main->show();
+    const int rc = app.exec();
+    StopHandOverListener();
+    for (const QString& name : orderList())
+        if (name != QLatin1String("TformMain")) {
+            QWidget* w = StartupWindow(name);
+            if (w && w != static_cast<QWidget*>(frmRetry()) && w != static_cast<QWidget*>(frmDblRetry()) &&
+                w != static_cast<QWidget*>(frmSeparators))
+                delete w;
+        }
+    delete main;
+    FreeSharedDblRetry();
+    FreeSharedRetry();
+    FreeSharedDialogs();
+    return rc;
+}

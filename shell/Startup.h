@@ -1,0 +1,54 @@
+#pragma once
+// The program's start-up: a second start hands its command line to the
+// running instance and ends; otherwise the diagnostic objects, the shared
+// dialogs, the splash and the long-lived windows are made in their fixed
+// order, the main window first among the registered ones, and the message
+// loop runs until the main window has closed.
+//
+// Windows of later units join the order at their place by registering a
+// factory under their class name (SetStartupWindowFactory) before
+// RunQuibrelVextane; each window made is then reached by StartupWindow.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class TformMain;
+
+// Hides the window when hide is set, then handles pending events, so that a
+// window that shows itself while it is made disappears again at once.
+QWidget* HideFormAndPump(QWidget* form, bool hide);
+
+// The window registry's order: "TformMain" first, then every other window.
+const QStringList& StartupWindowOrder();
+using TStartupWindowFactory = std::function<QWidget*()>;
+// A factory for one class of the order; an unknown name is refused.
+bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory);
+// The window made under that class name, or nullptr.
+QWidget* StartupWindow(const QString& className);
+// Class names in the order their windows were made (tests).
+QStringList StartupWindowsMade();
+
+// The windows of other units before the registered ones: the splash (its
+// hiding operation too), the options window and the please-wait window.
+struct TStartupHooks {
+    std::function<QWidget*()> CreateSplash;
+    std::function<void()> HideSplash; // the splash's hiding operation
+    std::function<QWidget*()> CreateOptions;
+    std::function<QWidget*()> CreatePleaseWait;
+};
+TStartupHooks& StartupHooks();
+
+// The default label font the program starts from: black, 12 points, bold;
+// the main window names it.
+void InitDefaultFont();
+
+// Registers the classes of every library the program uses.
+void RegisterProgramClasses();
+
+// Steps 3 to 11: everything after the hand-over up to the message loop.
+// Returns the main window (owned by the caller).
+TformMain* CreateProgramWindows();
+
+// The whole start-up and the message loop; the process's exit code.
+int RunQuibrelVextane(int argc, char** argv);

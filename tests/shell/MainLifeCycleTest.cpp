@@ -1,0 +1,142 @@
+// The main window's close request and shut-down steps, the messages of a
+// second start, and the window order of the start-up.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "document/JobSet.h"
+#include "foundation/Confirm.h"
+#include "foundation/Features.h"
+#include "foundation/PrnRec.h"
+#include "foundation/regutils.h"
+#include "printing/options/PrintServices.h"
+#include "shell/Startup.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace shelltest;
+
+namespace {
+
+class MainLifeCycleTest : public ShellTest {};
+
+} // namespace
+
+TEST_F(MainLifeCycleTest, ClosingWhilePrintingAsksAndNeverAbandonsTheRun)
+{
+    bool printing = true;
+    MainHooks().PagePrinterPrinting = [&] { return printing; };
+    QStringList steps;
+    MainHooks().ExitWindowDoing = [&](const QString& s) { steps << s; };
+
+    answers = {plat::mrCancel}; // "No"
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(PrintAbort);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], QStringLiteral("Printing in operation. Do you wish to abort print job?"));
+
+    answers = {plat::mrOk}; // "Yes"
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(PrintAbort);
+    EXPECT_EQ(main->ShutdownRuns, 0);
+
+    // Once the run stopped the window closes; asking again runs nothing.
+    printing = false;
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(main->ShutdownRuns, 1);
+    EXPECT_TRUE(main->ShutdownDone());
+    EXPECT_TRUE(steps.contains(QStringLiteral("Save closed jobs...")));
+    EXPECT_EQ(ReadRegString(plat::HKEY_LOCAL_MACHINE, QStringLiteral("Status"), QStringLiteral("Running")),
+              QStringLiteral("False"));
+}
+
+TEST_F(MainLifeCycleTest, ClosedJobsListTheCurrentJobOnceAndFirst)
+{
+    const QString a = CopyOfSampleJob(QStringLiteral("closed/a.qzj"));
+    const QString b = CopyOfSampleJob(QStringLiteral("closed/b.qzj"));
+    const QString c = CopyOfSampleJob(QStringLiteral("closed/c.qzj"));
+    OpenJob(a);
+    OpenJob(b);
+    OpenJob(c);
+    OpenJob(b); // b is current and also in the Reopen menu
+    ASSERT_TRUE(main->JobMode());
+    EXPECT_TRUE(main->close());
+    QStringList closed;
+    ASSERT_TRUE(ReadRegStrings(0, ClosedFilesKey(), QStringLiteral("Job"), closed));
+    EXPECT_EQ(closed, (QStringList{b, c, a}));
+    EXPECT_EQ(ReadRegString(0, CurrentFilesKey(), QStringLiteral("Job")), b);
+}
+
+TEST_F(MainLifeCycleTest, SecondStartArgumentsApplySwitchesAndOpenTheFile)
+{
+    ReplaceFeatures(DefaultFeatures());
+    SetFeatures(TFeatureSet{swNoSplash}, fmRemove);
+    const QString job = CopyOfSampleJob(QStringLiteral("handed over/a job with blanks.qzj"));
+    main->ExecMessageEvent({QStringLiteral("-NOSPLASH+"), job});
+    EXPECT_TRUE(HasFeature(swNoSplash));
+    EXPECT_FALSE(ReadRegString(0, QStringLiteral("settings"), QStringLiteral("featNOSPLASH")).isEmpty());
+    // The file opens once the sender has its answer.
+    EXPECT_TRUE(main->JobFullFileName().isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return main->JobFullFileName() == job; }));
+    EXPECT_TRUE(main->JobMode());
+}
+
+TEST_F(MainLifeCycleTest, PagePrintRunsOnTheRequestsRecordAndRestoresTheCurrentOne)
+{
+    TPrnRec request;
+    request.PageNumber = 7;
+    int copy = -1, page = -1;
+    MainHooks().PrintCurrentPage = [&](int c) {
+        copy = c;
+        page = PrnRec().PageNumber;
+    };
+    PrnRec().PageNumber = 2;
+    main->ExecPagePrint({&request, 3});
+    EXPECT_EQ(copy, 3);
+    EXPECT_EQ(page, 7);
+    EXPECT_EQ(PrnRec().PageNumber, 2);
+}
+
+TEST_F(MainLifeCycleTest, CommandsAreRefusedWhileTemplatesLoad)
+{
+    int runs = 0;
+    main->SetCommandHandler(QStringLiteral("actFilePrint"), [&] { ++runs; });
+    main->LoadingTemplates = true;
+    main->ExecuteMainAction(QStringLiteral("actFilePrint"));
+    main->LoadingTemplates = false;
+    main->ExecuteMainAction(QStringLiteral("actFilePrint"));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(StartupOrderTest, MainWindowFirstThenTheRegistryOrder)
+{
+    RegisterProgramClasses();
+    QStringList created;
+    ASSERT_TRUE(SetStartupWindowFactory(QStringLiteral("TfrmPrintLog"), [&] {
+        created << QStringLiteral("TfrmPrintLog");
+        return new QWidget;
+    }));
+    EXPECT_FALSE(SetStartupWindowFactory(QStringLiteral("TformMain"), [] { return nullptr; }));
+    EXPECT_FALSE(SetStartupWindowFactory(QStringLiteral("TNoSuchWindow"), [] { return nullptr; }));
+    std::unique_ptr<TformMain> main(CreateProgramWindows());
+    main->QuitOnClose = false;
+    const QStringList made = StartupWindowsMade();
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(made.front(), QStringLiteral("TformMain"));
+    EXPECT_EQ(formMain(), main.get());
+    // Every window made keeps the registry's order.
+    int last = -1;
+    for (const QString& name : made) {
+        const int at = StartupWindowOrder().indexOf(name);
+        EXPECT_GT(at, last) << name.toStdString();
+        last = at;
+        EXPECT_NE(StartupWindow(name), nullptr) << name.toStdString();
+        EXPECT_FALSE(StartupWindow(name)->isVisible()) << name.toStdString();
+    }
+    EXPECT_TRUE(made.contains(QStringLiteral("TfrmPrintLog")));
+    EXPECT_EQ(created.size(), 1);
+    EXPECT_FALSE(frmConfirm()->isVisible());
+    delete StartupWindow(QStringLiteral("TfrmPrintLog"));
+}

@@ -1,0 +1,197 @@
+// The command-update rules over the modes, recent-file menus, the page box
+// and the zoom bar.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "foundation/Features.h"
+
+#include <QAction>
+#include <QTabBar>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QTest>
+
+using namespace shelltest;
+
+namespace {
+
+class MainModesTest : public ShellTest {};
+
+enum Mode { NoJob, Job, Template, Vuvizerod };
+
+// Visible and enabled by the rules, one pair per mode: no job, job,
+// template, Vuvizerod.
+struct RuleRow {
+    const char* command;
+    const char* expected; // "VE" pairs: V/- visible, E/- enabled, per mode
+};
+
+const RuleRow kRules[] = {
+    {"actFileNew", "VE VE V- -E"},
+    {"actFileOpen", "VE VE VE VE"},
+    {"actFileReopen", "V- VE V- VE"},
+    {"actFileSaveAs", "V- VE VE --"},
+    {"actFileClose", "V- VE VE VE"},
+    {"actEditNotes", "V- VE V- VE"},
+    {"actFileFineTune", "-- VE -- VE"},
+    {"actFilePrint", "V- VE V- VE"},
+    {"actFileCopy", "V- VE V- -E"},
+    {"actEditDavivUredozer", "V- VE V- --"},
+    {"actEditColourCoding", "V- VE V- V-"},
+    {"actEditSetFont", "VE VE VE --"},
+    {"actEditProperties", "V- VE VE VE"},
+    {"actEditHeader", "-- -- -- --"},
+    {"actFileTFineTune", "-- -- VE --"},
+    {"actTempCutCreate", "-- -- VE --"},
+    {"actTempNew", "-- -- VE --"},
+    {"actViewLists", "-- -E VE -E"},
+    {"actViewFields", "VE VE V- VE"},
+    {"actTempReloadXML", "VE VE VE VE"},
+};
+
+} // namespace
+
+TEST_F(MainModesTest, CommandRulesOverTheModes)
+{
+    const QString job = CopyOfSampleJob(QStringLiteral("modes/job.qzj"));
+    for (Mode mode : {NoJob, Job, Template, Vuvizerod}) {
+        SCOPED_TRACE(int(mode));
+        ReplaceFeatures(DefaultFeatures());
+        SetFeatures(TFeatureSet{swTemplateEdit}, mode == Template ? fmAdd : fmRemove);
+        SetFeatures(TFeatureSet{swVuvizerod}, mode == Vuvizerod ? fmAdd : fmRemove);
+        main->SetTemplateMode(mode == Template);
+        if (mode == Job)
+            OpenJob(job);
+        main->UpdateMenus();
+        EXPECT_EQ(main->JobMode(), mode == Job || mode == Vuvizerod);
+        EXPECT_EQ(main->GetTemplateMode(), mode == Template);
+        for (const RuleRow& r : kRules) {
+            const QString cell = QString::fromLatin1(r.expected).split(QLatin1Char(' '))[mode];
+            const TformMain::TCommandRule rule = main->CommandRule(QLatin1String(r.command));
+            EXPECT_EQ(rule.Visible, cell[0] == QLatin1Char('V')) << r.command;
+            EXPECT_EQ(rule.Enabled, cell[1] == QLatin1Char('E')) << r.command;
+            QAction* a = main->Action(QLatin1String(r.command));
+            ASSERT_NE(a, nullptr) << r.command;
+            EXPECT_EQ(a->isVisible(), rule.Visible) << r.command;
+            // Only a command somebody runs is ever enabled (and a hidden
+            // action is never enabled).
+            EXPECT_EQ(a->isEnabled(), rule.Visible && rule.Enabled &&
+                                          (main->HasCommandHandler(QLatin1String(r.command)) || a->menu()))
+                << r.command;
+        }
+        EXPECT_EQ(main->mnuEdit->menuAction()->isVisible(), mode != Vuvizerod);
+        EXPECT_EQ(main->mnuTemplate->menuAction()->isVisible(), mode == Template);
+    }
+    // A command gets its handler later and is then enabled by its rule.
+    main->SetCommandHandler(QStringLiteral("actFilePrint"), [] {});
+    EXPECT_TRUE(main->Action(QStringLiteral("actFilePrint"))->isEnabled());
+}
+
+TEST_F(MainModesTest, ChangedJobEnablesSaveUnlessLocked)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("modes/save.qzj")));
+    CurrentJob()->SetAltered(true);
+    main->UpdateMenus();
+    EXPECT_TRUE(main->CommandRule(QStringLiteral("actFileSave")).Enabled);
+    CurrentJob()->JobInfo->FLock = true;
+    CurrentJob()->SetAltered(true);
+    main->UpdateMenus();
+    EXPECT_FALSE(main->CommandRule(QStringLiteral("actFileSave")).Enabled);
+    EXPECT_FALSE(CurrentJob()->GetAltered());
+}
+
+TEST_F(MainModesTest, CaptionFollowsTheMode)
+{
+    EXPECT_TRUE(main->windowTitle().contains(QStringLiteral("Quibrel Vextane - v")));
+    const QString job = CopyOfSampleJob(QStringLiteral("modes/caption job.qzj"));
+    OpenJob(job);
+    EXPECT_TRUE(main->windowTitle().endsWith(QStringLiteral(" - ") + job)) << main->windowTitle().toStdString();
+}
+
+TEST_F(MainModesTest, ReopenMenuKeepsElevenAndMovesAReopenedJobToTheTop)
+{
+    QStringList files;
+    for (int i = 1; i <= 11; ++i) {
+        files << CopyOfSampleJob(QStringLiteral("recent/job %1.qzj").arg(i));
+        OpenJob(files.last());
+    }
+    QList<QAction*> entries = main->mnuReopen->actions();
+    ASSERT_EQ(entries.size(), 11);
+    EXPECT_EQ(entries.front()->text(), files.last());
+    EXPECT_EQ(entries.back()->text(), files.first());
+    // Choosing the fifth entry opens that job and puts it on top, once.
+    const QString fifth = entries[4]->text();
+    entries[4]->trigger();
+    entries = main->mnuReopen->actions();
+    EXPECT_EQ(main->JobFullFileName(), fifth);
+    ASSERT_EQ(entries.size(), 11);
+    EXPECT_EQ(entries.front()->text(), fifth);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [&](QAction* a) { return a->text() == fifth; }), 1);
+}
+
+TEST_F(MainModesTest, PageBoxRefusesTextAndClampsNumbers)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("modes/pages.qzj")));
+    main->edPageNum->selectAll();
+    QTest::keyClicks(main->edPageNum, QStringLiteral("abc"));
+    EXPECT_GE(main->BeepCount, 1);
+    EXPECT_EQ(main->edPageNum->text(), QStringLiteral("1"));
+    EXPECT_EQ(main->edPageNum->cursorPosition(), 1);
+    main->edPageNum->setText(QStringLiteral("7"));
+    EXPECT_EQ(main->PageNumMain, 0); // the sample job has one page
+    EXPECT_EQ(main->edPageNum->text(), QStringLiteral("1"));
+    const int beeps = main->BeepCount;
+    main->NextPage();
+    main->PrevPage();
+    EXPECT_EQ(main->BeepCount, beeps + 2);
+    main->LastPage();
+    EXPECT_EQ(main->edPageNum->text(), QStringLiteral("1"));
+}
+
+TEST_F(MainModesTest, ShiftSnapsTheZoomToWholeSteps)
+{
+    struct {
+        int position;
+        Qt::KeyboardModifiers mods;
+        int bar;
+        double zoom;
+    } cases[] = {
+        {260, Qt::NoModifier, 260, 2.6},     {260, Qt::ShiftModifier, 300, 3.0},
+        {140, Qt::ShiftModifier, 100, 1.0},  {250, Qt::ShiftModifier, 200, 2.0},
+        {390, Qt::ShiftModifier, 400, 4.0},  {50, Qt::ShiftModifier, 100, 1.0},
+        {330, Qt::ControlModifier | Qt::ShiftModifier, 100, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        {
+            const QSignalBlocker block(main->tbViewScale);
+            main->tbViewScale->setValue(c.position);
+        }
+        main->SetZoomPosition(c.position, c.mods);
+        EXPECT_EQ(main->tbViewScale->value(), c.bar);
+        EXPECT_DOUBLE_EQ(main->Zoom, c.zoom);
+    }
+    main->ZoomIn();
+    EXPECT_EQ(main->tbViewScale->value(), 150);
+    main->Zoom100();
+    EXPECT_DOUBLE_EQ(main->Zoom, 1.0);
+}
+
+TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("modes/builds.qzj")));
+    SetFeatures(TFeatureSet{swTemplateEdit}, fmAdd);
+    main->UpdateBuildTabs();
+    EXPECT_EQ(main->TabControlBuild->count(), 1);
+    EXPECT_TRUE(main->PanelBuildBase->isHidden());
+    ASSERT_TRUE(CurrentJob()->Labelset->MakeNewLLS(QStringLiteral("Second")));
+    main->UpdateBuildTabs();
+    ASSERT_EQ(main->TabControlBuild->count(), 2);
+    EXPECT_FALSE(main->PanelBuildBase->isHidden());
+    main->TabControlBuild->setCurrentIndex(1);
+    EXPECT_EQ(CurrentJob()->Labelset->GetCurrentLLSnum(), 1);
+    EXPECT_EQ(main->PageNumMain, 0);
+}

@@ -1,0 +1,75 @@
+// The real program started twice: the second start hands its arguments to
+// the first and ends before any window; the first takes the switch and the
+// file, and saves what it had open when it is asked to end.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "foundation/PrnRec.h"
+#include "foundation/regutils.h"
+#include "platform/ipc/LocalInstance.h"
+#include "tests/support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+using namespace shelltest;
+
+namespace {
+
+QString program() { return QStringLiteral(QV_BIN_DIR "/quibrel-vextane"); }
+
+bool waitForInstance(QProcess& first)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        if (plat::InstanceRunning(MainWindowClass(), 200))
+            return true;
+        if (first.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// Settings written by another process, as the store reads them now.
+QString setting(const QString& key, const QString& name) { return ReadRegString(0, key, name); }
+
+} // namespace
+
+TEST(SingleInstanceTest, SecondStartHandsOverAndEnds)
+{
+    ASSERT_TRUE(QFileInfo::exists(program()));
+    const QString job = CopyOfSampleJob(QStringLiteral("two starts/my job with blanks.qzj"));
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(program(), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitForInstance(first)) << first.readAllStandardOutput().toStdString();
+
+    // The second start with a path with blanks, then with a switch: each
+    // ends with 0 at once and leaves no instance of its own.
+    for (const QStringList& args : {QStringList{job}, QStringList{QStringLiteral("-NOSPLASH+")}}) {
+        QProcess second;
+        QElapsedTimer t;
+        t.start();
+        second.start(program(), args);
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_FALSE(setting(QStringLiteral("settings"), QStringLiteral("featNOSPLASH")).isEmpty());
+
+    // Asked to end, the first instance shuts down step by step: the handed
+    // file was open, whole.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(setting(CurrentFilesKey(), QStringLiteral("Job")), job);
+    QStringList closed;
+    ASSERT_TRUE(ReadRegStrings(0, ClosedFilesKey(), QStringLiteral("Job"), closed));
+    EXPECT_EQ(closed, QStringList{job});
+}
