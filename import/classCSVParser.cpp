@@ -1,5 +1,7 @@
 #include "import/classCSVParser.h"
 
+#include <algorithm>
+
 namespace {
 
 // The whole string is one run.
@@ -46,6 +48,7 @@ void TrfcCSVReader::SetIgnoreEmptyLines(bool v)
 }
 void TrfcCSVReader::SetASCIIonly(bool v) { setOption(m_asciiOnly, v, activeError("ASCIIonly")); }
 void TrfcCSVReader::SetIgnoreSpecialCharacters(bool v) { setOption(m_ignoreSpecial, v, activeError("IgnoreSpecialCharacters")); }
+void TrfcCSVReader::SetValuesOnDemand(bool v) { setOption(m_onDemand, v, activeError("ValuesOnDemand")); }
 
 void TrfcCSVReader::SetFieldCount(int n)
 {
@@ -53,26 +56,64 @@ void TrfcCSVReader::SetFieldCount(int n)
     if (m_active && !m_detecting)
         throw ECSVParserException(QStringLiteral("Modifying field count.\rCannot change properties whilst CSV Reader is active"));
     while (FieldCount() < n)
-        m_fields.push_back(std::make_unique<TrfcCSVField>());
+        m_fields.push_back(std::make_unique<Slot>());
     m_fields.resize(size_t(n));
+}
+
+// Fields past the one being read still hold the previous record's ends:
+// clamped, they are empty.
+QStringView TrfcCSVReader::valueOf(size_t index) const
+{
+    const qsizetype size = qsizetype(m_recordLength);
+    const qsizetype start = std::min(index ? m_fields[index - 1]->end : 0, size);
+    const qsizetype end = std::clamp(m_fields[index]->end, start, size);
+    return QStringView(m_recordText.get() + start, end - start);
+}
+
+void TrfcCSVReader::fill(Slot& s, size_t index)
+{
+    // The object's own storage, reused from record to record unless
+    // somebody shares it: no allocation per value.
+    const QStringView v = valueOf(index);
+    s.field.Value.resize(0);
+    s.field.Value.append(v.data(), v.size());
+    s.filled = m_recordNo;
 }
 
 TrfcCSVField& TrfcCSVReader::Fields(int index)
 {
     if (index < 0 || index >= FieldCount())
         throw ECSVArgumentOutOfRange(QStringLiteral("Argument out of range"));
-    return *m_fields[size_t(index)];
+    Slot& s = *m_fields[size_t(index)];
+    if (m_onDemand && s.filled != m_recordNo) fill(s, size_t(index));
+    return s.field;
+}
+
+QStringView TrfcCSVReader::FieldValue(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw ECSVArgumentOutOfRange(QStringLiteral("Argument out of range"));
+    return valueOf(size_t(index));
+}
+
+// Every value empty, the objects' too.
+void TrfcCSVReader::clearValues()
+{
+    m_recordLength = 0;
+    ++m_recordNo;
+    for (auto& f : m_fields) {
+        f->end = 0;
+        f->field.Value.clear();
+        f->filled = m_recordNo;
+    }
 }
 
 void TrfcCSVReader::reset()
 {
     m_detecting = false;
     m_reader.reset();
-    for (auto& f : m_fields) {
-        f->Name.clear();
-        f->Value.clear();
-    }
-    m_buffer.clear();
+    for (auto& f : m_fields) f->field.Name.clear();
+    clearValues();
     m_lastField = -1;
     m_lastRecord = -1;
     m_bof = m_eof = false;
@@ -138,77 +179,137 @@ void TrfcCSVReader::parserError(const QString& text) const
                                          .arg(m_lastField + 2));
 }
 
-TrfcCSVReader::CharClass TrfcCSVReader::readChar()
+void TrfcCSVReader::invalidCharacter(int c) const
 {
-    for (;;) {
-        const int c = m_reader ? m_reader->Read() : -1;
-        m_lastChar = c;
-        if (c < 0) return ccEnd;
-        if (c == 13) return ccCR;
-        if (c == 10) return ccLF;
-        if (c == m_separator) return ccSeparator;
-        if (c == m_quote) return ccQuote;
-        // A NUL is a character like any other control character: ending the
-        // input there would drop every record after it without a word.
-        const bool special = c < 32 || (m_asciiOnly && c > 126);
-        if (!special) return ccOrdinary;
-        if (m_ignoreSpecial) continue;
-        parserError(QStringLiteral("Invalid character (HexCode = %1). Input file is invalid.")
-                        .arg(uint(c), 8, 16, QLatin1Char('0')));
-    }
+    parserError(QStringLiteral("Invalid character (HexCode = %1). Input file is invalid.")
+                    .arg(uint(c), 8, 16, QLatin1Char('0')));
 }
 
+void TrfcCSVReader::growRecord(size_t n)
+{
+    const size_t cap = std::max({m_recordLength + n, m_recordCapacity * 2, size_t(256)});
+    auto grown = std::make_unique<char16_t[]>(cap);
+    std::copy(m_recordText.get(), m_recordText.get() + m_recordLength, grown.get());
+    m_recordText = std::move(grown);
+    m_recordCapacity = cap;
+}
+
+// The state machine with its input in local pointers: runs of characters
+// that every state inside a field just appends are taken in one step, and
+// the state lives in a register until the record ends.
 void TrfcCSVReader::readRecord()
 {
     m_stop = false;
-    auto append = [this] { m_buffer.push_back(char16_t(m_lastChar)); };
-    auto openQuote = [this, &append] {
+    // The values of this record replace the previous record's.
+    m_recordLength = 0;
+    ++m_recordNo;
+    const char16_t sep = char16_t(m_separator), quote = char16_t(m_quote);
+    const bool ascii = m_asciiOnly;
+    TCSVParserState state = m_state;
+    TCSVTextReader* in = m_reader.get();
+    const char16_t* p = in ? in->m_p : nullptr;
+    const char16_t* end = in ? in->m_end : nullptr;
+    // Hands the position back to the text reader before anything that may
+    // throw or end the record.
+    auto sync = [&] {
+        if (in) in->m_p = p;
+        m_state = state;
+    };
+    auto append = [this](char16_t c) {
+        if (m_recordLength == m_recordCapacity) growRecord(1);
+        m_recordText[m_recordLength++] = c;
+    };
+    auto openQuote = [&](char16_t c) {
         if (m_useQuoting) {
-            m_state = psQuoted;
+            state = psQuoted;
         } else {
-            append();
-            m_state = psNotQuoted;
+            append(c);
+            state = psNotQuoted;
         }
     };
-    auto endRecord = [this] {
+    auto endField = [&] {
+        sync();
+        EndOfField();
+    };
+    auto endRecord = [&] {
+        sync();
         EndOfField();
         EndOfRecord();
     };
-    auto emptyLine = [this, &endRecord] {
+    auto emptyLine = [&] {
         if (!m_ignoreEmptyLines) endRecord();
     };
-    auto formatError = [this] {
+    auto formatError = [&] {
+        sync();
         m_state = psChkBegOfRecord;
         parserError(QStringLiteral("Wrong format of field value."));
     };
-    // Characters that every state inside a field just appends.
-    const auto plain = [sep = char16_t(m_separator), quote = char16_t(m_quote), ascii = m_asciiOnly](char16_t c) {
-        return c >= 32 && c != sep && c != quote && (!ascii || c <= 126);
-    };
     while (!m_stop) {
-        if (m_reader && (m_state == psNotQuoted || m_state == psQuoted)) {
-            const std::u16string_view run = m_reader->ReadWhile(plain);
-            m_buffer.append(run);
+        // A run of characters no state treats apart: inside a field they
+        // are appended; at the start of a field or record the first one
+        // opens an unquoted field, which appends the rest.
+        if (state != psChkIntrnQuote && p != end) {
+            const char16_t* run = p;
+            while (p != end && *p >= 32 && *p != sep && *p != quote && (!ascii || *p <= 126)) ++p;
+            if (p != run) {
+                const size_t n = size_t(p - run);
+                if (m_recordCapacity - m_recordLength < n) growRecord(n);
+                std::copy(run, p, m_recordText.get() + m_recordLength);
+                m_recordLength += n;
+                if (state != psQuoted) state = psNotQuoted;
+            }
         }
-        const CharClass cc = readChar();
-        switch (m_state) {
+        // The next character and its class.
+        CharClass cc;
+        char16_t c = 0;
+        for (;;) {
+            if (p == end) {
+                if (in) {
+                    in->m_p = p;
+                    if (in->Fill()) {
+                        p = in->m_p;
+                        end = in->m_end;
+                        continue;
+                    }
+                }
+                cc = ccEnd;
+                break;
+            }
+            c = *p++;
+            if (c == 13) cc = ccCR;
+            else if (c == 10) cc = ccLF;
+            else if (c == sep) cc = ccSeparator;
+            else if (c == quote) cc = ccQuote;
+            else if (c >= 32 && (!ascii || c <= 126)) cc = ccOrdinary;
+            // A NUL is a character like any other control character: ending
+            // the input there would drop every record after it without a word.
+            else if (m_ignoreSpecial) continue;
+            else {
+                sync();
+                invalidCharacter(c);
+            }
+            break;
+        }
+        switch (state) {
         case psChkBegOfRecord:
         case psChkAfterCR: {
-            const bool afterCR = m_state == psChkAfterCR;
+            const bool afterCR = state == psChkAfterCR;
             switch (cc) {
-            case ccOrdinary: append(); m_state = psNotQuoted; break;
-            case ccQuote: openQuote(); break;
-            case ccSeparator: EndOfField(); m_state = psChkBegOfField; break;
-            case ccCR: emptyLine(); m_state = psChkAfterCR; break;
+            case ccOrdinary: append(c); state = psNotQuoted; break;
+            case ccQuote: openQuote(c); break;
+            case ccSeparator: endField(); state = psChkBegOfField; break;
+            case ccCR: emptyLine(); state = psChkAfterCR; break;
             case ccLF:
                 if (!afterCR) emptyLine();
-                m_state = psChkBegOfRecord;
+                state = psChkBegOfRecord;
                 break;
             case ccEnd:
                 m_eof = true;
                 m_reader.reset();
-                for (auto& f : m_fields) f->Value.clear();
-                m_state = psChkBegOfRecord;
+                in = nullptr;
+                p = end = nullptr;
+                clearValues();
+                state = psChkBegOfRecord;
                 m_stop = true;
                 break;
             }
@@ -219,48 +320,53 @@ void TrfcCSVReader::readRecord()
         case psChkIntrnQuote:
             switch (cc) {
             case ccOrdinary:
-                if (m_state == psChkIntrnQuote) formatError();
-                append();
-                m_state = psNotQuoted;
+                if (state == psChkIntrnQuote) formatError();
+                append(c);
+                state = psNotQuoted;
                 break;
             case ccQuote:
-                if (m_state == psChkBegOfField) {
-                    openQuote();
+                if (state == psChkBegOfField) {
+                    openQuote(c);
                 } else {
-                    append();
-                    if (m_state == psChkIntrnQuote) m_state = psQuoted;
+                    append(c);
+                    if (state == psChkIntrnQuote) state = psQuoted;
                 }
                 break;
-            case ccSeparator: EndOfField(); m_state = psChkBegOfField; break;
-            case ccCR: endRecord(); m_state = psChkAfterCR; break;
+            case ccSeparator: endField(); state = psChkBegOfField; break;
+            case ccCR: endRecord(); state = psChkAfterCR; break;
             case ccLF:
-            case ccEnd: endRecord(); m_state = psChkBegOfRecord; break;
+            case ccEnd: endRecord(); state = psChkBegOfRecord; break;
             }
             break;
         case psQuoted:
-            if (cc == ccQuote) m_state = psChkIntrnQuote;
+            if (cc == ccQuote) state = psChkIntrnQuote;
             else if (cc == ccEnd) formatError();
-            else append();
+            else append(c);
             break;
         }
     }
+    sync();
     m_bof = false;
 }
 
 void TrfcCSVReader::EndOfField()
 {
     if (m_detecting)
-        m_fields.push_back(std::make_unique<TrfcCSVField>());
+        m_fields.push_back(std::make_unique<Slot>());
     if (m_lastField >= FieldCount() - 1)
         parserError(QStringLiteral("Wrong number of fields."));
     ++m_lastField;
-    TrfcCSVField& f = *m_fields[size_t(m_lastField)];
-    // Copied into the field's own storage, which the next record reuses
-    // when nobody shares it: no allocation per value.
-    QString& target = m_readingHeader ? f.Name : f.Value;
-    target.resize(0);
-    target.append(reinterpret_cast<const QChar*>(m_buffer.data()), qsizetype(m_buffer.size()));
-    m_buffer.clear();
+    Slot& s = *m_fields[size_t(m_lastField)];
+    s.end = qsizetype(m_recordLength);
+    if (m_readingHeader) {
+        // Names only: the values stay as they were.
+        const QStringView name = valueOf(size_t(m_lastField));
+        s.field.Name = name.toString();
+        s.end -= name.size();
+        m_recordLength = size_t(s.end);
+    } else if (!m_onDemand) {
+        fill(s, size_t(m_lastField));
+    }
 }
 
 void TrfcCSVReader::EndOfRecord()

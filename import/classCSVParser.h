@@ -8,6 +8,8 @@
 #include "platform/rtl/Exception.h"
 
 #include <QString>
+#include <QStringView>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,17 +44,9 @@ public:
     virtual ~TCSVTextReader() = default;
     int Read() { return m_p < m_end || Fill() ? int(*m_p++) : -1; }
     int Peek() { return m_p < m_end || Fill() ? int(*m_p) : -1; }
-    // Consumes the characters `plain` accepts, up to the end of the current
-    // run, and returns them: the parser takes a field's text in one step.
-    template <class Plain>
-    std::u16string_view ReadWhile(Plain plain)
-    {
-        const char16_t* start = m_p;
-        while (m_p < m_end && plain(*m_p)) ++m_p;
-        return {start, size_t(m_p - start)};
-    }
 
 protected:
+    friend class TrfcCSVReader; // reads the runs in place
     // Sets the next run into m_p .. m_end; false at the end of the input.
     virtual bool Fill() { return false; }
     const char16_t* m_p = nullptr;
@@ -73,6 +67,8 @@ public:
     void Next();
 
     TrfcCSVField& Fields(int index);
+    // The current record's value of a field without a copy; valid until Next.
+    QStringView FieldValue(int index) const;
     int FieldCount() const { return int(m_fields.size()); }
     void SetFieldCount(int n);
 
@@ -92,6 +88,11 @@ public:
     void SetASCIIonly(bool v);
     bool IgnoreSpecialCharacters() const { return m_ignoreSpecial; }
     void SetIgnoreSpecialCharacters(bool v);
+    // Off: every value is copied into its field object as it is read. On:
+    // Fields(i) fills the object when asked for, so a caller that takes
+    // FieldValue views copies nothing. Either way the same values.
+    bool ValuesOnDemand() const { return m_onDemand; }
+    void SetValuesOnDemand(bool v);
 
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
@@ -108,19 +109,33 @@ protected:
 
 private:
     enum CharClass { ccOrdinary, ccQuote, ccSeparator, ccCR, ccLF, ccEnd };
+    // A field object, the end of its value in m_record, and the record its
+    // Value was last filled from.
+    struct Slot {
+        TrfcCSVField field;
+        qsizetype end = 0;
+        uint64_t filled = 0;
+    };
     void reset();
+    void clearValues();
     void openReader();
     void readRecord();
-    CharClass readChar();
+    [[noreturn]] void invalidCharacter(int c) const;
+    void growRecord(size_t n);
+    QStringView valueOf(size_t index) const;
+    void fill(Slot& s, size_t index);
     [[noreturn]] void parserError(const QString& text) const;
     template <class T>
     void setOption(T& field, T v, const QString& error);
 
-    std::vector<std::unique_ptr<TrfcCSVField>> m_fields;
+    std::vector<std::unique_ptr<Slot>> m_fields;
     std::unique_ptr<TCSVTextReader> m_reader;
-    std::u16string m_buffer; // the field being read (grows inline, keeps its capacity)
+    // The values of the record being read, one after the other: a value is
+    // appended run by run and copied out only when someone asks for it.
+    std::unique_ptr<char16_t[]> m_recordText;
+    size_t m_recordLength = 0, m_recordCapacity = 0;
+    uint64_t m_recordNo = 1; // changes with every record, so Fields refills
     TCSVParserState m_state = psChkBegOfRecord;
-    int m_lastChar = 0;
     int m_lastField = -1;
     int m_lastRecord = -1;
     bool m_active = false;
@@ -132,6 +147,7 @@ private:
     bool m_ignoreEmptyLines = false;
     bool m_asciiOnly = false;
     bool m_ignoreSpecial = false;
+    bool m_onDemand = false;
     bool m_bof = false;
     bool m_eof = false;
     bool m_readingHeader = false;

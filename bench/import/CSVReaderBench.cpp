@@ -58,6 +58,7 @@ void BM_ReadIntoRecordTable(benchmark::State& state)
         if (!f.read(File(), &why)) state.SkipWithError("the file was not read");
         TrfcCSVStringReader reader;
         reader.SetHeaderPresent(true);
+        reader.SetValuesOnDemand(true);
         reader.SetDataString(DecodeTextFile(f.bytes()));
         TRecordTable table;
         reader.Open();
@@ -66,7 +67,7 @@ void BM_ReadIntoRecordTable(benchmark::State& state)
         int id = 1;
         std::vector<QStringView> values(size_t(reader.FieldCount()) + 1);
         while (!reader.Eof()) {
-            for (int c = 0; c < reader.FieldCount(); ++c) values[size_t(c) + 1] = reader.Fields(c).Value;
+            for (int c = 0; c < reader.FieldCount(); ++c) values[size_t(c) + 1] = reader.FieldValue(c);
             table.AppendViews(id++, values.data(), values.size());
             reader.Next();
         }

@@ -26,6 +26,7 @@ struct CsvReadOptions {
     bool ignoreSpecial = false;
     bool quoting = true;
     int separator = ',';
+    bool onDemand = false;
 };
 
 // Records as "a|b" texts, the header names as "#a|b" first, or "ERR:" + the message.
@@ -38,6 +39,7 @@ QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
     r.SetIgnoreSpecialCharacters(o.ignoreSpecial);
     r.SetUseFieldQuoting(o.quoting);
     r.SetFieldSeparatorCharCode(o.separator);
+    r.SetValuesOnDemand(o.onDemand);
     r.SetDataString(input);
     QStringList out;
     try {
@@ -49,7 +51,10 @@ QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
         }
         while (!r.Eof()) {
             QStringList vals;
-            for (int i = 0; i < r.FieldCount(); ++i) vals << r.Fields(i).Value;
+            for (int i = 0; i < r.FieldCount(); ++i) {
+                vals << r.Fields(i).Value;
+                EXPECT_EQ(r.FieldValue(i), vals.back()) << "the view and the field object agree";
+            }
             out << vals.join(u'|');
             r.Next();
         }
@@ -293,6 +298,111 @@ TEST(CSVReader, ReadsGeneratedFilesAsPythonCsvDoes)
             r.Next();
         }
         EXPECT_EQ(got, expected) << "file " << n;
+    }
+}
+
+// Values on demand are filled from the record only when asked for: the
+// same records and errors as values copied as they are read, and a copy a
+// caller keeps is not overwritten by the next record.
+TEST(CSVReader, ValuesOnDemandReadAsCopiedValues)
+{
+    QRandomGenerator rng(1217);
+    const char16_t alphabet[] = {u'a', u'b', u',', u'"', u'"', u'\r', u'\n', u'\0', u'\t', u'\x01', u'\u00e9'};
+    for (int round = 0; round < 2000; ++round) {
+        QString s;
+        const int len = rng.bounded(60);
+        for (int i = 0; i < len; ++i) s += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        CsvReadOptions o;
+        o.header = rng.bounded(2);
+        o.ignoreEmpty = rng.bounded(2);
+        o.ignoreSpecial = rng.bounded(2);
+        o.asciiOnly = rng.bounded(4) == 0;
+        o.quoting = rng.bounded(4) != 0;
+        const QStringList copied = csvReadAll(s, o);
+        o.onDemand = true;
+        ASSERT_EQ(csvReadAll(s, o), copied) << s.toStdString();
+    }
+
+    TrfcCSVStringReader r;
+    r.SetValuesOnDemand(true);
+    r.SetDataString("a1,b1\na2,b2\n");
+    r.Open();
+    const QString kept = r.Fields(0).Value;
+    const QStringView view = r.FieldValue(1);
+    EXPECT_EQ(view, QStringLiteral("b1"));
+    r.Next();
+    EXPECT_EQ(kept, QStringLiteral("a1")) << "a kept copy stays";
+    EXPECT_EQ(r.Fields(0).Value, QStringLiteral("a2"));
+    EXPECT_EQ(r.FieldValue(1), QStringLiteral("b2"));
+    EXPECT_THROW(r.FieldValue(2), ECSVArgumentOutOfRange);
+    r.Next();
+    EXPECT_TRUE(r.Eof());
+    EXPECT_EQ(r.Fields(0).Value, QString()) << "values cleared at the end";
+    EXPECT_EQ(r.FieldValue(1), QString());
+    EXPECT_THROW(r.SetValuesOnDemand(false), ECSVParserException) << "an option, fixed while active";
+}
+
+namespace {
+
+// A source handing out its text in runs of one to three characters.
+class TShortRunsReader : public TrfcCSVReader {
+public:
+    explicit TShortRunsReader(const QString& s) : m_text(s) {}
+
+protected:
+    class Runs : public TCSVTextReader {
+    public:
+        explicit Runs(const QString& s) : m_text(s) {}
+
+    protected:
+        bool Fill() override
+        {
+            if (m_at >= m_text.size()) return false;
+            const qsizetype n = std::min<qsizetype>(1 + m_at % 3, m_text.size() - m_at);
+            m_p = reinterpret_cast<const char16_t*>(m_text.constData()) + m_at;
+            m_end = m_p + n;
+            m_at += n;
+            return true;
+        }
+
+    private:
+        const QString& m_text;
+        qsizetype m_at = 0;
+    };
+    std::unique_ptr<TCSVTextReader> CreateTextReader() override { return std::make_unique<Runs>(m_text); }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+// Fields that span the runs of a buffered source read as from one string.
+TEST(CSVReader, ShortRunsReadAsOneString)
+{
+    QRandomGenerator rng(2026);
+    const char16_t alphabet[] = {u'a', u'b', u'c', u',', u'"', u'\r', u'\n', u'\x01'};
+    for (int round = 0; round < 1000; ++round) {
+        QString s;
+        const int len = rng.bounded(50);
+        for (int i = 0; i < len; ++i) s += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        const bool skip = rng.bounded(2);
+        TShortRunsReader r(s);
+        r.SetIgnoreSpecialCharacters(skip);
+        QStringList got;
+        try {
+            r.Open();
+            for (; !r.Eof(); r.Next()) {
+                QStringList vals;
+                for (int i = 0; i < r.FieldCount(); ++i) vals << r.Fields(i).Value;
+                got << vals.join(u'|');
+            }
+        } catch (const ECSVParserException& e) {
+            got << QStringLiteral("ERR:") + e.Message();
+        }
+        CsvReadOptions o;
+        o.ignoreSpecial = skip;
+        ASSERT_EQ(got, csvReadAll(s, o)) << s.toStdString();
     }
 }
 
