@@ -1,5 +1,6 @@
 #include "import/classCSVParser.h"
 
+#include <QByteArray>
 #include <algorithm>
 
 namespace {
@@ -49,6 +50,13 @@ void TrfcCSVReader::SetIgnoreEmptyLines(bool v)
 void TrfcCSVReader::SetASCIIonly(bool v) { setOption(m_asciiOnly, v, activeError("ASCIIonly")); }
 void TrfcCSVReader::SetIgnoreSpecialCharacters(bool v) { setOption(m_ignoreSpecial, v, activeError("IgnoreSpecialCharacters")); }
 void TrfcCSVReader::SetValuesOnDemand(bool v) { setOption(m_onDemand, v, activeError("ValuesOnDemand")); }
+void TrfcCSVReader::SetReadRuns(bool v) { setOption(m_runs, v, activeError("ReadRuns")); }
+
+bool TrfcCSVReader::DefaultReadRuns()
+{
+    static const bool on = qgetenv("QV_CSV_RUNS") != "0";
+    return on;
+}
 
 void TrfcCSVReader::SetFieldCount(int n)
 {
@@ -141,6 +149,7 @@ void TrfcCSVReader::SetActive(bool v)
 void TrfcCSVReader::openReader()
 {
     reset();
+    buildRunTables();
     m_reader = CreateTextReader();
     m_active = true;
     m_bof = true;
@@ -179,8 +188,49 @@ void TrfcCSVReader::parserError(const QString& text) const
                                          .arg(m_lastField + 2));
 }
 
-void TrfcCSVReader::invalidCharacter(int c) const
+// Which characters below 128 each kind of run takes, from the classes the
+// state machine gives them: outside quotes the ordinary ones; inside
+// quotes every one the quoted state appends (line ends and the separator
+// too), so a quoted field is one run but for its quotes.
+void TrfcCSVReader::buildRunTables()
 {
+    for (int c = 0; c < 128; ++c) {
+        m_fieldRun[c] = runTakes(char16_t(c), false);
+        m_quotedRun[c] = runTakes(char16_t(c), true);
+    }
+}
+
+bool TrfcCSVReader::runTakes(char16_t c, bool quoted) const
+{
+    if (c == 13 || c == 10 || c == m_separator) return quoted;
+    if (c == m_quote) return false;
+    return c >= 32 && (!m_asciiOnly || c <= 126);
+}
+
+// Hands the position back to the text reader before anything that may
+// throw or end the record.
+inline void TrfcCSVReader::syncInput(const char16_t* p, TCSVParserState state)
+{
+    if (m_reader) m_reader->m_p = p;
+    m_state = state;
+}
+
+inline void TrfcCSVReader::endOfField(const char16_t* p, TCSVParserState state, bool endsRecord)
+{
+    syncInput(p, state);
+    EndOfField();
+    if (endsRecord) EndOfRecord();
+}
+
+void TrfcCSVReader::formatError(const char16_t* p)
+{
+    syncInput(p, psChkBegOfRecord);
+    parserError(QStringLiteral("Wrong format of field value."));
+}
+
+void TrfcCSVReader::invalidCharacter(const char16_t* p, TCSVParserState state, int c)
+{
+    syncInput(p, state);
     parserError(QStringLiteral("Invalid character (HexCode = %1). Input file is invalid.")
                     .arg(uint(c), 8, 16, QLatin1Char('0')));
 }
@@ -188,15 +238,15 @@ void TrfcCSVReader::invalidCharacter(int c) const
 void TrfcCSVReader::growRecord(size_t n)
 {
     const size_t cap = std::max({m_recordLength + n, m_recordCapacity * 2, size_t(256)});
-    auto grown = std::make_unique<char16_t[]>(cap);
+    auto grown = std::make_unique_for_overwrite<char16_t[]>(cap);
     std::copy(m_recordText.get(), m_recordText.get() + m_recordLength, grown.get());
     m_recordText = std::move(grown);
     m_recordCapacity = cap;
 }
 
-// The state machine with its input in local pointers: runs of characters
-// that every state inside a field just appends are taken in one step, and
-// the state lives in a register until the record ends.
+// The state machine with its input and state in locals (helpers get them
+// as arguments, so they stay in registers); runs of characters that every
+// state inside a field just appends are taken in one step.
 void TrfcCSVReader::readRecord()
 {
     m_stop = false;
@@ -209,54 +259,50 @@ void TrfcCSVReader::readRecord()
     TCSVTextReader* in = m_reader.get();
     const char16_t* p = in ? in->m_p : nullptr;
     const char16_t* end = in ? in->m_end : nullptr;
-    // Hands the position back to the text reader before anything that may
-    // throw or end the record.
-    auto sync = [&] {
-        if (in) in->m_p = p;
-        m_state = state;
-    };
     auto append = [this](char16_t c) {
         if (m_recordLength == m_recordCapacity) growRecord(1);
         m_recordText[m_recordLength++] = c;
     };
-    auto openQuote = [&](char16_t c) {
-        if (m_useQuoting) {
-            state = psQuoted;
-        } else {
-            append(c);
-            state = psNotQuoted;
-        }
+    // The state after an opening quote.
+    auto openQuote = [this, &append](char16_t c) {
+        if (m_useQuoting) return psQuoted;
+        append(c);
+        return psNotQuoted;
     };
-    auto endField = [&] {
-        sync();
-        EndOfField();
+    auto runLength = [this](const char16_t* from, const char16_t* to, bool quoted) {
+        const bool* table = quoted ? m_quotedRun : m_fieldRun;
+        const char16_t* q = from;
+        while (q != to && (*q < 128 ? table[*q] : runTakes(*q, quoted))) ++q;
+        return q;
     };
-    auto endRecord = [&] {
-        sync();
-        EndOfField();
-        EndOfRecord();
-    };
-    auto emptyLine = [&] {
-        if (!m_ignoreEmptyLines) endRecord();
-    };
-    auto formatError = [&] {
-        sync();
-        m_state = psChkBegOfRecord;
-        parserError(QStringLiteral("Wrong format of field value."));
+    auto appendRun = [this](const char16_t* from, const char16_t* to) {
+        const size_t n = size_t(to - from);
+        if (m_recordCapacity - m_recordLength < n) growRecord(n);
+        std::copy(from, to, m_recordText.get() + m_recordLength);
+        m_recordLength += n;
     };
     while (!m_stop) {
-        // A run of characters no state treats apart: inside a field they
-        // are appended; at the start of a field or record the first one
-        // opens an unquoted field, which appends the rest.
-        if (state != psChkIntrnQuote && p != end) {
+        // A run of characters the state appends: inside a field they are
+        // appended; at the start of a field or record the first one opens
+        // an unquoted field, which appends the rest.
+        if (m_runs && state == psQuoted) {
+            for (;;) {
+                const char16_t* run = p;
+                p = runLength(p, end, true);
+                appendRun(run, p);
+                // A doubled quote is one quote, as the two states it passes
+                // through make it. (A quote classed as a line end or the
+                // separator never opens a quoted field.)
+                if (end - p < 2 || p[0] != quote || p[1] != quote) break;
+                append(quote);
+                p += 2;
+            }
+        } else if (m_runs && state != psChkIntrnQuote && p != end) {
             const char16_t* run = p;
-            while (p != end && *p >= 32 && *p != sep && *p != quote && (!ascii || *p <= 126)) ++p;
+            p = runLength(p, end, false);
             if (p != run) {
-                const size_t n = size_t(p - run);
-                if (m_recordCapacity - m_recordLength < n) growRecord(n);
-                std::copy(run, p, m_recordText.get() + m_recordLength);
-                m_recordLength += n;
-                if (state != psQuoted) state = psNotQuoted;
+                appendRun(run, p);
+                state = psNotQuoted;
             }
         }
         // The next character and its class.
@@ -284,10 +330,7 @@ void TrfcCSVReader::readRecord()
             // A NUL is a character like any other control character: ending
             // the input there would drop every record after it without a word.
             else if (m_ignoreSpecial) continue;
-            else {
-                sync();
-                invalidCharacter(c);
-            }
+            else invalidCharacter(p, state, c);
             break;
         }
         switch (state) {
@@ -296,11 +339,14 @@ void TrfcCSVReader::readRecord()
             const bool afterCR = state == psChkAfterCR;
             switch (cc) {
             case ccOrdinary: append(c); state = psNotQuoted; break;
-            case ccQuote: openQuote(c); break;
-            case ccSeparator: endField(); state = psChkBegOfField; break;
-            case ccCR: emptyLine(); state = psChkAfterCR; break;
+            case ccQuote: state = openQuote(c); break;
+            case ccSeparator: endOfField(p, state, false); state = psChkBegOfField; break;
+            case ccCR:
+                if (!m_ignoreEmptyLines) endOfField(p, state, true);
+                state = psChkAfterCR;
+                break;
             case ccLF:
-                if (!afterCR) emptyLine();
+                if (!afterCR && !m_ignoreEmptyLines) endOfField(p, state, true);
                 state = psChkBegOfRecord;
                 break;
             case ccEnd:
@@ -320,32 +366,32 @@ void TrfcCSVReader::readRecord()
         case psChkIntrnQuote:
             switch (cc) {
             case ccOrdinary:
-                if (state == psChkIntrnQuote) formatError();
+                if (state == psChkIntrnQuote) formatError(p);
                 append(c);
                 state = psNotQuoted;
                 break;
             case ccQuote:
                 if (state == psChkBegOfField) {
-                    openQuote(c);
+                    state = openQuote(c);
                 } else {
                     append(c);
                     if (state == psChkIntrnQuote) state = psQuoted;
                 }
                 break;
-            case ccSeparator: endField(); state = psChkBegOfField; break;
-            case ccCR: endRecord(); state = psChkAfterCR; break;
+            case ccSeparator: endOfField(p, state, false); state = psChkBegOfField; break;
+            case ccCR: endOfField(p, state, true); state = psChkAfterCR; break;
             case ccLF:
-            case ccEnd: endRecord(); state = psChkBegOfRecord; break;
+            case ccEnd: endOfField(p, state, true); state = psChkBegOfRecord; break;
             }
             break;
         case psQuoted:
             if (cc == ccQuote) state = psChkIntrnQuote;
-            else if (cc == ccEnd) formatError();
+            else if (cc == ccEnd) formatError(p);
             else append(c);
             break;
         }
     }
-    sync();
+    syncInput(p, state);
     m_bof = false;
 }
 

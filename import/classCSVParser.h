@@ -93,12 +93,19 @@ public:
     // FieldValue views copies nothing. Either way the same values.
     bool ValuesOnDemand() const { return m_onDemand; }
     void SetValuesOnDemand(bool v);
+    // Off: every character goes through the state machine one at a time,
+    // the plain path that reading runs in one step must match. On unless
+    // QV_CSV_RUNS=0.
+    bool ReadRuns() const { return m_runs; }
+    void SetReadRuns(bool v);
 
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     int RecordCountProcessedSoFar() const { return m_lastRecord + 1; }
 
     std::function<void(TrfcCSVReader* Sender)> OnFieldCountAutoDetectComplete;
+
+    static bool DefaultReadRuns();
 
 protected:
     virtual std::unique_ptr<TCSVTextReader> CreateTextReader() = 0;
@@ -120,7 +127,12 @@ private:
     void clearValues();
     void openReader();
     void readRecord();
-    [[noreturn]] void invalidCharacter(int c) const;
+    void buildRunTables();
+    bool runTakes(char16_t c, bool quoted) const;
+    void syncInput(const char16_t* p, TCSVParserState state);
+    void endOfField(const char16_t* p, TCSVParserState state, bool endsRecord);
+    [[noreturn]] void formatError(const char16_t* p);
+    [[noreturn]] void invalidCharacter(const char16_t* p, TCSVParserState state, int c);
     void growRecord(size_t n);
     QStringView valueOf(size_t index) const;
     void fill(Slot& s, size_t index);
@@ -148,11 +160,13 @@ private:
     bool m_asciiOnly = false;
     bool m_ignoreSpecial = false;
     bool m_onDemand = false;
+    bool m_runs = DefaultReadRuns();
     bool m_bof = false;
     bool m_eof = false;
     bool m_readingHeader = false;
     bool m_stop = false;
     bool m_detecting = false;
+    bool m_fieldRun[128] = {}, m_quotedRun[128] = {};
 };
 
 // Reads from DataString.

@@ -26,7 +26,9 @@ struct CsvReadOptions {
     bool ignoreSpecial = false;
     bool quoting = true;
     int separator = ',';
+    int quote = '"';
     bool onDemand = false;
+    bool runs = true;
 };
 
 // Records as "a|b" texts, the header names as "#a|b" first, or "ERR:" + the message.
@@ -39,7 +41,9 @@ QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
     r.SetIgnoreSpecialCharacters(o.ignoreSpecial);
     r.SetUseFieldQuoting(o.quoting);
     r.SetFieldSeparatorCharCode(o.separator);
+    r.SetQuoteCharCode(o.quote);
     r.SetValuesOnDemand(o.onDemand);
+    r.SetReadRuns(o.runs);
     r.SetDataString(input);
     QStringList out;
     try {
@@ -340,6 +344,35 @@ TEST(CSVReader, ValuesOnDemandReadAsCopiedValues)
     EXPECT_EQ(r.Fields(0).Value, QString()) << "values cleared at the end";
     EXPECT_EQ(r.FieldValue(1), QString());
     EXPECT_THROW(r.SetValuesOnDemand(false), ECSVParserException) << "an option, fixed while active";
+}
+
+// Runs of characters taken in one step read as the state machine reads
+// character by character, whatever the separator and quote (control
+// characters, characters above 127, the quote equal to the separator).
+TEST(CSVReader, RunsReadAsCharacterByCharacter)
+{
+    QRandomGenerator rng(4141);
+    const char16_t alphabet[] = {u'a', u'b', u',', u';', u'"', u'"', u'\'', u'\r', u'\n', u'\0',
+                                 u'\t', u'\x01', u'\u00e9', u'\u00a7', u'\u00ab', u'\u20ac', u' '};
+    const int separators[] = {',', ';', '\t', 0xA7, '"'};
+    const int quotes[] = {'"', '"', '\'', 0xAB, ','};
+    for (int round = 0; round < 4000; ++round) {
+        QString s;
+        const int len = rng.bounded(60);
+        for (int i = 0; i < len; ++i) s += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        CsvReadOptions o;
+        o.separator = separators[rng.bounded(int(std::size(separators)))];
+        o.quote = quotes[rng.bounded(int(std::size(quotes)))];
+        o.header = rng.bounded(2);
+        o.ignoreEmpty = rng.bounded(2);
+        o.ignoreSpecial = rng.bounded(2);
+        o.asciiOnly = rng.bounded(3) == 0;
+        o.quoting = rng.bounded(4) != 0;
+        o.runs = false;
+        const QStringList plain = csvReadAll(s, o);
+        o.runs = true;
+        ASSERT_EQ(csvReadAll(s, o), plain) << s.toStdString() << " sep " << o.separator << " quote " << o.quote;
+    }
 }
 
 namespace {
