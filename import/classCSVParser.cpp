@@ -68,15 +68,6 @@ void TrfcCSVReader::SetFieldCount(int n)
     m_fields.resize(size_t(n));
 }
 
-// Fields past the one being read still hold the previous record's ends:
-// clamped, they are empty.
-QStringView TrfcCSVReader::valueOf(size_t index) const
-{
-    const qsizetype size = qsizetype(m_recordLength);
-    const qsizetype start = std::min(index ? m_fields[index - 1]->end : 0, size);
-    const qsizetype end = std::clamp(m_fields[index]->end, start, size);
-    return QStringView(m_recordText.get() + start, end - start);
-}
 
 void TrfcCSVReader::fill(Slot& s, size_t index)
 {
@@ -90,18 +81,15 @@ void TrfcCSVReader::fill(Slot& s, size_t index)
 
 TrfcCSVField& TrfcCSVReader::Fields(int index)
 {
-    if (index < 0 || index >= FieldCount())
-        throw ECSVArgumentOutOfRange(QStringLiteral("Argument out of range"));
+    if (index < 0 || index >= FieldCount()) outOfRange();
     Slot& s = *m_fields[size_t(index)];
     if (m_onDemand && s.filled != m_recordNo) fill(s, size_t(index));
     return s.field;
 }
 
-QStringView TrfcCSVReader::FieldValue(int index) const
+void TrfcCSVReader::outOfRange()
 {
-    if (index < 0 || index >= FieldCount())
-        throw ECSVArgumentOutOfRange(QStringLiteral("Argument out of range"));
-    return valueOf(size_t(index));
+    throw ECSVArgumentOutOfRange(QStringLiteral("Argument out of range"));
 }
 
 // Every value empty, the objects' too.

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,7 +69,11 @@ public:
 
     TrfcCSVField& Fields(int index);
     // The current record's value of a field without a copy; valid until Next.
-    QStringView FieldValue(int index) const;
+    QStringView FieldValue(int index) const
+    {
+        if (index < 0 || index >= FieldCount()) outOfRange();
+        return valueOf(size_t(index));
+    }
     int FieldCount() const { return int(m_fields.size()); }
     void SetFieldCount(int n);
 
@@ -134,7 +139,16 @@ private:
     [[noreturn]] void formatError(const char16_t* p);
     [[noreturn]] void invalidCharacter(const char16_t* p, TCSVParserState state, int c);
     void growRecord(size_t n);
-    QStringView valueOf(size_t index) const;
+    // Fields past the one being read still hold the previous record's
+    // ends: clamped, they are empty.
+    QStringView valueOf(size_t index) const
+    {
+        const qsizetype size = qsizetype(m_recordLength);
+        const qsizetype start = std::min(index ? m_fields[index - 1]->end : 0, size);
+        const qsizetype end = std::clamp(m_fields[index]->end, start, size);
+        return QStringView(m_recordText.get() + start, end - start);
+    }
+    [[noreturn]] static void outOfRange();
     void fill(Slot& s, size_t index);
     [[noreturn]] void parserError(const QString& text) const;
     template <class T>

@@ -249,14 +249,22 @@ void TRecordTable::store(TRecord& rec, const QStringView* values, size_t count, 
     char16_t* data = m_texts.Allocate(n, m_useArena);
     int* ends = m_ends.Allocate(fields, m_useArena);
     char16_t* out = data;
-    for (size_t k = 0; k < fields; ++k) {
-        if (k == 0 && idText) {
-            out = std::copy(id, id + idLength, out);
-        } else {
-            const QStringView v = value(k);
-            out = std::copy(v.utf16(), v.utf16() + v.size(), out);
+    size_t k = 0;
+    if (idText && fields) {
+        out = std::copy(id, id + idLength, out);
+        ends[k++] = int(idLength);
+    }
+    // Values that follow each other in memory (a reader's record) are
+    // copied in one step.
+    while (k < fields) {
+        const char16_t* from = value(k).utf16();
+        const char16_t* to = from + value(k).size();
+        ends[k] = int(out - data + (to - from));
+        for (++k; k < fields && value(k).utf16() == to; ++k) {
+            to += value(k).size();
+            ends[k] = int(out - data + (to - from));
         }
-        ends[k] = int(out - data);
+        out = std::copy(from, to, out);
     }
     rec.m_data = data;
     rec.m_ends = ends;

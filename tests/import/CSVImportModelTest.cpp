@@ -246,6 +246,21 @@ TEST(RecordTable, ArenaKeepsValuesAsSeparateAllocationsDo)
     EXPECT_EQ(moved.RecordAt(2).View(2), QStringLiteral("\u00e9\u20ac;\"q\""));
     EXPECT_EQ(moved.RecordAt(3).View(2), QString()) << "record 5 gave two values";
     EXPECT_EQ(moved.RecordAt(0).View(3), QString()) << "the field added later is empty";
+
+    // Values that follow each other in memory, as a reader's do, and some
+    // that do not.
+    const QString line = QStringLiteral("abcdefg"), other = QStringLiteral("xy");
+    const QStringView parts[] = {{}, QStringView(line).mid(0, 2), QStringView(line).mid(2, 0), QStringView(line).mid(2, 3),
+                                 QStringView(other), QStringView(line).mid(5, 2)};
+    moved.AppendViews(40000, parts, std::size(parts) - 1);
+    const TRecord& r = moved.RecordAt(moved.TotalCount() - 1);
+    EXPECT_EQ((QStringList{r.Value(0), r.Value(1), r.Value(2), r.Value(3)}), (QStringList{"40000", "ab", "", "cde"}));
+    TRecordTable five;
+    for (int k = 0; k < 6; ++k) five.AddField("f", QStringLiteral("F%1").arg(k), "", rfkString);
+    five.AppendViews(1, parts, std::size(parts));
+    QStringList got;
+    for (int k = 0; k < 6; ++k) got << five.RecordAt(0).Value(k);
+    EXPECT_EQ(got, (QStringList{"", "ab", "", "cde", "xy", "fg"})) << "no identifier field";
 }
 
 TEST(GS1TableQueries, KnownRecordsRulesAndSearchModes)
