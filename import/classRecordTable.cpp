@@ -1,5 +1,6 @@
 #include "import/classRecordTable.h"
 
+#include "import/CellPool.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/HugePages.h"
@@ -11,18 +12,6 @@
 #include <new>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
 
 // The first chunk is 64 KB of the plain heap, so a small table stays small;
 // the next are 8 MB on huge-page boundaries, advised whole.
@@ -75,7 +64,7 @@ template class TRecordArena<int>;
 
 bool TRecordTable::DefaultUseArena()
 {
-    static const bool on = !Sanitized && qgetenv("QV_RECORD_ARENA") != "0";
+    static const bool on = !AddressSanitizedBuild && qgetenv("QV_RECORD_ARENA") != "0";
     return on;
 }
 

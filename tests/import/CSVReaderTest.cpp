@@ -305,61 +305,32 @@ TEST(CSVReader, ReadsGeneratedFilesAsPythonCsvDoes)
     }
 }
 
-// Values on demand are filled from the record only when asked for: the
-// same records and errors as values copied as they are read, and a copy a
-// caller keeps is not overwritten by the next record.
-TEST(CSVReader, ValuesOnDemandReadAsCopiedValues)
-{
-    QRandomGenerator rng(1217);
-    const char16_t alphabet[] = {u'a', u'b', u',', u'"', u'"', u'\r', u'\n', u'\0', u'\t', u'\x01', u'\u00e9'};
-    for (int round = 0; round < 2000; ++round) {
-        QString s;
-        const int len = rng.bounded(60);
-        for (int i = 0; i < len; ++i) s += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
-        CsvReadOptions o;
-        o.header = rng.bounded(2);
-        o.ignoreEmpty = rng.bounded(2);
-        o.ignoreSpecial = rng.bounded(2);
-        o.asciiOnly = rng.bounded(4) == 0;
-        o.quoting = rng.bounded(4) != 0;
-        const QStringList copied = csvReadAll(s, o);
-        o.onDemand = true;
-        ASSERT_EQ(csvReadAll(s, o), copied) << s.toStdString();
-    }
+namespace {
 
-    TrfcCSVStringReader r;
-    r.SetValuesOnDemand(true);
-    r.SetDataString("a1,b1\na2,b2\n");
-    r.Open();
-    const QString kept = r.Fields(0).Value;
-    const QStringView view = r.FieldValue(1);
-    EXPECT_EQ(view, QStringLiteral("b1"));
-    r.Next();
-    EXPECT_EQ(kept, QStringLiteral("a1")) << "a kept copy stays";
-    EXPECT_EQ(r.Fields(0).Value, QStringLiteral("a2"));
-    EXPECT_EQ(r.FieldValue(1), QStringLiteral("b2"));
-    EXPECT_THROW(r.FieldValue(2), ECSVArgumentOutOfRange);
-    r.Next();
-    EXPECT_TRUE(r.Eof());
-    EXPECT_EQ(r.Fields(0).Value, QString()) << "values cleared at the end";
-    EXPECT_EQ(r.FieldValue(1), QString());
-    EXPECT_THROW(r.SetValuesOnDemand(false), ECSVParserException) << "an option, fixed while active";
+using namespace std::string_view_literals;
+
+QString randomText(QRandomGenerator& rng, std::u16string_view alphabet, int maxLength)
+{
+    QString s;
+    for (int i = rng.bounded(maxLength); i > 0; --i) s += QChar(alphabet[size_t(rng.bounded(int(alphabet.size())))]);
+    return s;
 }
 
-// Runs of characters taken in one step read as the state machine reads
-// character by character, whatever the separator and quote (control
-// characters, characters above 127, the quote equal to the separator).
-TEST(CSVReader, RunsReadAsCharacterByCharacter)
+} // namespace
+
+// Runs taken in one step and values filled on demand read as the plain
+// path (character by character, values copied as they are read), whatever
+// the separator and quote: control characters, characters above 127, the
+// quote equal to the separator.
+TEST(CSVReader, FastPathsReadAsThePlainPath)
 {
     QRandomGenerator rng(4141);
-    const char16_t alphabet[] = {u'a', u'b', u',', u';', u'"', u'"', u'\'', u'\r', u'\n', u'\0',
-                                 u'\t', u'\x01', u'\u00e9', u'\u00a7', u'\u00ab', u'\u20ac', u' '};
+    // A view of the whole literal: the NUL is one of the characters.
+    const std::u16string_view alphabet = u"ab,;\"\"'\r\n\0\t\x01\u00e9\u00a7\u00ab\u20ac "sv;
     const int separators[] = {',', ';', '\t', 0xA7, '"'};
     const int quotes[] = {'"', '"', '\'', 0xAB, ','};
     for (int round = 0; round < 4000; ++round) {
-        QString s;
-        const int len = rng.bounded(60);
-        for (int i = 0; i < len; ++i) s += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        const QString s = randomText(rng, alphabet, 60);
         CsvReadOptions o;
         o.separator = separators[rng.bounded(int(std::size(separators)))];
         o.quote = quotes[rng.bounded(int(std::size(quotes)))];
@@ -372,7 +343,31 @@ TEST(CSVReader, RunsReadAsCharacterByCharacter)
         const QStringList plain = csvReadAll(s, o);
         o.runs = true;
         ASSERT_EQ(csvReadAll(s, o), plain) << s.toStdString() << " sep " << o.separator << " quote " << o.quote;
+        o.onDemand = true;
+        ASSERT_EQ(csvReadAll(s, o), plain) << s.toStdString() << " sep " << o.separator << " quote " << o.quote;
     }
+}
+
+// Values on demand: a copy a caller keeps is not overwritten by the next
+// record; views and objects are cleared at the end.
+TEST(CSVReader, ValuesOnDemandKeepCopiesAndClearAtTheEnd)
+{
+    TrfcCSVStringReader r;
+    r.SetValuesOnDemand(true);
+    r.SetDataString("a1,b1\na2,b2\n");
+    r.Open();
+    const QString kept = r.Fields(0).Value;
+    EXPECT_EQ(r.FieldValue(1), QStringLiteral("b1"));
+    r.Next();
+    EXPECT_EQ(kept, QStringLiteral("a1")) << "a kept copy stays";
+    EXPECT_EQ(r.Fields(0).Value, QStringLiteral("a2"));
+    EXPECT_EQ(r.FieldValue(1), QStringLiteral("b2"));
+    EXPECT_THROW(r.FieldValue(2), ECSVArgumentOutOfRange);
+    r.Next();
+    EXPECT_TRUE(r.Eof());
+    EXPECT_EQ(r.Fields(0).Value, QString()) << "values cleared at the end";
+    EXPECT_EQ(r.FieldValue(1), QString());
+    EXPECT_THROW(r.SetValuesOnDemand(false), ECSVParserException) << "an option, fixed while active";
 }
 
 namespace {
@@ -414,11 +409,8 @@ private:
 TEST(CSVReader, ShortRunsReadAsOneString)
 {
     QRandomGenerator rng(2026);
-    const char16_t alphabet[] = {u'a', u'b', u'c', u',', u'"', u'\r', u'\n', u'\x01'};
     for (int round = 0; round < 1000; ++round) {
-        QString s;
-        const int len = rng.bounded(50);
-        for (int i = 0; i < len; ++i) s += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        const QString s = randomText(rng, u"abc,\"\r\n\x01"sv, 50);
         const bool skip = rng.bounded(2);
         TShortRunsReader r(s);
         r.SetIgnoreSpecialCharacters(skip);
