@@ -1,9 +1,11 @@
 #include "editing/EditingClasses.h"
 
 #include "editing/PrnOpts.h"
+#include "editing/controls/frmPleaseWait2.h"
 #include "editing/frmSequence.h"
 #include "import/classSequencer.h"
 #include "import/frmXLSManageFrontBack.h"
+#include "linkware/frmLinkwareAPIMain1.h"
 
 namespace {
 
@@ -27,4 +29,9 @@ void registerEditingClasses()
 {
     InstallEditingDocumentHooks();
     SequenceDialogHook() = editImportSequence;
+    // The LinkWare Live window waits in the shared please-wait window.
+    LinkwareWindowHooks().ShowPleaseWait = [](const QString& prompt, const QString& caption, TColor colour) {
+        ShowPleaseWait(prompt, caption, nullptr, colour);
+    };
+    LinkwareWindowHooks().HidePleaseWait = [] { HidePleaseWait(); };
 }

@@ -4,6 +4,8 @@
 #include "editing/controls/QzToggleButton.h"
 #include "editing/controls/dlgConfirm.h"
 #include "editing/controls/frmPleaseWait2.h"
+#include "editing/EditingClasses.h"
+#include "linkware/frmLinkwareAPIMain1.h"
 #include "tests/editing/EditingTestSupport.h"
 
 #include <QCheckBox>
@@ -318,6 +320,23 @@ TEST_F(ControlsTest, PleaseWaitWindowIsSharedUntilFreed)
     HidePleaseWait(true);
     EXPECT_EQ(SharedPleaseWait(), nullptr);
     HidePleaseWait(true); // nothing left to hide
+}
+
+TEST_F(ControlsTest, TheLinkWareWindowWaitsInTheSharedPleaseWaitWindow)
+{
+    registerEditingClasses();
+    TLinkwareWindowHooks& hooks = LinkwareWindowHooks();
+    ASSERT_TRUE(hooks.ShowPleaseWait && hooks.HidePleaseWait);
+    hooks.ShowPleaseWait(QStringLiteral("Please wait while we access data from LinkWare Live"), QStringLiteral("Busy"),
+                         plat::clNavy);
+    ASSERT_TRUE(SharedPleaseWait());
+    EXPECT_TRUE(SharedPleaseWait()->isVisible());
+    EXPECT_EQ(SharedPleaseWait()->AMessage(), QStringLiteral("Please wait while we access data from LinkWare Live"));
+    EXPECT_EQ(SharedPleaseWait()->Title(), QStringLiteral("Busy"));
+    hooks.HidePleaseWait();
+    EXPECT_FALSE(SharedPleaseWait()->isVisible());
+    HidePleaseWait(true);
+    hooks = {};
 }
 
 namespace {
