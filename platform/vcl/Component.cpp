@@ -1,6 +1,5 @@
 #include "platform/vcl/Component.h"
 
-#include "platform/rtl/Ansi.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ComponentStream.h"
 
@@ -167,7 +166,7 @@ const ClassInfo::LookupTable& ClassInfo::lookupTable() const
 const PropInfo* ClassInfo::findProperty(QLatin1StringView name) const
 {
     const qsizetype n = name.size();
-    if (!HashedLookup() || n == 0 || !IsAscii(name.data(), n))
+    if (!HashedLookup() || n == 0)
         return findPropertyIn(m_properties, name);
     const LookupTable& t = lookupTable();
     if (!t.usable)
@@ -175,6 +174,8 @@ const PropInfo* ClassInfo::findProperty(QLatin1StringView name) const
     // Equal names hash alike and were entered in table order, so the first
     // match along the probe is the first in the table. Records spell names
     // as declared: the exact bytes are tried before the folded comparison.
+    // A name with a byte above 0x7F needs no test of its own: no Latin-1
+    // letter folds to an ASCII one, so it matches nothing here, as in a scan.
     const uint32_t h = nameHash(name);
     const size_t mask = t.cells.size() - 1;
     for (size_t s = h & mask; t.cells[s].index >= 0; s = (s + 1) & mask) {
@@ -312,7 +313,7 @@ void Control::setBounds(int32_t left, int32_t top, int32_t width, int32_t height
 
 void Control::setParentComponent(Component* parent)
 {
-    if (auto* w = dynamic_cast<WinControl*>(parent))
+    if (WinControl* w = parent ? parent->asWinControl() : nullptr)
         setParent(w);
 }
 
@@ -348,7 +349,9 @@ int WinControl::indexOfControl(const Control* c) const
 
 void WinControl::setChildOrder(Control* c, int index)
 {
-    auto& list = dynamic_cast<WinControl*>(c) ? m_winControls : m_controls;
+    if (!c)
+        return;
+    auto& list = c->asWinControl() ? m_winControls : m_controls;
     auto it = std::find(list.begin(), list.end(), c);
     if (it == list.end())
         return;
@@ -368,7 +371,7 @@ void WinControl::getChildren(const std::function<void(Component*)>& proc, const 
 
 void WinControl::insertControl(Control* c)
 {
-    (dynamic_cast<WinControl*>(c) ? m_winControls : m_controls).push_back(c);
+    (c->asWinControl() ? m_winControls : m_controls).push_back(c);
     c->m_parent = this;
 }
 

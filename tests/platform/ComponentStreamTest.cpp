@@ -495,7 +495,8 @@ TEST(PropertyTable, HashedLookupFindsWhatTheScanFinds)
     for (const QString& n : names)
         queries << n.toUpper() << n.toLower() << n + QLatin1Char('y') << n.left(n.size() - 1);
     queries << QString() << QStringLiteral("SIZE") << QStringLiteral("link") << QStringLiteral("STRA\u00DFE")
-            << QStringLiteral("strasse") << QStringLiteral("Siz@");
+            << QStringLiteral("strasse") << QStringLiteral("Siz@") << QStringLiteral("Prop1\u00DF")
+            << QStringLiteral("\u00B5") << QStringLiteral("\u00C0rop1");
     for (const plat::ClassInfo* info : {&wide, &odd}) {
         for (const QString& q : queries) {
             const QByteArray latin1 = q.toLatin1();
@@ -563,4 +564,13 @@ TEST(ComponentTree, FreeingUnlinksOwnersAndParents)
     delete x;
     EXPECT_EQ(p.controlCount(), 1);
     EXPECT_EQ(p.componentCount(), 1);
+    // Plain controls come before the windowed ones, whenever they were added.
+    auto* plain = new plat::Control(&p);
+    plain->setParentComponent(&p);
+    ASSERT_EQ(p.controlCount(), 2);
+    EXPECT_EQ(p.control(0), plain);
+    EXPECT_EQ(p.control(1), y);
+    p.setChildOrder(nullptr, 0);
+    EXPECT_EQ(plain->asWinControl(), nullptr);
+    EXPECT_EQ(y->asWinControl(), y);
 }
