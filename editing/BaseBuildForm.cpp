@@ -17,6 +17,7 @@
 #include "document/PrePrint.h"
 #include "document/TextField.h"
 #include "document/TmpSet.h"
+#include "editing/BuildSettingsControls.h"
 #include "editing/EdObj.h"
 #include "editing/EditingShell.h"
 #include "editing/JobOptions.h"
@@ -68,14 +69,6 @@ TfrmBaseBuildSettings* CreateBuildForm(const QString& className, QWidget* owner,
     if (it == buildFormRegistry().constEnd())
         return nullptr;
     return (*it)(owner, std::move(onFieldChanged), std::move(onSplitConfigChanged));
-}
-
-QColor BuildLineColour(int index)
-{
-    static constexpr int rgb[8][3] = {{244, 164, 96},  {86, 169, 207},  {152, 251, 152}, {255, 182, 193},
-                                      {250, 250, 210}, {175, 238, 238}, {65, 105, 225},  {255, 255, 194}};
-    const int i = (index < 0 || index == 999) ? 0 : index % 8;
-    return QColor(rgb[i][0], rgb[i][1], rgb[i][2]);
 }
 
 TfrmBaseBuildSettings::TfrmBaseBuildSettings(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,

@@ -302,6 +302,3 @@ protected:
     bool fInitialising = false;
     int fMaxSplits = 1;
 };
-
-// The eight line colours, before the luminance step.
-QColor BuildLineColour(int index);

@@ -9,6 +9,7 @@
 #include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "editing/BaseBuildForm.h"
+#include "editing/BuildSettingsControls.h"
 #include "editing/EdObj.h"
 #include "editing/PrnOpts.h"
 #include "foundation/regutils.h"
