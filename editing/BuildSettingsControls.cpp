@@ -205,12 +205,13 @@ void TSplitButtonBase::SetUnitString(const QString& v)
     MakeHeightText();
 }
 
+// Only a repaint: the glyph keeps what it was drawn with until DrawGlyph.
 void TSplitButtonBase::SetLabelType(TSplitLabelType v)
 {
     if (v == fLabelType)
         return;
     fLabelType = v;
-    DrawGlyph();
+    update();
 }
 
 void TSplitButtonBase::SetBadge(const QString& v)
