@@ -29,6 +29,21 @@ QColor BuildLineColour(int index)
 
 // --- the split picture ------------------------------------------------------
 
+QString TSplitButtonUtils::SplitHint(int rows, int columns, const QString& single, const QString& lead,
+                                     const QString& rowsWord, const QString& joinWord, const QString& columnsWord)
+{
+    if (rows + columns < 3)
+        return single;
+    QString hint = lead;
+    if (rows > 1)
+        hint += QString::number(rows) + rowsWord;
+    if (rows > 1 && columns > 1)
+        hint += joinWord;
+    if (columns > 1)
+        hint += QString::number(columns) + columnsWord;
+    return hint;
+}
+
 QString TSplitButtonUtils::CellText(int row, int column, int rows, int columns)
 {
     if (rows == 1 && columns == 1)
@@ -258,18 +273,9 @@ QString TSplitSpeedButton::GetName() const
 
 void TSplitSpeedButton::MakeHint()
 {
-    if (fSplitDown + fSplitAcross < 3) {
-        setToolTip(QStringLiteral("One label without divisions"));
-        return;
-    }
-    QString hint = QStringLiteral("Divide the labels into ");
-    if (fSplitDown > 1)
-        hint += QStringLiteral("%1 Rows").arg(fSplitDown);
-    if (fSplitDown > 1 && fSplitAcross > 1)
-        hint += QStringLiteral(" && ");
-    if (fSplitAcross > 1)
-        hint += QStringLiteral("%1 Labels").arg(fSplitAcross);
-    setToolTip(hint);
+    setToolTip(TSplitButtonUtils::SplitHint(fSplitDown, fSplitAcross, QStringLiteral("One label without divisions"),
+                                            QStringLiteral("Divide the labels into "), QStringLiteral(" Rows"),
+                                            QStringLiteral(" && "), QStringLiteral(" Labels")));
 }
 
 void TSplitSpeedButton::MakeHeightText()
@@ -287,18 +293,9 @@ TAdvSplitToolbarButton::TAdvSplitToolbarButton(QWidget* owner) : TSplitButtonBas
 
 void TAdvSplitToolbarButton::MakeHint()
 {
-    if (fSplitDown + fSplitAcross < 3) {
-        setToolTip(QStringLiteral("One label without sub-divisions"));
-        return;
-    }
-    QString hint = QStringLiteral("Sub-divide the labels into ");
-    if (fSplitDown > 1)
-        hint += QStringLiteral("%1 rows").arg(fSplitDown);
-    if (fSplitDown > 1 && fSplitAcross > 1)
-        hint += QStringLiteral(" and ");
-    if (fSplitAcross > 1)
-        hint += QStringLiteral("%1 columns").arg(fSplitAcross);
-    setToolTip(hint);
+    setToolTip(TSplitButtonUtils::SplitHint(fSplitDown, fSplitAcross, QStringLiteral("One label without sub-divisions"),
+                                            QStringLiteral("Sub-divide the labels into "), QStringLiteral(" rows"),
+                                            QStringLiteral(" and "), QStringLiteral(" columns")));
 }
 
 void TAdvSplitToolbarButton::MakeHeightText()
@@ -321,18 +318,9 @@ void TAdvSplitToolbarButton::setSplitString(const QString& s)
         fOrientation = spDownHorz;
     else
         fOrientation = spBoth;
-    if (down + across < 3) {
-        setToolTip(QStringLiteral("One label with a single field"));
-        return;
-    }
-    QString hint = QStringLiteral("Sub-divide the labels into ");
-    if (down > 1)
-        hint += QStringLiteral("%1 fields").arg(down);
-    if (down > 1 && across > 1)
-        hint += QStringLiteral(" and ");
-    if (across > 1)
-        hint += QStringLiteral("%1 labels").arg(across);
-    setToolTip(hint);
+    setToolTip(TSplitButtonUtils::SplitHint(down, across, QStringLiteral("One label with a single field"),
+                                            QStringLiteral("Sub-divide the labels into "), QStringLiteral(" fields"),
+                                            QStringLiteral(" and "), QStringLiteral(" labels")));
 }
 
 TAdvBuildToolbarButton::TAdvBuildToolbarButton(QWidget* owner) : QToolButton(owner)

@@ -28,6 +28,10 @@ public:
     static void DrawSplitGlyph(QImage& target, const QRect& client, int columns, int rows, int pixelsPerInch,
                                TSplitLabelType labelType, const QString& heightText, bool pressed,
                                bool enabledWithoutBadge, const QString& badge, QColor badgeColor);
+    // lead + rows + rowsWord when rows > 1, joinWord when both exceed 1,
+    // columns + columnsWord when columns > 1; `single` when rows + columns < 3.
+    static QString SplitHint(int rows, int columns, const QString& single, const QString& lead,
+                             const QString& rowsWord, const QString& joinWord, const QString& columnsWord);
     // The text of cell (row, column) of a numbered picture.
     static QString CellText(int row, int column, int rows, int columns);
 };

@@ -488,18 +488,9 @@ void TfrmBuild::addSplitButton(int across, int down, int& x, int y)
     b->SetPixelsPerInch(screen() ? int(screen()->logicalDotsPerInch()) : 96);
     connect(b, &QToolButton::clicked, this, [this, b] { splitButtonClick(b); });
     b->setObjectName(b->GetName());
-    if (across + down < 3) {
-        b->setToolTip(QStringLiteral("One label without splits"));
-    } else {
-        QString hint = QStringLiteral("Sub-divide the labels into ");
-        if (down > 1)
-            hint += QStringLiteral("%1 rows").arg(down);
-        if (down > 1 && across > 1)
-            hint += QStringLiteral(" and ");
-        if (across > 1)
-            hint += QStringLiteral("%1 columns").arg(across);
-        b->setToolTip(hint);
-    }
+    b->setToolTip(TSplitButtonUtils::SplitHint(down, across, QStringLiteral("One label without splits"),
+                                               QStringLiteral("Sub-divide the labels into "), QStringLiteral(" rows"),
+                                               QStringLiteral(" and "), QStringLiteral(" columns")));
     TListData* ld = GetLData(-1);
     b->setChecked(ld && ld->SplitAcross() == across && ld->SplitDown() == down);
     b->SetLabelType(ltNumbering);
