@@ -194,6 +194,17 @@ TEST_F(BuildEditorTest, SplitAndFieldPanelClicks)
     SaveShot(*editor, QStringLiteral("editing-build-one-list.png"));
 }
 
+TEST_F(BuildEditorTest, NoLabelInsideTheCutTemplateDrawsNoPanels)
+{
+    open(50000, 30000);
+    // The list's only label now lies outside every cut template.
+    CurrentJob()->GetUserTemplateListset()->getUTL(0)->GetUserTemplate(0)->SetmuLeft(150000);
+    QTest::mouseClick(button(QStringLiteral("Button21")), Qt::LeftButton);
+    EXPECT_EQ(list().SplitDown(), 2);
+    EXPECT_TRUE(editor->FieldPanels().empty());
+    EXPECT_FALSE(editor->pnlFieldSelector->isVisibleTo(editor.get()));
+}
+
 TEST_F(BuildEditorTest, TwoListsShowTheSelector)
 {
     open(45000, 30000, {{"List1", 10000, 45000}, {"List2", 60000, 45000}});
