@@ -1,6 +1,7 @@
 #include "editing/EditingClasses.h"
 
 #include "editing/PrnOpts.h"
+#include "editing/frmBuild.h"
 #include "editing/controls/frmPleaseWait2.h"
 #include "editing/frmSequence.h"
 #include "import/classSequencer.h"
@@ -28,6 +29,7 @@ bool editImportSequence(const TSequenceDialogRequest& r, TSeqData& d)
 void registerEditingClasses()
 {
     InstallEditingDocumentHooks();
+    RegisterBuildEditor();
     SequenceDialogHook() = editImportSequence;
     // The LinkWare Live window waits in the shared please-wait window.
     LinkwareWindowHooks().ShowPleaseWait = [](const QString& prompt, const QString& caption, TColor colour) {
