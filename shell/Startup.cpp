@@ -21,6 +21,7 @@
 #include "foundation/dump.h"
 #include "import/frmSeparators.h"
 #include "printing/DblRetry.h"
+#include "shell/AppSettings.h"
 #include "shell/Main.h"
 #include "shell/ShellWindowHooks.h"
 #include "webupdate/senddata/ProbReport.h"
@@ -248,6 +249,7 @@ int RunQuibrelVextane(int argc, char** argv)
     InitDefaultFont();
     RegisterProgramClasses();
     registerShellWindowHooks();
+    InstallAppSettings();
     TformMain* main = CreateProgramWindows();
     StartHandOverListener([](const QStringList& args) {
         if (TformMain* m = formMain())
