@@ -23,6 +23,7 @@
 #include "printing/DblRetry.h"
 #include "shell/AppSettings.h"
 #include "shell/Main.h"
+#include "shell/MainJobCommands.h"
 #include "shell/ShellWindowHooks.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
@@ -251,6 +252,7 @@ int RunQuibrelVextane(int argc, char** argv)
     registerShellWindowHooks();
     InstallAppSettings();
     TformMain* main = CreateProgramWindows();
+    InstallMainJobCommands(*main);
     StartHandOverListener([](const QStringList& args) {
         if (TformMain* m = formMain())
             m->ExecMessageEvent(args);
