@@ -1,11 +1,19 @@
 #include "shell/MainJobCommands.h"
 
+#include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
+#include "editing/JobOptions.h"
+#include "foundation/Confirm.h"
 #include "foundation/regutils.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
+#include "shell/Startup.h"
+#include "webupdate/senddata/SendToSat.h"
+
+#include <QDate>
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -38,7 +46,62 @@ bool RowsInTemplate(const TJobSet& job, int& across, int& down)
     return true;
 }
 
+QString MakeDefaultJobFileName(const TformMain& main)
+{
+    const QString current = main.JobFullFileName();
+    if (!QFileInfo(current).fileName().isEmpty())
+        return current;
+    const TJobSet* job = CurrentJob();
+    QString name = job && job->JobInfo ? job->JobInfo->FJobDescription : QString();
+    if (name.trimmed().isEmpty())
+        name = main.GetTemplateInfo().Type + QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd "));
+    return GetJobFolder() + CleanFileName(name) + JobFileExt();
+}
+
+void SendJobToVuvizerod(TformMain& main)
+{
+    TJobSet* job = CurrentJob();
+    if (!job || !job->GetIsSet())
+        return;
+    if (QFileInfo(main.JobFullFileName()).fileName().isEmpty())
+        main.SetJobFullFileName(MakeDefaultJobFileName(main));
+    if (job->GetAltered() && !SaveJobAsDialog()) {
+        ShowInfo(QStringLiteral("You must save the job before sending"), QStringLiteral("Unable to continue"),
+                 QStringLiteral("Send to Vuvizerod"));
+        return;
+    }
+    job->JobInfo->FKey = SentJobMarker();
+    if (job->JobInfo->FKey.isEmpty()) {
+        ShowInfo(QStringLiteral("Unlocked jobs may not be sent"), QStringLiteral("Message for Vuvizerod FAILED"),
+                 QStringLiteral("Export to Vuvizerod"));
+        return;
+    }
+    auto* window = dynamic_cast<TfrmSendToSat*>(StartupWindow(QStringLiteral("TfrmSendToSat")));
+    std::unique_ptr<TfrmSendToSat> own;
+    if (!window) {
+        own = std::make_unique<TfrmSendToSat>();
+        window = own.get();
+    }
+    window->ExportJob(*job, main.JobFullFileName(), {});
+}
+
 void InstallMainJobCommands(TformMain& main)
 {
+    // The export window writes through a saved and reloaded copy.
+    TfrmSendToSat::SetJobFileHooks(
+        {[](TJobSet& job, const QString& path, QString& error) {
+             if (job.SaveTofile(path))
+                 return true;
+             error = QStringLiteral("The job could not be written to \"%1\"").arg(path);
+             return false;
+         },
+         [](const QString& path, QString& error) -> std::unique_ptr<TJobSet> {
+             auto job = std::make_unique<TJobSet>(nullptr);
+             if (job->LoadFromFile(path, false))
+                 return job;
+             error = QStringLiteral("The job could not be read back from \"%1\"").arg(path);
+             return nullptr;
+         }});
+    main.SetCommandHandler(QStringLiteral("actFileSendToSat"), [&main] { SendJobToVuvizerod(main); });
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
 }

@@ -15,6 +15,11 @@ void InstallMainJobCommands(TformMain& main);
 QString SentJobMarker();
 QString DefaultSentJobMarker();
 
+// The job's file name, or for a job without one: the description, else the
+// template name and today's date, cleaned, in the jobs folder.
+QString MakeDefaultJobFileName(const TformMain& main);
+void SendJobToVuvizerod(TformMain& main);
+
 // Rows of the job's largest user template list: across = its templates on
 // the first one's row (tops within 3500 micrometres), down = count / across.
 // False without template information.
