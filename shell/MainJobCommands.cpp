@@ -9,6 +9,7 @@
 #include "foundation/regutils.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
+#include "shell/StartAt.h"
 #include "shell/Startup.h"
 #include "webupdate/senddata/SendToSat.h"
 
@@ -102,6 +103,7 @@ void InstallMainJobCommands(TformMain& main)
              error = QStringLiteral("The job could not be read back from \"%1\"").arg(path);
              return nullptr;
          }});
+    main.SetCommandHandler(QStringLiteral("actEditStartAt"), [&main] { RunStartAtLine(main); });
     main.SetCommandHandler(QStringLiteral("actFileSendToSat"), [&main] { SendJobToVuvizerod(main); });
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
 }

@@ -6,12 +6,17 @@
 #include "document/JobSet.h"
 #include "foundation/regutils.h"
 #include "shell/MainJobCommands.h"
+#include "shell/StartAt.h"
 #include "tests/support/TestSupport.h"
 #include "webupdate/senddata/SendToSat.h"
 
 #include <QAction>
 #include <QDir>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -46,4 +51,45 @@ TEST_F(ShellTest, SentJobCarriesTheMarkerOfTheSettings)
     ASSERT_EQ(prompts.size(), 2);
     for (const QString& p : prompts)
         EXPECT_TRUE(p.startsWith(QStringLiteral("Your data has been saved to file as:"))) << p.toStdString();
+}
+
+TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
+{
+    OpenJob(SampleJobFile());
+    InstallMainJobCommands(*main);
+    int across = 0, down = 0;
+    ASSERT_TRUE(RowsInTemplate(*CurrentJob(), across, down));
+    EXPECT_EQ(across, 5);
+    EXPECT_EQ(down, 20);
+
+    const struct {
+        int startRow;
+        int opensAt;
+        QList<Qt::Key> keys;
+        bool ok;
+        int result;
+    } cases[] = {
+        {25, 1, {Qt::Key_Down, Qt::Key_Down}, true, 3}, // beyond the rows: opens at 1; down goes down the sheet
+        {0, 1, {Qt::Key_Up}, true, 1},                  // already the first row
+        {7, 7, {Qt::Key_Up}, true, 6},
+        {7, 7, {Qt::Key_Down}, false, 7},               // cancelled
+    };
+    for (const auto& c : cases) {
+        main->iStartRow = c.startRow;
+        int opened = 0, maximum = 0;
+        QTimer::singleShot(0, [&] {
+            TfrmStartAt& w = frmStartAt();
+            opened = w.edtStartAt->text().toInt();
+            maximum = w.UpDown1->maximum();
+            for (Qt::Key k : c.keys)
+                QTest::keyClick(w.UpDown1, k);
+            if (c.startRow == 25)
+                w.grab().save(QStringLiteral(QV_BIN_DIR "/shell-startat.png"));
+            (c.ok ? w.btnOk : w.btnCancel)->click();
+        });
+        main->Action(QStringLiteral("actEditStartAt"))->trigger();
+        EXPECT_EQ(opened, c.opensAt) << c.startRow;
+        EXPECT_EQ(maximum, 20);
+        EXPECT_EQ(main->iStartRow, c.result) << c.startRow;
+    }
 }
