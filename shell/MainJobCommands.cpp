@@ -7,6 +7,7 @@
 #include "editing/JobOptions.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
+#include "shell/EditDetails.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
 #include "shell/StartAt.h"
@@ -103,6 +104,7 @@ void InstallMainJobCommands(TformMain& main)
              error = QStringLiteral("The job could not be read back from \"%1\"").arg(path);
              return nullptr;
          }});
+    main.SetCommandHandler(QStringLiteral("actEditNotes"), [&main] { RunJobNotes(main, false); });
     main.SetCommandHandler(QStringLiteral("actEditStartAt"), [&main] { RunStartAtLine(main); });
     main.SetCommandHandler(QStringLiteral("actFileSendToSat"), [&main] { SendJobToVuvizerod(main); });
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });

@@ -6,6 +6,7 @@
 #include "document/JobSet.h"
 #include "foundation/regutils.h"
 #include "shell/MainJobCommands.h"
+#include "shell/EditDetails.h"
 #include "shell/StartAt.h"
 #include "tests/support/TestSupport.h"
 #include "webupdate/senddata/SendToSat.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -92,4 +94,46 @@ TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
         EXPECT_EQ(maximum, 20);
         EXPECT_EQ(main->iStartRow, c.result) << c.startRow;
     }
+}
+
+TEST_F(ShellTest, JobNotesAreEditedAndSurviveSaveAndReload)
+{
+    const QString file = CopyOfSampleJob(QStringLiteral("notes/job with notes.qzj"));
+    OpenJob(file);
+    InstallMainJobCommands(*main);
+    CurrentJob()->JobInfo->Notes = {QStringLiteral("first note")};
+    QString shownNotes, skipCaption;
+    QTimer::singleShot(0, [&] {
+        TFormEditDetails& w = FormEditDetails();
+        shownNotes = w.MemoJobNotes->toPlainText();
+        skipCaption = w.btnSkip->text();
+        QTest::keyClicks(w.EditUserName, QStringLiteral("Ann"));
+        QTest::keyClicks(w.EditUserRef, QStringLiteral("R-7"));
+        w.MemoJobNotes->setPlainText(QStringLiteral("first note\nsecond note"));
+        w.grab().save(QStringLiteral(QV_BIN_DIR "/shell-jobnotes.png"));
+        w.btnSave->click();
+    });
+    main->Action(QStringLiteral("actEditNotes"))->trigger();
+    EXPECT_TRUE(shownNotes.startsWith(QStringLiteral("first note\n --->\n"))) << shownNotes.toStdString();
+    EXPECT_EQ(skipCaption, QStringLiteral("&Skip"));
+    EXPECT_TRUE(CurrentJob()->GetAltered());
+    ASSERT_TRUE(CurrentJob()->SaveTofile(file));
+    TJobSet back(nullptr);
+    ASSERT_TRUE(back.LoadFromFile(file, false));
+    EXPECT_EQ(back.JobInfo->Notes, (QStringList{QStringLiteral("first note"), QStringLiteral("second note")}));
+    EXPECT_EQ(back.JobInfo->FUserName, QStringLiteral("Ann"));
+    EXPECT_EQ(back.JobInfo->FUserRef, QStringLiteral("R-7"));
+
+    // Skipped: nothing changes; run by the main window it offers "S&kip".
+    CurrentJob()->SetAltered(false);
+    QTimer::singleShot(0, [&] {
+        TFormEditDetails& w = FormEditDetails();
+        skipCaption = w.btnSkip->text();
+        w.EditUserName->setText(QStringLiteral("Bob"));
+        w.btnSkip->click();
+    });
+    RunJobNotes(*main, true);
+    EXPECT_EQ(skipCaption, QStringLiteral("S&kip"));
+    EXPECT_FALSE(CurrentJob()->GetAltered());
+    EXPECT_EQ(CurrentJob()->JobInfo->FUserName, QStringLiteral("Ann"));
 }
