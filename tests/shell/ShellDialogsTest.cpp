@@ -2,10 +2,15 @@
 #include "tests/shell/ShellTestSupport.h"
 
 #include "shell/Distributors.h"
+#include "shell/Download.h"
+#include "shell/OneOrAll.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -56,4 +61,28 @@ TEST(DistributorListTest, WindowListsTheFile)
     ASSERT_EQ(w.lvDistributors->topLevelItemCount(), 3);
     EXPECT_EQ(w.lvDistributors->topLevelItem(2)->text(2), QStringLiteral("c@beta.example"));
     w.grab().save(QStringLiteral(QV_BIN_DIR "/shell-distributors.png"));
+}
+
+TEST(ShellDialogsTest, CreateOptionAndDownloadWindows)
+{
+    TFormONEORALL option;
+    EXPECT_FALSE(option.SaveInDesktop);
+    EXPECT_TRUE(option.RadioButtonALL->isChecked());
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(option.RadioButtonONE, Qt::LeftButton);
+        option.grab().save(QStringLiteral(QV_BIN_DIR "/shell-oneorall.png"));
+        option.btnOk->click();
+    });
+    EXPECT_EQ(option.ShowModal(), plat::mrOk);
+    EXPECT_TRUE(option.RadioButtonONE->isChecked());
+
+    TfrmDownload download;
+    download.Display(QStringLiteral("Downloading update"), QStringLiteral("Download progress"));
+    download.Timer(10, 0, 4);
+    download.HideEnabled(false);
+    EXPECT_FALSE(download.btnHideToBg->isEnabled());
+    download.HideEnabled(true);
+    download.grab().save(QStringLiteral(QV_BIN_DIR "/shell-download.png"));
+    download.btnHideToBg->click();
+    EXPECT_FALSE(download.isVisible());
 }
