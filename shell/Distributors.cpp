@@ -1,6 +1,6 @@
 #include "shell/Distributors.h"
 
-#include "foundation/ButtonImages.h"
+#include "shell/DialogButtons.h"
 #include "foundation/Confirm.h"
 
 #include <QCoreApplication>
@@ -71,11 +71,7 @@ TfrmDistributors::TfrmDistributors(QWidget* parent) : TBaseForm(parent), FileNam
                                      QStringLiteral("Phone"), QStringLiteral("Fax")});
     lvDistributors->header()->setStretchLastSection(false);
     layout->addWidget(lvDistributors);
-    btnOk = new plat::Button(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->SetModalResult(plat::mrOk);
-    btnOk->setDefault(true);
-    TBtnImageChanger::SetButtonGlyph(btnOk, 34);
+    btnOk = NewOkButton(this);
     layout->addWidget(btnOk, 0, Qt::AlignHCenter);
     resize(640, 360);
 }

@@ -1,6 +1,6 @@
 #include "shell/Download.h"
 
-#include "foundation/ButtonImages.h"
+#include "shell/DialogButtons.h"
 
 #include <QLayout>
 
@@ -8,11 +8,7 @@ TfrmDownload::TfrmDownload(QWidget* parent) : TfrmPleaseWait(parent)
 {
     setObjectName(QStringLiteral("frmDownload"));
     setWindowTitle(QStringLiteral("Download progress"));
-    btnHideToBg = new plat::Button(QStringLiteral("&Hide"), this);
-    btnHideToBg->setObjectName(QStringLiteral("btnHideToBg"));
-    btnHideToBg->SetModalResult(plat::mrCancel);
-    btnHideToBg->SetCancel(true);
-    TBtnImageChanger::SetButtonGlyph(btnHideToBg, 29);
+    btnHideToBg = NewCancelButton(this, "btnHideToBg", QStringLiteral("&Hide"));
     if (layout())
         layout()->addWidget(btnHideToBg);
     else

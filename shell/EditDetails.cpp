@@ -2,7 +2,7 @@
 
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
-#include "foundation/ButtonImages.h"
+#include "shell/DialogButtons.h"
 #include "foundation/Features.h"
 #include "platform/rtl/DateTime.h"
 #include "shell/Main.h"
@@ -20,11 +20,7 @@ TFormEditDetails::TFormEditDetails(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("FormEditDetails"));
     setWindowTitle(QStringLiteral("Job notes editor"));
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("Job Notes"), this);
-    QFont f = header->font();
-    f.setBold(true);
-    header->setFont(f);
-    layout->addWidget(header);
+    layout->addWidget(NewHeaderLabel(this, QStringLiteral("Job Notes")));
     auto* form = new QFormLayout;
     EditUserName = new QLineEdit(this);
     EditUserName->setObjectName(QStringLiteral("EditUserName"));
@@ -39,16 +35,9 @@ TFormEditDetails::TFormEditDetails(QWidget* parent) : TBaseForm(parent)
     form->addRow(QStringLiteral("&Job notes:"), MemoJobNotes);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    btnSkip = new plat::Button(QStringLiteral("&Skip"), this);
-    btnSkip->setObjectName(QStringLiteral("btnSkip"));
-    btnSkip->SetModalResult(plat::mrCancel);
-    btnSkip->SetCancel(true);
-    TBtnImageChanger::SetButtonGlyph(btnSkip, 29);
-    btnSave = new plat::Button(QStringLiteral("&Save notes"), this);
+    btnSkip = NewCancelButton(this, "btnSkip", QStringLiteral("&Skip"));
+    btnSave = NewOkButton(this, QStringLiteral("&Save notes"));
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->SetModalResult(plat::mrOk);
-    btnSave->setDefault(true);
-    TBtnImageChanger::SetButtonGlyph(btnSave, 34);
     buttons->addWidget(btnSkip);
     buttons->addWidget(btnSave);
     layout->addLayout(buttons);

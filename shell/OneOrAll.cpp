@@ -1,6 +1,6 @@
 #include "shell/OneOrAll.h"
 
-#include "foundation/ButtonImages.h"
+#include "shell/DialogButtons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,16 +24,8 @@ TFormONEORALL::TFormONEORALL(QWidget* parent) : TBaseForm(parent)
     inGroup->addWidget(RadioButtonALL);
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
-    btnOk = new plat::Button(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->SetModalResult(plat::mrOk);
-    btnOk->setDefault(true);
-    TBtnImageChanger::SetButtonGlyph(btnOk, 34);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
+    btnOk = NewOkButton(this);
+    btnCancel = NewCancelButton(this);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);

@@ -1,7 +1,7 @@
 #include "shell/StartAt.h"
 
 #include "document/JobSet.h"
-#include "foundation/ButtonImages.h"
+#include "shell/DialogButtons.h"
 #include "foundation/Confirm.h"
 #include "shell/Main.h"
 #include "shell/MainJobCommands.h"
@@ -17,11 +17,7 @@ TfrmStartAt::TfrmStartAt(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("frmStartAt"));
     setWindowTitle(QStringLiteral("Start at line"));
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("Start at Line"), this);
-    QFont f = header->font();
-    f.setBold(true);
-    header->setFont(f);
-    layout->addWidget(header);
+    layout->addWidget(NewHeaderLabel(this, QStringLiteral("Start at Line")));
     auto* row = new QHBoxLayout;
     edtStartAt = new QLineEdit(QStringLiteral("1"), this);
     edtStartAt->setObjectName(QStringLiteral("edtStartAt"));
@@ -35,16 +31,8 @@ TfrmStartAt::TfrmStartAt(QWidget* parent) : TBaseForm(parent)
     row->addWidget(UpDown1);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
-    btnOk = new plat::Button(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->SetModalResult(plat::mrOk);
-    btnOk->setDefault(true);
-    TBtnImageChanger::SetButtonGlyph(btnOk, 34);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
+    btnOk = NewOkButton(this);
+    btnCancel = NewCancelButton(this);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);

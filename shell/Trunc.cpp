@@ -1,6 +1,6 @@
 #include "shell/Trunc.h"
 
-#include "foundation/ButtonImages.h"
+#include "shell/DialogButtons.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
@@ -57,11 +57,7 @@ TfrmTrunc::TfrmTrunc(QWidget* parent) : TBaseForm(parent)
     splitRow->addWidget(edtSplit);
     splitRow->addWidget(spnSplit);
     layout->addLayout(splitRow);
-    btnOk = new plat::Button(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->SetModalResult(plat::mrOk);
-    btnOk->setDefault(true);
-    TBtnImageChanger::SetButtonGlyph(btnOk, 34);
+    btnOk = NewOkButton(this);
     layout->addWidget(btnOk, 0, Qt::AlignHCenter);
     lTrunc->setChecked(true);
     for (QRadioButton* r : {rTrunc, sTrunc, lTrunc})

@@ -202,7 +202,14 @@ TEST_F(AppSettingsTest, DesktopRestoresOnlyStoredWindowsThatAskForIt)
         WriteRegInteger(0, zeroKey, QLatin1String(v), 0);
     WriteRegString(0, zeroKey, QStringLiteral("Visible"), QStringLiteral("True"));
 
+    // The main window stored hidden and minimised still shows.
+    store("formMain", 30, 40, 900, 700, false);
+    WriteRegInteger(0, QStringLiteral("DeskTop\\formMain"), QStringLiteral("State"), 1);
+
     ASSERT_TRUE(LoadDesktopSettings());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_EQ(main->geometry().size(), QSize(900, 700));
     EXPECT_EQ(kept.geometry(), QRect(40, 50, 320, 240));
     EXPECT_TRUE(kept.isVisible());
     EXPECT_FALSE(kept.FirstTime);
