@@ -11,6 +11,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
 #include "shell/Main.h"
+#include "webupdate/UpdateObj.h"
 
 #include <QAction>
 #include <QApplication>
@@ -401,4 +402,7 @@ void InstallAppSettings()
     h.SaveDesktopSettings = [] { SaveDesktopSettings(); };
     h.SaveGeneralSettings = [] { SaveAppSettings(); };
     h.SaveFileSettings = [] { SaveFileInfoSettings(); };
+    // The update command that changes a setting saves before and reloads
+    // after, so that its change takes effect at once.
+    SetAppSettingsHooks({&SaveAppSettings, &LoadAppSettings});
 }
