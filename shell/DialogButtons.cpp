@@ -2,6 +2,7 @@
 
 #include "foundation/ButtonImages.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 plat::Button* NewDialogButton(QWidget* parent, const char* name, const QString& caption, plat::ModalResult result,
@@ -26,6 +27,16 @@ plat::Button* NewCancelButton(QWidget* parent, const char* name, const QString& 
     plat::Button* b = NewDialogButton(parent, name, caption, plat::mrCancel, 29);
     b->SetCancel(true);
     return b;
+}
+
+QHBoxLayout* NewOkCancelRow(QWidget* parent, plat::Button*& ok, plat::Button*& cancel)
+{
+    auto* row = new QHBoxLayout;
+    ok = NewOkButton(parent);
+    cancel = NewCancelButton(parent);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 QLabel* NewHeaderLabel(QWidget* parent, const QString& text)

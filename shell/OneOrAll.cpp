@@ -23,10 +23,5 @@ TFormONEORALL::TFormONEORALL(QWidget* parent) : TBaseForm(parent)
     inGroup->addWidget(RadioButtonONE);
     inGroup->addWidget(RadioButtonALL);
     layout->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    btnOk = NewOkButton(this);
-    btnCancel = NewCancelButton(this);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel));
 }

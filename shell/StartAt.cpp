@@ -30,12 +30,7 @@ TfrmStartAt::TfrmStartAt(QWidget* parent) : TBaseForm(parent)
     row->addWidget(edtStartAt);
     row->addWidget(UpDown1);
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    btnOk = NewOkButton(this);
-    btnCancel = NewCancelButton(this);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel));
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { edtStartAt->setText(QString::number(v)); });
 }
 
