@@ -21,7 +21,9 @@
 #include "foundation/dump.h"
 #include "import/frmSeparators.h"
 #include "printing/DblRetry.h"
+#include "shell/AppSettings.h"
 #include "shell/Main.h"
+#include "shell/MainJobCommands.h"
 #include "shell/ShellWindowHooks.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
@@ -248,7 +250,9 @@ int RunQuibrelVextane(int argc, char** argv)
     InitDefaultFont();
     RegisterProgramClasses();
     registerShellWindowHooks();
+    InstallAppSettings();
     TformMain* main = CreateProgramWindows();
+    InstallMainJobCommands(*main);
     StartHandOverListener([](const QStringList& args) {
         if (TformMain* m = formMain())
             m->ExecMessageEvent(args);

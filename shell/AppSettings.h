@@ -1,0 +1,53 @@
+#pragma once
+// The program's general settings, its window layout and its recent files,
+// carried from one run to the next in the per-user settings store, and the
+// default font as text. The main window calls the loaders on its first
+// showing and the savers while it closes (through MainHooks(), filled by
+// InstallAppSettings).
+//
+// The options window and the job options window are not this unit's: the
+// values their boxes show live in AppOptions() so that loading and saving
+// work whether those windows exist or not; they read and write it.
+#include <QString>
+
+namespace plat {
+struct Font;
+}
+
+struct TAppOptions {
+    // The options window's boxes.
+    bool SaveDesktop = true;     // CheckBoxSAVEDESKTOP
+    bool SaveFileInfo = true;    // CheckBoxSAVEFILEINFO
+    bool SaveSettings = true;    // CheckBoxSAVESETTINGS
+    bool DelUnusedLabs = true;   // CheckBoxDELUNUSEDLABS
+    bool ResetPage = true;       // CheckBoxRESETPAGE
+    bool AutoCreateLabels = true; // CheckBoxAUTOCREATELABELS
+    bool PrintPageInfo = false;  // cbxPrintPageInfo
+    bool ThermalDriver = true;   // cbxThermalDriver
+    bool AllLines = true;        // TFormOptions.GetAllLines
+    // The job options' header alignment: "Left", "Centre" or "Right".
+    QString Alignment = QStringLiteral("Centre");
+    // The label manager's view scale.
+    double LabScale = 5;
+};
+TAppOptions& AppOptions();
+
+bool LoadAppSettings();
+bool SaveAppSettings(); // whether "UsethermalPrintDriver" was written
+bool LoadDesktopSettings();
+bool SaveDesktopSettings();
+bool LoadFileInfoSettings();
+bool SaveFileInfoSettings();
+
+// The font as the comma text of the lines of its holder's text form
+// ("object TFontWrapper", "  Font.Name = 'Arial'", ..., "end").
+QString FontToString(const plat::Font& font);
+// False (font unchanged) when the text is not a font text.
+bool StringToFont(const QString& text, plat::Font& font);
+bool WriteRegFont(const plat::Font& font, const QString& key, const QString& name);
+
+// A scale as stored: "." or "," as the decimal separator; not a number: 0.
+double ScaleFromText(const QString& text);
+
+// Fills the settings entries of MainHooks().
+void InstallAppSettings();

@@ -1,0 +1,28 @@
+#pragma once
+// TFormEditDetails ("Job notes editor"): the job's notes, user name and
+// reference. The notes are read-only while templates are edited; a job with
+// notes gets a " --->" line and the date and time for the next entry.
+#include "foundation/BaseForm.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class TformMain;
+
+class TFormEditDetails : public TBaseForm {
+public:
+    explicit TFormEditDetails(QWidget* parent = nullptr);
+
+    QLineEdit *EditUserName, *EditUserRef;
+    QPlainTextEdit* MemoJobNotes;
+    plat::Button *btnSkip, *btnSave;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+TFormEditDetails& FormEditDetails();
+
+// "Job &Notes". byMain: the main window runs it itself (after opening a job);
+// the cancel button then reads "S&kip".
+void RunJobNotes(TformMain& main, bool byMain);

@@ -1,0 +1,111 @@
+#include "shell/MainJobCommands.h"
+
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/ListObj.h"
+#include "document/TmpSet.h"
+#include "editing/JobOptions.h"
+#include "foundation/Confirm.h"
+#include "foundation/regutils.h"
+#include "shell/EditDetails.h"
+#include "shell/LabelListExport.h"
+#include "shell/Main.h"
+#include "shell/StartAt.h"
+#include "shell/Startup.h"
+#include "webupdate/senddata/SendToSat.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+QString DefaultSentJobMarker() { return QStringLiteral("VZSNT"); }
+
+QString SentJobMarker()
+{
+    const QString marker = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("SentJobMarker"));
+    return marker.isEmpty() ? DefaultSentJobMarker() : marker;
+}
+
+bool RowsInTemplate(const TJobSet& job, int& across, int& down)
+{
+    across = down = 0;
+    const TUserTemplateListSet* set = job.TemplateSet ? job.TemplateSet->UserTemplateListSet : nullptr;
+    if (!set)
+        return false;
+    const TUserTemplateList* largest = nullptr;
+    for (int i = 0; i < set->GetCount(); ++i)
+        if (const TUserTemplateList* l = set->getUTL(i); l && (!largest || l->Count() > largest->Count()))
+            largest = l;
+    if (!largest || largest->Count() == 0)
+        return false;
+    const int32_t firstTop = largest->GetTemplateBrick(0)->muTop();
+    across = 1;
+    for (int i = 1; i < largest->Count(); ++i)
+        if (std::abs(largest->GetTemplateBrick(i)->muTop() - firstTop) < 3500)
+            ++across;
+    down = largest->Count() / across;
+    return true;
+}
+
+QString MakeDefaultJobFileName(const TformMain& main)
+{
+    const QString current = main.JobFullFileName();
+    if (!QFileInfo(current).fileName().isEmpty())
+        return current;
+    const TJobSet* job = CurrentJob();
+    QString name = job && job->JobInfo ? job->JobInfo->FJobDescription : QString();
+    if (name.trimmed().isEmpty())
+        name = main.GetTemplateInfo().Type + QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd "));
+    return GetJobFolder() + CleanFileName(name) + JobFileExt();
+}
+
+void SendJobToVuvizerod(TformMain& main)
+{
+    TJobSet* job = CurrentJob();
+    if (!job || !job->GetIsSet())
+        return;
+    if (QFileInfo(main.JobFullFileName()).fileName().isEmpty())
+        main.SetJobFullFileName(MakeDefaultJobFileName(main));
+    if (job->GetAltered() && !SaveJobAsDialog()) {
+        ShowInfo(QStringLiteral("You must save the job before sending"), QStringLiteral("Unable to continue"),
+                 QStringLiteral("Send to Vuvizerod"));
+        return;
+    }
+    job->JobInfo->FKey = SentJobMarker();
+    if (job->JobInfo->FKey.isEmpty()) {
+        ShowInfo(QStringLiteral("Unlocked jobs may not be sent"), QStringLiteral("Message for Vuvizerod FAILED"),
+                 QStringLiteral("Export to Vuvizerod"));
+        return;
+    }
+    auto* window = dynamic_cast<TfrmSendToSat*>(StartupWindow(QStringLiteral("TfrmSendToSat")));
+    std::unique_ptr<TfrmSendToSat> own;
+    if (!window) {
+        own = std::make_unique<TfrmSendToSat>();
+        window = own.get();
+    }
+    window->ExportJob(*job, main.JobFullFileName(), {});
+}
+
+void InstallMainJobCommands(TformMain& main)
+{
+    // The export window writes through a saved and reloaded copy.
+    TfrmSendToSat::SetJobFileHooks(
+        {[](TJobSet& job, const QString& path, QString& error) {
+             if (job.SaveTofile(path))
+                 return true;
+             error = QStringLiteral("The job could not be written to \"%1\"").arg(path);
+             return false;
+         },
+         [](const QString& path, QString& error) -> std::unique_ptr<TJobSet> {
+             auto job = std::make_unique<TJobSet>(nullptr);
+             if (job->LoadFromFile(path, false))
+                 return job;
+             error = QStringLiteral("The job could not be read back from \"%1\"").arg(path);
+             return nullptr;
+         }});
+    main.SetCommandHandler(QStringLiteral("actEditNotes"), [&main] { RunJobNotes(main, false); });
+    main.SetCommandHandler(QStringLiteral("actEditStartAt"), [&main] { RunStartAtLine(main); });
+    main.SetCommandHandler(QStringLiteral("actFileSendToSat"), [&main] { SendJobToVuvizerod(main); });
+    main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
+}

@@ -1,0 +1,139 @@
+// The main window's job commands: sending a job to a Vuvizerod user marks
+// it with the sent-job marker of the settings.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "foundation/regutils.h"
+#include "shell/MainJobCommands.h"
+#include "shell/EditDetails.h"
+#include "shell/StartAt.h"
+#include "tests/support/TestSupport.h"
+#include "webupdate/senddata/SendToSat.h"
+
+#include <QAction>
+#include <QDir>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+using namespace shelltest;
+
+TEST_F(ShellTest, SentJobCarriesTheMarkerOfTheSettings)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("send/job to send.qzj")));
+    InstallMainJobCommands(*main);
+    const QString dir = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("send/out"));
+    QDir().mkpath(dir);
+    TfrmSendData::SetSaveDialog([&](const TSaveDialogRequest& r) { return QDir(dir).filePath(r.FileName); });
+    for (const char* marker : {"", "ABCDE"}) {
+        WriteRegString(0, QStringLiteral("settings"), QStringLiteral("SentJobMarker"), QLatin1String(marker));
+        const QString expected = *marker ? QLatin1String(marker) : DefaultSentJobMarker();
+        EXPECT_EQ(SentJobMarker(), expected);
+        QFile::remove(QDir(dir).filePath(QStringLiteral("job to send.sje")));
+        main->UpdateMenus();
+        QAction* send = main->Action(QStringLiteral("actFileSendToSat"));
+        if (send->isEnabled())
+            send->trigger();
+        else
+            SendJobToVuvizerod(*main); // the command's rule depends on the edition
+        const QString sent = QDir(dir).filePath(QStringLiteral("job to send.sje"));
+        ASSERT_TRUE(QFileInfo::exists(sent)) << marker;
+        TJobSet back(nullptr);
+        ASSERT_TRUE(back.LoadFromFile(sent, false));
+        EXPECT_EQ(back.JobInfo->FKey, expected);
+    }
+    TfrmSendData::SetSaveDialog({});
+    TfrmSendToSat::SetJobFileHooks({});
+    DeleteRegValue(0, QStringLiteral("settings"), QStringLiteral("SentJobMarker"));
+    EXPECT_EQ(DefaultSentJobMarker().size(), 5);
+    ASSERT_EQ(prompts.size(), 2);
+    for (const QString& p : prompts)
+        EXPECT_TRUE(p.startsWith(QStringLiteral("Your data has been saved to file as:"))) << p.toStdString();
+}
+
+TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
+{
+    OpenJob(SampleJobFile());
+    InstallMainJobCommands(*main);
+    int across = 0, down = 0;
+    ASSERT_TRUE(RowsInTemplate(*CurrentJob(), across, down));
+    EXPECT_EQ(across, 5);
+    EXPECT_EQ(down, 20);
+
+    const struct {
+        int startRow;
+        int opensAt;
+        QList<Qt::Key> keys;
+        bool ok;
+        int result;
+    } cases[] = {
+        {25, 1, {Qt::Key_Down, Qt::Key_Down}, true, 3}, // beyond the rows: opens at 1; down goes down the sheet
+        {0, 1, {Qt::Key_Up}, true, 1},                  // already the first row
+        {7, 7, {Qt::Key_Up}, true, 6},
+        {7, 7, {Qt::Key_Down}, false, 7},               // cancelled
+    };
+    for (const auto& c : cases) {
+        main->iStartRow = c.startRow;
+        int opened = 0, maximum = 0;
+        QTimer::singleShot(0, [&] {
+            TfrmStartAt& w = frmStartAt();
+            opened = w.edtStartAt->text().toInt();
+            maximum = w.UpDown1->maximum();
+            for (Qt::Key k : c.keys)
+                QTest::keyClick(w.UpDown1, k);
+            if (c.startRow == 25)
+                w.grab().save(QStringLiteral(QV_BIN_DIR "/shell-startat.png"));
+            (c.ok ? w.btnOk : w.btnCancel)->click();
+        });
+        main->Action(QStringLiteral("actEditStartAt"))->trigger();
+        EXPECT_EQ(opened, c.opensAt) << c.startRow;
+        EXPECT_EQ(maximum, 20);
+        EXPECT_EQ(main->iStartRow, c.result) << c.startRow;
+    }
+}
+
+TEST_F(ShellTest, JobNotesAreEditedAndSurviveSaveAndReload)
+{
+    const QString file = CopyOfSampleJob(QStringLiteral("notes/job with notes.qzj"));
+    OpenJob(file);
+    InstallMainJobCommands(*main);
+    CurrentJob()->JobInfo->Notes = {QStringLiteral("first note")};
+    QString shownNotes, skipCaption;
+    QTimer::singleShot(0, [&] {
+        TFormEditDetails& w = FormEditDetails();
+        shownNotes = w.MemoJobNotes->toPlainText();
+        skipCaption = w.btnSkip->text();
+        QTest::keyClicks(w.EditUserName, QStringLiteral("Ann"));
+        QTest::keyClicks(w.EditUserRef, QStringLiteral("R-7"));
+        w.MemoJobNotes->setPlainText(QStringLiteral("first note\nsecond note"));
+        w.grab().save(QStringLiteral(QV_BIN_DIR "/shell-jobnotes.png"));
+        w.btnSave->click();
+    });
+    main->Action(QStringLiteral("actEditNotes"))->trigger();
+    EXPECT_TRUE(shownNotes.startsWith(QStringLiteral("first note\n --->\n"))) << shownNotes.toStdString();
+    EXPECT_EQ(skipCaption, QStringLiteral("&Skip"));
+    EXPECT_TRUE(CurrentJob()->GetAltered());
+    ASSERT_TRUE(CurrentJob()->SaveTofile(file));
+    TJobSet back(nullptr);
+    ASSERT_TRUE(back.LoadFromFile(file, false));
+    EXPECT_EQ(back.JobInfo->Notes, (QStringList{QStringLiteral("first note"), QStringLiteral("second note")}));
+    EXPECT_EQ(back.JobInfo->FUserName, QStringLiteral("Ann"));
+    EXPECT_EQ(back.JobInfo->FUserRef, QStringLiteral("R-7"));
+
+    // Skipped: nothing changes; run by the main window it offers "S&kip".
+    CurrentJob()->SetAltered(false);
+    QTimer::singleShot(0, [&] {
+        TFormEditDetails& w = FormEditDetails();
+        skipCaption = w.btnSkip->text();
+        w.EditUserName->setText(QStringLiteral("Bob"));
+        w.btnSkip->click();
+    });
+    RunJobNotes(*main, true);
+    EXPECT_EQ(skipCaption, QStringLiteral("S&kip"));
+    EXPECT_FALSE(CurrentJob()->GetAltered());
+    EXPECT_EQ(CurrentJob()->JobInfo->FUserName, QStringLiteral("Ann"));
+}
