@@ -95,3 +95,15 @@ function(qv_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# qv_targets_under(<var> <dir>): the build targets defined in <dir> and the
+# folders below it.
+function(qv_targets_under var dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    qv_targets_under(more ${sub})
+    list(APPEND targets ${more})
+  endforeach()
+  set(${var} ${targets} PARENT_SCOPE)
+endfunction()
