@@ -716,6 +716,9 @@ QString NumberFormat::Section::renderDate(double v, bool date1904) const
     const double unit = std::pow(10.0, fracDigits);
     // Time rounded to the precision shown, then split.
     const double totalUnits = std::floor(std::fabs(v) * 86400.0 * unit + 0.5);
+    // Far past the last date (and NaN): the seconds would not fit int64_t.
+    if (!(totalUnits < 9.0e18))
+        return QStringLiteral("########");
     const bool negative = v < 0;
     const int64_t totalSecs = int64_t(totalUnits / unit);
     const int64_t subUnits = int64_t(totalUnits - double(totalSecs) * unit);

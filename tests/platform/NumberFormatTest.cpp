@@ -75,6 +75,9 @@ TEST(NumberFormat, RendersValuesAsTheSpreadsheetShowsThem)
         {"h AM/PM", 0, "12 AM"},
         {"h:mm a/p", 0.75, "6:00 p"},
         {"hh:mm", -1, "########"},
+        // beyond any date, even elapsed: no seconds count overflows
+        {"yyyy-mm-dd", 1e15, "########"},
+        {"[h]:mm", -1e15, "########"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberFormat(QString::fromUtf8(c.code)).formatNumber(c.value), QString::fromUtf8(c.shown))
