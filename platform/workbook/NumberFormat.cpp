@@ -469,6 +469,11 @@ QString NumberFormat::Section::renderNumber(double v, bool showMinus) const
             if (tokens[i].kind == Tok::Digit) hasInt = true;
         double ip = hasInt ? std::floor(a) : 0;
         double frac = a - ip;
+        // A numerator that would not fit int64_t (and NaN): shown as General.
+        const double largestDen =
+            fixedDen > 0 ? fixedDen : std::pow(10.0, std::max<int>(1, std::min<int>(int(denPattern.size()), 4)));
+        if (!(frac * largestDen < 9.0e18))
+            return general(showMinus ? v : a);
         int64_t num = 0, den = 1;
         if (fixedDen > 0) {
             den = fixedDen;

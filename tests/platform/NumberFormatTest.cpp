@@ -84,6 +84,13 @@ TEST(NumberFormat, RendersValuesAsTheSpreadsheetShowsThem)
             << c.code << " with " << c.value;
 }
 
+// A fraction without a whole part of a huge value: no numerator overflows.
+TEST(NumberFormat, HugeFractionsShowAsGeneral)
+{
+    for (double v : {1e300, -1e300})
+        EXPECT_EQ(NumberFormat(QStringLiteral("?/?")).formatNumber(v), NumberFormat::general(v)) << v;
+}
+
 TEST(NumberFormat, DatesOfThe1904System)
 {
     const NumberFormat f(QStringLiteral("yyyy-mm-dd"));
