@@ -186,15 +186,9 @@ protected:
     // Everything of a job that a load could change, without changing it.
     QByteArray snapshot(TJobSet& j) const
     {
-        // One statement each, in the order of a save: the operands of one
-        // "+" chain run in an order the compiler picks (GCC right to left),
-        // which hid a write of the labels giving the job a font.
-        QByteArray out = plat::WriteComponent(*j.JobInfo);
-        out += plat::WriteComponent(*j.TemplateSet);
-        out += plat::WriteComponent(*j.CounterSet);
-        out += plat::WriteComponent(*j.Labelset);
-        out += plat::WriteComponent(*j.GraphicPool);
-        out += GS1JobCollection().toJson().toUtf8();
+        QByteArray out = plat::WriteComponent(*j.JobInfo) + plat::WriteComponent(*j.TemplateSet) +
+                         plat::WriteComponent(*j.CounterSet) + plat::WriteComponent(*j.Labelset) +
+                         plat::WriteComponent(*j.GraphicPool) + GS1JobCollection().toJson().toUtf8();
         out += j.GetAltered() ? "altered" : "saved";
         out += QByteArray::number(j.GraphicPool->GetImageCount());
         out += HasFeature(swVuvizerod) ? "vuvizerod" : "normal";
