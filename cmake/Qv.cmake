@@ -46,6 +46,8 @@ function(qv_folder_library name)
   endif()
 endfunction()
 
+set(QV_TEST_OPTIMIZE "-O1" CACHE STRING "Optimisation of the test suites' own code in a Release build")
+
 # qv_test_suite(<folder> DEPS <targets>... [NO_UNITY <files>...])
 # One GoogleTest executable from tests/<folder>/*.cpp, each test registered
 # with ctest. Tests run offscreen with private settings folders (see
@@ -67,6 +69,10 @@ function(qv_test_suite folder)
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_precompile_headers(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  # Test code at -O1 in a Release build: the suites are about half of a clean
+  # build, -O1 compiles them a third faster than -O3, and their time goes to
+  # the libraries they call, which stay at -O3.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:${QV_TEST_OPTIMIZE}>)
   include(GoogleTest)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
@@ -94,4 +100,16 @@ function(qv_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# qv_targets_under(<var> <dir>): the build targets defined in <dir> and the
+# folders below it.
+function(qv_targets_under var dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    qv_targets_under(more ${sub})
+    list(APPEND targets ${more})
+  endforeach()
+  set(${var} ${targets} PARENT_SCOPE)
 endfunction()

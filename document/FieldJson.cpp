@@ -1,6 +1,7 @@
 #include "document/FieldJson.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace fieldjson {
@@ -27,7 +28,8 @@ bool ToInt(const plat::JsonValue& v, int& out)
     }
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d != double(int64_t(d)) || d < INT32_MIN || d > INT32_MAX)
+        // Range first: converting a double beyond int64_t (or NaN) is undefined.
+        if (!(d >= INT32_MIN && d <= INT32_MAX) || d != std::trunc(d))
             return false;
         out = int(d);
         return true;

@@ -247,13 +247,15 @@ plat::Font& TLabelDefinition::GetFFont() { return FontObject().Value; }
 bool TLabelDefinition::SetFont(const plat::Font* Value)
 {
     TJobInfo* info = currentJobInfo();
-    const bool isJobFont = info && Value && *Value == info->GetFont();
+    // Comparing must not make the job a font of its own either.
+    const plat::Font& jobFont = info && info->HasFont() ? info->GetFont() : BarcodeDefaultFont();
+    const bool isJobFont = info && Value && *Value == jobFont;
     plat::Font& font = GetFFont();
     const bool isDefaultObject = Value == &BarcodeDefaultFont();
     if (isDefaultObject)
         font = BarcodeDefaultFont();
     else if (isJobFont || !Value)
-        font = info ? info->GetFont() : BarcodeDefaultFont();
+        font = jobFont;
     else
         font = *Value;
     bool any = false;

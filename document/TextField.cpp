@@ -184,7 +184,10 @@ plat::StreamedFont& TQzTextField::FontObject()
         TJobSet* job = CurrentJob();
         if (isLoading())
             ; // the stream holds the font: start from the stored defaults
-        else if (job && job->GetIsSet() && job->JobInfo && job->JobInfo->GetFont() != BarcodeDefaultFont())
+        // Asking must not make the job a font of its own (which it would then
+        // save), as for the label definitions.
+        else if (job && job->GetIsSet() && job->JobInfo && job->JobInfo->HasFont() &&
+                 job->JobInfo->GetFont() != BarcodeDefaultFont())
             FFont->Value = job->JobInfo->GetFont();
         else
             FFont->Value = BarcodeDefaultFont();

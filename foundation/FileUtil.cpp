@@ -19,6 +19,13 @@ constexpr uint16_t kAdd = 22719;
 const char kMagic[5] = {char(0xD1), char(0xE1), 'M', 'D', 'P'};
 const char kOldMagic[5] = {char(0xD0), char(0xE1), 'M', 'D', 'P'};
 
+// The register steps modulo 2^16. Unsigned 32-bit arithmetic: two uint16_t
+// operands promote to int, whose product overflows (undefined) for most keys.
+uint16_t nextKey(uint16_t k, uint8_t c)
+{
+    return uint16_t(uint32_t(uint16_t(k + c)) * kMul + kAdd);
+}
+
 } // namespace
 
 void ScrambleBytes(const uint8_t* in, uint8_t* out, size_t len, uint16_t key)
@@ -27,7 +34,7 @@ void ScrambleBytes(const uint8_t* in, uint8_t* out, size_t len, uint16_t key)
     for (size_t i = 0; i < len; ++i) {
         const uint8_t c = uint8_t(in[i] ^ (k >> 8));
         out[i] = c;
-        k = uint16_t((uint16_t(k + c)) * kMul + kAdd);
+        k = nextKey(k, c);
     }
 }
 
@@ -37,7 +44,7 @@ void UnscrambleBytes(const uint8_t* in, uint8_t* out, size_t len, uint16_t key)
     for (size_t i = 0; i < len; ++i) {
         const uint8_t c = in[i];
         out[i] = uint8_t(c ^ (k >> 8));
-        k = uint16_t((uint16_t(k + c)) * kMul + kAdd);
+        k = nextKey(k, c);
     }
 }
 

@@ -32,8 +32,10 @@ public:
     virtual void UnDump() { FDumped = false; }
 };
 
-// Pen styles as the dump names them.
-enum TDumpPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
+// Pen styles as the dump names them. A fixed underlying type: a value read
+// from elsewhere that names no style is then a valid value, printed as unknown
+// (without it, 42 is outside the enum's range: undefined behaviour).
+enum TDumpPenStyle : int { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 
 class TDump {
 public:

@@ -55,7 +55,9 @@ enum TSelectionMouseButton { smbNone, smbLeft, smbMiddle, smbRight };
 enum TCellListSortOrder { clsoColRow, clsoRowCol, clsoSheetColRow, clsoSheetRowCol, clsoSequence, clsoAlpha };
 enum TCellListMergeMode { clmmNone, clmmMergePerSheet, clmmMergeAcrossSheets };
 enum TCellInterleaveMode { cilNone, cilInterleaved };
-enum TCellSelectMode { csmSelect, csmQuantity, csmInterleave, csmUnselect, csmEdit };
+// A fixed underlying type: the windows start from TCellSelectMode(-1), no mode
+// yet, which is outside the range of an enum without one.
+enum TCellSelectMode : int { csmSelect, csmQuantity, csmInterleave, csmUnselect, csmEdit };
 enum TCellSelectionDirection { csdUnknown, csdRight, csdDown, csdLeft, csdUp };
 enum TCellMatchOption { cmoExact, cmoStartsWith, cmoEndsWith, cmoContains };
 using TCellMatchOptions = TEnumSet<TCellMatchOption>;

@@ -469,6 +469,11 @@ QString NumberFormat::Section::renderNumber(double v, bool showMinus) const
             if (tokens[i].kind == Tok::Digit) hasInt = true;
         double ip = hasInt ? std::floor(a) : 0;
         double frac = a - ip;
+        // A numerator that would not fit int64_t (and NaN): shown as General.
+        const double largestDen =
+            fixedDen > 0 ? fixedDen : std::pow(10.0, std::max<int>(1, std::min<int>(int(denPattern.size()), 4)));
+        if (!(frac * largestDen < 9.0e18))
+            return general(showMinus ? v : a);
         int64_t num = 0, den = 1;
         if (fixedDen > 0) {
             den = fixedDen;
@@ -716,6 +721,9 @@ QString NumberFormat::Section::renderDate(double v, bool date1904) const
     const double unit = std::pow(10.0, fracDigits);
     // Time rounded to the precision shown, then split.
     const double totalUnits = std::floor(std::fabs(v) * 86400.0 * unit + 0.5);
+    // Far past the last date (and NaN): the seconds would not fit int64_t.
+    if (!(totalUnits < 9.0e18))
+        return QStringLiteral("########");
     const bool negative = v < 0;
     const int64_t totalSecs = int64_t(totalUnits / unit);
     const int64_t subUnits = int64_t(totalUnits - double(totalSecs) * unit);

@@ -221,7 +221,7 @@ TEST_F(JobInfoPoolTest, FileFormatsAreRecognisedByTheirFirstBytes)
 {
     // Qt writes no GIF: a 1 x 1 one by hand, also under a PNG name.
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00"
-                         "\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                         "\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;",
                          35);
     for (const char* name : {"a.gif", "gif-named.png"}) {
         QFile g(QDir(dir).filePath(QString::fromLatin1(name)));

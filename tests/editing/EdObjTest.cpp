@@ -272,12 +272,14 @@ TEST_F(EdObjTest, MoveAndStretchThroughTheSelectionSurviveSaveAndReload)
     EXPECT_EQ(field->muHeight(), 5000);
 
     const QString file = WriteJob(*job, path(QStringLiteral("moved.qzj")));
+    // The field goes with the old job when the file is opened.
+    const QString name = field->UserName();
     s.ClearNOReDraw();
     job->SetAltered(false);
     ASSERT_TRUE(OpenJobFile(file));
     TLabelDefinition* again = CurrentJob()->GetLabelDefinitionByUserName(QStringLiteral("Build 1"));
     ASSERT_TRUE(again);
-    TQzBaseField* back = again->GetFieldByUserName(field->UserName());
+    TQzBaseField* back = again->GetFieldByUserName(name);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->muLeft(), 17000);
     EXPECT_EQ(back->muWidth(), 8000);

@@ -131,6 +131,22 @@ TEST(ScrambleAlgorithm, InverseAndKeyed)
     EXPECT_NE(a.mid(11, 20), b.mid(11, 20));
 }
 
+// The register steps modulo 2^16 for every value; large ones once overflowed
+// an int product (undefined behaviour, caught by UBSan in scripts/sanitize).
+TEST(ScrambleAlgorithm, RegisterStepsModulo65536)
+{
+    for (uint32_t key : {0x0000u, 0x7FFFu, 0x8000u, 0xFEFFu, 0xFFFFu}) {
+        for (uint32_t c : {0x00u, 0x01u, 0x7Fu, 0xFFu}) {
+            const uint8_t in[2] = {uint8_t(c ^ (key >> 8)), 0};
+            uint8_t out[2] = {};
+            ScrambleBytes(in, out, 2, uint16_t(key));
+            ASSERT_EQ(out[0], c);
+            const uint32_t next = (((key + c) & 0xFFFF) * 52845u + 22719u) & 0xFFFF;
+            EXPECT_EQ(out[1], uint8_t(next >> 8)) << key << " " << c;
+        }
+    }
+}
+
 TEST(StreamHelpers, IntegersAndStrings)
 {
     QBuffer buf;

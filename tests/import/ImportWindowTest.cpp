@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTabBar>
@@ -56,7 +57,9 @@ public:
 private:
     QString m_choice;
     QTimer m_timer;
-    TfrmXLSSortOrder* m_last = nullptr;
+    // Cleared when the dialog goes: the next one may live at the same
+    // address (Execute keeps it on the stack), and must be answered too.
+    QPointer<TfrmXLSSortOrder> m_last;
 };
 
 // What the engine's merge gives for cells taken from the sheet "First"

@@ -465,7 +465,9 @@ TEST(PropertyTable, NamesMatchWithoutCase)
     node.setName(QStringLiteral("N"));
     node.caption = QStringLiteral("kept");
     QByteArray record = plat::WriteComponent(node);
-    record.replace("\x07Caption", "\x07CAPTION");
+    // "\x07" "C...": a hex escape would swallow the "Ca" of the name.
+    record.replace("\x07" "Caption", "\x07" "CAPTION");
+    ASSERT_TRUE(record.contains("CAPTION"));
     TTestNode back(nullptr);
     plat::ReadComponent(record, back);
     EXPECT_EQ(back.caption, QStringLiteral("kept"));

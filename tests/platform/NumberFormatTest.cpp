@@ -75,10 +75,20 @@ TEST(NumberFormat, RendersValuesAsTheSpreadsheetShowsThem)
         {"h AM/PM", 0, "12 AM"},
         {"h:mm a/p", 0.75, "6:00 p"},
         {"hh:mm", -1, "########"},
+        // beyond any date, even elapsed: no seconds count overflows
+        {"yyyy-mm-dd", 1e15, "########"},
+        {"[h]:mm", -1e15, "########"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberFormat(QString::fromUtf8(c.code)).formatNumber(c.value), QString::fromUtf8(c.shown))
             << c.code << " with " << c.value;
+}
+
+// A fraction without a whole part of a huge value: no numerator overflows.
+TEST(NumberFormat, HugeFractionsShowAsGeneral)
+{
+    for (double v : {1e300, -1e300})
+        EXPECT_EQ(NumberFormat(QStringLiteral("?/?")).formatNumber(v), NumberFormat::general(v)) << v;
 }
 
 TEST(NumberFormat, DatesOfThe1904System)
