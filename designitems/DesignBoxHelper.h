@@ -32,6 +32,12 @@ class TCounter;
 class TCounterSet;
 class TGraphicPool;
 class TBrick;
+class TTemplateSet;
+class TLabelDefinition;
+class TFieldSet;
+class TQzLineField;
+class IPanelLabelDesigner;
+class QObject;
 
 // The box's update bracket, closed with a redraw on every path.
 class TDesignBoxUpdateGuard {
@@ -106,9 +112,69 @@ void SortFieldsByPosition(TDesignBoxBaseItemList& list, TDesignOrientation direc
 int32_t IndexOfTwin(const TDesignBoxItemArray& items, TDesignBoxBaseItem* item);
 } // namespace TDesignBoxBaseItemListHelper
 
+// The panel designer's events around a template rebuild; Sender is the
+// designer window, passed through.
+using TMakeTemplateEvent = std::function<void(QObject* Sender)>;
+
 class TDesignBoxHelper {
 public:
     TDesignBoxHelper() = delete;
+
+    // ---- panel design to job template ----
+    // Rebuilds the job's template set, label lists, label definitions and
+    // the strips' pre-print lines from the panel design. Every check that
+    // can fail runs before the job changes: three or more label list
+    // definitions, a label whose list the template lacks or a build above
+    // 20 raise EDesignerException and leave the job (and both events) alone.
+    // A design without labels, or a strip or roll height of 0, changes
+    // nothing.
+    static void makeTemplate(TDesignBox& box, QObject* Sender, TJobSet& job, const IPanelLabelDesigner& designer,
+                             const TMakeTemplateEvent& beforeMake, const TMakeTemplateEvent& afterMake);
+    // Line fields of a pre-print definition (micrometres; the definition
+    // makes the requested name unique).
+    static TQzLineField* MakePrePrintVertLine(TLabelDefinition& def, int32_t L, int32_t T, int32_t W, int32_t H,
+                                              const QString& name, plat::PenStyle style);
+    static TQzLineField* MakePrePrintHorzLine(TLabelDefinition& def, int32_t L, int32_t T, int32_t W, int32_t H,
+                                              const QString& name, plat::PenStyle style);
+    // Two short bars a third and two thirds down H; returns the second.
+    static TQzLineField* MakePrePrintCutMarkPair(TLabelDefinition& def, int32_t L, int32_t T, int32_t W, int32_t H,
+                                                 const QString& name);
+    static TQzLineField* MakePrePrintCutMarkLine(TLabelDefinition& def, int32_t L, int32_t T, int32_t H,
+                                                 const QString& name);
+
+    // ---- label stock decorations ----
+    // Items for the fields of the template's pre-print definitions on each
+    // non-header cut template item: shown only, never selected or printed.
+    static TDesignBoxItemArray AddPrePrintItems(TDesignBox& box, TTemplateSet* templateSet,
+                                                const TDesignBoxItemArray& cutTemplates);
+    static TDesignBoxItemArray MakePrePrintItems(TDesignBox& box, TTemplateSet* templateSet,
+                                                 TDesignBoxBaseItem* cutTemplate);
+    // The wrap-around tail or second part of a listed stock beside each cut
+    // template; printed with the design.
+    static TDesignBoxItemArray AddLabelStockShapes(TDesignBox& box, const QString& partNumber, bool thermal);
+    // The maker's artwork of the stock ("Browser/Artwork/<part>.bga" in the
+    // shared data folder); printed with the design.
+    static TDesignBoxItemArray LoadArtworkItems(TDesignBox& box, const QString& partNumber);
+
+    // ---- design edits ----
+    static void ClearFields(TDesignBox& box, bool includeHeader);
+    static void ClearTemplates(TDesignBox& box, bool includeHeader);
+    static void SetFieldOptions(TDesignBox& box, TItemOptions options);
+    static void RefreshFieldColours(TDesignBox& box);
+    // Hides the items that are neither selectable nor templates; returns them.
+    static TDesignBoxItemArray HideNonSelectableItems(TDesignBox& box);
+    static void InvalidateBarCodes(TDesignBox& box);
+    // Deletes the invisible items without options; how many.
+    static int32_t DeleteUnusedItems(TDesignBox& box);
+    // The job's paper, cut and user templates, definitions and the design's
+    // page and label items follow the new size; false when it is the same.
+    static bool ResizePage(TDesignBox& box, TJobSet& job, int32_t widthMM, int32_t heightMM);
+    // Layer moves of a label's fields (the list front-most last); adjacent
+    // given fields move together. Positions are renumbered.
+    static void BringFieldsForward(TFieldSet* fieldList, const std::vector<TQzBaseField*>& fields);
+    static void BringFieldsToFront(TFieldSet* fieldList, const std::vector<TQzBaseField*>& fields);
+    static void SendFieldsBackward(TFieldSet* fieldList, const std::vector<TQzBaseField*>& fields);
+    static void SendFieldsToBack(TFieldSet* fieldList, const std::vector<TQzBaseField*>& fields);
 
     // ---- job to design ----
     // Lays page pageIndex of the job out on the box; a job without builds

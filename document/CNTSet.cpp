@@ -71,6 +71,61 @@ int64_t absMod(int64_t v, int64_t c)
 
 void SetCounterPictureSizeProvider(TPictureSizeFn fn) { pictureSizeProvider() = std::move(fn); }
 
+// ---------------------------------------------------------------- TCogList
+
+bool& TCogList::Deferred()
+{
+    static bool on = true;
+    return on;
+}
+
+TCogList& TCogList::operator=(const TCogList& other)
+{
+    if (this != &other)
+        *this = other.list();
+    return *this;
+}
+
+TCogList& TCogList::operator=(const QStringList& list)
+{
+    m_list = list;
+    m_text.clear();
+    m_pending.store(false, std::memory_order_release);
+    return *this;
+}
+
+TCogList& TCogList::operator=(QStringList&& list)
+{
+    m_list = std::move(list);
+    m_text.clear();
+    m_pending.store(false, std::memory_order_release);
+    return *this;
+}
+
+void TCogList::setCommaText(const QString& text)
+{
+    if (!Deferred()) {
+        *this = plat::ParseCommaText(text);
+        return;
+    }
+    m_list.clear();
+    m_text = text;
+    m_pending.store(true, std::memory_order_release);
+}
+
+void TCogList::clear() { *this = QStringList(); }
+
+const QStringList& TCogList::split() const
+{
+    const std::lock_guard<std::mutex> lock(m_splitting);
+    if (m_pending.load(std::memory_order_relaxed)) {
+        m_list = plat::ParseCommaText(m_text);
+        m_text.clear();
+        m_pending.store(false, std::memory_order_release);
+    }
+    return m_list;
+}
+
 // ---------------------------------------------------------------- TWheel
 
 PLAT_DEFINE_CLASS(TWheel)
@@ -112,14 +167,15 @@ void TWheel::markAltered()
 
 QString TWheel::GetString(int64_t AValue) const
 {
-    if (Cogs.isEmpty())
+    const QStringList& cogs = Cogs.list();
+    if (cogs.isEmpty())
         return QString();
-    return Cogs.at(qsizetype(absMod(AValue, Cogs.size())));
+    return cogs.at(qsizetype(absMod(AValue, cogs.size())));
 }
 
 TGS1BuildData* TWheel::GetGS1Data(int64_t index) const
 {
-    if (Cogs.isEmpty())
+    if (FCogData.empty() || Cogs.isEmpty())
         return nullptr;
     const auto i = size_t(absMod(index, Cogs.size()));
     return i < FCogData.size() ? FCogData[i] : nullptr;
@@ -141,6 +197,15 @@ void TWheel::ClearGS1Data() { FCogData.clear(); }
 void TWheel::AttachGS1Data(const std::vector<TGS1BuildData*>& data)
 {
     FCogData.assign(data.begin(), data.begin() + std::min<qsizetype>(qsizetype(data.size()), Cogs.size()));
+}
+
+void TWheel::AttachGS1From(const TGS1JobCollection* collection, const QString& counterName)
+{
+    // No data: every cog would get none, which is what no list means too.
+    if (!collection || collection->Count() == 0)
+        FCogData.clear();
+    else
+        AttachGS1Data(collection->toStringList(CogCount(), counterName));
 }
 
 void TWheel::UnSetObject()
@@ -175,9 +240,8 @@ QString TWheel::GetCommaText() const { return plat::GetCommaText(Cogs); }
 
 void TWheel::SetCommaText(const QString& Value)
 {
-    Cogs.clear();
     FCogData.clear();
-    Cogs = plat::ParseCommaText(Value);
+    Cogs.setCommaText(Value);
     markAltered();
 }
 
@@ -655,7 +719,7 @@ void TCounter::loaded()
         if (it == children.end())
             break;
         fWheels.push_back(*it);
-        (*it)->AttachGS1Data(GS1JobCollection().toStringList((*it)->CogCount(), UserName()));
+        (*it)->AttachGS1From(&GS1JobCollection(), UserName());
     }
 }
 
@@ -681,7 +745,7 @@ QString TCounterCursor::Text() const
     const auto& wheels = FCounter->Wheels();
     for (size_t i = 0; i < wheels.size(); ++i)
         if (wheels[i]->CogCount() > 0)
-            text += wheels[i]->Cogs.at(qsizetype(std::llabs(FDigits[i])));
+            text += wheels[i]->Cogs.list().at(qsizetype(std::llabs(FDigits[i])));
     return text;
 }
 

@@ -8,15 +8,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TSymObject;
 class TPicObject;
 class TDateObject;
 class TGS1BuildData;
+class TGS1JobCollection;
 namespace plat {
 class Canvas;
 }
@@ -38,6 +41,55 @@ public:
 using TPictureSizeFn = std::function<bool(const QString& fileName, int& width, int& height)>;
 void SetCounterPictureSizeProvider(TPictureSizeFn fn);
 
+// The cogs of a wheel: one value per cog, in order. A list set from its
+// comma text (as every wheel of a job being read is) keeps that text and
+// splits it the first time the values are asked for: a job holds thousands
+// of values that a load, a save of an unchanged wheel aside, never looks at.
+// Reading is safe from several threads at once; changing is not, as with a
+// QStringList.
+class TCogList {
+public:
+    TCogList() = default;
+    TCogList(const QStringList& list) : m_list(list) {}
+    TCogList(const TCogList& other) : m_list(other.list()) {}
+    TCogList& operator=(const TCogList& other);
+    TCogList& operator=(const QStringList& list);
+    TCogList& operator=(QStringList&& list);
+
+    // Off: the text is split at once (the plain path, for comparison).
+    static bool& Deferred();
+
+    // The values of a comma text, split now or when first asked for.
+    void setCommaText(const QString& text);
+    void clear();
+
+    const QStringList& list() const { return m_pending.load(std::memory_order_acquire) ? split() : m_list; }
+    operator const QStringList&() const { return list(); }
+    qsizetype size() const { return list().size(); }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return list().isEmpty(); }
+    bool empty() const { return isEmpty(); }
+    const QString& at(qsizetype i) const { return list().at(i); }
+    const QString& operator[](qsizetype i) const { return list()[i]; }
+    QStringList::const_iterator begin() const { return list().cbegin(); }
+    QStringList::const_iterator end() const { return list().cend(); }
+    QString join(QChar separator) const { return list().join(separator); }
+    bool contains(const QString& s) const { return list().contains(s); }
+    qsizetype indexOf(const QString& s) const { return list().indexOf(s); }
+    bool operator==(const QStringList& other) const { return list() == other; }
+    bool operator==(const TCogList& other) const { return list() == other.list(); }
+    // True while the text has not been split.
+    bool isDeferred() const { return m_pending.load(std::memory_order_acquire); }
+
+private:
+    const QStringList& split() const;
+
+    mutable QStringList m_list;
+    mutable QString m_text;
+    mutable std::atomic<bool> m_pending{false};
+    mutable std::mutex m_splitting;
+};
+
 class TWheel : public TNamedControl {
     PLAT_CLASS(TWheel, TNamedControl)
 public:
@@ -46,8 +98,7 @@ public:
 
     bool FAltered = false;
     int32_t FPosition = 0;
-    // One value per cog, in order.
-    QStringList Cogs;
+    TCogList Cogs;
     plat::Component* myField = nullptr; // not owned
 
     int CogCount() const { return int(Cogs.size()); }
@@ -61,6 +112,9 @@ public:
     void ClearGS1Data();
     // data[i] belongs to cog i; entries beyond the cogs are dropped.
     void AttachGS1Data(const std::vector<TGS1BuildData*>& data);
+    // The collection's data of the named counter, cog by cog (none without a
+    // collection). An empty collection leaves the cogs unsplit.
+    void AttachGS1From(const TGS1JobCollection* collection, const QString& counterName);
 
     // The object of a symbol, picture or date wheel.
     bool HasObject() const { return FSym || FPic || FDat; }

@@ -1,5 +1,8 @@
 #include "document/FieldJson.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace fieldjson {
 
 bool IntText(const plat::JsonValue& v, int& out)
@@ -32,14 +35,45 @@ bool ToInt(const plat::JsonValue& v, int& out)
     return IntText(v, out);
 }
 
+bool& AsciiNameCompare()
+{
+    static bool on = true;
+    return on;
+}
+
+namespace {
+
+// As Qt compares without case, for ASCII texts: ASCII letters fold, nothing
+// else does, and no other character folds to an ASCII one. A name with
+// another byte goes to Qt.
+bool sameNameNoCase(QStringView text, const char* name)
+{
+    const size_t n = std::strlen(name);
+    if (size_t(text.size()) != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t a = text[qsizetype(i)].unicode();
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b >= 0x80)
+            return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        if (a != b && ((a | 0x20) != (b | 0x20) || (b | 0x20) < 'a' || (b | 0x20) > 'z'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool NameIndex(const plat::JsonValue* v, std::initializer_list<const char*> names, int& out)
 {
     if (!v || !v->isString())
         return false;
     const QString text = v->toString();
+    const bool ascii =
+        AsciiNameCompare() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     int i = 0;
     for (const char* n : names) {
-        if (text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
+        if (ascii ? sameNameNoCase(text, n) : text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
             out = i;
             return true;
         }

@@ -15,6 +15,9 @@ bool ToInt(const plat::JsonValue& v, int& out);
 bool IntText(const plat::JsonValue& v, int& out);
 // The member's value when it is one of names (matched without case).
 bool NameIndex(const plat::JsonValue* v, std::initializer_list<const char*> names, int& out);
+// Off: every name is compared through Qt's case folding (the plain path, for
+// comparison with the ASCII comparison NameIndex uses for ASCII texts).
+bool& AsciiNameCompare();
 QString Name(int index, std::initializer_list<const char*> names);
 
 void WriteBrush(plat::JsonObject& json, const plat::Brush& brush);

@@ -130,8 +130,7 @@ void attachGS1(TCounterSet& counters, const TGS1JobCollection* collection)
 {
     for (int i = 0; TCounter* c = counters.getCounter(i); ++i)
         for (TWheel* w : c->Wheels())
-            w->AttachGS1Data(collection ? collection->toStringList(w->CogCount(), c->UserName())
-                                        : std::vector<TGS1BuildData*>{});
+            w->AttachGS1From(collection, c->UserName());
 }
 
 void moveGS1(TGS1JobCollection& from, TGS1JobCollection& to)

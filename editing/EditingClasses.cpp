@@ -1,5 +1,37 @@
 #include "editing/EditingClasses.h"
 
 #include "editing/PrnOpts.h"
+#include "editing/controls/frmPleaseWait2.h"
+#include "editing/frmSequence.h"
+#include "import/classSequencer.h"
+#include "import/frmXLSManageFrontBack.h"
+#include "linkware/frmLinkwareAPIMain1.h"
 
-void registerEditingClasses() { InstallEditingDocumentHooks(); }
+namespace {
+
+// The import windows edit their sequences in the sequence window.
+bool editImportSequence(const TSequenceDialogRequest& r, TSeqData& d)
+{
+    TfrmSequence f(r.Owner);
+    f.data->SetFrom(d);
+    f.SetShowCogged(r.ShowCogged);
+    f.SetShowAddToStream(r.ShowAddToStream);
+    f.SetHeaderColor(r.HeaderColor);
+    if (f.ShowModal() != plat::mrOk)
+        return false;
+    d.SetFrom(*f.data);
+    return true;
+}
+
+} // namespace
+
+void registerEditingClasses()
+{
+    InstallEditingDocumentHooks();
+    SequenceDialogHook() = editImportSequence;
+    // The LinkWare Live window waits in the shared please-wait window.
+    LinkwareWindowHooks().ShowPleaseWait = [](const QString& prompt, const QString& caption, TColor colour) {
+        ShowPleaseWait(prompt, caption, nullptr, colour);
+    };
+    LinkwareWindowHooks().HidePleaseWait = [] { HidePleaseWait(); };
+}

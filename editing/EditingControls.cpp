@@ -1,5 +1,7 @@
 #include "editing/EditingControls.h"
 
+#include "platform/gdi/Font.h"
+
 #include <QBoxLayout>
 #include <QFont>
 #include <QLabel>
@@ -31,4 +33,19 @@ void AddOkCancelRow(QBoxLayout* root, const QString& okCaption, plat::Button*& o
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     root->addLayout(buttons);
+}
+
+plat::Panel* NewHeaderBand(QWidget* parent, const QString& text, int points, QLabel*& label)
+{
+    auto* band = new plat::Panel(parent);
+    band->SetColor(plat::ToQColor(plat::clWindow));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(12, 8, 12, 8);
+    label = new QLabel(text, band);
+    label->setTextFormat(Qt::PlainText);
+    QFont f(plat::ResolveFontFamily(QStringLiteral("Segoe UI")));
+    f.setPointSize(points);
+    label->setFont(f);
+    row->addWidget(label);
+    return band;
 }

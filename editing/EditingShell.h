@@ -65,6 +65,10 @@ public:
     // While on, the main window ignores its own control events.
     virtual void SetIgnoreControlEvents(bool /*on*/) {}
 
+    // Plays a help video of the program's video folder by file name
+    // ("QZ_LINES.mp4"), as the main window's video viewer does.
+    virtual void ShowVideo(const QString& /*fileName*/) {}
+
     // The page view's selection (nullptr when the main window has none).
     virtual TSelectedBricks* SelectedBricks() { return nullptr; }
 

@@ -2,6 +2,7 @@
 
 #include "document/DocumentHooks.h"
 #include "document/JobSet.h"
+#include "document/LabSet.h"
 #include "editing/EdObj.h"
 #include "editing/EditingControls.h"
 #include "editing/EditingShell.h"

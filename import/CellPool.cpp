@@ -17,17 +17,7 @@ constexpr size_t BlockBytes = size_t(2) << 20;
 constexpr size_t Granule = 16;
 constexpr size_t MaxSlot = 512; // larger objects take the plain heap
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = AddressSanitizedBuild;
 
 struct Pool {
     std::mutex lock;

@@ -7,6 +7,20 @@
 // plain heap) and when switched off; cells made either way are freed right.
 #include <cstddef>
 
+// AddressSanitizer builds, whose checks need every object in an
+// allocation of its own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool AddressSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool AddressSanitizedBuild = true;
+#else
+inline constexpr bool AddressSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool AddressSanitizedBuild = false;
+#endif
+
 void* CellPoolAllocate(size_t size);
 void CellPoolFree(void* p, size_t size) noexcept;
 // The off switch (also QV_CELL_POOL=0); cells made before keep their origin.

@@ -1,5 +1,8 @@
 #include "import/classCSVParser.h"
 
+#include <QByteArray>
+#include <algorithm>
+
 namespace {
 
 // The whole string is one run.
@@ -46,6 +49,14 @@ void TrfcCSVReader::SetIgnoreEmptyLines(bool v)
 }
 void TrfcCSVReader::SetASCIIonly(bool v) { setOption(m_asciiOnly, v, activeError("ASCIIonly")); }
 void TrfcCSVReader::SetIgnoreSpecialCharacters(bool v) { setOption(m_ignoreSpecial, v, activeError("IgnoreSpecialCharacters")); }
+void TrfcCSVReader::SetValuesOnDemand(bool v) { setOption(m_onDemand, v, activeError("ValuesOnDemand")); }
+void TrfcCSVReader::SetReadRuns(bool v) { setOption(m_runs, v, activeError("ReadRuns")); }
+
+bool TrfcCSVReader::DefaultReadRuns()
+{
+    static const bool on = qgetenv("QV_CSV_RUNS") != "0";
+    return on;
+}
 
 void TrfcCSVReader::SetFieldCount(int n)
 {
@@ -53,26 +64,52 @@ void TrfcCSVReader::SetFieldCount(int n)
     if (m_active && !m_detecting)
         throw ECSVParserException(QStringLiteral("Modifying field count.\rCannot change properties whilst CSV Reader is active"));
     while (FieldCount() < n)
-        m_fields.push_back(std::make_unique<TrfcCSVField>());
+        m_fields.push_back(std::make_unique<Slot>());
     m_fields.resize(size_t(n));
+}
+
+
+void TrfcCSVReader::fill(Slot& s, size_t index)
+{
+    // The object's own storage, reused from record to record unless
+    // somebody shares it: no allocation per value.
+    const QStringView v = valueOf(index);
+    s.field.Value.resize(0);
+    s.field.Value.append(v.data(), v.size());
+    s.filled = m_recordNo;
 }
 
 TrfcCSVField& TrfcCSVReader::Fields(int index)
 {
-    if (index < 0 || index >= FieldCount())
-        throw ECSVArgumentOutOfRange(QStringLiteral("Argument out of range"));
-    return *m_fields[size_t(index)];
+    if (index < 0 || index >= FieldCount()) outOfRange();
+    Slot& s = *m_fields[size_t(index)];
+    if (m_onDemand && s.filled != m_recordNo) fill(s, size_t(index));
+    return s.field;
+}
+
+void TrfcCSVReader::outOfRange()
+{
+    throw ECSVArgumentOutOfRange(QStringLiteral("Argument out of range"));
+}
+
+// Every value empty, the objects' too.
+void TrfcCSVReader::clearValues()
+{
+    m_recordLength = 0;
+    ++m_recordNo;
+    for (auto& f : m_fields) {
+        f->end = 0;
+        f->field.Value.clear();
+        f->filled = m_recordNo;
+    }
 }
 
 void TrfcCSVReader::reset()
 {
     m_detecting = false;
     m_reader.reset();
-    for (auto& f : m_fields) {
-        f->Name.clear();
-        f->Value.clear();
-    }
-    m_buffer.clear();
+    for (auto& f : m_fields) f->field.Name.clear();
+    clearValues();
     m_lastField = -1;
     m_lastRecord = -1;
     m_bof = m_eof = false;
@@ -100,6 +137,7 @@ void TrfcCSVReader::SetActive(bool v)
 void TrfcCSVReader::openReader()
 {
     reset();
+    buildRunTables();
     m_reader = CreateTextReader();
     m_active = true;
     m_bof = true;
@@ -138,77 +176,174 @@ void TrfcCSVReader::parserError(const QString& text) const
                                          .arg(m_lastField + 2));
 }
 
-TrfcCSVReader::CharClass TrfcCSVReader::readChar()
+// Which characters below 128 each kind of run takes, from the classes the
+// state machine gives them: outside quotes the ordinary ones; inside
+// quotes every one the quoted state appends (line ends and the separator
+// too), so a quoted field is one run but for its quotes.
+void TrfcCSVReader::buildRunTables()
 {
-    for (;;) {
-        const int c = m_reader ? m_reader->Read() : -1;
-        m_lastChar = c;
-        if (c < 0) return ccEnd;
-        if (c == 13) return ccCR;
-        if (c == 10) return ccLF;
-        if (c == m_separator) return ccSeparator;
-        if (c == m_quote) return ccQuote;
-        // A NUL is a character like any other control character: ending the
-        // input there would drop every record after it without a word.
-        const bool special = c < 32 || (m_asciiOnly && c > 126);
-        if (!special) return ccOrdinary;
-        if (m_ignoreSpecial) continue;
-        parserError(QStringLiteral("Invalid character (HexCode = %1). Input file is invalid.")
-                        .arg(uint(c), 8, 16, QLatin1Char('0')));
+    for (int c = 0; c < 128; ++c) {
+        m_fieldRun[c] = runTakes(char16_t(c), false);
+        m_quotedRun[c] = runTakes(char16_t(c), true);
     }
 }
 
+bool TrfcCSVReader::runTakes(char16_t c, bool quoted) const
+{
+    if (c == 13 || c == 10 || c == m_separator) return quoted;
+    if (c == m_quote) return false;
+    return c >= 32 && (!m_asciiOnly || c <= 126);
+}
+
+// Hands the position back to the text reader before anything that may
+// throw or end the record.
+inline void TrfcCSVReader::syncInput(const char16_t* p, TCSVParserState state)
+{
+    if (m_reader) m_reader->m_p = p;
+    m_state = state;
+}
+
+inline void TrfcCSVReader::endOfField(const char16_t* p, TCSVParserState state, bool endsRecord)
+{
+    syncInput(p, state);
+    EndOfField();
+    if (endsRecord) EndOfRecord();
+}
+
+void TrfcCSVReader::formatError(const char16_t* p)
+{
+    syncInput(p, psChkBegOfRecord);
+    parserError(QStringLiteral("Wrong format of field value."));
+}
+
+void TrfcCSVReader::invalidCharacter(const char16_t* p, TCSVParserState state, int c)
+{
+    syncInput(p, state);
+    parserError(QStringLiteral("Invalid character (HexCode = %1). Input file is invalid.")
+                    .arg(uint(c), 8, 16, QLatin1Char('0')));
+}
+
+void TrfcCSVReader::growRecord(size_t n)
+{
+    const size_t cap = std::max({m_recordLength + n, m_recordCapacity * 2, size_t(256)});
+    auto grown = std::make_unique_for_overwrite<char16_t[]>(cap);
+    std::copy(m_recordText.get(), m_recordText.get() + m_recordLength, grown.get());
+    m_recordText = std::move(grown);
+    m_recordCapacity = cap;
+}
+
+// The state machine with its input and state in locals (helpers get them
+// as arguments, so they stay in registers); runs of characters that every
+// state inside a field just appends are taken in one step.
 void TrfcCSVReader::readRecord()
 {
     m_stop = false;
-    auto append = [this] { m_buffer.push_back(char16_t(m_lastChar)); };
-    auto openQuote = [this, &append] {
-        if (m_useQuoting) {
-            m_state = psQuoted;
-        } else {
-            append();
-            m_state = psNotQuoted;
-        }
+    // The values of this record replace the previous record's.
+    m_recordLength = 0;
+    ++m_recordNo;
+    const char16_t sep = char16_t(m_separator), quote = char16_t(m_quote);
+    const bool ascii = m_asciiOnly;
+    TCSVParserState state = m_state;
+    TCSVTextReader* in = m_reader.get();
+    const char16_t* p = in ? in->m_p : nullptr;
+    const char16_t* end = in ? in->m_end : nullptr;
+    auto append = [this](char16_t c) {
+        if (m_recordLength == m_recordCapacity) growRecord(1);
+        m_recordText[m_recordLength++] = c;
     };
-    auto endRecord = [this] {
-        EndOfField();
-        EndOfRecord();
+    // The state after an opening quote.
+    auto openQuote = [this, &append](char16_t c) {
+        if (m_useQuoting) return psQuoted;
+        append(c);
+        return psNotQuoted;
     };
-    auto emptyLine = [this, &endRecord] {
-        if (!m_ignoreEmptyLines) endRecord();
+    auto runLength = [this](const char16_t* from, const char16_t* to, bool quoted) {
+        const bool* table = quoted ? m_quotedRun : m_fieldRun;
+        const char16_t* q = from;
+        while (q != to && (*q < 128 ? table[*q] : runTakes(*q, quoted))) ++q;
+        return q;
     };
-    auto formatError = [this] {
-        m_state = psChkBegOfRecord;
-        parserError(QStringLiteral("Wrong format of field value."));
-    };
-    // Characters that every state inside a field just appends.
-    const auto plain = [sep = char16_t(m_separator), quote = char16_t(m_quote), ascii = m_asciiOnly](char16_t c) {
-        return c >= 32 && c != sep && c != quote && (!ascii || c <= 126);
+    auto appendRun = [this](const char16_t* from, const char16_t* to) {
+        const size_t n = size_t(to - from);
+        if (m_recordCapacity - m_recordLength < n) growRecord(n);
+        std::copy(from, to, m_recordText.get() + m_recordLength);
+        m_recordLength += n;
     };
     while (!m_stop) {
-        if (m_reader && (m_state == psNotQuoted || m_state == psQuoted)) {
-            const std::u16string_view run = m_reader->ReadWhile(plain);
-            m_buffer.append(run);
+        // A run of characters the state appends: inside a field they are
+        // appended; at the start of a field or record the first one opens
+        // an unquoted field, which appends the rest.
+        if (m_runs && state == psQuoted) {
+            for (;;) {
+                const char16_t* run = p;
+                p = runLength(p, end, true);
+                appendRun(run, p);
+                // A doubled quote is one quote, as the two states it passes
+                // through make it. (A quote classed as a line end or the
+                // separator never opens a quoted field.)
+                if (end - p < 2 || p[0] != quote || p[1] != quote) break;
+                append(quote);
+                p += 2;
+            }
+        } else if (m_runs && state != psChkIntrnQuote && p != end) {
+            const char16_t* run = p;
+            p = runLength(p, end, false);
+            if (p != run) {
+                appendRun(run, p);
+                state = psNotQuoted;
+            }
         }
-        const CharClass cc = readChar();
-        switch (m_state) {
+        // The next character and its class.
+        CharClass cc;
+        char16_t c = 0;
+        for (;;) {
+            if (p == end) {
+                if (in) {
+                    in->m_p = p;
+                    if (in->Fill()) {
+                        p = in->m_p;
+                        end = in->m_end;
+                        continue;
+                    }
+                }
+                cc = ccEnd;
+                break;
+            }
+            c = *p++;
+            if (c == 13) cc = ccCR;
+            else if (c == 10) cc = ccLF;
+            else if (c == sep) cc = ccSeparator;
+            else if (c == quote) cc = ccQuote;
+            else if (c >= 32 && (!ascii || c <= 126)) cc = ccOrdinary;
+            // A NUL is a character like any other control character: ending
+            // the input there would drop every record after it without a word.
+            else if (m_ignoreSpecial) continue;
+            else invalidCharacter(p, state, c);
+            break;
+        }
+        switch (state) {
         case psChkBegOfRecord:
         case psChkAfterCR: {
-            const bool afterCR = m_state == psChkAfterCR;
+            const bool afterCR = state == psChkAfterCR;
             switch (cc) {
-            case ccOrdinary: append(); m_state = psNotQuoted; break;
-            case ccQuote: openQuote(); break;
-            case ccSeparator: EndOfField(); m_state = psChkBegOfField; break;
-            case ccCR: emptyLine(); m_state = psChkAfterCR; break;
+            case ccOrdinary: append(c); state = psNotQuoted; break;
+            case ccQuote: state = openQuote(c); break;
+            case ccSeparator: endOfField(p, state, false); state = psChkBegOfField; break;
+            case ccCR:
+                if (!m_ignoreEmptyLines) endOfField(p, state, true);
+                state = psChkAfterCR;
+                break;
             case ccLF:
-                if (!afterCR) emptyLine();
-                m_state = psChkBegOfRecord;
+                if (!afterCR && !m_ignoreEmptyLines) endOfField(p, state, true);
+                state = psChkBegOfRecord;
                 break;
             case ccEnd:
                 m_eof = true;
                 m_reader.reset();
-                for (auto& f : m_fields) f->Value.clear();
-                m_state = psChkBegOfRecord;
+                in = nullptr;
+                p = end = nullptr;
+                clearValues();
+                state = psChkBegOfRecord;
                 m_stop = true;
                 break;
             }
@@ -219,48 +354,53 @@ void TrfcCSVReader::readRecord()
         case psChkIntrnQuote:
             switch (cc) {
             case ccOrdinary:
-                if (m_state == psChkIntrnQuote) formatError();
-                append();
-                m_state = psNotQuoted;
+                if (state == psChkIntrnQuote) formatError(p);
+                append(c);
+                state = psNotQuoted;
                 break;
             case ccQuote:
-                if (m_state == psChkBegOfField) {
-                    openQuote();
+                if (state == psChkBegOfField) {
+                    state = openQuote(c);
                 } else {
-                    append();
-                    if (m_state == psChkIntrnQuote) m_state = psQuoted;
+                    append(c);
+                    if (state == psChkIntrnQuote) state = psQuoted;
                 }
                 break;
-            case ccSeparator: EndOfField(); m_state = psChkBegOfField; break;
-            case ccCR: endRecord(); m_state = psChkAfterCR; break;
+            case ccSeparator: endOfField(p, state, false); state = psChkBegOfField; break;
+            case ccCR: endOfField(p, state, true); state = psChkAfterCR; break;
             case ccLF:
-            case ccEnd: endRecord(); m_state = psChkBegOfRecord; break;
+            case ccEnd: endOfField(p, state, true); state = psChkBegOfRecord; break;
             }
             break;
         case psQuoted:
-            if (cc == ccQuote) m_state = psChkIntrnQuote;
-            else if (cc == ccEnd) formatError();
-            else append();
+            if (cc == ccQuote) state = psChkIntrnQuote;
+            else if (cc == ccEnd) formatError(p);
+            else append(c);
             break;
         }
     }
+    syncInput(p, state);
     m_bof = false;
 }
 
 void TrfcCSVReader::EndOfField()
 {
     if (m_detecting)
-        m_fields.push_back(std::make_unique<TrfcCSVField>());
+        m_fields.push_back(std::make_unique<Slot>());
     if (m_lastField >= FieldCount() - 1)
         parserError(QStringLiteral("Wrong number of fields."));
     ++m_lastField;
-    TrfcCSVField& f = *m_fields[size_t(m_lastField)];
-    // Copied into the field's own storage, which the next record reuses
-    // when nobody shares it: no allocation per value.
-    QString& target = m_readingHeader ? f.Name : f.Value;
-    target.resize(0);
-    target.append(reinterpret_cast<const QChar*>(m_buffer.data()), qsizetype(m_buffer.size()));
-    m_buffer.clear();
+    Slot& s = *m_fields[size_t(m_lastField)];
+    s.end = qsizetype(m_recordLength);
+    if (m_readingHeader) {
+        // Names only: the values stay as they were.
+        const QStringView name = valueOf(size_t(m_lastField));
+        s.field.Name = name.toString();
+        s.end -= name.size();
+        m_recordLength = size_t(s.end);
+    } else if (!m_onDemand) {
+        fill(s, size_t(m_lastField));
+    }
 }
 
 void TrfcCSVReader::EndOfRecord()

@@ -8,6 +8,9 @@
 #include "platform/rtl/Exception.h"
 
 #include <QString>
+#include <QStringView>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,17 +45,9 @@ public:
     virtual ~TCSVTextReader() = default;
     int Read() { return m_p < m_end || Fill() ? int(*m_p++) : -1; }
     int Peek() { return m_p < m_end || Fill() ? int(*m_p) : -1; }
-    // Consumes the characters `plain` accepts, up to the end of the current
-    // run, and returns them: the parser takes a field's text in one step.
-    template <class Plain>
-    std::u16string_view ReadWhile(Plain plain)
-    {
-        const char16_t* start = m_p;
-        while (m_p < m_end && plain(*m_p)) ++m_p;
-        return {start, size_t(m_p - start)};
-    }
 
 protected:
+    friend class TrfcCSVReader; // reads the runs in place
     // Sets the next run into m_p .. m_end; false at the end of the input.
     virtual bool Fill() { return false; }
     const char16_t* m_p = nullptr;
@@ -73,6 +68,12 @@ public:
     void Next();
 
     TrfcCSVField& Fields(int index);
+    // The current record's value of a field without a copy; valid until Next.
+    QStringView FieldValue(int index) const
+    {
+        if (index < 0 || index >= FieldCount()) outOfRange();
+        return valueOf(size_t(index));
+    }
     int FieldCount() const { return int(m_fields.size()); }
     void SetFieldCount(int n);
 
@@ -92,12 +93,24 @@ public:
     void SetASCIIonly(bool v);
     bool IgnoreSpecialCharacters() const { return m_ignoreSpecial; }
     void SetIgnoreSpecialCharacters(bool v);
+    // Off: every value is copied into its field object as it is read. On:
+    // Fields(i) fills the object when asked for, so a caller that takes
+    // FieldValue views copies nothing. Either way the same values.
+    bool ValuesOnDemand() const { return m_onDemand; }
+    void SetValuesOnDemand(bool v);
+    // Off: every character goes through the state machine one at a time,
+    // the plain path that reading runs in one step must match. On unless
+    // QV_CSV_RUNS=0.
+    bool ReadRuns() const { return m_runs; }
+    void SetReadRuns(bool v);
 
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     int RecordCountProcessedSoFar() const { return m_lastRecord + 1; }
 
     std::function<void(TrfcCSVReader* Sender)> OnFieldCountAutoDetectComplete;
+
+    static bool DefaultReadRuns();
 
 protected:
     virtual std::unique_ptr<TCSVTextReader> CreateTextReader() = 0;
@@ -108,19 +121,47 @@ protected:
 
 private:
     enum CharClass { ccOrdinary, ccQuote, ccSeparator, ccCR, ccLF, ccEnd };
+    // A field object, the end of its value in m_record, and the record its
+    // Value was last filled from.
+    struct Slot {
+        TrfcCSVField field;
+        qsizetype end = 0;
+        uint64_t filled = 0;
+    };
     void reset();
+    void clearValues();
     void openReader();
     void readRecord();
-    CharClass readChar();
+    void buildRunTables();
+    bool runTakes(char16_t c, bool quoted) const;
+    void syncInput(const char16_t* p, TCSVParserState state);
+    void endOfField(const char16_t* p, TCSVParserState state, bool endsRecord);
+    [[noreturn]] void formatError(const char16_t* p);
+    [[noreturn]] void invalidCharacter(const char16_t* p, TCSVParserState state, int c);
+    void growRecord(size_t n);
+    // Fields past the one being read still hold the previous record's
+    // ends: clamped, they are empty.
+    QStringView valueOf(size_t index) const
+    {
+        const qsizetype size = qsizetype(m_recordLength);
+        const qsizetype start = std::min(index ? m_fields[index - 1]->end : 0, size);
+        const qsizetype end = std::clamp(m_fields[index]->end, start, size);
+        return QStringView(m_recordText.get() + start, end - start);
+    }
+    [[noreturn]] static void outOfRange();
+    void fill(Slot& s, size_t index);
     [[noreturn]] void parserError(const QString& text) const;
     template <class T>
     void setOption(T& field, T v, const QString& error);
 
-    std::vector<std::unique_ptr<TrfcCSVField>> m_fields;
+    std::vector<std::unique_ptr<Slot>> m_fields;
     std::unique_ptr<TCSVTextReader> m_reader;
-    std::u16string m_buffer; // the field being read (grows inline, keeps its capacity)
+    // The values of the record being read, one after the other: a value is
+    // appended run by run and copied out only when someone asks for it.
+    std::unique_ptr<char16_t[]> m_recordText;
+    size_t m_recordLength = 0, m_recordCapacity = 0;
+    uint64_t m_recordNo = 1; // changes with every record, so Fields refills
     TCSVParserState m_state = psChkBegOfRecord;
-    int m_lastChar = 0;
     int m_lastField = -1;
     int m_lastRecord = -1;
     bool m_active = false;
@@ -132,11 +173,14 @@ private:
     bool m_ignoreEmptyLines = false;
     bool m_asciiOnly = false;
     bool m_ignoreSpecial = false;
+    bool m_onDemand = false;
+    bool m_runs = DefaultReadRuns();
     bool m_bof = false;
     bool m_eof = false;
     bool m_readingHeader = false;
     bool m_stop = false;
     bool m_detecting = false;
+    bool m_fieldRun[128] = {}, m_quotedRun[128] = {};
 };
 
 // Reads from DataString.

@@ -1,10 +1,72 @@
 #include "import/classRecordTable.h"
 
+#include "import/CellPool.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/HugePages.h"
 
+#include <QByteArray>
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The first chunk is 64 KB of the plain heap, so a small table stays small;
+// the next are 8 MB on huge-page boundaries, advised whole.
+constexpr size_t FirstChunkBytes = size_t(64) << 10;
+constexpr size_t HugePageBytes = size_t(2) << 20;
+constexpr size_t LargeChunkBytes = size_t(8) << 20;
+
+} // namespace
+
+void TRecordArenaFree::operator()(void* p) const noexcept { std::free(p); }
+
+void* RecordTableAllocate(size_t bytes)
+{
+    void* p;
+    if (bytes > FirstChunkBytes) {
+        bytes = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+        p = std::aligned_alloc(HugePageBytes, bytes);
+        if (p) plat::AdviseHugePages(p, bytes);
+    } else {
+        p = std::malloc(std::max<size_t>(bytes, 1));
+    }
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+template <class T>
+T* TRecordArena<T>::Allocate(size_t n, bool pooled)
+{
+    if (!pooled) {
+        void* p = std::malloc(std::max<size_t>(n, 1) * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        m_chunks.emplace_back(p);
+        return static_cast<T*>(p);
+    }
+    if (m_capacity - m_used < n) {
+        const size_t had = m_capacity * sizeof(T);
+        size_t bytes = std::max(had ? LargeChunkBytes : FirstChunkBytes, n * sizeof(T));
+        if (bytes > FirstChunkBytes) bytes = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+        m_chunks.emplace_back(RecordTableAllocate(bytes));
+        m_capacity = bytes / sizeof(T);
+        m_used = 0;
+    }
+    T* p = static_cast<T*>(m_chunks.back().get()) + m_used;
+    m_used += n;
+    return p;
+}
+
+template class TRecordArena<char16_t>;
+template class TRecordArena<int>;
+
+bool TRecordTable::DefaultUseArena()
+{
+    static const bool on = !AddressSanitizedBuild && qgetenv("QV_RECORD_ARENA") != "0";
+    return on;
+}
 
 TRecordField& TRecordTable::AddField(const QString& aComponentName, const QString& aFieldName,
                                      const QString& aDisplayLabel, TRecordFieldKind aKind, int aSize)
@@ -17,8 +79,14 @@ TRecordField& TRecordTable::AddField(const QString& aComponentName, const QStrin
     f->Kind = aKind;
     f->Size = aSize;
     m_fields.push_back(std::move(f));
-    for (auto& r : m_records)
-        r.Ends.resize(m_fields.size(), r.Ends.empty() ? 0 : r.Ends.back());
+    // Records made before get the new value, empty.
+    for (TRecord& r : m_records) {
+        int* ends = m_ends.Allocate(m_fields.size(), m_useArena);
+        std::copy(r.m_ends, r.m_ends + r.m_count, ends);
+        ends[r.m_count] = r.m_count ? r.m_ends[r.m_count - 1] : 0;
+        r.m_ends = ends;
+        ++r.m_count;
+    }
     return *m_fields.back();
 }
 
@@ -38,6 +106,8 @@ void TRecordTable::Clear()
 void TRecordTable::EmptyRecords()
 {
     m_records.clear();
+    m_texts.Clear();
+    m_ends.Clear();
     m_cur = -1;
     m_eof = m_bof = true;
 }
@@ -52,7 +122,11 @@ TRecord& TRecordTable::AppendViews(int aID, const QStringView* aValues, size_t a
 {
     TRecord rec;
     rec.ID = aID;
-    rec.Assign(aValues, aCount, m_fields.size(), !m_fields.empty() && m_fields[0]->FieldName == QLatin1String("ID"));
+    const bool idText = !m_fields.empty() && m_fields[0]->FieldName.size() == 2 && m_fields[0]->FieldName == u"ID";
+    store(rec, aValues, aCount, m_fields.size(), idText);
+    // Room doubles, in huge pages once large: a large table's records fault
+    // in a few pages.
+    if (m_records.size() == m_records.capacity()) m_records.reserve(std::max<size_t>(64, 2 * m_records.size()));
     // Records come in identifier order almost always: then this is the end.
     auto it = m_records.empty() || m_records.back().ID <= aID
                   ? m_records.end()
@@ -154,23 +228,36 @@ QString TRecordTable::Value(int aField) const
     return HasCurrent() ? Current().Value(aField) : QString();
 }
 
-void TRecord::Assign(const QStringView* values, size_t count, size_t fields, bool idText)
+void TRecordTable::store(TRecord& rec, const QStringView* values, size_t count, size_t fields, bool idText)
 {
     char id[16];
-    const size_t idLength = idText ? size_t(std::to_chars(id, id + sizeof id, ID).ptr - id) : 0;
+    const size_t idLength = idText ? size_t(std::to_chars(id, id + sizeof id, rec.ID).ptr - id) : 0;
     auto value = [&](size_t k) { return k < count ? values[k] : QStringView(); };
-    qsizetype n = qsizetype(idLength);
-    for (size_t k = idText ? 1 : 0; k < fields; ++k) n += value(k).size();
-    Data.clear();
-    Data.reserve(n);
-    Ends.resize(fields);
-    for (size_t k = 0; k < fields; ++k) {
-        if (k == 0 && idText)
-            Data.append(QLatin1StringView(id, qsizetype(idLength)));
-        else
-            Data.append(value(k));
-        Ends[k] = int(Data.size());
+    size_t n = idLength;
+    for (size_t k = idText ? 1 : 0; k < fields; ++k) n += size_t(value(k).size());
+    char16_t* data = m_texts.Allocate(n, m_useArena);
+    int* ends = m_ends.Allocate(fields, m_useArena);
+    char16_t* out = data;
+    size_t k = 0;
+    if (idText && fields) {
+        out = std::copy(id, id + idLength, out);
+        ends[k++] = int(idLength);
     }
+    // Values that follow each other in memory (a reader's record) are
+    // copied in one step.
+    while (k < fields) {
+        const char16_t* from = value(k).utf16();
+        const char16_t* to = from + value(k).size();
+        ends[k] = int(out - data + (to - from));
+        for (++k; k < fields && value(k).utf16() == to; ++k) {
+            to += value(k).size();
+            ends[k] = int(out - data + (to - from));
+        }
+        out = std::copy(from, to, out);
+    }
+    rec.m_data = data;
+    rec.m_ends = ends;
+    rec.m_count = int(fields);
 }
 
 bool TRecordTable::GotoBookmark(int aID)

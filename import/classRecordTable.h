@@ -22,28 +22,85 @@ struct TRecordField {
 };
 
 // The values of one record, one per field (field 0, the identifier, as text
-// too), kept in one string: two allocations a record instead of one a value.
+// too). The texts and their ends live in the table's arena, so a record
+// costs no allocation of its own; a record is valid while its table holds
+// it.
 struct TRecord {
     int ID = 0;
-    QString Data;
-    std::vector<int> Ends; // end of value k in Data
 
-    int Count() const { return int(Ends.size()); }
+    int Count() const { return m_count; }
     QStringView View(int k) const
     {
-        if (k < 0 || k >= Count()) return {};
-        const int start = k ? Ends[size_t(k) - 1] : 0;
-        return QStringView(Data).mid(start, Ends[size_t(k)] - start);
+        if (k < 0 || k >= m_count) return {};
+        const int start = k ? m_ends[k - 1] : 0;
+        return QStringView(m_data + start, m_ends[k] - start);
     }
     QString Value(int k) const { return View(k).toString(); }
     // A value other than the identifier is not empty.
-    bool HasAnyValue() const { return Count() > 1 && Ends.back() > Ends.front(); }
-    // Values past the given ones are empty; field 0 is aID's decimal text when idText is set.
-    void Assign(const QStringView* values, size_t count, size_t fields, bool idText);
+    bool HasAnyValue() const { return m_count > 1 && m_ends[m_count - 1] > m_ends[0]; }
+
+private:
+    friend class TRecordTable;
+    const char16_t* m_data = nullptr;
+    const int* m_ends = nullptr; // end of value k in m_data
+    int m_count = 0;
+};
+
+// Bump allocation in chunks that never move, freed all at once; large
+// chunks are advised for huge pages, because on virtual machines the first
+// touches of fresh 4 KB pages cost more than copying the values. Off, every
+// request is an allocation of its own (sanitizers check each one).
+struct TRecordArenaFree {
+    void operator()(void* p) const noexcept;
+};
+
+// Large blocks on huge-page boundaries, advised whole; small ones from the
+// plain heap. For the table's record vector, which doubles as it grows.
+void* RecordTableAllocate(size_t bytes);
+template <class T>
+struct TRecordTableAllocator {
+    using value_type = T;
+    TRecordTableAllocator() = default;
+    template <class U>
+    TRecordTableAllocator(const TRecordTableAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(RecordTableAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { TRecordArenaFree()(p); }
+    template <class U>
+    bool operator==(const TRecordTableAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T>
+class TRecordArena {
+public:
+    TRecordArena() = default;
+    // A moved-from arena is empty, not a chunk list without chunks.
+    TRecordArena(TRecordArena&& o) noexcept { *this = std::move(o); }
+    TRecordArena& operator=(TRecordArena&& o) noexcept
+    {
+        if (this != &o) {
+            m_chunks = std::move(o.m_chunks);
+            m_used = o.m_used;
+            m_capacity = o.m_capacity;
+            o.Clear();
+        }
+        return *this;
+    }
+    T* Allocate(size_t n, bool pooled);
+    void Clear()
+    {
+        m_chunks.clear();
+        m_used = m_capacity = 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<void, TRecordArenaFree>> m_chunks;
+    size_t m_used = 0, m_capacity = 0; // elements of the newest chunk
 };
 
 class TRecordTable {
 public:
+    static bool DefaultUseArena();
+
     using TFilter = std::function<bool(const TRecord&)>;
 
     // Fields: the identifier (integer, required, key, "ID") comes first when
@@ -101,12 +158,24 @@ public:
     // Text of a field's value in the current record.
     QString FieldDisplayText(const TRecordField& f) const;
 
+    // Off: the values of every record in allocations of their own. Tables
+    // start with DefaultUseArena(): off in sanitizer builds and with
+    // QV_RECORD_ARENA=0.
+    void SetUseArena(bool v) { m_useArena = v; }
+    bool UseArena() const { return m_useArena; }
+
 private:
+    // Stores the values (the identifier's text first when idText is set)
+    // into rec; values past aCount are empty.
+    void store(TRecord& rec, const QStringView* aValues, size_t aCount, size_t fields, bool idText);
     bool visible(int i) const { return !m_filtered || !m_filter || m_filter(m_records[size_t(i)]); }
     int firstVisibleFrom(int i, int step) const;
 
     std::vector<std::unique_ptr<TRecordField>> m_fields;
-    std::vector<TRecord> m_records;
+    std::vector<TRecord, TRecordTableAllocator<TRecord>> m_records;
+    TRecordArena<char16_t> m_texts;
+    TRecordArena<int> m_ends;
+    bool m_useArena = DefaultUseArena();
     TFilter m_filter;
     bool m_filtered = false;
     int m_cur = -1;

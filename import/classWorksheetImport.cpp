@@ -48,7 +48,18 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
-        // Eight ASCII bytes at a time.
+        // 32 ASCII bytes at a time (a loop the compiler widens), then eight.
+        if (end - p >= 32) {
+            uint64_t words[4];
+            std::memcpy(words, p, 32);
+            if (!((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull)) {
+                for (int k = 0; k < 32; ++k)
+                    out[k] = p[k];
+                p += 32;
+                out += 32;
+                continue;
+            }
+        }
         if (end - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);

@@ -786,6 +786,7 @@ int TfrmCSVImport::readFile(const QString& aFileName, TfrmLoading* loading)
         throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(QFileInfo(aFileName).fileName(), why));
     reader.SetDataString(DecodeTextFile(whole.bytes()));
     reader.SetHeaderPresent(fHeadersPresent);
+    reader.SetValuesOnDemand(true);
     // A fresh table: a file that fails half-way leaves no half table behind.
     TRecordTable fresh;
     int count = 0;
@@ -803,10 +804,9 @@ int TfrmCSVImport::readFile(const QString& aFileName, TfrmLoading* loading)
                 }
                 createTableFields(fresh, reader.FieldCount(), false, names);
             }
-            // Views of the reader's values: a shared copy would make the
-            // reader allocate anew for every value of the next record.
+            // Views of the reader's values: copied once, into the table.
             values.resize(size_t(reader.FieldCount()) + 1);
-            for (int i = 0; i < reader.FieldCount(); ++i) values[size_t(i) + 1] = reader.Fields(i).Value;
+            for (int i = 0; i < reader.FieldCount(); ++i) values[size_t(i) + 1] = reader.FieldValue(i);
             fresh.AppendViews(nextID++, values.data(), values.size());
             reader.Next();
             ++count;

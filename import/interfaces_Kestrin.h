@@ -36,3 +36,10 @@ public:
     // The spreadsheet window's own entry; the same as Execute.
     virtual bool ExecuteImport() = 0;
 };
+
+// The LinkWare Live window: the base family plus its own modal entry.
+// Identifier {7A80A2F4-4616-476C-8FCD-DEFAAB4B00D9}.
+class IQzLinkwareImport : public IQzBaseMultiLineImport {
+public:
+    virtual bool Execute() = 0;
+};

@@ -1,5 +1,7 @@
 #include "linkware/frmLinkwareLogin1.h"
 
+#include "linkware/LinkwarePainting.h"
+
 #include "foundation/Confirm.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
@@ -24,27 +26,6 @@ QColor headerColor()
 {
     const unsigned c = TfrmLinkwareLogin::HeaderColor; // stored as blue, green, red
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-// The 32-pixel "LinkWareLive" picture of the header.
-QPixmap headerImage()
-{
-    const int s = ScaleForDpi(32);
-    QPixmap pm(s, s);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::white);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, s - 2, s - 2), s / 5.0, s / 5.0);
-    QPen pen(headerColor(), s / 10.0);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    // Two chain links: the service's "link".
-    const double w = s * 0.42, h = s * 0.28;
-    p.drawRoundedRect(QRectF(s * 0.12, s * 0.36, w, h), h / 2, h / 2);
-    p.drawRoundedRect(QRectF(s * 0.46, s * 0.36, w, h), h / 2, h / 2);
-    return pm;
 }
 
 QString personaKey(const QString& userName)
@@ -240,7 +221,7 @@ void TfrmLinkwareLogin::DoShow()
     if (FInitialised)
         return;
     FInitialised = true;
-    imgHeader->setPixmap(headerImage());
+    imgHeader->setPixmap(LinkwareImage(QStringLiteral("LinkWareLive"), ScaleForDpi(32)));
     lblURL->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(plat::Format(QStringLiteral("Go to %s"), kServiceName).toHtmlEscaped()));
     setWindowTitle(ApplicationTitle());
     QPalette p = lblLoginMessage->palette();

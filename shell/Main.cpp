@@ -26,6 +26,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/registry/Registry.h"
 #include "printing/options/PrintServices.h"
+#include "shell/Browser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1158,3 +1159,16 @@ void TformMain::SetTemplateInfo(const TTemplateInfoBoxes& b)
     cboPartNums->setCurrentIndex(b.PartNumberIndex);
     fUpdatingControls = keep;
 }
+
+bool TformMain::BrowserExecute(QString& currentFile) { return BrowserShellExecute(currentFile); }
+
+bool TformMain::HasTemplateCatalogue() const { return BrowserShellHasCatalogue(); }
+
+bool TformMain::AssignCatalogueProps(const QString& fileName, const QString& partNumber, TTemplateSet& ts)
+{
+    return BrowserShellAssignProps(fileName, partNumber, ts);
+}
+
+int TformMain::CountUsableTemplates() const { return BrowserShellCountUsable(); }
+
+QString TformMain::BrowserMaterial() const { return BrowserShellMaterial(); }

@@ -272,6 +272,12 @@ public:
     void RepaintPageImage() override;
     bool ExecuteMainAction(const QString& name) override;
     bool MainActionChecked(const QString& name) const override;
+    // The template browser's (shell/Browser).
+    bool BrowserExecute(QString& currentFile) override;
+    bool HasTemplateCatalogue() const override;
+    bool AssignCatalogueProps(const QString& fileName, const QString& partNumber, TTemplateSet& ts) override;
+    int CountUsableTemplates() const override;
+    QString BrowserMaterial() const override;
 
     // The job folder and the template folder the file names last set.
     QString JobFolder, TemplateFolder;

@@ -22,6 +22,7 @@
 #include "import/frmSeparators.h"
 #include "printing/DblRetry.h"
 #include "shell/Main.h"
+#include "shell/ShellWindowHooks.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
 #include "webupdate/senddata/SendToSat.h"
@@ -246,6 +247,7 @@ int RunQuibrelVextane(int argc, char** argv)
     SetStartupArguments(arguments);
     InitDefaultFont();
     RegisterProgramClasses();
+    registerShellWindowHooks();
     TformMain* main = CreateProgramWindows();
     StartHandOverListener([](const QStringList& args) {
         if (TformMain* m = formMain())

@@ -1,6 +1,14 @@
 // The CSV reader filling the import window's record table from a 50,000 x
 // 10 file, against python3's csv module reading the same file in the same
 // run. Target: within twice the csv module's time.
+//
+// Both sides read the file the writer has just put in the page cache, and
+// both are timed from opening the file to the last record: python's time is
+// taken inside its process, after start-up and `import csv`, as ours
+// excludes our start-up. The peer reads row lists and drops them (the
+// target) or keeps them all, as our table keeps its records (shown too).
+// The runs are interleaved repetitions; the ratios are of their medians.
+#include "bench/BenchMain.h"
 #include "bench/import/PythonPeer.h"
 #include "import/classCSVParser.h"
 #include "import/classRecordTable.h"
@@ -40,11 +48,15 @@ with open(path, 'w', newline='', encoding='utf-8') as f:
 
 const char* const Peer = R"(
 import csv, sys, time
+keep = sys.argv[2] == 'keep'
 t = time.perf_counter()
 n = 0
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
-    for row in csv.reader(f):
-        n += len(row)
+    if keep:
+        rows = list(csv.reader(f))
+    else:
+        for row in csv.reader(f):
+            n += len(row)
 print(time.perf_counter() - t, n)
 )";
 
@@ -58,6 +70,7 @@ void BM_ReadIntoRecordTable(benchmark::State& state)
         if (!f.read(File(), &why)) state.SkipWithError("the file was not read");
         TrfcCSVStringReader reader;
         reader.SetHeaderPresent(true);
+        reader.SetValuesOnDemand(true);
         reader.SetDataString(DecodeTextFile(f.bytes()));
         TRecordTable table;
         reader.Open();
@@ -66,7 +79,7 @@ void BM_ReadIntoRecordTable(benchmark::State& state)
         int id = 1;
         std::vector<QStringView> values(size_t(reader.FieldCount()) + 1);
         while (!reader.Eof()) {
-            for (int c = 0; c < reader.FieldCount(); ++c) values[size_t(c) + 1] = reader.Fields(c).Value;
+            for (int c = 0; c < reader.FieldCount(); ++c) values[size_t(c) + 1] = reader.FieldValue(c);
             table.AppendViews(id++, values.data(), values.size());
             reader.Next();
         }
@@ -77,11 +90,11 @@ void BM_ReadIntoRecordTable(benchmark::State& state)
     }
 }
 
-void BM_PeerPythonCsv(benchmark::State& state)
+void peer(benchmark::State& state, const char* mode)
 {
     for (auto _ : state) {
         QString out;
-        if (!RunPython(Peer, {File()}, &out)) {
+        if (!RunPython(Peer, {File(), QLatin1String(mode)}, &out)) {
             state.SkipWithError("the peer did not run");
             return;
         }
@@ -89,21 +102,37 @@ void BM_PeerPythonCsv(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ReadIntoRecordTable)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PeerPythonCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+void BM_PeerPythonCsv(benchmark::State& state) { peer(state, "drop"); }
+void BM_PeerPythonCsvKeepingRows(benchmark::State& state) { peer(state, "keep"); }
+
+BENCHMARK(BM_ReadIntoRecordTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeerPythonCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PeerPythonCsvKeepingRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The times of the runs by name; with repetitions, their medians.
+class MedianReporter : public TimesReporter {
+public:
+    double time(const std::string& name)
+    {
+        auto it = times.find(name + "_median");
+        if (it == times.end()) it = times.find(name);
+        return it == times.end() ? 0.0 : it->second;
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), File()})) return 1;
-    TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.times["BM_ReadIntoRecordTable/iterations:5"];
-    const double peer = reporter.times["BM_PeerPythonCsv/iterations:5/manual_time"];
-    std::printf("CSV reader into the record table: %.2fx the time of python's csv module (target: at most 2x)\n",
-                peer > 0 ? ours / peer : 0.0);
+    MedianReporter reporter;
+    RunInterleavedBenchmarks(argc, argv, reporter, 7, "0");
+    const double ours = reporter.time("BM_ReadIntoRecordTable/iterations:3");
+    const double peer = reporter.time("BM_PeerPythonCsv/iterations:3/manual_time");
+    const double keeping = reporter.time("BM_PeerPythonCsvKeepingRows/iterations:3/manual_time");
+    std::printf("CSV reader into the record table: %.2fx the time of python's csv module (target: at most 2x); "
+                "%.2fx the time of python keeping its rows\n",
+                peer > 0 ? ours / peer : 0.0, keeping > 0 ? ours / keeping : 0.0);
     return 0;
 }

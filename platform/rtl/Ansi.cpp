@@ -1,6 +1,8 @@
 #include "platform/rtl/Ansi.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace plat {
 
@@ -38,6 +40,20 @@ bool CharToAnsi(QChar c, unsigned char& byte)
     return false;
 }
 
+bool IsAscii(const char* data, qsizetype n)
+{
+    uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return !(any & 0x8080808080808080ull);
+}
+
 QString FromAnsi(const QByteArray& bytes)
 {
     // Latin-1 but for 0x80..0x9F: widened in one pass, then those mended
@@ -47,7 +63,9 @@ QString FromAnsi(const QByteArray& bytes)
     QString out = QString::fromLatin1(bytes);
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
-    if (std::none_of(b, b + n, [](unsigned char c) { return c >= 0x80; }))
+    // Record texts are long (counter lists, field settings) and nearly
+    // always plain ASCII.
+    if (IsAscii(bytes.constData(), n))
         return out;
     QChar* d = out.data();
     for (qsizetype i = 0; i < n; ++i)

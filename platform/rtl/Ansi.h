@@ -11,6 +11,9 @@ namespace plat {
 QString FromAnsi(const QByteArray& bytes);
 QChar AnsiToChar(unsigned char byte);
 
+// True when no byte is above 0x7F (checked eight at a time).
+bool IsAscii(const char* data, qsizetype n);
+
 // Each character to its byte; a character outside the code page becomes "?".
 QByteArray ToAnsi(const QString& text);
 // The byte of c, or false when the code page has none.

@@ -44,11 +44,13 @@
 #include <QStringList>
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -129,16 +131,55 @@ public:
     const std::vector<PropInfo>& properties() const { return m_properties; }
     // Case-insensitive look-up; nullptr when the class has no such property.
     const PropInfo* findProperty(const QString& name) const;
+    // An ASCII name is found through a hash that ignores case, built on the
+    // first look-up (the stream reader looks up every property it
+    // reads); other names, and every name of a table that holds a non-ASCII
+    // one, are compared one by one.
     const PropInfo* findProperty(QLatin1StringView name) const;
+    // Off: every look-up compares the names one by one (the plain path, for
+    // comparison with the hash).
+    static bool& HashedLookup();
     // Null for classes that cannot be created by name (abstract, not components).
     bool canCreate() const { return bool(m_factory); }
     Component* create(Component* owner) const { return m_factory ? m_factory(owner) : nullptr; }
 
     // Used while the table is built.
-    std::vector<PropInfo>& mutableProperties() { return m_properties; }
+    std::vector<PropInfo>& mutableProperties()
+    {
+        m_lookup.reset();
+        return m_properties;
+    }
     void setFactory(std::function<Component*(Component*)> f) { m_factory = std::move(f); }
 
 private:
+    // Cells of property indexes by name hash (-1: free), or none at all
+    // (`usable` false) when a name is not ASCII. Built once, read by any
+    // thread; a copy of the class information builds its own.
+    struct LookupTable {
+        struct Cell {
+            uint32_t hash = 0;
+            int32_t index = -1;
+        };
+        std::vector<Cell> cells;
+        std::vector<QByteArray> ascii; // the names as declared
+        bool usable = false;
+    };
+    struct Lookup {
+        Lookup() = default;
+        Lookup(const Lookup&) {}
+        Lookup& operator=(const Lookup&)
+        {
+            reset();
+            return *this;
+        }
+        ~Lookup() { reset(); }
+        void reset() { delete table.exchange(nullptr); }
+        std::atomic<const LookupTable*> table{nullptr};
+        std::mutex building;
+    };
+    const LookupTable& lookupTable() const;
+
+    mutable Lookup m_lookup;
     QString m_name;
     const ClassInfo* m_parent;
     std::vector<PropInfo> m_properties;

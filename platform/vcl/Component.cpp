@@ -4,6 +4,8 @@
 #include "platform/vcl/ComponentStream.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace plat {
 
@@ -72,28 +74,32 @@ namespace {
 // to one, so only names of the same length can match, and where both
 // characters are ASCII it is plain lower-casing; a name with any other
 // character is left to Qt.
+template <typename Name> bool sameName(const PropInfo& p, Name name)
+{
+    const qsizetype n = name.size();
+    if (p.name.size() != n)
+        return false;
+    const QChar* t = p.name.constData();
+    qsizetype i = 0;
+    bool other = false;
+    for (; i < n; ++i) {
+        const char16_t a = QChar(name[i]).unicode(), b = t[i].unicode();
+        if (a >= 0x80 || b >= 0x80) {
+            other = true;
+            break;
+        }
+        if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
+            break;
+    }
+    return i == n || (other && p.name.compare(name, Qt::CaseInsensitive) == 0);
+}
+
 template <typename Name>
 const PropInfo* findPropertyIn(const std::vector<PropInfo>& properties, Name name)
 {
-    const qsizetype n = name.size();
-    for (const PropInfo& p : properties) {
-        if (p.name.size() != n)
-            continue;
-        const QChar* t = p.name.constData();
-        qsizetype i = 0;
-        bool other = false;
-        for (; i < n; ++i) {
-            const char16_t a = QChar(name[i]).unicode(), b = t[i].unicode();
-            if (a >= 0x80 || b >= 0x80) {
-                other = true;
-                break;
-            }
-            if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
-                break;
-        }
-        if (i == n || (other && p.name.compare(name, Qt::CaseInsensitive) == 0))
+    for (const PropInfo& p : properties)
+        if (sameName(p, name))
             return &p;
-    }
     return nullptr;
 }
 
@@ -104,7 +110,85 @@ const PropInfo* ClassInfo::findProperty(const QString& name) const
     return findPropertyIn(m_properties, QStringView(name));
 }
 
-const PropInfo* ClassInfo::findProperty(QLatin1StringView name) const { return findPropertyIn(m_properties, name); }
+namespace {
+
+// From the length and three characters, folded as ASCII letters fold (other
+// characters may collide; the comparison after the hash decides).
+template <typename Name> uint32_t nameHash(Name name)
+{
+    const qsizetype n = name.size();
+    const auto at = [&](qsizetype i) { return uint32_t(QChar(name[i]).unicode() | 0x20); };
+    const uint32_t h = (((uint32_t(n) * 0x9E3779B1u) ^ at(0)) * 0x85EBCA77u ^ (at(n / 2) << 8) ^ (at(n - 1) << 16))
+                       * 0xC2B2AE3Du;
+    return h ^ (h >> 16); // the high bits hold every input, the table uses the low ones
+}
+
+} // namespace
+
+bool& ClassInfo::HashedLookup()
+{
+    static bool on = true;
+    return on;
+}
+
+const ClassInfo::LookupTable& ClassInfo::lookupTable() const
+{
+    if (const LookupTable* t = m_lookup.table.load(std::memory_order_acquire))
+        return *t;
+    const std::lock_guard<std::mutex> lock(m_lookup.building);
+    if (const LookupTable* t = m_lookup.table.load(std::memory_order_relaxed))
+        return *t;
+    auto table = std::make_unique<LookupTable>();
+    size_t size = 8;
+    while (size < 2 * m_properties.size())
+        size *= 2;
+    table->cells.assign(size, LookupTable::Cell{});
+    table->usable = true;
+    for (size_t i = 0; i < m_properties.size(); ++i) {
+        const QString& name = m_properties[i].name;
+        // The Kelvin sign and its like fold to ASCII letters: no hash of an
+        // ASCII name finds such a name, so such a table is searched in full.
+        if (name.isEmpty() || std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+            table->usable = false;
+            break;
+        }
+        table->ascii.push_back(name.toLatin1());
+        const uint32_t h = nameHash(QStringView(name));
+        size_t s = h & (size - 1);
+        while (table->cells[s].index >= 0)
+            s = (s + 1) & (size - 1);
+        table->cells[s] = {h, int32_t(i)};
+    }
+    m_lookup.table.store(table.get(), std::memory_order_release);
+    return *table.release();
+}
+
+const PropInfo* ClassInfo::findProperty(QLatin1StringView name) const
+{
+    const qsizetype n = name.size();
+    if (!HashedLookup() || n == 0)
+        return findPropertyIn(m_properties, name);
+    const LookupTable& t = lookupTable();
+    if (!t.usable)
+        return findPropertyIn(m_properties, name);
+    // Equal names hash alike and were entered in table order, so the first
+    // match along the probe is the first in the table. Records spell names
+    // as declared: the exact bytes are tried before the folded comparison.
+    // A name with a byte above 0x7F needs no test of its own: no Latin-1
+    // letter folds to an ASCII one, so it matches nothing here, as in a scan.
+    const uint32_t h = nameHash(name);
+    const size_t mask = t.cells.size() - 1;
+    for (size_t s = h & mask; t.cells[s].index >= 0; s = (s + 1) & mask) {
+        const LookupTable::Cell& c = t.cells[s];
+        if (c.hash != h)
+            continue;
+        const QByteArray& exact = t.ascii[size_t(c.index)];
+        const PropInfo& p = m_properties[size_t(c.index)];
+        if (exact.size() == n && (std::memcmp(exact.constData(), name.data(), size_t(n)) == 0 || sameName(p, name)))
+            return &p;
+    }
+    return nullptr;
+}
 
 // ---- Persistent --------------------------------------------------------------
 
@@ -171,9 +255,10 @@ void Component::insertComponent(Component* c)
 
 void Component::removeComponent(Component* c)
 {
-    auto it = std::find(m_components.begin(), m_components.end(), c);
-    if (it != m_components.end()) {
-        m_components.erase(it);
+    // From the back: an owner frees its components last first.
+    auto it = std::find(m_components.rbegin(), m_components.rend(), c);
+    if (it != m_components.rend()) {
+        m_components.erase(std::next(it).base());
         c->m_owner = nullptr;
     }
 }
@@ -228,7 +313,7 @@ void Control::setBounds(int32_t left, int32_t top, int32_t width, int32_t height
 
 void Control::setParentComponent(Component* parent)
 {
-    if (auto* w = dynamic_cast<WinControl*>(parent))
+    if (WinControl* w = parent ? parent->asWinControl() : nullptr)
         setParent(w);
 }
 
@@ -264,7 +349,9 @@ int WinControl::indexOfControl(const Control* c) const
 
 void WinControl::setChildOrder(Control* c, int index)
 {
-    auto& list = dynamic_cast<WinControl*>(c) ? m_winControls : m_controls;
+    if (!c)
+        return;
+    auto& list = c->asWinControl() ? m_winControls : m_controls;
     auto it = std::find(list.begin(), list.end(), c);
     if (it == list.end())
         return;
@@ -284,16 +371,17 @@ void WinControl::getChildren(const std::function<void(Component*)>& proc, const 
 
 void WinControl::insertControl(Control* c)
 {
-    (dynamic_cast<WinControl*>(c) ? m_winControls : m_controls).push_back(c);
+    (c->asWinControl() ? m_winControls : m_controls).push_back(c);
     c->m_parent = this;
 }
 
 void WinControl::removeControl(Control* c)
 {
+    // From the back: a parent frees its children last first.
     for (auto* list : {&m_controls, &m_winControls}) {
-        auto it = std::find(list->begin(), list->end(), c);
-        if (it != list->end()) {
-            list->erase(it);
+        auto it = std::find(list->rbegin(), list->rend(), c);
+        if (it != list->rend()) {
+            list->erase(std::next(it).base());
             c->m_parent = nullptr;
             return;
         }

@@ -79,6 +79,9 @@ public:
     // Makes this component a child of parent when read as its child entry.
     virtual void setParentComponent(Component* parent);
     virtual Component* parentComponent() const { return nullptr; }
+    // This component as a windowed control, or nullptr: what a dynamic_cast
+    // answers, without walking the class tree for every child read.
+    virtual WinControl* asWinControl() { return nullptr; }
     // Reads this component's properties and children; override to install a
     // read-error handler (Reader::setOnError) around the inherited call.
     virtual void readState(Reader& reader);
@@ -145,6 +148,7 @@ public:
     void setChildOrder(Control* c, int index);
 
     void getChildren(const std::function<void(Component*)>& proc, const Component* root) const override;
+    WinControl* asWinControl() override { return this; }
 
 private:
     friend class Control;

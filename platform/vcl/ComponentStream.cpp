@@ -376,18 +376,6 @@ void Reader::streamError(const QString& what) const
 
 void Reader::propertyError(const QString& message) const { throw EPropertyReadError(message); }
 
-void Reader::need(qsizetype n) const
-{
-    if (n < 0 || n > m_data.size() - m_pos)
-        streamError(QStringLiteral("the record ends early"));
-}
-
-uint8_t Reader::readByte()
-{
-    need(1);
-    return uint8_t(m_data[m_pos++]);
-}
-
 template <typename V> V Reader::readLE()
 {
     need(qsizetype(sizeof(V)));
@@ -528,6 +516,12 @@ std::unique_ptr<Component> Reader::readNewRootComponent()
     return created;
 }
 
+bool& StreamReadShortcuts()
+{
+    static bool on = true;
+    return on;
+}
+
 void Reader::readData(Component& c)
 {
     while (!endOfList())
@@ -611,11 +605,41 @@ void Reader::readProperty(Persistent& instance)
     const char* raw = m_data.constData() + m_pos;
     m_pos += length;
     const qsizetype valueStart = m_pos;
+    const bool shortcuts = StreamReadShortcuts();
     // A plain ASCII name (nearly all of them) is looked up as it lies in the
-    // record; its text is made only for a path or a message.
+    // record; its text is made only for a path or a message. So is a
+    // sub-object's property ("Font.Name"): both parts ASCII, one dot.
+    const bool ascii = length > 0 && IsAscii(raw, length);
+    qsizetype dot = -1;
+    if (ascii) {
+        if (const void* d = std::memchr(raw, '.', length)) {
+            dot = static_cast<const char*>(d) - raw;
+            if (std::memchr(raw + dot + 1, '.', size_t(length - dot - 1)))
+                dot = length; // a second dot: not the short form
+        }
+    }
     const QLatin1StringView rawName(raw, length);
-    const bool plain = length > 0 && std::all_of(raw, raw + length, [](char c) { return uchar(c) < 0x80 && c != '.'; });
-    const PropInfo* direct = plain ? instance.classInfo().findProperty(rawName) : nullptr;
+    const PropInfo* direct = nullptr;
+    Persistent* owner = &instance;
+    if (ascii && dot < 0) {
+        direct = instance.classInfo().findProperty(rawName);
+    } else if (shortcuts && ascii && dot > 0 && dot < length - 1) {
+        const PropInfo* p = instance.classInfo().findProperty(QLatin1StringView(raw, dot));
+        Persistent* sub = nullptr;
+        if (p && p->kind == PropKind::Object && p->getObject) {
+            try {
+                sub = p->getObject(instance);
+            } catch (...) {
+                // The general path meets the same failure and reports it.
+            }
+        }
+        // Anything else (lists, pictures, defined properties, errors) takes
+        // the general path below.
+        if (sub) {
+            direct = sub->classInfo().findProperty(QLatin1StringView(raw + dot + 1, length - dot - 1));
+            owner = sub;
+        }
+    }
     QString path = direct ? QString() : QString::fromUtf8(raw, length);
     const auto fullPath = [&]() -> const QString& {
         if (direct && path.isNull())
@@ -624,7 +648,7 @@ void Reader::readProperty(Persistent& instance)
     };
     try {
         if (direct) {
-            readPropValue(instance, *direct);
+            readPropValue(*owner, *direct);
             return;
         }
         if (path.isEmpty())
@@ -829,12 +853,6 @@ void Reader::readPropValue(Persistent& obj, const PropInfo& p)
     case PropKind::Object:
         invalid();
     }
-}
-
-ValueType Reader::nextValue() const
-{
-    need(1);
-    return ValueType(uint8_t(m_data[m_pos]));
 }
 
 ValueType Reader::readValueType() { return ValueType(readByte()); }

@@ -191,7 +191,11 @@ public:
     qsizetype position() const { return m_pos; }
 
     // Values (for defined properties).
-    ValueType nextValue() const;
+    ValueType nextValue() const
+    {
+        need(1);
+        return ValueType(uint8_t(m_data[m_pos]));
+    }
     ValueType readValueType();
     int64_t readInteger(); // 8/16/32-bit
     int64_t readInt64();   // also 64-bit
@@ -227,8 +231,17 @@ private:
     void release();
     [[noreturn]] void streamError(const QString& what) const;
     [[noreturn]] void propertyError(const QString& message) const;
-    void need(qsizetype n) const;
-    uint8_t readByte();
+    // Every read goes through here (inline: it runs for every byte read).
+    void need(qsizetype n) const
+    {
+        if (n < 0 || n > m_data.size() - m_pos)
+            streamError(QStringLiteral("the record ends early"));
+    }
+    uint8_t readByte()
+    {
+        need(1);
+        return uint8_t(m_data[m_pos++]);
+    }
     template <typename V> V readLE();
 
     const QByteArray m_data; // shared copy: the caller may pass a temporary
@@ -248,6 +261,11 @@ private:
     };
     std::vector<Fixup> m_fixups;
 };
+
+// Off: the reader splits every dotted property name into a list and looks
+// its parts up as texts (the plain path, for comparison with looking a
+// sub-object's property up in place).
+bool& StreamReadShortcuts();
 
 // Entry points. Writing raises EWriteError (a class name or text too long
 // for its field, an enumeration value without a name, a device that refuses

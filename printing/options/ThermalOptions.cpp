@@ -39,6 +39,12 @@ TThermalStockHooks& ThermalStockHooks()
 
 TThermalOptions::TThermalOptions() { Clear(true); }
 
+TThermalOptions& ProgramThermalOptions()
+{
+    static TThermalOptions options;
+    return options;
+}
+
 void TThermalOptions::Clear(bool ForceDefaults)
 {
     Port = QStringLiteral("USB001");

@@ -166,3 +166,8 @@ struct TThermalStockHooks {
     std::function<bool(TThermalOptions&)> LoadFromOpenJob;
 };
 TThermalStockHooks& ThermalStockHooks();
+
+// The program's own thermal options (the options window's, loaded from and
+// saved to the settings by their owner); the panel template rebuild sets its
+// paper and rotation.
+TThermalOptions& ProgramThermalOptions();

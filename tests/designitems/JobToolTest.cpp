@@ -3,6 +3,10 @@
 // (the PDF rasterised by pdftoppm, the printer's pictures carved out by a
 // reader of the printer language), and its data copied as text, CSV and JSON
 // for Python's readers.
+// zxing-cpp's results as UTF-8, whichever suite file comes first in a unity batch.
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8 1
+#endif
 #include "tools/qv-job/JobTool.h"
 #include "document/JobSet.h"
 
@@ -17,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <ZXing/ReadBarcode.h>
+
+#include "foundation/PrnRec.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +111,10 @@ void expectPageDecodes(const QImage& page, int pageIndex, int labels, bool therm
 
 class JobToolTest : public ::testing::Test {
 protected:
+    // Pages drawn in this process fill the global print record (its
+    // resolution among it); the suites after this one get it back as it was.
+    TPrnRec ownRecord = PrnRec();
+    TPrnRecStack keepRecord{&ownRecord};
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     QString make(const char* name, const QStringList& options)

@@ -9,6 +9,9 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +193,75 @@ TEST_F(CounterTest, GS1DataAttachesPerCogOnLoad)
     w->ClearGS1Data();
     EXPECT_FALSE(w->HasGS1Data());
     GS1JobCollection().Clear();
+}
+
+// A wheel keeps its comma text until its values are asked for: values, count,
+// text and stream bytes as when the text is split at once, a stream read
+// leaves the lists unsplit, and threads asking at once all get the same list.
+TEST_F(CounterTest, DeferredCogListsMatchTheSplitList)
+{
+    const QString texts[] = {
+        QStringLiteral("a,b,c"),        QStringLiteral("\"a b\",c"), QStringLiteral(" a , b "),
+        QStringLiteral("a,"),           QStringLiteral(",a"),         QString(),
+        QStringLiteral("\"x\"\"y\",z"), QStringLiteral("a b c"),     QStringLiteral("\"open"),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"),       QStringLiteral("\u00e9t\u00e9,\u20ac"),
+    };
+    TCounterSet plainSet(nullptr), deferredSet(nullptr);
+    TCounter* plain = plainSet.MakeNewCounter(QStringLiteral("Series1"));
+    TCounter* deferred = deferredSet.MakeNewCounter(QStringLiteral("Series1"));
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        TCogList::Deferred() = false;
+        TWheel* p = plain->MakeNewWheel(QString());
+        p->SetCommaText(text);
+        TCogList::Deferred() = true;
+        TWheel* d = deferred->MakeNewWheel(QString());
+        d->SetCommaText(text);
+        EXPECT_FALSE(p->Cogs.isDeferred());
+        EXPECT_TRUE(d->Cogs.isDeferred());
+        EXPECT_EQ(d->GetCommaText(), p->GetCommaText());
+        EXPECT_EQ(d->Cogs.list(), p->Cogs.list());
+        EXPECT_EQ(d->CogCount(), p->CogCount());
+        for (int64_t v = -4; v <= p->CogCount() + 4; ++v)
+            EXPECT_EQ(d->GetString(v), p->GetString(v)) << v;
+    }
+    const QByteArray bytes = plat::WriteComponent(plainSet);
+    EXPECT_EQ(plat::WriteComponent(deferredSet), bytes);
+
+    GS1JobCollection().Clear();
+    for (bool on : {false, true}) {
+        TCogList::Deferred() = on;
+        TCounterSet back(nullptr);
+        plat::ReadComponent(bytes, back);
+        TCounter* r = back.getCounter(0);
+        ASSERT_EQ(r->WheelCount(), int(std::size(texts)));
+        for (int i = 0; i < r->WheelCount(); ++i)
+            EXPECT_EQ(r->getWheel(i)->Cogs.isDeferred(), on && !plain->getWheel(i)->GetCommaText().isEmpty()) << i;
+        EXPECT_EQ(plat::WriteComponent(back), bytes) << on;
+        EXPECT_EQ(r->GetString(12345), plain->GetString(12345));
+    }
+    TCogList::Deferred() = true;
+
+    TWheel* big = deferred->MakeNewWheel(QString());
+    QStringList values;
+    for (int i = 0; i < 5000; ++i)
+        values << QStringLiteral("V%1").arg(i);
+    big->SetCommaText(values.join(QLatin1Char(',')));
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t)
+        readers.emplace_back([&, t] {
+            if (big->GetString(t * 600) != values.at(t * 600) || big->CogCount() != values.size())
+                ++wrong;
+        });
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // Setting a list replaces the text not yet split.
+    big->SetCommaText(QStringLiteral("x,y"));
+    big->Cogs = QStringList{QStringLiteral("z")};
+    EXPECT_FALSE(big->Cogs.isDeferred());
+    EXPECT_EQ(big->GetCommaText(), QStringLiteral("z"));
 }
 
 TEST_F(CounterTest, MeasuringPicksWidestAndNarrowest)

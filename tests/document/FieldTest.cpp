@@ -1,5 +1,6 @@
 #include "document/DocumentClasses.h"
 #include "document/DocumentHooks.h"
+#include "document/FieldJson.h"
 #include "document/Fieldobj.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/PrnRec.h"
@@ -277,3 +278,30 @@ TEST_F(FieldTest, DestroyedFieldLeavesEditorAndSelection)
 }
 
 } // namespace
+
+// Enumeration names in field settings match without case: the ASCII
+// comparison answers as Qt's folding does (the Kelvin sign and the long s
+// fold to ASCII letters, "@" and "`" differ only in the bit that folds
+// letters, "ß" is no "SS").
+TEST(FieldJsonNames, AsciiComparisonMatchesQtFolding)
+{
+    const char16_t* texts[] = {u"tlCenter", u"TLCENTER", u"tlcenter", u"tlCente", u"tlCenterX", u"", u"@b", u"`b",
+                               u"\u212Ab", u"kb", u"\u017Fb", u"sb", u"stra\u00DFe", u"STRASSE", u"t\u00C0", u"t\u00E0"};
+    const auto find = [](const QString& text, int& out) {
+        const plat::JsonValue v(text);
+        return fieldjson::NameIndex(&v, {"tlTop", "tlCenter", "`B", "Kb", "sb", "strasse", "t\xE0"}, out);
+    };
+    for (const char16_t* t : texts) {
+        const QString text = QString::fromUtf16(t);
+        int quick = -1, plain = -1;
+        const bool quickFound = find(text, quick);
+        fieldjson::AsciiNameCompare() = false;
+        const bool plainFound = find(text, plain);
+        fieldjson::AsciiNameCompare() = true;
+        EXPECT_EQ(quickFound, plainFound) << text.toStdString();
+        EXPECT_EQ(quick, plain) << text.toStdString();
+    }
+    int n = -1;
+    EXPECT_TRUE(find(QStringLiteral("TLCENTER"), n));
+    EXPECT_EQ(n, 1);
+}

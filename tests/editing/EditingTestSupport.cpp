@@ -98,6 +98,13 @@ void SaveShot(QWidget& w, const QString& name)
     ASSERT_TRUE(img.save(QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(name))) << name.toStdString();
 }
 
+void Activate(QWidget& w)
+{
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+}
+
 bool WaitFor(const std::function<bool()>& done)
 {
     QElapsedTimer t;

@@ -41,6 +41,7 @@ public:
     void SetViewPrePrinting(bool on) override { calls << (on ? "ViewPrePrinting(on)" : "ViewPrePrinting(off)"); }
     void EditNotes() override { calls << "EditNotes"; }
     void DrawMenu() override { calls << "DrawMenu"; }
+    void ShowVideo(const QString& fileName) override { calls << "ShowVideo(" + fileName + ")"; }
     TSelectedBricks* SelectedBricks() override { return selection; }
     QImage* PageImage() override { return hasPage ? &page : nullptr; }
     bool JobSaveDialog(const QString& folder, QString& fileName) override
@@ -95,6 +96,10 @@ using qvtest::WhenModal;
 
 // Saves the widget's picture as build/bin/<name>.
 void SaveShot(QWidget& w, const QString& name);
+
+// Makes the window the active one, as a click on it would (shortcuts and
+// the focus need an active window; offscreen nobody clicks).
+void Activate(QWidget& w);
 
 // Pumps events until done() or about five seconds passed.
 bool WaitFor(const std::function<bool()>& done);

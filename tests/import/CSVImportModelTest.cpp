@@ -203,6 +203,66 @@ TEST(RecordTable, OrderFilterBookmarksAndDisplayTexts)
         EXPECT_EQ(FieldDisplayText(c.kind, c.value), QString::fromUtf8(c.shown)) << c.value;
 }
 
+// Records keep their values in the table's arena: with it on and off the
+// same values, across chunks, a value larger than a chunk, a field added
+// after the records and a table moved away and filled further.
+TEST(RecordTable, ArenaKeepsValuesAsSeparateAllocationsDo)
+{
+    auto fill = [](TRecordTable& t, bool arena) {
+        t.SetUseArena(arena);
+        t.AddField("fldID", "ID", "Row ID", rfkInteger);
+        t.AddField("f1", "Column_1", "", rfkString);
+        t.AddField("f2", "Column_2", "", rfkString);
+        for (int id = 1; id <= 30000; ++id) {
+            const QString big = id == 7000 ? QString(70000, QChar(u'x')) : QString();
+            const QStringView values[] = {{}, big.isEmpty() ? QStringView(u"v") : QStringView(big),
+                                          id % 3 ? QStringView(u"") : QStringView(u"\u00e9\u20ac;\"q\"")};
+            t.AppendViews(id, values, id % 5 ? 3 : 2); // missing values are empty
+        }
+        t.AddField("f3", "Column_3", "", rfkString);
+        EXPECT_TRUE(t.DeleteByID(11));
+    };
+    TRecordTable plain, pooled;
+    fill(plain, false);
+    fill(pooled, true);
+    TRecordTable moved;
+    moved = std::move(pooled);
+    EXPECT_EQ(pooled.TotalCount(), 0);
+    pooled.AddField("fldID", "ID", "Row ID", rfkInteger);
+    pooled.Append(1, {QString()});
+    EXPECT_EQ(pooled.RecordAt(0).View(0), QStringLiteral("1")) << "a moved-from table is empty and works";
+    moved.Append(30001, {QString(), "late"});
+    plain.Append(30001, {QString(), "late"});
+    ASSERT_EQ(moved.TotalCount(), plain.TotalCount());
+    for (int i = 0; i < plain.TotalCount(); ++i) {
+        const TRecord &a = plain.RecordAt(i), &b = moved.RecordAt(i);
+        ASSERT_EQ(a.ID, b.ID);
+        ASSERT_EQ(a.Count(), 4);
+        ASSERT_EQ(b.Count(), 4);
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(a.View(k), b.View(k)) << a.ID << " " << k;
+        ASSERT_EQ(a.HasAnyValue(), b.HasAnyValue());
+    }
+    EXPECT_EQ(moved.RecordAt(6998).View(1).size(), 70000) << "the value larger than a chunk";
+    EXPECT_EQ(moved.RecordAt(2).View(2), QStringLiteral("\u00e9\u20ac;\"q\""));
+    EXPECT_EQ(moved.RecordAt(3).View(2), QString()) << "record 5 gave two values";
+    EXPECT_EQ(moved.RecordAt(0).View(3), QString()) << "the field added later is empty";
+
+    // Values that follow each other in memory, as a reader's do, and some
+    // that do not.
+    const QString line = QStringLiteral("abcdefg"), other = QStringLiteral("xy");
+    const QStringView parts[] = {{}, QStringView(line).mid(0, 2), QStringView(line).mid(2, 0), QStringView(line).mid(2, 3),
+                                 QStringView(other), QStringView(line).mid(5, 2)};
+    moved.AppendViews(40000, parts, std::size(parts) - 1);
+    const TRecord& r = moved.RecordAt(moved.TotalCount() - 1);
+    EXPECT_EQ((QStringList{r.Value(0), r.Value(1), r.Value(2), r.Value(3)}), (QStringList{"40000", "ab", "", "cde"}));
+    TRecordTable five;
+    for (int k = 0; k < 6; ++k) five.AddField("f", QStringLiteral("F%1").arg(k), "", rfkString);
+    five.AppendViews(1, parts, std::size(parts));
+    QStringList got;
+    for (int k = 0; k < 6; ++k) got << five.RecordAt(0).Value(k);
+    EXPECT_EQ(got, (QStringList{"", "ab", "", "cde", "xy", "fg"})) << "no identifier field";
+}
+
 TEST(GS1TableQueries, KnownRecordsRulesAndSearchModes)
 {
     TGS1Lookup::EnsureLoaded();

@@ -26,6 +26,9 @@ struct CsvReadOptions {
     bool ignoreSpecial = false;
     bool quoting = true;
     int separator = ',';
+    int quote = '"';
+    bool onDemand = false;
+    bool runs = true;
 };
 
 // Records as "a|b" texts, the header names as "#a|b" first, or "ERR:" + the message.
@@ -38,6 +41,9 @@ QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
     r.SetIgnoreSpecialCharacters(o.ignoreSpecial);
     r.SetUseFieldQuoting(o.quoting);
     r.SetFieldSeparatorCharCode(o.separator);
+    r.SetQuoteCharCode(o.quote);
+    r.SetValuesOnDemand(o.onDemand);
+    r.SetReadRuns(o.runs);
     r.SetDataString(input);
     QStringList out;
     try {
@@ -49,7 +55,10 @@ QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
         }
         while (!r.Eof()) {
             QStringList vals;
-            for (int i = 0; i < r.FieldCount(); ++i) vals << r.Fields(i).Value;
+            for (int i = 0; i < r.FieldCount(); ++i) {
+                vals << r.Fields(i).Value;
+                EXPECT_EQ(r.FieldValue(i), vals.back()) << "the view and the field object agree";
+            }
             out << vals.join(u'|');
             r.Next();
         }
@@ -293,6 +302,132 @@ TEST(CSVReader, ReadsGeneratedFilesAsPythonCsvDoes)
             r.Next();
         }
         EXPECT_EQ(got, expected) << "file " << n;
+    }
+}
+
+namespace {
+
+using namespace std::string_view_literals;
+
+QString randomText(QRandomGenerator& rng, std::u16string_view alphabet, int maxLength)
+{
+    QString s;
+    for (int i = rng.bounded(maxLength); i > 0; --i) s += QChar(alphabet[size_t(rng.bounded(int(alphabet.size())))]);
+    return s;
+}
+
+} // namespace
+
+// Runs taken in one step and values filled on demand read as the plain
+// path (character by character, values copied as they are read), whatever
+// the separator and quote: control characters, characters above 127, the
+// quote equal to the separator.
+TEST(CSVReader, FastPathsReadAsThePlainPath)
+{
+    QRandomGenerator rng(4141);
+    // A view of the whole literal: the NUL is one of the characters.
+    const std::u16string_view alphabet = u"ab,;\"\"'\r\n\0\t\x01\u00e9\u00a7\u00ab\u20ac "sv;
+    const int separators[] = {',', ';', '\t', 0xA7, '"'};
+    const int quotes[] = {'"', '"', '\'', 0xAB, ','};
+    for (int round = 0; round < 4000; ++round) {
+        const QString s = randomText(rng, alphabet, 60);
+        CsvReadOptions o;
+        o.separator = separators[rng.bounded(int(std::size(separators)))];
+        o.quote = quotes[rng.bounded(int(std::size(quotes)))];
+        o.header = rng.bounded(2);
+        o.ignoreEmpty = rng.bounded(2);
+        o.ignoreSpecial = rng.bounded(2);
+        o.asciiOnly = rng.bounded(3) == 0;
+        o.quoting = rng.bounded(4) != 0;
+        o.runs = false;
+        const QStringList plain = csvReadAll(s, o);
+        o.runs = true;
+        ASSERT_EQ(csvReadAll(s, o), plain) << s.toStdString() << " sep " << o.separator << " quote " << o.quote;
+        o.onDemand = true;
+        ASSERT_EQ(csvReadAll(s, o), plain) << s.toStdString() << " sep " << o.separator << " quote " << o.quote;
+    }
+}
+
+// Values on demand: a copy a caller keeps is not overwritten by the next
+// record; views and objects are cleared at the end.
+TEST(CSVReader, ValuesOnDemandKeepCopiesAndClearAtTheEnd)
+{
+    TrfcCSVStringReader r;
+    r.SetValuesOnDemand(true);
+    r.SetDataString("a1,b1\na2,b2\n");
+    r.Open();
+    const QString kept = r.Fields(0).Value;
+    EXPECT_EQ(r.FieldValue(1), QStringLiteral("b1"));
+    r.Next();
+    EXPECT_EQ(kept, QStringLiteral("a1")) << "a kept copy stays";
+    EXPECT_EQ(r.Fields(0).Value, QStringLiteral("a2"));
+    EXPECT_EQ(r.FieldValue(1), QStringLiteral("b2"));
+    EXPECT_THROW(r.FieldValue(2), ECSVArgumentOutOfRange);
+    r.Next();
+    EXPECT_TRUE(r.Eof());
+    EXPECT_EQ(r.Fields(0).Value, QString()) << "values cleared at the end";
+    EXPECT_EQ(r.FieldValue(1), QString());
+    EXPECT_THROW(r.SetValuesOnDemand(false), ECSVParserException) << "an option, fixed while active";
+}
+
+namespace {
+
+// A source handing out its text in runs of one to three characters.
+class TShortRunsReader : public TrfcCSVReader {
+public:
+    explicit TShortRunsReader(const QString& s) : m_text(s) {}
+
+protected:
+    class Runs : public TCSVTextReader {
+    public:
+        explicit Runs(const QString& s) : m_text(s) {}
+
+    protected:
+        bool Fill() override
+        {
+            if (m_at >= m_text.size()) return false;
+            const qsizetype n = std::min<qsizetype>(1 + m_at % 3, m_text.size() - m_at);
+            m_p = reinterpret_cast<const char16_t*>(m_text.constData()) + m_at;
+            m_end = m_p + n;
+            m_at += n;
+            return true;
+        }
+
+    private:
+        const QString& m_text;
+        qsizetype m_at = 0;
+    };
+    std::unique_ptr<TCSVTextReader> CreateTextReader() override { return std::make_unique<Runs>(m_text); }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+// Fields that span the runs of a buffered source read as from one string.
+TEST(CSVReader, ShortRunsReadAsOneString)
+{
+    QRandomGenerator rng(2026);
+    for (int round = 0; round < 1000; ++round) {
+        const QString s = randomText(rng, u"abc,\"\r\n\x01"sv, 50);
+        const bool skip = rng.bounded(2);
+        TShortRunsReader r(s);
+        r.SetIgnoreSpecialCharacters(skip);
+        QStringList got;
+        try {
+            r.Open();
+            for (; !r.Eof(); r.Next()) {
+                QStringList vals;
+                for (int i = 0; i < r.FieldCount(); ++i) vals << r.Fields(i).Value;
+                got << vals.join(u'|');
+            }
+        } catch (const ECSVParserException& e) {
+            got << QStringLiteral("ERR:") + e.Message();
+        }
+        CsvReadOptions o;
+        o.ignoreSpecial = skip;
+        ASSERT_EQ(got, csvReadAll(s, o)) << s.toStdString();
     }
 }
 

@@ -169,6 +169,15 @@ TEST(Worksheets, Utf8DecodeAgreesWithPython)
     };
     QStringList hex;
     for (const QByteArray& c : cases) hex << QString::fromLatin1(c.toHex());
+    // A two-byte character, a stray continuation byte and a cut-off
+    // sequence at every place of a 70-byte ASCII text: every step width
+    // meets each of them at each of its offsets.
+    QByteArray ascii70;
+    for (int i = 0; i < 70; ++i) ascii70 += char('!' + i);
+    std::vector<QByteArray> placed;
+    for (const QByteArray& piece : {QByteArray("\xC3\xA9"), QByteArray("\x80"), QByteArray("\xE2\x82")})
+        for (int at = 0; at <= ascii70.size(); ++at) placed.push_back(ascii70.left(at) + piece + ascii70.mid(at));
+    for (const QByteArray& c : placed) hex << QString::fromLatin1(c.toHex());
     QProcess py;
     py.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
 import sys
@@ -182,10 +191,11 @@ for h in sys.argv[1:]:
     const QStringList python = QString::fromLatin1(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(python.size(), hex.size());
     for (qsizetype i = 0; i < hex.size(); ++i) {
+        const QByteArray& bytes = size_t(i) < std::size(cases) ? cases[i] : placed[size_t(i) - std::size(cases)];
         QString text;
-        const bool valid = DecodeUtf8(cases[i], text);
+        const bool valid = DecodeUtf8(bytes, text);
         EXPECT_EQ(valid, python[i] == u"1") << hex[i].toStdString();
-        if (valid) EXPECT_EQ(text, QString::fromUtf8(cases[i])) << hex[i].toStdString();
+        if (valid) EXPECT_EQ(text, QString::fromUtf8(bytes)) << hex[i].toStdString();
     }
 }
 

@@ -1,26 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "linkware/classLinkwareImport.h"
+#include "tests/linkware/LinkwareTestSupport.h"
 
 #include <QStringList>
 
 namespace {
 
-// Cable IDs as a compact answer gives them: name and status.
 std::unique_ptr<TLinkwareLabels> labels(const std::vector<std::pair<QString, int>>& items)
 {
-    plat::JsonArray a;
-    for (const auto& [name, status] : items) {
-        plat::JsonObject& o = a.addObject();
-        o.add("name", name);
-        o.add("status", status);
-    }
-    plat::JsonObject answer;
-    answer.add("items", a);
-    auto list = std::make_unique<TLinkwareLabels>();
-    list->Expanded = true;
-    list->LoadFromResponse(answer);
-    return list;
+    return MakeCableIds(items);
 }
 
 std::unique_ptr<TLinkwareAssets> assets()

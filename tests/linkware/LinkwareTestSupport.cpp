@@ -193,3 +193,19 @@ QList<QJsonObject> LinkwareServerFixture::requestsTo(const QString& path) const
             out << r;
     return out;
 }
+
+std::unique_ptr<TLinkwareLabels> MakeCableIds(const std::vector<std::pair<QString, int>>& items)
+{
+    plat::JsonArray a;
+    for (const auto& [name, status] : items) {
+        plat::JsonObject& o = a.addObject();
+        o.add("name", name);
+        o.add("status", status);
+    }
+    plat::JsonObject answer;
+    answer.add("items", a);
+    auto list = std::make_unique<TLinkwareLabels>();
+    list->Expanded = true;
+    list->LoadFromResponse(answer);
+    return list;
+}

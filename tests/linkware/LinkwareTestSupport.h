@@ -3,6 +3,7 @@
 // certificates from CAs made here with openssl, one server process per test
 // process (started on first use, stopped after the last test), its request
 // log read with Qt's own JSON reader.
+#include "linkware/classLinkwareLiveAPI.h"
 #include "tests/foundation/SettingsFixture.h"
 
 #include <QJsonObject>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class LinkwareTestServer {
 public:
@@ -63,6 +66,9 @@ inline const QString BetaId = QStringLiteral("p-200");
 inline const QString BetaToken = QStringLiteral("tok-BETA-2d8e4f6a0c");
 inline const QString UserToken = QStringLiteral("tok-USER-alice");
 } // namespace lwdata
+
+// Cable IDs as a compact answer gives them: name and status.
+std::unique_ptr<TLinkwareLabels> MakeCableIds(const std::vector<std::pair<QString, int>>& items);
 
 // Settings of its own per test, the client pointed at the stand-in service.
 class LinkwareServerFixture : public SettingsFixture {

@@ -114,7 +114,27 @@ LABELSETS = {
     ],
 }
 
+# Project 02 carries the label sets of the import window's tests: twenty
+# twelve-character cable IDs of every status, and IDs of mixed length.
+STATUS_CYCLE = [5, 4, 1, 3, 0, 6, 100, 200]
+LABELSETS["org-1-prj-02"] = [
+    {"id": "ls-20", "start": "CAB-01-A-001", "stop": "CAB-01-A-020", "type": "sequence", "count": 20,
+     "project_id": "org-1-prj-02", "name": "Riser", "updated_at": iso(NOW)},
+    {"id": "ls-21", "start": "P1", "stop": "PATCH-0003", "type": "list", "count": 3,
+     "project_id": "org-1-prj-02", "name": "Patch", "updated_at": iso(NOW)},
+]
+
+# Project 03: more label sets than the window shows at once.
+LABELSETS["org-1-prj-03"] = [
+    {"id": "ls-3%02d" % i, "start": "F3-%02d" % i, "stop": "F3-%02d" % i, "type": "sequence", "count": 1,
+     "project_id": "org-1-prj-03", "name": "Floor 3 part %d" % i, "updated_at": iso(NOW)} for i in range(1, 31)]
+
 LABELS = {
+    "ls-20": [{"name": "CAB-01-A-%03d" % (i + 1), "status": STATUS_CYCLE[i % 8], "test": "Cat6A Perm Link",
+               "test_standard": "TIA-568.2-D"} for i in range(20)],
+    "ls-21": [{"name": "P1", "status": 5, "test": None, "test_standard": None},
+              {"name": "PATCH-0003", "status": 1, "test": None, "test_standard": None},
+              {"name": "PP-02", "status": 4, "test": None, "test_standard": None}],
     "ls-1": [{"name": "A-001", "status": 5, "test": "Cat6A Perm Link", "test_standard": "TIA-568.2-D"},
              {"name": "A-002", "status": 1, "test": "Cat6A Perm Link", "test_standard": "TIA-568.2-D"},
              {"name": "A-003", "status": 2, "test": None, "test_standard": None},

@@ -276,6 +276,49 @@ TEST_F(ComponentStream, ReadErrorsAndClassNotFoundAreTold)
     }
 }
 
+// The reader's shortcuts (property search from the last one found, a
+// sub-object's property looked up in place) against the plain path: records in
+// table order and out of it, repeated, in other cases, through sub-objects,
+// lists and pictures, and every kind of error.
+TEST_F(ComponentStream, ShortcutsReadAsThePlainPath)
+{
+    const QByteArray font = ps("Font.Name") + hex("0602") + "Fx" + ps("Font.Size") + hex("020c");
+    const QByteArray bodies[] = {
+        ps("Count") + hex("0201") + ps("Text") + hex("0601") + "t" + ps("Flag") + hex("09") + font,
+        font + ps("Text") + hex("0601") + "t" + ps("Count") + hex("0203") + ps("Count") + hex("0204"),
+        ps("COUNT") + hex("0201") + ps("font.name") + hex("0601") + "a" + ps("FONT.COLOR") + hex("07") + ps("clWhite"),
+        ps("Notes.Strings") + hex("0106016e00") + ps("Picture.Data") + hex("0a02000000ff00") + font,
+        ps("Font.Weight") + hex("0201"),
+        ps("Font.") + hex("0201"),
+        ps(".Name") + hex("0201"),
+        ps("Font.Name.X") + hex("0201"),
+        ps("Count.Name") + hex("0201"),
+        ps("Bogus.Name") + hex("0201"),
+        ps("Font.Size") + hex("0603616263"),
+        ps("Fon\xc3\xbc.Name") + hex("0201"),
+        ps("Positive") + hex("02ff"),
+        ps("Count") + hex("0201") + ps("Bogus") + hex("0201"),
+    };
+    const auto read = [](const QByteArray& bytes) -> std::string {
+        TTestItem back(nullptr);
+        try {
+            plat::ReadComponent(bytes, back);
+        } catch (const plat::EFilerError& e) {
+            return (e.ClassName() + QStringLiteral(": ") + e.Message()).toStdString();
+        }
+        return plat::WriteComponent(back).toHex(' ').toStdString();
+    };
+    for (const QByteArray& body : bodies) {
+        const QByteArray bytes = record("TTestItem", body, entry("TTestItem", "", body));
+        SCOPED_TRACE(bytes.toHex(' ').toStdString());
+        const std::string quick = read(bytes);
+        plat::StreamReadShortcuts() = false;
+        const std::string plain = read(bytes);
+        plat::StreamReadShortcuts() = true;
+        EXPECT_EQ(quick, plain);
+    }
+}
+
 TEST_F(ComponentStream, EveryTruncationIsAReadError)
 {
     TTestNode root(nullptr);
@@ -410,8 +453,13 @@ TEST(PropertyTable, NamesMatchWithoutCase)
         const QString name = QString::fromUtf16(k.name);
         const plat::PropInfo* p = info.findProperty(name);
         EXPECT_EQ(p ? p->name : QString(), QString::fromLatin1(k.found)) << name.toStdString();
-        if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x100; }))
-            EXPECT_EQ(info.findProperty(QLatin1StringView(name.toLatin1())), p) << name.toStdString();
+        if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x100; })) {
+            const QByteArray latin1 = name.toLatin1();
+            EXPECT_EQ(info.findProperty(QLatin1StringView(latin1)), p) << name.toStdString();
+            plat::ClassInfo::HashedLookup() = false;
+            EXPECT_EQ(info.findProperty(QLatin1StringView(latin1)), p) << name.toStdString();
+            plat::ClassInfo::HashedLookup() = true;
+        }
     }
     TTestNode node(nullptr);
     node.setName(QStringLiteral("N"));
@@ -421,6 +469,46 @@ TEST(PropertyTable, NamesMatchWithoutCase)
     TTestNode back(nullptr);
     plat::ReadComponent(record, back);
     EXPECT_EQ(back.caption, QStringLiteral("kept"));
+}
+
+// The hashed look-up against comparing one by one: every property of a large
+// table in any case, names that are not there, names that hash alike, and a
+// table holding a name that is not ASCII (looked up one by one).
+TEST(PropertyTable, HashedLookupFindsWhatTheScanFinds)
+{
+    plat::ClassInfo wide(QStringLiteral("TWide"), nullptr);
+    plat::ClassInfo odd(QStringLiteral("TOdd"), nullptr);
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("Prop%1").arg(i) << QStringLiteral("p%1_x").arg(i);
+    for (const QString& n : names) {
+        plat::PropInfo p;
+        p.name = n;
+        wide.mutableProperties().push_back(p);
+    }
+    for (const char16_t* n : {u"Size", u"Lin\u212A", u"Stra\u00DFe"}) {
+        plat::PropInfo p;
+        p.name = QString::fromUtf16(n);
+        odd.mutableProperties().push_back(p);
+    }
+    QStringList queries = names;
+    for (const QString& n : names)
+        queries << n.toUpper() << n.toLower() << n + QLatin1Char('y') << n.left(n.size() - 1);
+    queries << QString() << QStringLiteral("SIZE") << QStringLiteral("link") << QStringLiteral("STRA\u00DFE")
+            << QStringLiteral("strasse") << QStringLiteral("Siz@") << QStringLiteral("Prop1\u00DF")
+            << QStringLiteral("\u00B5") << QStringLiteral("\u00C0rop1");
+    for (const plat::ClassInfo* info : {&wide, &odd}) {
+        for (const QString& q : queries) {
+            const QByteArray latin1 = q.toLatin1();
+            const plat::PropInfo* hashed = info->findProperty(QLatin1StringView(latin1));
+            plat::ClassInfo::HashedLookup() = false;
+            const plat::PropInfo* scanned = info->findProperty(QLatin1StringView(latin1));
+            plat::ClassInfo::HashedLookup() = true;
+            EXPECT_EQ(hashed, scanned) << q.toStdString();
+        }
+    }
+    EXPECT_NE(wide.findProperty(QLatin1StringView("PROP299")), nullptr);
+    EXPECT_NE(odd.findProperty(QLatin1StringView("LINK")), nullptr); // the Kelvin sign folds to k
 }
 
 TEST(PropertyAccess, GetsAndSetsByName)
@@ -476,4 +564,13 @@ TEST(ComponentTree, FreeingUnlinksOwnersAndParents)
     delete x;
     EXPECT_EQ(p.controlCount(), 1);
     EXPECT_EQ(p.componentCount(), 1);
+    // Plain controls come before the windowed ones, whenever they were added.
+    auto* plain = new plat::Control(&p);
+    plain->setParentComponent(&p);
+    ASSERT_EQ(p.controlCount(), 2);
+    EXPECT_EQ(p.control(0), plain);
+    EXPECT_EQ(p.control(1), y);
+    p.setChildOrder(nullptr, 0);
+    EXPECT_EQ(plain->asWinControl(), nullptr);
+    EXPECT_EQ(y->asWinControl(), y);
 }

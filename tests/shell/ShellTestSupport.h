@@ -3,6 +3,7 @@
 // dialogs answer from a queue, job files written by the real job model, and
 // helpers to wait, to drive the page view and to save screenshots.
 #include "shell/Main.h"
+#include "tests/shell/PrintQString.h"
 
 #include <QList>
 #include <QString>
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace shelltest {
 

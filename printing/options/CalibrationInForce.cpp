@@ -1,0 +1,7 @@
+#include "printing/options/CalibrationInForce.h"
+
+TCalibrationInForce& CalibrationInForce()
+{
+    static TCalibrationInForce calibration;
+    return calibration;
+}

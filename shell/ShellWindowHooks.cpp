@@ -1,0 +1,75 @@
+#include "shell/ShellWindowHooks.h"
+
+#include "document/GraphicPool.h"
+#include "import/frmXLSImport2.h"
+#include "shell/Browser.h"
+#include "shell/Main.h"
+#include "shell/SelTemplateFolder.h"
+#include "shell/StartTiles.h"
+#include "shell/Startup.h"
+#include "shell/ui/ImageMenu.h"
+#include "shell/ui/PleaseWait.h"
+
+namespace {
+
+// Tile pictures: the program's PNG, then JPEG resources, then the names the
+// graphic pool loads ("file:" paths). The pool is the shell's own, so no
+// job's pictures change and every tile is decoded once.
+QImage poolMenuPicture(const QString& name, bool& fromPool)
+{
+    fromPool = false;
+    if (auto p = TGraphicPool::GetResourceAsPng(name); p && !p->Empty())
+        return p->Image();
+    if (auto p = TGraphicPool::GetResourceAsJpeg(name, false); p && !p->Empty())
+        return p->Image();
+    fromPool = true;
+    static TGraphicPool pool(nullptr);
+    TImage* img = pool.Image(name, true);
+    return img && img->Picture ? img->Picture->Image() : QImage();
+}
+
+} // namespace
+
+void registerShellWindowHooks()
+{
+    TXLSImportHooks& xls = XLSImportHooks();
+    xls.ShowPleaseWait = [](const QString& prompt, const QString& caption) {
+        if (frmPleaseWait)
+            frmPleaseWait->Display(prompt, caption);
+    };
+    xls.StepPleaseWait = [] {
+        if (frmPleaseWait)
+            frmPleaseWait->MarqueeTick(1);
+    };
+    xls.HidePleaseWait = [] {
+        if (frmPleaseWait)
+            frmPleaseWait->hide();
+    };
+    SetMenuPictureSource(poolMenuPicture);
+    InstallBrowserDocumentHooks();
+
+    // The start-up makes the please-wait window before the main window and
+    // the browser at its place in the window order; the main window's first
+    // showing loads the catalogue and its shut-down keeps the folder.
+    StartupHooks().CreatePleaseWait = [] { return static_cast<QWidget*>(CreatePleaseWaitWindow()); };
+    SetStartupWindowFactory(QStringLiteral("TFormBrowser"), [] {
+        if (!FormBrowser)
+            FormBrowser = new TFormBrowser;
+        return static_cast<QWidget*>(FormBrowser);
+    });
+    SetStartupWindowFactory(QStringLiteral("TfrmSelTemplateFolder"), [] { return new TfrmSelTemplateFolder; });
+    TMainHooks& main = MainHooks();
+    main.ReloadTemplateCatalogue = [](bool showProgress) {
+        if (!FormBrowser)
+            return;
+        if (showProgress)
+            FormBrowser->InitBrowser();
+        else
+            LoadCatalogueOnFirstShow(*FormBrowser);
+    };
+    main.BrowserCurrentFolder = [] { return FormBrowser ? FormBrowser->FCurrentPath : QString(); };
+    main.CloseBrowser = [] {
+        if (FormBrowser)
+            FormBrowser->close();
+    };
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Connects the shell's shared windows to the earlier folders that ask for
+// them through hooks: the import windows' please-wait calls go to the
+// start-up's please-wait window, tile pictures come through the graphic
+// pool, and the job loader reaches the template browser's catalogue. It
+// also gives the start-up the please-wait window, the browser and the
+// template-folder window, and the main window its catalogue load and the
+// browser's folder. The start-up calls it once before it makes the windows
+// (each hook does nothing while its window is missing).
+void registerShellWindowHooks();

@@ -1,0 +1,124 @@
+#pragma once
+// The template catalogue: one entry per stock template file of the template
+// folder, each a template set loaded from its file and completed from the
+// catalogue item that names it (LoadXML). A job takes an entry's catalogue
+// properties with AssignXMLProps after it loaded the template file itself.
+#include "document/TmpSet.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TXMLItemType;
+
+class TTemplateFile : public TTemplateSet {
+public:
+    explicit TTemplateFile(plat::Component* AOwner);
+
+    // File name with its extension, without folder.
+    const QString& TemplateFileName() const { return FTemplateFileName; }
+    void SetTemplateFileName(const QString& v);
+
+    // The entry's own catalogue values (apart from the template set's
+    // properties of the same names; a job gets them through AssignXMLProps).
+    const QString& Split1() const { return FEntrySplit1; }
+    // Empty text stores "00".
+    void SetSplit1(const QString& v);
+    const QString& Split2() const { return FEntrySplit2; }
+    // Stores empty text while Split1 is "00".
+    void SetSplit2(const QString& v);
+    const QString& Remarks() const { return FEntryRemarks; }
+    int32_t DoublePrint() const { return FEntryDoublePrint; }
+    bool DoubleHeat() const { return FEntryDoubleHeat; }
+    bool RollBack() const { return FEntryRollBack; }
+    bool ListOrder() const { return FEntryListOrder; }
+
+    int AliasCount() const { return int(FAliases.size()); }
+    // Empty text outside 0 .. AliasCount - 1.
+    QString Alias(int index) const;
+    void SetAlias(int index, const QString& v);
+    // Upper-cased alias + template extension (the name lookup's key).
+    const QString& AliasKey(int index) const { return FAliasKeys.at(size_t(index)); }
+    const QString& UpperFileName() const { return FUpperFileName; }
+
+    // The template set's file id word is the template files' 0x4D50.
+    bool Valid() const { return FIdWord == 19792; }
+    QString NormCat() const;
+    QString NormApp() const;
+    QString NormName() const;
+    QString NormPart() const;
+
+    // Applies one catalogue item; raises ETemplateCatalogueError for a
+    // whole-number element with other text.
+    void LoadXML(const TXMLItemType& item);
+    // Same APP, TYP and part number, each non-empty.
+    bool Equal(const TTemplateFile* compare) const;
+    // The reduced part number (or application with byApp) begins with the
+    // reduced tmpType; an empty tmpType matches.
+    bool TemplateIs(const QString& tmpType, bool byApp) const;
+
+private:
+    void addAlias(const QString& alias);
+
+    QString FTemplateFileName, FUpperFileName;
+    QString FEntrySplit1 = QStringLiteral("11,12,13");
+    QString FEntrySplit2 = QStringLiteral("21,31,99");
+    QString FEntryRemarks;
+    int32_t FEntryDoublePrint = 0;
+    bool FEntryDoubleHeat = false;
+    bool FEntryRollBack = false;
+    bool FEntryListOrder = false;
+    std::vector<QString> FAliases, FAliasKeys;
+};
+
+// Copies the catalogue properties of entry into target; false (and nothing
+// changes) when either is missing.
+bool AssignXMLProps(const TTemplateFile* entry, TTemplateSet* target);
+// TemplateIs of a missing entry is false.
+bool TemplateIs(const TTemplateFile* entry, const QString& tmpType, bool byApp);
+
+class TTemplateFiles {
+public:
+    // A copy list only refers to entries another list owns.
+    TTemplateFiles(plat::Component* AOwner, bool bIsCopy);
+    ~TTemplateFiles();
+    TTemplateFiles(const TTemplateFiles&) = delete;
+    TTemplateFiles& operator=(const TTemplateFiles&) = delete;
+
+    bool IsCopy() const { return FIsCopy; }
+    int Count() const { return int(FItems.size()); }
+    TTemplateFile* Items(int index) const;
+    // Replaces the entry at an index below the count; releases nothing.
+    // An empty slot (nullptr) is passed over by the lookups and removed by
+    // the next AddFile.
+    void SetItems(int index, TTemplateFile* entry);
+    // Appends an entry (a copy list refers to it; another list owns it).
+    void Add(TTemplateFile* entry);
+    // Removes the entry at index (released unless this is a copy).
+    void Delete(int index);
+
+    // Loads one template file; the entry joins the list when it is a valid
+    // template and no variant of it with a longer name is already there.
+    void AddFile(const QString& FileName);
+    void RemoveFile(const TTemplateFile* item);
+    // File names win over aliases; among alias matches the last entry.
+    int IndexByName(const QString& name) const;
+    TTemplateFile* TemplateByName(const QString& name) const;
+    TTemplateFile* TemplateByTyp(const QString& fTyp) const;
+    TTemplateFile* TemplateByPartNo(const QString& fPart) const;
+    void Clear();
+
+private:
+    void release(TTemplateFile* e) const;
+    void changed() { FNamesValid = false; FAliasGeneration = 0; }
+
+    plat::Component* FOwner;
+    bool FIsCopy;
+    std::vector<TTemplateFile*> FItems;
+    // The name lookup's indexes, rebuilt when the list or an alias changed:
+    // the first entry of each file name, the last of each alias.
+    mutable QHash<QString, int> FNameIndex, FAliasIndex;
+    mutable bool FNamesValid = false, FDuplicateNames = false;
+    mutable uint64_t FAliasGeneration = 0;
+};

@@ -1,0 +1,315 @@
+// The template browser on a small catalogue: templates written by the job
+// model, a hand-written Templates.xml with a sub-catalogue, plain and in the
+// locked container; the tile tree, the filters, Execute and the window.
+#include "shell/Browser.h"
+#include "shell/TemplateCatalogue.h"
+#include "shell/ui/ImageMenu.h"
+#include "tests/shell/CatalogueTestSupport.h"
+#include "tests/support/ModalSupport.h"
+
+#include "document/DocumentHooks.h"
+#include "document/TmpSet.h"
+#include "foundation/regutils.h"
+#include "platform/shell/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+using namespace shelltest;
+
+namespace {
+
+QStringList g_opened;
+bool recordOpen(const QString& url)
+{
+    g_opened << url;
+    return true;
+}
+
+const char* kCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Templates dir="Templates\">
+  <Browser caption="Choose your labels"/>
+  <Item ID="thermal"><Caption>Thermal Printer</Caption><Media>Thermal</Media><Image>Thermal.jpg</Image>
+    <Item><Caption>Roll</Caption><TemplateFile>roll.qzt</TemplateFile><Media>Thermal</Media></Item>
+  </Item>
+  <Item ID="laser"><Caption>Laser Printer</Caption><Image>Laser.jpg</Image>
+    <Item><TemplateFile>wrap</TemplateFile><Image>Wrap.jpg</Image><Thermal><Darkness>27</Darkness></Thermal></Item>
+    <Item><Caption>Flags</Caption><TemplateFile>Flags.xml</TemplateFile><Image>Flags.jpg</Image></Item>
+  </Item>
+  <Item ID="Special Templates"><Caption>Special Templates</Caption></Item>
+  <Item><Caption>Guide</Caption><TemplateFile>guide.pdf</TemplateFile></Item>
+  <Item><Caption>Web</Caption><TemplateFile>https://example.com/labels</TemplateFile></Item>
+  <Item><Caption>Missing</Caption><TemplateFile>missing</TemplateFile></Item>
+</Templates>)";
+
+// A sub-catalogue: its own dir is not followed, and it links itself.
+const char* kFlags = R"(<?xml version="1.0"?>
+<Templates dir="Elsewhere\">
+  <Item><Caption>Flag A</Caption><TemplateFile>flag-a</TemplateFile></Item>
+  <Item><Caption>Again</Caption><TemplateFile>Flags.xml</TemplateFile></Item>
+</Templates>)";
+
+} // namespace
+
+class Browser : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        g_opened.clear();
+        plat::SetDocumentOpener(recordOpen);
+        WriteTemplate(QStringLiteral("roll.qzt"), "Cable", "Roll 50", "QZ-R1");
+        WriteTemplate(QStringLiteral("wrap.qzt"), "Cable", "Wrap 30", "QZ-W1");
+        WriteTemplate(QStringLiteral("flag-a.qzt"), "Cable", "Flag A", "QZ-F1");
+        WriteTemplate(QStringLiteral("extra.qzt"), "Cable", "Extra", "QZ-X9");
+        QDir().mkpath(userDir() + QStringLiteral("Elsewhere"));
+        WriteXml(QStringLiteral("Templates.xml"), QString::fromUtf8(kCatalogue));
+        WriteXml(QStringLiteral("Flags.xml"), QString::fromUtf8(kFlags), true);
+        QFile guide(userDir() + QStringLiteral("guide.pdf"));
+        ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+        guide.write("%PDF-1.4\n");
+        for (const char* p : {"Thermal.jpg", "Laser.jpg", "Wrap.jpg", "Flags.jpg", "Unknown.jpg"})
+            WritePicture(QString::fromLatin1(p), QColor(40 + 50 * int(qHash(QByteArray(p)) % 4), 120, 200));
+        browser = std::make_unique<TFormBrowser>();
+        browser->FShowProgress = false;
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        plat::SetDocumentOpener(nullptr);
+        SetPatchPanelCodeTest(nullptr);
+        CatalogueTest::TearDown();
+    }
+    QString tree() const { return TileTree(browser->ImageMenu ? browser->ImageMenu->Base() : nullptr); }
+    TImageMenuItem* tile(const QString& caption) const
+    {
+        std::function<TImageMenuItem*(TImageMenuItem*)> find = [&](TImageMenuItem* level) -> TImageMenuItem* {
+            for (TImageMenuItem* e = level ? level->First() : nullptr; e; e = e->Next()) {
+                if (e->Caption() == caption)
+                    return e;
+                if (TImageMenuItem* f = find(e->SubMenu()))
+                    return f;
+            }
+            return nullptr;
+        };
+        return find(browser->ImageMenu->Base());
+    }
+
+    std::unique_ptr<TFormBrowser> browser;
+};
+
+
+TEST_F(Browser, TileTreeWithAndWithoutThermalPrinting)
+{
+    struct Case {
+        bool thermal;
+        const char* tree;
+        int usable;
+    } cases[] = {
+        {true,
+         "Thermal Printer{Roll[roll.qzt]}, Laser Printer{QZ-W1[wrap.qzt], Flags{Flag A[flag-a.qzt]}}, "
+         "Guide[guide.pdf], Web[https://example.com/labels], Special Templates{QZ-X9[extra.qzt]}",
+         4},
+        // The skipped first category does not cut the others off; its
+        // template, named by no tile, is a special one.
+        {false,
+         "Laser Printer{QZ-W1[wrap.qzt], Flags{Flag A[flag-a.qzt]}}, Guide[guide.pdf], "
+         "Web[https://example.com/labels], Special Templates{QZ-X9[extra.qzt], QZ-R1[roll.qzt]}",
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thermal);
+        SetFeature(swThermal, c.thermal);
+        browser->InitBrowser();
+        EXPECT_EQ(tree(), QString::fromLatin1(c.tree));
+        EXPECT_EQ(browser->CountUsableTemplates, c.usable);
+        EXPECT_EQ(browser->FCurrentPath, templatesDir());
+        EXPECT_EQ(browser->FCaption, "Choose your labels");
+        ASSERT_NE(browser->TemplateFiles, nullptr);
+        EXPECT_EQ(browser->TemplateFiles->Count(), 4);
+        EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    }
+    // The catalogue item reached its entry.
+    EXPECT_EQ(browser->TemplateFiles->TemplateByName(QStringLiteral("wrap.qzt"))->GetDarkness(), 27);
+}
+
+TEST_F(Browser, TheCatalogueInTheContainerReadsAlike)
+{
+    SetFeature(swThermal, true);
+    WriteXml(QStringLiteral("Templates.xml"), QString::fromUtf8(kCatalogue), true);
+    browser->InitBrowser();
+    EXPECT_TRUE(tree().startsWith("Thermal Printer{Roll[roll.qzt]}, Laser Printer{")) << tree().toStdString();
+}
+
+TEST_F(Browser, LayoutsAndABrokenLayoutFallsBack)
+{
+    SetFeature(swThermal, true);
+    WriteXml(QStringLiteral("Alt.xml"), QStringLiteral("<Templates dir=\"Templates\\\"><Item>"));
+    WriteRegString(0, QStringLiteral("Files\\Current"), QStringLiteral("BrowserSel"), QStringLiteral("Alt.xml"));
+    browser->InitBrowser();
+    EXPECT_TRUE(tree().startsWith("Thermal Printer")) << tree().toStdString();
+    EXPECT_TRUE(prompts.isEmpty());
+    // The layout menu: back to top, then one item per catalogue file.
+    QStringList names;
+    for (QAction* a : browser->mnuBrowser->actions().mid(1))
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{"Alt", "Flags", "Templates"}));
+    EXPECT_FALSE(browser->btnLayouts->isHidden());
+
+    // Picking a layout stores it and builds from it.
+    WriteXml(QStringLiteral("Alt.xml"), QStringLiteral("<Templates dir=\"Templates\\\"><Item><Caption>Only</Caption>"
+                                                       "<TemplateFile>extra</TemplateFile></Item></Templates>"));
+    browser->actPickLayoutExecute(browser->mnuBrowser->actions().at(1));
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("Files\\Current"), QStringLiteral("BrowserSel")), "Alt.xml");
+    EXPECT_EQ(tree(), "Only[extra.qzt]");
+
+    // Neither readable: the browser says so and stays empty.
+    WriteXml(QStringLiteral("Templates.xml"), QStringLiteral("broken"));
+    WriteXml(QStringLiteral("Alt.xml"), QStringLiteral("broken"));
+    browser->BuildMenu();
+    EXPECT_EQ(tree(), "");
+    EXPECT_EQ(headers, QStringList{"IMPORTANT: Template browser error"});
+}
+
+TEST_F(Browser, CataloguesAndLinksStayInTheDataFolder)
+{
+    WriteXml(QStringLiteral("Templates.xml"),
+             QStringLiteral("<Templates dir=\"..\\..\\\"><Item><TemplateFile>wrap</TemplateFile></Item></Templates>"));
+    browser->InitBrowser();
+    EXPECT_EQ(tree(), "");
+    EXPECT_EQ(headers, QStringList{"IMPORTANT: Template browser error"});
+
+    headers.clear();
+    WriteXml(QStringLiteral("Templates.xml"),
+             QStringLiteral("<Templates dir=\"Templates\\\"><Item><Caption>Out</Caption><TemplateFile>..\\..\\x.xml"
+                            "</TemplateFile></Item><Item><TemplateFile>wrap</TemplateFile></Item></Templates>"));
+    browser->BuildMenu();
+    EXPECT_EQ(tree(), "");
+    EXPECT_EQ(headers, QStringList{"IMPORTANT: Template browser error"});
+}
+
+TEST_F(Browser, DocumentTilesOpenAsDocumentsNeverAsPrograms)
+{
+    SetFeature(swThermal, true);
+    browser->InitBrowser();
+    browser->ImageClick(browser->ImageMenu, tile(QStringLiteral("Guide")));
+    browser->ImageClick(browser->ImageMenu, tile(QStringLiteral("Web")));
+    ASSERT_EQ(g_opened.size(), 2);
+    EXPECT_TRUE(g_opened[0].endsWith("/user/guide.pdf")) << g_opened[0].toStdString();
+    EXPECT_EQ(g_opened[1], "https://example.com/labels");
+
+    QFile tool(userDir() + QStringLiteral("tool.sh"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\n");
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFileDevice::ExeUser);
+    TImageMenuItem program(QStringLiteral("tool.sh"), nullptr);
+    TImageMenuItem outside(QStringLiteral("../../etc/passwd.txt"), nullptr);
+    TImageMenuItem launcher(QStringLiteral("run.desktop"), nullptr);
+    for (TImageMenuItem* e : {&program, &outside, &launcher})
+        browser->ImageClick(browser->ImageMenu, e);
+    EXPECT_EQ(g_opened.size(), 2);
+    EXPECT_TRUE(browser->CurrentFile.isEmpty());
+
+    // A template tile chooses the file in the template folder.
+    browser->ImageClick(browser->ImageMenu, tile(QStringLiteral("QZ-W1")));
+    EXPECT_EQ(browser->CurrentFile, templatesDir() + "wrap.qzt");
+}
+
+TEST_F(Browser, MaterialFilterAndExecuteWithoutTheWindow)
+{
+    SetFeature(swThermal, true);
+    struct Case {
+        const char* material;
+        bool patchPanel;
+        bool result;
+        const char* file; // in the template folder
+        const char* header;
+    } cases[] = {
+        {"QZ-W", false, true, "wrap.qzt", nullptr},          // one fit: chosen at once
+        {"PP-12", true, true, "QZ-PP-PatchPanelCustom.qzt", nullptr},
+        {"NO-FIT", false, false, "", "Mounted material not found in templates"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.material);
+        headers.clear();
+        SetPatchPanelCodeTest([&](const QString& code) { return c.patchPanel && code == c.material; });
+        browser = std::make_unique<TFormBrowser>();
+        browser->FShowProgress = false;
+        browser->SetMaterial(QString::fromLatin1(c.material));
+        EXPECT_EQ(browser->Execute(), c.result);
+        EXPECT_FALSE(browser->isVisible());
+        EXPECT_EQ(browser->CurrentFile, c.result ? templatesDir() + QString::fromLatin1(c.file) : QString());
+        EXPECT_EQ(headers, c.header ? QStringList{QString::fromLatin1(c.header)} : QStringList{});
+    }
+}
+
+TEST_F(Browser, TheWindowAtTheTopAndInACategory)
+{
+    SetFeature(swThermal, true);
+    QStringList seen;
+    bool done = false;
+    qvtest::WhenModal<TFormBrowser>([&](TFormBrowser& w) {
+        w.resize(678, 571);
+        QApplication::processEvents();
+        seen << w.HeaderText() << QString::number(w.ImageMenu->Images().Count());
+        SaveShot(w, QStringLiteral("shell-browser-top.png"));
+        // The second tile is "Laser Printer".
+        QTest::mouseClick(w.ImageMenu->Images().Picture(1), Qt::LeftButton);
+        QApplication::processEvents();
+        seen << w.HeaderText() << w.StatusText() << QString::number(w.ImageMenu->Images().Count())
+             << QString::number(w.btnBack->isEnabled());
+        w.ImageMenu->HoverTile(1);
+        SaveShot(w, QStringLiteral("shell-browser-category.png"));
+        QTest::mouseClick(w.btnBack, Qt::LeftButton);
+        QApplication::processEvents();
+        seen << w.HeaderText() << QString::number(w.btnBack->isEnabled());
+        QTest::mouseClick(w.ImageMenu->Images().Picture(1), Qt::LeftButton);
+        QApplication::processEvents();
+        // "QZ-W1" chooses its template and closes the window.
+        QTest::mouseClick(w.ImageMenu->Images().Label(0), Qt::LeftButton);
+        done = true;
+    });
+    ASSERT_TRUE(browser->Execute());
+    EXPECT_TRUE(done);
+    EXPECT_EQ(browser->CurrentFile, templatesDir() + "wrap.qzt");
+    EXPECT_EQ(seen, (QStringList{"Choose your labels", "5", "Choose your labels - Laser", "..Laser Printer", "2", "1",
+                                 "Choose your labels", "0"}));
+}
+
+TEST_F(Browser, EscapeCancelsAndBackAtTheTopRetries)
+{
+    SetFeature(swThermal, true);
+    qvtest::WhenModal<TFormBrowser>([](TFormBrowser& w) { QTest::keyClick(&w, Qt::Key_Escape); });
+    EXPECT_FALSE(browser->Execute());
+    qvtest::WhenModal<TFormBrowser>([](TFormBrowser& w) { w.btnBackClick(); });
+    EXPECT_FALSE(browser->Execute());
+    EXPECT_EQ(browser->GetModalResult(), plat::mrRetry);
+}
+
+TEST_F(Browser, ShellAndJobLoaderHooksFindEntries)
+{
+    SetFeature(swThermal, true);
+    FormBrowser = browser.get();
+    InstallBrowserDocumentHooks();
+    EXPECT_FALSE(BrowserShellHasCatalogue());
+    DocumentHooks().ReloadTemplateCatalogue();
+    EXPECT_TRUE(BrowserShellHasCatalogue());
+    EXPECT_EQ(BrowserShellCountUsable(), 4);
+    TTemplateSet ts(nullptr);
+    EXPECT_TRUE(BrowserShellAssignProps(QStringLiteral("nothing.qzt"), QStringLiteral("qz-w1"), ts));
+    EXPECT_EQ(ts.GetDarkness(), 27);
+    TTemplateSet byType(nullptr);
+    EXPECT_TRUE(DocumentHooks().AssignCatalogueTemplate(QString(), QStringLiteral("wrap 30"), byType));
+    EXPECT_EQ(byType.GetDarkness(), 27);
+    EXPECT_FALSE(DocumentHooks().AssignCatalogueTemplate(QStringLiteral("x.qzt"), QStringLiteral("none"), byType));
+    FormBrowser = nullptr;
+    EXPECT_FALSE(BrowserShellHasCatalogue());
+}

@@ -1,0 +1,124 @@
+// The shell's shared windows reached through the start-up and the hooks of
+// earlier folders: the please-wait window of the import, the browser and
+// the template-folder window in the window order, the catalogue load of
+// the main window's first showing and its editing-shell members.
+#include "shell/ShellWindowHooks.h"
+#include "tests/shell/CatalogueTestSupport.h"
+
+#include "document/DocumentHooks.h"
+#include "document/TmpSet.h"
+#include "import/frmXLSImport2.h"
+#include "shell/Browser.h"
+#include "shell/Main.h"
+#include "shell/SelTemplateFolder.h"
+#include "shell/Startup.h"
+#include "shell/ui/ImageMenu.h"
+#include "shell/ui/PleaseWait.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace shelltest;
+
+namespace {
+
+const char* kHooksCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Templates dir="Templates\">
+  <Item><Caption>Wraps</Caption>
+    <Item><TemplateFile>wrap</TemplateFile><Thermal><Darkness>27</Darkness></Thermal></Item>
+  </Item>
+</Templates>)";
+
+} // namespace
+
+class ShellWindowHooks : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        savedMain = MainHooks();
+        savedStartup = StartupHooks();
+        savedXls = XLSImportHooks();
+        savedDoc = DocumentHooks();
+        RegisterProgramClasses();
+        WriteTemplate(QStringLiteral("wrap.qzt"), "Cable", "Wrap 30", "QZ-W1");
+        WriteXml(QStringLiteral("Templates.xml"), QString::fromUtf8(kHooksCatalogue));
+        registerShellWindowHooks();
+    }
+    void TearDown() override
+    {
+        for (const QString& name : StartupWindowsMade())
+            if (name == QLatin1String("TFormBrowser") || name == QLatin1String("TfrmSelTemplateFolder"))
+                delete StartupWindow(name);
+        SetStartupWindowFactory(QStringLiteral("TFormBrowser"), nullptr);
+        SetStartupWindowFactory(QStringLiteral("TfrmSelTemplateFolder"), nullptr);
+        delete frmPleaseWait;
+        frmPleaseWait = nullptr;
+        SetMenuPictureSource(nullptr);
+        MainHooks() = savedMain;
+        StartupHooks() = savedStartup;
+        XLSImportHooks() = savedXls;
+        DocumentHooks() = savedDoc;
+        CatalogueTest::TearDown();
+    }
+
+    TMainHooks savedMain;
+    TStartupHooks savedStartup;
+    TXLSImportHooks savedXls;
+    TDocumentHooks savedDoc;
+};
+
+TEST_F(ShellWindowHooks, StartUpMakesTheWindowsAndTheFirstShowingLoadsTheCatalogue)
+{
+    std::unique_ptr<TformMain> main(CreateProgramWindows());
+    main->QuitOnClose = false;
+    ASSERT_NE(frmPleaseWait, nullptr);
+    EXPECT_FALSE(frmPleaseWait->isVisible());
+    ASSERT_NE(FormBrowser, nullptr);
+    EXPECT_EQ(StartupWindow(QStringLiteral("TFormBrowser")), FormBrowser);
+    EXPECT_NE(dynamic_cast<TfrmSelTemplateFolder*>(StartupWindow(QStringLiteral("TfrmSelTemplateFolder"))), nullptr);
+    EXPECT_FALSE(main->HasTemplateCatalogue());
+
+    main->show();
+    QApplication::processEvents();
+    // Loaded without the progress window, which is on again for later loads.
+    EXPECT_FALSE(frmPleaseWait->isVisible());
+    EXPECT_FALSE(main->LoadingTemplates);
+    EXPECT_TRUE(FormBrowser->FShowProgress);
+    EXPECT_TRUE(main->HasTemplateCatalogue());
+    EXPECT_EQ(main->CountUsableTemplates(), 1);
+    EXPECT_EQ(MainHooks().BrowserCurrentFolder(), templatesDir());
+
+    // The catalogue's values reach a template through the editing shell.
+    const struct {
+        const char *file, *part;
+        bool found;
+    } lookups[] = {{"wrap.qzt", "", true}, {"other.qzt", "qz-w1", true}, {"none.qzt", "QZ-NONE", false}};
+    for (const auto& l : lookups) {
+        TTemplateSet ts(nullptr);
+        ts.SetDarkness(5);
+        EXPECT_EQ(main->AssignCatalogueProps(QLatin1String(l.file), QLatin1String(l.part), ts), l.found) << l.file;
+        EXPECT_EQ(ts.GetDarkness(), l.found ? 27 : 5) << l.file;
+    }
+    main->close();
+}
+
+TEST_F(ShellWindowHooks, TheImportsPleaseWaitCallsReachTheWindow)
+{
+    TXLSImportHooks& h = XLSImportHooks();
+    // Without the window every call does nothing.
+    h.ShowPleaseWait(QStringLiteral("Reading"), QStringLiteral("Import"));
+    h.StepPleaseWait();
+    h.HidePleaseWait();
+
+    ASSERT_NE(StartupHooks().CreatePleaseWait, nullptr);
+    QWidget* w = StartupHooks().CreatePleaseWait();
+    ASSERT_EQ(w, frmPleaseWait);
+    h.ShowPleaseWait(QStringLiteral("Reading the workbook"), QStringLiteral("Import"));
+    EXPECT_TRUE(frmPleaseWait->isVisible());
+    EXPECT_EQ(frmPleaseWait->lblPrompt->text(), QStringLiteral("Reading the workbook"));
+    h.StepPleaseWait();
+    h.HidePleaseWait();
+    EXPECT_FALSE(frmPleaseWait->isVisible());
+}
