@@ -47,10 +47,9 @@ bool isThermalQueue(const QString& name)
 
 } // namespace
 
-TCalibration& CalibrationInForce()
+bool SameCalibration(const TCalibration& a, const TCalibration& b)
 {
-    static TCalibration c;
-    return c;
+    return a.LeftShift == b.LeftShift && a.TopShift == b.TopShift && a.ScaleX == b.ScaleX && a.ScaleY == b.ScaleY;
 }
 
 QString CalibrationKey(const QString& printerName)
@@ -130,7 +129,7 @@ bool PrintCalibrationPage(QPrinter& printer, const TCalibrationPageInfo& info)
     p.drawRect(QRectF(px(50000), px(50000), px(100000), px(100000)));
     // Where the corrections in force put it.
     const TCalibration& c = info.InForce;
-    if (!(c == TCalibration())) {
+    if (!SameCalibration(c, TCalibration())) {
         p.setPen(QPen(Qt::black, dot, Qt::DashLine));
         p.drawRect(QRectF(px(50000 + c.LeftShift), px(50000 + c.TopShift), px(100000 / c.ScaleX), px(100000 / c.ScaleY)));
     }

@@ -4,6 +4,7 @@
 // applies, the calibration page, and TfrmCalibrate that prints the page and
 // takes the four distances the user measured on it.
 #include "printing/AdjustOutput.h"
+#include "printing/options/CalibrationInForce.h"
 
 #include <QString>
 
@@ -12,16 +13,9 @@
 
 class QPrinter;
 
-// The corrections of one printer: micrometres added to the left and top
-// positions, and the horizontal and vertical scale.
-struct TCalibration {
-    int32_t LeftShift = 0, TopShift = 0;
-    double ScaleX = 1, ScaleY = 1;
-    bool operator==(const TCalibration&) const = default;
-};
-
-// Process-wide; the print orchestration reloads it for the printer in use.
-TCalibration& CalibrationInForce();
+// The corrections of one printer (the record the print run places with).
+using TCalibration = TCalibrationInForce;
+bool SameCalibration(const TCalibration& a, const TCalibration& b);
 // "Printers\" + the name with characters below 32, above 122 and "\" blanked.
 QString CalibrationKey(const QString& printerName);
 // The stored values (defaults when none); stamp: the "DateTimeStamp" day number.

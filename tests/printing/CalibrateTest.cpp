@@ -141,7 +141,7 @@ TEST_F(CalibrateTest, StepsValidationAndSave)
     EXPECT_EQ(edits(), (QStringList{"50.1", "49.8", "99.9", "100"}));
     EXPECT_TRUE(form->Arrows[1]->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Arrows[4]->isVisibleTo(form.get()));
-    EXPECT_EQ(CalibrationInForce(), TCalibration()); // not before saving
+    EXPECT_TRUE(SameCalibration(CalibrationInForce(), TCalibration())); // not before saving
     form->Edits[1]->setText(QStringLiteral("61"));
     EXPECT_FALSE(form->Validate(1));
     EXPECT_EQ(messages.last(), QStringLiteral("Only 10mm. adjustment allowed in any one direction"));
@@ -153,7 +153,7 @@ TEST_F(CalibrateTest, StepsValidationAndSave)
     EXPECT_EQ(CalibrationInForce().LeftShift, -100);
     EXPECT_EQ(CalibrationInForce().TopShift, 200);
     EXPECT_DOUBLE_EQ(CalibrationInForce().ScaleX, 0.999);
-    EXPECT_EQ(ReadCalibration(printerName), CalibrationInForce());
+    EXPECT_TRUE(SameCalibration(ReadCalibration(printerName), CalibrationInForce()));
     EXPECT_TRUE(form->lblDate->text().startsWith(QStringLiteral("Last calibrated:\r\n")));
     // In inches the same values show in 32nds.
     settings[QStringLiteral("settings/units")] = QStringLiteral("inches");
