@@ -1,5 +1,6 @@
 #include "printing/PrinterIDThread.h"
 
+#include "printing/FormOptions.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
 
@@ -23,6 +24,10 @@ TLocateHooks defaultLocateHooks()
         auto cups = std::dynamic_pointer_cast<plat::CupsSpooler>(plat::defaultSpooler());
         std::optional<QList<plat::SpoolDevice>> found = cups ? cups->devices(10) : plat::cupsDevices();
         return found ? *found : QList<plat::SpoolDevice>();
+    };
+    h.OptionsPort = [](const QString& port) {
+        if (TFormOptions* options = FormOptions())
+            options->SelectPort(port);
     };
     return h;
 }

@@ -1,6 +1,13 @@
 // The main window's part in thermal printing: its two printer ports and the
 // background search for the thermal printer (printing/PrinterIDThread).
+#include "shell/MainPrinting.h"
 #include "shell/Main.h"
+#include "shell/Startup.h"
+
+#include "editing/PrnOpts.h"
+#include "foundation/regutils.h"
+#include "printing/FormOptions.h"
+#include "printing/PrintShellHooks.h"
 
 #include "document/JobSet.h"
 #include "foundation/Confirm.h"
@@ -37,6 +44,15 @@ void TformMain::installPrintingHooks()
     l.ConfirmYesNo = [](const QString& prompt, const QString& header, const QString& caption) {
         return ConfirmYesNo(prompt, header, caption);
     };
+    TPrintShellHooks& p = PrintShellHooks();
+    p.MainPort = [this] { return FPort; };
+    p.MainPort2 = [this] { return FPort2; };
+    p.UnitsCode = [] { return int(UnitsCode()); };
+    p.SetUnitsCode = [](int code) {
+        UnitsCode() = uint8_t(code == 0 ? 0 : 2);
+        WriteRegString(0, QStringLiteral("settings"), QStringLiteral("Units"), UnitsName());
+    };
+    p.RedrawMain = [] { ProcRedrawMainImage(); };
     TMainHooks& h = MainHooks();
     h.LocateThreadRunning = [] { return LocateThreadRunning(); };
     h.TerminateLocateThread = [] { TerminateLocateThread(); };
@@ -54,5 +70,11 @@ void TformMain::removePrintingHooks()
     TMainHooks& h = MainHooks();
     h.LocateThreadRunning = nullptr;
     h.TerminateLocateThread = nullptr;
+    ResetPrintShellHooks();
     FreeLocateThread();
+}
+
+void registerPrintingWindowHooks()
+{
+    StartupHooks().CreateOptions = [] { return new TFormOptions; };
 }

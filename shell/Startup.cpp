@@ -22,6 +22,7 @@
 #include "import/frmSeparators.h"
 #include "printing/DblRetry.h"
 #include "shell/Main.h"
+#include "shell/MainPrinting.h"
 #include "shell/ShellWindowHooks.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
@@ -248,6 +249,7 @@ int RunQuibrelVextane(int argc, char** argv)
     InitDefaultFont();
     RegisterProgramClasses();
     registerShellWindowHooks();
+    registerPrintingWindowHooks();
     TformMain* main = CreateProgramWindows();
     StartHandOverListener([](const QStringList& args) {
         if (TformMain* m = formMain())

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace shelltest {
 
