@@ -3,6 +3,8 @@
 #include "platform/rtl/Ansi.h"
 #include "foundation/regutils.h"
 #include "printing/options/PrintServices.h"
+#include "printing/PrinterIDThread.h"
+#include "platform/spooler/Spooler.h"
 
 #include <QFile>
 
@@ -348,4 +350,123 @@ bool CitizenPrinter::EndDoc()
         PrintServices().Dump(QStringLiteral("Port:"), o.Port);
     }
     return ThermalPrinter::EndDoc() && ok;
+}
+
+// --- locating the printer's queue --------------------------------------------
+
+namespace {
+
+void locateLog(QThread* thread, const QString& text)
+{
+    if (!PrintServices().HasFeature(featLOGFINDTHERM))
+        return;
+    auto* log = dynamic_cast<TLogThread*>(thread);
+    if (log && log->isRunning() && QThread::currentThread() == log)
+        log->LogText(text);
+    else
+        PrintServices().Dump(text, QString());
+}
+
+bool locateStopped(QThread* thread)
+{
+    auto* log = dynamic_cast<TLogThread*>(thread);
+    if (PrintAbort) {
+        if (log)
+            log->Terminate();
+        return true;
+    }
+    return log && log->Terminated();
+}
+
+} // namespace
+
+QString CitizenPrinter::Locate(QThread* thread, const QString& skipPort)
+{
+    QString answer;
+    if (!FSpooler)
+        FSpooler = plat::defaultSpooler();
+    const auto queues = FSpooler->queues();
+    if (!queues || queues->isEmpty())
+        return answer;
+    FLocating = true;
+    const TLocateHooks& hooks = LocateHooks();
+    const QList<plat::SpoolDevice> devices = hooks.Devices ? hooks.Devices() : QList<plat::SpoolDevice>();
+    const QStringList citizen = CitizenPorts(devices, *queues);
+    auto status = [&](const QString& text) {
+        if (FStatus)
+            FStatus(skipPort.isEmpty() ? text : text + QStringLiteral(" (side 2)"));
+    };
+    TPrintServices& s = PrintServices();
+    for (int p = 0; p < queues->size(); ++p) {
+        if (locateStopped(thread))
+            break;
+        const QString port = queues->at(p).name;
+        locateLog(thread, QStringLiteral("CitizenPrinter.Locate: Next port is ") + port);
+        LastSetupSent.clear();
+        if (port.compare(skipPort, Qt::CaseInsensitive) == 0 || !citizen.contains(port, Qt::CaseInsensitive)) {
+            locateLog(thread, QStringLiteral("...skip"));
+            continue;
+        }
+        locateLog(thread, QStringLiteral("... Valid port!"));
+        locateLog(thread, QStringLiteral("..get device on ") + port);
+        if (!GetPrinterDevice(port, true) || FPrinterName != port) {
+            locateLog(thread, QStringLiteral("... GetPrinterDevice failed"));
+            FHandle = 0;
+            continue;
+        }
+        locateLog(thread, QStringLiteral("... GetPrinterDevice success!"));
+        FThermOpts->Port = port;
+        status(QStringLiteral("Trying port %1: %2").arg(p).arg(port));
+        locateLog(thread, QStringLiteral("..open the printer on port ") + port);
+        if (!DoOpenPrinter(false, false, false)) {
+            locateLog(thread, QStringLiteral("... DoOpenPrinter failed"));
+            continue;
+        }
+        locateLog(thread, QStringLiteral("... DoOpenPrinter success!"));
+        status(QStringLiteral("Probing ") + port + QStringLiteral(" for printer"));
+        locateLog(thread, QStringLiteral("... OpenForDoc for ping"));
+        int32_t job = 0;
+        if (OpenForDoc(QStringLiteral("Ping"))) {
+            locateLog(thread, QStringLiteral("... ok"));
+            job = FDocInfo.JobId;
+            const bool sent = FSpooler->write(job, QByteArray("\x01\x23\x0d\x0a", 4));
+            Close();
+            if (!sent)
+                job = 0;
+        }
+        if (job != 0) {
+            const int64_t end = s.TickCount() + 6000;
+            bool active = true;
+            FDocInfo.JobId = job;
+            while (s.TickCount() < end && !locateStopped(thread) && (active = PrintJobActive(false)))
+                s.ProcessMessages(20);
+            if (!active || !PrintJobActive(false)) {
+                if (!locateStopped(thread)) {
+                    locateLog(thread, QStringLiteral("... Found!"));
+                    status(QStringLiteral("USB Port identified as ") + port);
+                    // The ping has reached the printer (it may still be
+                    // passing the backend): cancelling it now would cut it off.
+                    FDocInfo.JobId = 0;
+                    answer = port;
+                    s.WriteString(QStringLiteral("settings\\Options"), QStringLiteral("ThermalPrintLastIdDate"),
+                                  QString::number(LocateDayNumber()));
+                    DoClosePrinter();
+                    break;
+                }
+            } else {
+                locateLog(thread, QStringLiteral("... failed 6s second timeout for job to clear!"));
+            }
+        } else {
+            locateLog(thread, QStringLiteral("... Job not queued"));
+            locateLog(thread, QStringLiteral("... Failed"));
+        }
+        // Only the ping job is purged: other jobs on the queue are not ours.
+        if (job != 0)
+            FSpooler->cancelJob(FPrinterName, job);
+        FDocInfo.JobId = 0;
+        DoClosePrinter();
+    }
+    FLocating = false;
+    locateLog(thread, QStringLiteral("CitizenPrinter.Locate: Returning ") + answer);
+    return answer;
 }

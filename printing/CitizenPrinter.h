@@ -31,6 +31,8 @@ public:
     bool BeginDoc() override;
     bool EndDoc() override;
     bool Verify() override { return true; }
+    // Probes the candidate queues one by one (see PrinterIDThread.h).
+    QString Locate(QThread* thread, const QString& skipPort) override;
 
     // The setup block for these options (bOpenDoc: with the setup lines).
     static QByteArray SetupBlock(const TThermalOptions& options, bool bOpenDoc);

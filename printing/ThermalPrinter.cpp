@@ -94,22 +94,39 @@ void ThermalPrinter::Log(const QString& text) const
         FLogger(text, false);
 }
 
+// A port that names a printer queue is never a file.
 bool ThermalPrinter::PortIsFile(const QString& port) const
 {
-    return PrintServices().HasFeature(featPRINTTOFILE) && !port.isEmpty() &&
-           !port.startsWith(QLatin1String("usb"), Qt::CaseInsensitive) &&
-           !port.startsWith(QLatin1String("lpt"), Qt::CaseInsensitive);
+    if (!PrintServices().HasFeature(featPRINTTOFILE) || port.isEmpty() ||
+        port.startsWith(QLatin1String("usb"), Qt::CaseInsensitive) ||
+        port.startsWith(QLatin1String("lpt"), Qt::CaseInsensitive))
+        return false;
+    const std::shared_ptr<plat::Spooler> spooler = FSpooler ? FSpooler : plat::defaultSpooler();
+    if (const auto queues = spooler->queues())
+        for (const plat::SpoolQueue& q : *queues)
+            if (q.name == port)
+                return false;
+    return true;
 }
 
 // The spooler printer is only opened, never added or pointed at another
-// port: the queue belongs to the user's system set-up.
+// port: the queues belong to the user's system set-up. A port that names an
+// existing queue is that queue; any other port prints to the default queue.
 bool ThermalPrinter::GetPrinterDevice(const QString& port, bool bAdd)
 {
-    Q_UNUSED(port);
     Q_UNUSED(bAdd);
     if (!FSpooler)
         FSpooler = plat::defaultSpooler();
     FPrinterName = SpoolerPrinterName();
+    if (!port.isEmpty()) {
+        if (const auto queues = FSpooler->queues()) {
+            for (const plat::SpoolQueue& q : *queues)
+                if (q.name == port) {
+                    FPrinterName = port;
+                    break;
+                }
+        }
+    }
     if (!FSpooler->printerExists(FPrinterName)) {
         Log(QStringLiteral("Printer not found - ") + FPrinterName + QStringLiteral(": ") + FSpooler->lastError());
         return false;

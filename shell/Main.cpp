@@ -676,6 +676,7 @@ void TformMain::installHooks()
         TJobSet* job = CurrentJob();
         return job && job->TemplateSet ? job->JobInfo_Template_FileNameNoExt() : QString();
     };
+    installPrintingHooks();
     SetEditionIconHook([this](const QString& icon) {
         const QString file = QStringLiteral(":/icons/") + icon;
         if (QFile::exists(file)) {
@@ -939,6 +940,7 @@ void TformMain::ShutDownSteps()
         doing(QStringLiteral("Shutdown Complete"));
         h.FinishExitWindow();
     }
+    locateWhenNeeded();
     shutdownDoneFlag() = true;
 }
 
@@ -972,6 +974,7 @@ void TformMain::FormDestroy()
         PrintServices().TemplateFileName = FPrevTemplateFileName;
     }
     SetEditionIconHook(nullptr);
+    removePrintingHooks();
     TJobSet* job = CurrentJob();
     SetCurrentJob(nullptr);
     FreeJobSet(job);

@@ -184,6 +184,11 @@ public:
     void SetToFirstPage() override;
     void UpdateListOffsets() override;
     bool PrinterSetup();
+    // The thermal printer's ports and the background search for them
+    // (MainPrinting.cpp).
+    void FireUpLocateThread();
+    void SetPort(const QString& port);
+    void SetPort2(const QString& port);
     void InsertMenuEntry(QMenu* client, const QString& txt, int index, QAction* act);
     void ProcSetScreenPrnRecModes(TPrnRec& APrnRec) override;
     // Paging and zoom.
@@ -302,6 +307,9 @@ private:
     void applyRules();
     void startTileClicked(const QString& picture);
     void installHooks();
+    void installPrintingHooks();
+    void removePrintingHooks();
+    void locateWhenNeeded();
     void doing(const QString& text);
     QAction* newAction(const QString& name, const QString& caption, const QKeySequence& key = {}, bool checkable = false);
     void runCommand(const QString& name);

@@ -24,6 +24,7 @@
 #include "shell/AppSettings.h"
 #include "shell/Main.h"
 #include "shell/MainJobCommands.h"
+#include "shell/MainPrinting.h"
 #include "shell/ShellWindowHooks.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
@@ -251,6 +252,7 @@ int RunQuibrelVextane(int argc, char** argv)
     RegisterProgramClasses();
     registerShellWindowHooks();
     InstallAppSettings();
+    registerPrintingWindowHooks();
     TformMain* main = CreateProgramWindows();
     InstallMainJobCommands(*main);
     StartHandOverListener([](const QStringList& args) {

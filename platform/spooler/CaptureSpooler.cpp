@@ -171,3 +171,15 @@ bool CaptureSpooler::doCancelJob(const QString& printer, int32_t job)
 }
 
 } // namespace plat
+
+namespace plat {
+
+std::optional<QList<SpoolQueue>> CaptureSpooler::queues()
+{
+    QList<SpoolQueue> list;
+    for (const QString& name : m_printers)
+        list.append(SpoolQueue{name, QString()});
+    return list;
+}
+
+} // namespace plat

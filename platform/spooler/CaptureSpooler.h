@@ -51,6 +51,8 @@ public:
     bool write(int32_t job, const QByteArray& data) override;
     bool endDoc(int32_t job) override;
     std::optional<QList<SpoolJob>> jobs(const QString& printer, int max) override;
+    // The printers added, in order, without devices.
+    std::optional<QList<SpoolQueue>> queues() override;
 
 protected:
     int32_t doStartDoc(const QString& printer, const QString& document) override;

@@ -1,8 +1,11 @@
 #include "platform/spooler/CupsSpooler.h"
 
+#include <cups/adminutil.h>
 #include <cups/cups.h>
 
 #include <QByteArray>
+
+#include <cstring>
 
 namespace plat {
 
@@ -261,6 +264,81 @@ bool CupsSpooler::doCancelJob(const QString& printer, int32_t job)
         return false;
     }
     return true;
+}
+
+std::optional<QList<SpoolQueue>> CupsSpooler::queues()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    http_t* http = control();
+    if (!http)
+        return std::nullopt;
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    static const char* const wanted[] = {"printer-name", "device-uri"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response || ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        // No queue at all answers "not found".
+        const bool none = response && ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
+        if (!none)
+            setError(cupsError());
+        ippDelete(response);
+        return none ? std::optional<QList<SpoolQueue>>(QList<SpoolQueue>()) : std::nullopt;
+    }
+    QList<SpoolQueue> out;
+    SpoolQueue q;
+    auto flush = [&] {
+        if (!q.name.isEmpty())
+            out.append(q);
+        q = SpoolQueue();
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char* name = ippGetName(a);
+        if (!name) {
+            flush(); // group separator: the next printer
+            continue;
+        }
+        if (!strcmp(name, "printer-name"))
+            q.name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (!strcmp(name, "device-uri"))
+            q.deviceUri = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    }
+    flush();
+    ippDelete(response);
+    return out;
+}
+
+namespace {
+
+void addDevice(const char* /*deviceClass*/, const char* /*id*/, const char* /*info*/, const char* makeAndModel,
+               const char* uri, const char* /*location*/, void* data)
+{
+    static_cast<QList<SpoolDevice>*>(data)->append(
+        SpoolDevice{QString::fromUtf8(uri ? uri : ""), QString::fromUtf8(makeAndModel ? makeAndModel : "")});
+}
+
+} // namespace
+
+std::optional<QList<SpoolDevice>> CupsSpooler::devices(int timeoutSeconds)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    http_t* http = connect();
+    if (!http)
+        return std::nullopt;
+    QList<SpoolDevice> out;
+    const ipp_status_t status =
+        cupsGetDevices(http, timeoutSeconds, CUPS_INCLUDE_ALL, CUPS_EXCLUDE_NONE, addDevice, &out);
+    httpClose(http);
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        setError(cupsError());
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QList<SpoolDevice>> cupsDevices(const QString& server, int timeoutSeconds)
+{
+    CupsSpooler spooler(server);
+    return spooler.devices(timeoutSeconds);
 }
 
 } // namespace plat

@@ -11,6 +11,14 @@ typedef struct _http_s http_t;
 
 namespace plat {
 
+// A device the CUPS server can see (what "lpinfo -v" lists).
+struct SpoolDevice {
+    QString uri;
+    QString makeAndModel;
+};
+// Runs the server's device discovery (the backends); nothing on failure.
+std::optional<QList<SpoolDevice>> cupsDevices(const QString& server = QString(), int timeoutSeconds = 10);
+
 class CupsSpooler : public Spooler {
 public:
     explicit CupsSpooler(const QString& server = QString());
@@ -24,6 +32,8 @@ public:
     bool write(int32_t job, const QByteArray& data) override;
     bool endDoc(int32_t job) override;
     std::optional<QList<SpoolJob>> jobs(const QString& printer, int max) override;
+    std::optional<QList<SpoolQueue>> queues() override;
+    std::optional<QList<SpoolDevice>> devices(int timeoutSeconds);
 
 protected:
     int32_t doStartDoc(const QString& printer, const QString& document) override;

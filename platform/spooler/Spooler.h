@@ -35,6 +35,12 @@ enum SpoolJobStatus : uint32_t {
     JobRenderingLocally = 0x4000,
 };
 
+// A printer queue and the device it sends to ("usb://...", "file:/...").
+struct SpoolQueue {
+    QString name;
+    QString deviceUri;
+};
+
 struct SpoolJob {
     int32_t id = 0;
     QString document;
@@ -59,6 +65,8 @@ public:
     virtual bool endDoc(int32_t job) = 0;
     // Up to max jobs of the printer, oldest first; nothing on failure.
     virtual std::optional<QList<SpoolJob>> jobs(const QString& printer, int max) = 0;
+    // The printer queues in the spooler's order; nothing on failure.
+    virtual std::optional<QList<SpoolQueue>> queues() = 0;
     // Cancels a job, but only one this spooler object started.
     bool cancelJob(const QString& printer, int32_t job);
 

@@ -13,7 +13,14 @@
 
 // Feature switches printing reads.
 enum TPrintFeature : int {
+    featVuvizerod = 6,
     featRFID = 7,
+    featCustomSplit = 19,
+    featThermal = 20,
+    featAllLines = 23,
+    featDSPRINT = 24,
+    featFineAdjust = 25,
+    featLOWERDPI = 30,
     featCLPPRINTER = 31,
     featBITMAP = 35,
     featCUTTER = 36,

@@ -1,0 +1,113 @@
+#pragma once
+// TFormOptions: the program options, the print options shown before each
+// run and the colour options, in one window chosen by its mode. It holds
+// the program's thermal printer settings and answers option queries for
+// other parts of the program.
+#include "foundation/BaseForm.h"
+#include "platform/gdi/Graphics.h"
+
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class TThermalOptions;
+
+enum TOptMode { optOptions, optPrint, optColour };
+
+class TFormOptions : public TBaseForm {
+public:
+    explicit TFormOptions(QWidget* parent = nullptr);
+    ~TFormOptions() override;
+
+    TOptMode FOptMode = optOptions;
+    bool FInShow = false;
+    plat::Color FForeColour = plat::clBlack, FBackColour = plat::clYellow;
+    int FColourType = 3;
+    bool FUnderline6 = false, FUnderline8 = false, FUnderline9 = false, FSubZero = false;
+    bool FShowPageRange = true;
+    bool FThermalJob = false; // the job prints on the thermal printer
+    std::function<void()> fOnColourChanged;
+
+    // Panels by mode.
+    QGroupBox *pnlSave, *pnlUnits, *pnlTweaks, *pnlPrintLines, *pnlPageInfo, *pnlCustomSplit, *pnlBackground,
+        *pnlReset, *pnlDataMatrix, *pnlCalibrate, *pnlColour, *pnlPages, *pnlThermal;
+    QLabel* lblHeader;
+    QCheckBox *cbxSaveDesktop, *cbxSaveSettings, *cbxSaveFileInfo, *cbxResetPage, *cbxDeleteUnused, *cbxAutoCreate;
+    QRadioButton *rbInches, *rbMillimeters;
+    QCheckBox *cbxUnderline6, *cbxUnderline8, *cbxUnderline9, *cbxSubZero;
+    QCheckBox *cbxAllLines, *cbxShowLines, *cbxPageInfo, *cbxCustomSplit;
+    QComboBox* selPrinterLocate;
+    QLabel* lblDataMatrix;
+    QCheckBox* cbxColourCode;
+    QComboBox* selColourMode;
+    QLabel* lblColourSample;
+    QLineEdit *edCopies, *edStartPage, *edEndPage;
+    QCheckBox* cbxThermalDriver;
+    // Thermal panel.
+    QComboBox* selCLPModel;
+    QComboBox* cboThermConnect;
+    QLabel* lblPortWarning;
+    plat::Button* btnFindPort;
+    QSlider* tbDarkness;
+    QLineEdit* edDarkness;
+    QRadioButton *rbSpeedStandard, *rbSpeedMedium, *rbSpeedFast;
+    QCheckBox* cbxCutter;
+    QRadioButton *rbCutEvery, *rbEndOfRun;
+    QSpinBox *edCutCount, *edCutPos;
+    QCheckBox *cbxRollBack, *cbxDoubleSided;
+    plat::Button *btnOK, *btnCancel, *btnCalibrate, *btnResetNever, *btnDataMatrix, *btnPick;
+
+    void SetOptMode(TOptMode mode);
+    // The program's thermal options (ProgramThermalOptions).
+    TThermalOptions& ThermOpts();
+    void SetThermOpts(const TThermalOptions& options);
+
+    // Queries and commands of other parts.
+    bool GetAllLines() const;
+    void SetAllLines(bool value);
+    bool GetAutoCreateLabels() const;
+    void SetShowPageRange(bool value);
+    int GetCopies() const;
+    void SetCopies(int copies);
+    plat::Color GetForeColour() const { return FForeColour; }
+    void SetForeColour(plat::Color c) { FForeColour = c; }
+    plat::Color GetBackColour() const { return FBackColour; }
+    void SetBackColour(plat::Color c) { FBackColour = c; }
+    void SetColourType(int type);
+    // The thermal printer type chosen (tptCitizen200 or tptCitizen300).
+    int ChosenPrinterType() const;
+    // Deletes every "NeverAskAgain..." value under "settings"; the count.
+    static int ResetNeverAskAgain();
+    void FindPrinterPort();
+    void SelectPort(const QString& port);
+
+    void FormShow();
+    void LayoutPanels();
+    bool btnOKClick();
+    void btnCancelClick();
+
+protected:
+    void DoShow() override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void digitsOnly(QLineEdit* ed);
+    void colourChanged();
+    void storeCharacters();
+    void refreshDarkness();
+    void refreshPortWarning();
+};
+
+// The window while one exists (the queries answer from the settings
+// without it).
+TFormOptions* FormOptions();
+// GetAllLines without a window: feature switch 23, else "AllLines".
+bool OptionsAllLines();

@@ -1,0 +1,80 @@
+// The main window's part in thermal printing: its two printer ports and the
+// background search for the thermal printer (printing/PrinterIDThread).
+#include "shell/MainPrinting.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+
+#include "editing/PrnOpts.h"
+#include "foundation/regutils.h"
+#include "printing/FormOptions.h"
+#include "printing/PrintShellHooks.h"
+
+#include "document/JobSet.h"
+#include "foundation/Confirm.h"
+#include "printing/PrinterIDThread.h"
+#include "printing/options/PrintServices.h"
+
+#include <QLabel>
+
+void TformMain::SetPort(const QString& port) { FPort = port; }
+
+void TformMain::SetPort2(const QString& port) { FPort2 = port; }
+
+void TformMain::FireUpLocateThread() { StartLocateThread(); }
+
+// A job that prints on the thermal printer, no port known yet, and the
+// background detection on.
+void TformMain::locateWhenNeeded()
+{
+    TJobSet* job = CurrentJob();
+    if (!job || !job->Thermal() || !FPort.isEmpty())
+        return;
+    if (PrintServices().ReadString(QStringLiteral("settings\\Options"), QStringLiteral("PrinterAutoLocate"),
+                                   QStringLiteral("1")).toInt() == 0)
+        return;
+    FireUpLocateThread();
+}
+
+void TformMain::installPrintingHooks()
+{
+    TLocateHooks& l = LocateHooks();
+    l.SetPort = [this](const QString& port) { SetPort(port); };
+    l.SetPort2 = [this](const QString& port) { SetPort2(port); };
+    l.ShowStatus = [this](const QString& text) { StatusPanels[2]->setText(text); };
+    l.ConfirmYesNo = [](const QString& prompt, const QString& header, const QString& caption) {
+        return ConfirmYesNo(prompt, header, caption);
+    };
+    TPrintShellHooks& p = PrintShellHooks();
+    p.MainPort = [this] { return FPort; };
+    p.MainPort2 = [this] { return FPort2; };
+    p.UnitsCode = [] { return int(UnitsCode()); };
+    p.SetUnitsCode = [](int code) {
+        UnitsCode() = uint8_t(code == 0 ? 0 : 2);
+        WriteRegString(0, QStringLiteral("settings"), QStringLiteral("Units"), UnitsName());
+    };
+    p.RedrawMain = [] { ProcRedrawMainImage(); };
+    TMainHooks& h = MainHooks();
+    h.LocateThreadRunning = [] { return LocateThreadRunning(); };
+    h.TerminateLocateThread = [] { TerminateLocateThread(); };
+}
+
+// The window's entries go first, then the thread is freed once it has
+// stopped (deleting a running thread would end the program).
+void TformMain::removePrintingHooks()
+{
+    TLocateHooks& l = LocateHooks();
+    l.SetPort = nullptr;
+    l.SetPort2 = nullptr;
+    l.ShowStatus = nullptr;
+    l.ConfirmYesNo = nullptr;
+    TMainHooks& h = MainHooks();
+    h.LocateThreadRunning = nullptr;
+    h.TerminateLocateThread = nullptr;
+    ResetPrintShellHooks();
+    FreeLocateThread();
+}
+
+void registerPrintingWindowHooks()
+{
+    StartupHooks().CreateOptions = [] { return new TFormOptions; };
+}
