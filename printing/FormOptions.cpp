@@ -262,8 +262,10 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         connect(cboThermConnect, &QComboBox::currentIndexChanged, this, [this] { refreshPortWarning(); });
         connect(btnFindPort, &QPushButton::clicked, this, [this] { FindPrinterPort(); });
         auto* d = row(pnlThermal);
-        d->addWidget(new QLabel(QStringLiteral("Dar&kness:"), pnlThermal));
+        auto* darknessLabel = new QLabel(QStringLiteral("Dar&kness:"), pnlThermal);
+        d->addWidget(darknessLabel);
         tbDarkness = new QSlider(Qt::Horizontal, pnlThermal);
+        darknessLabel->setBuddy(tbDarkness); // Alt+K reaches the slider
         tbDarkness->setRange(0, 30);
         edDarkness = new QLineEdit(pnlThermal);
         edDarkness->setMaximumWidth(40);
@@ -312,8 +314,10 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         edCutPos->setRange(-5, 9999);
         edCutPos->setValue(140);
         rbCutEvery->setChecked(true);
+        auto* cutPosLabel = new QLabel(QStringLiteral("Cutter &fine tune"), pnlThermal);
+        cutPosLabel->setBuddy(edCutPos);
         for (QWidget* w : std::initializer_list<QWidget*>{cbxCutter, rbCutEvery, edCutCount, new QLabel(QStringLiteral("labels"), pnlThermal),
-                                                          rbEndOfRun, new QLabel(QStringLiteral("Cutter &fine tune"), pnlThermal), edCutPos})
+                                                          rbEndOfRun, cutPosLabel, edCutPos})
             c->addWidget(w);
         c->addStretch();
         cbxRollBack = check(pnlThermal, QStringLiteral("Perform rollback before print runs"));
