@@ -1,4 +1,5 @@
 #include "foundation/regutils.h"
+#include "foundation/BrowserImages.h"
 
 #include "foundation/Confirm.h"
 #include "foundation/FieldDefs.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <cerrno>
@@ -770,15 +772,54 @@ QString GetBrowserFolder()
     return GetUserDataFolder() + withSlash(templates);
 }
 
-QString GetBrowserImageURL(const QString& name)
+namespace {
+
+// A name from the catalogue stays inside the picture folders.
+bool browserImageNameSafe(const QString& name)
 {
-    const QString base = GetDataFolder() + QStringLiteral("Browser/");
-    // A name from the catalogue stays inside the picture folders.
-    const bool safe = !name.isEmpty() && !QDir::isAbsolutePath(name) && !name.contains(QLatin1String(".."))
-                      && !name.contains(QLatin1Char('\\'));
-    if (safe && QFileInfo(base + QStringLiteral("Product/") + name).isFile())
+    return !name.isEmpty() && !QDir::isAbsolutePath(name) && !name.contains(QLatin1String(".."))
+        && !name.contains(QLatin1Char('\\'));
+}
+
+QString browserImageBase() { return GetDataFolder() + QStringLiteral("Browser/"); }
+
+QString browserImageURL(const QString& base, const QString& name, const std::function<bool(const QString&)>& isFile)
+{
+    const bool safe = browserImageNameSafe(name);
+    if (safe && isFile(QStringLiteral("Product/") + name))
         return QStringLiteral("file:") + base + QStringLiteral("Product/") + name;
-    if (safe && QFileInfo(base + QStringLiteral("Category/") + name).isFile())
+    if (safe && isFile(QStringLiteral("Category/") + name))
         return QStringLiteral("file:") + base + QStringLiteral("Category/") + name;
     return QStringLiteral("file:") + base + QStringLiteral("Category/Unknown.jpg");
+}
+
+QSet<QString> filesOf(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+} // namespace
+
+QString GetBrowserImageURL(const QString& name)
+{
+    const QString base = browserImageBase();
+    return browserImageURL(base, name, [&](const QString& rel) { return QFileInfo(base + rel).isFile(); });
+}
+
+TBrowserImageFolders::TBrowserImageFolders()
+    : FBase(browserImageBase()), FProduct(filesOf(FBase + QStringLiteral("Product"))),
+      FCategory(filesOf(FBase + QStringLiteral("Category")))
+{
+}
+
+QString TBrowserImageFolders::URL(const QString& name) const
+{
+    return browserImageURL(FBase, name, [&](const QString& rel) {
+        const qsizetype slash = rel.indexOf(QLatin1Char('/'));
+        const QString file = rel.mid(slash + 1);
+        if (file.contains(QLatin1Char('/')))
+            return QFileInfo(FBase + rel).isFile();
+        return (rel.startsWith(QLatin1String("Product/")) ? FProduct : FCategory).contains(file);
+    });
 }

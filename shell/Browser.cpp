@@ -3,6 +3,7 @@
 #include "document/DocumentHooks.h"
 #include "document/TmpSet.h"
 #include "editing/JobOptions.h"
+#include "foundation/BrowserImages.h"
 #include "foundation/ButtonImages.h"
 #include "foundation/Confirm.h"
 #include "foundation/FieldDefs.h"
@@ -289,8 +290,13 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
     if (TemplateFiles->Count() > 100 && TemplateFiles->Count() != expected)
         WriteRegString(0, QStringLiteral("settings"), QStringLiteral("BrowserCount"),
                        QString::number(TemplateFiles->Count()));
-    if (FUsable)
-        fillUsable();
+    // AddFile kept only entries whose load found them valid: no second check.
+    if (FUsable) {
+        FUsable = std::make_unique<TTemplateFiles>(nullptr, true);
+        for (int i = 0; i < TemplateFiles->Count(); ++i)
+            if (TTemplateFile* e = TemplateFiles->Items(i))
+                FUsable->Add(e);
+    }
 }
 
 void TFormBrowser::fillUsable()
@@ -322,11 +328,15 @@ void TFormBrowser::BuildMenu()
         {
             b->FUsable.reset();
             b->FReading.clear();
+            b->FPictures.reset();
             b->FBuilding = false;
         }
     } done{this};
 
     newImageMenu();
+    // Listed afresh by each build: pictures added since are found.
+    if (FListPictureFolders)
+        FPictures = std::make_unique<TBrowserImageFolders>();
     showProgress(FShowProgress, QStringLiteral("Building browser"));
     fillUsable();
     hideProgress(FShowProgress);
@@ -416,7 +426,7 @@ void TFormBrowser::readCatalogue(const QString& name, TImageMenuItem* parent)
             TTemplateFile* e = FUsable->Items(i);
             if (!e || (!fMaterial.isEmpty() && !e->TemplateIs(fMaterial, false)))
                 continue;
-            new TImageMenuItem(e->TemplateFileName(), nullptr, GetBrowserImageURL(e->FQzPartNum + QStringLiteral(".jpg")),
+            new TImageMenuItem(e->TemplateFileName(), nullptr, pictureURL(e->FQzPartNum + QStringLiteral(".jpg")),
                                last, e->FQzPartNum);
             ++CountUsableTemplates;
         }
@@ -465,7 +475,7 @@ TImageMenuItem* TFormBrowser::addItem(const TXMLItemType& item, TImageMenuItem* 
         if (beginsWithHttp(link))
             return after;
     }
-    auto* tile = new TImageMenuItem(subCatalogue ? QString() : link, after, GetBrowserImageURL(item.Image()), parent,
+    auto* tile = new TImageMenuItem(subCatalogue ? QString() : link, after, pictureURL(item.Image()), parent,
                                     caption);
     if (entry) {
         ++CountUsableTemplates;
@@ -491,6 +501,11 @@ TImageMenuItem* TFormBrowser::addItem(const TXMLItemType& item, TImageMenuItem* 
         FEventTimer.start();
     }
     return tile;
+}
+
+QString TFormBrowser::pictureURL(const QString& name) const
+{
+    return FPictures ? FPictures->URL(name) : GetBrowserImageURL(name);
 }
 
 void TFormBrowser::rebuildLayoutMenu()

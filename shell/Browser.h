@@ -26,6 +26,7 @@ class QStatusBar;
 class QToolButton;
 class TImageMenu;
 class TImageMenuItem;
+class TBrowserImageFolders;
 class TTemplateFiles;
 class TTemplateSet;
 class TXMLItemType;
@@ -79,6 +80,9 @@ public:
     TTemplateFiles* TemplateFiles = nullptr;
     int CountUsableTemplates = 0;
     bool FShowProgress = true;
+    // Off: every tile picture is looked up on the disk (as before the
+    // folders were listed once per build).
+    bool FListPictureFolders = true;
     bool NoResize = true;
     QString HeaderText() const;
     QString StatusText() const;
@@ -120,6 +124,8 @@ private:
     std::unique_ptr<TTemplateFiles> FUsable;
     QStringList FReading; // catalogue files being read, outermost first
     bool FBuilding = false;
+    std::unique_ptr<TBrowserImageFolders> FPictures; // during a build
+    QString pictureURL(const QString& name) const;
     QElapsedTimer FEventTimer;
     bool FClosing = false;
 };

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "foundation/BrowserImages.h"
 #include "foundation/ProductInfo.h"
 #include "platform/ini/IniFile.h"
 
@@ -274,4 +275,26 @@ TEST_F(RegUtils, BrowserFolderAndPictures)
     EXPECT_EQ(GetBrowserImageURL("none.jpg"), "file:" + browser + "Category/Unknown.jpg");
     EXPECT_EQ(GetBrowserImageURL("../Product/p.jpg"), "file:" + browser + "Category/Unknown.jpg");
     EXPECT_TRUE(ForceDataFolder(root.path() + "/new/folder", true));
+}
+
+TEST_F(RegUtils, ListedPictureFoldersAnswerAsTheDisk)
+{
+    const QString browser = GetDataFolder() + "Browser/";
+    for (const char* f : {"Product/p.jpg", "Product/both.jpg", "Category/both.jpg", "Category/c.jpg",
+                          "Category/.hidden.jpg", "Category/sub/s.jpg", "Product/sub/t.jpg"}) {
+        QDir().mkpath(QFileInfo(browser + f).path());
+        QFile(browser + f).open(QIODevice::WriteOnly);
+    }
+    QDir().mkpath(browser + "Product/dir.jpg");
+    const TBrowserImageFolders listed;
+    for (const char* name : {"p.jpg", "both.jpg", "c.jpg", ".hidden.jpg", "sub/s.jpg", "sub/t.jpg", "dir.jpg",
+                             "P.JPG", "none.jpg", "", "../Product/p.jpg", "sub\\s.jpg", "/etc/passwd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(listed.URL(name), GetBrowserImageURL(name));
+    }
+    EXPECT_EQ(listed.URL("both.jpg"), "file:" + browser + "Product/both.jpg");
+    // A listing is a snapshot; the next one sees a new picture.
+    QFile(browser + "Category/new.jpg").open(QIODevice::WriteOnly);
+    EXPECT_EQ(listed.URL("new.jpg"), "file:" + browser + "Category/Unknown.jpg");
+    EXPECT_EQ(TBrowserImageFolders().URL("new.jpg"), "file:" + browser + "Category/new.jpg");
 }

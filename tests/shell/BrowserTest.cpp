@@ -195,6 +195,32 @@ TEST_F(Browser, CataloguesAndLinksStayInTheDataFolder)
     EXPECT_EQ(headers, QStringList{"IMPORTANT: Template browser error"});
 }
 
+TEST_F(Browser, ListedPictureFoldersGiveTheTilesTheirPictures)
+{
+    SetFeature(swThermal, true);
+    std::function<void(TImageMenuItem*, QStringList&)> pictures = [&](TImageMenuItem* level, QStringList& out) {
+        for (TImageMenuItem* e = level ? level->First() : nullptr; e; e = e->Next()) {
+            out << e->Caption() + QLatin1Char('=') + e->ImageId();
+            pictures(e->SubMenu(), out);
+        }
+    };
+    QStringList listed, looked;
+    browser->InitBrowser();
+    pictures(browser->ImageMenu->Base(), listed);
+    browser->FListPictureFolders = false;
+    browser->BuildMenu();
+    pictures(browser->ImageMenu->Base(), looked);
+    EXPECT_EQ(listed, looked);
+    EXPECT_TRUE(listed.contains("Laser Printer=file:" + sharedDir() + "Browser/Category/Laser.jpg"))
+        << listed.join('|').toStdString();
+    // A picture added between builds is found by the next one.
+    browser->FListPictureFolders = true;
+    EXPECT_TRUE(tile(QStringLiteral("QZ-X9"))->ImageId().endsWith("Category/Unknown.jpg"));
+    WritePicture(QStringLiteral("QZ-X9.jpg"), Qt::red);
+    browser->BuildMenu();
+    EXPECT_EQ(tile(QStringLiteral("QZ-X9"))->ImageId(), "file:" + sharedDir() + "Browser/Category/QZ-X9.jpg");
+}
+
 TEST_F(Browser, DocumentTilesOpenAsDocumentsNeverAsPrograms)
 {
     SetFeature(swThermal, true);
