@@ -9,6 +9,7 @@
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/PrnRec.h"
+#include "printing/Calibrate.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/rtl/Format.h"
 
@@ -205,14 +206,8 @@ void RedrawLabelEditorImage()
     view->ShowSelectionMarks();
 }
 
-QString PrinterSettingsKey(const QString& printerName)
-{
-    QString name = printerName;
-    for (QChar& c : name)
-        if (c.unicode() < 32 || c.unicode() > 122 || c == QLatin1Char('\\'))
-            c = QLatin1Char(' ');
-    return QStringLiteral("Printers\\") + name;
-}
+// One key per printer for its options and its calibration alike.
+QString PrinterSettingsKey(const QString& printerName) { return CalibrationKey(printerName); }
 
 TfrmPrnOpts* PrnOptsWindow() { return prnOptsWindow(); }
 
