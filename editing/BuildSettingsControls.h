@@ -96,6 +96,10 @@ public:
     void SetBadge(const QString& v);
     void SetBadgeColor(QColor v);
     void SetPixelsPerInch(int v);
+    // Whether every button of the group may be up: a group that does not
+    // allow it acts as radio buttons (Qt's auto-exclusive buttons of one parent).
+    bool AllowAllUp() const { return !autoExclusive(); }
+    void SetAllowAllUp(bool v) { setAutoExclusive(!v); }
     void DrawGlyph();
     const QImage& Glyph() const { return fGlyph; }
 
