@@ -464,6 +464,17 @@ TEST_F(BaseBuildPanelTest, SelectPanelSplitMakesTheLineCurrent)
     EXPECT_EQ(fired, QStringList{"Refresh"});
     EXPECT_EQ(panel->activeSplitChanges, 1);
 
+    // From another build: that build comes back and both designers take the list.
+    panel->AddBuild();
+    ASSERT_EQ(panel->CurrentBuild(), 2);
+    device.calls.clear();
+    fired.clear();
+    panel->SelectPanelSplit(&device, &labels, &controller, 1, 0, 1, false);
+    EXPECT_EQ(panel->CurrentBuild(), 1);
+    EXPECT_EQ(device.calls, (QStringList{"List0", "UpdateLabelData"}));
+    EXPECT_EQ(fired, QStringList{"Field(1,0,0)"});
+    EXPECT_EQ(panel->CurrentBaseField()->CounterName(), QStringLiteral("Build 1 Row 2"));
+
     // A line without a field raises and leaves no update open.
     try {
         panel->SelectPanelSplit(&device, &labels, &controller, 1, 0, 5, false);

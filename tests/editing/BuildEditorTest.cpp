@@ -273,6 +273,13 @@ TEST_F(BuildEditorTest, SplitChooserCollapsesAndExpands)
     EXPECT_EQ(editor->faDataEntry->y(), arrowTop);
     EXPECT_TRUE(editor->edDown->isVisibleTo(editor.get()));
 
+    // The keyboard reaches the collapse button.
+    editor->arrSplits->setFocus();
+    QTest::keyClick(editor->arrSplits, Qt::Key_Space);
+    EXPECT_TRUE(editor->SplitsCollapsed());
+    QTest::keyClick(editor->arrSplits, Qt::Key_Space);
+    EXPECT_FALSE(editor->SplitsCollapsed());
+
     // Adding a build always shows the chooser.
     QTest::mouseClick(editor->arrSplits, Qt::LeftButton);
     ASSERT_TRUE(editor->SplitsCollapsed());
