@@ -104,6 +104,9 @@ public:
     const QImage& Glyph() const { return fGlyph; }
 
 protected:
+    // The down look: the style's checked face is hidden under the glyph, so a
+    // pressed button also gets a frame in the highlight colour.
+    void paintEvent(QPaintEvent* e) override;
     virtual void MakeHint() = 0;
     virtual void MakeHeightText() = 0;
     // "%2.1F%s" with a fraction, else "%2.0F%s", of HeightMu / SplitDown / 1000.

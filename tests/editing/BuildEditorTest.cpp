@@ -174,6 +174,12 @@ TEST_F(BuildEditorTest, SplitAndFieldPanelClicks)
     ASSERT_NE(twoRows, nullptr);
     QTest::mouseClick(twoRows, Qt::LeftButton);
     EXPECT_EQ(list().SplitDown(), 2);
+    // The pressed preset shows it: its glyph stays plain, its frame does not.
+    twoRows = button(QStringLiteral("Button21"));
+    ASSERT_TRUE(twoRows && twoRows->isChecked());
+    const QColor highlight = twoRows->palette().color(QPalette::Highlight);
+    EXPECT_EQ(twoRows->grab().toImage().pixelColor(1, twoRows->height() / 2), highlight);
+    EXPECT_NE(button(QStringLiteral("Button11"))->grab().toImage().pixelColor(1, twoRows->height() / 2), highlight);
     EXPECT_NE(CurrentJob()->CounterSet->GetCounterByUserName(QStringLiteral("Build 1 Row 2")), nullptr);
     ASSERT_TRUE(editor->pnlFieldSelector->isVisibleTo(editor.get()));
     ASSERT_EQ(editor->FieldPanels().size(), 2u);
