@@ -44,10 +44,71 @@ int panelScale(int n) { return ScaleForDpi(n); }
 constexpr int kMaxQuietPaste = 6000;
 const char* const kTagProperty = "Tag";
 
+// The glyph of a data-entry tag on its button and menu items: the shared
+// button images hold no pictures for these commands, so they are drawn here.
+QString tagGlyph(TButtonTagEx tag)
+{
+    switch (tag) {
+    case btMenu: return QStringLiteral("\u2261");
+    case btNewPanel: return QStringLiteral("+");
+    case btMoveTo: return QStringLiteral("\u21E5");
+    case btCopyTo: return QStringLiteral("\u2398");
+    case btShiftLeft: return QStringLiteral("\u25C0");
+    case btShiftRight: return QStringLiteral("\u25B6");
+    case btImpMnu:
+    case btImpIDS:
+    case btImpCSV:
+    case btImpGS1CSV:
+    case btImpXLS:
+    case btImpOEMCSV:
+    case btImpAEM: return QStringLiteral("\u2193");
+    case btLWImp:
+    case btLWAssets: return QStringLiteral("\u2601");
+    case btLWLogout: return QStringLiteral("\u23CF");
+    case btSeq: return QStringLiteral("123");
+    case btRepeat: return QStringLiteral("AA");
+    case btESym: return QStringLiteral("\u03A9");
+    case btSym: return QStringLiteral("\u2605");
+    case btDate: return QStringLiteral("31");
+    case btImage: return QStringLiteral("\u25A3");
+    case btEditSelAll: return QStringLiteral("\u25A1");
+    case btEditCut: return QStringLiteral("\u2702");
+    case btEditCopy: return QStringLiteral("\u29C9");
+    case btEditPaste:
+    case btImpPaste: return QStringLiteral("\u2398");
+    case btEditDelete: return QStringLiteral("\u232B");
+    case btEditUndo: return QStringLiteral("\u21B6");
+    case btRemovePanel:
+    case btRemoveAllPanels: return QStringLiteral("\u2715");
+    case btApply: return QStringLiteral("\u2713");
+    case btRepeatLast: return QStringLiteral("\u21BB");
+    }
+    return QString();
+}
+
+QImage tagImage(TButtonTagEx tag, bool enabled)
+{
+    QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QString glyph = tagGlyph(tag);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(glyph.size() > 2 ? 9 : glyph.size() == 2 ? 11 : 15);
+    p.setFont(f);
+    p.setPen(enabled ? QColor(0x20, 0x40, 0x70) : QColor(0xA0, 0xA0, 0xA0));
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
+    return img;
+}
+
 QIcon tagIcon(TButtonTagEx tag)
 {
-    const int i = ButtonTagImageIndex(tag);
-    return i < 0 ? QIcon() : dmButtonImages().ButtonIcon(i, i + 135);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(tagImage(tag, true)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(tagImage(tag, false)), QIcon::Disabled);
+    return icon;
 }
 
 TButtonTagEx tagOf(const QObject* o)
@@ -435,6 +496,7 @@ void TWheelPanel::ShowHoverText()
         if (!kbd) {
             kbd = new QLabel(fMemo->viewport());
             kbd->setObjectName(name);
+            kbd->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             kbd->installEventFilter(this);
         }
     }
@@ -849,9 +911,10 @@ QAction* TWheelPanel::AddItem(QMenu* menu, const char* name, const QString& capt
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setProperty(kTagProperty, int(tag));
-    const int index = image == -2 ? ButtonTagImageIndex(tag) : image;
-    if (index >= 0)
-        a->setIcon(dmButtonImages().ButtonIcon(index, index + 135));
+    if (image == -2)
+        a->setIcon(tagIcon(tag));
+    else if (image >= 0)
+        a->setIcon(dmButtonImages().ButtonIcon(image, image + 135));
     QObject::connect(a, &QAction::triggered, this, [this, a, tag] {
         if (!a->property("CloseOnly").toBool())
             PerformTag(tag);
@@ -878,7 +941,7 @@ QMenu* TWheelPanel::DataEntryMenu()
     AddItem(m, "ShiftRight1", QStringLiteral("Shift right"), btShiftRight)
         ->setToolTip(QStringLiteral("Moves the data entry panel one place to the right"));
     m->addSeparator();
-    QMenu* imp = m->addMenu(dmButtonImages().ButtonIcon(79, 79 + 135), QStringLiteral("Import"));
+    QMenu* imp = m->addMenu(tagIcon(btImpMnu), QStringLiteral("Import"));
     imp->menuAction()->setObjectName(QStringLiteral("Import1"));
     AddItem(imp, "ImportIDS1", QStringLiteral("Import IDS\u2026"), btImpIDS);
     AddItem(imp, "ImportCSV1", QStringLiteral("CSV Import\u2026"), btImpCSV);
@@ -904,7 +967,7 @@ QMenu* TWheelPanel::DataEntryMenu()
     AddItem(m, "Repeat1", QStringLiteral("Repeat Text\u2026"), btRepeat);
     AddItem(m, "InsertEditElectricalSymbol1", QStringLiteral("Electrical Symbol\u2026"), btESym);
     AddItem(m, "InsertEditSymbol1", QStringLiteral("Symbol\u2026"), btSym);
-    QAction* date = AddItem(m, "Datestamp1", QStringLiteral("Date stamp"), btDate, 45);
+    QAction* date = AddItem(m, "Datestamp1", QStringLiteral("Date stamp"), btDate);
     date->setToolTip(QStringLiteral("This segment will contain the date at print time"));
     date->setVisible(false);
     m->addSeparator();
@@ -1139,6 +1202,10 @@ bool TWheelPanel::eventFilter(QObject* o, QEvent* e)
     }
     if (!fMemo || (o != fMemo && o != fMemo->viewport()))
         return false;
+    if (o == fMemo->viewport() && e->type() == QEvent::Resize && kbd) {
+        ShowHoverText(); // drawn for the memo's new size
+        return false;
+    }
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);

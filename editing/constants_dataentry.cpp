@@ -5,44 +5,43 @@ namespace {
 struct TTagInfo {
     const char* name;
     const char* hint;
-    int image;
 };
 
 // Hints as the buttons show them, spelling included.
 const TTagInfo kTags[ButtonTagCount] = {
-    {"btMenu", "Menu", 60},
-    {"btNewPanel", "Create a New Data Entry Panel", 10},
-    {"btMoveTo", "Move Data To Another Field", 11},
-    {"btCopyTo", "Copy Data To Another Field", 12},
-    {"btShiftLeft", "Shift this Data Entry Panel Left", 13},
-    {"btShiftRight", "Shift this Data Entry Panel Right", 14},
-    {"btImpMnu", "", 79},
-    {"btImpIDS", "Import Fluke IDS File", 80},
-    {"btImpCSV", "Impport a CSV File", 81},
-    {"btImpGS1CSV", "Import a GS1 CSV File", 83},
-    {"btImpXLS", "Impport an Excel Spreadsheet or CSV file", 84},
-    {"btLWImp", "Import Cable Data from Linkware Live\u2122", 86},
-    {"btLWAssets", "Import Asset Data from Linkware Live\u2122", 87},
-    {"btLWLogout", "Logout from Linkware Live\u2122", 88},
-    {"btImpPaste", "Paste", 20},
-    {"btImpOEMCSV", "Import CSV (OEM)", 81},
-    {"btSeq", "Create a Data Sequence", 40},
-    {"btRepeat", "Add Repeating Text", 41},
-    {"btESym", "Add an Electrical Symbol", 42},
-    {"btSym", "Add a Symbol", 43},
-    {"btDate", "Add the Current Date", 45},
-    {"btImage", "Import and Image", 46},
-    {"btEditSelAll", "Select All", 21},
-    {"btEditCut", "Cut", 22},
-    {"btEditCopy", "Copy", 23},
-    {"btEditPaste", "Paste", 20},
-    {"btEditDelete", "Delete", 24},
-    {"btEditUndo", "Undo", 25},
-    {"btRemovePanel", "Remove this Data Entry Panel", 30},
-    {"btApply", "", 26},
-    {"btRemoveAllPanels", "Remove All Panels", 31},
-    {"btImpAEM", "Impport from an AEM CSV file", 89},
-    {"btRepeatLast", "Repeat Data from the Last Field", 27},
+    {"btMenu", "Menu"},
+    {"btNewPanel", "Create a New Data Entry Panel"},
+    {"btMoveTo", "Move Data To Another Field"},
+    {"btCopyTo", "Copy Data To Another Field"},
+    {"btShiftLeft", "Shift this Data Entry Panel Left"},
+    {"btShiftRight", "Shift this Data Entry Panel Right"},
+    {"btImpMnu", ""},
+    {"btImpIDS", "Import Fluke IDS File"},
+    {"btImpCSV", "Impport a CSV File"},
+    {"btImpGS1CSV", "Import a GS1 CSV File"},
+    {"btImpXLS", "Impport an Excel Spreadsheet or CSV file"},
+    {"btLWImp", "Import Cable Data from Linkware Live\u2122"},
+    {"btLWAssets", "Import Asset Data from Linkware Live\u2122"},
+    {"btLWLogout", "Logout from Linkware Live\u2122"},
+    {"btImpPaste", "Paste"},
+    {"btImpOEMCSV", "Import CSV (OEM)"},
+    {"btSeq", "Create a Data Sequence"},
+    {"btRepeat", "Add Repeating Text"},
+    {"btESym", "Add an Electrical Symbol"},
+    {"btSym", "Add a Symbol"},
+    {"btDate", "Add the Current Date"},
+    {"btImage", "Import and Image"},
+    {"btEditSelAll", "Select All"},
+    {"btEditCut", "Cut"},
+    {"btEditCopy", "Copy"},
+    {"btEditPaste", "Paste"},
+    {"btEditDelete", "Delete"},
+    {"btEditUndo", "Undo"},
+    {"btRemovePanel", "Remove this Data Entry Panel"},
+    {"btApply", ""},
+    {"btRemoveAllPanels", "Remove All Panels"},
+    {"btImpAEM", "Impport from an AEM CSV file"},
+    {"btRepeatLast", "Repeat Data from the Last Field"},
 };
 
 const TTagInfo* tagInfo(TButtonTagEx tag)
@@ -62,10 +61,4 @@ QString ButtonTagName(TButtonTagEx tag)
 {
     const TTagInfo* t = tagInfo(tag);
     return t ? QString::fromLatin1(t->name) : QString();
-}
-
-int ButtonTagImageIndex(TButtonTagEx tag)
-{
-    const TTagInfo* t = tagInfo(tag);
-    return t ? t->image : -1;
 }

@@ -52,8 +52,6 @@ constexpr int ButtonTagCount = btRepeatLast + 1;
 QString ButtonTagHint(TButtonTagEx tag);
 // The tag's name as written in code ("btImpXLS").
 QString ButtonTagName(TButtonTagEx tag);
-// The tag's picture among the shared 24-pixel button images.
-int ButtonTagImageIndex(TButtonTagEx tag);
 
 // Sender, tag, handled (out) and a text: a file name or pasted text.
 using TButtonTagEventEx = std::function<void(QObject* Sender, TButtonTagEx tag, bool& handled, const QString& text)>;

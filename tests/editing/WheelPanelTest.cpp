@@ -578,6 +578,9 @@ TEST_F(DataEntryTest, ThreePanelScreenshots)
         EXPECT_EQ(bool(Panel(0)->GetWheelButton(btShiftLeft)), !legacy);
         ASSERT_TRUE(Panel(1)->SetPicture(png));
         EXPECT_TRUE(Panel(2)->HasHoverText());
+        // The host refreshes every panel's states after a change.
+        Current()->UpdateControls();
+        QTest::mouseMove(area.get(), QPoint(700, 400));
         SaveShot(*area, legacy ? QStringLiteral("editing-wheel-panels-legacy.png")
                                : QStringLiteral("editing-wheel-panels-modern.png"));
         Panel(1)->ClearData(false);
