@@ -34,6 +34,7 @@ class TDateObject;
 class TGS1BuildData;
 class TImageList;
 class TPicObject;
+class TSeqData;
 class TSymObject;
 class TWheel;
 class TWheelPanel;
@@ -129,6 +130,8 @@ public:
 
     // Value commands.
     bool FillSequence();
+    // The sequence's values replace the lines (or follow them with add).
+    bool ApplySequence(TSeqData& data, bool add);
     bool FillRepeat();
     bool PickSymbol(int mode); // TButtonTag: tagEsy or tagSym
     void PickDateStamp();

@@ -69,17 +69,24 @@ bool TWheelPanel::FillSequence()
         dlg.data->Seed(lines.first(), lines.last());
     dlg.TargetDataCount = int(lines.size());
     dlg.FillOption(true);
-    // One choice stands for both: adding needs lines and no object value.
-    dlg.SetShowAddToStream(fObject.empty() && !lines.isEmpty());
+    // The dialog has one adding choice: offered while there is no object value.
+    dlg.SetShowAddToStream(fObject.empty());
     dlg.SetShowCogged(true);
     if (dlg.ShowModal() != plat::mrOk)
         return false;
+    return ApplySequence(*dlg.data, dlg.AddToStream());
+}
+
+bool TWheelPanel::ApplySequence(TSeqData& data, bool add)
+{
+    if (!fMemo)
+        return false;
     ClearObject();
-    const bool add = dlg.AddToStream();
+    const QStringList lines = fMemo->Lines();
     int64_t seriesCount = 0;
-    if (TCounter* c = FBuild->Counter(); !c || !c->CounterCount64(seriesCount))
-        seriesCount = c ? INT64_MAX / 4 : 0;
-    const int64_t range = std::max<int64_t>(1, dlg.data->Range());
+    if (TCounter* c = FBuild->Counter(); c && !c->CounterCount64(seriesCount))
+        seriesCount = INT64_MAX / 4;
+    const int64_t range = std::max<int64_t>(1, data.Range());
     const int64_t own = std::max<int64_t>(1, myWheel ? myWheel->CogCount() : 0);
     const int64_t others = seriesCount / own;
     const int64_t estimate = (others > 0 && range > INT64_MAX / others ? INT64_MAX : others * range) +
@@ -98,7 +105,7 @@ bool TWheelPanel::FillSequence()
         QStringList values = add ? lines : QStringList();
         values.reserve(values.size() + qsizetype(range));
         for (int64_t i = 0; i < range; ++i)
-            values << dlg.data->Iterate(i);
+            values << data.Iterate(i);
         if (wait)
             wait->SetAMessage(QStringLiteral("Adding data - Please wait"));
         fMemo->SetLines(values);
