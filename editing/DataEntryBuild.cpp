@@ -73,9 +73,11 @@ void TBuild::Clear()
     FSelected = nullptr;
     std::vector<TWheelPanel*> panels;
     panels.swap(fWheels);
+    // Later, not now: a panel's own command may be what cleared the build.
     for (TWheelPanel* p : panels) {
         DetachEvents(p);
-        delete p;
+        p->hide();
+        p->deleteLater();
     }
 }
 
@@ -733,7 +735,8 @@ void TBuild::Render()
                 SetSelected(nullptr);
             fWheels.pop_back();
             DetachEvents(p);
-            delete p;
+            p->hide();
+            p->deleteLater();
         }
         // Panels still bound to wheels that left are rebound in order.
         std::vector<TWheelPanel*> free;

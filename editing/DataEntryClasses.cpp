@@ -239,8 +239,14 @@ TWheelPanel::~TWheelPanel()
     OnWheelPanelHover = nullptr;
     OnActivateWheelPanel = nullptr;
     fObject.clear();
-    if (fMemo)
+    // The memo outlives this body: nothing of it may call back in.
+    if (fMemo) {
         fMemo->removeEventFilter(this);
+        fMemo->viewport()->removeEventFilter(this);
+        QObject::disconnect(fMemo, nullptr, this, nullptr);
+    }
+    if (pnlButtons)
+        pnlButtons->removeEventFilter(this);
 }
 
 bool TWheelPanel::JobLocked() const

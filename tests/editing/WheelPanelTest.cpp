@@ -4,10 +4,12 @@
 #include "barcodes/FldObjData.h"
 #include "barcodes/SymbolsClass.h"
 #include "barcodes/classGS1Data.h"
+#include "document/CopiedJob.h"
 #include "document/GraphicPool.h"
 #include "editing/controls/frmPleaseWait2.h"
 #include "editing/formSymbols.h"
 #include "editing/FormSELECT.h"
+#include "editing/frmColumns.h"
 #include "editing/frmDateFormat.h"
 #include "editing/frmRepeat.h"
 #include "editing/frmSequence.h"
@@ -363,6 +365,57 @@ TEST_F(DataEntryTest, UpdateFromFollowsTheSet)
     AddSeries(QStringLiteral("Build 4"), {{"4"}});
     EXPECT_EQ(layers->updateFrom(job->CounterSet, true), 1);
     EXPECT_EQ(layers->Count(), 3);
+}
+
+TEST_F(DataEntryTest, LayerOperationsByNumbersAndCopiedData)
+{
+    AddSeries(QStringLiteral("Build 1 Row 1"), {{"a1", "a2", "a3"}});
+    AddSeries(QStringLiteral("Build 1 Row 2"), {{"b"}});
+    AddSeries(QStringLiteral("Build 2 Row 1"), {{"c"}});
+    AddSeries(QStringLiteral("Build 2 Row 2"), {{"d"}});
+    Load();
+    int changes = 0;
+    layers->OnChangeLayer = [&](TBuildLayers*) { ++changes; };
+    layers->SetActiveLayer(1, 0, 1);
+    EXPECT_EQ(layers->CurrentCounter()->UserName(), QStringLiteral("Build 2 Row 2"));
+    EXPECT_EQ(layers->PreviousIndex(), 0);
+    EXPECT_EQ(changes, 1);
+    layers->SetActiveLayer(5, 0, 0);
+    EXPECT_EQ(layers->LayerIndex(), 3) << "no such layer: nothing";
+
+    // The caret's line is selected and shown.
+    layers->SetActiveLayer(0);
+    Current()->SetLineIndex(2);
+    EXPECT_EQ(Current()->GetLineIndex(), 2);
+    EXPECT_EQ(Panel(0)->Memo()->textCursor().selectedText(), QStringLiteral("a3"));
+    Current()->SetLineIndex(4);
+    EXPECT_EQ(Current()->GetLineIndex(), 1) << "beyond the last line: wrapped";
+
+    // A character typed into the design editor reaches the first wheel.
+    Current()->AppendStringToWheel(QStringLiteral("x"));
+    EXPECT_EQ(Panel(0)->Memo()->Lines().last(), QStringLiteral("a3x"));
+
+    EXPECT_TRUE(layers->CopyTo(job->CounterSet->getCounter(0), job->CounterSet->getCounter(2)));
+    EXPECT_EQ(layers->Layer(2)->getPanel(0)->Memo()->Lines(), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_FALSE(layers->CopyTo(job->CounterSet->getCounter(0), nullptr));
+
+    // Copied job data goes into the selected panel, cleaned.
+    ASSERT_TRUE(TCopiedJob::UpdateFrom(*job->CounterSet));
+    WhenModal<TfrmColumns>([](TfrmColumns& d) {
+        d.ColumnList->item(1)->setCheckState(Qt::Checked);
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    layers->SetActiveLayer(3);
+    Panel(0)->PerformTag(btApply);
+    EXPECT_EQ(Panel(0)->Memo()->Lines(), (QStringList{"b", "d"}));
+    TCopiedJob::Reset();
+
+    layers->DeleteLayer(1, 0, 0);
+    EXPECT_EQ(layers->Count(), 3);
+    EXPECT_EQ(layers->IndexOfName(QStringLiteral("Build 2 Row 1")), -1);
+    layers->RemoveCounter(QStringLiteral("build 1 row 2"));
+    EXPECT_EQ(layers->Count(), 2);
+    EXPECT_EQ(layers->Layer(1)->LayerIndex(), 1);
 }
 
 TEST_F(DataEntryTest, SequencesFillThePanel)
