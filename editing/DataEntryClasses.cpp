@@ -928,6 +928,22 @@ QAction* TWheelPanel::AddItem(QMenu* menu, const char* name, const QString& capt
     return a;
 }
 
+void TWheelPanel::AddEntries(QMenu* menu, std::initializer_list<TMenuEntry> entries)
+{
+    for (const TMenuEntry& e : entries) {
+        if (!e.name) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = AddItem(menu, e.name, QString::fromUtf8(e.caption), e.tag, e.infoLine ? -1 : -2);
+        if (e.infoLine) {
+            // The paste command's two lines of explanation, always greyed.
+            a->setEnabled(false);
+            a->setProperty("InfoLine", true);
+        }
+    }
+}
+
 QMenu* TWheelPanel::DataEntryMenu()
 {
     if (pmDataEntry)
@@ -949,24 +965,20 @@ QMenu* TWheelPanel::DataEntryMenu()
     m->addSeparator();
     QMenu* imp = m->addMenu(tagIcon(btImpMnu), QStringLiteral("Import"));
     imp->menuAction()->setObjectName(QStringLiteral("Import1"));
-    AddItem(imp, "ImportIDS1", QStringLiteral("Import IDS\u2026"), btImpIDS);
-    AddItem(imp, "ImportCSV1", QStringLiteral("CSV Import\u2026"), btImpCSV);
-    AddItem(imp, "ImportGS1CSV", QStringLiteral("GS1 (CSV) Import\u2026"), btImpGS1CSV);
-    AddItem(imp, "ImportXLS1", QStringLiteral("Spreadsheet Import\u2026"), btImpXLS);
-    imp->addSeparator();
-    AddItem(imp, "mnuSegImpLinkwareLiveLabels1", QStringLiteral("Linkware Live\u2026"), btLWImp);
-    AddItem(imp, "mnuSegImpLinkwareLiveAssets1", QStringLiteral("Import Assets from Linkware Live\u2026"), btLWAssets);
-    AddItem(imp, "LogoutofLinkwareLive1", QStringLiteral("Linkware Logout"), btLWLogout);
-    imp->addSeparator();
-    AddItem(imp, "mnuAEMImportCSV1", QStringLiteral("Import AEM CSV\u2026"), btImpAEM);
-    imp->addSeparator();
-    for (auto [name, text] : {std::pair{"pmImpP1", "You can cut and paste from any windows"},
-                              std::pair{"pmImpP2", "application into this segment:"}}) {
-        QAction* info = AddItem(imp, name, QString::fromLatin1(text), btImpPaste, -1);
-        info->setEnabled(false);
-        info->setProperty("InfoLine", true);
-    }
-    AddItem(imp, "Paste1", QStringLiteral("Paste"), btImpPaste);
+    AddEntries(imp, {{"ImportIDS1", "Import IDS\u2026", btImpIDS},
+                     {"ImportCSV1", "CSV Import\u2026", btImpCSV},
+                     {"ImportGS1CSV", "GS1 (CSV) Import\u2026", btImpGS1CSV},
+                     {"ImportXLS1", "Spreadsheet Import\u2026", btImpXLS},
+                     {},
+                     {"mnuSegImpLinkwareLiveLabels1", "Linkware Live\u2026", btLWImp},
+                     {"mnuSegImpLinkwareLiveAssets1", "Import Assets from Linkware Live\u2026", btLWAssets},
+                     {"LogoutofLinkwareLive1", "Linkware Logout", btLWLogout},
+                     {},
+                     {"mnuAEMImportCSV1", "Import AEM CSV\u2026", btImpAEM},
+                     {},
+                     {"pmImpP1", "You can cut and paste from any windows", btImpPaste, true},
+                     {"pmImpP2", "application into this segment:", btImpPaste, true},
+                     {"Paste1", "Paste", btImpPaste}});
     AddItem(m, "ImportCSVOem", QStringLiteral("CSV Import\u2026"), btImpOEMCSV)->setVisible(false);
     m->addSeparator();
     AddItem(m, "Sequence1", QStringLiteral("Sequence\u2026"), btSeq);
@@ -998,24 +1010,20 @@ QMenu* TWheelPanel::ImportMenu()
     m->setObjectName(QStringLiteral("PMImport"));
     m->setToolTipsVisible(true);
     AddItem(m, "CloseImportMenu1", QStringLiteral("Close Menu"), btImpMnu, 29)->setProperty("CloseOnly", true);
-    AddItem(m, "ImportIDS2", QStringLiteral("Import IDS\u2026"), btImpIDS);
-    AddItem(m, "ImportCSV2", QStringLiteral("Import CSV\u2026"), btImpCSV);
-    AddItem(m, "ImportGS1CSV2", QStringLiteral("Import GS1/CSV1\u2026"), btImpGS1CSV);
-    AddItem(m, "ImportXLS2", QStringLiteral("Import XLSX,XLS && CSV\u2026"), btImpXLS);
-    m->addSeparator();
-    AddItem(m, "mnuSegImpLinkwareLiveLabels2", QStringLiteral("Import from Linkware Live\u2026"), btLWImp);
-    AddItem(m, "mnuSegImpLinkwareLiveAssets2", QStringLiteral("Import Assets from Linkware Live\u2026"), btLWAssets);
-    AddItem(m, "LogoutofLinkwareLive2", QStringLiteral("Logout of Linkware Live"), btLWLogout);
-    m->addSeparator();
-    AddItem(m, "mnuAEMImportCSV2", QStringLiteral("AEM CSV Import"), btImpAEM);
-    m->addSeparator();
-    for (auto [name, text] : {std::pair{"pmImpP1a", "You can cut and paste from any windows"},
-                              std::pair{"pmImpP2a", "application into this segment:"}}) {
-        QAction* info = AddItem(m, name, QString::fromLatin1(text), btImpPaste, -1);
-        info->setEnabled(false);
-        info->setProperty("InfoLine", true);
-    }
-    AddItem(m, "Paste2", QStringLiteral("Paste"), btImpPaste);
+    AddEntries(m, {{"ImportIDS2", "Import IDS\u2026", btImpIDS},
+                   {"ImportCSV2", "Import CSV\u2026", btImpCSV},
+                   {"ImportGS1CSV2", "Import GS1/CSV1\u2026", btImpGS1CSV},
+                   {"ImportXLS2", "Import XLSX,XLS && CSV\u2026", btImpXLS},
+                   {},
+                   {"mnuSegImpLinkwareLiveLabels2", "Import from Linkware Live\u2026", btLWImp},
+                   {"mnuSegImpLinkwareLiveAssets2", "Import Assets from Linkware Live\u2026", btLWAssets},
+                   {"LogoutofLinkwareLive2", "Logout of Linkware Live", btLWLogout},
+                   {},
+                   {"mnuAEMImportCSV2", "AEM CSV Import", btImpAEM},
+                   {},
+                   {"pmImpP1a", "You can cut and paste from any windows", btImpPaste, true},
+                   {"pmImpP2a", "application into this segment:", btImpPaste, true},
+                   {"Paste2", "Paste", btImpPaste}});
     return m;
 }
 

@@ -210,6 +210,14 @@ private:
     void CreateMemo();
     QToolButton* MakeButton(TButtonTagEx tag);
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, TButtonTagEx tag, int image = -2);
+    // One item per entry; an entry without name is a separator.
+    struct TMenuEntry {
+        const char* name = nullptr;
+        const char* caption = nullptr;
+        TButtonTagEx tag = btMenu;
+        bool infoLine = false;
+    };
+    void AddEntries(QMenu* menu, std::initializer_list<TMenuEntry> entries);
     void MemoChanged();
     void SetMemoFont(const QFont& f);
     void RestoreMemoFont();

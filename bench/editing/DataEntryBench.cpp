@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -95,26 +94,6 @@ void BM_SequenceIntoPanel(benchmark::State& state)
 BENCHMARK(BM_PlainTextEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequenceIntoPanel)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double plain = median["BM_PlainTextEdit"], ours = median["BM_SequenceIntoPanel"];
-        if (plain > 0 && ours > 0)
-            std::printf("\n500,000-value sequence into a panel and its wheel / setPlainText: %.2f (target at most 3)\n",
-                        ours / plain);
-    }
-    std::map<std::string, double> median;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +107,12 @@ int main(int argc, char** argv)
     registerEditingClasses();
     // Any question (none is expected) answers itself.
     SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
-    RatioReporter reporter;
+    MedianReporter reporter;
+    reporter.OnFinish = [](MedianReporter& r) {
+        const double plain = r.byName["BM_PlainTextEdit"], ours = r.byName["BM_SequenceIntoPanel"];
+        if (plain > 0 && ours > 0)
+            std::printf("\n500,000-value sequence into a panel and its wheel / setPlainText: %.2f (target at most 3)\n",
+                        ours / plain);
+    };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }
