@@ -1173,19 +1173,26 @@ bool TWheelPanel::DropFiles(const QStringList& files)
         ShowInfo(QStringLiteral("You cannot drop a folder here"));
         return false;
     }
-    if (myWheel && myWheel->HasGS1Data() &&
+    const bool gs1 = myWheel && myWheel->HasGS1Data();
+    if (gs1 &&
         !ConfirmYesNo(QStringLiteral("Importing a file to this data entry panel, will remove existing GS1 data.  Do "
                                      "you want to continue?"),
                       QStringLiteral("Data Entry"), ApplicationTitle(), false))
         return false;
     TButtonTagEx tag;
     if (info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
+        // As the question said: a wheel of GS1 data is never written, so
+        // the lines loaded here would not reach it.
+        if (gs1)
+            ClearGS1Data();
         LoadTextFile(file);
     } else if (TButtonTagAuth::supportedFile(file, tag)) {
         bool handled = false;
         if (OnPerformAction)
             OnPerformAction(this, tag, handled, file);
     } else if (TGraphicPool::SupportedFile(file)) {
+        if (gs1)
+            ClearGS1Data();
         SetPicture(file);
     } else {
         ShowInfo(QStringLiteral("The file \"%1\" is of an unsupported type and cannot be imported")

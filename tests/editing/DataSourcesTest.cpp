@@ -1,5 +1,6 @@
 // Button tags, their enable and show rules, the two dispatch routines, the
 // drop target with real drag events, and the import sources.
+#include "barcodes/classGS1Data.h"
 #include "document/Fieldobj.h"
 #include "document/LabSet.h"
 #include "editing/DataEntryDropTarget.h"
@@ -215,6 +216,19 @@ TEST_F(DataEntryTest, PanelDropsOneFileAtATime)
     prompts.clear();
     EXPECT_FALSE(p->DropFiles({touch(path("notes.doc"))}));
     EXPECT_EQ(prompts, QStringList{"The file \"notes.doc\" is of an unsupported type and cannot be imported"});
+
+    // A text file over GS1 data: asked, and on Yes the lines reach the wheel.
+    TGS1BuildData gs1;
+    p->Wheel()->AttachGS1Data({&gs1});
+    prompts.clear();
+    answers << plat::mrCancel;
+    EXPECT_FALSE(p->DropFiles({a}));
+    EXPECT_EQ(headers.last(), QStringLiteral("Data Entry"));
+    EXPECT_EQ(p->Memo()->Lines(), QStringList{"A"});
+    answers << plat::mrOk;
+    EXPECT_TRUE(p->DropFiles({a}));
+    EXPECT_FALSE(p->Wheel()->HasGS1Data());
+    EXPECT_EQ(p->Wheel()->Cogs.list(), (QStringList{"A", "x"}));
 
     // A spreadsheet dropped on a panel goes through the layers to the import.
     std::unique_ptr<QMimeData> sheet(fileDrag({touch(path("sheet.xlsx"))}));

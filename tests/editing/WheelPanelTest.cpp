@@ -418,6 +418,33 @@ TEST_F(DataEntryTest, LayerOperationsByNumbersAndCopiedData)
     EXPECT_EQ(layers->Layer(1)->LayerIndex(), 1);
 }
 
+TEST_F(DataEntryTest, TruncateRefreshAndTheVuvizerodLimit)
+{
+    AddSeries(QStringLiteral("Build 1"), {{"w0"}, {"w1"}, {"w2"}});
+    Load();
+    answers << plat::mrCancel;
+    EXPECT_FALSE(Current()->TruncateWheels(1, 1, true));
+    EXPECT_EQ(headers, QStringList{"WARNING: About to reset data"});
+    EXPECT_EQ(Current()->WheelCount(), 3);
+    EXPECT_TRUE(Current()->TruncateWheels(2, 2, false));
+    EXPECT_EQ(Current()->WheelCount(), 2);
+    EXPECT_EQ(Current()->MaxWheels(), 2);
+    EXPECT_EQ(job->CounterSet->getCounter(0)->WheelCount(), 2) << "the wheels went with their panels";
+
+    // Refreshing drops the panels whose wheels lost their values.
+    job->CounterSet->getCounter(0)->getWheelByPos(0)->Clear();
+    Current()->RefreshData();
+    ASSERT_EQ(Current()->WheelCount(), 1);
+    EXPECT_EQ(Current()->Selected(), Panel(0));
+
+    TFeatureScope vuvizerod({6});
+    Current()->ResetMaxWheels();
+    EXPECT_EQ(Current()->MaxWheels(), 0);
+    prompts.clear();
+    EXPECT_EQ(Current()->NewWheel(), nullptr);
+    EXPECT_EQ(prompts, QStringList{"Data entry is at the maximum allowed number of panels"});
+}
+
 TEST_F(DataEntryTest, SequencesFillThePanel)
 {
     AddSeries(QStringLiteral("Build 1"), {{}});
