@@ -14,6 +14,43 @@ bool existingFile(const QString& name) { return !name.isEmpty() && QFileInfo(nam
 
 } // namespace
 
+TImportDialogSettings ImportDialogFor(TButtonTagEx tag)
+{
+    const QString csvFilter = QStringLiteral("Comma Separated (*.csv)|*.csv|ASCII Text (*.txt)|*.txt");
+    TImportDialogSettings s;
+    switch (tag) {
+    case btImpCSV:
+    case btImpOEMCSV:
+        s = {QStringLiteral("Import a CSV File"), csvFilter, QStringLiteral("csv")};
+        break;
+    case btImpAEM:
+        s = {QStringLiteral("Import a CSV File"), csvFilter, QStringLiteral("csv")};
+        s.AEMOption = true;
+        break;
+    case btImpGS1CSV:
+        s = {QStringLiteral("Import a CSV File Containing GS1 Data"), QStringLiteral("Comma Separated GS1 File (*.csv)|*.csv"),
+             QStringLiteral("csv")};
+        s.HasHeaderLine = true;
+        break;
+    case btImpIDS:
+        s = {QStringLiteral("Import Fluke Cable ID Files"), QStringLiteral("Fluke cable ID files (*.ids)|*.IDS"),
+             QStringLiteral("ids")};
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+QString LinkwareLogoutQuestion(const QString& user) { return QStringLiteral("Logout of Linkware Live account %1 ?").arg(user); }
+
+QString LinkwareLogoutHeader() { return QStringLiteral("Linkware\u2122 Live"); }
+
+QString LinkwareLoggedOutReport(const QString& user)
+{
+    return QStringLiteral("User %1 has been logged out of Linkware Live").arg(user);
+}
+
 bool TDataEntryActions::RunTag(TButtonTagEx tag)
 {
     TBuild* layer = fLayers ? fLayers->CurrentLayer() : nullptr;

@@ -26,6 +26,19 @@ public:
     virtual void ImportAEMCSV() = 0;                        // CSV with the AEM option
 };
 
+// The open dialog of a file import: title, filter ("Text (*.x)|*.x" pairs)
+// and default extension; empty for a tag that opens none.
+struct TImportDialogSettings {
+    QString Title, Filter, DefaultExt;
+    bool HasHeaderLine = false; // GS1 CSV files start with one
+    bool AEMOption = false;     // csvAEMImport for the time of the import
+};
+TImportDialogSettings ImportDialogFor(TButtonTagEx tag);
+// The LinkWare Live log-out question and report ("%1" the user).
+QString LinkwareLogoutQuestion(const QString& user);
+QString LinkwareLogoutHeader();
+QString LinkwareLoggedOutReport(const QString& user);
+
 class TDataEntryActions {
 public:
     TDataEntryActions(IDataEntryImports* imports, TBuildLayers* layers) : fImports(imports), fLayers(layers) {}

@@ -75,6 +75,33 @@ TEST(DataSources, SupportedFilesAndHints)
     EXPECT_EQ(ButtonTagName(btRepeatLast), QStringLiteral("btRepeatLast"));
 }
 
+TEST(DataSources, ImportDialogsOfTheFileImports)
+{
+    struct Case {
+        TButtonTagEx tag;
+        const char *title, *filter, *ext;
+        bool header, aem;
+    };
+    const char* csv = "Comma Separated (*.csv)|*.csv|ASCII Text (*.txt)|*.txt";
+    const Case cases[] = {{btImpCSV, "Import a CSV File", csv, "csv", false, false},
+                          {btImpOEMCSV, "Import a CSV File", csv, "csv", false, false},
+                          {btImpAEM, "Import a CSV File", csv, "csv", false, true},
+                          {btImpGS1CSV, "Import a CSV File Containing GS1 Data", "Comma Separated GS1 File (*.csv)|*.csv",
+                           "csv", true, false},
+                          {btImpIDS, "Import Fluke Cable ID Files", "Fluke cable ID files (*.ids)|*.IDS", "ids", false, false},
+                          {btImpXLS, "", "", "", false, false}};
+    for (const Case& c : cases) {
+        const TImportDialogSettings s = ImportDialogFor(c.tag);
+        EXPECT_EQ(s.Title, QString::fromLatin1(c.title));
+        EXPECT_EQ(s.Filter, QString::fromLatin1(c.filter));
+        EXPECT_EQ(s.DefaultExt, QString::fromLatin1(c.ext));
+        EXPECT_EQ(s.HasHeaderLine, c.header);
+        EXPECT_EQ(s.AEMOption, c.aem);
+    }
+    EXPECT_EQ(LinkwareLogoutQuestion(QStringLiteral("ann")), QStringLiteral("Logout of Linkware Live account ann ?"));
+    EXPECT_EQ(LinkwareLoggedOutReport(QStringLiteral("ann")), QStringLiteral("User ann has been logged out of Linkware Live"));
+}
+
 TEST(DataSources, LockedJobAndGS1DataDisableTheirTags)
 {
     // Switch 11 offers the spreadsheet import, 15 the GS1 CSV import on thermal jobs.
