@@ -8,6 +8,7 @@
 #include "shell/ui/ImageMenu.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -148,6 +149,34 @@ TEST_F(MainStartTilesTest, TheirOwnScrollBoxScrollsInASmallWindow)
     QTest::keyClick(main->pnlGraphicMenu, Qt::Key_Right);
     QTest::keyClick(main->pnlGraphicMenu, Qt::Key_Return);
     EXPECT_EQ(runPending(), QStringList{"actFileOpen"});
+}
+
+TEST_F(MainStartTilesTest, TheDesignersPlaceholderTakesTheirPlace)
+{
+    bool designerOpen = true;
+    MainHooks().DataEntryBlocksRefresh = [&] { return designerOpen; };
+    auto* text = main->pnlGraphicMenu->findChild<QLabel*>(QStringLiteral("lblPlaceholder"));
+    ASSERT_NE(text, nullptr);
+    for (bool withJob : {false, true}) {
+        SCOPED_TRACE(withJob ? "over the page" : "over the tiles");
+        designerOpen = true;
+        main->RefreshImage();
+        EXPECT_FALSE(main->ScrollBoxGraphicMenu->isHidden());
+        EXPECT_FALSE(text->isHidden());
+        EXPECT_EQ(text->text(), "Close Vuzer Ovodirod to update the preview");
+        EXPECT_EQ(text->geometry(), main->pnlGraphicMenu->rect());
+        EXPECT_EQ(menu()->Images().Count(), 0);
+
+        designerOpen = false;
+        ASSERT_TRUE(WaitForRedraw());
+        EXPECT_FALSE(text->isVisible());
+        EXPECT_EQ(main->ScrollBoxGraphicMenu->isHidden(), withJob);
+        if (!withJob) {
+            EXPECT_EQ(startTileCaptions(menu()), "New Job, Open Job, Catalogue, Need Help?");
+            designerOpen = false;
+            OpenJob(CopyOfSampleJob(QStringLiteral("tiles/placeholder.qzj")));
+        }
+    }
 }
 
 TEST_F(MainStartTilesTest, Screenshot)
