@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <cstdio>
 #include <functional>
 
@@ -41,26 +42,20 @@ QImage tile(const QColor& colour, const std::function<void(QPainter&, const QCol
     return img;
 }
 
+void fillPolygon(QPainter& p, std::initializer_list<QPointF> points, const QColor& colour)
+{
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF(QList<QPointF>(points)));
+}
+
 // A label sheet: a white page with a folded corner and rows of labels.
 void sheet(QPainter& p, const QRectF& r, const QColor& ink, int cols, int rows)
 {
     const qreal fold = r.width() * 0.22;
-    QPainterPath page;
-    page.moveTo(r.left(), r.top());
-    page.lineTo(r.right() - fold, r.top());
-    page.lineTo(r.right(), r.top() + fold);
-    page.lineTo(r.right(), r.bottom());
-    page.lineTo(r.left(), r.bottom());
-    page.closeSubpath();
-    p.setBrush(kWhite);
-    p.drawPath(page);
-    QPainterPath corner;
-    corner.moveTo(r.right() - fold, r.top());
-    corner.lineTo(r.right() - fold, r.top() + fold);
-    corner.lineTo(r.right(), r.top() + fold);
-    corner.closeSubpath();
-    p.setBrush(ink.lighter(160));
-    p.drawPath(corner);
+    fillPolygon(p, {r.topLeft(), {r.right() - fold, r.top()}, {r.right(), r.top() + fold}, r.bottomRight(), r.bottomLeft()},
+                kWhite);
+    fillPolygon(p, {{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold}, {r.right(), r.top() + fold}},
+                ink.lighter(160));
     const qreal m = r.width() * 0.12;
     const qreal top = r.top() + fold + m * 0.4;
     const qreal gap = r.width() * 0.06;
@@ -88,16 +83,7 @@ void newJob(QPainter& p, const QColor& c)
 void openJob(QPainter& p, const QColor& c)
 {
     // The folder's back with its tab.
-    QPainterPath back;
-    back.moveTo(44, 74);
-    back.lineTo(96, 74);
-    back.lineTo(108, 88);
-    back.lineTo(196, 88);
-    back.lineTo(196, 184);
-    back.lineTo(44, 184);
-    back.closeSubpath();
-    p.setBrush(QColor(255, 255, 255, 150));
-    p.drawPath(back);
+    fillPolygon(p, {{44, 74}, {96, 74}, {108, 88}, {196, 88}, {196, 184}, {44, 184}}, QColor(255, 255, 255, 150));
     // A job sheet standing in it.
     p.save();
     p.translate(120, 120);
@@ -105,15 +91,7 @@ void openJob(QPainter& p, const QColor& c)
     sheet(p, QRectF(-44, -70, 88, 110), c, 2, 3);
     p.restore();
     // The front flap, opened towards the viewer.
-    QPainterPath front;
-    front.moveTo(36, 116);
-    front.lineTo(186, 116);
-    front.lineTo(204, 116);
-    front.lineTo(186, 188);
-    front.lineTo(52, 188);
-    front.closeSubpath();
-    p.setBrush(kWhite);
-    p.drawPath(front);
+    fillPolygon(p, {{36, 116}, {204, 116}, {186, 188}, {52, 188}}, kWhite);
     p.setBrush(c.lighter(150));
     p.drawRoundedRect(QRectF(96, 140, 52, 10), 4, 4);
 }
