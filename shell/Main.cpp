@@ -590,20 +590,24 @@ void TformMain::createPageView()
     ImagePAPER = new TPageImage(this, PanelPAPER);
     ScrollBoxMainEdit->setWidget(PanelMainBase);
     ScrollBoxMainEdit->viewport()->installEventFilter(this);
-    pnlGraphicMenu = new QWidget(ScrollBoxMainEdit);
+    // The image menu lays out its panel inside a scroll box of its own.
+    ScrollBoxGraphicMenu = new QScrollArea(ScrollBoxMainEdit);
+    ScrollBoxGraphicMenu->setObjectName(QStringLiteral("ScrollBoxGraphicMenu"));
+    ScrollBoxGraphicMenu->setFrameShape(QFrame::NoFrame);
+    ScrollBoxGraphicMenu->setWidgetResizable(false);
+    ScrollBoxGraphicMenu->setFocusPolicy(Qt::NoFocus);
+    ScrollBoxGraphicMenu->hide();
+    pnlGraphicMenu = new QWidget;
     pnlGraphicMenu->setObjectName(QStringLiteral("pnlGraphicMenu"));
     pnlGraphicMenu->setAutoFillBackground(true);
     QFont f = pnlGraphicMenu->font();
     f.setPointSize(16);
     pnlGraphicMenu->setFont(f);
+    ScrollBoxGraphicMenu->setWidget(pnlGraphicMenu);
     auto* placeholder = new QLabel(pnlGraphicMenu);
     placeholder->setObjectName(QStringLiteral("lblPlaceholder"));
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->hide();
-    auto* tiles = new QHBoxLayout(pnlGraphicMenu);
-    tiles->addStretch(1);
-    tiles->addWidget(placeholder);
-    tiles->addStretch(1);
 
     tmrRefresh = new QTimer(this);
     tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
@@ -947,6 +951,8 @@ void TformMain::ShutDownSteps()
 void TformMain::FormDestroy()
 {
     tmrRefresh->stop();
+    delete GraphicMenu;
+    GraphicMenu = nullptr;
     // The page canvas outlives the window; it lets go of the bitmap now.
     if (plat::Canvas* c = PageImageCanvas())
         c->End();
@@ -1039,8 +1045,8 @@ void TformMain::resizeEvent(QResizeEvent* e)
     if (e)
         TBaseForm::resizeEvent(e);
     tbPageControl->setFixedWidth(std::max(216, tbPageControl->sizeHint().width()));
-    if (pnlGraphicMenu->isVisible())
-        pnlGraphicMenu->setGeometry(ScrollBoxMainEdit->rect());
+    if (ScrollBoxGraphicMenu->isVisible())
+        showStartTiles();
     if (!m_bStartup)
         RefreshImage();
 }
@@ -1066,6 +1072,9 @@ bool TformMain::eventFilter(QObject* watched, QEvent* e)
         wheelEvent(static_cast<QWheelEvent*>(e));
         return true;
     }
+    // The start tiles cover the page view and follow its size.
+    if (watched == ScrollBoxMainEdit->viewport() && e->type() == QEvent::Resize && !ScrollBoxGraphicMenu->isHidden())
+        showStartTiles();
     return TBaseForm::eventFilter(watched, e);
 }
 

@@ -39,6 +39,8 @@ class QToolButton;
 class QWheelEvent;
 class QKeyEvent;
 class TBrick;
+class TImageMenu;
+class TImageMenuItem;
 struct TDocumentHooks;
 class TJobSet;
 class TLabelDefinition;
@@ -140,7 +142,12 @@ public:
     QWidget* PanelMainBase;
     QWidget* PanelPAPER; // holds the page image and the selection's handles
     QWidget* ImagePAPER;
+    // The start tiles: an image menu on pnlGraphicMenu, the widget of its
+    // own scroll box, which lies over the page view while the job has no
+    // template.
+    QScrollArea* ScrollBoxGraphicMenu;
     QWidget* pnlGraphicMenu;
+    TImageMenu* GraphicMenu = nullptr;
     QWidget* PanelBuildBase;
     QTabBar* TabControlBuild;
     QCheckBox* CheckBoxViewAllBuilds;
@@ -305,7 +312,8 @@ private:
     void buildStartTiles();
     void applyTemplateInfoToggle();
     void applyRules();
-    void startTileClicked(const QString& picture);
+    void startTileClicked(TImageMenu* menu, TImageMenuItem* item);
+    void showStartTiles();
     void installHooks();
     void installPrintingHooks();
     void removePrintingHooks();
@@ -323,6 +331,7 @@ private:
     QHash<QString, std::function<void()>> FHandlers;
     QHash<QString, TCommandRule> FRules;
     bool FShown = false;
+    QSize FStartTilesShownAt; // the tile box's size when the tiles were laid out
     bool FInShutdown = false;
     bool FTemplateInfoVisible = false;
     bool FFileOpenPosted = false;

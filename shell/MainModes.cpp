@@ -20,6 +20,8 @@
 #include "foundation/regutils.h"
 #include "printing/PrinterSetup.h"
 #include "printing/options/PrintServices.h"
+#include "shell/StartTiles.h"
+#include "shell/ui/ImageMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +30,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -215,7 +216,8 @@ void TformMain::UpdateMenus()
     buildStartTiles();
     if (!J && !T)
         RefreshImage();
-    PanelMainBase->setFocus();
+    // In the start state the page is hidden and the keyboard works the tiles.
+    (ScrollBoxGraphicMenu->isHidden() ? PanelMainBase : pnlGraphicMenu)->setFocus();
 }
 
 void TformMain::applyRules()
@@ -729,49 +731,29 @@ void TformMain::applyTemplateInfoToggle()
 
 void TformMain::buildStartTiles()
 {
-    struct Tile {
-        const char* caption;
-        QString picture;
-    };
-    QString catalogue = QStringLiteral("Catalogue");
-    if (CurrentOEMVersion() == oemQuessor)
-        catalogue = QStringLiteral("CatQuessor");
-    else if (CurrentOEMVersion() == oemVandrel)
-        catalogue = QStringLiteral("CatVandrel");
-    std::vector<Tile> tiles{{"New Job", QStringLiteral("NewJob")}, {"Open Job", QStringLiteral("OpenJob")}};
-    if (!cableMakerBrand())
-        tiles.push_back({"Catalogue", catalogue});
-    tiles.push_back({"Need Help?", QStringLiteral("Help")});
-    // A tile's own click may be what runs this: the old tiles go once it
-    // has returned.
-    for (QToolButton* old : pnlGraphicMenu->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    auto* row = qobject_cast<QHBoxLayout*>(pnlGraphicMenu->layout());
-    int at = 1;
-    for (const Tile& t : tiles) {
-        auto* b = new QToolButton(pnlGraphicMenu);
-        b->setObjectName(QStringLiteral("tile") + t.picture);
-        b->setText(QLatin1String(t.caption));
-        b->setMinimumSize(160, 120);
-        const QString picture = t.picture;
-        connect(b, &QToolButton::clicked, this, [this, picture] { startTileClicked(picture); });
-        row->insertWidget(at++, b);
-    }
+    // Freeing the old menu here is safe even when one of its tiles' clicks
+    // led here: the click ran through a queued call and has returned, and
+    // the tiles' controls go once the current event is done.
+    BuildStartTiles(GraphicMenu, pnlGraphicMenu, CurrentOEMVersion(),
+                    [this](TImageMenu* menu, TImageMenuItem* item) { startTileClicked(menu, item); });
+    FStartTilesShownAt = QSize();
+    TJobSet* job = CurrentJob();
+    if (!job || !job->TemplateExists())
+        showStartTiles();
 }
 
-void TformMain::startTileClicked(const QString& picture)
+void TformMain::startTileClicked(TImageMenu* menu, TImageMenuItem* item)
 {
-    if ((MainHooks().ViewerVisible && MainHooks().ViewerVisible()) || LoadingTemplates || picture.isEmpty())
-        return;
-    switch (picture.at(0).toUpper().unicode()) {
-    case 'C': ExecuteMainAction(QStringLiteral("actHelpBrochure")); break;
-    case 'H':
-    case 'V': ExecuteMainAction(QStringLiteral("actVidOverview")); break;
-    case 'N': ExecuteMainAction(QStringLiteral("actFileNew")); break;
-    case 'O': ExecuteMainAction(QStringLiteral("actFileOpen")); break;
-    default: break;
+    const bool blocked = (MainHooks().ViewerVisible && MainHooks().ViewerVisible()) || LoadingTemplates;
+    QString command;
+    switch (StartTileCommand(menu, item, blocked)) {
+    case TStartTileCommand::Brochure: command = QStringLiteral("actHelpBrochure"); break;
+    case TStartTileCommand::VideoMenu: command = QStringLiteral("actVidOverview"); break;
+    case TStartTileCommand::NewJob: command = QStringLiteral("actFileNew"); break;
+    case TStartTileCommand::OpenJob: command = QStringLiteral("actFileOpen"); break;
+    case TStartTileCommand::None: return;
     }
+    // The command rebuilds the tiles (every command update does): it runs
+    // after the menu's click handling has returned.
+    QMetaObject::invokeMethod(this, [this, command] { ExecuteMainAction(command); }, Qt::QueuedConnection);
 }

@@ -14,6 +14,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/ui/Ui.h"
 #include "printing/options/PrintServices.h"
+#include "shell/ui/ImageMenu.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -145,14 +146,13 @@ void TformMain::DrawMenu()
 {
     TJobSet* job = CurrentJob();
     const bool tiles = !job || !job->TemplateExists();
-    pnlGraphicMenu->setVisible(tiles);
     PanelMainBase->setVisible(!tiles);
     if (tiles) {
         ScrollBoxMainEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         ScrollBoxMainEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        pnlGraphicMenu->setGeometry(ScrollBoxMainEdit->rect());
-        pnlGraphicMenu->raise();
+        showStartTiles();
     } else {
+        ScrollBoxGraphicMenu->hide();
         ScrollBoxMainEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         ScrollBoxMainEdit->setHorizontalScrollBarPolicy(ScrollBoxMainEdit->width() < ImagePAPER->width()
                                                             ? Qt::ScrollBarAlwaysOn
@@ -160,18 +160,45 @@ void TformMain::DrawMenu()
     }
 }
 
-void TformMain::ShowWorkshopPlaceholder()
+void TformMain::showStartTiles()
 {
-    pnlGraphicMenu->setGeometry(ScrollBoxMainEdit->viewport()->rect());
-    if (auto* text = pnlGraphicMenu->findChild<QLabel*>(QStringLiteral("lblPlaceholder"))) {
-        text->setText(QStringLiteral("Close Vuzer Ovodirod to update the preview"));
-        text->show();
+    ScrollBoxGraphicMenu->setGeometry(ScrollBoxMainEdit->rect());
+    if (auto* text = pnlGraphicMenu->findChild<QLabel*>(QStringLiteral("lblPlaceholder")))
+        text->hide();
+    // Laid out again only for a new menu or a new size: a redraw keeps the
+    // tiles (and the glow the keyboard moved).
+    const bool laidOut = GraphicMenu && GraphicMenu->Current() && GraphicMenu->Images().Count() > 0;
+    if (GraphicMenu && (!laidOut || FStartTilesShownAt != ScrollBoxGraphicMenu->size())) {
+        // The menu hides its scroll box while it lays out, which would take
+        // the focus away from the tiles.
+        const bool focused = pnlGraphicMenu->hasFocus();
+        GraphicMenu->ShowMenu(GraphicMenu->Base());
+        FStartTilesShownAt = ScrollBoxGraphicMenu->size();
+        if (focused)
+            pnlGraphicMenu->setFocus();
     }
-    pnlGraphicMenu->show();
-    pnlGraphicMenu->raise();
+    ScrollBoxGraphicMenu->show();
+    ScrollBoxGraphicMenu->raise();
 }
 
-void TformMain::HideGraphicMenu() { pnlGraphicMenu->hide(); }
+void TformMain::ShowWorkshopPlaceholder()
+{
+    ScrollBoxGraphicMenu->setGeometry(ScrollBoxMainEdit->rect());
+    if (GraphicMenu)
+        GraphicMenu->ClearTiles();
+    FStartTilesShownAt = QSize();
+    ScrollBoxGraphicMenu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlGraphicMenu->resize(ScrollBoxGraphicMenu->maximumViewportSize());
+    if (auto* text = pnlGraphicMenu->findChild<QLabel*>(QStringLiteral("lblPlaceholder"))) {
+        text->setText(QStringLiteral("Close Vuzer Ovodirod to update the preview"));
+        text->setGeometry(pnlGraphicMenu->rect());
+        text->show();
+    }
+    ScrollBoxGraphicMenu->show();
+    ScrollBoxGraphicMenu->raise();
+}
+
+void TformMain::HideGraphicMenu() { ScrollBoxGraphicMenu->hide(); }
 
 void TformMain::RepaintPageImage() { ImagePAPER->update(); }
 

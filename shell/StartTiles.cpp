@@ -2,8 +2,14 @@
 
 #include "shell/Browser.h"
 
+// The tile pictures (":/PNG/NEWJOB", ...) are resources of this static
+// library, registered by hand (outside any namespace, as the macro needs).
+static void initStartTilePictures() { Q_INIT_RESOURCE(shell); }
+
 void BuildStartTiles(TImageMenu*& menu, QWidget* panel, TOEMVersion brand, TImageMenu::TClickEvent onClick)
 {
+    static const bool pictures = (initStartTilePictures(), true);
+    (void)pictures;
     delete menu;
     menu = new TImageMenu(panel, false, std::move(onClick));
     menu->SetTextSize(16);

@@ -13,7 +13,9 @@ enum class TStartTileCommand { None, Brochure, VideoMenu, NewJob, OpenJob };
 // Replaces menu by a new one on panel: "New Job", "Open Job", "Catalogue"
 // (its picture by brand; none for the cable-maker brand) and "Need Help?",
 // text size 16, up to 8 tiles on a row. The caller shows it
-// (menu->ShowMenu(menu->Base())) when the job has no template.
+// (menu->ShowMenu(menu->Base())) when the job has no template. The pictures
+// NEWJOB, OPENJOB, Catalogue, CatQuessor, CatVandrel and Help are the
+// program's PNG resources (drawn by tools/qv-tile-pictures).
 void BuildStartTiles(TImageMenu*& menu, QWidget* panel, TOEMVersion brand, TImageMenu::TClickEvent onClick);
 
 // What a click on a start tile asks for: nothing while blocked (the video or

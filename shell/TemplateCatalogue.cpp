@@ -8,6 +8,7 @@
 #include "shell/TemplatesXml.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -21,6 +22,9 @@ using CatalogueValue::Flag;
 using CatalogueValue::FirstLetter;
 
 QString baseNameOf(const QString& fileName) { return fileName.left(std::max<qsizetype>(0, fileName.size() - 4)); }
+
+bool g_identityIndex = true;
+
 
 // Every value of one catalogue item, read before anything of the entry
 // changes: an item that fails leaves its entry as it was.
@@ -354,6 +358,8 @@ void TTemplateFiles::SetItems(int index, TTemplateFile* entry)
     TTemplateFile* old = FItems[size_t(index)];
     FItems[size_t(index)] = entry;
     // Emptying a slot keeps the other indexes: only its own keys go.
+    if (!entry && old)
+        removeIndexed(old);
     if (!entry && old && FNamesValid && !FDuplicateNames) {
         if (FNameIndex.value(old->UpperFileName(), -1) == index)
             FNameIndex.remove(old->UpperFileName());
@@ -380,6 +386,111 @@ void TTemplateFiles::Delete(int index)
     release(e);
 }
 
+void TTemplateFiles::SetIdentityIndexEnabled(bool on) { g_identityIndex = on; }
+bool TTemplateFiles::IdentityIndexEnabled() { return g_identityIndex; }
+
+bool TTemplateFiles::replacedBy(const TTemplateFile* old, const TTemplateFile* entry)
+{
+    const QString newBase = baseNameOf(entry->TemplateFileName());
+    const QString oldBase = baseNameOf(old->TemplateFileName());
+    const qsizetype n = newBase.size(), m = oldBase.size();
+    // Variants of one template ("…P05" and "…P05X"): the longer name stays.
+    const bool prefixed = (m < n && newBase.startsWith(oldBase)) || (n < m && oldBase.startsWith(newBase));
+    const bool variant = prefixed && m >= 3 && oldBase.at(m - 3) == QLatin1Char('P');
+    return variant && n > m;
+}
+
+TTemplateFile* TTemplateFiles::sameTemplateWalk(TTemplateFile* entry)
+{
+    for (size_t i = 0; i < FItems.size();) {
+        TTemplateFile* old = FItems[i];
+        if (!old) {
+            FItems.erase(FItems.begin() + qsizetype(i));
+            namesChanged();
+            continue;
+        }
+        if (!old->Equal(entry)) {
+            ++i;
+            continue;
+        }
+        if (!replacedBy(old, entry))
+            return old;
+        FItems.erase(FItems.begin() + qsizetype(i));
+        namesChanged();
+        release(old);
+    }
+    return nullptr;
+}
+
+bool TTemplateFiles::identityOf(const TTemplateFile* e, TIdentity& key)
+{
+    if (!e || e->FAPP.isEmpty() || e->FTYP.isEmpty() || e->FQzPartNum.isEmpty())
+        return false;
+    key = {e->FAPP, e->FTYP, e->FQzPartNum};
+    return true;
+}
+
+TTemplateFile* TTemplateFiles::sameTemplateIndexed(TTemplateFile* entry)
+{
+    TIdentity key;
+    if (!FIdentityValid) {
+        FIdentityIndex.clear();
+        for (TTemplateFile* e : FItems)
+            if (identityOf(e, key))
+                FIdentityIndex[key].push_back(e);
+        FIdentityValid = true;
+    }
+    TTemplateFile* stays = nullptr;
+    if (identityOf(entry, key)) {
+        const auto it = FIdentityIndex.constFind(key);
+        const std::vector<TTemplateFile*> same = it == FIdentityIndex.cend() ? std::vector<TTemplateFile*>() : *it;
+        for (TTemplateFile* old : same) {
+            const auto at = std::find(FItems.begin(), FItems.end(), old);
+            if (at == FItems.end()) { // not the list's any more: never looked at
+                removeIndexed(old);
+                continue;
+            }
+            if (!old->Equal(entry))
+                continue;
+            if (!replacedBy(old, entry)) {
+                stays = old;
+                break;
+            }
+            FItems.erase(at);
+            removeIndexed(old);
+            namesChanged();
+            release(old);
+        }
+    }
+    // The walk drops the empty slots it passes on its way.
+    const auto end = stays ? std::find(FItems.begin(), FItems.end(), stays) : FItems.end();
+    if (const auto firstEmpty = std::find(FItems.begin(), end, nullptr); firstEmpty != end) {
+        FItems.erase(std::remove(firstEmpty, end, nullptr), end);
+        namesChanged();
+    }
+    if (!stays && FIdentityValid && identityOf(entry, key))
+        FIdentityIndex[key].push_back(entry); // it joins the list at its end
+    return stays;
+}
+
+void TTemplateFiles::removeIndexed(TTemplateFile* e)
+{
+    if (!FIdentityValid)
+        return;
+    // Under its identity, else wherever it is (never a freed entry left behind).
+    TIdentity key;
+    auto it = identityOf(e, key) ? FIdentityIndex.find(key) : FIdentityIndex.end();
+    if (it == FIdentityIndex.end() || std::find(it->begin(), it->end(), e) == it->end())
+        for (it = FIdentityIndex.begin(); it != FIdentityIndex.end(); ++it)
+            if (std::find(it->begin(), it->end(), e) != it->end())
+                break;
+    if (it == FIdentityIndex.end())
+        return;
+    it->erase(std::remove(it->begin(), it->end(), e), it->end());
+    if (it->empty())
+        FIdentityIndex.erase(it);
+}
+
 void TTemplateFiles::AddFile(const QString& FileName)
 {
     auto* entry = new TTemplateFile(FOwner);
@@ -392,37 +503,13 @@ void TTemplateFiles::AddFile(const QString& FileName)
         LogError(0, QStringLiteral("Template catalogue: %1: %2").arg(FileName, e.Message()));
     }
     bool keep = loaded && entry->Valid();
-    if (keep) {
-        const QString newBase = baseNameOf(entry->TemplateFileName());
-        for (size_t i = 0; i < FItems.size();) {
-            TTemplateFile* old = FItems[i];
-            if (!old) {
-                FItems.erase(FItems.begin() + qsizetype(i));
-                changed();
-                continue;
-            }
-            if (!old->Equal(entry)) {
-                ++i;
-                continue;
-            }
-            const QString oldBase = baseNameOf(old->TemplateFileName());
-            const qsizetype n = newBase.size(), m = oldBase.size();
-            // Variants of one template ("…P05" and "…P05X"): the longer name stays.
-            const bool prefixed = (m < n && newBase.startsWith(oldBase)) || (n < m && oldBase.startsWith(newBase));
-            const bool variant = prefixed && m >= 3 && oldBase.at(m - 3) == QLatin1Char('P');
-            if (variant && n > m) {
-                FItems.erase(FItems.begin() + qsizetype(i));
-                changed();
-                release(old);
-                continue;
-            }
-            keep = false;
-            break;
-        }
-    }
+    if (!g_identityIndex)
+        FIdentityValid = false; // the walk does not keep the index
+    if (keep)
+        keep = !(g_identityIndex ? sameTemplateIndexed(entry) : sameTemplateWalk(entry));
     if (keep) {
         FItems.push_back(entry);
-        changed();
+        namesChanged();
     } else
         delete entry;
 }

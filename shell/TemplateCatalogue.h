@@ -100,7 +100,15 @@ public:
 
     // Loads one template file; the entry joins the list when it is a valid
     // template and no variant of it with a longer name is already there.
+    // The entries of the same template are found through an index of the
+    // entries' identities (APP, TYP, part number as they were when the
+    // entry joined: an entry whose identity is changed in place is found
+    // under its old one until the list changes otherwise).
     void AddFile(const QString& FileName);
+    // Off: AddFile walks the whole list for the same template instead of
+    // asking the index (the tests compare the two).
+    static void SetIdentityIndexEnabled(bool on);
+    static bool IdentityIndexEnabled();
     void RemoveFile(const TTemplateFile* item);
     // File names win over aliases; among alias matches the last entry.
     int IndexByName(const QString& name) const;
@@ -111,7 +119,24 @@ public:
 
 private:
     void release(TTemplateFile* e) const;
-    void changed() { FNamesValid = false; FAliasGeneration = 0; }
+    void changed()
+    {
+        namesChanged();
+        FIdentityValid = false;
+    }
+    void namesChanged()
+    {
+        FNamesValid = false;
+        FAliasGeneration = 0;
+    }
+    // The first entry Equal to entry that keeps its place against it, or
+    // nullptr; shorter variants of entry leave the list on the way and empty
+    // slots before that entry go, as the walk from the start does.
+    TTemplateFile* sameTemplateWalk(TTemplateFile* entry);
+    TTemplateFile* sameTemplateIndexed(TTemplateFile* entry);
+    // True when old is a shorter variant of entry ("…P05" against "…P05X").
+    static bool replacedBy(const TTemplateFile* old, const TTemplateFile* entry);
+    void removeIndexed(TTemplateFile* e);
 
     plat::Component* FOwner;
     bool FIsCopy;
@@ -121,4 +146,16 @@ private:
     mutable QHash<QString, int> FNameIndex, FAliasIndex;
     mutable bool FNamesValid = false, FDuplicateNames = false;
     mutable uint64_t FAliasGeneration = 0;
+    // APP, TYP and part number (Equal's three values).
+    struct TIdentity {
+        QString App, Typ, Part;
+        bool operator==(const TIdentity&) const = default;
+        friend size_t qHash(const TIdentity& k, size_t seed = 0) { return qHashMulti(seed, k.App, k.Typ, k.Part); }
+    };
+    // False for an entry with one of them empty, which nothing is Equal to.
+    static bool identityOf(const TTemplateFile* e, TIdentity& key);
+    // The entries by identity, in list order; AddFile keeps it, any other
+    // change of the list drops it.
+    QHash<TIdentity, std::vector<TTemplateFile*>> FIdentityIndex;
+    bool FIdentityValid = false;
 };

@@ -2,8 +2,11 @@
 
 #include "foundation/FileUtil.h"
 
+#include <QFileInfo>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -270,6 +273,47 @@ TXMLTemplatesType ParseTemplatesXML(const QByteArray& content, const QString& fi
     return templates;
 }
 
+namespace {
+
+// A parsed catalogue file: the content it was parsed from (the plain bytes,
+// after the container) and its tree.
+struct TParsedCatalogue {
+    QString Path;
+    QByteArray Content;
+    std::shared_ptr<const TXMLElement> Root;
+};
+
+// A browser reads the root catalogue, its sub-catalogues and the layouts.
+constexpr size_t kKeptCatalogues = 8;
+
+struct TCatalogueCache {
+    std::mutex Lock;
+    bool Enabled = true;
+    std::deque<TParsedCatalogue> Files; // most recently used first
+};
+
+TCatalogueCache& catalogueCache()
+{
+    static TCatalogueCache cache;
+    return cache;
+}
+
+} // namespace
+
+void SetTemplatesXmlCacheEnabled(bool on)
+{
+    TCatalogueCache& c = catalogueCache();
+    std::lock_guard<std::mutex> lock(c.Lock);
+    c.Enabled = on;
+}
+
+bool TemplatesXmlCacheEnabled()
+{
+    TCatalogueCache& c = catalogueCache();
+    std::lock_guard<std::mutex> lock(c.Lock);
+    return c.Enabled;
+}
+
 TXMLTemplatesType LoadTemplatesXML(const QString& fileName)
 {
     TLockedStream stream;
@@ -281,5 +325,29 @@ TXMLTemplatesType LoadTemplatesXML(const QString& fileName)
     } catch (const plat::Exception& e) {
         throw ETemplateCatalogueError(e.Message());
     }
-    return ParseTemplatesXML(stream.Content(), fileName);
+    const QByteArray content = stream.Content();
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    TCatalogueCache& cache = catalogueCache();
+    {
+        std::lock_guard<std::mutex> lock(cache.Lock);
+        if (!cache.Enabled)
+            return ParseTemplatesXML(content, fileName);
+        for (auto it = cache.Files.begin(); it != cache.Files.end(); ++it)
+            if (it->Path == path && it->Content == content) {
+                TParsedCatalogue hit = *it;
+                cache.Files.erase(it);
+                cache.Files.push_front(hit);
+                return TXMLTemplatesType(hit.Root);
+            }
+    }
+    // Parsed outside the lock; a file that fails is not kept.
+    const TXMLTemplatesType parsed = ParseTemplatesXML(content, fileName);
+    std::lock_guard<std::mutex> lock(cache.Lock);
+    if (cache.Enabled) {
+        std::erase_if(cache.Files, [&](const TParsedCatalogue& f) { return f.Path == path; });
+        cache.Files.push_front({path, content, parsed.Root()});
+        if (cache.Files.size() > kKeptCatalogues)
+            cache.Files.pop_back();
+    }
+    return parsed;
 }

@@ -223,6 +223,7 @@ class TXMLTemplatesType : public TXMLNodeType {
 public:
     TXMLTemplatesType() = default;
     explicit TXMLTemplatesType(std::shared_ptr<const TXMLElement> root) : TXMLNodeType(root, root.get()) {}
+    const std::shared_ptr<const TXMLElement>& Root() const { return FRoot; }
     bool HasDir() const { return FElement && FElement->HasAttribute(QStringLiteral("dir")); }
     QString Dir() const { return Attribute("dir"); }
     TXMLBrowserType Browser() const { return Wrap<TXMLBrowserType>(Child("Browser")); }
@@ -233,6 +234,16 @@ public:
 // files' key, with the encoding its XML declaration names. Raises
 // ETemplateCatalogueError when it cannot be read or parsed, when its root is
 // not "Templates" or lacks its "dir" attribute.
+//
+// The parsed tree of the last few files is kept (it is never changed) and
+// shared by every later load of the same file whose content is byte for
+// byte what was parsed: each browser build and reload reads the catalogue
+// again, and parsing it took as long as loading a hundred templates. The
+// file is always read; a changed file is parsed again.
 TXMLTemplatesType LoadTemplatesXML(const QString& fileName);
+// Off: every load parses, and the kept trees are neither used nor added to
+// (the tests and the benchmark compare the two).
+void SetTemplatesXmlCacheEnabled(bool on);
+bool TemplatesXmlCacheEnabled();
 // The same from the file's bytes (container or plain).
 TXMLTemplatesType ParseTemplatesXML(const QByteArray& content, const QString& fileName);

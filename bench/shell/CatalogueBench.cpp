@@ -3,7 +3,11 @@
 // least the browser must do). Each iteration times both, one after the
 // other, so a change of the machine's load hits both alike;
 // BM_CatalogueAgainstModel reports "x_model", the median of the browser's
-// time over the model's (target: at most 1.5).
+// time over the model's (target: at most 1.5), and "x_model_plain", the same
+// for a browser without its two shortcuts (the catalogue file's parsed tree
+// kept between browsers, the duplicate search through an index). The first
+// browser of a run parses the catalogue file; the later ones, like every
+// reload in the program, find its tree kept.
 #include "barcodes/BarCodes.h"
 #include "document/DocumentClasses.h"
 #include "document/TmpSet.h"
@@ -86,10 +90,30 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// One fresh browser's load and build; plain: the catalogue file parsed
+// again and the list walked for duplicates, as without the two shortcuts.
+double browserSeconds(bool plain, int& usable)
+{
+    SetTemplatesXmlCacheEnabled(!plain);
+    TTemplateFiles::SetIdentityIndexEnabled(!plain);
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        TFormBrowser b;
+        b.FShowProgress = false;
+        b.InitBrowser();
+        usable = b.CountUsableTemplates;
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    SetTemplatesXmlCacheEnabled(true);
+    TTemplateFiles::SetIdentityIndexEnabled(true);
+    return s;
+}
+
 void BM_CatalogueAgainstModel(benchmark::State& state)
 {
-    std::vector<double> model, browser;
-    int usable = 0;
+    std::vector<double> model, browser, plain;
+    int usable = 0, usablePlain = 0;
+    bool plainFirst = false;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         int valid = 0;
@@ -102,23 +126,37 @@ void BM_CatalogueAgainstModel(benchmark::State& state)
             state.SkipWithError("the model did not load every template");
             break;
         }
-        t0 = std::chrono::steady_clock::now();
-        {
-            TFormBrowser b;
-            b.FShowProgress = false;
-            b.InitBrowser();
-            usable = b.CountUsableTemplates;
-        }
-        browser.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        // Both browsers after each model run, in turns, so that neither
+        // always follows the other.
+        if (plainFirst)
+            plain.push_back(browserSeconds(true, usablePlain));
+        browser.push_back(browserSeconds(false, usable));
+        if (!plainFirst)
+            plain.push_back(browserSeconds(true, usablePlain));
+        plainFirst = !plainFirst;
     }
     if (model.empty())
         return;
+    if (usable != usablePlain)
+        state.SkipWithError("the plain browser found other templates");
     state.counters["model_ms"] = median(model) * 1000;
     state.counters["browser_ms"] = median(browser) * 1000;
+    state.counters["plain_ms"] = median(plain) * 1000;
     state.counters["x_model"] = median(browser) / median(model);
+    state.counters["x_model_plain"] = median(plain) / median(model);
     state.counters["usable"] = usable;
 }
-BENCHMARK(BM_CatalogueAgainstModel)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_CatalogueAgainstModel)->Unit(benchmark::kMillisecond)->Iterations(21);
+
+// A fresh browser alone (to profile: --benchmark_filter=BM_FreshBrowser).
+void BM_FreshBrowser(benchmark::State& state)
+{
+    int usable = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(browserSeconds(state.range(0) != 0, usable));
+    state.counters["usable"] = usable;
+}
+BENCHMARK(BM_FreshBrowser)->Arg(0)->Arg(1)->ArgName("plain")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The two halves apart: the catalogue's loading of the files, and a build
 // of the tiles from a catalogue loaded already.
@@ -146,9 +184,12 @@ BENCHMARK(BM_BuildTilesOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ParseCatalogueFile(benchmark::State& state)
 {
+    // The parse itself: no kept tree.
     const QString file = QString::fromLocal8Bit(qgetenv("QV_USER_DIR")) + QStringLiteral("Templates.xml");
+    SetTemplatesXmlCacheEnabled(false);
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadTemplatesXML(file).Items().Count());
+    SetTemplatesXmlCacheEnabled(true);
 }
 BENCHMARK(BM_ParseCatalogueFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 

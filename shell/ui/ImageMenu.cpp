@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -206,6 +207,7 @@ void TImageMenu::setPanel(QWidget* panel)
     pal.setColor(QPalette::Window, Qt::white);
     panel->setPalette(pal);
     panel->setMouseTracking(true);
+    panel->setFocusPolicy(Qt::StrongFocus);
     panel->installEventFilter(this);
     if (QScrollArea* sb = ScrollBox()) {
         sb->viewport()->setMouseTracking(true);
@@ -514,6 +516,52 @@ void TImageMenu::HoverTile(int index)
         drawGlow(FGlowing);
 }
 
+int TImageMenu::GlowingIndex() const
+{
+    for (size_t i = 0; i < FTileEntries.size(); ++i)
+        if (FTileEntries[i] == FGlowing)
+            return int(i);
+    return -1;
+}
+
+bool TImageMenu::keyPressed(int key)
+{
+    const int n = int(FTileEntries.size());
+    if (n == 0)
+        return false;
+    const int at = GlowingIndex();
+    int to = at;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (at >= 0) {
+            ClickTile(FTileEntries[size_t(at)], false);
+            // The keyboard keeps its place (a new level starts at its first tile).
+            HoverTile(at);
+        }
+        return true;
+    case Qt::Key_Left: to = at - 1; break;
+    case Qt::Key_Right: to = at + 1; break;
+    case Qt::Key_Up: to = at - FColumns; break;
+    case Qt::Key_Down: to = at < 0 ? 0 : at + FColumns; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = n - 1; break;
+    default: return false;
+    }
+    // At an edge the glow stays where it is.
+    if (to < 0 || to >= n)
+        to = at < 0 ? 0 : at;
+    HoverTile(to);
+    if (QScrollArea* sb = ScrollBox(); sb && to < FImageMenu.LabelCount()) {
+        const QRect pic = FImageMenu.Picture(to)->geometry();
+        const QRect cap = FImageMenu.Label(to)->geometry();
+        const QRect frame = pic.united(cap).adjusted(-GlowWidth(), -GlowWidth(), GlowWidth(), GlowWidth());
+        sb->ensureVisible(frame.center().x(), frame.center().y(), frame.width() / 2, frame.height() / 2);
+    }
+    return true;
+}
+
 void TImageMenu::ClickTile(TImageMenuItem* entry, bool doubleClick)
 {
     if (!entry)
@@ -556,6 +604,12 @@ bool TImageMenu::eventFilter(QObject* watched, QEvent* event)
         // frames go on top of it, under the tiles.
         paintFrames(FPanel);
         return false;
+    }
+    if (watched == FPanel && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && keyPressed(key->key()))
+            return true;
+        return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
     case QEvent::MouseMove:

@@ -10,6 +10,10 @@
 // Clicks are deferred (a queued call on the menu) so that the owner may
 // rebuild the tiles from its handler: the tiles clicked are freed only after
 // the click event has returned.
+//
+// The keyboard works the panel (which takes the focus): the arrow keys,
+// Home and End move the glow from tile to tile, scrolling it into view, and
+// Return, Enter or Space click the glowing tile.
 #include "foundation/dump.h"
 
 #include <QColor>
@@ -179,6 +183,8 @@ public:
     void ClickTile(TImageMenuItem* entry, bool doubleClick = false);
     // Hover handling of a tile (index -1: the background).
     void HoverTile(int index);
+    // Position of the glowing tile in the level on show (-1 when none).
+    int GlowingIndex() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -190,6 +196,7 @@ private:
     void paintFrames(QWidget* panel);
     void clearMarks();
     void deferredClick(TImageMenuItem* entry, bool doubleClick);
+    bool keyPressed(int key);
     void releaseEntry(TImageMenuItem* e);
     int tileIndexOf(QObject* control) const;
 

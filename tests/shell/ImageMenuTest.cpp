@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace shelltest;
@@ -185,6 +186,48 @@ TEST_F(ImageMenu, SelectionAndGlow)
     EXPECT_EQ(TImageMenu::SelectedColour(), QColor(32, 192, 96));
     menu->SetSelected(-1);
     EXPECT_EQ(menu->Selected(), -1);
+}
+
+TEST_F(ImageMenu, KeysMoveTheGlowAndClickItsTile)
+{
+    // Twelve tiles in rows of four, a category first; a box that shows
+    // about one row.
+    box.resize(640, 200);
+    TImageMenuItem* first = entries(12);
+    first->SetAction(QString());
+    entries(2, first);
+    menu->SetBase(first);
+    menu->ShowMenu(menu->Base());
+    ASSERT_EQ(menu->Columns(), 4);
+    const struct {
+        int key;
+        int glow;
+    } moves[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 5}, {Qt::Key_Down, 9}, {Qt::Key_Down, 9}, {Qt::Key_Right, 10},
+                 {Qt::Key_End, 11},  {Qt::Key_Right, 11}, {Qt::Key_Up, 7}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0},
+                 {Qt::Key_Up, 0}};
+    for (const auto& m : moves) {
+        QTest::keyClick(panel, Qt::Key(m.key));
+        EXPECT_EQ(menu->GlowingIndex(), m.glow) << m.key;
+        // The glowing tile is in view.
+        const QRect tile = menu->Images().Picture(m.glow)->geometry();
+        const int top = box.verticalScrollBar()->value();
+        EXPECT_GE(tile.top(), top) << m.key;
+        EXPECT_LE(tile.bottom(), top + box.viewport()->height()) << m.key;
+    }
+    QTest::keyClick(panel, Qt::Key_End);
+    QTest::keyClick(panel, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(clicked, QStringList{"E12"});
+    EXPECT_EQ(menu->GlowingIndex(), 11) << "the keyboard keeps its place";
+    // Return on the category opens it; the glow starts at its first tile.
+    QTest::keyClick(panel, Qt::Key_Home);
+    QTest::keyClick(panel, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(menu->Current(), first->SubMenu());
+    EXPECT_EQ(menu->GlowingIndex(), 0);
+    // Keys with Ctrl or Alt are the window's.
+    QTest::keyClick(panel, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(menu->GlowingIndex(), 0);
 }
 
 TEST_F(ImageMenu, EntryLinksAndDefaults)

@@ -89,6 +89,16 @@ TEST_F(ShellWindowHooks, StartUpMakesTheWindowsAndTheFirstShowingLoadsTheCatalog
     EXPECT_TRUE(main->HasTemplateCatalogue());
     EXPECT_EQ(main->CountUsableTemplates(), 1);
     EXPECT_EQ(MainHooks().BrowserCurrentFolder(), templatesDir());
+    // The start tiles show the program's own pictures through the shell's
+    // picture source (resources before the graphic pool's names).
+    ASSERT_NE(main->GraphicMenu, nullptr);
+    ASSERT_EQ(main->GraphicMenu->Images().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        bool fromPool = true;
+        const QImage picture = MenuPicture(main->GraphicMenu->MenuItem(i)->ImageId(), fromPool);
+        EXPECT_EQ(picture.size(), QSize(240, 240)) << i;
+        EXPECT_FALSE(fromPool) << i;
+    }
 
     // The catalogue's values reach a template through the editing shell.
     const struct {

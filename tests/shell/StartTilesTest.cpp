@@ -59,7 +59,9 @@ TEST(StartTiles, TilesPerBrandAndTheirCommands)
 
 TEST(StartTiles, Screenshot)
 {
-    SetMenuPictureSource(TestTilePicture);
+    // The program's own pictures (the main window's test saves its view as
+    // shell-start-tiles.png).
+    SetMenuPictureSource(nullptr);
     QScrollArea box;
     box.resize(900, 320);
     auto* panel = new QWidget;
@@ -74,7 +76,7 @@ TEST(StartTiles, Screenshot)
     menu->ShowMenu(menu->Base());
     EXPECT_EQ(menu->Columns(), 4);
     menu->HoverTile(0);
-    SaveShot(box, QStringLiteral("shell-start-tiles.png"));
+    SaveShot(box, QStringLiteral("shell-start-tiles-menu.png"));
     menu->ClickTile(menu->MenuItem(1));
     QApplication::processEvents();
     EXPECT_EQ(clicked, QStringList{"Open Job"});

@@ -9,7 +9,11 @@
 #include "foundation/FileUtil.h"
 #include "printing/options/ThermalOptions.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <memory>
 
 using namespace shelltest;
 
@@ -341,4 +345,162 @@ TEST_F(TemplateCatalogue, CatalogueFilesPlainAndInTheContainer)
     for (const Bad& b : bad)
         EXPECT_THROW(ParseTemplatesXML(QByteArray(b.xml), QStringLiteral("bad.xml")), ETemplateCatalogueError) << b.xml;
     EXPECT_THROW(LoadTemplatesXML(userDir() + QStringLiteral("missing.xml")), ETemplateCatalogueError);
+}
+
+namespace {
+
+// The list as file names, "-" for an empty slot.
+QString catalogueSlots(const TTemplateFiles& files)
+{
+    QStringList out;
+    for (int i = 0; i < files.Count(); ++i)
+        out << (files.Items(i) ? files.Items(i)->TemplateFileName() : QStringLiteral("-"));
+    return out.join(QLatin1Char(' '));
+}
+
+// The parsed tree as text: names, attributes, texts and children.
+QString elementText(const TXMLElement& e)
+{
+    QString s = e.Name;
+    for (const auto& a : e.Attributes)
+        s += QLatin1Char(' ') + a.first + QLatin1Char('=') + a.second;
+    s += QLatin1Char('[') + e.Text + QLatin1Char(']');
+    for (const auto& c : e.Children)
+        s += QLatin1Char('(') + elementText(*c) + QLatin1Char(')');
+    return s;
+}
+
+struct IdentityIndexSwitch {
+    explicit IdentityIndexSwitch(bool on) { TTemplateFiles::SetIdentityIndexEnabled(on); }
+    ~IdentityIndexSwitch() { TTemplateFiles::SetIdentityIndexEnabled(true); }
+};
+
+struct CatalogueCacheSwitch {
+    explicit CatalogueCacheSwitch(bool on) { SetTemplatesXmlCacheEnabled(on); }
+    ~CatalogueCacheSwitch() { SetTemplatesXmlCacheEnabled(true); }
+};
+
+} // namespace
+
+TEST_F(TemplateCatalogue, IdentityIndexGivesTheAnswersOfTheWalk)
+{
+    // Four files of one template (two variants, a longer one whose extra
+    // letter is no variant mark, a name of its own), two without an
+    // application, another template and a file that is no template.
+    const QMap<QString, QString> file{
+        {"P05", WriteTemplate(QStringLiteral("ABC123P05.qzt"), "Cable", "Wrap", "ABC123")},
+        {"P05X", WriteTemplate(QStringLiteral("ABC123P05X.qzt"), "Cable", "Wrap", "ABC123")},
+        {"P05XY", WriteTemplate(QStringLiteral("ABC123P05XY.qzt"), "Cable", "Wrap", "ABC123")},
+        {"ZZZ", WriteTemplate(QStringLiteral("ZZZ.qzt"), "Cable", "Wrap", "ABC123")},
+        {"a", WriteTemplate(QStringLiteral("a.qzt"), "", "Wrap", "ABC123")},
+        {"b", WriteTemplate(QStringLiteral("b.qzt"), "", "Wrap", "ABC123")},
+        {"other", WriteTemplate(QStringLiteral("other.qzt"), "Cable", "Flag", "F1")},
+        {"other2", WriteTemplate(QStringLiteral("other2.qzt"), "Cable", "Flag", "F2")},
+        {"junk", templatesDir() + QStringLiteral("junk.qzt")},
+    };
+    QFile junk(file["junk"]);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a template");
+    junk.close();
+
+    // Steps: a file added; "-N" empties slot N; "+name" appends the file's
+    // entry as it stands (a second entry of one template); "xN" deletes
+    // slot N.
+    const struct {
+        const char* steps;
+        const char* expected;
+    } cases[] = {
+        {"P05 P05X", "ABC123P05X.qzt"},
+        {"P05X P05", "ABC123P05X.qzt"},
+        {"P05 P05X P05XY", "ABC123P05X.qzt"},
+        {"ZZZ P05", "ZZZ.qzt"},
+        {"P05 ZZZ other", "ABC123P05.qzt other.qzt"},
+        {"a b a junk", "a.qzt b.qzt a.qzt"},
+        // Empty slots go as far as the walk reaches.
+        {"other P05 -0 P05X", "ABC123P05X.qzt"},
+        {"P05X other -1 P05", "ABC123P05X.qzt -"},
+        {"other2 P05X other -0 -2 P05", "ABC123P05X.qzt -"},
+        {"other -0 other2", "other2.qzt"},
+        // Two entries of one template: both shorter variants leave.
+        {"P05 other +P05 P05X", "other.qzt ABC123P05X.qzt"},
+        {"ZZZ +P05 P05X", "ZZZ.qzt ABC123P05.qzt"},
+        {"other P05 x0 P05X other", "ABC123P05X.qzt other.qzt"},
+        {"P05 other x0 P05X x0 P05", "ABC123P05X.qzt"},
+        {"P05 -0 P05X", "ABC123P05X.qzt"},
+    };
+    for (const auto& c : cases) {
+        QString answers[2];
+        for (bool indexed : {false, true}) {
+            IdentityIndexSwitch on(indexed);
+            TTemplateFiles files(nullptr, false);
+            for (const QString& step : QString::fromLatin1(c.steps).split(QLatin1Char(' '))) {
+                if (step.startsWith(QLatin1Char('-'))) {
+                    // The slot's entry is freed at once: nothing may look at it again.
+                    const int i = step.mid(1).toInt();
+                    TTemplateFile* e = files.Items(i);
+                    files.SetItems(i, nullptr);
+                    delete e;
+                } else if (step.startsWith(QLatin1Char('x')))
+                    files.Delete(step.mid(1).toInt());
+                else if (step.startsWith(QLatin1Char('+'))) {
+                    auto* e = new TTemplateFile(nullptr);
+                    e->SetTemplateFileName(QFileInfo(file[step.mid(1)]).fileName());
+                    ASSERT_TRUE(e->Load(file[step.mid(1)]));
+                    files.Add(e);
+                } else
+                    files.AddFile(file[step]);
+            }
+            answers[indexed] = catalogueSlots(files);
+        }
+        EXPECT_EQ(answers[0], QString::fromLatin1(c.expected)) << c.steps;
+        EXPECT_EQ(answers[1], answers[0]) << c.steps;
+    }
+}
+
+TEST_F(TemplateCatalogue, KeptCatalogueTreesFollowTheFilesBytes)
+{
+    const auto catalogue = [](const char* caption) {
+        return QStringLiteral("<Templates dir=\"Templates\\\"><Browser caption=\"%1\"/>"
+                              "<Item ID=\"a\"><Caption>A</Caption><Item><TemplateFile>x</TemplateFile></Item></Item>"
+                              "</Templates>")
+            .arg(QLatin1String(caption));
+    };
+    for (bool container : {false, true}) {
+        SCOPED_TRACE(container ? "in the container" : "plain");
+        const QString path = userDir() + QStringLiteral("kept.xml");
+        WriteXml(QStringLiteral("kept.xml"), catalogue("First"), container);
+        const TXMLTemplatesType first = LoadTemplatesXML(path);
+        const TXMLTemplatesType again = LoadTemplatesXML(path);
+        EXPECT_EQ(again.Element(), first.Element()) << "the same bytes share the parsed tree";
+        {
+            CatalogueCacheSwitch off(false);
+            const TXMLTemplatesType plain = LoadTemplatesXML(path);
+            EXPECT_NE(plain.Element(), first.Element());
+            EXPECT_EQ(elementText(*plain.Element()), elementText(*first.Element()));
+        }
+
+        // Changed in place: same size, same time stamp, other bytes.
+        const QDateTime stamp = QFileInfo(path).lastModified();
+        WriteXml(QStringLiteral("kept.xml"), catalogue("Fresh"), container);
+        QFile touch(path);
+        ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touch.setFileTime(stamp, QFileDevice::FileModificationTime));
+        touch.close();
+        ASSERT_EQ(QFileInfo(path).lastModified(), stamp);
+        const TXMLTemplatesType changed = LoadTemplatesXML(path);
+        EXPECT_EQ(changed.Browser().Caption(), "Fresh");
+        EXPECT_EQ(first.Browser().Caption(), "First") << "a tree handed out stays as it was";
+
+        // A file that no longer parses fails every time; none of it is kept.
+        WriteXml(QStringLiteral("kept.xml"), QStringLiteral("<Templates dir=\"x\">"), container);
+        EXPECT_THROW(LoadTemplatesXML(path), ETemplateCatalogueError);
+        EXPECT_THROW(LoadTemplatesXML(path), ETemplateCatalogueError);
+        WriteXml(QStringLiteral("kept.xml"), catalogue("Fresh"), container);
+        EXPECT_EQ(LoadTemplatesXML(path).Browser().Caption(), "Fresh");
+    }
+    // Another file with the same bytes is a file of its own.
+    WriteXml(QStringLiteral("one.xml"), catalogue("Same"));
+    WriteXml(QStringLiteral("two.xml"), catalogue("Same"));
+    EXPECT_NE(LoadTemplatesXML(userDir() + QStringLiteral("one.xml")).Element(),
+              LoadTemplatesXML(userDir() + QStringLiteral("two.xml")).Element());
 }
