@@ -303,7 +303,8 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     pnlThermal = group(this, outer, "pnlThermal", QStringLiteral("Thermal printer"));
     {
         auto* r = row(pnlThermal);
-        r->addWidget(new QLabel(QStringLiteral("Thermal printer type"), pnlThermal));
+        lblCLPModel = new QLabel(QStringLiteral("Thermal printer type"), pnlThermal);
+        r->addWidget(lblCLPModel);
         selCLPModel = new QComboBox(pnlThermal);
         selCLPModel->addItems({QStringLiteral("KVR-3/200"), QStringLiteral("KVR-3/300")});
         selCLPModel->setCurrentIndex(1);
@@ -602,6 +603,7 @@ void TFormOptions::LayoutPanels()
     edEndPage->setVisible(FShowPageRange);
     pnlThermal->setVisible(print && cbxThermalDriver->isChecked());
     selCLPModel->setVisible(feature(featLOWERDPI));
+    lblCLPModel->setVisible(feature(featLOWERDPI));
     cbxCutter->setVisible(feature(featCUTTER));
     for (QWidget* w : std::initializer_list<QWidget*>{rbCutEvery, rbEndOfRun, edCutCount, edCutPos})
         w->setVisible(feature(featCUTTER));

@@ -63,6 +63,7 @@ public:
     QLineEdit *edCopies, *edStartPage, *edEndPage;
     QCheckBox* cbxThermalDriver;
     // Thermal panel.
+    QLabel* lblCLPModel;
     QComboBox* selCLPModel;
     QComboBox* cboThermConnect;
     QLabel* lblPortWarning;

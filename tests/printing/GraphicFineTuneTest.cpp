@@ -14,6 +14,7 @@
 #include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "foundation/Confirm.h"
+#include "foundation/OnOff.h"
 #include "printing/GraphicFineTune.h"
 #include "printing/PrintShellHooks.h"
 #include "tests/support/TestSupport.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <cmath>
@@ -164,6 +166,14 @@ TEST_F(GraphicFineTuneTest, DraggingTheFirstLabelMovesBothAndGivesTheShift)
     QTest::keyClick(form->pnlMoverBot, Qt::Key_Up);
     EXPECT_EQ(form->FNudge.muHeightShift(), height + std::lround(double(kLabelH) / form->pnlMoverBot->height() * 2));
     EXPECT_EQ(form->FNudge.muWidthShift(), -std::lround(perPixel() * 6));
+
+    // The units switch shows the same shifts in inches and stores the unit.
+    form->selUnits->SetPosition(0);
+    EXPECT_EQ(settings.value(QStringLiteral("settings/units")), QStringLiteral("inches"));
+    EXPECT_EQ(form->edLeft->text(), FineTuneText(form->FNudge.muLeftShift(), true));
+    EXPECT_EQ(form->lblUnitLeft->text(), QStringLiteral("in."));
+    form->selUnits->SetPosition(1);
+    EXPECT_EQ(form->lblUnitLeft->text(), QStringLiteral("mm."));
 
     QTest::mouseClick(form->btnReset, Qt::LeftButton);
     EXPECT_TRUE(form->FNudge.IsZero());
@@ -346,4 +356,13 @@ TEST_F(GraphicFineTuneTest, LayoutsAndScreenshot)
     QApplication::processEvents();
     const QImage shot = form->grab().toImage();
     ASSERT_TRUE(shot.save(QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(QStringLiteral("printing-finetune.png"))));
+
+    // The instructions fold away and stay folded for the next visit.
+    ASSERT_TRUE(form->mmoInstructions->isVisible());
+    QTest::mouseClick(form->pnlToggle, Qt::LeftButton);
+    EXPECT_FALSE(form->mmoInstructions->isVisible());
+    EXPECT_EQ(settings.value(QStringLiteral("settings\\options/gfinetunehelp")), QStringLiteral("0"));
+    form->hide();
+    show();
+    EXPECT_FALSE(form->mmoInstructions->isVisible());
 }
