@@ -641,7 +641,8 @@ void TfrmGraphicFineTune::UpdateValues()
 
 void TfrmGraphicFineTune::SetUnits(bool inches)
 {
-    if (PrintShellHooks().SetUnitsCode)
+    // Only a change is stored.
+    if (inches != PrintUnitsInches() && PrintShellHooks().SetUnitsCode)
         PrintShellHooks().SetUnitsCode(inches ? 0 : 2);
     const QString suffix = PrintUnitsSuffix();
     for (auto [box, limit] : {std::pair{edLeft, FSizes.MaxX}, {edWidth, FSizes.MaxX}, {edTop, FSizes.MaxY}, {edHeight, FSizes.MaxY}})
