@@ -253,8 +253,14 @@ void TfrmGraphicFineTune::DoShow()
     FInShowFlag = true;
     FAdjustment.Assign(CurrentFineTune());
     FNudge.Clear();
-    if (TJobSet* job = CurrentJob())
+    if (TJobSet* job = CurrentJob()) {
         PrepareFromJob(*job);
+    } else {
+        // Nothing to place: the default label stands in for the stock.
+        const int32_t none[3] = {0, 0, 0};
+        FSizes = FineTuneSizes(QSize(), none, none, QSize(), 0, 0);
+        imgMediaTop = imgMediaBot = QImage();
+    }
     FHelpShown = fineTuneFlag(PrintServices().ReadString(kFineOptKey, QStringLiteral("GFineTuneHelp"), QStringLiteral("True")));
     mmoInstructions->setVisible(FHelpShown);
     const bool inches = PrintUnitsInches();

@@ -366,3 +366,18 @@ TEST_F(GraphicFineTuneTest, LayoutsAndScreenshot)
     show();
     EXPECT_FALSE(form->mmoInstructions->isVisible());
 }
+
+// Without a job the default label stands in; nothing divides by zero and
+// Done changes nothing.
+TEST_F(GraphicFineTuneTest, WithoutAJobTheDefaultLabelStandsIn)
+{
+    SetCurrentJob(nullptr);
+    CurrentFineTune().Clear();
+    show();
+    EXPECT_GT(form->pnlMoverTop->width(), form->pnlMoverTop->height());
+    drag(form->pnlMoverTop, -5, 0);
+    EXPECT_GT(form->FNudge.muLeftShift(), 0);
+    QTest::mouseClick(form->btnOk, Qt::LeftButton);
+    EXPECT_EQ(form->GetModalResult(), plat::mrOk);
+    EXPECT_TRUE(CurrentFineTune().IsZero());
+}
