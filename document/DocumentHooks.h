@@ -123,7 +123,8 @@ struct TDocumentHooks {
     // What the job loader asks of the windows. Without a main window there is
     // no catalogue, no options window and no page view: the catalogue copy
     // fails (so the upgrades take their own values) and the rest do nothing.
-    // The options window's label-order switch takes the value given.
+    // The options window's label-order switch follows the job read: the
+    // argument is true for labels listed across (not ListDown).
     std::function<void(bool)> SetLabelOrder;
     // The options window takes the current job's colour coding.
     std::function<void()> TakeJobColourType;

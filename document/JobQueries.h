@@ -37,6 +37,10 @@ public:
     // true when a counter was renamed.
     static bool SetListRowCount(TJobSet& job, int build, int listIndex, int Value);
     static QString GetBuildListName(int list, int row);
+    // The rows of the job's largest user template list: across = its
+    // templates on the first one's row (tops within 3500 micrometres), down
+    // = count / across. False without template information.
+    static bool RowsInActualTemplate(const TJobSet& job, int& across, int& down);
     // Refits every text field of the job; the last fitted size.
     static int32_t FitAllText(TJobSet& job);
 };

@@ -144,6 +144,39 @@ void TJobSet::MakeNewTemplate(int32_t NewmuWidth, int32_t NewmuHeight)
     ReplaceTemplateSet(fresh);
 }
 
+int32_t TJobSet::GetTemplatemuLeftShift() const { return TemplateSet ? TemplateSet->FTemplatemuLeftShift : 0; }
+int32_t TJobSet::GetTemplatemuTopShift() const { return TemplateSet ? TemplateSet->FTemplatemuTopShift : 0; }
+int32_t TJobSet::GetTemplatemuWidthShift() const { return TemplateSet ? TemplateSet->FTemplatemuWidthShift : 0; }
+int32_t TJobSet::GetTemplatemuHeightShift() const { return TemplateSet ? TemplateSet->FTemplatemuHeightShift : 0; }
+
+void TJobSet::SetTemplatemuLeftShift(int32_t v)
+{
+    if (TemplateSet)
+        TemplateSet->SetTemplatemuLeftShift(v);
+}
+
+void TJobSet::SetTemplatemuTopShift(int32_t v)
+{
+    if (TemplateSet)
+        TemplateSet->SetTemplatemuTopShift(v);
+}
+
+void TJobSet::SetTemplatemuWidthShift(int32_t v)
+{
+    if (TemplateSet)
+        TemplateSet->SetTemplatemuWidthShift(v);
+}
+
+void TJobSet::SetTemplatemuHeightShift(int32_t v)
+{
+    if (TemplateSet)
+        TemplateSet->SetTemplatemuHeightShift(v);
+}
+
+bool TJobSet::TemplateValid() const { return TemplateSet && TemplateSet->IsValid(); }
+
+bool TJobSet::CommitTemplateFineAdjust() { return TemplateSet && TemplateSet->CommitFineAdjust(); }
+
 void TJobSet::ReplaceTemplateSet(TTemplateSet* aNewTemplateSet)
 {
     if (!aNewTemplateSet || aNewTemplateSet == TemplateSet)

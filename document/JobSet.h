@@ -133,6 +133,20 @@ public:
     bool Thermal() const { return GetThermal(); }
 
     // Forwarded to the parts.
+    // The template's pending fine adjustment (0 without a template).
+    int32_t GetTemplatemuLeftShift() const;
+    int32_t GetTemplatemuTopShift() const;
+    int32_t GetTemplatemuWidthShift() const;
+    int32_t GetTemplatemuHeightShift() const;
+    void SetTemplatemuLeftShift(int32_t v);
+    void SetTemplatemuTopShift(int32_t v);
+    void SetTemplatemuWidthShift(int32_t v);
+    void SetTemplatemuHeightShift(int32_t v);
+    // The template's cut and user templates are valid and it is a template set.
+    bool TemplateValid() const;
+    // Turns the template's pending shifts into brick geometry (false without
+    // a template or on paper without a size: nothing changes then).
+    bool CommitTemplateFineAdjust();
     TCutTemplate* MakeCutTemplate(int32_t L, int32_t T, int32_t W, int32_t H);
     TUserTemplate* MakeUserTemplate(int32_t L, int32_t T, int32_t W, int32_t H, int32_t R, const QString& ListName);
     TCutTemplateList* GetCutTemplateList() const;

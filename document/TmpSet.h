@@ -207,6 +207,12 @@ public:
     void SetTemplatemuTopShift(int32_t Value);
     void SetTemplatemuWidthShift(int32_t Value);
     void SetTemplatemuHeightShift(int32_t Value);
+    // The largest total fine-tune shift per axis in micrometres (0: the
+    // fine tune window allows 15 % of the label).
+    int32_t GetMaxFineTuneX() const { return FMaxFTH; }
+    int32_t GetMaxFineTuneY() const { return FMaxFTV; }
+    void SetMaxFineTuneX(int32_t Value) { FMaxFTH = Value; }
+    void SetMaxFineTuneY(int32_t Value) { FMaxFTV = Value; }
     // "00" also clears Split2.
     void SetSplit1(const QString& Value);
     void SetSplits(const QString& s1, const QString& s2);

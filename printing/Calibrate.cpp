@@ -247,20 +247,27 @@ TfrmCalibrate::TfrmCalibrate(QWidget* parent) : TfrmAdjustOutput(parent), FPrint
     btnPrint = new plat::Button(QStringLiteral("Print calibration page"), info);
     g->addWidget(btnPrint);
     outer->insertWidget(1, info);
+    // Says beside the edits which value was refused, until it is right again.
     udError = new QLabel(this);
+    udError->setObjectName(QStringLiteral("udError"));
+    udError->setWordWrap(true);
+    QPalette errorPalette = udError->palette();
+    errorPalette.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    udError->setPalette(errorPalette);
     udError->hide();
+    outer->insertWidget(3, udError);
     auto* video = new QLabel(QStringLiteral("For a more detailed explanation of Laser Printer Calibration press the "
                                             "tutorial button below to view an explanatory video"),
                              this);
     video->setWordWrap(true);
-    outer->insertWidget(3, video);
+    outer->insertWidget(4, video);
     auto* extra = new QHBoxLayout;
     btnPrevious = new plat::Button(QStringLiteral("Previous"), this);
     btnHelp = new plat::Button(QStringLiteral("Tutorial"), this);
     extra->addWidget(btnPrevious);
     extra->addWidget(btnHelp);
     extra->addStretch();
-    outer->insertLayout(4, extra);
+    outer->insertLayout(5, extra);
     btnOk->setText(QStringLiteral("&Save"));
     connect(btnPrint, &QPushButton::clicked, this, [this] { PrintCalibration(); });
     connect(btnPrevious, &QPushButton::clicked, this, [this] { Previous(); });
@@ -284,6 +291,7 @@ int32_t TfrmCalibrate::DefaultValue(int tag) const { return tag <= 2 ? 50000 : 1
 
 void TfrmCalibrate::OpenForPrinter()
 {
+    clearError();
     LastPrinterString = CurrentPrinterName();
     const QRectF page = FPrinter->pageLayout().fullRect(QPageLayout::Millimeter);
     PageWidth = int32_t(std::lround(page.width() * 1000));
@@ -309,11 +317,17 @@ bool TfrmCalibrate::Validate(int tag)
 {
     int32_t mu = 0;
     const bool inches = PrintUnitsInches();
-    if (AdjustParseText(Edits[tag]->text(), inches, mu) && std::abs(mu - DefaultValue(tag)) <= 10000)
+    if (AdjustParseText(Edits[tag]->text(), inches, mu) && std::abs(mu - DefaultValue(tag)) <= 10000) {
+        if (FErrorTag == tag)
+            clearError();
         return true;
-    PrintServices().ShowInfo(QStringLiteral("Only ") + AdjustUnitText(10000, inches) + PrintUnitsSuffix() +
-                                 QStringLiteral(" adjustment allowed in any one direction"),
-                             QString(), kCalibCaption);
+    }
+    const QString message = QStringLiteral("Only ") + AdjustUnitText(10000, inches) + PrintUnitsSuffix() +
+                            QStringLiteral(" adjustment allowed in any one direction");
+    FErrorTag = tag;
+    udError->setText(EditName(tag) + QStringLiteral(": ") + message);
+    udError->show();
+    PrintServices().ShowInfo(message, QString(), kCalibCaption);
     return false;
 }
 
@@ -326,6 +340,13 @@ bool TfrmCalibrate::MayChange()
                              QStringLiteral("Calibrate ") + LastPrinterString, kCalibCaption);
     btnPrint->setFocus();
     return false;
+}
+
+void TfrmCalibrate::clearError()
+{
+    FErrorTag = 0;
+    udError->clear();
+    udError->hide();
 }
 
 void TfrmCalibrate::updateInForce() { CalibrationInForce() = CalibrationFromDistances(Nudge); }
@@ -375,6 +396,7 @@ void TfrmCalibrate::PrintCalibration()
 
 void TfrmCalibrate::Previous()
 {
+    clearError();
     Nudge = Adjustment;
     updateInForce();
     RefreshEdits();
@@ -390,6 +412,14 @@ void TfrmCalibrate::Saved()
     lblDate->setText(LastDateString);
 }
 
-void TfrmCalibrate::DefaultsSet() { updateInForce(); }
+void TfrmCalibrate::DefaultsSet()
+{
+    clearError();
+    updateInForce();
+}
 
-void TfrmCalibrate::Cancelled() { updateInForce(); }
+void TfrmCalibrate::Cancelled()
+{
+    clearError();
+    updateInForce();
+}

@@ -55,7 +55,9 @@ public:
     QString LastPrinterString, LastDateString;
     bool CalibPrintDone = false;
 
-    QLabel *lblPrinter, *lblDate, *lblNote, *udError;
+    QLabel *lblPrinter, *lblDate, *lblNote;
+    // The refused value's edit and why, while it stays refused.
+    QLabel* udError;
     plat::Button *btnPrint, *btnPrevious, *btnHelp;
 
     QPrinter& Printer() { return *FPrinter; }
@@ -77,5 +79,7 @@ protected:
 
 private:
     void updateInForce();
+    void clearError();
+    int FErrorTag = 0; // the edit udError speaks of
     std::unique_ptr<QPrinter> FPrinter;
 };

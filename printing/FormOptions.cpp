@@ -1,10 +1,20 @@
 #include "printing/FormOptions.h"
 
+#include "barcodes/BarData2D.h"
 #include "barcodes/classECC200DataMatrix.h"
 #include "barcodes/frmDataMatrixWhiteOptions.h"
+#include "document/BarCodeField.h"
+#include "document/DocumentHooks.h"
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/TmpSet.h"
+#include "foundation/OnOff.h"
 #include "foundation/Confirm.h"
+#include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "printing/Calibrate.h"
+#include "printing/ImageView.h"
 #include "printing/PrintShellHooks.h"
 #include "printing/PrinterIDThread.h"
 #include "printing/ThermalPrinter.h"
@@ -14,6 +24,12 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QIcon>
+#include <QPolygon>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +53,34 @@ void optWrite(const QString& name, bool on)
 }
 
 bool feature(int n) { return PrintServices().HasFeature(n); }
+
+const QString kColourKey = QStringLiteral("ColourData");
+constexpr int kCustomColours = 16;
+
+// The open job, unless the main window edits a template.
+TJobSet* optionsJob()
+{
+    TJobSet* job = CurrentJob();
+    return job && job->TemplateExists() && !DocumentHooks().TemplateMode() ? job : nullptr;
+}
+
+// Our own small picture for the printer hint buttons: a framed landscape.
+QIcon hintIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(QColor(220, 235, 250));
+    p.drawRect(1, 2, 13, 11);
+    p.setBrush(QColor(70, 140, 70));
+    p.drawPolygon(QPolygon({QPoint(2, 12), QPoint(6, 7), QPoint(9, 10), QPoint(11, 8), QPoint(14, 12)}));
+    p.setBrush(QColor(240, 200, 40));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(11, 5), 2, 2);
+    p.end();
+    return QIcon(pm);
+}
 
 QGroupBox* group(QWidget* parent, QVBoxLayout* into, const char* name, const QString& title = QString())
 {
@@ -172,9 +216,11 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         r->addWidget(lblDataMatrix, 1);
         r->addWidget(btnDataMatrix);
         connect(btnDataMatrix, &QPushButton::clicked, this, [this] {
-            if (EditDatamatrixWhitespace(this, DatamatrixWhitespaceDefaults(), true))
-                DatamatrixWhitespaceDefaults().SaveDefaults();
+            if (!EditDatamatrixWhitespace(this, DatamatrixWhitespaceDefaults(), true))
+                return;
+            DatamatrixWhitespaceDefaults().SaveDefaults();
             lblDataMatrix->setText(QStringLiteral("Data Matrix: ") + DatamatrixWhitespaceDefaults().Summary());
+            ChangeAllDataMatrix();
         });
     }
 
@@ -198,10 +244,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         const char* schemes[] = {"Select text colour", "Select background colour", "Black on yellow", "White on red",
                                  "White on blue",      "Black on red",             "Black on blue"};
         for (int i = 0; i < 7; ++i)
-            menu->addAction(QString::fromLatin1(schemes[i]), this, [this, i] {
-                SetColourType(i + 1);
-                colourChanged();
-            });
+            menu->addAction(QString::fromLatin1(schemes[i]), this, [this, i] { PickScheme(i + 1); });
         btnPick->setMenu(menu);
         lblColourSample = new QLabel(QStringLiteral("123"), pnlColour);
         lblColourSample->setAutoFillBackground(true);
@@ -214,6 +257,27 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         r->addStretch();
         connect(cbxColourCode, &QCheckBox::clicked, this, [this] { colourChanged(); });
         connect(selColourMode, &QComboBox::currentIndexChanged, this, [this] { colourChanged(); });
+    }
+
+    pnlListOrder = group(this, outer, "pnlListOrder", QStringLiteral("List order"));
+    {
+        selOrder = new TOnOff(pnlListOrder);
+        selOrder->setObjectName(QStringLiteral("selOrder"));
+        selOrder->SetOffPrompt(QStringLiteral("Across"));
+        selOrder->SetOnPrompt(QStringLiteral("Along"));
+        selOrder->setFixedSize(ScaleForDpi(180), ScaleForDpi(30));
+        selOrder->Arrange(true);
+        pnlListOrder->layout()->addWidget(selOrder);
+        selOrder->OnChange = [this](QObject*) {
+            if (FInShow)
+                return;
+            if (TJobSet* job = optionsJob(); job && job->JobInfo->FListDown != selOrder->Checked()) {
+                job->JobInfo->FListDown = selOrder->Checked();
+                job->SetAltered(true);
+            }
+            if (PrintShellHooks().RedrawMain)
+                PrintShellHooks().RedrawMain();
+        };
     }
 
     pnlPages = group(this, outer, "pnlPages", QStringLiteral("Pages"));
@@ -239,7 +303,8 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     pnlThermal = group(this, outer, "pnlThermal", QStringLiteral("Thermal printer"));
     {
         auto* r = row(pnlThermal);
-        r->addWidget(new QLabel(QStringLiteral("Thermal printer type"), pnlThermal));
+        lblCLPModel = new QLabel(QStringLiteral("Thermal printer type"), pnlThermal);
+        r->addWidget(lblCLPModel);
         selCLPModel = new QComboBox(pnlThermal);
         selCLPModel->addItems({QStringLiteral("KVR-3/200"), QStringLiteral("KVR-3/300")});
         selCLPModel->setCurrentIndex(1);
@@ -333,6 +398,36 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
                 finder.FindSecondPrinter(cboThermConnect->currentText());
             }
         });
+        auto hintRow = [this](const QString& caption, QWidget*& row, plat::Button*& button) {
+            row = new QWidget(pnlThermal);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(new QLabel(caption, row));
+            button = new plat::Button(QStringLiteral("View"), row);
+            button->setIcon(hintIcon());
+            h->addWidget(button);
+            h->addStretch();
+            pnlThermal->layout()->addWidget(row);
+            return h;
+        };
+        QHBoxLayout* dials = hintRow(QStringLiteral("Printer dials"), pnlDials, btnDials);
+        lblDialH = new QLabel(pnlDials);
+        lblDialV = new QLabel(pnlDials);
+        dials->insertWidget(1, lblDialH);
+        dials->insertWidget(2, lblDialV);
+        hintRow(QStringLiteral("Guidance system"), pnlGuide, btnGuide);
+        hintRow(QStringLiteral("Ribbon"), pnlRibbon, btnRibbon);
+        hintRow(QStringLiteral("Sensor positions"), pnlSensor, btnSensor);
+        auto hint = [this](plat::Button* b, QString TTemplateSet::*picture, QString TTemplateSet::*video) {
+            connect(b, &QPushButton::clicked, this, [this, picture, video] {
+                if (TJobSet* job = CurrentJob(); job && job->TemplateSet)
+                    ShowHint(job->TemplateSet->*picture, job->TemplateSet->*video);
+            });
+        };
+        hint(btnDials, &TTemplateSet::FDialsImage, &TTemplateSet::FDialsVideo);
+        hint(btnGuide, &TTemplateSet::FGuideImage, &TTemplateSet::FGuideVideo);
+        hint(btnRibbon, &TTemplateSet::FRibbonImage, &TTemplateSet::FRibbonVideo);
+        hint(btnSensor, &TTemplateSet::FSensorPositionImage, &TTemplateSet::FSensorPositionVideo);
         auto* note = new QLabel(QStringLiteral("IMPORTANT - Please ensure that any printers that will be used are "
                                                "switched on and connected to the PC before starting the software"),
                                 pnlThermal);
@@ -351,14 +446,109 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     outer->addStretch();
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    lblColourSample->installEventFilter(this);
+
+    ColourDialog = [this](QColor& colour, const QString& title) {
+        const QColor chosen = QColorDialog::getColor(colour, this, title);
+        if (!chosen.isValid())
+            return false;
+        colour = chosen;
+        return true;
+    };
+    PrintFileDialog = [this](const QString& filter) {
+        QFileDialog dialog(this, windowTitle(), QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("prn"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                      : QString();
+    };
+
+    FListDown = optRead(QStringLiteral("ThermalLabelsDown"), QStringLiteral("0")).toInt() != 0;
+    // The colour settings stand until a job brings its own.
+    const auto colourRead = [](const QString& name, const QString& def) {
+        return PrintServices().ReadString(kColourKey, name, def);
+    };
+    FColourType = colourRead(QStringLiteral("ColourType"), QStringLiteral("3")).toInt();
+    FForeColour = plat::Color(colourRead(QStringLiteral("ColourFG"), QString::number(uint32_t(plat::clBlack))).toUInt());
+    FBackColour = plat::Color(colourRead(QStringLiteral("ColourBG"), QString::number(uint32_t(plat::clYellow))).toUInt());
+    cbxColourCode->setChecked(colourRead(QStringLiteral("ColourEnabled"), QStringLiteral("0")).toInt() != 0);
+    selColourMode->setCurrentIndex(std::clamp(colourRead(QStringLiteral("ColourMode"), QStringLiteral("1")).toInt(), 0, 1));
+    QStringList custom;
+    ReadRegStrings(0, kColourKey, QStringLiteral("CustomColour"), custom);
+    for (int i = 0; i < std::min(kCustomColours, int(custom.size())); ++i)
+        QColorDialog::setCustomColor(i, plat::ToQColor(plat::Color(custom[i].toUInt())));
+
+    TDocumentHooks& d = DocumentHooks();
+    d.SetLabelOrder = [this](bool across) { SetListDown(!across); };
+    d.TakeJobColourType = [this] { GetJobColourType(); };
 
     SetOptMode(optOptions);
 }
 
 TFormOptions::~TFormOptions()
 {
-    if (g_formOptions == this)
+    if (g_formOptions == this) {
         g_formOptions = nullptr;
+        DocumentHooks().SetLabelOrder = [](bool) {};
+        DocumentHooks().TakeJobColourType = [] {};
+    }
+}
+
+bool TFormOptions::listOrderAllowed(const TJobSet* job) const
+{
+    const TTemplateSet* ts = job ? job->TemplateSet : nullptr;
+    if (!ts || ts->NumofUTLS() <= 1 || !ts->UserTemplateListSet || ts->UserTemplateListSet->FPosition == 0)
+        return false;
+    if (ts->FListOrder)
+        return true;
+    // Stock families that always allow it ("Printers" "ListOrderFamilies").
+    for (const QString& f : PrintServices().ReadString(QStringLiteral("Printers"), QStringLiteral("ListOrderFamilies"), QString())
+                                .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!f.trimmed().isEmpty() && ts->FQzPartNum.startsWith(f.trimmed(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool TFormOptions::GetListDown() const { return selOrder->Checked(); }
+
+void TFormOptions::SetListDown(bool down)
+{
+    const bool was = FInShow;
+    FInShow = true; // the switch follows, the job is not changed
+    selOrder->SetChecked(down);
+    FInShow = was;
+}
+
+void TFormOptions::refreshHints()
+{
+    const TTemplateSet* ts = CurrentJob() ? CurrentJob()->TemplateSet : nullptr;
+    const QString dials = ts ? ts->FDials : QString();
+    const bool dialsShown = dials.size() == 3;
+    if (dialsShown) {
+        lblDialH->setText(QStringLiteral("Horizontal Dial: ") + dials.at(0));
+        lblDialV->setText(QStringLiteral("Vertical Dial: ") + dials.at(2));
+    }
+    pnlDials->setVisible(dialsShown || (ts && !ts->FDialsImage.isEmpty()));
+    lblDialH->setVisible(dialsShown);
+    lblDialV->setVisible(dialsShown);
+    btnDials->setVisible(ts && !ts->FDialsImage.isEmpty());
+    pnlGuide->setVisible(ts && !ts->FGuideImage.isEmpty());
+    pnlRibbon->setVisible(ts && !ts->FRibbonImage.isEmpty());
+    pnlSensor->setVisible(ts && !ts->FSensorPositionImage.isEmpty());
+}
+
+void TFormOptions::ShowHint(const QString& picture, const QString& video)
+{
+    TfrmImageView* view = frmImageView();
+    if (!view)
+        view = new TfrmImageView(this);
+    view->SetCallingFrm(this);
+    view->FFadeSpeed = 2;
+    view->SetImage(picture, std::make_shared<TAdImageData>(video, 0));
+    if (view->FImageList.isEmpty())
+        return;
+    view->SetPosition(frameGeometry().right() + 1, y());
+    view->show();
 }
 
 TThermalOptions& TFormOptions::ThermOpts() { return ProgramThermalOptions(); }
@@ -407,11 +597,13 @@ void TFormOptions::LayoutPanels()
     pnlDataMatrix->setVisible(options);
     pnlCalibrate->setVisible(FOptMode != optColour && !FThermalJob);
     pnlColour->setVisible(!feature(featVuvizerod));
+    pnlListOrder->setVisible(FOptMode != optColour && listOrderAllowed(optionsJob()));
     pnlPages->setVisible(print);
     edStartPage->setVisible(FShowPageRange);
     edEndPage->setVisible(FShowPageRange);
     pnlThermal->setVisible(print && cbxThermalDriver->isChecked());
     selCLPModel->setVisible(feature(featLOWERDPI));
+    lblCLPModel->setVisible(feature(featLOWERDPI));
     cbxCutter->setVisible(feature(featCUTTER));
     for (QWidget* w : std::initializer_list<QWidget*>{rbCutEvery, rbEndOfRun, edCutCount, edCutPos})
         w->setVisible(feature(featCUTTER));
@@ -419,6 +611,7 @@ void TFormOptions::LayoutPanels()
     cbxDoubleSided->setVisible(feature(featThermal) && feature(featDSPRINT));
     cbxColourCode->setText(FThermalJob ? QStringLiteral("Reverse Print") : QStringLiteral("Colour"));
     selColourMode->setVisible(!FThermalJob);
+    refreshHints();
     adjustSize();
 }
 
@@ -473,6 +666,11 @@ void TFormOptions::FormShow()
     cbxCustomSplit->setChecked(optRead(QStringLiteral("ForceCustomSplits"), QStringLiteral("0")).toInt() != 0);
     selPrinterLocate->setCurrentIndex(optRead(QStringLiteral("PrinterAutoLocate"), QStringLiteral("1")).toInt() != 0 ? 0 : 1);
     SetColourType(FColourType);
+    GetJobColourType();
+    if (const TJobSet* job = optionsJob())
+        selOrder->SetChecked(job->JobInfo->FListDown);
+    else
+        selOrder->SetChecked(FListDown);
     lblDataMatrix->setText(QStringLiteral("Data Matrix: ") + DatamatrixWhitespaceDefaults().Summary());
     refreshDarkness();
     refreshPortWarning();
@@ -597,13 +795,89 @@ void TFormOptions::SetColourType(int type)
     lblColourSample->setPalette(pal);
 }
 
+void TFormOptions::GetJobColourType()
+{
+    TJobSet* job = CurrentJob();
+    if (!job || !job->JobInfo || job->JobInfo->FColourType < 0)
+        return;
+    const TJobInfo& info = *job->JobInfo;
+    bSettingColour = true;
+    FForeColour = info.FColourFG;
+    FBackColour = info.FColourBG;
+    selColourMode->setCurrentIndex(info.FColourType == 0 ? 0 : 1);
+    cbxColourCode->setChecked(info.FColourCoded);
+    SetColourType(info.FColourType);
+    // The views follow; the job already holds these colours.
+    colourChanged();
+    bSettingColour = false;
+}
+
+void TFormOptions::PickScheme(int scheme)
+{
+    if ((scheme == 1 || scheme == 2) && !FThermalJob) {
+        QColor colour = plat::ToQColor(scheme == 1 ? FForeColour : FBackColour);
+        if (!ColourDialog || !ColourDialog(colour, scheme == 1 ? QStringLiteral("Select text colour")
+                                                               : QStringLiteral("Select background colour")))
+            return;
+        (scheme == 1 ? FForeColour : FBackColour) = plat::FromQColor(colour);
+    }
+    SetColourType(scheme);
+    colourChanged();
+}
+
+int TFormOptions::ChangeAllDataMatrix()
+{
+    TJobSet* job = CurrentJob();
+    if (!job || !job->Labelset || job->NumOfLabelBricks() == 0)
+        return 0;
+    if (!ConfirmYesNo(QStringLiteral("Change all data matrix barcodes\r\nin the current job to the new default values?"),
+                      QStringLiteral("Data Matrix Opions"), ApplicationTitle()))
+        return 0;
+    const TDatamatrixWhitespace& w = DatamatrixWhitespaceDefaults();
+    int changed = 0;
+    for (int d = 0; d < job->Labelset->NumOfLabelDefinitions(); ++d) {
+        TLabelDefinition* def = job->Labelset->GetLabelDefinition(d);
+        if (!def || !def->FieldSet)
+            continue;
+        for (TQzBaseField* f : def->FieldSet->FieldList) {
+            auto* field = dynamic_cast<TQzBarCodeField*>(f);
+            auto* code = field ? dynamic_cast<TBarCodeDataMatrix*>(field->BarCode()) : nullptr;
+            if (!code)
+                continue;
+            code->SetPixelReduction(w.AmountPixels);
+            code->SetPixelReductionThresholdMu(w.ThresholdMu());
+            field->Altered = true;
+            ++changed;
+        }
+    }
+    if (changed > 0) {
+        job->SetAltered(true);
+        if (PrintShellHooks().RedrawMain)
+            PrintShellHooks().RedrawMain();
+    }
+    return changed;
+}
+
 void TFormOptions::colourChanged()
 {
+    const bool byUser = !FInShow && !bSettingColour;
+    // The open job follows every change the user makes.
+    if (TJobSet* job = optionsJob(); job && byUser) {
+        TJobInfo& info = *job->JobInfo;
+        const bool differs = info.FColourCoded != cbxColourCode->isChecked() || info.FColourType != FColourType ||
+                             info.FColourFG != FForeColour || info.FColourBG != FBackColour;
+        info.FColourCoded = cbxColourCode->isChecked();
+        info.FColourType = FColourType;
+        info.FColourFG = FForeColour;
+        info.FColourBG = FBackColour;
+        if (differs)
+            job->SetAltered(true);
+    }
     if (PrintShellHooks().SetLabelManagerColour)
         PrintShellHooks().SetLabelManagerColour(cbxColourCode->isChecked());
     if (PrintShellHooks().RedrawMain)
         PrintShellHooks().RedrawMain();
-    if (!FInShow && fOnColourChanged)
+    if (byUser && fOnColourChanged)
         fOnColourChanged();
 }
 
@@ -628,6 +902,22 @@ bool TFormOptions::btnOKClick()
                                      "output.\r\n\r\nContinue?"),
                       QStringLiteral("Warning - Contrast too low"), windowTitle()))
         return false;
+    const bool listShown = pnlListOrder->isVisibleTo(this);
+    if (TJobSet* job = optionsJob()) {
+        TJobInfo& info = *job->JobInfo;
+        bool differs = info.FColourCoded != cbxColourCode->isChecked() || info.FColourType != FColourType ||
+                       info.FColourFG != FForeColour || info.FColourBG != FBackColour;
+        info.FColourCoded = cbxColourCode->isChecked();
+        info.FColourType = FColourType;
+        info.FColourFG = FForeColour;
+        info.FColourBG = FBackColour;
+        if (listShown) {
+            differs = differs || info.FListDown != selOrder->Checked();
+            info.FListDown = selOrder->Checked();
+        }
+        if (differs)
+            job->SetAltered(true);
+    }
     if (pnlUnits->isVisibleTo(this) && PrintShellHooks().SetUnitsCode)
         PrintShellHooks().SetUnitsCode(rbInches->isChecked() ? 0 : 2);
     if (thermal) {
@@ -650,6 +940,10 @@ bool TFormOptions::btnOKClick()
         }
         o.RegSave();
     }
+    if (listShown) {
+        FListDown = selOrder->Checked();
+        optWrite(QStringLiteral("ThermalLabelsDown"), FListDown);
+    }
     if (pnlTweaks->isVisibleTo(this))
         storeCharacters();
     if (pnlPrintLines->isVisibleTo(this))
@@ -658,12 +952,24 @@ bool TFormOptions::btnOKClick()
         optWrite(QStringLiteral("PrinterAutoLocate"), selPrinterLocate->currentIndex() == 0);
     if (PrintShellHooks().SetLabelManagerColour)
         PrintShellHooks().SetLabelManagerColour(cbxColourCode->isChecked());
-    const QString colour = QStringLiteral("ColourData");
+    FPrintFileName.clear();
+    if (FOptMode == optPrint && cbxThermalDriver->isChecked() && feature(featPRINTTOFILE) &&
+        cboThermConnect->currentText().compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0) {
+        FPrintFileName = PrintFileDialog ? PrintFileDialog(QStringLiteral("Printer output (*.prn)")) : QString();
+        if (FPrintFileName.isEmpty())
+            return false; // the window stays open
+    }
+    const QString colour = kColourKey;
     PrintServices().WriteString(colour, QStringLiteral("ColourEnabled"), cbxColourCode->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     PrintServices().WriteString(colour, QStringLiteral("ColourType"), QString::number(FColourType));
     PrintServices().WriteString(colour, QStringLiteral("ColourMode"), QString::number(selColourMode->currentIndex()));
     PrintServices().WriteString(colour, QStringLiteral("ColourFG"), QString::number(uint32_t(FForeColour)));
     PrintServices().WriteString(colour, QStringLiteral("ColourBG"), QString::number(uint32_t(FBackColour)));
+    // The colour dialog's custom colours, all of them, in their order.
+    QStringList custom;
+    for (int i = 0; i < kCustomColours; ++i)
+        custom << QString::number(uint32_t(plat::FromQColor(QColorDialog::customColor(i))));
+    ReplaceRegStrings(0, kColourKey, QStringLiteral("CustomColour"), custom);
     SetModalResult(plat::mrOk);
     return true;
 }
@@ -679,4 +985,20 @@ void TFormOptions::btnCancelClick()
     SetModalResult(plat::mrCancel);
 }
 
-void TFormOptions::hideEvent(QHideEvent* e) { TBaseForm::hideEvent(e); }
+void TFormOptions::hideEvent(QHideEvent* e)
+{
+    // The hint pictures belong beside this window.
+    if (TfrmImageView* view = frmImageView(); view && view->FCallingFrm == this)
+        view->hide();
+    TBaseForm::hideEvent(e);
+}
+
+bool TFormOptions::eventFilter(QObject* o, QEvent* e)
+{
+    // A thermal job's sample toggles black on white and white on black.
+    if (o == lblColourSample && e->type() == QEvent::MouseButtonPress && FThermalJob) {
+        PickScheme(FColourType == 1 ? 2 : 1);
+        return true;
+    }
+    return TBaseForm::eventFilter(o, e);
+}

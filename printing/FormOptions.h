@@ -18,7 +18,10 @@ class QLineEdit;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class TJobSet;
+class TOnOff;
 class TThermalOptions;
+class QColor;
 
 enum TOptMode { optOptions, optPrint, optColour };
 
@@ -34,11 +37,19 @@ public:
     bool FUnderline6 = false, FUnderline8 = false, FUnderline9 = false, FSubZero = false;
     bool FShowPageRange = true;
     bool FThermalJob = false; // the job prints on the thermal printer
+    bool bSettingColour = false; // the colour controls are being filled
+    bool FListDown = false;      // the list order without a job ("ThermalLabelsDown")
     std::function<void()> fOnColourChanged;
+    // The colour dialog (Qt's by default; tests answer it): false cancels.
+    std::function<bool(QColor& colour, const QString& title)> ColourDialog;
+    // The "file:" port's output file (a save dialog by default); empty cancels.
+    std::function<QString(const QString& filter)> PrintFileDialog;
 
     // Panels by mode.
     QGroupBox *pnlSave, *pnlUnits, *pnlTweaks, *pnlPrintLines, *pnlPageInfo, *pnlCustomSplit, *pnlBackground,
-        *pnlReset, *pnlDataMatrix, *pnlCalibrate, *pnlColour, *pnlPages, *pnlThermal;
+        *pnlReset, *pnlDataMatrix, *pnlCalibrate, *pnlColour, *pnlListOrder, *pnlPages, *pnlThermal;
+    // The list order: Across (off) or Along (on, down the page).
+    TOnOff* selOrder;
     QLabel* lblHeader;
     QCheckBox *cbxSaveDesktop, *cbxSaveSettings, *cbxSaveFileInfo, *cbxResetPage, *cbxDeleteUnused, *cbxAutoCreate;
     QRadioButton *rbInches, *rbMillimeters;
@@ -52,6 +63,7 @@ public:
     QLineEdit *edCopies, *edStartPage, *edEndPage;
     QCheckBox* cbxThermalDriver;
     // Thermal panel.
+    QLabel* lblCLPModel;
     QComboBox* selCLPModel;
     QComboBox* cboThermConnect;
     QLabel* lblPortWarning;
@@ -63,6 +75,10 @@ public:
     QRadioButton *rbCutEvery, *rbEndOfRun;
     QSpinBox *edCutCount, *edCutPos;
     QCheckBox *cbxRollBack, *cbxDoubleSided;
+    // The template's printer hints, each with a button to its picture.
+    QWidget *pnlDials, *pnlGuide, *pnlRibbon, *pnlSensor;
+    QLabel *lblDialH, *lblDialV;
+    plat::Button *btnDials, *btnGuide, *btnRibbon, *btnSensor;
     plat::Button *btnOK, *btnCancel, *btnCalibrate, *btnResetNever, *btnDataMatrix, *btnPick;
 
     void SetOptMode(TOptMode mode);
@@ -82,6 +98,20 @@ public:
     plat::Color GetBackColour() const { return FBackColour; }
     void SetBackColour(plat::Color c) { FBackColour = c; }
     void SetColourType(int type);
+    // Takes the open job's colour scheme, colours and colour coding.
+    void GetJobColourType();
+    bool GetListDown() const;
+    void SetListDown(bool down);
+    // Picks a colour scheme as the Pick menu does (1 and 2 ask for the
+    // colour on page-printer jobs).
+    void PickScheme(int scheme);
+    // After the Data Matrix defaults changed: offers to give every Data
+    // Matrix barcode of the job the new values; the count changed.
+    int ChangeAllDataMatrix();
+    // Shows a printer hint's picture beside this window.
+    void ShowHint(const QString& picture, const QString& video);
+    // The output file chosen for the "file:" port on the last OK.
+    QString PrintFileName() const { return FPrintFileName; }
     // The thermal printer type chosen (tptCitizen200 or tptCitizen300).
     int ChosenPrinterType() const;
     // Deletes every "NeverAskAgain..." value under "settings"; the count.
@@ -97,9 +127,13 @@ public:
 protected:
     void DoShow() override;
     void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool listOrderAllowed(const TJobSet* job) const;
+    void refreshHints();
     void digitsOnly(QLineEdit* ed);
+    QString FPrintFileName;
     void colourChanged();
     void storeCharacters();
     void refreshDarkness();

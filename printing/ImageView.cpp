@@ -75,6 +75,12 @@ TfrmImageView::TfrmImageView(QWidget* parent) : TBaseForm(parent)
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     tmrTicker = new QTimer(this);
     connect(tmrTicker, &QTimer::timeout, this, [this] { Tick(); });
+    tmrFade = new QTimer(this);
+    tmrFade->setSingleShot(true);
+    connect(tmrFade, &QTimer::timeout, this, [this] {
+        if (FadeTick())
+            tmrFade->start(FFadeInterval);
+    });
     OpenLink = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     Folders = [] {
         const QString data = GetDataFolder(), user = GetUserDataFolder();
@@ -140,12 +146,99 @@ void TfrmImageView::DoShow()
 {
     FShowing = true;
     FAlpha = 0;
+    tmrFade->stop();
+    FFadeRunning = false;
+    FFadeLevel = 0;
+    setWindowOpacity(0);
     pnlClose->setVisible(FDuration == 0);
     FIndex = -1;
     tmrTicker->start(20);
     NextImage();
     FShowing = false;
+    // A place given with SetPosition stands (the base centres a first showing).
+    const QPoint placed = pos();
     TBaseForm::DoShow();
+    if (FIsPositioned)
+        move(placed);
+    // Posted: the window is on the screen before it starts to appear.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !FFadeRunning && FFadeLevel == 0)
+            FadeIn(4);
+    });
+}
+
+void TfrmImageView::startFade(int direction, int intervalMs)
+{
+    FFadeDir = direction;
+    FFadeIncrement = 12;
+    FFadeLevel = direction;
+    FFadeInterval = std::max(1, intervalMs);
+    FFadeRunning = true;
+    setWindowOpacity(FFadeLevel / 255.0);
+    tmrFade->start(FFadeInterval);
+}
+
+void TfrmImageView::FadeIn(int intervalMs) { startFade(0, intervalMs); }
+
+void TfrmImageView::FadeOut(int intervalMs) { startFade(255, intervalMs); }
+
+bool TfrmImageView::FadeTick()
+{
+    if (!FFadeRunning)
+        return false;
+    if (FFadeDir == 0 && FFadeLevel < 255) {
+        FFadeLevel = std::min(255, FFadeLevel + FFadeIncrement);
+        if (FFadeIncrement > 1)
+            --FFadeIncrement;
+        if (FFadeIncrement < FFadeInterval)
+            FFadeInterval -= FFadeIncrement;
+    } else if (FFadeDir == 255 && FFadeLevel > 0) {
+        FFadeLevel = std::max(0, FFadeLevel - FFadeIncrement);
+        if (FFadeIncrement < 32)
+            ++FFadeIncrement;
+        FFadeInterval += FFadeIncrement / 2;
+    }
+    FFadeInterval = std::max(1, FFadeInterval);
+    setWindowOpacity(FFadeLevel / 255.0);
+    FFadeRunning = FFadeDir == 0 ? FFadeLevel < 255 : FFadeLevel > 0;
+    return FFadeRunning;
+}
+
+void TfrmImageView::HideView()
+{
+    if (FDuration > 0 && isVisible()) {
+        // Steps run here rather than on the timer: the wait must end even
+        // where message pumping does not run timers.
+        FadeOut(12);
+        tmrFade->stop();
+        while (FadeTick())
+            PrintServices().ProcessMessages(FFadeInterval);
+    }
+    tmrFade->stop();
+    FFadeRunning = false;
+    hide();
+}
+
+void TfrmImageView::bringOpenerToFront()
+{
+    if (FCallingFrm && FCallingFrm->isVisible()) {
+        FCallingFrm->raise();
+        FCallingFrm->activateWindow();
+    }
+}
+
+void TfrmImageView::hideEvent(QHideEvent* e)
+{
+    tmrTicker->stop();
+    TBaseForm::hideEvent(e);
+    bringOpenerToFront();
+}
+
+void TfrmImageView::changeEvent(QEvent* e)
+{
+    TBaseForm::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isVisible())
+        bringOpenerToFront();
 }
 
 void TfrmImageView::NextImage()
@@ -161,7 +254,7 @@ void TfrmImageView::NextImage()
         FAlpha = 255;
         tmrTicker->stop();
         if (!FShowing)
-            hide();
+            HideView();
         return;
     }
     const TAdImageData& d = *FImageList.at(FIndex).second;

@@ -76,14 +76,36 @@ public:
     void NextImage();
     void ImageClicked();
 
+    // The window's own fade: in fast then slowing, out slow then speeding
+    // up; level 0..255 is the window's opacity. FadeTick is one step (the
+    // fade timer's); false once the fade has ended.
+    void FadeIn(int intervalMs);
+    void FadeOut(int intervalMs);
+    bool FadeTick();
+    bool Fading() const { return FFadeRunning; }
+    int FadeLevel() const { return FFadeLevel; }
+    // Hides the window, fading a timed picture out first.
+    void HideView();
+
 protected:
     void DoShow() override;
+    void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void drawPicture();
+    void startFade(int direction, int intervalMs);
+    // The window that opened the viewer comes back to the front.
+    void bringOpenerToFront();
     bool FShowing = false;
+    QTimer* tmrFade;
+    bool FFadeRunning = false;
+    int FFadeDir = 0; // 0 in, 255 out
+    int FFadeIncrement = 12;
+    int FFadeLevel = 255;
+    int FFadeInterval = 0;
 };
 
 TfrmImageView* frmImageView();

@@ -24,8 +24,6 @@ struct TPrintShellHooks {
     std::function<void(bool on)> SetLabelManagerColour;
     // Plays a tutorial video by file name.
     std::function<void(const QString& video)> PlayVideo;
-    // The job's label positions (all, across) of the main window.
-    std::function<int32_t(int32_t& across)> RowsInActualTemplate;
     // Runs the print command with the given window as sender (a test print).
     std::function<void(void* sender)> PrintTest;
 };

@@ -1,6 +1,7 @@
 #include "shell/MainJobCommands.h"
 
 #include "document/JobInfo.h"
+#include "document/JobQueries.h"
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
@@ -29,23 +30,7 @@ QString SentJobMarker()
 
 bool RowsInTemplate(const TJobSet& job, int& across, int& down)
 {
-    across = down = 0;
-    const TUserTemplateListSet* set = job.TemplateSet ? job.TemplateSet->UserTemplateListSet : nullptr;
-    if (!set)
-        return false;
-    const TUserTemplateList* largest = nullptr;
-    for (int i = 0; i < set->GetCount(); ++i)
-        if (const TUserTemplateList* l = set->getUTL(i); l && (!largest || l->Count() > largest->Count()))
-            largest = l;
-    if (!largest || largest->Count() == 0)
-        return false;
-    const int32_t firstTop = largest->GetTemplateBrick(0)->muTop();
-    across = 1;
-    for (int i = 1; i < largest->Count(); ++i)
-        if (std::abs(largest->GetTemplateBrick(i)->muTop() - firstTop) < 3500)
-            ++across;
-    down = largest->Count() / across;
-    return true;
+    return TJobSetQueries::RowsInActualTemplate(job, across, down);
 }
 
 QString MakeDefaultJobFileName(const TformMain& main)

@@ -7,6 +7,7 @@
 #include "editing/PrnOpts.h"
 #include "foundation/regutils.h"
 #include "printing/FormOptions.h"
+#include "printing/GraphicFineTune.h"
 #include "printing/PrintShellHooks.h"
 
 #include "document/JobSet.h"
@@ -56,6 +57,21 @@ void TformMain::installPrintingHooks()
     TMainHooks& h = MainHooks();
     h.LocateThreadRunning = [] { return LocateThreadRunning(); };
     h.TerminateLocateThread = [] { TerminateLocateThread(); };
+    for (const char* command : {"actFileFineTune", "actFileTFineTune"})
+        SetCommandHandler(QString::fromLatin1(command), [] { ShowGraphicFineTune(); });
+}
+
+bool ShowGraphicFineTune()
+{
+    TfrmGraphicFineTune* form = frmGraphicFineTune();
+    if (!form)
+        form = new TfrmGraphicFineTune(formMain());
+    if (form->isVisible())
+        return false;
+    const bool busy = PrintBusy.exchange(false);
+    const int result = form->ShowModal();
+    PrintBusy = busy;
+    return result == plat::mrOk;
 }
 
 // The window's entries go first, then the thread is freed once it has
@@ -77,4 +93,5 @@ void TformMain::removePrintingHooks()
 void registerPrintingWindowHooks()
 {
     StartupHooks().CreateOptions = [] { return new TFormOptions; };
+    SetStartupWindowFactory(QStringLiteral("TfrmGraphicFineTune"), [] { return new TfrmGraphicFineTune; });
 }

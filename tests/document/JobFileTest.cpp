@@ -766,4 +766,40 @@ TEST_F(JobFileTest, TemplateFilesThatCannotBeUsedLeaveTheJobsTemplate)
     EXPECT_FALSE(loose.IsValid());
 }
 
+// The graphical fine tune's limits and layout travel with the job; the
+// pending template shifts become brick geometry only on paper.
+TEST_F(JobFileTest, FineTuneSettingsSurviveSaveAndReloadAndCommitOnlyOnThePaper)
+{
+    job->MakeNewTemplate(100000, 80000);
+    TTemplateSet* ts = job->TemplateSet;
+    TCutTemplate* cut = ts->MakeCutTemplate(10000, 10000, 50000, 30000);
+    TUserTemplate* user = ts->MakeUserTemplate(12000, 12000, 40000, 20000, 0, QStringLiteral("List1"));
+    ts->SetMaxFineTuneX(4200);
+    ts->SetMaxFineTuneY(2100);
+    ts->FGFTLayout = gftVertical;
+    const QString file = path(QStringLiteral("fine.qzj"));
+    ASSERT_TRUE(job->SaveTofile(file));
+    TJobSet loaded(nullptr);
+    SetCurrentJob(&loaded);
+    ASSERT_TRUE(loaded.LoadFromFile(file, true));
+    EXPECT_EQ(loaded.TemplateSet->GetMaxFineTuneX(), 4200);
+    EXPECT_EQ(loaded.TemplateSet->GetMaxFineTuneY(), 2100);
+    EXPECT_EQ(loaded.TemplateSet->FGFTLayout, gftVertical);
+    SetCurrentJob(job);
+
+    job->SetTemplatemuLeftShift(1000);
+    job->SetTemplatemuTopShift(-2000);
+    EXPECT_EQ(job->GetTemplatemuTopShift(), -2000);
+    ASSERT_TRUE(job->CommitTemplateFineAdjust());
+    EXPECT_EQ(cut->FmuLeft, 11000);
+    EXPECT_EQ(cut->FmuTop, 8000);
+    EXPECT_EQ(user->FmuLeft, 13000);
+    EXPECT_EQ(job->GetTemplatemuLeftShift(), 0);
+    EXPECT_TRUE(job->TemplateValid());
+    // Pushed past the paper's left edge: committed, but no longer valid.
+    job->SetTemplatemuLeftShift(-20000);
+    ASSERT_TRUE(job->CommitTemplateFineAdjust());
+    EXPECT_FALSE(job->TemplateValid());
+}
+
 } // namespace

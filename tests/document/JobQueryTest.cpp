@@ -49,6 +49,30 @@ protected:
     TJobSet job{nullptr};
 };
 
+// The largest list's rows: templates whose tops lie within 3500 micrometres
+// of the first one's share its row.
+TEST_F(JobQueryTest, RowsInActualTemplate)
+{
+    const struct {
+        int across, down;
+        int32_t jitter;
+        int gotAcross, gotDown;
+    } cases[] = {{3, 4, 0, 3, 4}, {3, 4, 3499, 3, 4}, {3, 4, 3500, 2, 6}};
+    for (const auto& c : cases) {
+        job.MakeNewTemplate(210000, 297000);
+        sheet(c.across, c.down, QStringLiteral("List1"), 0, c.jitter);
+        sheet(1, 2, QStringLiteral("Small"), 200000);
+        int across = -1, down = -1;
+        ASSERT_TRUE(TJobSetQueries::RowsInActualTemplate(job, across, down)) << c.jitter;
+        EXPECT_EQ(across, c.gotAcross) << c.jitter;
+        EXPECT_EQ(down, c.gotDown) << c.jitter;
+    }
+    job.MakeNewTemplate(210000, 297000);
+    int across = -1, down = -1;
+    EXPECT_FALSE(TJobSetQueries::RowsInActualTemplate(job, across, down));
+    EXPECT_EQ(across, 0);
+}
+
 TEST_F(JobQueryTest, PagesRequired)
 {
     // 25 values, one label per template position, a 4 x 2 grid.

@@ -145,8 +145,14 @@ TEST_F(CalibrateTest, StepsValidationAndSave)
     form->Edits[1]->setText(QStringLiteral("61"));
     EXPECT_FALSE(form->Validate(1));
     EXPECT_EQ(messages.last(), QStringLiteral("Only 10mm. adjustment allowed in any one direction"));
+    EXPECT_TRUE(form->udError->isVisibleTo(form.get()));
+    EXPECT_EQ(form->udError->text(), QStringLiteral("Left: Only 10mm. adjustment allowed in any one direction"));
+    EXPECT_TRUE(form->Validate(2)); // another edit leaves the indicator
+    EXPECT_TRUE(form->udError->isVisibleTo(form.get()));
+    saveCalibrateShot(*form, QStringLiteral("printing-calibrate-error.png"));
     form->Edits[1]->setText(QStringLiteral("60"));
     EXPECT_TRUE(form->Validate(1));
+    EXPECT_FALSE(form->udError->isVisibleTo(form.get()));
     form->RefreshEdits();
     form->Save();
     EXPECT_EQ(form->GetModalResult(), plat::mrOk);

@@ -3,13 +3,27 @@
 // reset, and screenshots of each mode.
 #include "PrintTestSupport.h"
 
+#include "barcodes/BarData.h"
+#include "barcodes/BarData2D.h"
+#include "barcodes/classECC200DataMatrix.h"
+#include "document/BarCodeField.h"
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/TmpSet.h"
+#include "foundation/Confirm.h"
+#include "foundation/OnOff.h"
 #include "foundation/regutils.h"
 #include "printing/FormOptions.h"
+#include "printing/ImageView.h"
+#include "tests/support/TestSupport.h"
+#include "tools/qv-job/JobTool.h"
 #include "printing/PrintShellHooks.h"
 #include "printing/options/ThermalOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -195,4 +209,250 @@ TEST_F(FormOptionsTest, ColourSchemesAndAllLines)
     EXPECT_FALSE(form->GetAllLines());
     features[featAllLines] = true;
     EXPECT_TRUE(form->GetAllLines());
+}
+
+namespace {
+
+// A page-printer job with two template options, the second one current.
+void makeOptionsJob(TJobSet& job, bool listOrder)
+{
+    jobtool::InitJobTool();
+    SetCurrentJob(&job);
+    job.MakeNewTemplate(210000, 297000);
+    TTemplateSet* ts = job.TemplateSet;
+    ts->SetQzPartNum(QStringLiteral("QZ-100"));
+    ts->MakeCutTemplate(10000, 10000, 60000, 30000);
+    ts->MakeUserTemplate(10000, 10000, 60000, 30000, 0, QStringLiteral("List1"));
+    ts->MakeNewUTLS(QStringLiteral("Two"));
+    ts->MakeUserTemplate(10000, 10000, 30000, 30000, 0, QStringLiteral("List1"));
+    ts->FListOrder = listOrder;
+    job.SetAltered(false);
+}
+
+class FormOptionsJobTest : public FormOptionsTest {
+protected:
+    void SetUp() override
+    {
+        FormOptionsTest::SetUp();
+        SetDialogAutomation([this](TfrmConfirm& d) {
+            asked << d.Header() + QStringLiteral(": ") + d.GetPrompt().simplified();
+            return answer ? answer : DefaultButtonResult(d);
+        });
+        folder = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("options"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    void TearDown() override
+    {
+        SetDialogAutomation(nullptr);
+        form.reset();
+        SetCurrentJob(nullptr);
+        FormOptionsTest::TearDown();
+    }
+    QStringList asked;
+    int answer = 0;
+    QString folder;
+    TJobSet job{nullptr};
+};
+
+} // namespace
+
+// The list order is offered for a job on a later template option whose
+// template allows it; the switch changes the job, OK stores the choice, and
+// the job keeps it through save and reload.
+TEST_F(FormOptionsJobTest, ListOrderGoesToTheJobAndSurvivesReload)
+{
+    const struct {
+        bool listOrder;
+        int option;
+        TOptMode mode;
+        bool shown;
+    } cases[] = {{true, 1, optOptions, true}, {true, 1, optPrint, true}, {true, 1, optColour, false},
+                 {true, 0, optOptions, false}, {false, 1, optOptions, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option * 10 + int(c.mode));
+        makeOptionsJob(job, c.listOrder);
+        if (c.option == 0)
+            job.TemplateSet->MakeCurrentUTLS(0);
+        form->hide();
+        form->SetOptMode(c.mode);
+        form->show();
+        EXPECT_EQ(form->pnlListOrder->isVisibleTo(form.get()), c.shown);
+    }
+    makeOptionsJob(job, true);
+    int redraws = 0;
+    PrintShellHooks().RedrawMain = [&] { ++redraws; };
+    form->hide();
+    form->SetOptMode(optOptions);
+    form->show();
+    ASSERT_TRUE(form->pnlListOrder->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->GetListDown());
+    form->selOrder->SetPosition(1); // Along
+    EXPECT_TRUE(job.JobInfo->FListDown);
+    EXPECT_TRUE(job.GetAltered());
+    EXPECT_GT(redraws, 0);
+    saveOptionsShot(*form, QStringLiteral("printing-options-listorder.png"));
+    ASSERT_TRUE(form->btnOKClick());
+    EXPECT_EQ(settings.value(QStringLiteral("settings\\options/thermallabelsdown")), QStringLiteral("1"));
+
+    const QString file = QDir(folder).filePath(QStringLiteral("order.qzj"));
+    ASSERT_TRUE(job.SaveTofile(file));
+    TJobSet loaded(nullptr);
+    SetCurrentJob(&loaded);
+    form->SetListDown(false);
+    ASSERT_TRUE(loaded.LoadFromFile(file, false));
+    EXPECT_TRUE(loaded.JobInfo->FListDown);
+    EXPECT_TRUE(form->GetListDown()); // the loader told the window
+    SetCurrentJob(&job);
+}
+
+// Schemes 1 and 2 ask for the colour on page-printer jobs; every change
+// goes to the job, OK stores the settings and the custom colours, and the
+// job brings its colours back when it is loaded again.
+TEST_F(FormOptionsJobTest, ColoursGoToTheJobAndComeBackWithIt)
+{
+    makeOptionsJob(job, false);
+    QColor offered;
+    QColor pick(10, 120, 200);
+    bool accept = true;
+    form->ColourDialog = [&](QColor& c, const QString& title) {
+        offered = c;
+        asked << title;
+        if (accept)
+            c = pick;
+        return accept;
+    };
+    int userChanges = 0;
+    form->fOnColourChanged = [&] { ++userChanges; };
+    form->SetOptMode(optColour);
+    form->show();
+    form->cbxColourCode->click();
+    form->PickScheme(1);
+    EXPECT_EQ(asked.last(), QStringLiteral("Select text colour"));
+    EXPECT_EQ(job.JobInfo->FColourType, 1);
+    EXPECT_EQ(job.JobInfo->FColourFG, plat::FromQColor(pick));
+    EXPECT_TRUE(job.JobInfo->FColourCoded);
+    EXPECT_TRUE(job.GetAltered());
+    accept = false;
+    form->PickScheme(2); // cancelled: nothing changes
+    EXPECT_EQ(job.JobInfo->FColourType, 1);
+    EXPECT_EQ(userChanges, 2);
+
+    QColorDialog::setCustomColor(0, QColor(1, 2, 3));
+    ASSERT_TRUE(form->btnOKClick());
+    EXPECT_EQ(settings.value(QStringLiteral("colourdata/colourtype")), QStringLiteral("1"));
+    QStringList custom;
+    ASSERT_TRUE(ReadRegStrings(0, QStringLiteral("ColourData"), QStringLiteral("CustomColour"), custom));
+    ASSERT_EQ(custom.size(), 16);
+    EXPECT_EQ(custom[0], QString::number(uint32_t(plat::FromQColor(QColor(1, 2, 3)))));
+
+    const QString file = QDir(folder).filePath(QStringLiteral("colour.qzj"));
+    ASSERT_TRUE(job.SaveTofile(file));
+    form->SetColourType(5);
+    TJobSet loaded(nullptr);
+    SetCurrentJob(&loaded);
+    ASSERT_TRUE(loaded.LoadFromFile(file, false));
+    EXPECT_EQ(form->FColourType, 1);
+    EXPECT_EQ(form->GetForeColour(), plat::FromQColor(pick));
+    EXPECT_TRUE(form->cbxColourCode->isChecked());
+    EXPECT_FALSE(loaded.GetAltered());
+    EXPECT_EQ(userChanges, 2); // loading is not a change by the user
+    SetCurrentJob(&job);
+
+    // A thermal job's sample toggles black on white and white on black.
+    form->FThermalJob = true;
+    form->SetColourType(1);
+    QTest::mouseClick(form->lblColourSample, Qt::LeftButton);
+    EXPECT_EQ(form->FColourType, 2);
+    EXPECT_EQ(form->GetBackColour(), plat::clBlack);
+}
+
+TEST_F(FormOptionsJobTest, NewDataMatrixDefaultsReachTheJobsBarcodesWhenAsked)
+{
+    makeOptionsJob(job, false);
+    TLabelDefinition* d = job.MakeLabelDefinition(30000, 30000, 0, QStringLiteral("Codes"));
+    auto* dm = dynamic_cast<TQzBarCodeField*>(d->MakeBarCodeField(1000, 1000, 20000, 20000, QString(), bcDataMatrix));
+    auto* c128 = dynamic_cast<TQzBarCodeField*>(d->MakeBarCodeField(1000, 22000, 20000, 5000, QString(), bcCode128));
+    ASSERT_TRUE(dm && c128);
+    job.MakeLabelBrick(10000, 10000, 30000, 30000, 0, QStringLiteral("Codes"), d->UserName());
+    const TDatamatrixWhitespace saved = DatamatrixWhitespaceDefaults();
+    DatamatrixWhitespaceDefaults().AmountPixels = 2;
+    DatamatrixWhitespaceDefaults().ThresholdMM = 7;
+    auto* code = dynamic_cast<TBarCodeDataMatrix*>(dm->BarCode());
+    ASSERT_TRUE(code);
+    const int before = code->PixelReduction();
+
+    answer = plat::mrNo;
+    EXPECT_EQ(form->ChangeAllDataMatrix(), 0);
+    EXPECT_EQ(code->PixelReduction(), before);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("Data Matrix Opions: Change all data matrix barcodes in the current job to the new "
+                                       "default values?"));
+    answer = 0; // Yes
+    EXPECT_EQ(form->ChangeAllDataMatrix(), 1);
+    EXPECT_EQ(code->PixelReduction(), 2);
+    EXPECT_EQ(code->PixelReductionThresholdMu(), 7000);
+    EXPECT_TRUE(job.GetAltered());
+    DatamatrixWhitespaceDefaults() = saved;
+
+    // A job without labels is not asked.
+    TJobSet empty(nullptr);
+    SetCurrentJob(&empty);
+    asked.clear();
+    EXPECT_EQ(form->ChangeAllDataMatrix(), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    SetCurrentJob(&job);
+}
+
+// The template's printer hints: the dials' positions and a button per
+// picture, shown beside the options window and hidden with it.
+TEST_F(FormOptionsJobTest, PrinterHintsShowTheirPicturesBesideTheWindow)
+{
+    makeOptionsJob(job, false);
+    job.TemplateSet->FDials = QStringLiteral("3,5");
+    job.TemplateSet->FDialsImage = QStringLiteral("dials.png");
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0x40, 0x80, 0xc0));
+    ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("dials.png"))));
+    TfrmImageView view;
+    view.Folders = [this] { return QStringList{folder}; };
+    spooler->addPrinter(QStringLiteral("QvThermal"));
+    mainPort = QStringLiteral("QvThermal");
+    showPrint(true);
+    EXPECT_TRUE(form->pnlDials->isVisibleTo(form.get()));
+    EXPECT_EQ(form->lblDialH->text(), QStringLiteral("Horizontal Dial: 3"));
+    EXPECT_EQ(form->lblDialV->text(), QStringLiteral("Vertical Dial: 5"));
+    EXPECT_FALSE(form->pnlGuide->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->btnDials->icon().isNull());
+    QTest::mouseClick(form->btnDials, Qt::LeftButton);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.GetImageFile(), QStringLiteral("dials.png"));
+    EXPECT_EQ(view.FCallingFrm, form.get());
+    EXPECT_EQ(view.FFadeSpeed, 2);
+    EXPECT_GE(view.x(), form->frameGeometry().right());
+    saveOptionsShot(*form, QStringLiteral("printing-options-hints.png"));
+    form->hide();
+    EXPECT_FALSE(view.isVisible());
+}
+
+// The "file:" port asks for the output file; cancelling keeps the window.
+TEST_F(FormOptionsJobTest, PrintToFileAsksForTheFile)
+{
+    features[featPRINTTOFILE] = true;
+    QString offeredFilter, chosen;
+    form->PrintFileDialog = [&](const QString& filter) {
+        offeredFilter = filter;
+        return chosen;
+    };
+    showPrint(true);
+    form->SelectPort(QStringLiteral("file:"));
+    ASSERT_EQ(form->cboThermConnect->currentText(), QStringLiteral("file:"));
+    form->SetModalResult(plat::mrNone);
+    EXPECT_FALSE(form->btnOKClick());
+    EXPECT_EQ(offeredFilter, QStringLiteral("Printer output (*.prn)"));
+    EXPECT_EQ(form->GetModalResult(), plat::mrNone);
+    chosen = QDir(folder).filePath(QStringLiteral("out.prn"));
+    EXPECT_TRUE(form->btnOKClick());
+    EXPECT_EQ(form->PrintFileName(), chosen);
+    EXPECT_EQ(form->GetModalResult(), plat::mrOk);
 }

@@ -113,3 +113,41 @@ TEST_F(ImageViewTest, UntimedPictureShowsCloseButtonAndClosesOnClick)
     view->ImageClicked();
     EXPECT_FALSE(view->isVisible());
 }
+
+// The window fades in fast and slows down; a timed picture that runs out
+// fades out (slow, then faster) before the window hides, and the window
+// that opened the viewer is in front again.
+TEST_F(ImageViewTest, FadesInAndOutAndHandsTheFrontBack)
+{
+    QWidget opener;
+    opener.resize(200, 100);
+    opener.show();
+    view->SetCallingFrm(&opener);
+    view->SetImage(QStringLiteral("one.png"), std::make_shared<TAdImageData>(QString(), 10));
+    view->show();
+    EXPECT_EQ(view->windowOpacity(), 0.0);
+    QApplication::processEvents(); // the posted fade-in starts
+    ASSERT_TRUE(view->Fading());
+    std::vector<int> in{view->FadeLevel()};
+    while (view->FadeTick())
+        in.push_back(view->FadeLevel());
+    in.push_back(view->FadeLevel());
+    EXPECT_EQ(in[1], 12);
+    EXPECT_EQ(in[2], 23);
+    EXPECT_EQ(in.back(), 255);
+    for (size_t i = 2; i < in.size(); ++i)
+        EXPECT_LE(in[i] - in[i - 1], in[i - 1] - in[i - 2]) << i;
+    EXPECT_DOUBLE_EQ(view->windowOpacity(), 1.0);
+
+    // The only picture's time-out leaves room for the fade-out, which the
+    // hiding waits for on the clock.
+    clock = 10000 - 512;
+    const int64_t before = clock;
+    view->Tick();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->FadeLevel(), 0);
+    EXPECT_GT(clock, before);
+    EXPECT_LT(clock - before, 2000);
+    QApplication::processEvents();
+    EXPECT_TRUE(opener.isActiveWindow());
+}

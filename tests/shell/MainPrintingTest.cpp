@@ -1,10 +1,14 @@
 // The main window's thermal printer ports and its locate thread.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "printing/GraphicFineTune.h"
 #include "printing/PrinterIDThread.h"
 #include "printing/options/PrintServices.h"
+#include "shell/MainPrinting.h"
 
+#include <QAction>
 #include <QThread>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -50,4 +54,31 @@ TEST_F(MainPrintingTest, DestructionWaitsForARunningSearch)
     EXPECT_FALSE(LocateHooks().SetPort);
     EXPECT_FALSE(LocateHooks().ShowStatus);
     EXPECT_FALSE(MainHooks().LocateThreadRunning);
+}
+
+// The fine tune command opens the window modally on the open job, with the
+// print command's busy flag cleared for its test print and set again after.
+TEST_F(MainPrintingTest, FineTuneCommandOpensTheWindowWithPrintingFree)
+{
+    OpenJob(SampleJobFile());
+    PrintBusy = true;
+    bool busyInside = true, shown = false;
+    QTimer::singleShot(0, [&] {
+        TfrmGraphicFineTune* form = frmGraphicFineTune();
+        ASSERT_TRUE(form);
+        shown = form->isVisible();
+        busyInside = PrintBusy;
+        form->btnCancel->click();
+    });
+    main->UpdateMenus();
+    QAction* command = main->Action(QStringLiteral("actFileFineTune"));
+    ASSERT_TRUE(command);
+    if (command->isEnabled())
+        command->trigger();
+    else
+        ShowGraphicFineTune(); // the command's rule depends on the edition
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(busyInside);
+    EXPECT_TRUE(PrintBusy);
+    PrintBusy = false;
 }
