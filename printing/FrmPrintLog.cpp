@@ -4,6 +4,7 @@
 #include "platform/ui/StringGrid.h"
 #include "printing/PrintLog.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <cmath>
@@ -129,7 +130,8 @@ void TfrmPrintLog::resizeEvent(QResizeEvent* e)
 
 TfrmPrintLog* frmPrintLog()
 {
-    static TfrmPrintLog* window = nullptr;
+    // Whoever owns it may free it; the next call makes a new one.
+    static QPointer<TfrmPrintLog> window;
     if (!window)
         window = new TfrmPrintLog;
     return window;

@@ -47,6 +47,14 @@ private:
     TAutoConfirm FKept;
 };
 
+// Operations in progress: their dialogs pump messages, and a command update
+// in that time must not free the utility under them.
+int g_busy = 0;
+struct TBusy {
+    TBusy() { ++g_busy; }
+    ~TBusy() { --g_busy; }
+};
+
 bool isVozeRuv(const TMaterial* t) { return t && t->Source() != TMaterialNew && t->Source() != TMaterialRFID; }
 
 // The record names a card on the reader and describes real stock.
@@ -133,6 +141,9 @@ void RecreateRFIDUtils()
 {
     // The reader outlives the command update's recreation: loading the
     // vendor library again on every update would repeat its messages.
+    // It keeps no state: one in use is as good as a new one.
+    if (g_busy > 0 && RFIDUtils)
+        return;
     TRFIDReader* reader = std::exchange(RFIDReader, nullptr);
     FreeRFIDUtils();
     RFIDReader = reader;
@@ -233,6 +244,7 @@ bool TRFIDUtils::ReadTag(bool startJob) { return ReadRFIDTag() && (!startJob || 
 
 bool TRFIDUtils::ReadRFIDTag()
 {
+    TBusy busy;
     TAutoConfirmScope poll([this] { return DetectChange(); });
     ClearRFIDTag();
     auto* tag = dynamic_cast<TRFIDTagData*>(ProgramThermalOptions().RFIDTag().get());
@@ -244,6 +256,7 @@ bool TRFIDUtils::ReadRFIDTag()
 
 bool TRFIDUtils::ReadFile()
 {
+    TBusy busy;
     const TRFIDUtilsHooks& hooks = RFIDUtilsHooks();
     if (hooks.SendRFIDMessage)
         hooks.SendRFIDMessage();
@@ -294,6 +307,7 @@ bool TRFIDUtils::ReadFile()
 
 bool TRFIDUtils::StartJobFromTag()
 {
+    TBusy busy;
     const std::shared_ptr<TMaterial> t = CurrentTag();
     if (!t)
         return false;
@@ -471,6 +485,7 @@ bool TRFIDUtils::AllocateRolls(TMaterial* tag, int32_t rolls, int32_t required, 
 
 bool TRFIDUtils::BeginPrinting()
 {
+    TBusy busy;
     TThermalOptions& o = ProgramThermalOptions();
     auto mounted = std::dynamic_pointer_cast<TMaterial>(o.RFIDTag());
     if (!mounted) {
@@ -550,6 +565,7 @@ bool TRFIDUtils::VerifyMaterialOf(TThermalMaterial& material)
 
 bool TRFIDUtils::VerifyMaterialFor(const std::shared_ptr<TMaterial>& held, bool inPrint, bool changeNeeded)
 {
+    TBusy busy;
     TMaterial* t = held.get();
     if (!t)
         return false;
@@ -661,6 +677,7 @@ void TRFIDUtils::ReopenPrintJob()
 
 bool TRFIDUtils::VerifyQuantity(bool inPrint)
 {
+    TBusy busy;
     bool ok = true;
     bool reopen = false;
     QString message;

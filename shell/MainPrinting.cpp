@@ -2,6 +2,7 @@
 // background search for the thermal printer (printing/PrinterIDThread).
 #include "shell/MainPrinting.h"
 #include "shell/Main.h"
+#include "shell/MainStock.h"
 #include "shell/Startup.h"
 
 #include "editing/PrnOpts.h"
@@ -56,6 +57,7 @@ void TformMain::installPrintingHooks()
     TMainHooks& h = MainHooks();
     h.LocateThreadRunning = [] { return LocateThreadRunning(); };
     h.TerminateLocateThread = [] { TerminateLocateThread(); };
+    InstallMainStockHooks(*this);
 }
 
 // The window's entries go first, then the thread is freed once it has
@@ -70,6 +72,7 @@ void TformMain::removePrintingHooks()
     TMainHooks& h = MainHooks();
     h.LocateThreadRunning = nullptr;
     h.TerminateLocateThread = nullptr;
+    RemoveMainStockHooks();
     ResetPrintShellHooks();
     FreeLocateThread();
 }
@@ -77,4 +80,5 @@ void TformMain::removePrintingHooks()
 void registerPrintingWindowHooks()
 {
     StartupHooks().CreateOptions = [] { return new TFormOptions; };
+    registerStockWindowHooks();
 }

@@ -450,3 +450,40 @@ TEST_F(StockAccounting, RollMountPromptNamesTheRolls)
     EXPECT_EQ(shown[0].header, "Optimised Roll Usage");
     EXPECT_EQ(shown[0].caption, "Thermal Printing QZ1701");
 }
+
+TEST_F(StockAccounting, RunMovesOnToTheNextRollWithAPrompt)
+{
+    auto m = boxRemaining({2, 500});
+    ProgramThermalOptions().SetRFIDTag(m);
+    for (int n : {1, 2})
+        m->Box().InUse().Add(m->Box().GetRoll(n));
+    m->Box().SetJobRolls(1);
+    setRun(0, 10, 3);
+    answer = [](const ShownDialog&, TfrmConfirm&) { return int(plat::mrOk); };
+    EXPECT_TRUE(RFIDUtils->VerifyQuantity(true));
+    EXPECT_EQ(inUse(*m), (QList<int>{2}));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].prompt.simplified(), "When the current run of labels has finished printing, please load the "
+                                            "printer using material from Roll Number 2");
+    EXPECT_FALSE(PrintAbort);
+
+    // Cancel at the prompt stops the run.
+    m->Box().InUse().Clear();
+    for (int n : {1, 2})
+        m->Box().InUse().Add(m->Box().GetRoll(n));
+    shown.clear();
+    answer = [](const ShownDialog&, TfrmConfirm&) { return int(plat::mrCancel); };
+    EXPECT_FALSE(RFIDUtils->VerifyQuantity(true));
+    EXPECT_TRUE(PrintAbort);
+}
+
+TEST_F(StockAccounting, CommandUpdateKeepsTheReader)
+{
+    TRFIDReader* reader = RFIDReader;
+    ASSERT_TRUE(reader);
+    RecreateRFIDUtils();
+    EXPECT_EQ(RFIDReader, reader);
+    features[featRFID] = false;
+    RecreateRFIDUtils();
+    EXPECT_EQ(RFIDReader, nullptr);
+}
