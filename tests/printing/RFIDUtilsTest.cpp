@@ -1,5 +1,6 @@
 #include "StockTestSupport.h"
 
+#include "document/JobSet.h"
 #include "foundation/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "printing/CitizenPrinter.h"
@@ -486,4 +487,53 @@ TEST_F(StockAccounting, CommandUpdateKeepsTheReader)
     features[featRFID] = false;
     RecreateRFIDUtils();
     EXPECT_EQ(RFIDReader, nullptr);
+}
+
+TEST_F(StockAccounting, BeginningARunWaitsForTheJobsMaterial)
+{
+    auto* job = new TJobSet(nullptr);
+    job->MakeNewTemplate(104000, 50000);
+    job->SetQzPartNum("QZ1701-300");
+    SetCurrentJob(job);
+    struct Cleanup {
+        TJobSet* job;
+        ~Cleanup()
+        {
+            SetCurrentJob(nullptr);
+            FreeJobSet(job);
+        }
+    } cleanup{job};
+
+    // A box of another material on the reader: asked for the job's.
+    writeBox({0}, "QZ9999");
+    sim->insertCard(OtherCardId);
+    writeBox({7}, "QZ1701-300");
+    sim->insertCard(TestCardId);
+    answer = [&](const ShownDialog&, TfrmConfirm& d) {
+        sim->insertCard(OtherCardId); // the right box goes on
+        return d.FAutoConfirm ? d.FAutoConfirm() : 0;
+    };
+    EXPECT_TRUE(RFIDUtils->BeginPrinting());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].prompt.simplified(),
+              "Please put some QZ1701-300 in the printer Click OK when ready or Cancel to stop");
+    EXPECT_EQ(shown[0].header, "IMPORTANT: Material not detected");
+    TMaterial* t = RFIDUtils->GetCurrentTag();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Software(), "QZ1701-300");
+    EXPECT_EQ(t->GetUsed(1), 7);
+
+    // A VozeRuv for the job needs no card at all; Cancel gives up.
+    auto vozeRuv = std::make_shared<TFiledTagData>();
+    vozeRuv->SetTagID("VR-1");
+    vozeRuv->SetSoftware("QZ1701");
+    ProgramThermalOptions().SetRFIDTag(vozeRuv);
+    sim->removeCard();
+    shown.clear();
+    EXPECT_TRUE(RFIDUtils->BeginPrinting());
+    EXPECT_TRUE(shown.isEmpty());
+    ProgramThermalOptions().SetRFIDTag(nullptr);
+    answer = [](const ShownDialog&, TfrmConfirm&) { return int(plat::mrCancel); };
+    EXPECT_FALSE(RFIDUtils->BeginPrinting());
+    EXPECT_EQ(shown.size(), 1);
 }
