@@ -4,6 +4,7 @@
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Rtl.h"
+#include "printing/FiledTag.h"
 #include "printing/RFIDReader.h"
 #include "printing/StockLog.h"
 
@@ -170,6 +171,11 @@ void TMaterial::Assign(const TMaterial& source)
 
 std::shared_ptr<TMaterial> TMaterial::CloneMaterial() const
 {
+    if (FSource == TMaterialSaved) {
+        auto saved = std::make_shared<TFiledTagData>();
+        saved->Assign(*this);
+        return saved;
+    }
     auto copy = std::make_shared<TRFIDTagData>();
     copy->Assign(*this);
     return copy;

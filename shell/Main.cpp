@@ -25,6 +25,7 @@
 #include "foundation/regutils.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/registry/Registry.h"
+#include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/Browser.h"
 
@@ -953,6 +954,7 @@ void TformMain::FormDestroy()
     tmrRefresh->stop();
     delete GraphicMenu;
     GraphicMenu = nullptr;
+    FreeRFIDUtils();
     // The page canvas outlives the window; it lets go of the bitmap now.
     if (plat::Canvas* c = PageImageCanvas())
         c->End();

@@ -19,6 +19,7 @@
 #include "foundation/Version.h"
 #include "foundation/regutils.h"
 #include "printing/PrinterSetup.h"
+#include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/StartTiles.h"
 #include "shell/ui/ImageMenu.h"
@@ -213,6 +214,7 @@ void TformMain::UpdateMenus()
     tbPageControl->setEnabled(J || T);
     edPageNum->setEnabled(J);
     ArrangeActionBars();
+    RecreateRFIDUtils();
     buildStartTiles();
     if (!J && !T)
         RefreshImage();

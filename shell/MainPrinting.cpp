@@ -2,6 +2,7 @@
 // background search for the thermal printer (printing/PrinterIDThread).
 #include "shell/MainPrinting.h"
 #include "shell/Main.h"
+#include "shell/MainStock.h"
 #include "shell/Startup.h"
 
 #include "editing/PrnOpts.h"
@@ -59,6 +60,7 @@ void TformMain::installPrintingHooks()
     h.TerminateLocateThread = [] { TerminateLocateThread(); };
     for (const char* command : {"actFileFineTune", "actFileTFineTune"})
         SetCommandHandler(QString::fromLatin1(command), [] { ShowGraphicFineTune(); });
+    InstallMainStockHooks(*this);
 }
 
 bool ShowGraphicFineTune()
@@ -86,6 +88,7 @@ void TformMain::removePrintingHooks()
     TMainHooks& h = MainHooks();
     h.LocateThreadRunning = nullptr;
     h.TerminateLocateThread = nullptr;
+    RemoveMainStockHooks();
     ResetPrintShellHooks();
     FreeLocateThread();
 }
@@ -94,4 +97,5 @@ void registerPrintingWindowHooks()
 {
     StartupHooks().CreateOptions = [] { return new TFormOptions; };
     SetStartupWindowFactory(QStringLiteral("TfrmGraphicFineTune"), [] { return new TfrmGraphicFineTune; });
+    registerStockWindowHooks();
 }

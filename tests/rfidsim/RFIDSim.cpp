@@ -9,6 +9,8 @@
 // format check, the read-only manufacturer block, the halt after a failed
 // step. Faults are injected per command code.
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +60,7 @@ struct Sim {
     int32_t readerPort = 0; // 0: no reader attached
     int32_t openPort = 0;
     int32_t initResult = -1; // forced result of port opening, -1 none
+    int32_t replyDelayMs = 0;  // a real reader's time to answer a command
     std::vector<int32_t> initCalls;
     std::map<uint32_t, Card> cards;
     bool inField = false;
@@ -374,6 +377,8 @@ QVSIM_API int32_t DE_ByPassCommand(int32_t port, int32_t len, uint8_t command, c
                                    uint8_t* reply, int32_t /*timeout*/)
 {
     Sim& s = sim();
+    if (s.replyDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.replyDelayMs));
     if (!replyLen || len < 0 || (len > 0 && !data))
         return stProtocolLength;
     const int32_t capacity = *replyLen;
@@ -431,6 +436,12 @@ QVSIM_API void GetErrMsg(int32_t code, char* text)
 QVSIM_API void qvsim_reset()
 {
     sim() = Sim();
+}
+
+// Every command answers after this many milliseconds (0: at once).
+QVSIM_API void qvsim_set_reply_delay(int32_t ms)
+{
+    sim().replyDelayMs = ms;
 }
 
 // Attaches the reader on a port (100..199), or detaches it with 0.
