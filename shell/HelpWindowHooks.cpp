@@ -1,6 +1,9 @@
 #include "shell/HelpWindowHooks.h"
 
+#include "foundation/Confirm.h"
+#include "import/frmXLSImport2.h"
 #include "linkware/frmLinkwareAPIMain1.h"
+#include "printing/PrintShellHooks.h"
 #include "shell/Main.h"
 #include "shell/News.h"
 #include "shell/Startup.h"
@@ -20,6 +23,11 @@ void registerHelpWindowHooks()
     };
     MainHooks().PlayNews = [](const QString& name) { ShowNews(name); };
     LinkwareWindowHooks().ShowVideo = [](const QString& file) { ShowVideo(file); };
+    PrintShellHooks().PlayVideo = [](const QString& file) { ShowVideo(file); };
+    XLSImportHooks().ShowTutorial = [](const QString& menuFile) {
+        if (!ShowVideoMenu(menuFile))
+            ShowInfo(QStringLiteral("Video help not currently available for this topic"));
+    };
     SetStartupWindowFactory(QStringLiteral("TfrmVideoViewer"), [] { return static_cast<QWidget*>(VideoViewer()); });
     SetStartupWindowFactory(QStringLiteral("TfrmXMLMenu"), [] { return static_cast<QWidget*>(new TfrmXMLMenu); });
     SetStartupWindowFactory(QStringLiteral("TfrmVideoMenu"), [] { return static_cast<QWidget*>(VideoMenu()); });

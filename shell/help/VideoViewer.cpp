@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -105,7 +106,8 @@ bool TfrmVideoViewer::VideoExists(const QString& videoName)
         folder = GetDataFolder() + QStringLiteral("Video/");
     if (isVideoFile(folder + videoName))
         return true;
-    return HelpAddressAnswers(VideoServerAddress(CurrentOEMVersion()) + videoName);
+    return HelpAddressAnswers(VideoServerAddress(CurrentOEMVersion())
+                              + QString::fromLatin1(QUrl::toPercentEncoding(videoFilePart(videoName))));
 }
 
 bool TfrmVideoViewer::ShowVideo(const QString& videoURL)
@@ -114,7 +116,8 @@ bool TfrmVideoViewer::ShowVideo(const QString& videoURL)
         return false;
     QString address = isHttpName(videoURL) ? videoURL : FindLocalVideo(videoURL);
     if (address.isEmpty())
-        address = VideoServerAddress(CurrentOEMVersion()) + videoFilePart(videoURL);
+        address = VideoServerAddress(CurrentOEMVersion())
+                  + QString::fromLatin1(QUrl::toPercentEncoding(videoFilePart(videoURL)));
     if (FStartUp && HelpHooks().HideSplashComplete)
         HelpHooks().HideSplashComplete();
     FLastVideo = address;

@@ -7,6 +7,11 @@
 #include "platform/rtl/DateTime.h"
 #include "printing/ImageView.h"
 #include "shell/News.h"
+#include "shell/HelpWindowHooks.h"
+#include "shell/Main.h"
+#include "import/frmXLSImport2.h"
+#include "linkware/frmLinkwareAPIMain1.h"
+#include "printing/PrintShellHooks.h"
 #include "webupdate/ConnectionSettings.h"
 #include "webupdate/UpdateObj.h"
 #include "foundation/ProductInfo.h"
@@ -472,6 +477,29 @@ TEST_F(HelpWindows, NewsPlaysItsVideoOnceADayFourTimesThenShowsItsPictures)
     ReplaceFeatures(before);
     EXPECT_TRUE(g_helpOpened.isEmpty());
     EXPECT_EQ(ReadRegInteger(0, wu::kWebUpdateKey, valueName, -1), 0);
+}
+
+// --- the wiring ------------------------------------------------------------
+
+TEST_F(HelpWindows, EarlierWindowsReachTheViewerAndTheMenus)
+{
+    const TPrintShellHooks print = PrintShellHooks();
+    const TXLSImportHooks xls = XLSImportHooks();
+    const TLinkwareWindowHooks linkware = LinkwareWindowHooks();
+    const TMainHooks mainHooks = MainHooks();
+    registerHelpWindowHooks();
+    PrintShellHooks().PlayVideo(QStringLiteral("Laser Calibration.mp4"));
+    LinkwareWindowHooks().ShowVideo(QStringLiteral("QZ_Fluke.mp4"));
+    XLSImportHooks().ShowTutorial(QStringLiteral("XLS Import.xml"));
+    EXPECT_EQ(g_helpOpened, (QStringList{"https://video.orlenby.com/Video/Quibrel/Laser Calibration.mp4",
+                                         "https://video.orlenby.com/Video/Quibrel/QZ_Fluke.mp4"}));
+    EXPECT_EQ(prompts, QStringList{"Video help not currently available for this topic"});
+    EXPECT_TRUE(bool(HelpHooks().AddressAnswers));
+    EXPECT_TRUE(bool(MainHooks().PlayNews));
+    PrintShellHooks() = print;
+    XLSImportHooks() = xls;
+    LinkwareWindowHooks() = linkware;
+    MainHooks() = mainHooks;
 }
 
 } // namespace
