@@ -281,6 +281,7 @@ public:
     bool MainActionChecked(const QString& name) const override;
     // The template browser's (shell/Browser).
     bool BrowserExecute(QString& currentFile) override;
+    void ShowVideo(const QString& fileName) override;
     bool HasTemplateCatalogue() const override;
     bool AssignCatalogueProps(const QString& fileName, const QString& partNumber, TTemplateSet& ts) override;
     int CountUsableTemplates() const override;

@@ -1,4 +1,5 @@
 #include "shell/Startup.h"
+#include "shell/HelpWindowHooks.h"
 
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
@@ -251,6 +252,7 @@ int RunQuibrelVextane(int argc, char** argv)
     InitDefaultFont();
     RegisterProgramClasses();
     registerShellWindowHooks();
+    registerHelpWindowHooks();
     InstallAppSettings();
     registerPrintingWindowHooks();
     TformMain* main = CreateProgramWindows();

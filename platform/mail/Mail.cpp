@@ -34,6 +34,8 @@ QStringList MailArguments(const MailMessage& m)
         args << QStringLiteral("--body") << m.Body;
     if (!m.Attachment.isEmpty())
         args << QStringLiteral("--attach") << m.Attachment;
+    if (!m.Cc.isEmpty())
+        args << QStringLiteral("--cc") << m.Cc;
     if (!m.To.isEmpty())
         args << m.To;
     return args;

@@ -17,6 +17,7 @@ struct MailMessage {
     QString Subject;
     QString Body;
     QString Attachment; // a file path, or empty
+    QString Cc;         // a second recipient, or empty
 };
 
 // The arguments given to the mail program for the message.

@@ -1,0 +1,38 @@
+#include "shell/HelpWindowHooks.h"
+
+#include "foundation/Confirm.h"
+#include "import/frmXLSImport2.h"
+#include "linkware/frmLinkwareAPIMain1.h"
+#include "printing/PrintShellHooks.h"
+#include "shell/Main.h"
+#include "shell/News.h"
+#include "shell/Startup.h"
+#include "shell/help/HelpHooks.h"
+#include "shell/help/VideoMenu.h"
+#include "shell/help/VideoViewer.h"
+#include "shell/help/XMLMenu.h"
+#include "webupdate/ConDataTransfer.h"
+
+void registerHelpWindowHooks()
+{
+    THelpHooks& help = HelpHooks();
+    help.AddressAnswers = [](const QString& url) { return TDataTransfer::AddressAnswers(url); };
+    help.HideSplashComplete = [] {
+        if (MainHooks().WaitForSplash)
+            MainHooks().WaitForSplash();
+    };
+    MainHooks().PlayNews = [](const QString& name) { ShowNews(name); };
+    LinkwareWindowHooks().ShowVideo = [](const QString& file) { ShowVideo(file); };
+    PrintShellHooks().PlayVideo = [](const QString& file) { ShowVideo(file); };
+    XLSImportHooks().ShowTutorial = [](const QString& menuFile) {
+        if (!ShowVideoMenu(menuFile))
+            ShowInfo(QStringLiteral("Video help not currently available for this topic"));
+    };
+    SetStartupWindowFactory(QStringLiteral("TfrmVideoViewer"), [] { return static_cast<QWidget*>(VideoViewer()); });
+    SetStartupWindowFactory(QStringLiteral("TfrmXMLMenu"), [] { return static_cast<QWidget*>(new TfrmXMLMenu); });
+    SetStartupWindowFactory(QStringLiteral("TfrmVideoMenu"), [] { return static_cast<QWidget*>(VideoMenu()); });
+}
+
+// The editing windows' tutorial buttons reach the viewer through the main
+// window's editing shell.
+void TformMain::ShowVideo(const QString& fileName) { ::ShowVideo(fileName); }
