@@ -13,6 +13,8 @@
 #include "shell/help/XMLMenu.h"
 #include "webupdate/ConDataTransfer.h"
 
+#include <QFileInfo>
+
 void registerHelpWindowHooks()
 {
     THelpHooks& help = HelpHooks();
@@ -34,5 +36,15 @@ void registerHelpWindowHooks()
 }
 
 // The editing windows' tutorial buttons reach the viewer through the main
-// window's editing shell.
-void TformMain::ShowVideo(const QString& fileName) { ::ShowVideo(fileName); }
+// window's editing shell; the build editors' help hands over a menu file of
+// the video folders instead of a video.
+void TformMain::ShowVideo(const QString& fileName)
+{
+    if (fileName.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String(".fml"), Qt::CaseInsensitive)) {
+        if (!ShowVideoMenu(QFileInfo(fileName).fileName()))
+            ShowInfo(QStringLiteral("Video help not currently available for this topic"));
+        return;
+    }
+    ::ShowVideo(fileName);
+}
