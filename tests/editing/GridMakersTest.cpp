@@ -11,6 +11,7 @@
 #include "editing/PrnOpts.h"
 #include "tests/editing/EditingTestSupport.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
