@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -620,6 +621,19 @@ int TFormOptions::ResetNeverAskAgain()
     return n;
 }
 
+std::function<bool(QWidget*, QString&)>& TFormOptions::PrintToFileDialog()
+{
+    static std::function<bool(QWidget*, QString&)> dialog = [](QWidget* parent, QString& fileName) {
+        const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Print to file"), fileName,
+                                                            QStringLiteral("Printer output (*.prn)"));
+        if (chosen.isEmpty())
+            return false;
+        fileName = chosen;
+        return true;
+    };
+    return dialog;
+}
+
 bool TFormOptions::btnOKClick()
 {
     const bool thermal = pnlThermal->isVisibleTo(this);
@@ -649,6 +663,13 @@ bool TFormOptions::btnOKClick()
             o.SetCutFreq(!cbxCutter->isChecked() ? 1 : rbEndOfRun->isChecked() ? kEndOfRunOnly : edCutCount->value());
         }
         o.RegSave();
+    }
+    if (FOptMode == optPrint && cbxThermalDriver->isChecked() && feature(featPRINTTOFILE) &&
+        ThermOpts().Port.compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0) {
+        QString file = PrintFileName;
+        if (!PrintToFileDialog() || !PrintToFileDialog()(this, file) || file.isEmpty())
+            return false;
+        PrintFileName = file;
     }
     if (pnlTweaks->isVisibleTo(this))
         storeCharacters();

@@ -65,6 +65,11 @@ public:
     QCheckBox *cbxRollBack, *cbxDoubleSided;
     plat::Button *btnOK, *btnCancel, *btnCalibrate, *btnResetNever, *btnDataMatrix, *btnPick;
 
+    // Print mode on the port "file:": the file the run writes, asked for on
+    // OK (switch PRINTTOFILE). The dialog is a save dialog unless replaced.
+    QString PrintFileName;
+    static std::function<bool(QWidget* parent, QString& fileName)>& PrintToFileDialog();
+
     void SetOptMode(TOptMode mode);
     // The program's thermal options (ProgramThermalOptions).
     TThermalOptions& ThermOpts();
