@@ -483,9 +483,9 @@ public:
     ~TPrintRunCleanup()
     {
         ThermalRunActive = false;
+        FState.printerCanvas.reset();
         if (FState.painter && FState.painter->isActive())
             FState.painter->end();
-        FState.printerCanvas.reset();
         FState.painter.reset();
         PrnRec().ThermPR = nullptr;
         PrnRec().Canvas = nullptr;
@@ -794,7 +794,9 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
     r.LastPage = job.DoublePages() + v.ToPage;
     r.FirstPage = v.FromPage - 1;
     s.fromPage = v.FromPage;
-    r.ListView = main.MainActionChecked(QStringLiteral("actViewLists")) || sender != TPrintSender::TemplatePrint;
+    // The list view draws label positions as list boxes without their fields:
+    // a label print never uses it, a template print as the view shows it.
+    r.ListView = sender == TPrintSender::TemplatePrint && main.MainActionChecked(QStringLiteral("actViewLists"));
     r.ShowFieldOutline = false;
     if (sender != TPrintSender::TemplatePrint) {
         r.ShowLabels = true;
@@ -881,6 +883,7 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
             s.printer2->Close();
         }
     } else if (main.PagePrinterPrinting()) {
+        s.printerCanvas.reset();
         s.painter->end();
     }
     r.Canvas = runCanvas;

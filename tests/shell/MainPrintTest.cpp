@@ -293,6 +293,7 @@ TEST_F(MainPrintTest, APagePrinterJobPrintsToPdf)
     ASSERT_EQ(ppm.exitCode, 0) << ppm.err.toStdString();
     const QImage page(dir.filePath(QStringLiteral("page-2.png")));
     ASSERT_FALSE(page.isNull());
+    page.save(QStringLiteral(QV_BIN_DIR "/shell-print-pdf-page2.png"));
     const QStringList codes = code128In(page);
     EXPECT_TRUE(codes.contains(QStringLiteral("101"))) << codes.join(',').toStdString();
     EXPECT_TRUE(codes.contains(QStringLiteral("199"))) << codes.join(',').toStdString();
