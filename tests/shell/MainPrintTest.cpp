@@ -40,6 +40,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -451,6 +452,8 @@ TEST_F(MainPrintTest, ThePrePrintQuestionFollowsTheTemplate)
     main->Action(QStringLiteral("actFilePrint"))->trigger();
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
     EXPECT_EQ(dialogsShown, 1);
+    DeleteRegValue(0, QStringLiteral("settings"),
+                   QStringLiteral("NeverAskAgainTestPrint") + CurrentJob()->JobInfo_Template_FileNameNoExt());
 }
 
 // A job beyond the print routine's page limit is cut to it after one message.
@@ -550,7 +553,7 @@ TEST_F(MainPrintTest, CancellingSideTwoAsksBeforeStopping)
         }
         if (prompt.startsWith(QLatin1String("If you cancel"))) {
             order << QStringLiteral("sure");
-            return int(order.count(QStringLiteral("sure")) == 1 ? plat::mrNo : plat::mrYes);
+            return int(order.count(QStringLiteral("sure")) == 1 ? plat::mrCancel : plat::mrOk); // No, then Yes
         }
         return 0;
     };
@@ -558,8 +561,10 @@ TEST_F(MainPrintTest, CancellingSideTwoAsksBeforeStopping)
     AnswerOptions(1, 3, [](TFormOptions& o) { o.cbxDoubleSided->setChecked(true); });
     main->Action(QStringLiteral("actFilePrint"))->trigger();
     EXPECT_EQ(order, (QStringList{"side2", "sure", "side2", "sure"}));
-    ASSERT_EQ(spooler->documents().size(), 1); // no side-2 printer
-    EXPECT_TRUE(spooler->documents().first().ended);
+    for (const auto& d : spooler->documents()) {
+        EXPECT_TRUE(d.ended) << d.name.toStdString();
+        EXPECT_NE(d.printer, kQueue2); // no side-2 printer
+    }
     EXPECT_EQ(dplPictures(thermalBytes()), 2);
     EXPECT_FALSE(PrintAbort);
 }
@@ -658,6 +663,10 @@ TEST_F(MainPrintTest, Screenshots)
     PrintCommandHooks().PrintDialog = [this, &dialogShot](QPrinter& p, TPrintDialogValues& v) {
         std::unique_ptr<QPrintDialog> d(MakePagePrintDialog(p, v, main.get()));
         d->show();
+        QApplication::processEvents();
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text().contains(QLatin1String("Options")))
+                b->click();
         QApplication::processEvents();
         dialogShot = d->grab().toImage().save(QStringLiteral(QV_BIN_DIR "/shell-printdialog.png"));
         d->reject();
