@@ -10,6 +10,7 @@
 #include "shell/EditDetails.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
+#include "shell/MainJobCommands2.h"
 #include "shell/MainPrint.h"
 #include "shell/StartAt.h"
 #include "shell/Startup.h"
@@ -110,4 +111,5 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actFileSendToSat"), [&main] { SendJobToVuvizerod(main); });
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
     InstallMainPrintCommands(main);
+    InstallMainJobCommands2(main);
 }

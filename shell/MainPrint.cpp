@@ -19,6 +19,7 @@
 #include "printing/DblRetry.h"
 #include "printing/FormOptions.h"
 #include "printing/Material.h"
+#include "printing/PrintShellHooks.h"
 #include "printing/PrinterSetup.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
@@ -236,10 +237,10 @@ void TformMain::PreparePrnRec(TPrnRec& r)
     } else {
         QPrinter& printer = CurrentPagePrinter();
         name = printer.printerName();
-        if (isThermalPrinterName(name)) {
-            printer.setPrinterName(QPrinterInfo::defaultPrinterName());
-            name = printer.printerName();
-        }
+        // The thermal queue has no page calibration: the default printer's
+        // is taken (and the run refuses to send page output to it).
+        if (isThermalPrinterName(name))
+            name = QPrinterInfo::defaultPrinterName();
         caps = PagePrinterCaps(printer);
     }
     LoadCalibrationInForce(name);
@@ -963,4 +964,13 @@ void InstallMainPrintCommands(TformMain& main)
     h.PagePrinterPrinting = [&main] { return main.PagePrinterPrinting(); };
     h.ThermalPrinting = [] { return ThermalRunActive; };
     h.PrintCurrentPage = [&main](int copyIndex) { main.PrintOnePage(nullptr, copyIndex); };
+    // The graphical fine tune's test page, and the label positions it lays out.
+    TPrintShellHooks& p = PrintShellHooks();
+    p.PrintTest = [&main](void*) { main.actFilePrintExecute(TPrintSender::FineTune); };
+    p.RowsInActualTemplate = [](int32_t& across) {
+        int a = 0, down = 0;
+        const TJobSet* job = CurrentJob();
+        across = job && RowsInTemplate(*job, a, down) ? a : 0;
+        return int32_t(a * down);
+    };
 }

@@ -16,11 +16,13 @@
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
+#include "platform/shell/Shell.h"
 #include "platform/spooler/CaptureSpooler.h"
 #include "printing/CitizenPrinter.h"
 #include "printing/FormOptions.h"
 #include "printing/DblRetry.h"
 #include "printing/Material.h"
+#include "printing/PrintShellHooks.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
 #include "shell/MainJobCommands.h"
@@ -421,6 +423,51 @@ TEST_F(MainPrintTest, ATestPageLeadsToTheFineTuneAndThenTheWholeJob)
     EXPECT_EQ(dialogs[1].MaxPage, 3);
     EXPECT_EQ(dialogs[1].ToPage, 3);
     EXPECT_FALSE(PrintBusy);
+
+    // The fine tune's own test page: one page, no question, no fine tune after it.
+    prompts.clear();
+    ASSERT_TRUE(PrintShellHooks().PrintTest);
+    PrintShellHooks().PrintTest(nullptr);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    ASSERT_EQ(dialogs.size(), 3);
+    EXPECT_EQ(dialogs[2].MaxPage, 1);
+    EXPECT_EQ(fineTunes, 1);
+    int32_t across = 0;
+    EXPECT_EQ(PrintShellHooks().RowsInActualTemplate(across), 100);
+    EXPECT_EQ(across, 5);
+}
+
+// Printing templates offers one page, with the labels left out.
+TEST_F(MainPrintTest, PrintingTemplatesOffersOnePage)
+{
+    OpenSample("templates.qzj", 250, false);
+    QTemporaryDir dir;
+    PrintToPdf(dir.filePath(QStringLiteral("templates.pdf")));
+    bool labels = true;
+    PrintCommandHooks().ShowBitmap = [&labels](const QImage&, const QString&) { labels = PrnRec().ShowLabels; };
+    SetFeatures(TFeatureSet{swBitmapPreview}, fmAdd);
+    answers = {plat::mrOk};
+    // The command is the template mode's; the rule of its action is not what is tested.
+    main->actFilePrintExecute(TPrintSender::TemplatePrint);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].MaxPage, 1);
+    EXPECT_EQ(dialogs[0].ToPage, 1);
+    EXPECT_FALSE(labels);
+}
+
+QString g_opened;
+bool recordOpened(const QString& url)
+{
+    g_opened = url;
+    return true;
+}
+
+TEST_F(MainPrintTest, ShowPrintersOpensThePrintersPage)
+{
+    plat::SetDocumentOpener(&recordOpened);
+    main->Action(QStringLiteral("actFileShowPrinters"))->trigger();
+    plat::SetDocumentOpener(nullptr);
+    EXPECT_EQ(g_opened, QStringLiteral("http://localhost:631/printers/"));
 }
 
 // The never-again tick of a template skips the question; a template with
