@@ -28,7 +28,10 @@
 #include "shell/MainJobCommands.h"
 #include "shell/MainPrint.h"
 #include "shell/PrintStockHooks.h"
+#include "platform/spooler/CupsSpooler.h"
 #include "tests/support/TestSupport.h"
+// The private CUPS server of the printing tests.
+#include "tests/printing/CupsTestSupport.cpp"
 #include "tools/qv-job/JobTool.h"
 
 #include <QApplication>
@@ -46,6 +49,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <ZXing/ReadBarcode.h>
@@ -302,6 +306,35 @@ TEST_F(MainPrintTest, APagePrinterJobPrintsToPdf)
     EXPECT_TRUE(codes.contains(QStringLiteral("199"))) << codes.join(',').toStdString();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged.first().first, 3);
+}
+
+// Once through a real spooler: a private CUPS server's raw queue on a file.
+TEST_F(MainPrintTest, AThermalJobReachesAPrivateCupsQueue)
+{
+    PrivateCups cups;
+    QString why;
+    if (!cups.start(why)) {
+        cups.stop();
+        QV_SKIP_UNLESS_CI("private cupsd cannot run here: " << why.toStdString());
+    }
+    auto spool = std::make_shared<plat::CupsSpooler>(cups.socket);
+    plat::setDefaultSpooler(spool);
+    ThermalPrinter::SetSpoolerPrinterName(kCupsTestQueue);
+    main->FPort = kCupsTestQueue;
+    OpenSample("cups.qzj", 40, true);
+    answers = {plat::mrOk};
+    AnswerOptions(1);
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    int pictures = -1;
+    for (int i = 0; i < 400 && pictures != 2; ++i) {
+        QThread::msleep(50);
+        pictures = dplPictures(PrivateCups::read(cups.output));
+    }
+    EXPECT_EQ(pictures, 2) << cups.readLog().toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first().first, 2);
+    plat::setDefaultSpooler(nullptr);
+    cups.stop();
 }
 
 // Cancelling any question ends the command without output or log entry.
