@@ -6,7 +6,15 @@
 #include "editing/JobOptions.h"
 #include "foundation/Confirm.h"
 #include "foundation/FieldDefs.h"
+#include "barcodes/BarData.h"
+#include "document/JobInfo.h"
+#include "platform/gdi/Font.h"
+#include "shell/AppSettings.h"
 #include "shell/Main.h"
+
+#include <QFontDialog>
+#include <QLabel>
+#include <QListView>
 
 void CopyJobData()
 {
@@ -43,9 +51,63 @@ void AutoCreateJobLabels(TformMain& main)
     }
 }
 
+TDefaultFontDialog& DefaultFontDialog()
+{
+    static TDefaultFontDialog dialog = [](plat::Font& font, bool sizeFixed) {
+        QFontDialog d(plat::ToQFont(font), formMain());
+        d.setOption(QFontDialog::DontUseNativeDialog);
+        d.setWindowTitle(QStringLiteral("Default font"));
+        if (sizeFixed) {
+            // Family, style and size lists in that order; the size's label
+            // names its edit.
+            for (QLabel* label : d.findChildren<QLabel*>())
+                if (label->text().contains(QLatin1String("Size"))) {
+                    label->hide();
+                    if (label->buddy())
+                        label->buddy()->hide();
+                }
+            const QList<QListView*> lists = d.findChildren<QListView*>();
+            if (lists.size() >= 3)
+                lists[2]->hide();
+        }
+        if (d.exec() != QDialog::Accepted)
+            return false;
+        const plat::Color colour = font.FontColor;
+        font = plat::FromQFont(d.selectedFont(), 96);
+        font.FontColor = colour;
+        return true;
+    };
+    return dialog;
+}
+
+void SetDefaultLabelFont(TformMain& main)
+{
+    if (main.VuvizerodMode())
+        return;
+    plat::Font font = BarcodeDefaultFont();
+    font.SetSize(main.FLastFitSize);
+    // Outside template mode labels keep the fitted size.
+    const bool sizeFixed = !main.GetTemplateMode();
+    if (!DefaultFontDialog() || !DefaultFontDialog()(font, sizeFixed))
+        return;
+    TJobSet* job = CurrentJob();
+    if (job && job->JobInfo && job->JobInfo->FLock)
+        return;
+    if (sizeFixed)
+        font.SetSize(main.FLastFitSize);
+    BarcodeDefaultFont() = font;
+    if (job) {
+        job->SetFont(font);
+        job->SetAltered(true);
+    }
+    WriteRegFont(font, QStringLiteral("settings"), QStringLiteral("defaultFont"));
+    main.RefreshImage();
+}
+
 void InstallMainJobCommands2(TformMain& main)
 {
     main.SetCommandHandler(QStringLiteral("actFileCopy"), [] { CopyJobData(); });
     main.SetCommandHandler(QStringLiteral("actEditDelete"), [&main] { DeleteSelectedLabels(main); });
     main.SetCommandHandler(QStringLiteral("actEditAutoCreate"), [&main] { AutoCreateJobLabels(main); });
+    main.SetCommandHandler(QStringLiteral("actEditSetFont"), [&main] { SetDefaultLabelFont(main); });
 }

@@ -400,7 +400,8 @@ bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
     if (printing && !PrintAbort)
         job->Print();
     const bool more = copyIndex < r.CollatePrints - 1 || r.PageNumber < r.LastPage - 1;
-    if (thermal && printing) {
+    // A run stopped while the page was drawn sends no half-drawn page.
+    if (thermal && printing && !PrintAbort) {
         tp->Image().Flush();
         const int32_t slice = job->TemplateSet && job->TemplateSet->useSlices()
                                   ? MuToPixels(job->TemplateSet->getSliceMuWidth(), tp->DPI())
@@ -453,7 +454,7 @@ bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
     }
     if (!thermal)
         r.Canvas = s.printerCanvas.get();
-    return printing && !s.pageRunAborted;
+    return printing && !PrintAbort && !s.pageRunAborted;
 }
 
 // --- the print command -------------------------------------------------------------

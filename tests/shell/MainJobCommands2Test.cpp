@@ -1,17 +1,32 @@
 // Copy Job, Delete labels and Auto Create Labels on real jobs, the edits
-// checked after a save and a reload.
+// checked after a save and a reload, and the printed job notes.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "barcodes/BarData.h"
 #include "document/CopiedJob.h"
+#include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "editing/EdObj.h"
 #include "editing/JobOptions.h"
+#include "printing/PrinterSetup.h"
+#include "shell/EditDetails.h"
+#include "foundation/regutils.h"
 #include "shell/MainJobCommands.h"
+#include "shell/MainJobCommands2.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -87,6 +102,80 @@ TEST_F(MainJobCommands2Test, CopyJobKeepsTheJobsData)
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Job sucessfully copied")});
     ASSERT_TRUE(TCopiedJob::Valid());
     EXPECT_TRUE(TCopiedJob::toText().contains(QStringLiteral("100")));
+}
+
+} // namespace
+
+namespace {
+
+// "&Print notes" after the printer set-up: the notes on the page printer.
+TEST_F(MainJobCommands2Test, PrintNotesSendsTheNotesToThePrinter)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QV_SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
+    const QString file = CopyOfSampleJob(QStringLiteral("notes/sample.qzj"));
+    OpenJob(file);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("notes.pdf"));
+    QPrinter& printer = CurrentPagePrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    TFormEditDetails& w = FormEditDetails();
+    w.EditUserName->setText(QStringLiteral("Installer"));
+    w.EditUserRef->setText(QStringLiteral("REF-7"));
+    w.MemoJobNotes->setPlainText(QStringLiteral("Rack 4 patch panel\nSecond line"));
+    // The printer set-up answers OK as soon as it shows.
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            d->accept();
+        }
+    });
+    timer->start();
+    ASSERT_TRUE(w.btnPrntClick());
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("All notes sent to printer.")});
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* expected : {"File name:", "Name: Installer", "Ref: REF-7", "Job notes:", "Rack 4 patch panel",
+                                 "Second line", "sample.qzj"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// "Set Default &Font" in job mode keeps the fitted size; the font goes to
+// the job (and its file) and to the settings.
+TEST_F(MainJobCommands2Test, TheDefaultFontKeepsTheFittedSize)
+{
+    const QString file = CopyOfSampleJob(QStringLiteral("font/sample.qzj"));
+    OpenJob(file);
+    const plat::Font kept = BarcodeDefaultFont();
+    const TDefaultFontDialog keptDialog = DefaultFontDialog();
+    bool sizeFixed = false;
+    DefaultFontDialog() = [&sizeFixed](plat::Font& f, bool fixed) {
+        sizeFixed = fixed;
+        f.Name = QStringLiteral("Courier New");
+        f.SetSize(30);
+        return true;
+    };
+    Run("actEditSetFont");
+    EXPECT_TRUE(sizeFixed);
+    EXPECT_EQ(BarcodeDefaultFont().Name, QStringLiteral("Courier New"));
+    EXPECT_EQ(BarcodeDefaultFont().Size(), main->FLastFitSize);
+    EXPECT_TRUE(ReadRegString(0, QStringLiteral("settings"), QStringLiteral("defaultFont")).contains(QStringLiteral("Courier New")));
+    ASSERT_TRUE(WriteJobFile(file));
+    TJobSet reread(nullptr);
+    ASSERT_TRUE(reread.LoadFromFile(file, false));
+    EXPECT_EQ(reread.JobInfo->GetFont().Name, QStringLiteral("Courier New"));
+    BarcodeDefaultFont() = kept;
+    DefaultFontDialog() = keptDialog;
 }
 
 } // namespace
