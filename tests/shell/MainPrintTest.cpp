@@ -173,6 +173,7 @@ public:
         });
         main->FPort = kQueue;
         main->FPort2 = kQueue2;
+        keptFileDialog = TFormOptions::PrintToFileDialog();
     }
     void TearDown() override
     {
@@ -183,7 +184,7 @@ public:
         ThermalPrinter::SetSpoolerPrinterName(QString());
         PrintStockHooks() = {};
         PrintCommandHooks() = {};
-        TFormOptions::PrintToFileDialog() = nullptr;
+        TFormOptions::PrintToFileDialog() = keptFileDialog;
         ProgramThermalOptions().SetRFIDTag(nullptr);
     }
 
@@ -239,6 +240,7 @@ public:
 
     std::shared_ptr<plat::CaptureSpooler> spooler;
     int64_t clock = 0;
+    std::function<bool(QWidget*, QString&)> keptFileDialog;
     std::function<int64_t()> keptTick;
     std::function<void(int)> keptPump;
     std::function<int(const QString& prompt, TfrmConfirm& d)> onDialog;
