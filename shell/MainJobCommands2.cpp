@@ -9,7 +9,10 @@
 #include "barcodes/BarData.h"
 #include "document/JobInfo.h"
 #include "platform/gdi/Font.h"
+#include "printing/Material.h"
+#include "printing/options/ThermalOptions.h"
 #include "shell/AppSettings.h"
+#include "shell/EditDetails.h"
 #include "shell/Main.h"
 
 #include <QFontDialog>
@@ -104,8 +107,30 @@ void SetDefaultLabelFont(TformMain& main)
     main.RefreshImage();
 }
 
+void AfterJobOpened(TformMain& main)
+{
+    main.SetCaption(true);
+    main.SetTemplateMode(false);
+    RunJobNotes(main, true);
+    // The mode view and the commands: the graphical fine tune shows for jobs
+    // only.
+    main.UpdateMenus();
+}
+
+void OpenJobCommand(TformMain& main)
+{
+    // The mounted material is free for the job about to open.
+    if (auto* tag = dynamic_cast<TMaterial*>(ProgramThermalOptions().GetRFIDTag()))
+        tag->SetInUse(false);
+    // OpenJobFile asks to save the open job and keeps it when the load fails.
+    if (OpenJobFile(QString()))
+        AfterJobOpened(main);
+    main.RefreshImage();
+}
+
 void InstallMainJobCommands2(TformMain& main)
 {
+    main.SetCommandHandler(QStringLiteral("actFileOpen"), [&main] { OpenJobCommand(main); });
     main.SetCommandHandler(QStringLiteral("actFileCopy"), [] { CopyJobData(); });
     main.SetCommandHandler(QStringLiteral("actEditDelete"), [&main] { DeleteSelectedLabels(main); });
     main.SetCommandHandler(QStringLiteral("actEditAutoCreate"), [&main] { AutoCreateJobLabels(main); });

@@ -1,4 +1,4 @@
-// Copy Job, Delete labels and Auto Create Labels on real jobs, the edits
+// Open Job, Copy Job, Delete labels and Auto Create Labels on real jobs, the edits
 // checked after a save and a reload, and the printed job notes.
 #include "tests/shell/ShellTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include "document/LabSet.h"
 #include "editing/EdObj.h"
 #include "editing/JobOptions.h"
+#include "editing/OpenFileDialog.h"
 #include "printing/PrinterSetup.h"
 #include "shell/EditDetails.h"
 #include "foundation/regutils.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace shelltest;
@@ -176,6 +178,74 @@ TEST_F(MainJobCommands2Test, TheDefaultFontKeepsTheFittedSize)
     EXPECT_EQ(reread.JobInfo->GetFont().Name, QStringLiteral("Courier New"));
     BarcodeDefaultFont() = kept;
     DefaultFontDialog() = keptDialog;
+}
+
+} // namespace
+
+namespace {
+
+// "&Open Job" through its dialog: a job that loads shows its notes with
+// "S&kip" and leaves template editing; a cancelled dialog or a file that
+// does not load keeps the open job and shows no notes.
+TEST_F(MainJobCommands2Test, OpenJobRunsTheAfterOpenSteps)
+{
+    const QString first = CopyOfSampleJob(QStringLiteral("open/first.qzj"));
+    const QString second = CopyOfSampleJob(QStringLiteral("open/second.qzj"));
+    const QString broken = QFileInfo(first).absolutePath() + QStringLiteral("/broken.qzj");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a job");
+    }
+    struct Case {
+        const char* what;
+        QString chosen; // empty: the dialog is cancelled
+        QString expectedJob;
+        bool notesShown;
+    };
+    const Case cases[] = {
+        {"a job that loads", second, second, true},
+        {"cancelled", QString(), first, false},
+        {"a file that does not load", broken, first, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenJob(first);
+        main->SetTemplateMode(true);
+        QString skipCaption;
+        bool notesShown = false;
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* d = dynamic_cast<TfrmOpenFileDialog*>(modal)) {
+                if (c.chosen.isEmpty()) {
+                    QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+                } else {
+                    d->SetFolder(QFileInfo(c.chosen).absolutePath());
+                    d->SetFileName(QFileInfo(c.chosen).fileName());
+                    QTest::mouseClick(d->btnOpenFile, Qt::LeftButton);
+                }
+            } else if (auto* n = dynamic_cast<TFormEditDetails*>(modal)) {
+                notesShown = true;
+                skipCaption = n->btnSkip->text();
+                QTest::mouseClick(n->btnSkip, Qt::LeftButton);
+            }
+        });
+        timer->start();
+        Run("actFileOpen");
+        timer->stop();
+        timer->deleteLater();
+        EXPECT_EQ(main->JobFullFileName(), c.expectedJob);
+        ASSERT_NE(CurrentJob(), nullptr);
+        EXPECT_GT(CurrentJob()->NumOfLabelBricks(), 0);
+        EXPECT_EQ(notesShown, c.notesShown);
+        if (c.notesShown) {
+            EXPECT_EQ(skipCaption, QStringLiteral("S&kip"));
+            EXPECT_FALSE(main->bTemplateEditing);
+            EXPECT_TRUE(main->Action(QStringLiteral("actFileFineTune"))->isVisible());
+        }
+    }
 }
 
 } // namespace
