@@ -10,7 +10,9 @@
 #include "editing/EdObj.h"
 #include "editing/JobOptions.h"
 #include "editing/OpenFileDialog.h"
+#include "printing/Material.h"
 #include "printing/PrinterSetup.h"
+#include "printing/options/ThermalOptions.h"
 #include "shell/EditDetails.h"
 #include "foundation/regutils.h"
 #include "shell/MainJobCommands.h"
@@ -186,9 +188,12 @@ namespace {
 
 // "&Open Job" through its dialog: a job that loads shows its notes with
 // "S&kip" and leaves template editing; a cancelled dialog or a file that
-// does not load keeps the open job and shows no notes.
+// does not load keeps the open job and shows no notes. The mounted
+// material is released either way.
 TEST_F(MainJobCommands2Test, OpenJobRunsTheAfterOpenSteps)
 {
+    auto tag = std::make_shared<TRFIDTagData>();
+    ProgramThermalOptions().SetRFIDTag(tag);
     const QString first = CopyOfSampleJob(QStringLiteral("open/first.qzj"));
     const QString second = CopyOfSampleJob(QStringLiteral("open/second.qzj"));
     const QString broken = QFileInfo(first).absolutePath() + QStringLiteral("/broken.qzj");
@@ -212,6 +217,7 @@ TEST_F(MainJobCommands2Test, OpenJobRunsTheAfterOpenSteps)
         SCOPED_TRACE(c.what);
         OpenJob(first);
         main->SetTemplateMode(true);
+        tag->SetInUse(true);
         QString skipCaption;
         bool notesShown = false;
         auto* timer = new QTimer;
@@ -240,12 +246,14 @@ TEST_F(MainJobCommands2Test, OpenJobRunsTheAfterOpenSteps)
         ASSERT_NE(CurrentJob(), nullptr);
         EXPECT_GT(CurrentJob()->NumOfLabelBricks(), 0);
         EXPECT_EQ(notesShown, c.notesShown);
+        EXPECT_FALSE(tag->InUse());
         if (c.notesShown) {
             EXPECT_EQ(skipCaption, QStringLiteral("S&kip"));
             EXPECT_FALSE(main->bTemplateEditing);
             EXPECT_TRUE(main->Action(QStringLiteral("actFileFineTune"))->isVisible());
         }
     }
+    ProgramThermalOptions().SetRFIDTag(nullptr);
 }
 
 } // namespace
