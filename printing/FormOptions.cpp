@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -454,13 +455,6 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
             return false;
         colour = chosen;
         return true;
-    };
-    PrintFileDialog = [this](const QString& filter) {
-        QFileDialog dialog(this, windowTitle(), QString(), filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("prn"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
     };
 
     FListDown = optRead(QStringLiteral("ThermalLabelsDown"), QStringLiteral("0")).toInt() != 0;
@@ -894,6 +888,19 @@ int TFormOptions::ResetNeverAskAgain()
     return n;
 }
 
+std::function<bool(QWidget*, QString&)>& TFormOptions::PrintToFileDialog()
+{
+    static std::function<bool(QWidget*, QString&)> dialog = [](QWidget* parent, QString& fileName) {
+        const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Print to file"), fileName,
+                                                            QStringLiteral("Printer output (*.prn)"));
+        if (chosen.isEmpty())
+            return false;
+        fileName = chosen;
+        return true;
+    };
+    return dialog;
+}
+
 bool TFormOptions::btnOKClick()
 {
     const bool thermal = pnlThermal->isVisibleTo(this);
@@ -944,6 +951,13 @@ bool TFormOptions::btnOKClick()
         FListDown = selOrder->Checked();
         optWrite(QStringLiteral("ThermalLabelsDown"), FListDown);
     }
+    if (FOptMode == optPrint && cbxThermalDriver->isChecked() && feature(featPRINTTOFILE) &&
+        ThermOpts().Port.compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0) {
+        QString file = PrintFileName;
+        if (!PrintToFileDialog() || !PrintToFileDialog()(this, file) || file.isEmpty())
+            return false;
+        PrintFileName = file;
+    }
     if (pnlTweaks->isVisibleTo(this))
         storeCharacters();
     if (pnlPrintLines->isVisibleTo(this))
@@ -952,13 +966,6 @@ bool TFormOptions::btnOKClick()
         optWrite(QStringLiteral("PrinterAutoLocate"), selPrinterLocate->currentIndex() == 0);
     if (PrintShellHooks().SetLabelManagerColour)
         PrintShellHooks().SetLabelManagerColour(cbxColourCode->isChecked());
-    FPrintFileName.clear();
-    if (FOptMode == optPrint && cbxThermalDriver->isChecked() && feature(featPRINTTOFILE) &&
-        cboThermConnect->currentText().compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0) {
-        FPrintFileName = PrintFileDialog ? PrintFileDialog(QStringLiteral("Printer output (*.prn)")) : QString();
-        if (FPrintFileName.isEmpty())
-            return false; // the window stays open
-    }
     const QString colour = kColourKey;
     PrintServices().WriteString(colour, QStringLiteral("ColourEnabled"), cbxColourCode->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     PrintServices().WriteString(colour, QStringLiteral("ColourType"), QString::number(FColourType));

@@ -42,8 +42,6 @@ public:
     std::function<void()> fOnColourChanged;
     // The colour dialog (Qt's by default; tests answer it): false cancels.
     std::function<bool(QColor& colour, const QString& title)> ColourDialog;
-    // The "file:" port's output file (a save dialog by default); empty cancels.
-    std::function<QString(const QString& filter)> PrintFileDialog;
 
     // Panels by mode.
     QGroupBox *pnlSave, *pnlUnits, *pnlTweaks, *pnlPrintLines, *pnlPageInfo, *pnlCustomSplit, *pnlBackground,
@@ -81,6 +79,11 @@ public:
     plat::Button *btnDials, *btnGuide, *btnRibbon, *btnSensor;
     plat::Button *btnOK, *btnCancel, *btnCalibrate, *btnResetNever, *btnDataMatrix, *btnPick;
 
+    // Print mode on the port "file:": the file the run writes, asked for on
+    // OK (switch PRINTTOFILE). The dialog is a save dialog unless replaced.
+    QString PrintFileName;
+    static std::function<bool(QWidget* parent, QString& fileName)>& PrintToFileDialog();
+
     void SetOptMode(TOptMode mode);
     // The program's thermal options (ProgramThermalOptions).
     TThermalOptions& ThermOpts();
@@ -111,7 +114,6 @@ public:
     // Shows a printer hint's picture beside this window.
     void ShowHint(const QString& picture, const QString& video);
     // The output file chosen for the "file:" port on the last OK.
-    QString PrintFileName() const { return FPrintFileName; }
     // The thermal printer type chosen (tptCitizen200 or tptCitizen300).
     int ChosenPrinterType() const;
     // Deletes every "NeverAskAgain..." value under "settings"; the count.
@@ -133,7 +135,6 @@ private:
     bool listOrderAllowed(const TJobSet* job) const;
     void refreshHints();
     void digitsOnly(QLineEdit* ed);
-    QString FPrintFileName;
     void colourChanged();
     void storeCharacters();
     void refreshDarkness();

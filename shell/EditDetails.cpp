@@ -5,7 +5,10 @@
 #include "shell/DialogButtons.h"
 #include "foundation/Features.h"
 #include "platform/rtl/DateTime.h"
+#include "foundation/Confirm.h"
+#include "printing/PrinterSetup.h"
 #include "shell/Main.h"
+#include "shell/ui/PleaseWait.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,6 +16,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TFormEditDetails::TFormEditDetails(QWidget* parent) : TBaseForm(parent)
@@ -36,10 +42,14 @@ TFormEditDetails::TFormEditDetails(QWidget* parent) : TBaseForm(parent)
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     btnSkip = NewCancelButton(this, "btnSkip", QStringLiteral("&Skip"));
+    btnPrnt = new plat::Button(QStringLiteral("&Print notes"), this);
+    btnPrnt->setObjectName(QStringLiteral("btnPrnt"));
     btnSave = NewOkButton(this, QStringLiteral("&Save notes"));
     btnSave->setObjectName(QStringLiteral("btnSave"));
     buttons->addWidget(btnSkip);
+    buttons->addWidget(btnPrnt);
     buttons->addWidget(btnSave);
+    connect(btnPrnt, &QPushButton::clicked, this, [this] { btnPrntClick(); });
     layout->addLayout(buttons);
     resize(420, 360);
 }
@@ -50,6 +60,57 @@ void TFormEditDetails::showEvent(QShowEvent* e)
     // A locked job received from another user is read, not changed.
     btnSave->setEnabled(!HasFeature(swVuvizerod));
     (btnSave->isEnabled() ? static_cast<QWidget*>(btnSave) : btnSkip)->setFocus();
+}
+
+bool TFormEditDetails::btnPrntClick()
+{
+    TformMain* main = formMain();
+    if (!main || !main->PrinterSetup())
+        return false;
+    QPrinter& printer = CurrentPagePrinter();
+    SetPrinterPageSetup(printer, false, 0, 0);
+    const QStringList notes = MemoJobNotes->toPlainText().split(QLatin1Char('\n'));
+    if (frmPleaseWait) {
+        frmPleaseWait->SetMinValue(0);
+        frmPleaseWait->SetMaxValue(int(notes.size()) + 7);
+        frmPleaseWait->SetPosition(0);
+        frmPleaseWait->Display(QStringLiteral("Printing all notes..."), QStringLiteral("Job Notes"));
+    }
+    auto tick = [] {
+        if (frmPleaseWait)
+            frmPleaseWait->StepBy(1);
+    };
+    QTextDocument doc;
+    QFont font(QStringLiteral("Arial"), 12);
+    doc.setDefaultFont(font);
+    QTextCursor c(&doc);
+    QTextCharFormat bold, regular;
+    bold.setFontWeight(QFont::Bold);
+    regular.setFontWeight(QFont::Normal);
+    auto pair = [&](const QString& label, const QString& value) {
+        c.insertText(label + QLatin1Char(' '), bold);
+        tick();
+        c.insertText(value, regular);
+        c.insertBlock();
+        tick();
+    };
+    pair(QStringLiteral("File name:"), main->JobFullFileName());
+    pair(QStringLiteral("Name:"), EditUserName->text());
+    pair(QStringLiteral("Ref:"), EditUserRef->text());
+    c.insertText(QStringLiteral("Job notes:"), bold);
+    c.insertBlock();
+    tick();
+    for (const QString& line : notes) {
+        c.insertText(line, regular);
+        c.insertBlock();
+        tick();
+    }
+    printer.setDocName(QString());
+    doc.print(&printer);
+    if (frmPleaseWait)
+        frmPleaseWait->hide();
+    ShowInfo(QStringLiteral("All notes sent to printer."));
+    return true;
 }
 
 TFormEditDetails& FormEditDetails()

@@ -15,7 +15,12 @@ public:
 
     QLineEdit *EditUserName, *EditUserRef;
     QPlainTextEdit* MemoJobNotes;
-    plat::Button *btnSkip, *btnSave;
+    plat::Button *btnSkip, *btnPrnt, *btnSave;
+
+    // "&Print notes": the file name, name, reference and notes on the page
+    // printer after the main window's printer set-up; false when nothing
+    // was printed.
+    bool btnPrntClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

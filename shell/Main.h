@@ -46,6 +46,8 @@ class TJobSet;
 class TLabelDefinition;
 class TSelectedBricks;
 class TUserTemplateList;
+struct TPrintRunState;
+enum class TPrintSender;
 
 // What the main window asks of units that come after it or land later.
 // Every entry may be empty: the step is then left out.
@@ -252,6 +254,22 @@ public:
     void ExecPagePrint(const TPagePrintRequest& request);
     void UpdateCallback(int code);
     bool ActionRefused() const;
+
+    // --- print orchestration (MainPrint.cpp) ---
+    void actFilePrintExecute(TPrintSender sender);
+    // Fills a record for the output device of the run (thermal printer or
+    // page printer) with the calibration of that printer.
+    void PreparePrnRec(TPrnRec& APrnRec);
+    // The record's current page for one copy; false when it was not printed.
+    bool PrintOnePage(TPrnRec* APrnRec, int copyIndex);
+    bool AskSide2();
+    void PrepareJobMaterial();
+    void StretchBitmapToPrinter(const QRect& rect, const QImage& bitmap);
+    // The graphical fine tune, with the print command's busy flag cleared
+    // while it shows; true when confirmed.
+    bool ShowGraphicFineTune();
+    void actFileShowPrintersExecute();
+    bool PagePrinterPrinting() const;
     bool ShutdownDone() const;
 
     // --- IEditingShell ---
@@ -326,6 +344,8 @@ private:
     void setPageBox(int page);
 
     QImage FPage;
+    TPrintRunState& printRun();
+    std::shared_ptr<TPrintRunState> FPrintRun; // made by the first print
     std::shared_ptr<TDocumentHooks> FPrevDocumentHooks; // what answered before this window
     std::function<QString()> FPrevSecondPort, FPrevTemplateFileName;
     QHash<QString, QAction*> FActions;

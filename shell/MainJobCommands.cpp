@@ -11,6 +11,8 @@
 #include "shell/EditDetails.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
+#include "shell/MainJobCommands2.h"
+#include "shell/MainPrint.h"
 #include "shell/StartAt.h"
 #include "shell/Startup.h"
 #include "webupdate/senddata/SendToSat.h"
@@ -93,4 +95,6 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actEditStartAt"), [&main] { RunStartAtLine(main); });
     main.SetCommandHandler(QStringLiteral("actFileSendToSat"), [&main] { SendJobToVuvizerod(main); });
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
+    InstallMainPrintCommands(main);
+    InstallMainJobCommands2(main);
 }

@@ -59,7 +59,7 @@ void TformMain::installPrintingHooks()
     h.LocateThreadRunning = [] { return LocateThreadRunning(); };
     h.TerminateLocateThread = [] { TerminateLocateThread(); };
     for (const char* command : {"actFileFineTune", "actFileTFineTune"})
-        SetCommandHandler(QString::fromLatin1(command), [] { ShowGraphicFineTune(); });
+        SetCommandHandler(QString::fromLatin1(command), [] { ::ShowGraphicFineTune(); });
     InstallMainStockHooks(*this);
 }
 

@@ -1,9 +1,11 @@
 #include "shell/MainStock.h"
 
 #include "shell/Main.h"
+#include "shell/PrintStockHooks.h"
 #include "shell/Startup.h"
 
 #include "printing/FrmPrintLog.h"
+#include "printing/RollManager.h"
 #include "printing/PrintLog.h"
 #include "printing/RFIDUtils.h"
 #include "webupdate/ConDataPost.h"
@@ -39,6 +41,26 @@ void InstallMainStockHooks(TformMain& main)
         TDataPost post;
         return post.GetSERVER_TEXT() + post.GetSUBFOLDER_TEXT();
     };
+    // The print command's stock steps and its usage record. Without the
+    // stock utility every step passes and no tag is taken.
+    TPrintStockHooks& s = PrintStockHooks();
+    s.BeginPrinting = [] { return !RFIDUtils || RFIDUtils->BeginPrinting(); };
+    s.GetCurrentTag = [] { return RFIDUtils ? RFIDUtils->GetCurrentTag() : nullptr; };
+    s.FeedLength = [](TMaterial& tag) { return RFIDUtils ? RFIDUtils->FeedLength(&tag) : int32_t(0); };
+    s.CalcRequired = [](int32_t rolls) { return RFIDUtils ? RFIDUtils->CalcRequired(rolls) : int32_t(0); };
+    s.AllocateRolls = [](TMaterial& tag, int32_t rolls, int32_t required, QString& message) {
+        return !RFIDUtils || RFIDUtils->AllocateRolls(&tag, rolls, required, message);
+    };
+    s.VerifyMaterial = [](bool inPrint, bool changeNeeded) {
+        return !RFIDUtils || RFIDUtils->VerifyMaterial(inPrint, changeNeeded);
+    };
+    s.VerifyQuantity = [](bool inPrint) { return !RFIDUtils || RFIDUtils->VerifyQuantity(inPrint); };
+    s.RollMountPrompt = [](TBox& box, const QString& materialName, bool forced, bool first) {
+        return box.RollMountPrompt(materialName, forced, first);
+    };
+    s.Log = [](int32_t count, int32_t fixed, const QString& user, TMaterial& material, int itemType, int32_t notFixed) {
+        TPrintLogFile::log(count, fixed, user, material, itemType, notFixed);
+    };
     main.SetCommandHandler(QStringLiteral("actViewPrintLog"), [] { frmPrintLog()->ShowModal(); });
     main.SetCommandHandler(QStringLiteral("actFileReadGOOJ"), [&main] {
         if (RFIDUtils && RFIDUtils->ReadFile()) {
@@ -55,6 +77,7 @@ void RemoveMainStockHooks()
     h.ReadRFIDTag = nullptr;
     h.SubmitPrintLog = nullptr;
     PrintLogHooks() = {};
+    PrintStockHooks() = {};
 }
 
 void registerStockWindowHooks()

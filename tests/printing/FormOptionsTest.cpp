@@ -172,6 +172,31 @@ TEST_F(FormOptionsTest, OkStoresTypeAndCutter)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// The port "file:" asks for the output file on OK; cancelling that dialog
+// keeps the window open.
+TEST_F(FormOptionsTest, PrintToFileAsksForTheFile)
+{
+    features[featPRINTTOFILE] = true;
+    mainPort = QStringLiteral("file:");
+    showPrint(true);
+    ASSERT_EQ(form->cboThermConnect->currentText(), QStringLiteral("file:"));
+    QString answer;
+    int asked = 0;
+    const auto kept = TFormOptions::PrintToFileDialog();
+    TFormOptions::PrintToFileDialog() = [&](QWidget*, QString& file) {
+        ++asked;
+        file = answer;
+        return !answer.isEmpty();
+    };
+    EXPECT_FALSE(form->btnOKClick());
+    EXPECT_NE(form->GetModalResult(), plat::mrOk);
+    answer = QStringLiteral("/tmp/labels.prn");
+    EXPECT_TRUE(form->btnOKClick());
+    EXPECT_EQ(form->PrintFileName, answer);
+    EXPECT_EQ(asked, 2);
+    TFormOptions::PrintToFileDialog() = kept;
+}
+
 TEST_F(FormOptionsTest, ResetRemovesOnlyNeverAskAgainValues)
 {
     WriteRegString(0, QStringLiteral("settings"), QStringLiteral("NeverAskAgainGFTSavedOK"), QStringLiteral("1"));
@@ -436,23 +461,27 @@ TEST_F(FormOptionsJobTest, PrinterHintsShowTheirPicturesBesideTheWindow)
 }
 
 // The "file:" port asks for the output file; cancelling keeps the window.
-TEST_F(FormOptionsJobTest, PrintToFileAsksForTheFile)
+TEST_F(FormOptionsJobTest, PrintToFileCancelledKeepsTheWindow)
 {
     features[featPRINTTOFILE] = true;
-    QString offeredFilter, chosen;
-    form->PrintFileDialog = [&](const QString& filter) {
-        offeredFilter = filter;
-        return chosen;
+    QString chosen;
+    int asked = 0;
+    const auto kept = TFormOptions::PrintToFileDialog();
+    TFormOptions::PrintToFileDialog() = [&](QWidget*, QString& file) {
+        ++asked;
+        file = chosen;
+        return !chosen.isEmpty();
     };
     showPrint(true);
     form->SelectPort(QStringLiteral("file:"));
     ASSERT_EQ(form->cboThermConnect->currentText(), QStringLiteral("file:"));
     form->SetModalResult(plat::mrNone);
     EXPECT_FALSE(form->btnOKClick());
-    EXPECT_EQ(offeredFilter, QStringLiteral("Printer output (*.prn)"));
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(form->GetModalResult(), plat::mrNone);
     chosen = QDir(folder).filePath(QStringLiteral("out.prn"));
     EXPECT_TRUE(form->btnOKClick());
-    EXPECT_EQ(form->PrintFileName(), chosen);
+    EXPECT_EQ(form->PrintFileName, chosen);
     EXPECT_EQ(form->GetModalResult(), plat::mrOk);
+    TFormOptions::PrintToFileDialog() = kept;
 }

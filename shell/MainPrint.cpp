@@ -1,0 +1,974 @@
+// The print command of the main window and its small routines.
+#include "shell/MainPrint.h"
+#include "shell/MainPrinting.h"
+
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/TmpSet.h"
+#include "foundation/Confirm.h"
+#include "foundation/Features.h"
+#include "foundation/FieldDefs.h"
+#include "foundation/PrnRec.h"
+#include "foundation/Retry.h"
+#include "foundation/regutils.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Ui.h"
+#include "printing/Calibrate.h"
+#include "printing/CitizenPrinter.h"
+#include "printing/DblRetry.h"
+#include "printing/FormOptions.h"
+#include "printing/Material.h"
+#include "printing/PrintShellHooks.h"
+#include "printing/PrinterSetup.h"
+#include "printing/ThermalPrinter.h"
+#include "printing/options/PrintServices.h"
+#include "printing/options/ThermalOptions.h"
+#include "shell/Main.h"
+#include "shell/MainJobCommands.h"
+#include "shell/PrintStockHooks.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTime>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+bool ThermalRunActive = false;
+
+// What one print command holds between its steps; kept by the main window
+// so that the options window of a program without one lives across runs.
+struct TPrintRunState {
+    std::unique_ptr<TFormOptions> ownOptions;
+    std::unique_ptr<ThermalPrinter> printer, printer2;
+    TPrnRec side2;
+    std::unique_ptr<QPainter> painter;          // the page printer's, between BeginDoc and EndDoc
+    std::unique_ptr<plat::Canvas> printerCanvas; // over painter
+    QImage pageBitmap;                           // reused: a 600 dpi A4 page is over 100 MB
+    bool pageRunAborted = false;
+    bool tagTaken = false;
+    int fromPage = 1;
+};
+
+namespace {
+
+const QString kPrintingCaption = QStringLiteral("Printing");
+const QString kThermalCaption = QStringLiteral("Thermal Printing");
+const QString kDoubleCaption = QStringLiteral("Double sided printing");
+// The maker's own thermal printer as a page printer's name.
+const QString kThermalPrinterName = QStringLiteral("Orlenby KVR-3");
+constexpr int kMaxPagePrinterPages = 65534;
+constexpr int kAntiSmearDots = 37;
+// Page bitmaps above this resolution take more memory than they give.
+constexpr int kMaxBitmapDpi = 600;
+
+bool isThermalPrinterName(const QString& name)
+{
+    return name == kThermalPrinterName || name == ThermalPrinter::SpoolerPrinterName();
+}
+
+// The two part-number families of multi-roll label stock (settings under
+// "Printers", a comma list; none by default).
+bool multiRollStock(const TJobSet& job)
+{
+    const QString list = ReadRegString(0, QStringLiteral("Printers"), QStringLiteral("MultiRollFamilies"));
+    for (const QString& family : list.split(QLatin1Char(',')))
+        if (!family.trimmed().isEmpty() && job.JobIs(family.trimmed()))
+            return true;
+    return false;
+}
+
+TMaterial* jobMaterial(TJobSet& job)
+{
+    return job.JobInfo ? dynamic_cast<TMaterial*>(job.JobInfo->FMaterial.get()) : nullptr;
+}
+
+// A setting of "settings\Options" read as a whole number.
+bool optionFlag(const char* name)
+{
+    return ReadRegString(0, QStringLiteral("settings\\Options"), QString::fromLatin1(name), QStringLiteral("0"))
+               .trimmed()
+               .toInt() != 0;
+}
+
+} // namespace
+
+TPrintCommandHooks& PrintCommandHooks()
+{
+    static TPrintCommandHooks hooks;
+    return hooks;
+}
+
+// --- the small routines --------------------------------------------------------
+
+int32_t PhysicalOffsetXPixels(int32_t offset) { return offset > 600 ? offset / 10 : offset; }
+
+TPrintDeviceCaps PagePrinterCaps(const QPrinter& printer)
+{
+    const plat::DeviceCaps c = plat::GetDeviceCaps(const_cast<QPrinter*>(&printer));
+    TPrintDeviceCaps caps;
+    caps.LogPixelsX = c.LogPixelsX;
+    caps.LogPixelsY = c.LogPixelsY;
+    caps.PhysicalOffsetX = PhysicalOffsetXPixels(c.PhysicalOffsetX);
+    caps.PhysicalOffsetY = c.PhysicalOffsetY;
+    caps.PhysicalWidth = c.PhysicalWidth;
+    caps.PhysicalHeight = c.PhysicalHeight;
+    return caps;
+}
+
+TPrintDeviceCaps ThermalPrinterCaps(int32_t dpi, int32_t paperMuWidth, int32_t paperMuHeight)
+{
+    TPrintDeviceCaps caps;
+    caps.LogPixelsX = caps.LogPixelsY = dpi;
+    caps.PhysicalWidth = int32_t(std::lround(MuToInch(paperMuWidth) * dpi));
+    caps.PhysicalHeight = int32_t(std::lround(MuToInch(paperMuHeight) * dpi));
+    return caps;
+}
+
+void PlacePrnRec(TPrnRec& rec, const TPrintDeviceCaps& caps, int32_t paperMuWidth, int32_t paperMuHeight,
+                 const TPrintShifts& shifts, const TCalibrationInForce& calibration)
+{
+    const double resX = caps.LogPixelsX > 0 ? caps.LogPixelsX : 96;
+    const double resY = caps.LogPixelsY > 0 ? caps.LogPixelsY : 96;
+    rec.X1 = -InchToMu(caps.PhysicalOffsetX / resX) + shifts.Left + calibration.LeftShift;
+    rec.Y1 = -InchToMu(caps.PhysicalOffsetY / resY) + shifts.Top + calibration.TopShift;
+    rec.X2 = paperMuWidth + rec.X1;
+    rec.Y2 = paperMuHeight + rec.Y1;
+    // A job without paper still gets a sane scale: the device's own.
+    rec.ScaleX = paperMuWidth > 0 ? double(caps.PhysicalWidth) / paperMuWidth * calibration.ScaleX *
+                                        (double(paperMuWidth) + shifts.Width) / paperMuWidth
+                                  : resX / 25400.0;
+    rec.ScaleY = paperMuHeight > 0 ? double(caps.PhysicalHeight) / paperMuHeight * calibration.ScaleY *
+                                         (double(paperMuHeight) + shifts.Height) / paperMuHeight
+                                   : resY / 25400.0;
+    rec.DPI = int32_t(resY);
+}
+
+QString SidePrintFileName(const QString& name, int side)
+{
+    return name.left(std::max<qsizetype>(0, name.size() - 3)) + (side == 1 ? QStringLiteral("1.prn") : QStringLiteral("2.prn"));
+}
+
+QPrintDialog* MakePagePrintDialog(QPrinter& printer, const TPrintDialogValues& values, QWidget* parent)
+{
+    auto* dialog = new QPrintDialog(&printer, parent);
+    dialog->setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
+                       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog->setMinMax(values.MinPage, std::max(values.MinPage, values.MaxPage));
+    const int from = std::clamp(values.FromPage, values.MinPage, std::max(values.MinPage, values.MaxPage));
+    printer.setFromTo(from, std::max(from, values.ToPage));
+    printer.setPrintRange(from > values.MinPage || values.ToPage < values.MaxPage ? QPrinter::PageRange
+                                                                                   : QPrinter::AllPages);
+    printer.setCopyCount(std::max(1, values.Copies));
+    printer.setCollateCopies(values.Collate);
+    return dialog;
+}
+
+void TakePrintDialogValues(const QPrinter& printer, TPrintDialogValues& values)
+{
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        values.FromPage = std::max(printer.fromPage(), values.MinPage);
+        values.ToPage = std::min(printer.toPage(), values.MaxPage);
+    } else {
+        values.FromPage = values.MinPage;
+        values.ToPage = values.MaxPage;
+    }
+    values.Copies = std::max(1, printer.copyCount());
+    values.Collate = printer.collateCopies();
+}
+
+// --- the main window's part ------------------------------------------------------
+
+TPrintRunState& TformMain::printRun()
+{
+    if (!FPrintRun)
+        FPrintRun = std::make_shared<TPrintRunState>();
+    return *FPrintRun;
+}
+
+namespace {
+
+// The options window of the program, or one the run keeps for a program
+// that has none.
+TFormOptions& printOptions(TPrintRunState& s)
+{
+    if (TFormOptions* o = FormOptions())
+        return *o;
+    if (!s.ownOptions)
+        s.ownOptions = std::make_unique<TFormOptions>();
+    return *s.ownOptions;
+}
+
+bool thermalBoxTicked(TPrintRunState& s)
+{
+    return HasFeature(swThermal) && printOptions(s).cbxThermalDriver->isChecked();
+}
+
+} // namespace
+
+bool TformMain::PagePrinterPrinting() const { return FPrintRun && FPrintRun->painter && FPrintRun->painter->isActive(); }
+
+void TformMain::PreparePrnRec(TPrnRec& r)
+{
+    TJobSet* job = CurrentJob();
+    if (!job)
+        return;
+    TPrintRunState& s = printRun();
+    TFormOptions& o = printOptions(s);
+    const int32_t w = job->PapermuWidth(), h = job->PapermuHeight();
+    const bool thermal = o.cbxThermalDriver->isChecked();
+    QString name;
+    TPrintDeviceCaps caps;
+    if (thermal) {
+        name = QStringLiteral("Thermal Printer");
+        caps = ThermalPrinterCaps(r.ThermPR ? r.ThermPR->DPI() : o.ThermOpts().DeviceDpi(), w, h);
+    } else {
+        QPrinter& printer = CurrentPagePrinter();
+        name = printer.printerName();
+        // The thermal queue has no page calibration: the default printer's
+        // is taken (and the run refuses to send page output to it).
+        if (isThermalPrinterName(name))
+            name = QPrinterInfo::defaultPrinterName();
+        caps = PagePrinterCaps(printer);
+    }
+    LoadCalibrationInForce(name);
+    TPrintShifts shifts;
+    const TJobInfo* info = job->JobInfo;
+    const TTemplateSet* t = job->TemplateSet;
+    if (info) {
+        shifts.Left += info->FmuLeftShift;
+        shifts.Top += info->FmuTopShift;
+        shifts.Width += info->FmuWidthShift;
+        shifts.Height += info->FmuHeightShift;
+    }
+    if (t) {
+        shifts.Left += t->FTemplatemuLeftShift + t->FBFTLeft;
+        shifts.Top += t->FTemplatemuTopShift + t->FBFTTop;
+        shifts.Width += t->FTemplatemuWidthShift + t->FBFTWidth;
+        shifts.Height += t->FTemplatemuHeightShift + t->FBFTHeight;
+    }
+    PlacePrnRec(r, caps, w, h, shifts, CalibrationInForce());
+    if (thermal) {
+        if (r.ThermPR) {
+            r.ThermPR->SetSize(caps.PhysicalHeight, caps.PhysicalWidth);
+            r.Canvas = &r.ThermPR->Image().Canvas();
+        }
+    } else {
+        r.Canvas = s.printerCanvas.get();
+    }
+    r.PrinterMode = true;
+    r.ShowAllBuilds = true;
+    r.ShowPrePrinting = MainActionChecked(QStringLiteral("actViewPrePrinting"));
+    r.ShowTemplates = MainActionChecked(QStringLiteral("actViewTemplates"));
+    r.ShowLines = MainActionChecked(QStringLiteral("actSetShowLines"));
+    r.ShowPrePrintOutlines = MainActionChecked(QStringLiteral("actViewPrePrintOutlines")) && bTemplateEditing;
+    r.Underline6 = optionFlag("Underline6");
+    r.SubZero = optionFlag("SubZero");
+    r.PrintPageInfo = o.cbxPageInfo->isChecked();
+}
+
+void TformMain::PrepareJobMaterial()
+{
+    TJobSet* job = CurrentJob();
+    if (!job || !job->JobInfo)
+        return;
+    TPrintRunState& s = printRun();
+    std::shared_ptr<TMaterial> m;
+    TMaterial* tag = s.tagTaken && PrintStockHooks().GetCurrentTag ? PrintStockHooks().GetCurrentTag() : nullptr;
+    if (HasFeature(swRFID) && job->GetThermal() && tag) {
+        m = tag->CloneMaterial();
+    } else {
+        m = std::make_shared<TMaterial>();
+        m->SetTagID(PrintUserIdentifier());
+        m->SetOrderCode(job->QzPartNum());
+        m->SetSoftware(job->QzPartNum());
+        m->SetVersionText(QString());
+    }
+    m->SetDescription(job->JobInfo->FJobDescription);
+    m->SetInUse(true);
+    m->SetnVertical(1);
+    m->SetnHorizontal(1);
+    m->SetPageHeight(1);
+    m->SetLong(10);
+    m->SetQuantity(m->Long() * 10);
+    job->JobInfo->FMaterial = m;
+}
+
+void TformMain::StretchBitmapToPrinter(const QRect& rect, const QImage& bitmap)
+{
+    TPrintRunState& s = printRun();
+    if (!s.painter || !s.painter->isActive() || bitmap.isNull())
+        return;
+    s.painter->drawImage(rect, bitmap, bitmap.rect());
+}
+
+bool TformMain::ShowGraphicFineTune()
+{
+    if (!PrintCommandHooks().ShowGraphicFineTune)
+        return false;
+    const bool busy = PrintBusy;
+    PrintBusy = false;
+    const bool confirmed = PrintCommandHooks().ShowGraphicFineTune();
+    PrintBusy = busy;
+    return confirmed;
+}
+
+void TformMain::actFileShowPrintersExecute() { plat::OpenDocument(QStringLiteral("http://localhost:631/printers/")); }
+
+bool TformMain::AskSide2()
+{
+    bool cancelled = false;
+    for (;;) {
+        cancelled = !ConfirmOKCancel(
+            QStringLiteral("Side 1 leadin print is complete.\r\n\r\nWhen the printer stops, please route the printed "
+                           "labels through the second printer, flipping it over on the way to expose the blank "
+                           "side.\r\n\r\nClick OK to continue printing on both sides\r\nClick Cancel to stop printing"),
+            QStringLiteral("Ready for side 2"), kDoubleCaption);
+        TJobSet* job = CurrentJob();
+        const ThermalPrinter* side1 = PrnRec().ThermPR;
+        if (!cancelled && job && job->DoublePages() == PrnRec().PageNumber && side1 && !side1->bSideFlipped &&
+            !frmConfirm()->NeverAgain(QStringLiteral("NoRepromptSide2"), true))
+            cancelled = !ConfirmOKCancel(QStringLiteral("Press OK to begin printing side 2 of the label run "),
+                                         QStringLiteral("Print side 2"), kDoubleCaption);
+        frmConfirm()->ClearNeverAgain();
+        if (!cancelled)
+            break;
+        if (ConfirmYesNo(QStringLiteral("If you cancel, you will need to start this print job again. Are you sure?"),
+                         QStringLiteral("Cancel this print run now."), QStringLiteral("Double Sided Printing")))
+            break;
+    }
+    PrintAbort = cancelled;
+    return !cancelled;
+}
+
+bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
+{
+    TJobSet* job = CurrentJob();
+    if (!job)
+        return false;
+    std::optional<TPrnRecStack> stack;
+    if (APrnRec)
+        stack.emplace(APrnRec);
+    TPrnRec& r = PrnRec();
+    TPrintRunState& s = printRun();
+    const bool thermal = HasFeature(swThermal) && ThermalRunActive;
+    ThermalPrinter* tp = thermal ? r.ThermPR : nullptr;
+    if (thermal && !tp)
+        return false;
+    bool printing = true;
+    std::unique_ptr<plat::Canvas> bitmapCanvas;
+    if (!thermal) {
+        const int w = std::max(1, MuToDevicePixels(job->PapermuWidth()));
+        const int h = std::max(1, MuToDevicePixels(job->PapermuHeight()));
+        if (s.pageBitmap.size() != QSize(w, h))
+            s.pageBitmap = QImage(w, h, QImage::Format_RGB32);
+        if (s.pageBitmap.isNull()) {
+            ShowInfo(QStringLiteral("There is not enough memory for a page of this size"),
+                     QStringLiteral("Unable to Print"), kPrintingCaption);
+            PrintAbort = true;
+            s.pageRunAborted = true;
+            return false;
+        }
+        const int dpm = int(std::lround(r.DPI / 0.0254));
+        s.pageBitmap.setDotsPerMeterX(dpm);
+        s.pageBitmap.setDotsPerMeterY(dpm);
+        s.pageBitmap.fill(Qt::white);
+        bitmapCanvas = std::make_unique<plat::Canvas>(&s.pageBitmap);
+        r.Canvas = bitmapCanvas.get();
+    } else {
+        r.Canvas = &tp->Image().Canvas();
+    }
+    if (r.Canvas)
+        r.Canvas->font.PixelsPerInch = r.DPI;
+    TPrintStockHooks& stock = PrintStockHooks();
+    if (thermal && HasFeature(swRFID) && tp->ThermOpts().GetRFIDTag() && !tp->bSecondSide && stock.VerifyQuantity)
+        printing = stock.VerifyQuantity(true);
+    if (thermal && printing)
+        tp->endBatch();
+    if (printing && !PrintAbort)
+        job->Print();
+    const bool more = copyIndex < r.CollatePrints - 1 || r.PageNumber < r.LastPage - 1;
+    // A run stopped while the page was drawn sends no half-drawn page.
+    if (thermal && printing && !PrintAbort) {
+        tp->Image().Flush();
+        const int32_t slice = job->TemplateSet && job->TemplateSet->useSlices()
+                                  ? MuToPixels(job->TemplateSet->getSliceMuWidth(), tp->DPI())
+                                  : 0;
+        const int32_t pageW = tp->Width(), pageH = tp->Height();
+        TBitmapPager pager(tp->Image().Image(), slice);
+        for (int k = 0; k < pager.pageCount() && printing; ++k) {
+            pager.getPage(k, -1, tp->Image(), kAntiSmearDots);
+            if (more)
+                tp->BeginPage();
+            // A page whose picture or end did not reach the printer stops the
+            // run: it is neither counted nor followed by the next one.
+            if (!tp->Render() || !tp->EndPage()) {
+                PrintAbort = true;
+                ShowInfo(QStringLiteral("Unable to complete print job"), QStringLiteral("Error at page end"),
+                         kThermalCaption);
+                printing = false;
+            } else if (!tp->PrintToFile()) {
+                tp->UseRFIDMaterial();
+            }
+        }
+        tp->SetSize(pageH, pageW);
+    }
+    if (!thermal) {
+        bitmapCanvas->End();
+        printing = PagePrinterPrinting();
+        if (printing) {
+            StretchBitmapToPrinter(QRect(0, 0, s.pageBitmap.width(), s.pageBitmap.height()), s.pageBitmap);
+            if (HasFeature(swBitmapPreview) && PrintCommandHooks().ShowBitmap)
+                PrintCommandHooks().ShowBitmap(s.pageBitmap, QStringLiteral("Non-thermal print preview"));
+        }
+    }
+    if (printing && more) {
+        if (thermal)
+            tp->BeginPage();
+        else if (auto* printer = dynamic_cast<QPrinter*>(s.painter->device()))
+            printer->newPage();
+    }
+    if (thermal && printing)
+        tp->Flush();
+    if (PrintAbort) {
+        if (!thermal) {
+            if (PagePrinterPrinting())
+                CurrentPagePrinter().abort();
+            // The run ends here: the page loop must not go on without the flag.
+            PrintAbort = false;
+            s.pageRunAborted = true;
+            printing = false;
+        }
+    }
+    if (!thermal)
+        r.Canvas = s.printerCanvas.get();
+    return printing && !PrintAbort && !s.pageRunAborted;
+}
+
+// --- the print command -------------------------------------------------------------
+
+namespace {
+
+// Every exit of the command: page view, status, flags.
+class TPrintCommandExit {
+public:
+    explicit TPrintCommandExit(TformMain& main) : FMain(main) {}
+    ~TPrintCommandExit()
+    {
+        FMain.RefreshImage();
+        FMain.StatusPanels[2]->clear();
+        PrintAbort = false;
+        PrintBusy = false;
+    }
+
+private:
+    TformMain& FMain;
+};
+
+// Whatever ends the run, the printers are closed and freed and the job's
+// material record goes.
+class TPrintRunCleanup {
+public:
+    TPrintRunCleanup(TPrintRunState& s, TJobSet* job) : FState(s), FJob(job) {}
+    ~TPrintRunCleanup()
+    {
+        ThermalRunActive = false;
+        FState.printerCanvas.reset();
+        if (FState.painter && FState.painter->isActive())
+            FState.painter->end();
+        FState.painter.reset();
+        PrnRec().ThermPR = nullptr;
+        PrnRec().Canvas = nullptr;
+        FState.side2 = TPrnRec();
+        FState.printer2.reset();
+        FState.printer.reset();
+        if (CurrentJob() == FJob && FJob->JobInfo)
+            FJob->JobInfo->FMaterial.reset();
+    }
+
+private:
+    TPrintRunState& FState;
+    TJobSet* FJob;
+};
+
+// The pre-print question; false cancels the command. testPrint becomes
+// true when a test page was asked for.
+bool askPrePrint(TJobSet& job, bool& testPrint)
+{
+    const QString key = QStringLiteral("TestPrint") + job.JobInfo_Template_FileNameNoExt();
+    const QString remarks = job.TemplateSet->FRemarks;
+    TfrmConfirm* dialog = remarks.isEmpty() ? static_cast<TfrmConfirm*>(frmRetry()) : frmDblRetry();
+    if (dialog->NeverAgain(key, true)) {
+        dialog->ClearNeverAgain();
+        return true;
+    }
+    const QString prompt =
+        QStringLiteral("Print a test page of labels to check the positioning of the information on your labels");
+    const QString header = QStringLiteral("Pre-print options");
+    const int answer = remarks.isEmpty()
+                           ? RetryCustom(prompt, header, kPrintingCaption, QStringLiteral("&Print part/full job"), 34,
+                                         QStringLiteral("Print &test page"), 101, QStringLiteral("&Cancel print"), 29)
+                           : DblRetryDialogButtons(prompt, header, remarks, 29, QStringLiteral("&Cancel print"), 101,
+                                                   QStringLiteral("Print &test page"), 34,
+                                                   QStringLiteral("&Print part/full job"), kPrintingCaption,
+                                                   QStringLiteral("Advice"));
+    frmRetry()->ClearNeverAgain();
+    frmDblRetry()->ClearNeverAgain();
+    if (answer == plat::mrCancel)
+        return false;
+    if (answer == plat::mrRetry)
+        testPrint = true;
+    return true;
+}
+
+// The label-stock checks before a thermal run; false stops it (the user
+// has been told why).
+bool checkRunMaterial(TformMain& main, TPrintRunState& s, TJobSet& job)
+{
+    TPrintStockHooks& stock = PrintStockHooks();
+    TMaterial* tag = stock.GetCurrentTag ? stock.GetCurrentTag() : nullptr;
+    if (!tag)
+        return true;
+    if (tag->Source() == TMaterialRFID)
+        if (auto* onTag = dynamic_cast<TRFIDTagData*>(tag))
+            onTag->DoReadData();
+    tag->Box().EndUse();
+    tag->SetSoftware(job.QzPartNum());
+    QString warning;
+    const TPrnRec& r = PrnRec();
+    // Nothing left to print needs no roll: the allocation would fail for
+    // ever and ask for a new box at every turn.
+    bool needsMaterial = r.LastPage > std::max(r.PageNumber, r.FirstPage);
+    while (needsMaterial && tag->Box().InUse().Count() == 0 && !PrintAbort) {
+        if (stock.FeedLength)
+            tag->SetPageHeight(stock.FeedLength(*tag));
+        tag->SetAbsQty();
+        const int32_t rolls = multiRollStock(job) && s.printer && s.printer->ThermOpts().Rotated()
+                                  ? std::max(1, job.NumOfLabelBricks())
+                                  : 1;
+        const int32_t required = stock.CalcRequired ? stock.CalcRequired(rolls) : 0;
+        if (required <= 0) {
+            needsMaterial = false;
+            break;
+        }
+        if (!stock.AllocateRolls)
+            break;
+        if (stock.AllocateRolls(*tag, rolls, required, warning))
+            break;
+        if (!stock.VerifyQuantity || !stock.VerifyQuantity(false)) {
+            PrintAbort = true;
+            break;
+        }
+        warning.clear();
+    }
+    bool ok = !PrintAbort && (!needsMaterial || tag->Box().InUse().Count() > 0);
+    if (ok && needsMaterial) {
+        if (stock.RollMountPrompt)
+            ok = stock.RollMountPrompt(tag->Box(), tag->Software(), false, true);
+        if (ok && stock.VerifyMaterial)
+            ok = stock.VerifyMaterial(false, false);
+    }
+    if (!ok) {
+        ThermalRunActive = false;
+        if (!PrintAbort) {
+            if (!warning.isEmpty())
+                ShowInfo(QStringLiteral("WARNING: ") + warning, QStringLiteral("Box is nearly empty"), kThermalCaption);
+            else
+                ShowInfo(QStringLiteral("Unable to begin printing. There is insufficient material\r\n\r\n") + warning,
+                         QStringLiteral("Material not available"), kThermalCaption);
+        }
+        PrintAbort = true;
+        return false;
+    }
+    if (!warning.isEmpty())
+        ShowInfo(QStringLiteral("WARNING: ") + warning, QStringLiteral("Box is nearly empty"), kThermalCaption);
+    s.tagTaken = true;
+    main.PrepareJobMaterial();
+    return true;
+}
+
+// The side-2 printer of a double-sided run, after the lead-in pages.
+void startSide2(TformMain& main, TPrintRunState& s, TFormOptions& o, TJobSet& job)
+{
+    if (!main.AskSide2())
+        return;
+    TThermalOptions& to = o.ThermOpts();
+    const QString side1Port = to.Port;
+    to.Port = s.printer->PrintToFile() ? SidePrintFileName(side1Port, 2) : main.FPort2;
+    s.printer2 = ThermalPrinter::CreatePrinter(to, true, true);
+    to.Port = side1Port;
+    if (!s.printer2 || s.printer2->Handle() == 0) {
+        s.printer2.reset();
+        PrintAbort = true;
+        return;
+    }
+    const TPrnRec& side1 = PrnRec();
+    s.side2 = side1;
+    s.side2.ThermPR = s.printer2.get();
+    main.PreparePrnRec(s.side2);
+    SetPrinterPageMu(CurrentPagePrinter(), job.JobInfo->FLandSCAPE, job.PapermuWidth(), job.PapermuHeight());
+    s.side2.PageNumber = s.fromPage - 1;
+    s.side2.LastPage = side1.LastPage - job.DoublePages();
+    s.side2.ShowLabels = true;
+    s.printer2->BeginDoc();
+    s.printer2->bSideFlipped = true;
+    s.printer2->bSecondSide = true;
+    s.printer2->nSSPageCheck = side1.LastPage + 1;
+    s.side2.Canvas = &s.printer2->Image().Canvas();
+    s.printer->bSideFlipped = true;
+}
+
+// What every run does at its end, also after a cancelled print dialog.
+void closingSteps(TPrintRunState& s, TFormOptions& o, TJobSet& job)
+{
+    if (HasFeature(swRFID) && o.cbxThermalDriver->isChecked() && s.printer) {
+        const auto& tag = s.printer->ThermOpts().RFIDTag();
+        if (tag && tag->GetInUse())
+            o.ThermOpts().SetRFIDTag(tag);
+    }
+    TJobInfo* info = job.JobInfo;
+    const int32_t all = job.PageCount(true);
+    if (all < info->FResumeAt || o.edStartPage->text().toInt() > 1 || o.edEndPage->text().toInt() < job.PageCount(false))
+        info->FResumeAt = 1;
+}
+
+// The run itself from the pre-print question on. True when a test page
+// was printed to the end (the fine tune comes next).
+bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSender sender)
+{
+    TFormOptions& o = printOptions(s);
+    TPrintStockHooks& stock = PrintStockHooks();
+    TJobInfo* info = job.JobInfo;
+
+    bool testPrint = sender == TPrintSender::FineTune;
+    if (sender != TPrintSender::FineTune && sender != TPrintSender::Main && !job.isPatchPanel() &&
+        !askPrePrint(job, testPrint))
+        return false;
+    if (sender == TPrintSender::FineTune && job.isPatchPanel())
+        testPrint = false;
+
+    if (QFileInfo(main.JobFullFileName()).fileName().isEmpty())
+        main.SetJobFullFileName(MakeDefaultJobFileName(main));
+    info->FMaterial = std::make_shared<TMaterial>();
+
+    // The options window in its print mode: the page range of the run.
+    if (HasFeature(swThermal)) {
+        o.cbxThermalDriver->setChecked(job.GetThermal());
+        if (o.cbxThermalDriver->isChecked())
+            o.cbxPageInfo->setChecked(false);
+        o.FThermalJob = job.GetThermal();
+        o.SetOptMode(optPrint);
+        o.SetShowPageRange(!job.isPatchPanel());
+        int maximum = std::max(1, int(job.PageCount(true)));
+        if (info->FResumeAt <= 1 || info->FResumeAt > maximum)
+            info->FResumeAt = 1;
+        if (main.bTemplateEditing || testPrint || (sender != TPrintSender::FilePrint && sender != TPrintSender::Main))
+            maximum = 1;
+        // Tags first: the edits cut a value above their tag.
+        plat::SetTag(o.edStartPage, maximum);
+        plat::SetTag(o.edEndPage, maximum);
+        o.edStartPage->setText(QString::number(info->FResumeAt));
+        o.edEndPage->setText(QString::number(maximum));
+        o.setWindowTitle(QStringLiteral("Thermal Print Options"));
+        PrintAbort = false;
+    } else {
+        o.cbxThermalDriver->setChecked(false);
+    }
+    const bool thermal = thermalBoxTicked(s);
+
+    if (thermal) {
+        TThermalOptions& to = o.ThermOpts();
+        to.RegLoad();
+        to.Assign(*job.TemplateSet->ThermOpts());
+        to.QzPartNum = job.QzPartNum();
+        o.pnlPages->setEnabled(!testPrint);
+        o.SetCopies(1);
+        if (o.isVisible())
+            o.close();
+        if (o.ShowModal() != plat::mrOk) {
+            PrintAbort = true;
+            return false;
+        }
+        info->FResumeAt = 1;
+        info->FDoubleSided = o.cbxDoubleSided->isChecked();
+        job.TemplateSet->SetThermOpts(to);
+        main.StatusPanels[2]->setText(QStringLiteral("Initialise thermal printer"));
+        if (to.Port.toUpper() == QLatin1String("FILE:")) {
+            to.Port = o.PrintFileName;
+            if (info->FDoubleSided && !to.Port.isEmpty())
+                to.Port = SidePrintFileName(to.Port, 1);
+        }
+        if (to.Port.isEmpty())
+            return false;
+        to.JobName = job.QzPartNum() + QLatin1Char('-') + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+        if (!to.RollBack())
+            LastSetupSent.clear();
+        ThermalRunActive = true;
+        main.PrepareJobMaterial();
+        s.printer = ThermalPrinter::CreatePrinter(to, true, true);
+        // The driver has told the user why the printer did not open.
+        if (!s.printer || s.printer->Handle() == 0)
+            return false;
+        PrnRec().ThermPR = s.printer.get();
+        if (!s.printer->ThermOpts().RollBack())
+            LastSetupSent.clear();
+    } else {
+        main.PrepareJobMaterial();
+    }
+
+    QPrinter& pagePrinter = CurrentPagePrinter();
+    if (!thermal && pagePrinter.resolution() > kMaxBitmapDpi)
+        pagePrinter.setResolution(kMaxBitmapDpi);
+    SetPrinterPageMu(pagePrinter, info->FLandSCAPE, job.PapermuWidth(), job.PapermuHeight());
+    main.PreparePrnRec(PrnRec());
+
+    // The print dialog's values.
+    const int spinFrom = std::max(1, o.edStartPage->text().toInt());
+    TPrintDialogValues v;
+    if (testPrint) {
+        v.FromPage = v.MinPage = v.MaxPage = 1;
+    } else {
+        v.FromPage = v.MinPage = spinFrom;
+        v.MaxPage = std::max(1, plat::Tag(o.edEndPage));
+    }
+    if (thermal) {
+        if (!testPrint)
+            v.MaxPage = std::max(0, o.edEndPage->text().toInt());
+        v.Copies = o.GetCopies();
+        v.Collate = true;
+    } else {
+        // Printing templates offers one page, as template editing does.
+        if (main.bTemplateEditing || sender == TPrintSender::FineTune || sender == TPrintSender::TemplatePrint ||
+            testPrint)
+            v.MaxPage = 1;
+        else
+            v.MaxPage = std::max(1, int(job.PageCount(true)));
+        if (v.MaxPage > kMaxPagePrinterPages) {
+            LogAndShowError(10,
+                            QStringLiteral("Your job contains ") + QString::number(v.MaxPage) +
+                                QStringLiteral(" pages.") + QStringLiteral("\r\n") +
+                                QStringLiteral("Windows print routine curently") + QStringLiteral("\r\n") +
+                                QStringLiteral("supports a maximum of ") + QString::number(kMaxPagePrinterPages) +
+                                QStringLiteral(" pages."),
+                            true);
+            v.MaxPage = kMaxPagePrinterPages;
+        }
+        v.Copies = std::max(1, pagePrinter.copyCount());
+        v.Collate = pagePrinter.collateCopies();
+    }
+    v.ToPage = testPrint ? 1 : v.MaxPage;
+    v.FromPage = testPrint ? 1 : spinFrom;
+
+    if (!thermal) {
+        bool accepted = false;
+        if (PrintCommandHooks().PrintDialog) {
+            accepted = PrintCommandHooks().PrintDialog(pagePrinter, v);
+        } else {
+            std::unique_ptr<QPrintDialog> dialog(MakePagePrintDialog(pagePrinter, v, &main));
+            accepted = dialog->exec() == QDialog::Accepted;
+            if (accepted)
+                TakePrintDialogValues(pagePrinter, v);
+        }
+        if (!accepted) {
+            closingSteps(s, o, job);
+            return false;
+        }
+    }
+
+    // The record of the run.
+    TPrnRec& r = PrnRec();
+    const int dialogCopies = v.Copies;
+    r.CollatePrints = v.Collate ? std::max(1, v.Copies) : 1;
+    if (!thermal && v.Collate)
+        pagePrinter.setCopyCount(1);
+    r.LastPage = job.DoublePages() + v.ToPage;
+    r.FirstPage = v.FromPage - 1;
+    s.fromPage = v.FromPage;
+    // The list view draws label positions as list boxes without their fields:
+    // a label print never uses it, a template print as the view shows it.
+    r.ListView = sender == TPrintSender::TemplatePrint && main.MainActionChecked(QStringLiteral("actViewLists"));
+    r.ShowFieldOutline = false;
+    if (sender != TPrintSender::TemplatePrint) {
+        r.ShowLabels = true;
+        r.ShowLabelOutlines = false;
+    } else {
+        r.ShowLabels = false;
+    }
+    main.PreparePrnRec(r);
+
+    if (thermal && HasFeature(swRFID) && !checkRunMaterial(main, s, job))
+        return false;
+
+    // The run.
+    std::shared_ptr<TMaterial> startCopy;
+    if (TMaterial* m = jobMaterial(job))
+        startCopy = m->CloneMaterial();
+    PrintAbort = false;
+    main.StatusPanels[2]->setText(QStringLiteral("Printing"));
+    main.UpdateListOffsets();
+    pagePrinter.setDocName(main.windowTitle());
+    if (thermal) {
+        TThermalOptions& po = s.printer->ThermOptsRef();
+        const int32_t paperW = po.PaperMuWidth(), paperH = po.PaperMuHeight();
+        if (job.TemplateSet->useSlices())
+            po.SetPaperMuWidth(job.TemplateSet->getSliceMuWidth());
+        s.printer->BeginDoc();
+        po.SetPaperMuWidth(paperW);
+        po.SetPaperMuHeight(paperH);
+        if (HasFeature(swDoubleSided))
+            s.printer->nSSPageCheck = job.DoublePages() + r.FirstPage;
+    } else {
+        if (isThermalPrinterName(pagePrinter.printerName())) {
+            ShowInfo(QStringLiteral("Unable to send laser output to the Orlenby KVR-3 thermal printer. Please select a "
+                                    "suitable printer for your label output"),
+                     QStringLiteral("Unable to Print"), QStringLiteral("Printer error"));
+            return false;
+        }
+        s.painter = std::make_unique<QPainter>();
+        if (s.painter->begin(&pagePrinter))
+            s.printerCanvas = std::make_unique<plat::Canvas>(s.painter.get());
+        main.PreparePrnRec(r);
+        if (!main.PagePrinterPrinting())
+            ShowInfo(QStringLiteral("not printing?"));
+    }
+    if (info->FResumeAt != 1) {
+        job.SetAltered(true);
+        info->FResumeAt = 1;
+    }
+    plat::Canvas* runCanvas = r.Canvas;
+    main.UpdateStatusBarMain();
+
+    const bool doubleSided = HasFeature(swDoubleSided) && info->FDoubleSided && thermal;
+    auto stopped = [&s] { return PrintAbort || s.pageRunAborted; };
+    for (int copy = 0; copy < r.CollatePrints && !stopped(); ++copy) {
+        r.PageNumber = v.FromPage - 1;
+        // Side 2 lags side 1 by the lead-in pages in every copy.
+        if (s.printer2 && copy > 0)
+            s.side2.PageNumber = v.FromPage - 1 - job.DoublePages();
+        while (r.PageNumber < r.LastPage && !stopped()) {
+            const bool printed = main.PrintOnePage(nullptr, copy);
+            if (doubleSided && !s.printer2 && job.DoublePages() == r.PageNumber - v.FromPage + 1 && !stopped())
+                startSide2(main, s, o, job);
+            if (s.printer2 && s.printer2->bSideFlipped && !stopped()) {
+                if (s.side2.PageNumber >= v.FromPage - 1 && s.side2.PageNumber < s.side2.LastPage)
+                    main.PrintOnePage(&s.side2, copy);
+                ++s.side2.PageNumber;
+            }
+            // A page is charged to the material only when it printed.
+            if (printed && !stopped() && (main.iStartRow == 1 || r.PageNumber > 0))
+                if (TMaterial* m = jobMaterial(job))
+                    m->Use(1);
+            ++r.PageNumber;
+        }
+    }
+    const bool aborted = stopped();
+
+    // End of the run: the end-of-run records go out before the document closes.
+    if (thermal) {
+        ThermalRunActive = false;
+        s.printer->EndDoc();
+        s.printer->Close();
+        if (s.printer2) {
+            s.printer2->EndDoc();
+            s.printer2->Close();
+        }
+    } else if (main.PagePrinterPrinting()) {
+        s.printerCanvas.reset();
+        s.painter->end();
+    }
+    r.Canvas = runCanvas;
+    s.printerCanvas.reset();
+
+    TMaterial* used = jobMaterial(job);
+    if (main.iStartRow == 1 || r.PageNumber > 0) {
+        if (HasFeature(swLogTherm) && used && startCopy) {
+            startCopy->Dump(QStringLiteral("Printed from"));
+            used->Dump(QStringLiteral("Printed"));
+        }
+        if (stock.Log && used)
+            stock.Log(used->TotalUsed() - (startCopy ? startCopy->TotalUsed() : 0), 0, PrintUserIdentifier(), *used,
+                      2, 0);
+    }
+    info->FMaterial.reset();
+    if (!thermal && v.Collate)
+        pagePrinter.setCopyCount(dialogCopies);
+    main.PreparePrnRec(r);
+    main.UpdateStatusBarMain();
+    closingSteps(s, o, job);
+    return testPrint && !aborted && sender != TPrintSender::FineTune;
+}
+
+} // namespace
+
+void TformMain::actFilePrintExecute(TPrintSender sender)
+{
+    if (PrintBusy)
+        return;
+    TJobSet* job = CurrentJob();
+    if (!job || !job->GetIsSet() || !job->JobInfo || !job->TemplateSet || !job->TemplateSet->ThermOpts())
+        return;
+    PrintBusy = true;
+    TPrintCommandExit exit(*this);
+    tmrRefresh->stop();
+    StatusPanels[2]->setText(QStringLiteral("Preparing to print"));
+    TPrintRunState& s = printRun();
+    s.tagTaken = false;
+    s.pageRunAborted = false;
+
+    // Label stock for a thermal job.
+    TPrintStockHooks& stock = PrintStockHooks();
+    if (job->GetThermal() && HasFeature(swThermal) && HasFeature(swRFID) && stock.BeginPrinting) {
+        const auto* mounted = dynamic_cast<const TMaterial*>(printOptions(s).ThermOpts().RFIDTag().get());
+        if (!(mounted && mounted->Source() == TMaterialSaved) && !stock.BeginPrinting())
+            return;
+    }
+
+    bool fineTuneNext = false;
+    {
+        TPrnRec fresh;
+        InitPrnRec(fresh);
+        TPrnRecStack viewRecord(&fresh);
+        TPrintRunCleanup cleanup(s, job);
+        try {
+            fineTuneNext = runPrintCommand(*this, s, *job, sender);
+        } catch (const std::exception& e) {
+            ShowInfo(QString::fromLocal8Bit(e.what()), QStringLiteral("Unable to Print"), kPrintingCaption);
+        }
+        PrintAbort = false;
+    }
+    if (fineTuneNext && ShowGraphicFineTune()) {
+        PrintBusy = false;
+        actFilePrintExecute(TPrintSender::Main);
+        PrintBusy = true;
+    }
+}
+
+void InstallMainPrintCommands(TformMain& main)
+{
+    main.SetCommandHandler(QStringLiteral("actFilePrint"), [&main] { main.actFilePrintExecute(TPrintSender::FilePrint); });
+    main.SetCommandHandler(QStringLiteral("actFileTPrint"),
+                           [&main] { main.actFilePrintExecute(TPrintSender::TemplatePrint); });
+    main.SetCommandHandler(QStringLiteral("actFileShowPrinters"), [&main] { main.actFileShowPrintersExecute(); });
+    TMainHooks& h = MainHooks();
+    h.PagePrinterPrinting = [&main] { return main.PagePrinterPrinting(); };
+    h.ThermalPrinting = [] { return ThermalRunActive; };
+    h.PrintCurrentPage = [&main](int copyIndex) { main.PrintOnePage(nullptr, copyIndex); };
+    // The graphical fine tune's test page; the window itself, shown after a
+    // test page.
+    PrintShellHooks().PrintTest = [&main](void*) { main.actFilePrintExecute(TPrintSender::FineTune); };
+    if (!PrintCommandHooks().ShowGraphicFineTune)
+        PrintCommandHooks().ShowGraphicFineTune = [] { return ::ShowGraphicFineTune(); };
+}

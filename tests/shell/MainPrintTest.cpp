@@ -1,0 +1,764 @@
+// The print command end to end: thermal jobs into the capture spooler or
+// print files (pages carved out by an independent DPL reader), page-printer
+// jobs into PDF (pdfinfo, pdftoppm and zxing-cpp), the questions, cancel
+// and abort paths, double-sided runs and the label-stock steps in order.
+// zxing-cpp's results as UTF-8, whichever suite file comes first in a unity batch.
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8 1
+#endif
+#include "tests/shell/ShellTestSupport.h"
+
+#include "document/CNTSet.h"
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/TmpSet.h"
+#include "foundation/Confirm.h"
+#include "foundation/Features.h"
+#include "foundation/PrnRec.h"
+#include "foundation/regutils.h"
+#include "platform/shell/Shell.h"
+#include "platform/spooler/CaptureSpooler.h"
+#include "printing/CitizenPrinter.h"
+#include "printing/FormOptions.h"
+#include "printing/DblRetry.h"
+#include "printing/Material.h"
+#include "printing/PrintShellHooks.h"
+#include "printing/ThermalPrinter.h"
+#include "printing/options/PrintServices.h"
+#include "shell/MainJobCommands.h"
+#include "document/JobQueries.h"
+#include "shell/MainPrint.h"
+#include "shell/PrintStockHooks.h"
+#include "platform/spooler/CupsSpooler.h"
+#include "tests/support/TestSupport.h"
+// The private CUPS server of the printing tests.
+#include "tests/printing/CupsTestSupport.cpp"
+#include "tools/qv-job/JobTool.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <ZXing/ReadBarcode.h>
+
+using namespace shelltest;
+
+namespace {
+
+const QString kQueue = QStringLiteral("QvThermal");
+const QString kQueue2 = QStringLiteral("QvThermal2");
+
+struct RunResult {
+    int exitCode = -1;
+    QString out, err;
+};
+
+RunResult runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    RunResult r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The page pictures of a DPL stream, as the independent reader finds them.
+int dplPictures(const QByteArray& stream, QString* error = nullptr)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stream.dpl"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(stream) != stream.size())
+        return -1;
+    f.close();
+    const RunResult r = runTool(QStringLiteral("python3"),
+                                {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), file, dir.path()});
+    if (r.exitCode != 0) {
+        if (error)
+            *error = r.err;
+        return -1;
+    }
+    return int(QJsonDocument::fromJson(r.out.toUtf8()).array().size());
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList code128In(const QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                          int(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    hints.setTryHarder(true);
+    QStringList texts;
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
+        texts << QString::fromStdString(r.text());
+    return texts;
+}
+
+// Runs fn on the options window once it shows modally.
+void OnOptionsWindow(std::function<void(TFormOptions&)> fn)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(*o);
+        }
+    });
+    timer->start();
+}
+
+class MainPrintTest : public ShellTest {
+public:
+    using ShellTest::answers;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        InstallMainJobCommands(*main);
+        spooler = std::make_shared<plat::CaptureSpooler>();
+        spooler->addPrinter(kQueue);
+        spooler->addPrinter(kQueue2);
+        plat::setDefaultSpooler(spooler);
+        ThermalPrinter::SetSpoolerPrinterName(kQueue);
+        // The printer needs no warming up in a capture.
+        WriteRegString(0, QStringLiteral("Printers"), QStringLiteral("ThermalInitDelay"), QStringLiteral("0"));
+        LastSetupSent.clear();
+        // Waits for the printer run on a virtual clock.
+        keptTick = PrintServices().TickCount;
+        keptPump = PrintServices().ProcessMessages;
+        PrintServices().TickCount = [this] { return clock; };
+        PrintServices().ProcessMessages = [this](int ms) {
+            clock += std::max(ms, 1);
+            QApplication::processEvents();
+        };
+        PrintStockHooks() = {};
+        PrintCommandHooks() = {};
+        PrintStockHooks().Log = [this](int32_t count, int32_t, const QString&, TMaterial&, int type, int32_t) {
+            calls << QStringLiteral("Log");
+            logged << QPair<int, int>(count, type);
+        };
+        SetDialogAutomation([this](TfrmConfirm& d) {
+            const QString prompt = d.GetPrompt().simplified();
+            prompts << prompt;
+            if (onDialog)
+                if (const int r = onDialog(prompt, d))
+                    return r;
+            return answers.isEmpty() ? DefaultButtonResult(d) : answers.takeFirst();
+        });
+        main->FPort = kQueue;
+        main->FPort2 = kQueue2;
+        keptFileDialog = TFormOptions::PrintToFileDialog();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        PrintServices().TickCount = keptTick;
+        PrintServices().ProcessMessages = keptPump;
+        plat::setDefaultSpooler(nullptr);
+        ThermalPrinter::SetSpoolerPrinterName(QString());
+        PrintStockHooks() = {};
+        PrintCommandHooks() = {};
+        TFormOptions::PrintToFileDialog() = keptFileDialog;
+        ProgramThermalOptions().SetRFIDTag(nullptr);
+    }
+
+    // A job of the sample layout written by the job model and opened.
+    void OpenSample(const char* name, int labels, bool thermal, const std::function<void(TJobSet&)>& adjust = {})
+    {
+        const QString path = QDir(qvtest::sandboxDir()).filePath(QString::fromLatin1(name));
+        {
+            TJobSet job(nullptr);
+            jobtool::MakeSampleJob(job, labels, thermal);
+            if (adjust)
+                adjust(job);
+            ASSERT_TRUE(job.SaveTofile(path));
+            SetCurrentJob(nullptr);
+        }
+        OpenJob(path);
+    }
+
+    // The options window answers with copies and pages, then OK.
+    void AnswerOptions(int copies, int endPage = 0, const std::function<void(TFormOptions&)>& more = {})
+    {
+        OnOptionsWindow([copies, endPage, more](TFormOptions& o) {
+            o.edCopies->setText(QString::number(copies));
+            if (endPage > 0) {
+                plat::SetTag(o.edEndPage, std::max(endPage, plat::Tag(o.edEndPage)));
+                o.edEndPage->setText(QString::number(endPage));
+            }
+            if (more)
+                more(o);
+            o.btnOKClick();
+        });
+    }
+
+    void PrintToPdf(const QString& pdf, int dpi = 100)
+    {
+        PrintCommandHooks().PrintDialog = [this, pdf, dpi](QPrinter& p, TPrintDialogValues& v) {
+            dialogs << v;
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setResolution(dpi);
+            p.setFullPage(true);
+            return true;
+        };
+    }
+
+    QByteArray thermalBytes() const
+    {
+        QByteArray all;
+        for (const auto& d : spooler->documents())
+            all += d.bytes();
+        return all;
+    }
+
+    std::shared_ptr<plat::CaptureSpooler> spooler;
+    int64_t clock = 0;
+    std::function<bool(QWidget*, QString&)> keptFileDialog;
+    std::function<int64_t()> keptTick;
+    std::function<void(int)> keptPump;
+    std::function<int(const QString& prompt, TfrmConfirm& d)> onDialog;
+    QStringList calls;
+    QList<QPair<int, int>> logged;
+    QList<TPrintDialogValues> dialogs;
+};
+
+const char* kPrePrint = "Print a test page of labels to check the positioning of the information on your labels";
+
+// Pages x copies reach the spooler as page pictures; one usage record.
+TEST_F(MainPrintTest, AThermalJobPrintsEveryPageOfEveryCopy)
+{
+    OpenSample("thermal three pages.qzj", 60, true);
+    ASSERT_EQ(CurrentJob()->PageCount(true), 3);
+    answers = {plat::mrOk}; // "&Print part/full job"
+    AnswerOptions(2);
+    ASSERT_TRUE(main->Action(QStringLiteral("actFilePrint"))->isEnabled());
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_TRUE(prompts.contains(QString::fromLatin1(kPrePrint))) << prompts.join('|').toStdString();
+    for (const auto& d : spooler->documents())
+        EXPECT_TRUE(d.ended) << d.name.toStdString();
+    QString error;
+    EXPECT_EQ(dplPictures(thermalBytes(), &error), 6) << error.toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first(), (QPair<int, int>(6, 2)));
+    EXPECT_FALSE(PrintBusy);
+    EXPECT_FALSE(ThermalRunActive);
+    EXPECT_FALSE(PrintAbort);
+    EXPECT_FALSE(CurrentJob()->JobInfo->FMaterial);
+    EXPECT_TRUE(main->StatusPanels[2]->text().isEmpty());
+}
+
+// A page printer job into PDF: page count and size, the barcodes readable
+// on the rendered page, and the print dialog's range.
+TEST_F(MainPrintTest, APagePrinterJobPrintsToPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QV_SKIP_UNLESS_CI("pdfinfo and pdftoppm (poppler-utils) are not installed");
+    OpenSample("page three pages.qzj", 250, false);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("job.pdf"));
+    PrintToPdf(pdf, 150);
+    answers = {plat::mrOk};
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].FromPage, 1);
+    EXPECT_EQ(dialogs[0].ToPage, 3);
+    EXPECT_EQ(dialogs[0].MaxPage, 3);
+    const RunResult info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("(A4)"))) << info.out.toStdString();
+    const RunResult ppm = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"),
+                                                               QStringLiteral("-f"), QStringLiteral("2"),
+                                                               QStringLiteral("-l"), QStringLiteral("2"),
+                                                               QStringLiteral("-png"), pdf, dir.filePath("page")});
+    ASSERT_EQ(ppm.exitCode, 0) << ppm.err.toStdString();
+    const QImage page(dir.filePath(QStringLiteral("page-2.png")));
+    ASSERT_FALSE(page.isNull());
+    page.save(QStringLiteral(QV_BIN_DIR "/shell-print-pdf-page2.png"));
+    const QStringList codes = code128In(page);
+    EXPECT_TRUE(codes.contains(QStringLiteral("101"))) << codes.join(',').toStdString();
+    EXPECT_TRUE(codes.contains(QStringLiteral("199"))) << codes.join(',').toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first().first, 3);
+}
+
+// Once through a real spooler: a private CUPS server's raw queue on a file.
+TEST_F(MainPrintTest, AThermalJobReachesAPrivateCupsQueue)
+{
+    PrivateCups cups;
+    QString why;
+    if (!cups.start(why)) {
+        cups.stop();
+        QV_SKIP_UNLESS_CI("private cupsd cannot run here: " << why.toStdString());
+    }
+    auto spool = std::make_shared<plat::CupsSpooler>(cups.socket);
+    plat::setDefaultSpooler(spool);
+    ThermalPrinter::SetSpoolerPrinterName(kCupsTestQueue);
+    main->FPort = kCupsTestQueue;
+    OpenSample("cups.qzj", 40, true);
+    answers = {plat::mrOk};
+    AnswerOptions(1);
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    int pictures = -1;
+    for (int i = 0; i < 400 && pictures != 2; ++i) {
+        QThread::msleep(50);
+        pictures = dplPictures(PrivateCups::read(cups.output));
+    }
+    EXPECT_EQ(pictures, 2) << cups.readLog().toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first().first, 2);
+    plat::setDefaultSpooler(nullptr);
+    cups.stop();
+}
+
+// Cancelling any question ends the command without output or log entry.
+TEST_F(MainPrintTest, CancellingEndsTheCommandQuietly)
+{
+    struct Case {
+        const char* what;
+        bool thermal;
+        std::function<void(MainPrintTest&)> arrange;
+    };
+    const Case cases[] = {
+        {"pre-print question", true, [](MainPrintTest& t) { t.answers = {plat::mrCancel}; }},
+        {"options window", true,
+         [](MainPrintTest& t) {
+             t.answers = {plat::mrOk};
+             OnOptionsWindow([](TFormOptions& o) { o.btnCancelClick(); });
+         }},
+        {"print dialog", false,
+         [](MainPrintTest& t) {
+             t.answers = {plat::mrOk};
+             PrintCommandHooks().PrintDialog = [&t](QPrinter&, TPrintDialogValues& v) {
+                 t.dialogs << v;
+                 return false;
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenSample(c.thermal ? "cancel thermal.qzj" : "cancel page.qzj", 30, c.thermal);
+        spooler->clear();
+        logged.clear();
+        prompts.clear();
+        c.arrange(*this);
+        main->Action(QStringLiteral("actFilePrint"))->trigger();
+        EXPECT_TRUE(spooler->documents().isEmpty());
+        EXPECT_TRUE(logged.isEmpty());
+        EXPECT_FALSE(PrintBusy);
+        EXPECT_FALSE(PrintAbort);
+        EXPECT_EQ(prompts.size(), 1) << prompts.join('|').toStdString();
+    }
+}
+
+// A failed page end stops the run after that page: the page is not
+// charged, the document is still closed and the log written.
+TEST_F(MainPrintTest, AFailedPageEndAbortsTheRun)
+{
+    OpenSample("abort.qzj", 60, true);
+    spooler->setFailEndPage(true);
+    answers = {plat::mrOk};
+    AnswerOptions(2);
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_TRUE(prompts.contains(QStringLiteral("Unable to complete print job"))) << prompts.join('|').toStdString();
+    EXPECT_EQ(dplPictures(thermalBytes()), 1);
+    for (const auto& d : spooler->documents())
+        EXPECT_TRUE(d.ended) << d.name.toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first().first, 0);
+    EXPECT_FALSE(PrintAbort);
+}
+
+// A page printer run stopped from outside (the close box's abort) ends its
+// page loop and charges only the pages printed.
+TEST_F(MainPrintTest, AnAbortedPagePrinterRunStops)
+{
+    OpenSample("page abort.qzj", 250, false);
+    QTemporaryDir dir;
+    PrintToPdf(dir.filePath(QStringLiteral("abort.pdf")));
+    answers = {plat::mrOk};
+    int pages = 0;
+    PrintCommandHooks().ShowBitmap = [&pages](const QImage&, const QString&) {
+        if (++pages == 1)
+            PrintAbort = true;
+    };
+    SetFeatures(TFeatureSet{swBitmapPreview}, fmAdd);
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_EQ(pages, 1);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first().first, 0);
+}
+
+// Print again while the pre-print question is open does nothing.
+TEST_F(MainPrintTest, PrintAgainWhilePreparingDoesNothing)
+{
+    OpenSample("busy.qzj", 30, false);
+    int questions = 0;
+    onDialog = [this, &questions](const QString& prompt, TfrmConfirm&) {
+        if (prompt == QLatin1String(kPrePrint)) {
+            ++questions;
+            main->actFilePrintExecute(TPrintSender::FilePrint);
+            return int(plat::mrCancel);
+        }
+        return 0;
+    };
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(PrintBusy);
+}
+
+// A test page, then the fine tune; confirming it prints the whole job
+// without asking again.
+TEST_F(MainPrintTest, ATestPageLeadsToTheFineTuneAndThenTheWholeJob)
+{
+    OpenSample("test page.qzj", 250, false);
+    QTemporaryDir dir;
+    PrintToPdf(dir.filePath(QStringLiteral("test.pdf")));
+    int fineTunes = 0;
+    PrintCommandHooks().ShowGraphicFineTune = [&fineTunes] {
+        ++fineTunes;
+        EXPECT_FALSE(PrintBusy); // its own test print may start
+        return true;
+    };
+    answers = {plat::mrRetry}; // "Print &test page"
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_EQ(fineTunes, 1);
+    EXPECT_EQ(prompts.count(QString::fromLatin1(kPrePrint)), 1);
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs[0].MaxPage, 1);
+    EXPECT_EQ(dialogs[0].ToPage, 1);
+    EXPECT_EQ(dialogs[1].MaxPage, 3);
+    EXPECT_EQ(dialogs[1].ToPage, 3);
+    EXPECT_FALSE(PrintBusy);
+
+    // The fine tune's own test page: one page, no question, no fine tune after it.
+    prompts.clear();
+    ASSERT_TRUE(PrintShellHooks().PrintTest);
+    PrintShellHooks().PrintTest(nullptr);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    ASSERT_EQ(dialogs.size(), 3);
+    EXPECT_EQ(dialogs[2].MaxPage, 1);
+    EXPECT_EQ(fineTunes, 1);
+    int across = 0, down = 0;
+    ASSERT_TRUE(TJobSetQueries::RowsInActualTemplate(*CurrentJob(), across, down));
+    EXPECT_EQ(across * down, 100);
+    EXPECT_EQ(across, 5);
+}
+
+// Printing templates offers one page, with the labels left out.
+TEST_F(MainPrintTest, PrintingTemplatesOffersOnePage)
+{
+    OpenSample("templates.qzj", 250, false);
+    QTemporaryDir dir;
+    PrintToPdf(dir.filePath(QStringLiteral("templates.pdf")));
+    bool labels = true;
+    PrintCommandHooks().ShowBitmap = [&labels](const QImage&, const QString&) { labels = PrnRec().ShowLabels; };
+    SetFeatures(TFeatureSet{swBitmapPreview}, fmAdd);
+    answers = {plat::mrOk};
+    // The command is the template mode's; the rule of its action is not what is tested.
+    main->actFilePrintExecute(TPrintSender::TemplatePrint);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].MaxPage, 1);
+    EXPECT_EQ(dialogs[0].ToPage, 1);
+    EXPECT_FALSE(labels);
+}
+
+QString g_opened;
+bool recordOpened(const QString& url)
+{
+    g_opened = url;
+    return true;
+}
+
+TEST_F(MainPrintTest, ShowPrintersOpensThePrintersPage)
+{
+    plat::SetDocumentOpener(&recordOpened);
+    main->Action(QStringLiteral("actFileShowPrinters"))->trigger();
+    plat::SetDocumentOpener(nullptr);
+    EXPECT_EQ(g_opened, QStringLiteral("http://localhost:631/printers/"));
+}
+
+// The never-again tick of a template skips the question; a template with
+// remarks asks with them under "Advice".
+TEST_F(MainPrintTest, ThePrePrintQuestionFollowsTheTemplate)
+{
+    OpenSample("remarks.qzj", 30, false, [](TJobSet& job) { job.TemplateSet->SetRemarks(QStringLiteral("Feed face up")); });
+    PrintCommandHooks().PrintDialog = [](QPrinter&, TPrintDialogValues&) { return false; };
+    QString header2, prompt2;
+    onDialog = [&](const QString&, TfrmConfirm& d) {
+        if (auto* dbl = dynamic_cast<TfrmDblRetry*>(&d)) {
+            header2 = dbl->Header2();
+            prompt2 = dbl->Prompt2();
+        }
+        return int(plat::mrCancel);
+    };
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_EQ(header2, QStringLiteral("Advice"));
+    EXPECT_EQ(prompt2, QStringLiteral("Feed face up"));
+
+    prompts.clear();
+    WriteRegBool(QStringLiteral("settings"), QStringLiteral("NeverAskAgainTestPrint") + CurrentJob()->JobInfo_Template_FileNameNoExt(),
+                 true);
+    int dialogsShown = 0;
+    PrintCommandHooks().PrintDialog = [&dialogsShown](QPrinter&, TPrintDialogValues&) {
+        ++dialogsShown;
+        return false;
+    };
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    EXPECT_EQ(dialogsShown, 1);
+    DeleteRegValue(0, QStringLiteral("settings"),
+                   QStringLiteral("NeverAskAgainTestPrint") + CurrentJob()->JobInfo_Template_FileNameNoExt());
+}
+
+// A job beyond the print routine's page limit is cut to it after one message.
+TEST_F(MainPrintTest, SeventyThousandPagesAreCutToTheLimitOnce)
+{
+    OpenSample("huge.qzj", 10, false, [](TJobSet& job) {
+        // 3000 x 2500 values on one counter: 75,000 pages of 100 labels.
+        TCounter* c = job.CounterSet->GetCounterByUserName(QStringLiteral("Labels"));
+        QStringList a, b;
+        for (int i = 0; i < 3000; ++i)
+            a << QString::number(i);
+        for (int i = 0; i < 2500; ++i)
+            b << QString::number(i);
+        c->getWheel(0)->Cogs = a;
+        c->MakeNewWheel(QString())->Cogs = b;
+    });
+    ASSERT_GT(CurrentJob()->PageCount(true), 65534);
+    PrintCommandHooks().PrintDialog = [this](QPrinter&, TPrintDialogValues& v) {
+        dialogs << v;
+        return false;
+    };
+    answers = {plat::mrOk};
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].MaxPage, 65534);
+    EXPECT_EQ(dialogs[0].ToPage, 65534);
+    EXPECT_EQ(prompts.filter(QStringLiteral("supports a maximum of 65534 pages")).size(), 1)
+        << prompts.join('|').toStdString();
+}
+
+// Device offsets and the placement of the record.
+TEST(MainPrintGeometry, OffsetsAndPlacement)
+{
+    for (auto [offset, taken] : {std::pair{0, 0}, {600, 600}, {601, 60}, {1200, 120}})
+        EXPECT_EQ(PhysicalOffsetXPixels(offset), taken) << offset;
+
+    TPrnRec r;
+    TPrintDeviceCaps caps{300, 300, 60, 30, 2480, 3508};
+    TCalibrationInForce cal;
+    cal.LeftShift = 1000;
+    cal.ScaleY = 1.01;
+    PlacePrnRec(r, caps, 210000, 297000, TPrintShifts{500, -200, 0, 2970}, cal);
+    EXPECT_EQ(r.X1, -5080 + 500 + 1000);
+    EXPECT_EQ(r.Y1, -2540 - 200);
+    EXPECT_EQ(r.X2, 210000 + r.X1);
+    EXPECT_DOUBLE_EQ(r.ScaleX, 2480.0 / 210000);
+    EXPECT_NEAR(r.ScaleY, 3508.0 / 297000 * 1.01 * 1.01, 1e-12);
+    EXPECT_EQ(r.DPI, 300);
+
+    EXPECT_EQ(SidePrintFileName(QStringLiteral("labels.prn"), 1), QStringLiteral("labels.1.prn"));
+    EXPECT_EQ(SidePrintFileName(QStringLiteral("labels.1.prn"), 2), QStringLiteral("labels.1.2.prn"));
+}
+
+// Double-sided to "file:": side 1 prints the lead-in pages and the range,
+// side 2 the range alongside, after the side-2 question.
+TEST_F(MainPrintTest, ADoubleSidedRunToFileWritesBothSides)
+{
+    SetFeatures(TFeatureSet{swDoubleSided, swPrintToFile}, fmAdd);
+    OpenSample("double.qzj", 200, true, [](TJobSet& job) { job.TemplateSet->SetDoublePrint(2); });
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("labels.prn"));
+    TFormOptions::PrintToFileDialog() = [chosen](QWidget*, QString& f) {
+        f = chosen;
+        return true;
+    };
+    main->FPort = QStringLiteral("file:");
+    int side1AtQuestion = -1;
+    onDialog = [&](const QString& prompt, TfrmConfirm&) {
+        if (prompt.startsWith(QLatin1String("Side 1 leadin print is complete")))
+            side1AtQuestion = int(readAll(dir.filePath(QStringLiteral("labels.1.prn"))).count("IBBLabel"));
+        return 0;
+    };
+    answers = {plat::mrOk};
+    AnswerOptions(1, 5, [](TFormOptions& o) {
+        o.cboThermConnect->setCurrentText(QStringLiteral("file:"));
+        o.cbxDoubleSided->setChecked(true);
+    });
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_EQ(side1AtQuestion, 3);
+    QString error;
+    EXPECT_EQ(dplPictures(readAll(dir.filePath(QStringLiteral("labels.1.prn"))), &error), 7) << error.toStdString();
+    EXPECT_EQ(dplPictures(readAll(dir.filePath(QStringLiteral("labels.1.2.prn"))), &error), 5) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(chosen));
+}
+
+// Cancelling the side-2 question asks whether to stop; "No" asks again,
+// "Yes" ends the run with its device closed.
+TEST_F(MainPrintTest, CancellingSideTwoAsksBeforeStopping)
+{
+    SetFeatures(TFeatureSet{swDoubleSided}, fmAdd);
+    OpenSample("double cancel.qzj", 200, true, [](TJobSet& job) { job.TemplateSet->SetDoublePrint(1); });
+    QStringList order;
+    onDialog = [&](const QString& prompt, TfrmConfirm&) {
+        if (prompt.startsWith(QLatin1String("Side 1 leadin"))) {
+            order << QStringLiteral("side2");
+            return int(plat::mrCancel);
+        }
+        if (prompt.startsWith(QLatin1String("If you cancel"))) {
+            order << QStringLiteral("sure");
+            return int(order.count(QStringLiteral("sure")) == 1 ? plat::mrCancel : plat::mrOk); // No, then Yes
+        }
+        return 0;
+    };
+    answers = {plat::mrOk};
+    AnswerOptions(1, 3, [](TFormOptions& o) { o.cbxDoubleSided->setChecked(true); });
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_EQ(order, (QStringList{"side2", "sure", "side2", "sure"}));
+    for (const auto& d : spooler->documents()) {
+        EXPECT_TRUE(d.ended) << d.name.toStdString();
+        EXPECT_NE(d.printer, kQueue2); // no side-2 printer
+    }
+    EXPECT_EQ(dplPictures(thermalBytes()), 2);
+    EXPECT_FALSE(PrintAbort);
+}
+
+// The label-stock steps of an RFID run in the order of the example run, a
+// run that needs no material skipping the allocation, and a start row
+// other than 1 that printed nothing writing no log entry.
+TEST_F(MainPrintTest, TheStockStepsRunInOrder)
+{
+    SetFeatures(TFeatureSet{swRFID}, fmAdd);
+    auto tag = std::make_shared<TRFIDTagData>();
+    TPrintStockHooks& h = PrintStockHooks();
+    h.BeginPrinting = [this] {
+        calls << QStringLiteral("BeginPrinting");
+        return true;
+    };
+    h.GetCurrentTag = [this, tag]() -> TMaterial* {
+        calls << QStringLiteral("GetCurrentTag");
+        return tag.get();
+    };
+    h.FeedLength = [this](TMaterial&) {
+        calls << QStringLiteral("FeedLength");
+        return 150;
+    };
+    h.CalcRequired = [this](int32_t rolls) {
+        calls << QStringLiteral("CalcRequired %1").arg(rolls);
+        const TPrnRec& r = PrnRec();
+        return (r.LastPage - std::max(r.PageNumber, r.FirstPage)) * r.CollatePrints;
+    };
+    h.AllocateRolls = [this](TMaterial& t, int32_t, int32_t required, QString&) {
+        calls << QStringLiteral("AllocateRolls %1").arg(required);
+        t.Box().InUse().Add(t.Box().PutRollInBox(1000, 0));
+        return true;
+    };
+    h.RollMountPrompt = [this](TBox&, const QString&, bool forced, bool first) {
+        calls << QStringLiteral("RollMountPrompt %1 %2").arg(forced).arg(first);
+        return true;
+    };
+    h.VerifyMaterial = [this](bool inPrint, bool change) {
+        calls << QStringLiteral("VerifyMaterial %1 %2").arg(inPrint).arg(change);
+        return true;
+    };
+    h.VerifyQuantity = [this](bool inPrint) {
+        calls << QStringLiteral("VerifyQuantity %1").arg(inPrint);
+        return true;
+    };
+    ProgramThermalOptions().SetRFIDTag(tag);
+
+    struct Case {
+        const char* what;
+        int endPage;
+        int startRow;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"one page, two copies", 1, 1,
+         {"BeginPrinting", "GetCurrentTag", "FeedLength", "CalcRequired 1", "AllocateRolls 2", "RollMountPrompt 0 1",
+          "VerifyMaterial 0 0", "GetCurrentTag", "VerifyQuantity 1", "VerifyQuantity 1", "Log"}},
+        {"nothing to print", -1, 1, {"BeginPrinting", "GetCurrentTag", "GetCurrentTag", "Log"}},
+        {"nothing printed from row 2", -1, 2, {"BeginPrinting", "GetCurrentTag", "GetCurrentTag"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenSample("rfid.qzj", 60, true);
+        tag->Box().Clear();
+        calls.clear();
+        main->iStartRow = c.startRow;
+        answers = {plat::mrOk};
+        OnOptionsWindow([&c](TFormOptions& o) {
+            o.edCopies->setText(QStringLiteral("2"));
+            o.edEndPage->setText(QString::number(std::max(0, c.endPage)));
+            o.btnOKClick();
+        });
+        main->Action(QStringLiteral("actFilePrint"))->trigger();
+        EXPECT_EQ(calls, c.expected) << calls.join('|').toStdString();
+        EXPECT_FALSE(PrintBusy);
+    }
+    main->iStartRow = 1;
+}
+
+// The question before printing and the print dialog, as a user sees them.
+TEST_F(MainPrintTest, Screenshots)
+{
+    OpenSample("shots.qzj", 250, false);
+    bool shot = false;
+    onDialog = [&shot](const QString& prompt, TfrmConfirm& d) {
+        if (prompt != QLatin1String(kPrePrint))
+            return 0;
+        d.show();
+        QApplication::processEvents();
+        shot = d.grab().toImage().save(QStringLiteral(QV_BIN_DIR "/shell-preprint.png"));
+        d.hide();
+        return int(plat::mrOk);
+    };
+    bool dialogShot = false;
+    PrintCommandHooks().PrintDialog = [this, &dialogShot](QPrinter& p, TPrintDialogValues& v) {
+        std::unique_ptr<QPrintDialog> d(MakePagePrintDialog(p, v, main.get()));
+        d->show();
+        QApplication::processEvents();
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text().contains(QLatin1String("Options")))
+                b->click();
+        QApplication::processEvents();
+        dialogShot = d->grab().toImage().save(QStringLiteral(QV_BIN_DIR "/shell-printdialog.png"));
+        d->reject();
+        return false;
+    };
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(dialogShot);
+}
+
+} // namespace
