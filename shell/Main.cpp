@@ -28,6 +28,7 @@
 #include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/Browser.h"
+#include "shell/ui/ImageMenu.h"
 
 #include <QAction>
 #include <QApplication>
