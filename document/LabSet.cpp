@@ -664,8 +664,12 @@ void BindBrickToDefinition(TBrick& brick, TLabelDefinition*& bound, TLabelDefini
     brick.Altered = true;
     if (bound) {
         bound->DecRef();
+        // A brick is listed once. Bricks are freed last made first, so the
+        // search starts at the end.
         auto& bricks = bound->LDBrickList;
-        bricks.erase(std::remove(bricks.begin(), bricks.end(), &brick), bricks.end());
+        const auto it = std::find(bricks.rbegin(), bricks.rend(), &brick);
+        if (it != bricks.rend())
+            bricks.erase(std::next(it).base());
     }
     bound = Value;
     if (Value) {
@@ -933,9 +937,8 @@ QString TLabelList::GetALL_LDUN() const
 
 void TLabelList::SetALL_LDUN(const QString& Value)
 {
-    const QStringList names = BrickEntriesFromCommaText(Value, Count(), QString(), true);
-    for (int i = 0; i < names.size(); ++i)
-        GetLabelBrick(i)->SetLDUserName(names[i]);
+    ForEachBrickName(Value, Count(), QString(), true,
+                     [this](int i, const QString& name) { GetLabelBrick(i)->SetLDUserName(name); });
 }
 
 void TLabelList::SetOffset(int32_t Value)
@@ -1061,7 +1064,10 @@ void TLabelList::loaded()
     for (int i = 0; i < Count(); ++i) {
         TLabelBrick* b = GetLabelBrick(i);
         if (!b->FPendingName.isEmpty() && labelset) {
-            if (lastName.isNull() || b->FPendingName != lastName) {
+            // Names read as one run share their text.
+            const bool same = !lastName.isNull() && b->FPendingName.size() == lastName.size()
+                              && (b->FPendingName.constData() == lastName.constData() || b->FPendingName == lastName);
+            if (!same) {
                 lastName = b->FPendingName;
                 lastDefinition = labelset->GetLabelDefinitionByUserName(lastName);
             }

@@ -55,19 +55,22 @@ QString BrickNamesToCommaText(const QStringList& names)
 namespace {
 
 // Calls each(entry) for the first count entries of a brick list, each entry
-// as it lies in the text; too few entries is an error.
+// as it lies in the text; too few entries is an error. Entries are a few
+// characters long: a plain scan beats a library search per entry.
 template <typename Each> void ForEachBrickEntry(const QString& text, int count, Each each)
 {
+    const QChar* const data = text.constData();
+    const qsizetype size = text.size();
     qsizetype pos = 0;
     for (int i = 0; i < count; ++i) {
-        if (pos >= text.size())
+        if (pos >= size)
             throw plat::EConvertError(plat::Format(
                 QStringLiteral("The list of brick values \"%s\" holds %d entries for %d bricks"), text.left(80), i,
                 count));
-        qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        if (end < 0)
-            end = text.size(); // a last entry without its closing comma
-        each(QStringView(text).mid(pos, end - pos));
+        qsizetype end = pos;
+        while (end < size && data[end] != QLatin1Char(','))
+            ++end; // a last entry may lack its closing comma
+        each(QStringView(data + pos, end - pos));
         pos = end + 1;
     }
 }
@@ -92,19 +95,33 @@ bool PlainDecimal(QStringView s, int32_t& value)
 
 } // namespace
 
+void ForEachBrickName(const QString& text, int count, const QString& previous, bool emptyRepeats,
+                      const std::function<void(int, const QString&)>& each)
+{
+    QString last = previous, entry;
+    int i = 0;
+    ForEachBrickEntry(text, count, [&](QStringView e) {
+        // Neighbours mostly share a name: the one text is handed on.
+        if (e.isEmpty()) {
+            each(i++, last);
+            return;
+        }
+        if (emptyRepeats) {
+            if (e != last)
+                last = e.toString();
+            each(i++, last);
+        } else {
+            entry = e.toString();
+            each(i++, entry);
+        }
+    });
+}
+
 QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
 {
     QStringList entries;
     entries.reserve(std::max(0, count));
-    QString last = previous;
-    ForEachBrickEntry(text, count, [&](QStringView entry) {
-        if (!entry.isEmpty())
-            entries << entry.toString();
-        else
-            entries << last;
-        if (emptyRepeats)
-            last = entries.back();
-    });
+    ForEachBrickName(text, count, previous, emptyRepeats, [&](int, const QString& name) { entries << name; });
     return entries;
 }
 

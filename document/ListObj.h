@@ -168,3 +168,7 @@ QString BrickNamesToCommaText(const QStringList& names);
 // entry before it (emptyRepeats; the first for `previous`) or is `previous`
 // itself. Raises plat::EConvertError for a text that ends before count entries.
 QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats);
+// The same entries one by one (index, entry), without a list: an entry
+// equal to the one before it comes as the same shared text.
+void ForEachBrickName(const QString& text, int count, const QString& previous, bool emptyRepeats,
+                      const std::function<void(int, const QString&)>& each);

@@ -4,6 +4,7 @@
 #include "platform/vcl/NameTable.h"
 
 #include <atomic>
+#include <cstring>
 #include <iterator>
 
 namespace plat {
@@ -63,6 +64,33 @@ const ClassInfo* FindClass(const QString& name)
     recent[next] = Recent{name, entry->value};
     next = (next + 1) % std::size(recent);
     return entry->value;
+}
+
+const ClassInfo* FindClass(QLatin1StringView name)
+{
+    // As above, by the bytes: a record's class names need no text.
+    struct Recent {
+        QByteArray name;
+        const ClassInfo* info = nullptr;
+    };
+    thread_local Recent recent[16];
+    thread_local size_t next = 0;
+    thread_local uint64_t generation = ~uint64_t(0);
+    const uint64_t now = g_generation.load();
+    if (generation != now) {
+        for (Recent& r : recent)
+            r = Recent{};
+        generation = now;
+    }
+    for (const Recent& r : recent)
+        if (r.info && r.name.size() == name.size() && std::memcmp(r.name.constData(), name.data(), size_t(name.size())) == 0)
+            return r.info;
+    const ClassInfo* info = FindClass(QString(name));
+    if (info) {
+        recent[next] = Recent{QByteArray(name.data(), name.size()), info};
+        next = (next + 1) % std::size(recent);
+    }
+    return info;
 }
 
 const ClassInfo& GetClass(const QString& name)
