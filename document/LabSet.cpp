@@ -120,8 +120,17 @@ void TFieldSet::loaded()
 
 void TFieldSet::SortControlsByPosition()
 {
-    std::stable_sort(FieldList.begin(), FieldList.end(),
-                     [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() < b->Position(); });
+    const auto byPosition = [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() < b->Position(); };
+    if (!std::is_sorted(FieldList.begin(), FieldList.end(), byPosition))
+        std::stable_sort(FieldList.begin(), FieldList.end(), byPosition);
+    // A set read from a file is mostly in order already: children back-most
+    // first, positions counted from 0. Then the loop below would move nothing.
+    const size_t n = FieldList.size();
+    bool inOrder = controlCount() == int(n);
+    for (size_t i = 0; inOrder && i < n; ++i)
+        inOrder = control(int(i)) == FieldList[n - 1 - i] && FieldList[n - 1 - i]->Position() == int32_t(n - 1 - i);
+    if (inOrder)
+        return;
     for (size_t k = 0; k < FieldList.size(); ++k) {
         setChildOrder(FieldList[k], 0);
         FieldList[k]->SetPosition(int32_t(k));

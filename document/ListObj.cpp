@@ -9,6 +9,8 @@
 #include "platform/gdi/Canvas.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cmath>
 #include <cstdlib>
 
@@ -141,6 +143,86 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
 }
 
 // ---------------------------------------------------------------- TBrick
+
+namespace {
+
+// A block of bricks: each brick is preceded by a header naming its block
+// (none for a brick allocated on its own). The thread filling a block holds
+// one reference on it; every brick in it holds one.
+struct TBrickBlock {
+    std::atomic<int64_t> references{1};
+    size_t used = 0;
+};
+
+struct alignas(std::max_align_t) TBrickHeader {
+    TBrickBlock* block;
+};
+
+constexpr size_t kBrickBlockBytes = 64 * 1024;
+constexpr size_t kBrickBlockStart = (sizeof(TBrickBlock) + alignof(std::max_align_t) - 1)
+                                    / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+void releaseBrickBlock(TBrickBlock* b) noexcept
+{
+    if (b->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        b->~TBrickBlock();
+        ::operator delete(static_cast<void*>(b));
+    }
+}
+
+struct TBrickFiller {
+    TBrickBlock* block = nullptr;
+    ~TBrickFiller()
+    {
+        if (block)
+            releaseBrickBlock(block);
+    }
+};
+
+} // namespace
+
+bool& TBrick::PooledAllocation()
+{
+    static bool on = true;
+    return on;
+}
+
+void* TBrick::operator new(std::size_t size)
+{
+    const size_t need = sizeof(TBrickHeader)
+                        + (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    if (!PooledAllocation() || need > (kBrickBlockBytes - kBrickBlockStart) / 8) {
+        auto* h = static_cast<TBrickHeader*>(::operator new(sizeof(TBrickHeader) + size));
+        h->block = nullptr;
+        return h + 1;
+    }
+    thread_local TBrickFiller filler;
+    if (!filler.block || filler.block->used + need > kBrickBlockBytes) {
+        void* raw = ::operator new(kBrickBlockBytes);
+        auto* fresh = new (raw) TBrickBlock;
+        fresh->used = kBrickBlockStart;
+        if (filler.block)
+            releaseBrickBlock(filler.block);
+        filler.block = fresh;
+    }
+    TBrickBlock* b = filler.block;
+    auto* h = reinterpret_cast<TBrickHeader*>(reinterpret_cast<char*>(b) + b->used);
+    b->used += need;
+    b->references.fetch_add(1, std::memory_order_relaxed);
+    h->block = b;
+    return h + 1;
+}
+
+void TBrick::operator delete(void* p, std::size_t) noexcept
+{
+    if (!p)
+        return;
+    TBrickHeader* h = static_cast<TBrickHeader*>(p) - 1;
+    if (TBrickBlock* b = h->block)
+        releaseBrickBlock(b);
+    else
+        ::operator delete(static_cast<void*>(h));
+}
 
 TBrick::~TBrick()
 {

@@ -250,14 +250,16 @@ void TQzTextField::SetCharRotation(int32_t v)
 
 void TQzTextField::SetAlignment(const QString& v)
 {
-    QString text = v.isEmpty() ? QStringLiteral("centre") : v.toLower();
-    if (text.startsWith(QLatin1Char('c')))
-        text = QStringLiteral("Centre");
-    else if (text.startsWith(QLatin1Char('l')))
-        text = QStringLiteral("Left");
-    else if (text.startsWith(QLatin1Char('r')))
-        text = QStringLiteral("Right");
-    setMarked(FAlignment, text);
+    // Only ASCII letters lower-case to these: the first one decides.
+    const char16_t first = v.isEmpty() ? u'c' : char16_t(v.front().unicode() | (v.front().unicode() < 0x80 ? 0x20 : 0));
+    if (first == u'c')
+        setMarked(FAlignment, QStringLiteral("Centre"));
+    else if (first == u'l')
+        setMarked(FAlignment, QStringLiteral("Left"));
+    else if (first == u'r')
+        setMarked(FAlignment, QStringLiteral("Right"));
+    else
+        setMarked(FAlignment, v.toLower());
 }
 
 int TQzTextField::getAutoSizeFont() const { return StretchToBorder ? 2 : (FFitMe ? 0 : 1); }

@@ -35,7 +35,7 @@ QString sharedWindows1252(const char* data, qsizetype n)
         QByteArray bytes;
         QString text;
     };
-    thread_local Slot recent[64];
+    thread_local Slot recent[256];
     const auto byte = [&](qsizetype i) { return uint32_t(static_cast<unsigned char>(data[i])); };
     uint32_t h = uint32_t(n) * 0x9E3779B1u;
     h = (h ^ byte(0)) * 0x85EBCA77u;

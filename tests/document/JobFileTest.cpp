@@ -288,7 +288,8 @@ TEST_F(JobFileTest, LoadShortcutsReadWhatThePlainPathReads)
     ASSERT_TRUE(job->SaveTofile(file));
     const QByteArray written = contentOf(file);
     bool* switches[] = {&plat::StreamReadShortcuts(), &plat::StreamShareTexts(), &plat::ClassInfo::HashedLookup(),
-                        &TCogList::Deferred(), &fieldjson::AsciiNameCompare(), &TQzBaseField::JsonMemos()};
+                        &TCogList::Deferred(), &fieldjson::AsciiNameCompare(), &TQzBaseField::JsonMemos(),
+                        &TBrick::PooledAllocation()};
     const auto loadAndSave = [&](const char* name) {
         TJobSet loaded(nullptr);
         if (!loaded.LoadFromFile(file, false))
