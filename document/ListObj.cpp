@@ -183,7 +183,12 @@ struct TBrickFiller {
 
 bool& TBrick::PooledAllocation()
 {
+    // AddressSanitizer watches each brick only when each has its own memory.
+#if defined(__SANITIZE_ADDRESS__)
+    static bool on = false;
+#else
     static bool on = true;
+#endif
     return on;
 }
 

@@ -38,6 +38,7 @@ protected:
 // keeping its own values; the same with every brick allocated on its own.
 TEST_F(BrickTest, PooledBricksLiveAndDieOnAnyThread)
 {
+    const bool saved = TBrick::PooledAllocation();
     for (bool pooled : {true, false}) {
         SCOPED_TRACE(pooled);
         TBrick::PooledAllocation() = pooled;
@@ -71,7 +72,7 @@ TEST_F(BrickTest, PooledBricksLiveAndDieOnAnyThread)
             delete theirs[size_t(i)];
         }
     }
-    TBrick::PooledAllocation() = true;
+    TBrick::PooledAllocation() = saved;
 }
 
 TEST_F(BrickTest, CommaTextsRepeatEqualValuesAsEmptyEntries)

@@ -290,6 +290,9 @@ TEST_F(JobFileTest, LoadShortcutsReadWhatThePlainPathReads)
     bool* switches[] = {&plat::StreamReadShortcuts(), &plat::StreamShareTexts(), &plat::ClassInfo::HashedLookup(),
                         &TCogList::Deferred(), &fieldjson::AsciiNameCompare(), &TQzBaseField::JsonMemos(),
                         &TBrick::PooledAllocation()};
+    bool saved[std::size(switches)];
+    for (size_t i = 0; i < std::size(switches); ++i)
+        saved[i] = *switches[i];
     const auto loadAndSave = [&](const char* name) {
         TJobSet loaded(nullptr);
         if (!loaded.LoadFromFile(file, false))
@@ -304,8 +307,8 @@ TEST_F(JobFileTest, LoadShortcutsReadWhatThePlainPathReads)
         EXPECT_TRUE(loadAndSave("first.qzj") == written);
         EXPECT_TRUE(loadAndSave("second.qzj") == written);
     }
-    for (bool* on : switches)
-        *on = true;
+    for (size_t i = 0; i < std::size(switches); ++i)
+        *switches[i] = saved[i];
 }
 
 TEST_F(JobFileTest, AnIndependentReaderWalksTheBody)
