@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <typeinfo>
 
 #include "foundation/PrnRec.h"
 #include "platform/gdi/Canvas.h"
@@ -80,6 +81,42 @@ QString TQzBaseField::GetJson() const
     return json.toJsonString(plat::JsonFormat::compact());
 }
 
+namespace {
+
+// A text parsed once, with what field classes decoded from it.
+struct TParsedFieldJson {
+    std::shared_ptr<const plat::JsonValue> value; // null: not JSON
+    std::pair<const std::type_info*, std::shared_ptr<const void>> memos[4];
+};
+
+// The parsed object SetJson is reading, on this thread.
+struct TJsonReading {
+    const plat::JsonObject* object = nullptr;
+    TParsedFieldJson* parsed = nullptr;
+};
+thread_local TJsonReading g_jsonReading;
+
+} // namespace
+
+bool& TQzBaseField::JsonMemos()
+{
+    static bool on = true;
+    return on;
+}
+
+std::shared_ptr<const void>* TQzBaseField::JsonMemo(const plat::JsonObject& json, const std::type_info& kind)
+{
+    if (!JsonMemos() || g_jsonReading.object != &json || !g_jsonReading.parsed)
+        return nullptr;
+    for (auto& [k, memo] : g_jsonReading.parsed->memos) {
+        if (!k)
+            k = &kind;
+        if (*k == kind)
+            return &memo;
+    }
+    return nullptr;
+}
+
 void TQzBaseField::SetJson(const QString& text)
 {
     if (text.isEmpty())
@@ -89,29 +126,39 @@ void TQzBaseField::SetJson(const QString& text)
     // that a nested SetJson cannot free the value being read).
     struct Parsed {
         QString text;
-        std::shared_ptr<const plat::JsonValue> value; // null: not JSON
+        std::shared_ptr<TParsedFieldJson> parsed;
     };
     thread_local Parsed recent[8];
     thread_local size_t next = 0;
     const Parsed* hit = nullptr;
     for (const Parsed& p : recent)
-        if (!p.text.isNull() && p.text == text)
+        if (!p.text.isNull() && p.text.size() == text.size() && (p.text.constData() == text.constData() || p.text == text))
             hit = &p;
     if (!hit) {
-        std::shared_ptr<const plat::JsonValue> value;
+        auto parsed = std::make_shared<TParsedFieldJson>();
         try {
-            value = std::make_shared<const plat::JsonValue>(plat::JsonValue::parse(text));
+            parsed->value = std::make_shared<const plat::JsonValue>(plat::JsonValue::parse(text));
         } catch (const plat::Exception&) {
         }
-        recent[next] = {text, std::move(value)};
+        recent[next] = {text, std::move(parsed)};
         hit = &recent[next];
         next = (next + 1) % std::size(recent);
     }
-    const std::shared_ptr<const plat::JsonValue> value = hit->value;
-    if (!value)
+    const std::shared_ptr<TParsedFieldJson> parsed = hit->parsed;
+    if (!parsed->value)
         return; // not JSON: the field keeps its values
-    if (const plat::JsonObject* obj = value->toObject())
+    const plat::JsonObject* obj = parsed->value->toObject();
+    if (!obj)
+        return;
+    const TJsonReading outer = g_jsonReading;
+    g_jsonReading = {obj, parsed.get()};
+    try {
         ReadJson(*obj);
+    } catch (...) {
+        g_jsonReading = outer;
+        throw;
+    }
+    g_jsonReading = outer;
 }
 
 bool TQzBaseField::Intersects(const TMuRect& r) const

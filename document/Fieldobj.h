@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+#include <typeinfo>
 
 class TJobSet;
 namespace plat {
@@ -86,7 +88,15 @@ public:
     // The job the field belongs to (through its owners), else the current job.
     TJobSet* FieldJob() const;
 
+    // Off: every field decodes its extended properties from the parsed text
+    // itself (the plain path, for comparison with the remembered decoding).
+    static bool& JsonMemos();
+
 protected:
+    // While SetJson reads a text it parsed before, the slot where a class
+    // keeps what it decoded from json (one slot per kind of decoding, empty
+    // at first); nullptr for any other object, or when memos are off.
+    static std::shared_ptr<const void>* JsonMemo(const plat::JsonObject& json, const std::type_info& kind);
     void assignTo(plat::Persistent& Dest) const override;
     // Sets Altered and shows the field again in its open editor (not while
     // the field is being read).

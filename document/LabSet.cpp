@@ -120,8 +120,17 @@ void TFieldSet::loaded()
 
 void TFieldSet::SortControlsByPosition()
 {
-    std::stable_sort(FieldList.begin(), FieldList.end(),
-                     [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() < b->Position(); });
+    const auto byPosition = [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() < b->Position(); };
+    if (!std::is_sorted(FieldList.begin(), FieldList.end(), byPosition))
+        std::stable_sort(FieldList.begin(), FieldList.end(), byPosition);
+    // A set read from a file is mostly in order already: children back-most
+    // first, positions counted from 0. Then the loop below would move nothing.
+    const size_t n = FieldList.size();
+    bool inOrder = controlCount() == int(n);
+    for (size_t i = 0; inOrder && i < n; ++i)
+        inOrder = control(int(i)) == FieldList[n - 1 - i] && FieldList[n - 1 - i]->Position() == int32_t(n - 1 - i);
+    if (inOrder)
+        return;
     for (size_t k = 0; k < FieldList.size(); ++k) {
         setChildOrder(FieldList[k], 0);
         FieldList[k]->SetPosition(int32_t(k));
@@ -664,8 +673,12 @@ void BindBrickToDefinition(TBrick& brick, TLabelDefinition*& bound, TLabelDefini
     brick.Altered = true;
     if (bound) {
         bound->DecRef();
+        // A brick is listed once. Bricks are freed last made first, so the
+        // search starts at the end.
         auto& bricks = bound->LDBrickList;
-        bricks.erase(std::remove(bricks.begin(), bricks.end(), &brick), bricks.end());
+        const auto it = std::find(bricks.rbegin(), bricks.rend(), &brick);
+        if (it != bricks.rend())
+            bricks.erase(std::next(it).base());
     }
     bound = Value;
     if (Value) {
@@ -933,9 +946,8 @@ QString TLabelList::GetALL_LDUN() const
 
 void TLabelList::SetALL_LDUN(const QString& Value)
 {
-    const QStringList names = BrickEntriesFromCommaText(Value, Count(), QString(), true);
-    for (int i = 0; i < names.size(); ++i)
-        GetLabelBrick(i)->SetLDUserName(names[i]);
+    ForEachBrickName(Value, Count(), QString(), true,
+                     [this](int i, const QString& name) { GetLabelBrick(i)->SetLDUserName(name); });
 }
 
 void TLabelList::SetOffset(int32_t Value)
@@ -1061,7 +1073,10 @@ void TLabelList::loaded()
     for (int i = 0; i < Count(); ++i) {
         TLabelBrick* b = GetLabelBrick(i);
         if (!b->FPendingName.isEmpty() && labelset) {
-            if (lastName.isNull() || b->FPendingName != lastName) {
+            // Names read as one run share their text.
+            const bool same = !lastName.isNull() && b->FPendingName.size() == lastName.size()
+                              && (b->FPendingName.constData() == lastName.constData() || b->FPendingName == lastName);
+            if (!same) {
                 lastName = b->FPendingName;
                 lastDefinition = labelset->GetLabelDefinitionByUserName(lastName);
             }

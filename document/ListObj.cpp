@@ -9,6 +9,8 @@
 #include "platform/gdi/Canvas.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cmath>
 #include <cstdlib>
 
@@ -55,19 +57,22 @@ QString BrickNamesToCommaText(const QStringList& names)
 namespace {
 
 // Calls each(entry) for the first count entries of a brick list, each entry
-// as it lies in the text; too few entries is an error.
+// as it lies in the text; too few entries is an error. Entries are a few
+// characters long: a plain scan beats a library search per entry.
 template <typename Each> void ForEachBrickEntry(const QString& text, int count, Each each)
 {
+    const QChar* const data = text.constData();
+    const qsizetype size = text.size();
     qsizetype pos = 0;
     for (int i = 0; i < count; ++i) {
-        if (pos >= text.size())
+        if (pos >= size)
             throw plat::EConvertError(plat::Format(
                 QStringLiteral("The list of brick values \"%s\" holds %d entries for %d bricks"), text.left(80), i,
                 count));
-        qsizetype end = text.indexOf(QLatin1Char(','), pos);
-        if (end < 0)
-            end = text.size(); // a last entry without its closing comma
-        each(QStringView(text).mid(pos, end - pos));
+        qsizetype end = pos;
+        while (end < size && data[end] != QLatin1Char(','))
+            ++end; // a last entry may lack its closing comma
+        each(QStringView(data + pos, end - pos));
         pos = end + 1;
     }
 }
@@ -92,19 +97,33 @@ bool PlainDecimal(QStringView s, int32_t& value)
 
 } // namespace
 
+void ForEachBrickName(const QString& text, int count, const QString& previous, bool emptyRepeats,
+                      const std::function<void(int, const QString&)>& each)
+{
+    QString last = previous, entry;
+    int i = 0;
+    ForEachBrickEntry(text, count, [&](QStringView e) {
+        // Neighbours mostly share a name: the one text is handed on.
+        if (e.isEmpty()) {
+            each(i++, last);
+            return;
+        }
+        if (emptyRepeats) {
+            if (e != last)
+                last = e.toString();
+            each(i++, last);
+        } else {
+            entry = e.toString();
+            each(i++, entry);
+        }
+    });
+}
+
 QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
 {
     QStringList entries;
     entries.reserve(std::max(0, count));
-    QString last = previous;
-    ForEachBrickEntry(text, count, [&](QStringView entry) {
-        if (!entry.isEmpty())
-            entries << entry.toString();
-        else
-            entries << last;
-        if (emptyRepeats)
-            last = entries.back();
-    });
+    ForEachBrickName(text, count, previous, emptyRepeats, [&](int, const QString& name) { entries << name; });
     return entries;
 }
 
@@ -124,6 +143,91 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
 }
 
 // ---------------------------------------------------------------- TBrick
+
+namespace {
+
+// A block of bricks: each brick is preceded by a header naming its block
+// (none for a brick allocated on its own). The thread filling a block holds
+// one reference on it; every brick in it holds one.
+struct TBrickBlock {
+    std::atomic<int64_t> references{1};
+    size_t used = 0;
+};
+
+struct alignas(std::max_align_t) TBrickHeader {
+    TBrickBlock* block;
+};
+
+constexpr size_t kBrickBlockBytes = 64 * 1024;
+constexpr size_t kBrickBlockStart = (sizeof(TBrickBlock) + alignof(std::max_align_t) - 1)
+                                    / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+void releaseBrickBlock(TBrickBlock* b) noexcept
+{
+    if (b->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        b->~TBrickBlock();
+        ::operator delete(static_cast<void*>(b));
+    }
+}
+
+struct TBrickFiller {
+    TBrickBlock* block = nullptr;
+    ~TBrickFiller()
+    {
+        if (block)
+            releaseBrickBlock(block);
+    }
+};
+
+} // namespace
+
+bool& TBrick::PooledAllocation()
+{
+    // AddressSanitizer watches each brick only when each has its own memory.
+#if defined(__SANITIZE_ADDRESS__)
+    static bool on = false;
+#else
+    static bool on = true;
+#endif
+    return on;
+}
+
+void* TBrick::operator new(std::size_t size)
+{
+    const size_t need = sizeof(TBrickHeader)
+                        + (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    if (!PooledAllocation() || need > (kBrickBlockBytes - kBrickBlockStart) / 8) {
+        auto* h = static_cast<TBrickHeader*>(::operator new(sizeof(TBrickHeader) + size));
+        h->block = nullptr;
+        return h + 1;
+    }
+    thread_local TBrickFiller filler;
+    if (!filler.block || filler.block->used + need > kBrickBlockBytes) {
+        void* raw = ::operator new(kBrickBlockBytes);
+        auto* fresh = new (raw) TBrickBlock;
+        fresh->used = kBrickBlockStart;
+        if (filler.block)
+            releaseBrickBlock(filler.block);
+        filler.block = fresh;
+    }
+    TBrickBlock* b = filler.block;
+    auto* h = reinterpret_cast<TBrickHeader*>(reinterpret_cast<char*>(b) + b->used);
+    b->used += need;
+    b->references.fetch_add(1, std::memory_order_relaxed);
+    h->block = b;
+    return h + 1;
+}
+
+void TBrick::operator delete(void* p, std::size_t) noexcept
+{
+    if (!p)
+        return;
+    TBrickHeader* h = static_cast<TBrickHeader*>(p) - 1;
+    if (TBrickBlock* b = h->block)
+        releaseBrickBlock(b);
+    else
+        ::operator delete(static_cast<void*>(h));
+}
 
 TBrick::~TBrick()
 {

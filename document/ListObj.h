@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <typeinfo>
@@ -26,6 +27,15 @@ public:
     TBrick() = default;
     TBrick(const TBrick&) = delete;
     TBrick& operator=(const TBrick&) = delete;
+
+    // A job holds thousands of bricks, made and freed together: they come
+    // from blocks a thread fills one after another (any thread may free
+    // them; a block goes when its last brick does).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Off: every brick is allocated on its own (the plain path, for
+    // comparison with the blocks).
+    static bool& PooledAllocation();
 
     int32_t FmuLeft = 0, FmuTop = 0, FmuWidth = 0, FmuHeight = 0;
     int32_t FRotation = 0;
@@ -168,3 +178,7 @@ QString BrickNamesToCommaText(const QStringList& names);
 // entry before it (emptyRepeats; the first for `previous`) or is `previous`
 // itself. Raises plat::EConvertError for a text that ends before count entries.
 QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats);
+// The same entries one by one (index, entry), without a list: an entry
+// equal to the one before it comes as the same shared text.
+void ForEachBrickName(const QString& text, int count, const QString& previous, bool emptyRepeats,
+                      const std::function<void(int, const QString&)>& each);

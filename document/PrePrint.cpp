@@ -141,9 +141,8 @@ QString TTemplateList::GetALL_LDUN() const
 
 void TTemplateList::SetALL_LDUN(const QString& Value)
 {
-    const QStringList names = BrickEntriesFromCommaText(Value, Count(), QString(), true);
-    for (int i = 0; i < names.size(); ++i)
-        GetTemplateBrick(i)->SetLDUserName(names[i]);
+    ForEachBrickName(Value, Count(), QString(), true,
+                     [this](int i, const QString& name) { GetTemplateBrick(i)->SetLDUserName(name); });
 }
 
 QString TTemplateList::GetRotations() const

@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <numbers>
 
 namespace {
@@ -248,14 +250,16 @@ void TQzTextField::SetCharRotation(int32_t v)
 
 void TQzTextField::SetAlignment(const QString& v)
 {
-    QString text = v.isEmpty() ? QStringLiteral("centre") : v.toLower();
-    if (text.startsWith(QLatin1Char('c')))
-        text = QStringLiteral("Centre");
-    else if (text.startsWith(QLatin1Char('l')))
-        text = QStringLiteral("Left");
-    else if (text.startsWith(QLatin1Char('r')))
-        text = QStringLiteral("Right");
-    setMarked(FAlignment, text);
+    // Only ASCII letters lower-case to these: the first one decides.
+    const char16_t first = v.isEmpty() ? u'c' : char16_t(v.front().unicode() | (v.front().unicode() < 0x80 ? 0x20 : 0));
+    if (first == u'c')
+        setMarked(FAlignment, QStringLiteral("Centre"));
+    else if (first == u'l')
+        setMarked(FAlignment, QStringLiteral("Left"));
+    else if (first == u'r')
+        setMarked(FAlignment, QStringLiteral("Right"));
+    else
+        setMarked(FAlignment, v.toLower());
 }
 
 int TQzTextField::getAutoSizeFont() const { return StretchToBorder ? 2 : (FFitMe ? 0 : 1); }
@@ -316,37 +320,89 @@ void TQzTextField::WriteJson(plat::JsonObject& json) const
     fieldjson::WritePen(json, FPen);
 }
 
-void TQzTextField::ReadJson(const plat::JsonObject& json)
+namespace {
+
+// What a text field takes from its extended properties: each member that is
+// there and converts, on its own.
+struct TTextJsonSettings {
+    std::optional<TTextLayout> layout;
+    std::optional<int> charSpacingPc, charWidthPc;
+    std::optional<TTextBackgroundStyle> background;
+    std::optional<TTextCase> textCase;
+    std::optional<plat::Color> brushColor, penColor;
+    std::optional<plat::BrushStyle> brushStyle;
+    std::optional<plat::PenStyle> penStyle;
+    std::optional<int> penWidth;
+};
+
+TTextJsonSettings decodeTextJson(const plat::JsonObject& json)
 {
-    TQzBaseField::ReadJson(json);
+    TTextJsonSettings s;
     int n = 0;
     if (fieldjson::NameIndex(json.find(QStringLiteral("layout")), kLayouts, n))
-        FLayout = TTextLayout(n);
+        s.layout = TTextLayout(n);
     if (const plat::JsonValue* v = json.find(QStringLiteral("charSpacingPc")); v && fieldjson::ToInt(*v, n))
-        FCharSpacingPc = n;
+        s.charSpacingPc = n;
     if (const plat::JsonValue* v = json.find(QStringLiteral("charWidthPc")); v && fieldjson::ToInt(*v, n))
-        FCharWidthPc = n;
+        s.charWidthPc = n;
     if (fieldjson::NameIndex(json.find(QStringLiteral("textBackgroundStyle")), kBackgrounds, n))
-        FBackgroundType = TTextBackgroundStyle(n);
+        s.background = TTextBackgroundStyle(n);
     if (fieldjson::NameIndex(json.find(QStringLiteral("textCase")), kCases, n))
-        FTextCase = TTextCase(n);
-    // Each member of pen and brush counts on its own when it converts.
+        s.textCase = TTextCase(n);
     if (const plat::JsonObject* b = json.getObject(QStringLiteral("brush"))) {
         if (const plat::JsonValue* v = b->find(QStringLiteral("color")); v && fieldjson::ToInt(*v, n))
-            FBrush.BrushColor = plat::Color(uint32_t(n));
-        if (const plat::JsonValue* v = b->find(QStringLiteral("style")); v && fieldjson::ToInt(*v, n)
-                                                                          && n >= 0 && n <= plat::bsDiagCross)
-            FBrush.Style = plat::BrushStyle(n);
+            s.brushColor = plat::Color(uint32_t(n));
+        if (const plat::JsonValue* v = b->find(QStringLiteral("style")); v && fieldjson::ToInt(*v, n) && n >= 0
+                                                                          && n <= plat::bsDiagCross)
+            s.brushStyle = plat::BrushStyle(n);
     }
     if (const plat::JsonObject* p = json.getObject(QStringLiteral("pen"))) {
         if (const plat::JsonValue* v = p->find(QStringLiteral("color")); v && fieldjson::ToInt(*v, n))
-            FPen.PenColor = plat::Color(uint32_t(n));
+            s.penColor = plat::Color(uint32_t(n));
         if (const plat::JsonValue* v = p->find(QStringLiteral("style")); v && fieldjson::ToInt(*v, n) && n >= 0
                                                                           && n <= plat::psAlternate)
-            FPen.Style = plat::PenStyle(n);
+            s.penStyle = plat::PenStyle(n);
         if (const plat::JsonValue* v = p->find(QStringLiteral("width")); v && fieldjson::ToInt(*v, n))
-            FPen.Width = n;
+            s.penWidth = n;
     }
+    return s;
+}
+
+} // namespace
+
+void TQzTextField::ReadJson(const plat::JsonObject& json)
+{
+    TQzBaseField::ReadJson(json);
+    // Fields sharing a text share its decoding.
+    std::shared_ptr<const void>* memo = JsonMemo(json, typeid(TTextJsonSettings));
+    std::shared_ptr<const TTextJsonSettings> decoded =
+        memo ? std::static_pointer_cast<const TTextJsonSettings>(*memo) : nullptr;
+    if (!decoded) {
+        decoded = std::make_shared<const TTextJsonSettings>(decodeTextJson(json));
+        if (memo)
+            *memo = decoded;
+    }
+    const TTextJsonSettings& s = *decoded;
+    if (s.layout)
+        FLayout = *s.layout;
+    if (s.charSpacingPc)
+        FCharSpacingPc = *s.charSpacingPc;
+    if (s.charWidthPc)
+        FCharWidthPc = *s.charWidthPc;
+    if (s.background)
+        FBackgroundType = *s.background;
+    if (s.textCase)
+        FTextCase = *s.textCase;
+    if (s.brushColor)
+        FBrush.BrushColor = *s.brushColor;
+    if (s.brushStyle)
+        FBrush.Style = *s.brushStyle;
+    if (s.penColor)
+        FPen.PenColor = *s.penColor;
+    if (s.penStyle)
+        FPen.Style = *s.penStyle;
+    if (s.penWidth)
+        FPen.Width = *s.penWidth;
 }
 
 // ---- property texts

@@ -118,6 +118,8 @@ struct PropInfo {
     QString nameOfValue(int64_t value) const;
     // The value of a name (case-insensitive); false when unknown.
     bool valueOfName(const QString& name, int64_t& value) const;
+    // The same for an ASCII name (as records store nearly all of them).
+    bool valueOfName(QLatin1StringView name, int64_t& value) const;
 };
 
 class ClassInfo {
@@ -136,8 +138,21 @@ public:
     // reads); other names, and every name of a table that holds a non-ASCII
     // one, are compared one by one.
     const PropInfo* findProperty(QLatin1StringView name) const;
+    // For names that mostly come in declaration order, as a record stores
+    // them: the property at hint or a few after it whose declared name is
+    // exactly these bytes, when no property before it has that name too
+    // (what findProperty finds then); nullptr otherwise. hint is left after
+    // the property found. The caller keeps one hint per class, 0 at first,
+    // and sets it after a property found another way (hintAfter).
+    const PropInfo* predictProperty(QLatin1StringView name, size_t& hint) const;
+    // A sub-object's properties come one after another ("Font.Color",
+    // "Font.Name"): the hint stays on it.
+    size_t hintAfter(const PropInfo* p) const
+    {
+        return p ? size_t(p - m_properties.data()) + (p->kind == PropKind::Object ? 0 : 1) : 0;
+    }
     // Off: every look-up compares the names one by one (the plain path, for
-    // comparison with the hash).
+    // comparison with the hash and the hint).
     static bool& HashedLookup();
     // Null for classes that cannot be created by name (abstract, not components).
     bool canCreate() const { return bool(m_factory); }
@@ -162,6 +177,13 @@ private:
         };
         std::vector<Cell> cells;
         std::vector<QByteArray> ascii; // the names as declared
+        // Per property: its name's bytes and whether predictProperty may
+        // take it (no property before it has its name, no dot in it).
+        struct Guess {
+            const char* bytes = nullptr;
+            qsizetype size = -1;
+        };
+        std::vector<Guess> guesses;
         bool usable = false;
     };
     struct Lookup {

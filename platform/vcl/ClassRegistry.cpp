@@ -4,6 +4,7 @@
 #include "platform/vcl/NameTable.h"
 
 #include <atomic>
+#include <cstring>
 #include <iterator>
 
 namespace plat {
@@ -37,32 +38,66 @@ void UnRegisterClass(const ClassInfo& info)
     g_generation.fetch_add(1);
 }
 
-const ClassInfo* FindClass(const QString& name)
-{
-    // A record names the same few classes over and over: the names this
-    // thread found lately are answered without folding and locking.
-    struct Recent {
-        QString name;
+namespace {
+
+// A record names the same few classes over and over: the names a thread
+// found lately are answered without folding and locking, while the registry
+// stays as it was.
+template <typename Name> struct RecentClasses {
+    struct Entry {
+        Name name;
         const ClassInfo* info = nullptr;
     };
-    thread_local Recent recent[16];
-    thread_local size_t next = 0;
-    thread_local uint64_t generation = ~uint64_t(0);
-    const uint64_t now = g_generation.load();
-    if (generation != now) {
-        for (Recent& r : recent)
-            r = Recent{};
-        generation = now;
+    Entry entries[16];
+    size_t next = 0;
+    uint64_t generation = ~uint64_t(0);
+
+    template <typename Same> const ClassInfo* find(Same same)
+    {
+        const uint64_t now = g_generation.load();
+        if (generation != now) {
+            for (Entry& e : entries)
+                e = Entry{};
+            generation = now;
+        }
+        for (const Entry& e : entries)
+            if (e.info && same(e.name))
+                return e.info;
+        return nullptr;
     }
-    for (const Recent& r : recent)
-        if (r.info && r.name == name)
-            return r.info;
+    void add(Name name, const ClassInfo* info)
+    {
+        entries[next] = Entry{std::move(name), info};
+        next = (next + 1) % std::size(entries);
+    }
+};
+
+} // namespace
+
+const ClassInfo* FindClass(const QString& name)
+{
+    thread_local RecentClasses<QString> recent;
+    if (const ClassInfo* c = recent.find([&](const QString& n) { return n == name; }))
+        return c;
     const auto entry = registry().find(name);
     if (!entry)
         return nullptr;
-    recent[next] = Recent{name, entry->value};
-    next = (next + 1) % std::size(recent);
+    recent.add(name, entry->value);
     return entry->value;
+}
+
+const ClassInfo* FindClass(QLatin1StringView name)
+{
+    // By the bytes: a record's class names need no text.
+    thread_local RecentClasses<QByteArray> recent;
+    if (const ClassInfo* c = recent.find([&](const QByteArray& n) {
+            return n.size() == name.size() && std::memcmp(n.constData(), name.data(), size_t(name.size())) == 0;
+        }))
+        return c;
+    const ClassInfo* info = FindClass(QString(name));
+    if (info)
+        recent.add(QByteArray(name.data(), name.size()), info);
+    return info;
 }
 
 const ClassInfo& GetClass(const QString& name)

@@ -25,6 +25,8 @@ void UnRegisterClass(const ClassInfo& info);
 template <typename T> void UnRegisterClass() { UnRegisterClass(T::staticClassInfo()); }
 
 const ClassInfo* FindClass(const QString& name);
+// The same for an ASCII name.
+const ClassInfo* FindClass(QLatin1StringView name);
 // As FindClass, raising EClassNotFound ("Class X not found") when unknown.
 const ClassInfo& GetClass(const QString& name);
 // A new component of the registered class; the owner (when given) owns it.

@@ -40,6 +40,50 @@ QString PropInfo::nameOfValue(int64_t value) const
     return QString();
 }
 
+namespace {
+
+// Qt's comparison without case, for a value name and an ASCII text: ASCII
+// letters fold and nothing else folds to them; a name with another
+// character is left to Qt.
+bool sameValueName(const QString& n, QLatin1StringView text)
+{
+    const qsizetype size = text.size();
+    if (n.size() != size)
+        return false;
+    const QChar* t = n.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t a = t[i].unicode();
+        const auto b = static_cast<unsigned char>(text[i].toLatin1());
+        if (a >= 0x80)
+            return n.compare(text, Qt::CaseInsensitive) == 0;
+        if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PropInfo::valueOfName(QLatin1StringView name, int64_t& value) const
+{
+    if (kind == PropKind::Enumeration) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (sameValueName(names.at(i), name)) {
+                value = i;
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const auto& [n, v] : identifiers) {
+        if (sameValueName(n, name)) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PropInfo::valueOfName(const QString& name, int64_t& value) const
 {
     if (kind == PropKind::Enumeration) {
@@ -159,6 +203,14 @@ const ClassInfo::LookupTable& ClassInfo::lookupTable() const
             s = (s + 1) & (size - 1);
         table->cells[s] = {h, int32_t(i)};
     }
+    if (table->usable) {
+        table->guesses.resize(m_properties.size());
+        for (size_t i = 0; i < m_properties.size(); ++i)
+            // A dotted name is a path to the reader, never one property.
+            if (findPropertyIn(m_properties, QStringView(m_properties[i].name)) == &m_properties[i]
+                && !m_properties[i].name.contains(QLatin1Char('.')))
+                table->guesses[i] = {table->ascii[i].constData(), table->ascii[i].size()};
+    }
     m_lookup.table.store(table.get(), std::memory_order_release);
     return *table.release();
 }
@@ -186,6 +238,43 @@ const PropInfo* ClassInfo::findProperty(QLatin1StringView name) const
         const PropInfo& p = m_properties[size_t(c.index)];
         if (exact.size() == n && (std::memcmp(exact.constData(), name.data(), size_t(n)) == 0 || sameName(p, name)))
             return &p;
+    }
+    return nullptr;
+}
+
+const PropInfo* ClassInfo::predictProperty(QLatin1StringView name, size_t& hint) const
+{
+    const LookupTable* t = m_lookup.table.load(std::memory_order_acquire);
+    if (!t)
+        t = &lookupTable();
+    const qsizetype n = name.size();
+    if (!t->usable || !HashedLookup())
+        return nullptr;
+    // A few steps ahead: properties at their default are not stored.
+    const size_t end = std::min(t->guesses.size(), hint + 8);
+    for (size_t i = hint; i < end; ++i) {
+        const LookupTable::Guess& g = t->guesses[i];
+        if (g.size != n)
+            continue;
+        // Eight bytes at a time: names are short.
+        const char* a = g.bytes;
+        const char* b = name.data();
+        qsizetype k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + k, 8);
+            std::memcpy(&y, b + k, 8);
+            if (x != y)
+                break;
+        }
+        if (k + 8 <= n)
+            continue;
+        while (k < n && a[k] == b[k])
+            ++k;
+        if (k == n) {
+            hint = hintAfter(&m_properties[i]);
+            return &m_properties[i];
+        }
     }
     return nullptr;
 }

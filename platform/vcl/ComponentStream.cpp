@@ -23,6 +23,32 @@ public:
 // Single-byte texts of old records are in the Windows ANSI code page.
 QString decodeWindows1252(const char* data, qsizetype n) { return FromAnsi(QByteArray::fromRawData(data, n)); }
 
+// A record repeats the same short texts (names, fonts, alignments, field
+// settings): the texts this thread decoded lately are handed out again,
+// shared, instead of being made anew.
+QString sharedWindows1252(const char* data, qsizetype n)
+{
+    constexpr qsizetype longest = 256;
+    if (!StreamShareTexts() || n == 0 || n > longest)
+        return decodeWindows1252(data, n);
+    struct Slot {
+        QByteArray bytes;
+        QString text;
+    };
+    thread_local Slot recent[256];
+    const auto byte = [&](qsizetype i) { return uint32_t(static_cast<unsigned char>(data[i])); };
+    uint32_t h = uint32_t(n) * 0x9E3779B1u;
+    h = (h ^ byte(0)) * 0x85EBCA77u;
+    h = (h ^ byte(n / 2)) * 0xC2B2AE3Du;
+    h = (h ^ byte(n - 1)) * 0x27D4EB2Fu;
+    Slot& slot = recent[(h >> 16) % std::size(recent)];
+    if (slot.bytes.size() == n && std::memcmp(slot.bytes.constData(), data, size_t(n)) == 0)
+        return slot.text;
+    slot.text = decodeWindows1252(data, n);
+    slot.bytes = QByteArray(data, n);
+    return slot.text;
+}
+
 constexpr char Signature[4] = {'T', 'P', 'F', '0'};
 
 } // namespace
@@ -522,6 +548,12 @@ bool& StreamReadShortcuts()
     return on;
 }
 
+bool& StreamShareTexts()
+{
+    static bool on = true;
+    return on;
+}
+
 void Reader::readData(Component& c)
 {
     while (!endOfList())
@@ -539,7 +571,12 @@ void Reader::readComponentEntry(Component* parent)
 {
     int flags;
     readPrefix(flags);
-    const QString className = readShortString();
+    // The class name is looked up as it lies in the record; its text is made
+    // only for a message.
+    const uint8_t classLength = readByte();
+    need(classLength);
+    const char* classRaw = m_data.constData() + m_pos;
+    m_pos += classLength;
     const QString name = readShortString();
     Component* c = nullptr;
     bool created = false;
@@ -549,9 +586,12 @@ void Reader::readComponentEntry(Component* parent)
         if (!c)
             throw EReadError(QStringLiteral("Ancestor for '%1' not found").arg(name));
     } else {
-        const ClassInfo* info = FindClass(className);
+        const bool plain = StreamReadShortcuts() && IsAscii(classRaw, classLength);
+        const ClassInfo* info = plain ? FindClass(QLatin1StringView(classRaw, classLength))
+                                      : FindClass(QString::fromUtf8(classRaw, classLength));
         if (!info || !info->canCreate()) {
-            const QString message = QStringLiteral("Class %1 not found").arg(className);
+            const QString message =
+                QStringLiteral("Class %1 not found").arg(QString::fromUtf8(classRaw, classLength));
             if (m_onError && m_onError(message)) {
                 skipComponentEntry(true);
                 return;
@@ -598,6 +638,46 @@ void Reader::skipComponentEntry(bool headerRead)
     --m_depth;
 }
 
+Reader::Hint& Reader::hintFor(const ClassInfo& c)
+{
+    for (Hint& h : m_hints)
+        if (h.cls == &c)
+            return h;
+    Hint& h = m_hints[m_hintSlot++ % std::size(m_hints)];
+    h = {&c, 0, 0};
+    return h;
+}
+
+const PropInfo* Reader::guess(const ClassInfo& c, QLatin1StringView name)
+{
+    Hint& h = hintFor(c);
+    if (const PropInfo* p = c.predictProperty(name, h.next))
+        return p;
+    if (h.start == h.next)
+        return nullptr;
+    size_t at = h.start;
+    const PropInfo* p = c.predictProperty(name, at);
+    if (p)
+        h.next = at;
+    return p;
+}
+
+const PropInfo* Reader::lookUp(const ClassInfo& c, QLatin1StringView name, bool guessed)
+{
+    if (!StreamReadShortcuts())
+        return c.findProperty(name);
+    if (!guessed)
+        if (const PropInfo* p = guess(c, name))
+            return p;
+    const PropInfo* p = c.findProperty(name);
+    if (p) {
+        Hint& h = hintFor(c);
+        h.start = size_t(p - c.properties().data());
+        h.next = c.hintAfter(p);
+    }
+    return p;
+}
+
 void Reader::readProperty(Persistent& instance)
 {
     const uint8_t length = readByte();
@@ -606,38 +686,44 @@ void Reader::readProperty(Persistent& instance)
     m_pos += length;
     const qsizetype valueStart = m_pos;
     const bool shortcuts = StreamReadShortcuts();
-    // A plain ASCII name (nearly all of them) is looked up as it lies in the
-    // record; its text is made only for a path or a message. So is a
-    // sub-object's property ("Font.Name"): both parts ASCII, one dot.
-    const bool ascii = length > 0 && IsAscii(raw, length);
-    qsizetype dot = -1;
-    if (ascii) {
-        if (const void* d = std::memchr(raw, '.', length)) {
-            dot = static_cast<const char*>(d) - raw;
-            if (std::memchr(raw + dot + 1, '.', size_t(length - dot - 1)))
-                dot = length; // a second dot: not the short form
-        }
-    }
     const QLatin1StringView rawName(raw, length);
     const PropInfo* direct = nullptr;
     Persistent* owner = &instance;
-    if (ascii && dot < 0) {
-        direct = instance.classInfo().findProperty(rawName);
-    } else if (shortcuts && ascii && dot > 0 && dot < length - 1) {
-        const PropInfo* p = instance.classInfo().findProperty(QLatin1StringView(raw, dot));
-        Persistent* sub = nullptr;
-        if (p && p->kind == PropKind::Object && p->getObject) {
-            try {
-                sub = p->getObject(instance);
-            } catch (...) {
-                // The general path meets the same failure and reports it.
+    // Records list a class's properties in declaration order: the one
+    // expected next, spelled as declared, needs no further test.
+    if (shortcuts && length > 0)
+        direct = guess(instance.classInfo(), rawName);
+    if (!direct) {
+        // A plain ASCII name (nearly all of them) is looked up as it lies in
+        // the record; its text is made only for a path or a message. So is a
+        // sub-object's property ("Font.Name"): both parts ASCII, one dot.
+        const bool ascii = length > 0 && IsAscii(raw, length);
+        qsizetype dot = -1;
+        if (ascii) {
+            if (const void* d = std::memchr(raw, '.', length)) {
+                dot = static_cast<const char*>(d) - raw;
+                if (std::memchr(raw + dot + 1, '.', size_t(length - dot - 1)))
+                    dot = length; // a second dot: not the short form
             }
         }
-        // Anything else (lists, pictures, defined properties, errors) takes
-        // the general path below.
-        if (sub) {
-            direct = sub->classInfo().findProperty(QLatin1StringView(raw + dot + 1, length - dot - 1));
-            owner = sub;
+        if (ascii && dot < 0) {
+            direct = lookUp(instance.classInfo(), rawName, shortcuts);
+        } else if (shortcuts && ascii && dot > 0 && dot < length - 1) {
+            const PropInfo* p = lookUp(instance.classInfo(), QLatin1StringView(raw, dot));
+            Persistent* sub = nullptr;
+            if (p && p->kind == PropKind::Object && p->getObject) {
+                try {
+                    sub = p->getObject(instance);
+                } catch (...) {
+                    // The general path meets the same failure and reports it.
+                }
+            }
+            // Anything else (lists, pictures, defined properties, errors) takes
+            // the general path below.
+            if (sub) {
+                direct = lookUp(sub->classInfo(), QLatin1StringView(raw + dot + 1, length - dot - 1));
+                owner = sub;
+            }
         }
     }
     QString path = direct ? QString() : QString::fromUtf8(raw, length);
@@ -758,7 +844,7 @@ void Reader::readPropValue(Persistent& obj, const PropInfo& p)
     case PropKind::Int64: {
         if (t == ValueType::Ident) {
             int64_t v;
-            if (!p.valueOfName(readIdent(), v) || p.identifiers.empty())
+            if (!identValue(p, v) || p.identifiers.empty())
                 invalid();
             setOrd(v);
         } else if (t == ValueType::Int8 || t == ValueType::Int16 || t == ValueType::Int32
@@ -782,7 +868,7 @@ void Reader::readPropValue(Persistent& obj, const PropInfo& p)
         if (t != ValueType::Ident)
             invalid();
         int64_t v;
-        if (!p.valueOfName(readIdent(), v))
+        if (!identValue(p, v))
             invalid();
         setOrd(v);
         return;
@@ -855,6 +941,21 @@ void Reader::readPropValue(Persistent& obj, const PropInfo& p)
     }
 }
 
+bool Reader::identValue(const PropInfo& p, int64_t& value)
+{
+    // An ASCII identifier is compared as it lies in the record.
+    if (nextValue() == ValueType::Ident && StreamReadShortcuts()) {
+        need(2);
+        const qsizetype n = uint8_t(m_data[m_pos + 1]);
+        const char* text = m_data.constData() + m_pos + 2;
+        if (n <= m_data.size() - m_pos - 2 && IsAscii(text, n)) {
+            m_pos += 2 + n;
+            return p.valueOfName(QLatin1StringView(text, n), value);
+        }
+    }
+    return p.valueOfName(readIdent(), value);
+}
+
 ValueType Reader::readValueType() { return ValueType(readByte()); }
 
 int64_t Reader::readInteger()
@@ -891,7 +992,7 @@ QString Reader::readRawString(ValueType t)
     case ValueType::String: {
         const uint8_t n = readByte();
         need(n);
-        const QString s = decodeWindows1252(m_data.constData() + m_pos, n);
+        const QString s = sharedWindows1252(m_data.constData() + m_pos, n);
         m_pos += n;
         return s;
     }

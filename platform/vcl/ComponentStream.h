@@ -224,6 +224,8 @@ private:
     void skipComponentEntry(bool headerRead);
     void readProperty(Persistent& instance);
     void readPropValue(Persistent& obj, const PropInfo& p);
+    // Reads an identifier and gives the property's value of that name.
+    bool identValue(const PropInfo& p, int64_t& value);
     QString readShortString();
     QString readRawString(ValueType t);
     void skipValue(int depth);
@@ -260,12 +262,29 @@ private:
         QString name;
     };
     std::vector<Fixup> m_fixups;
+    // Where the next property of a class is expected (see
+    // ClassInfo::predictProperty), for the few classes read lately.
+    // next: after the property read last; start: where the last instance's
+    // properties began (where the next instance's begin too).
+    struct Hint {
+        const ClassInfo* cls = nullptr;
+        size_t next = 0, start = 0;
+    };
+    Hint m_hints[4];
+    unsigned m_hintSlot = 0;
+    Hint& hintFor(const ClassInfo& c);
+    const PropInfo* guess(const ClassInfo& c, QLatin1StringView name);
+    // guessed: guess() has been asked already.
+    const PropInfo* lookUp(const ClassInfo& c, QLatin1StringView name, bool guessed = false);
 };
 
 // Off: the reader splits every dotted property name into a list and looks
 // its parts up as texts (the plain path, for comparison with looking a
 // sub-object's property up in place).
 bool& StreamReadShortcuts();
+// Off: every short text read is made anew (the plain path, for comparison
+// with handing out the texts read lately, shared).
+bool& StreamShareTexts();
 
 // Entry points. Writing raises EWriteError (a class name or text too long
 // for its field, an enumeration value without a name, a device that refuses

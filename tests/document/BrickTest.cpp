@@ -1,5 +1,6 @@
 #include "document/DocumentClasses.h"
 #include "document/DocumentHooks.h"
+#include "document/LabSet.h"
 #include "document/ListObj.h"
 #include "document/ListObjHelper.h"
 #include "foundation/FoundationClasses.h"
@@ -7,6 +8,8 @@
 #include "platform/gdi/Canvas.h"
 
 #include <QImage>
+#include <thread>
+#include <vector>
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ComponentStream.h"
 
@@ -29,6 +32,48 @@ protected:
                 list.MakeBrick(c * pitchX, top + r * pitchY, w, h, 0);
     }
 };
+
+// Bricks come from blocks a thread fills: more bricks than a block holds,
+// freed in any order and on another thread than the one that made them, each
+// keeping its own values; the same with every brick allocated on its own.
+TEST_F(BrickTest, PooledBricksLiveAndDieOnAnyThread)
+{
+    const bool saved = TBrick::PooledAllocation();
+    for (bool pooled : {true, false}) {
+        SCOPED_TRACE(pooled);
+        TBrick::PooledAllocation() = pooled;
+        std::vector<TBrick*> mine, theirs;
+        for (int i = 0; i < 3000; ++i) {
+            TBrick* b = i % 2 ? static_cast<TBrick*>(new TLabelBrick) : new TBrick;
+            b->FmuLeft = i;
+            b->FmuTop = -i;
+            mine.push_back(b);
+        }
+        std::thread maker([&] {
+            for (int i = 0; i < 3000; ++i) {
+                auto* b = new TBrick;
+                b->FmuLeft = 10000 + i;
+                theirs.push_back(b);
+            }
+            // Some of this thread's bricks and some of the other's die here.
+            for (int i = 0; i < 1500; ++i) {
+                delete theirs[size_t(i)];
+                delete mine[size_t(2 * i)];
+            }
+        });
+        maker.join();
+        for (int i = 1; i < 3000; i += 2) {
+            EXPECT_EQ(mine[size_t(i)]->FmuLeft, i);
+            EXPECT_EQ(mine[size_t(i)]->FmuTop, -i);
+            delete mine[size_t(i)];
+        }
+        for (int i = 1500; i < 3000; ++i) {
+            EXPECT_EQ(theirs[size_t(i)]->FmuLeft, 10000 + i);
+            delete theirs[size_t(i)];
+        }
+    }
+    TBrick::PooledAllocation() = saved;
+}
 
 TEST_F(BrickTest, CommaTextsRepeatEqualValuesAsEmptyEntries)
 {

@@ -9,6 +9,8 @@
 #include "barcodes/classGS1Data.h"
 #include "document/CNTSet.h"
 #include "document/DocumentHooks.h"
+#include "document/FieldJson.h"
+#include "document/Fieldobj.h"
 #include "document/GraphicPool.h"
 #include "document/JobFile.h"
 #include "document/JobInfo.h"
@@ -274,6 +276,39 @@ TEST_F(JobFileTest, SavedLoadedAndSavedAgainGivesTheSameFile)
         delete loaded;
     }
     EXPECT_TRUE(shown.empty()) << prompts().join(QLatin1Char('|')).toStdString();
+}
+
+// Every shortcut of the load against the plain path, on its own and all at
+// once: the job read saves to the same bytes, twice in a row (the second
+// load meets the texts, classes and decodings the first one left behind).
+TEST_F(JobFileTest, LoadShortcutsReadWhatThePlainPathReads)
+{
+    fillJob(*job);
+    const QString file = path(QStringLiteral("shortcuts.qzj"));
+    ASSERT_TRUE(job->SaveTofile(file));
+    const QByteArray written = contentOf(file);
+    bool* switches[] = {&plat::StreamReadShortcuts(), &plat::StreamShareTexts(), &plat::ClassInfo::HashedLookup(),
+                        &TCogList::Deferred(), &fieldjson::AsciiNameCompare(), &TQzBaseField::JsonMemos(),
+                        &TBrick::PooledAllocation()};
+    bool saved[std::size(switches)];
+    for (size_t i = 0; i < std::size(switches); ++i)
+        saved[i] = *switches[i];
+    const auto loadAndSave = [&](const char* name) {
+        TJobSet loaded(nullptr);
+        if (!loaded.LoadFromFile(file, false))
+            return QByteArray("not loaded");
+        const QString again = path(QString::fromLatin1(name));
+        return loaded.SaveTofile(again) ? contentOf(again) : QByteArray("not saved");
+    };
+    for (int off = -1; off <= int(std::size(switches)); ++off) {
+        SCOPED_TRACE(off);
+        for (int i = 0; i < int(std::size(switches)); ++i)
+            *switches[i] = !(off == i || off == int(std::size(switches)));
+        EXPECT_TRUE(loadAndSave("first.qzj") == written);
+        EXPECT_TRUE(loadAndSave("second.qzj") == written);
+    }
+    for (size_t i = 0; i < std::size(switches); ++i)
+        *switches[i] = saved[i];
 }
 
 TEST_F(JobFileTest, AnIndependentReaderWalksTheBody)

@@ -298,6 +298,17 @@ TEST_F(ComponentStream, ShortcutsReadAsThePlainPath)
         ps("Fon\xc3\xbc.Name") + hex("0201"),
         ps("Positive") + hex("02ff"),
         ps("Count") + hex("0201") + ps("Bogus") + hex("0201"),
+        // Identifiers as they lie in the record: any case, unknown, not
+        // ASCII, cut short; an integer written as an identifier.
+        ps("Shade") + hex("07") + ps("shDark") + ps("Count") + hex("0201"),
+        ps("Shade") + hex("07") + ps("SHLIGHT"),
+        ps("Shade") + hex("07") + ps("shPurple"),
+        ps("Shade") + hex("07") + ps("sh\xc3\xbc"),
+        ps("Shade") + hex("07ff") + "sh",
+        ps("Font.Color") + hex("07") + ps("CLWHITE") + ps("Font.Color") + hex("07") + ps("clNowhere"),
+        // Declaration order with gaps, then back to the start.
+        ps("Count") + hex("0201") + ps("Symbol") + hex("0601") + "x" + ps("Positive") + hex("0203") + ps("Count")
+            + hex("0202") + ps("Text") + hex("0601") + "u",
     };
     const auto read = [](const QByteArray& bytes) -> std::string {
         TTestItem back(nullptr);
@@ -511,6 +522,43 @@ TEST(PropertyTable, HashedLookupFindsWhatTheScanFinds)
     }
     EXPECT_NE(wide.findProperty(QLatin1StringView("PROP299")), nullptr);
     EXPECT_NE(odd.findProperty(QLatin1StringView("LINK")), nullptr); // the Kelvin sign folds to k
+}
+
+// The guess from a hint against the full look-up, from every hint: a name
+// declared twice (in another case) is never taken at its second place, a
+// dotted name never as one property, a sub-object keeps the hint on itself.
+TEST(PropertyTable, PredictedLookupFindsWhatTheScanFinds)
+{
+    plat::ClassInfo info(QStringLiteral("TGuess"), nullptr);
+    for (const char* n : {"Size", "Mode", "SIZE", "A.B", "Font", "LongerNameThanEight", "LongerNameThanEighT"}) {
+        plat::PropInfo p;
+        p.name = QString::fromLatin1(n);
+        p.kind = QByteArray(n) == "Font" ? plat::PropKind::Object : plat::PropKind::Integer;
+        info.mutableProperties().push_back(p);
+    }
+    const char* queries[] = {"Size", "SIZE", "size", "Mode", "A.B", "A", "Font", "Fon", "LongerNameThanEight",
+                             "LongerNameThanEighT", "LongerNameThanEigh", "", "Sizes"};
+    for (const char* q : queries) {
+        const QLatin1StringView name(q);
+        const plat::PropInfo* found = info.findProperty(name);
+        for (size_t hint = 0; hint <= info.properties().size() + 1; ++hint) {
+            size_t after = hint;
+            const plat::PropInfo* guessed = info.predictProperty(name, after);
+            SCOPED_TRACE(std::string(q) + " from " + std::to_string(hint));
+            if (!guessed) {
+                EXPECT_EQ(after, hint);
+                continue;
+            }
+            EXPECT_EQ(guessed, found);
+            EXPECT_EQ(after, info.hintAfter(found));
+        }
+    }
+    size_t hint = 0;
+    EXPECT_EQ(info.predictProperty(QLatin1StringView("SIZE"), hint), nullptr); // "Size" comes first
+    hint = 4;
+    EXPECT_EQ(info.predictProperty(QLatin1StringView("Font"), hint), &info.properties()[4]);
+    EXPECT_EQ(hint, 4u);
+    EXPECT_EQ(info.predictProperty(QLatin1StringView("A.B"), hint = 0), nullptr);
 }
 
 TEST(PropertyAccess, GetsAndSetsByName)
