@@ -7,7 +7,6 @@
 #include "editing/JobOptions.h"
 #include "editing/ListManDialogs.h"
 #include "foundation/Confirm.h"
-#include "foundation/Retry.h"
 
 #include <QAction>
 #include <QEvent>
@@ -143,30 +142,15 @@ void TFormLISTMAN::refreshAll()
 bool TFormLISTMAN::askListName(const QString& question, QString& name)
 {
     name = LS->GetLabelListUniqueUserName(QString());
-    for (;;) {
-        QString typed;
-        if (!InputRequired(typed, QStringLiteral("Enter new list name"), QStringLiteral("New list name"),
-                           QStringLiteral("New list name"), name))
-            return false;
-        // An empty name would make a list nobody can pick again.
-        if (typed.trimmed().isEmpty())
-            return false;
-        name = typed;
-        const bool inThisBuild = LLS->PGetLabelListByUserName(name) != nullptr;
-        if (!inThisBuild && LS->GetLabelListByUserName(name)) {
-            ShowInfo(QStringLiteral("Cannot create a list called '") + name +
-                     QStringLiteral("'\r\nbecause it already exists in another build."));
-            continue;
-        }
-        if (!inThisBuild)
-            return true;
-        const int r = RetryYesNoCancel(QStringLiteral("A list called '") + name + QStringLiteral("' already exists.\r\n") +
-                                       question);
-        if (r == plat::mrYes)
-            return true;
-        if (r != plat::mrNo)
-            return false;
-    }
+    return AskListName(name, question, [this](const QString& n) {
+        if (LLS->PGetLabelListByUserName(n))
+            return TListNameKind::lnExisting;
+        if (!LS->GetLabelListByUserName(n))
+            return TListNameKind::lnFree;
+        ShowInfo(QStringLiteral("Cannot create a list called '") + n +
+                 QStringLiteral("'\r\nbecause it already exists in another build."));
+        return TListNameKind::lnRefused;
+    });
 }
 
 void TFormLISTMAN::NewList()
@@ -260,10 +244,7 @@ void TFormLISTMAN::SortList()
         ShowInfo(QStringLiteral("Select 1 or more lists to sort"));
         return;
     }
-    TFormSORT* dlg = FormSORT();
-    if (dlg->ShowModal() != plat::mrOk)
-        return;
-    const QString code = dlg->SortCode();
+    const QString code = AskSortCode();
     if (code.isEmpty())
         return;
     for (TLabelList* l : lists)
@@ -278,16 +259,8 @@ void TFormLISTMAN::StepRepeat()
         ShowInfo(QStringLiteral("Select 1 or more lists to edit step/repeat."));
         return;
     }
-    TFormSTEPRPT* dlg = FormSTEPRPT();
-    dlg->STEPVALUE = lists.back()->FStepValue;
-    dlg->REPEATVALUE = lists.back()->FRepeatValue;
-    if (dlg->ShowModal() != plat::mrOk)
-        return;
-    for (TLabelList* l : lists) {
-        l->SetStepValue(dlg->STEPVALUE);
-        l->SetRepeatValue(dlg->REPEATVALUE);
-    }
-    refreshAll();
+    if (EditStepRepeat({lists.begin(), lists.end()}))
+        refreshAll();
 }
 
 void TFormLISTMAN::StartPosition()

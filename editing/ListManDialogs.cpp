@@ -1,7 +1,9 @@
 #include "editing/ListManDialogs.h"
 
+#include "document/ListObj.h"
 #include "editing/EditingControls.h"
 #include "foundation/Confirm.h"
+#include "foundation/Retry.h"
 #include "foundation/Utils.h"
 
 #include <QButtonGroup>
@@ -341,6 +343,57 @@ bool TFormListLength::CloseQuery()
         return false;
     }
     AutoVolume = cbAutomatic->isChecked();
+    return true;
+}
+
+bool AskListName(QString& name, const QString& question,
+                 const std::function<TListNameKind(const QString& name)>& kindOf)
+{
+    for (;;) {
+        QString typed;
+        if (!InputRequired(typed, QStringLiteral("Enter new list name"), QStringLiteral("New list name"),
+                           QStringLiteral("New list name"), name))
+            return false;
+        // An empty name would make a list nobody can pick again.
+        if (typed.trimmed().isEmpty())
+            return false;
+        name = typed;
+        switch (kindOf(name)) {
+        case TListNameKind::lnFree:
+            return true;
+        case TListNameKind::lnRefused:
+            continue;
+        case TListNameKind::lnExisting:
+            break;
+        }
+        const int r =
+            RetryYesNoCancel(QStringLiteral("A list called '") + name + QStringLiteral("' already exists.\r\n") + question);
+        if (r == plat::mrYes)
+            return true;
+        if (r != plat::mrNo)
+            return false;
+    }
+}
+
+QString AskSortCode()
+{
+    TFormSORT* dlg = FormSORT();
+    return dlg->ShowModal() == plat::mrOk ? dlg->SortCode() : QString();
+}
+
+bool EditStepRepeat(const std::vector<TListController*>& lists)
+{
+    if (lists.empty())
+        return false;
+    TFormSTEPRPT* dlg = FormSTEPRPT();
+    dlg->STEPVALUE = lists.back()->FStepValue;
+    dlg->REPEATVALUE = lists.back()->FRepeatValue;
+    if (dlg->ShowModal() != plat::mrOk)
+        return false;
+    for (TListController* l : lists) {
+        l->SetStepValue(dlg->STEPVALUE);
+        l->SetRepeatValue(dlg->REPEATVALUE);
+    }
     return true;
 }
 

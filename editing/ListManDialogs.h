@@ -9,12 +9,15 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+class TListController;
 
 // "Sort": two groups of directions kept on different axes.
 class TFormSORT : public TBaseForm {
@@ -104,6 +107,19 @@ protected:
     void DoShow() override;
     bool CloseQuery() override;
 };
+
+// What a list name typed in the list managers is.
+enum class TListNameKind { lnFree, lnExisting, lnRefused };
+// Asks "Enter new list name" from the proposal in name until the name is
+// free, or exists and Yes answers question; a refused name (kind shows its
+// own message) is asked again, No asks again. False when cancelled.
+bool AskListName(QString& name, const QString& question,
+                 const std::function<TListNameKind(const QString& name)>& kindOf);
+// The sort dialog's order code after OK; empty when cancelled or on one axis.
+QString AskSortCode();
+// The step/repeat dialog seeded from the last list; after OK every list
+// takes both values. False when cancelled.
+bool EditStepRepeat(const std::vector<TListController*>& lists);
 
 // The shared dialogs (made on first use, kept to the end).
 TFormSORT* FormSORT();

@@ -6,7 +6,6 @@
 #include "editing/EditingShell.h"
 #include "editing/ListManDialogs.h"
 #include "foundation/Confirm.h"
-#include "foundation/Retry.h"
 
 #include <QAction>
 #include <QEvent>
@@ -170,23 +169,9 @@ void TFormTLISTMAN::refreshAll()
 bool TFormTLISTMAN::askListName(const QString& question, QString& name)
 {
     name = LS->GetUserTemplateListUniqueUserName(QString());
-    for (;;) {
-        QString typed;
-        if (!InputRequired(typed, QStringLiteral("Enter new list name"), QStringLiteral("New list name"),
-                           QStringLiteral("New list name"), name))
-            return false;
-        if (typed.trimmed().isEmpty())
-            return false;
-        name = typed;
-        if (!LS->GetUserTemplateListBYName(name))
-            return true;
-        const int r = RetryYesNoCancel(QStringLiteral("A list called '") + name + QStringLiteral("' already exists.\r\n") +
-                                       question);
-        if (r == plat::mrYes)
-            return true;
-        if (r != plat::mrNo)
-            return false;
-    }
+    return AskListName(name, question, [this](const QString& n) {
+        return LS->GetUserTemplateListBYName(n) ? TListNameKind::lnExisting : TListNameKind::lnFree;
+    });
 }
 
 void TFormTLISTMAN::NewList()
@@ -274,10 +259,7 @@ void TFormTLISTMAN::SortList()
         ShowInfo(QStringLiteral("Select 1 or more lists to sort"));
         return;
     }
-    TFormSORT* dlg = FormSORT();
-    if (dlg->ShowModal() != plat::mrOk)
-        return;
-    const QString code = dlg->SortCode();
+    const QString code = AskSortCode();
     if (code.isEmpty())
         return;
     for (TUserTemplateList* l : lists)
@@ -292,16 +274,8 @@ void TFormTLISTMAN::StepRepeat()
         ShowInfo(QStringLiteral("Select 1 or more lists to edit step/repeat."));
         return;
     }
-    TFormSTEPRPT* dlg = FormSTEPRPT();
-    dlg->STEPVALUE = lists.back()->FStepValue;
-    dlg->REPEATVALUE = lists.back()->FRepeatValue;
-    if (dlg->ShowModal() != plat::mrOk)
-        return;
-    for (TUserTemplateList* l : lists) {
-        l->SetStepValue(dlg->STEPVALUE);
-        l->SetRepeatValue(dlg->REPEATVALUE);
-    }
-    refreshAll();
+    if (EditStepRepeat({lists.begin(), lists.end()}))
+        refreshAll();
 }
 
 void TFormTLISTMAN::SelectTemplates()

@@ -25,12 +25,9 @@ namespace {
 
 class ConfigManTest : public EditingTest {
 protected:
-    QStringList inputs;
-
     void SetUp() override
     {
         EditingTest::SetUp();
-        useInputs();
         freshJob();
     }
     // A job with the configurations One, Two and Three; One is current.
@@ -53,17 +50,6 @@ protected:
         FreeFormConfigManT();
         FreeFormNewPos();
         EditingTest::TearDown();
-    }
-    void useInputs()
-    {
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            const QString prompt = d.GetPrompt().simplified();
-            prompts << prompt;
-            headers << d.Header();
-            if (prompt.startsWith(QLatin1String("Enter new")) && !inputs.isEmpty())
-                d.cbxInput->setEditText(inputs.takeFirst());
-            return answers.isEmpty() ? DefaultButtonResult(d) : answers.takeFirst();
-        });
     }
     static TTemplateSet& ts() { return *CurrentJob()->TemplateSet; }
     static QString current() { return ts().UserTemplateListSet->UserName(); }

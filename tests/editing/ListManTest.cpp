@@ -59,21 +59,12 @@ TJobSet* makeListJob()
 
 class ListManTest : public EditingTest {
 protected:
-    QStringList inputs; // texts typed into the next input dialogs
     std::unique_ptr<TSelectedBricks> sel;
     QWidget view;
 
     void SetUp() override
     {
         EditingTest::SetUp();
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            const QString prompt = d.GetPrompt().simplified();
-            prompts << prompt;
-            headers << d.Header();
-            if (prompt.startsWith(QLatin1String("Enter new")) && !inputs.isEmpty())
-                d.cbxInput->setEditText(inputs.takeFirst());
-            return answers.isEmpty() ? DefaultButtonResult(d) : answers.takeFirst();
-        });
         sel = std::make_unique<TSelectedBricks>(&view);
         shell.selection = sel.get();
         SetCurrentJob(makeListJob());
@@ -204,7 +195,8 @@ TEST_F(ListManTest, MergeRenameAndDeleteChangeTheJob)
     // is refused and asked again.
     selectRows(w.ListBox, {1});
     inputs = {QStringLiteral("A"), QStringLiteral("Shelf 7")};
-    w.actRename->trigger();
+    Activate(w);
+    QTest::keyClick(w.ListBox, Qt::Key_F2);
     ASSERT_EQ(prompts.size(), 3);
     EXPECT_EQ(prompts[1], QStringLiteral("A list called 'A' already exists."));
     ASSERT_TRUE(list("Shelf 7"));
@@ -421,7 +413,8 @@ TEST_F(ListManTest, TemplateListManagerMakesDeletesAndSelectsLists)
     prompts.clear();
     answers = {plat::mrOk};
     selectRows(w.lvLists, {0, 1});
-    w.actDeleteList->trigger();
+    Activate(w);
+    QTest::keyClick(w.lvLists, Qt::Key_Delete);
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Do you want to delete lists Left, Right ?")});
     ASSERT_EQ(w.lvLists->topLevelItemCount(), 1);
     EXPECT_EQ(w.lvLists->topLevelItem(0)->text(0), QStringLiteral("Centre"));
