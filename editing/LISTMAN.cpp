@@ -215,24 +215,17 @@ void TFormLISTMAN::RenameList()
     }
     const QString oldName = lists.front()->UserName();
     QString name = LS->GetLabelListUniqueUserName(oldName);
-    for (;;) {
-        QString typed;
-        if (!InputRequired(typed, QStringLiteral("Enter new name"), QStringLiteral("Rename list"),
-                           QStringLiteral("Rename list"), name))
-            return;
-        if (typed.trimmed().isEmpty())
-            return;
-        name = typed;
-        if (LLS->PGetLabelListByUserName(name)) {
-            ShowInfo(QStringLiteral("A list called '") + name + QStringLiteral("' already exists."));
-            continue;
-        }
-        if (LS->GetLabelListByUserName(name)) {
-            ShowInfo(QStringLiteral("A list called '") + name + QStringLiteral("'\r\nalready exists in another build."));
-            continue;
-        }
-        break;
-    }
+    const bool ok = AskListName(name, QString(), [this](const QString& n) {
+        if (LLS->PGetLabelListByUserName(n))
+            ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("' already exists."));
+        else if (LS->GetLabelListByUserName(n))
+            ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("'\r\nalready exists in another build."));
+        else
+            return TListNameKind::lnFree;
+        return TListNameKind::lnRefused;
+    }, true);
+    if (!ok)
+        return;
     LS->RenameList(oldName, name);
     refreshAll();
 }

@@ -347,12 +347,13 @@ bool TFormListLength::CloseQuery()
 }
 
 bool AskListName(QString& name, const QString& question,
-                 const std::function<TListNameKind(const QString& name)>& kindOf)
+                 const std::function<TListNameKind(const QString& name)>& kindOf, bool renaming)
 {
+    const QString prompt = renaming ? QStringLiteral("Enter new name") : QStringLiteral("Enter new list name");
+    const QString title = renaming ? QStringLiteral("Rename list") : QStringLiteral("New list name");
     for (;;) {
         QString typed;
-        if (!InputRequired(typed, QStringLiteral("Enter new list name"), QStringLiteral("New list name"),
-                           QStringLiteral("New list name"), name))
+        if (!InputRequired(typed, prompt, title, title, name))
             return false;
         // An empty name would make a list nobody can pick again.
         if (typed.trimmed().isEmpty())

@@ -110,11 +110,12 @@ protected:
 
 // What a list name typed in the list managers is.
 enum class TListNameKind { lnFree, lnExisting, lnRefused };
-// Asks "Enter new list name" from the proposal in name until the name is
-// free, or exists and Yes answers question; a refused name (kind shows its
-// own message) is asked again, No asks again. False when cancelled.
+// Asks for a list name from the proposal in name until the name is free,
+// or exists and Yes answers question; a refused name (kindOf shows its own
+// message) is asked again, No asks again. False when cancelled. Renaming
+// asks "Enter new name" / "Rename list" and refuses every existing name.
 bool AskListName(QString& name, const QString& question,
-                 const std::function<TListNameKind(const QString& name)>& kindOf);
+                 const std::function<TListNameKind(const QString& name)>& kindOf, bool renaming = false);
 // The sort dialog's order code after OK; empty when cancelled or on one axis.
 QString AskSortCode();
 // The step/repeat dialog seeded from the last list; after OK every list

@@ -236,18 +236,14 @@ void TFormTLISTMAN::RenameList()
     }
     const QString oldName = lists.front()->UserName();
     QString name = LS->GetUserTemplateListUniqueUserName(oldName);
-    for (;;) {
-        QString typed;
-        if (!InputRequired(typed, QStringLiteral("Enter new name"), QStringLiteral("Rename list"),
-                           QStringLiteral("Rename list"), name))
-            return;
-        if (typed.trimmed().isEmpty())
-            return;
-        name = typed;
-        if (!LS->GetUserTemplateListBYName(name))
-            break;
-        ShowInfo(QStringLiteral("A list called '") + name + QStringLiteral("' already exists."));
-    }
+    const bool ok = AskListName(name, QString(), [this](const QString& n) {
+        if (!LS->GetUserTemplateListBYName(n))
+            return TListNameKind::lnFree;
+        ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("' already exists."));
+        return TListNameKind::lnRefused;
+    }, true);
+    if (!ok)
+        return;
     LS->RenameList(oldName, name);
     refreshAll();
 }
