@@ -4,7 +4,10 @@
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
+#include "editing/ConfigManT.h"
 #include "editing/JobOptions.h"
+#include "editing/LISTMAN.h"
+#include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
 #include "shell/EditDetails.h"
@@ -108,4 +111,14 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actEditStartAt"), [&main] { RunStartAtLine(main); });
     main.SetCommandHandler(QStringLiteral("actFileSendToSat"), [&main] { SendJobToVuvizerod(main); });
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
+    // The list managers and the configurations are tool windows beside the
+    // main window.
+    auto showTool = [](QWidget* w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    };
+    main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
+    main.SetCommandHandler(QStringLiteral("actTempListMan"), [showTool] { showTool(FormTLISTMAN()); });
+    main.SetCommandHandler(QStringLiteral("actTempConfigManager"), [showTool] { showTool(FormConfigManT()); });
 }
