@@ -89,6 +89,16 @@ TEST_F(ConfigManTest, TilesApplyTheConfigurationClicked)
     EXPECT_TRUE(shell.calls.contains(QStringLiteral("RefreshImage")));
     SaveShot(w, QStringLiteral("editing-template-options.png"));
     EXPECT_EQ(reloaded()->TemplateSet->UserTemplateListSet->UserName(), QStringLiteral("Two"));
+    // Escape closes it as "&Cancel" does, giving the page view back its
+    // template editing state; the configuration chosen stays.
+    shell.calls.clear();
+    Activate(w);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(shell.calls.contains(QStringLiteral("ViewLabels(off)")));
+    EXPECT_EQ(current(), QStringLiteral("Two"));
+    w.show();
+    EXPECT_EQ(w.Option, 1) << "every show starts at the first tile";
     // A double click also closes the window.
     w.ImageMenu->ClickTile(w.ImageMenu->MenuItem(2), true);
     ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
