@@ -13,6 +13,12 @@
 
 namespace {
 
+TAlignmentStore& alignmentStore()
+{
+    static TAlignmentStore store;
+    return store;
+}
+
 const char* const kAlignCaptions[3] = {"&Left", "&Centre", "&Right"};
 const char* const kStartCaptions[3] = {"L&abel", "Li&ne", "Pa&ge"};
 
@@ -76,6 +82,11 @@ void boldAt(QLabel* const* captions, int position)
 }
 
 } // namespace
+
+void SetJobOptionsAlignmentStore(TAlignmentStore store)
+{
+    alignmentStore() = std::move(store);
+}
 
 TfrmJobOptions::TfrmJobOptions(QWidget* parent) : TfrmQzOK(parent)
 {
@@ -177,7 +188,16 @@ void TfrmJobOptions::DoShow()
 {
     for (int i = 0; i < 3; ++i)
         lblAlign[i]->setText(QString::fromLatin1(kAlignCaptions[i]).remove(QLatin1Char('&')));
+    if (alignmentStore())
+        SetAlignment(alignmentStore()());
     TfrmQzOK::DoShow();
+}
+
+bool TfrmJobOptions::CloseQuery()
+{
+    if (GetModalResult() == plat::mrOk && alignmentStore())
+        alignmentStore()() = Alignment();
+    return true;
 }
 
 int TfrmJobOptions::EditAlignment()

@@ -8,10 +8,17 @@
 #include "foundation/QzOK.h"
 
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QSlider;
+
+// Where the alignment is kept between runs (the shell's program options);
+// each show takes it and OK writes it back. Without one the window keeps
+// its own.
+using TAlignmentStore = std::function<QString&()>;
+void SetJobOptionsAlignmentStore(TAlignmentStore store);
 
 class TfrmJobOptions : public TfrmQzOK {
 public:
@@ -42,6 +49,7 @@ public:
 
 protected:
     void DoShow() override;
+    bool CloseQuery() override;
 
 private:
     void alignChanged();

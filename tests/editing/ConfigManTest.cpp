@@ -263,6 +263,26 @@ TEST_F(ConfigManTest, JobOptionsAlignmentAndStartOfBuilds)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Job Options"));
     EXPECT_FALSE(w.pnlJobHeader->isHidden());
     EXPECT_EQ(w.EditHeader(), plat::mrCancel);
+
+    // With a store the window shows its text and OK writes the choice back;
+    // Cancel leaves it.
+    QString stored = QStringLiteral("centre");
+    SetJobOptionsAlignmentStore([&stored]() -> QString& { return stored; });
+    const struct {
+        bool ok;
+        int shown;
+        const char* stored;
+    } runs[] = {{true, 1, "Left"}, {false, 0, "Left"}};
+    for (const auto& r : runs) {
+        WhenModal<TfrmJobOptions>([&r](TfrmJobOptions& d) {
+            EXPECT_EQ(d.selAlign->value(), r.shown);
+            d.selAlign->setValue(r.ok ? 0 : 2);
+            QTest::mouseClick(r.ok ? d.btnOk : d.btnCancel, Qt::LeftButton);
+        });
+        w.ShowModal();
+        EXPECT_EQ(stored, QString::fromLatin1(r.stored)) << r.ok;
+    }
+    SetJobOptionsAlignmentStore(nullptr);
     EXPECT_EQ(w.Header(), QStringLiteral("Rack A"));
 }
 
