@@ -5,7 +5,10 @@
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
+#include "editing/ConfigManT.h"
 #include "editing/JobOptions.h"
+#include "editing/LISTMAN.h"
+#include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
 #include "shell/EditDetails.h"
@@ -97,4 +100,15 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
     InstallMainPrintCommands(main);
     InstallMainJobCommands2(main);
+
+    // The list managers and the configurations are tool windows beside the
+    // main window.
+    auto showTool = [](QWidget* w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    };
+    main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
+    main.SetCommandHandler(QStringLiteral("actTempListMan"), [showTool] { showTool(FormTLISTMAN()); });
+    main.SetCommandHandler(QStringLiteral("actTempConfigManager"), [showTool] { showTool(FormConfigManT()); });
 }

@@ -1,7 +1,9 @@
 #include "shell/ShellWindowHooks.h"
 
 #include "document/GraphicPool.h"
+#include "editing/frmJobOptions.h"
 #include "import/frmXLSImport2.h"
+#include "shell/AppSettings.h"
 #include "shell/Browser.h"
 #include "shell/Main.h"
 #include "shell/SelTemplateFolder.h"
@@ -47,6 +49,9 @@ void registerShellWindowHooks()
     };
     SetMenuPictureSource(poolMenuPicture);
     InstallBrowserDocumentHooks();
+    // The job options' alignment is a program setting ("settings" /
+    // "Alignment"), loaded and saved with the others.
+    SetJobOptionsAlignmentStore([]() -> QString& { return AppOptions().Alignment; });
 
     // The start-up makes the please-wait window before the main window and
     // the browser at its place in the window order; the main window's first

@@ -6,7 +6,13 @@
 #include "designitems/DesignItemsClasses.h"
 #include "document/DocumentClasses.h"
 #include "editing/AlignDialogs.h"
+#include "editing/ConfigManT.h"
 #include "editing/EditingClasses.h"
+#include "editing/LISTMAN.h"
+#include "editing/ListManDialogs.h"
+#include "editing/NewPos.h"
+#include "editing/TLISTMAN.h"
+#include "editing/frmJobOptions.h"
 #include "editing/PrnOpts.h"
 #include "editing/TempDetails.h"
 #include "foundation/ButtonImages.h"
@@ -115,6 +121,15 @@ void registerBuiltWindows()
     set("TFormSIZE", [] { return new TFormSIZE; });
     set("TfrmTempDetails", [] { return new TfrmTempDetails; });
     set("TfrmPrnOpts", [] { return new TfrmPrnOpts; });
+    set("TFormConfigManT", [] { return FormConfigManT(); });
+    set("TfrmJobOptions", [] { return new TfrmJobOptions; });
+    set("TFormListLength", [] { return FormListLength(); });
+    set("TFormLISTMAN", [] { return FormLISTMAN(); });
+    set("TFormNewPos", [] { return FormNewPos(); });
+    set("TFormSORT", [] { return FormSORT(); });
+    set("TFormStartPos", [] { return FormStartPos(); });
+    set("TFormSTEPRPT", [] { return FormSTEPRPT(); });
+    set("TFormTLISTMAN", [] { return FormTLISTMAN(); });
     set("TfrmDblRetry", [] { return frmDblRetry(); });
     set("TfrmUpdateSettings", [] { return new TfrmUpdateSettings; });
     set("TfrmSeparators", [] {

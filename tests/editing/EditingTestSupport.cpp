@@ -39,6 +39,8 @@ void EditingTest::SetUp()
     SetDialogAutomation([this](TfrmConfirm& d) {
         prompts << d.GetPrompt().simplified();
         headers << d.Header();
+        if (!d.pnlInput->isHidden() && !inputs.isEmpty())
+            d.cbxInput->setEditText(inputs.takeFirst());
         return answers.isEmpty() ? DefaultButtonResult(d) : answers.takeFirst();
     });
 }

@@ -79,6 +79,7 @@ protected:
     RecordingShell shell;
     QStringList prompts, headers;
     QList<int> answers; // modal results for the next dialogs, then the default button
+    QStringList inputs; // texts typed into the next input dialogs
 
 private:
     QString m_dir;

@@ -4,6 +4,10 @@
 
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "editing/EdObj.h"
+#include "editing/LISTMAN.h"
+#include "editing/TLISTMAN.h"
 #include "foundation/regutils.h"
 #include "shell/MainJobCommands.h"
 #include "shell/EditDetails.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -136,4 +141,26 @@ TEST_F(ShellTest, JobNotesAreEditedAndSurviveSaveAndReload)
     EXPECT_EQ(skipCaption, QStringLiteral("S&kip"));
     EXPECT_FALSE(CurrentJob()->GetAltered());
     EXPECT_EQ(CurrentJob()->JobInfo->FUserName, QStringLiteral("Ann"));
+}
+
+TEST_F(ShellTest, ListManagerOpensBesideTheMainWindowAndSelectsOnThePage)
+{
+    OpenJob(SampleJobFile());
+    InstallMainJobCommands(*main);
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actEditListMan")));
+    TFormLISTMAN& w = *FormLISTMAN();
+    ASSERT_TRUE(w.isVisible());
+    TLabelListSet* lls = CurrentJob()->GetLabelListset();
+    ASSERT_GT(lls->Count(), 0);
+    EXPECT_EQ(w.ListBox->count(), lls->Count());
+    w.ListBox->clearSelection();
+    w.ListBox->item(0)->setSelected(true);
+    w.actSelectLabels->trigger();
+    EXPECT_EQ(main->SelectedBricks()->GetCount(), lls->GetList(0)->GetAll_Count());
+    w.hide();
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actTempListMan")));
+    EXPECT_TRUE(FormTLISTMAN()->isVisible());
+    FormTLISTMAN()->hide();
+    FreeFormLISTMAN();
+    FreeFormTLISTMAN();
 }
