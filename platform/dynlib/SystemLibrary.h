@@ -37,4 +37,23 @@ private:
     QString m_missing;
 };
 
+// The entry point table of a library, and what is missing ("" when none).
+template <class Api>
+struct LoadedLibrary {
+    Api api{};
+    QString error;
+};
+
+// Opens soname and fills the table with bind(lib, api); meant for a static
+// local, so that each library is opened once per process.
+template <class Api, class Bind>
+LoadedLibrary<Api> OpenSystemLibrary(const char* soname, Bind&& bind)
+{
+    LoadedLibrary<Api> l;
+    SystemLibrary lib(soname);
+    bind(lib, l.api);
+    l.error = lib.error();
+    return l;
+}
+
 } // namespace plat

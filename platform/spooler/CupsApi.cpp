@@ -6,17 +6,8 @@ namespace plat {
 
 namespace {
 
-struct LoadedCups {
-    CupsApi api{};
-    QString error;
-};
-
-LoadedCups openCups()
+void bindCups(SystemLibrary& lib, CupsApi& a)
 {
-    LoadedCups l;
-    // The soname of the ABI the headers describe.
-    SystemLibrary lib("libcups.so.2");
-    CupsApi& a = l.api;
     lib.bind(a.cupsLastErrorString, "cupsLastErrorString");
     lib.bind(a.cupsServer, "cupsServer");
     lib.bind(a.ippPort, "ippPort");
@@ -43,15 +34,14 @@ LoadedCups openCups()
     lib.bind(a.cupsGetJobs2, "cupsGetJobs2");
     lib.bind(a.cupsFreeJobs, "cupsFreeJobs");
     lib.bind(a.cupsGetDevices, "cupsGetDevices");
-    l.error = lib.error();
-    return l;
 }
 
 } // namespace
 
 const CupsApi* LoadCupsApi(QString* error)
 {
-    static const LoadedCups loaded = openCups();
+    // The soname of the ABI the headers describe.
+    static const LoadedLibrary<CupsApi> loaded = OpenSystemLibrary<CupsApi>("libcups.so.2", bindCups);
     if (!loaded.error.isEmpty()) {
         if (error)
             *error = loaded.error;

@@ -35,7 +35,12 @@ struct CupsApi {
     decltype(&::cupsCancelJob2) cupsCancelJob2;
     decltype(&::cupsGetJobs2) cupsGetJobs2;
     decltype(&::cupsFreeJobs) cupsFreeJobs;
+    // Deprecated in libcups 2 but its only way to run the server's device
+    // discovery (what "lpinfo -v" does).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     decltype(&::cupsGetDevices) cupsGetDevices;
+#pragma GCC diagnostic pop
 };
 
 // libcups ("libcups.so.2"), opened once; null when it cannot be opened or

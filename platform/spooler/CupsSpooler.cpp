@@ -24,6 +24,16 @@ QByteArray printerUri(const CupsApi* c, const QByteArray& printer)
     return QByteArray(uri);
 }
 
+// A request for one attribute of a queue.
+ipp_t* printerAttributesRequest(const CupsApi* c, const QString& printer, const char* attribute)
+{
+    ipp_t* request = c->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    c->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                    printerUri(c, printer.toUtf8()).constData());
+    c->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, attribute);
+    return request;
+}
+
 // IPP job states to the status bits the drivers test.
 uint32_t jobStateBits(ipp_jstate_t state)
 {
@@ -110,12 +120,7 @@ bool CupsSpooler::printerExists(const QString& printer)
     http_t* http = control();
     if (!http)
         return false;
-    ipp_t* request = m_api->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    m_api->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                        printerUri(m_api, printer.toUtf8()).constData());
-    m_api->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                        "printer-name");
-    ipp_t* response = m_api->cupsDoRequest(http, request, "/");
+    ipp_t* response = m_api->cupsDoRequest(http, printerAttributesRequest(m_api, printer, "printer-name"), "/");
     const bool ok = response && m_api->ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     m_api->ippDelete(response);
     if (!ok)
@@ -128,12 +133,8 @@ uint32_t CupsSpooler::printerReasonBits(const QString& printer)
     http_t* http = control();
     if (!http)
         return 0;
-    ipp_t* request = m_api->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    m_api->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                        printerUri(m_api, printer.toUtf8()).constData());
-    m_api->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                        "printer-state-reasons");
-    ipp_t* response = m_api->cupsDoRequest(http, request, "/");
+    ipp_t* response =
+        m_api->cupsDoRequest(http, printerAttributesRequest(m_api, printer, "printer-state-reasons"), "/");
     uint32_t bits = 0;
     if (response) {
         if (ipp_attribute_t* a = m_api->ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {

@@ -462,17 +462,8 @@ struct GsfApi {
     decltype(&::g_error_free) g_error_free;
 };
 
-struct LoadedGsf {
-    GsfApi api{};
-    QString error;
-};
-
-LoadedGsf openGsf()
+void bindGsf(SystemLibrary& lib, GsfApi& a)
 {
-    LoadedGsf l;
-    // The soname of the ABI the headers describe.
-    SystemLibrary lib("libgsf-1.so.114");
-    GsfApi& a = l.api;
     lib.bind(a.gsf_init, "gsf_init");
     lib.bind(a.gsf_input_memory_new, "gsf_input_memory_new");
     lib.bind(a.gsf_infile_msole_new, "gsf_infile_msole_new");
@@ -481,15 +472,20 @@ LoadedGsf openGsf()
     lib.bind(a.gsf_input_read, "gsf_input_read");
     lib.bind(a.g_object_unref, "g_object_unref");
     lib.bind(a.g_error_free, "g_error_free");
-    l.error = lib.error();
+}
+
+LoadedLibrary<GsfApi> openGsf()
+{
+    // The soname of the ABI the headers describe.
+    LoadedLibrary<GsfApi> l = OpenSystemLibrary<GsfApi>("libgsf-1.so.114", bindGsf);
     if (l.error.isEmpty())
-        a.gsf_init();
+        l.api.gsf_init();
     return l;
 }
 
 const GsfApi& gsfApi()
 {
-    static const LoadedGsf loaded = openGsf();
+    static const LoadedLibrary<GsfApi> loaded = openGsf();
     if (!loaded.error.isEmpty())
         throw WorkbookError(loaded.error);
     return loaded.api;

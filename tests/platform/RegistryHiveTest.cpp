@@ -44,6 +44,19 @@ protected:
         QFile f(hive->filePath());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+    // Another process replaces the file with a changed text.
+    void replaceAsAnotherProcess(const QString& from, const QString& to)
+    {
+        QString text = fileText();
+        text.replace(from, to);
+        {
+            QFile f(hive->filePath() + ".new");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        }
+        ASSERT_TRUE(QFile::remove(hive->filePath()));
+        ASSERT_TRUE(QFile::rename(hive->filePath() + ".new", hive->filePath()));
+    }
     QTemporaryDir dir;
     RegistryHive* hive = nullptr;
 };
@@ -101,16 +114,7 @@ TEST_F(RegistryHiveTest, SeesChangesOfAnotherWriter)
 {
     hive->createKey("K");
     hive->setValue("K", "v", RegValue{REG_SZ, RegStringData("one")});
-    // Another process replaces the file.
-    QString text = fileText();
-    text.replace("\"one\"", "\"two\"");
-    {
-        QFile f(hive->filePath() + ".new");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-    }
-    ASSERT_TRUE(QFile::remove(hive->filePath()));
-    ASSERT_TRUE(QFile::rename(hive->filePath() + ".new", hive->filePath()));
+    replaceAsAnotherProcess("\"one\"", "\"two\"");
     RegValue v;
     ASSERT_EQ(hive->queryValue("K", "v", v), ERROR_SUCCESS);
     EXPECT_EQ(RegDataToString(v.data), "two");
@@ -183,15 +187,7 @@ TEST_F(RegistryHiveTest, UnchangedCallsLeaveTheFileAndItsLockAlone)
     EXPECT_EQ(fileIdentity(hive->filePath()), written);
 
     // Another process stores "two"; setting "one" again is a change now.
-    QString text = fileText();
-    text.replace("\"one\"", "\"two\"");
-    {
-        QFile f(hive->filePath() + ".new");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-    }
-    ASSERT_TRUE(QFile::remove(hive->filePath()));
-    ASSERT_TRUE(QFile::rename(hive->filePath() + ".new", hive->filePath()));
+    replaceAsAnotherProcess("\"one\"", "\"two\"");
     EXPECT_EQ(hive->setValue("K", "v", one), ERROR_SUCCESS);
     EXPECT_TRUE(fileText().contains("\"v\"=\"one\"")) << qPrintable(fileText());
 }
