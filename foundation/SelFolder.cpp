@@ -35,20 +35,29 @@ TfrmSelFolder::TfrmSelFolder(QWidget* parent, const QString& name) : TBaseForm(p
     };
     Panel1 = new plat::Panel(this);
     plat::SetAlign(Panel1, plat::alClient);
-    FModel = new QFileSystemModel(this);
-    FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    FModel->setRootPath(QDir::rootPath());
     vwDir = new QTreeView(Panel1);
-    vwDir->setModel(FModel);
-    for (int c = 1; c < FModel->columnCount(); ++c)
-        vwDir->hideColumn(c);
     vwDir->setHeaderHidden(true);
     vwDir->setRootIsDecorated(false);
     plat::SetAlign(vwDir, plat::alClient);
-    connect(vwDir->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { vwDirChange(); });
     TBtnImageChanger::SetButtonGlyph(btnOk, -1);
     SpaceActionButtonsInPanel(pnlBottom);
     plat::ArrangeAligned(this);
+}
+
+// The tree's model is made when the picker is first used, not with the
+// window: the program makes its pickers at start-up, and a file system model
+// lists the root at once, watches it and loads the MIME database for icons.
+void TfrmSelFolder::EnsureModel()
+{
+    if (FModel)
+        return;
+    FModel = new QFileSystemModel(this);
+    FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    FModel->setRootPath(QDir::rootPath());
+    vwDir->setModel(FModel);
+    for (int c = 1; c < FModel->columnCount(); ++c)
+        vwDir->hideColumn(c);
+    connect(vwDir->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { vwDirChange(); });
 }
 
 QString TfrmSelFolder::DefaultFolder()
@@ -64,6 +73,7 @@ QString TfrmSelFolder::SettingName() const
 bool TfrmSelFolder::SetDir(const QString& Value)
 {
     const QFileInfo fi(Value);
+    EnsureModel();
     if (!Value.isEmpty() && fi.isDir()) {
         const QModelIndex idx = FModel->index(fi.absoluteFilePath());
         vwDir->setCurrentIndex(idx);
@@ -79,7 +89,7 @@ bool TfrmSelFolder::SetDir(const QString& Value)
 QString TfrmSelFolder::GetDir() const
 {
     const QModelIndex idx = vwDir->currentIndex();
-    if (!idx.isValid())
+    if (!FModel || !idx.isValid())
         return QString();
     return IncludeBackslash(FModel->filePath(idx));
 }

@@ -31,6 +31,7 @@ protected:
     void done(int r) override;
 
 private:
+    void EnsureModel();
     void vwDirChange();
-    QFileSystemModel* FModel;
+    QFileSystemModel* FModel = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 
@@ -419,9 +420,16 @@ bool RegistryHive::saveLocked(int32_t& error)
     return true;
 }
 
-template <class F> int32_t RegistryHive::modify(F&& change)
+template <class Done, class F> int32_t RegistryHive::modify(Done&& alreadyDone, F&& change)
 {
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    // What the file holds already needs neither the lock file nor a rewrite,
+    // each of which waits for the disk; the program repeats many of its
+    // settings at every start. Seen this way the call simply comes before a
+    // writer that replaces the file after the check.
+    refreshLocked();
+    if (alreadyDone())
+        return ERROR_SUCCESS;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
@@ -442,6 +450,11 @@ template <class F> int32_t RegistryHive::modify(F&& change)
     return ERROR_SUCCESS;
 }
 
+template <class F> int32_t RegistryHive::modify(F&& change)
+{
+    return modify([] { return false; }, std::forward<F>(change));
+}
+
 bool RegistryHive::keyExists(const QString& path)
 {
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
@@ -453,7 +466,7 @@ int32_t RegistryHive::createKey(const QString& path)
 {
     if (splitPath(path).isEmpty())
         return ERROR_SUCCESS;
-    return modify([&](bool& changed) {
+    return modify([&] { return find(path) != nullptr; }, [&](bool& changed) {
         Key* k = m_root.get();
         for (const QString& part : splitPath(path)) {
             if (Key* c = k->child(part))
@@ -546,9 +559,22 @@ int32_t RegistryHive::queryValue(const QString& path, const QString& name, RegVa
     return ERROR_SUCCESS;
 }
 
+namespace {
+
+bool sameValue(const RegValue* stored, const RegValue& value)
+{
+    return stored && stored->type == value.type && stored->data == value.data;
+}
+
+} // namespace
+
 int32_t RegistryHive::setValue(const QString& path, const QString& name, const RegValue& value)
 {
-    return modify([&](bool& changed) {
+    auto stored = [&] {
+        Key* k = find(path);
+        return k && sameValue(k->value(name), value);
+    };
+    return modify(stored, [&](bool& changed) {
         Key* k = find(path);
         if (!k)
             return ERROR_KEY_DELETED;
@@ -566,7 +592,12 @@ int32_t RegistryHive::setValue(const QString& path, const QString& name, const R
 
 int32_t RegistryHive::setValues(const QString& path, const std::vector<std::pair<QString, RegValue>>& values)
 {
-    return modify([&](bool& changed) {
+    auto stored = [&] {
+        Key* k = find(path);
+        return k && std::all_of(values.begin(), values.end(),
+                                [&](const auto& nv) { return sameValue(k->value(nv.first), nv.second); });
+    };
+    return modify(stored, [&](bool& changed) {
         Key* k = find(path);
         if (!k)
             return ERROR_KEY_DELETED;
@@ -586,7 +617,12 @@ int32_t RegistryHive::setValues(const QString& path, const std::vector<std::pair
 
 int32_t RegistryHive::deleteValues(const QString& path, const QStringList& names)
 {
-    return modify([&](bool& changed) {
+    auto gone = [&] {
+        Key* k = find(path);
+        return k && std::none_of(k->values.begin(), k->values.end(),
+                                 [&](const auto& v) { return names.contains(v.first, Qt::CaseInsensitive); });
+    };
+    return modify(gone, [&](bool& changed) {
         Key* k = find(path);
         if (!k)
             return ERROR_KEY_DELETED;

@@ -121,6 +121,8 @@ private:
     bool saveLocked(int32_t& error);
     Key* find(const QString& path);
     template <class F> int32_t modify(F&& change);
+    // Skips the lock file and the rewrite when alreadyDone() holds.
+    template <class Done, class F> int32_t modify(Done&& alreadyDone, F&& change);
 
     QString m_path;
     QString m_rootName;

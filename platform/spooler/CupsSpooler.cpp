@@ -1,7 +1,6 @@
 #include "platform/spooler/CupsSpooler.h"
 
-#include <cups/adminutil.h>
-#include <cups/cups.h>
+#include "platform/spooler/CupsApi.h"
 
 #include <QByteArray>
 
@@ -11,18 +10,28 @@ namespace plat {
 
 namespace {
 
-QString cupsError()
+QString cupsError(const CupsApi* c)
 {
-    const char* text = cupsLastErrorString();
+    const char* text = c->cupsLastErrorString();
     return text ? QString::fromUtf8(text) : QStringLiteral("Unknown spooler error");
 }
 
-QByteArray printerUri(const QByteArray& printer)
+QByteArray printerUri(const CupsApi* c, const QByteArray& printer)
 {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
-                     "/printers/%s", printer.constData());
+    c->httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                        "/printers/%s", printer.constData());
     return QByteArray(uri);
+}
+
+// A request for one attribute of a queue.
+ipp_t* printerAttributesRequest(const CupsApi* c, const QString& printer, const char* attribute)
+{
+    ipp_t* request = c->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    c->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                    printerUri(c, printer.toUtf8()).constData());
+    c->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, attribute);
+    return request;
 }
 
 // IPP job states to the status bits the drivers test.
@@ -42,10 +51,35 @@ uint32_t jobStateBits(ipp_jstate_t state)
 
 } // namespace
 
-CupsSpooler::CupsSpooler(const QString& server)
+// libcups is opened by the first request, not here: the program makes its
+// default spooler long before anything prints.
+CupsSpooler::CupsSpooler(const QString& server) : m_server(server) {}
+
+CupsSpooler::~CupsSpooler()
 {
-    QString host = server.isEmpty() ? QString::fromUtf8(cupsServer()) : server;
-    m_port = ippPort();
+    if (!m_api)
+        return;
+    for (auto& [job, doc] : m_open) {
+        if (http_t* http = control())
+            m_api->cupsCancelJob2(http, doc.printer.constData(), job, 0);
+        m_api->httpClose(doc.http);
+    }
+    if (m_control)
+        m_api->httpClose(m_control);
+}
+
+const CupsApi* CupsSpooler::api()
+{
+    if (m_api)
+        return m_api;
+    QString why;
+    m_api = LoadCupsApi(&why);
+    if (!m_api) {
+        setError(why);
+        return nullptr;
+    }
+    QString host = m_server.isEmpty() ? QString::fromUtf8(m_api->cupsServer()) : m_server;
+    m_port = m_api->ippPort();
     if (!host.startsWith(QLatin1Char('/'))) {
         const int colon = host.lastIndexOf(QLatin1Char(':'));
         if (colon > 0 && !host.contains(QLatin1Char(']'), Qt::CaseInsensitive)) {
@@ -58,22 +92,16 @@ CupsSpooler::CupsSpooler(const QString& server)
         }
     }
     m_host = host.toUtf8();
-}
-
-CupsSpooler::~CupsSpooler()
-{
-    for (auto& [job, doc] : m_open) {
-        cupsCancelJob2(control(), doc.printer.constData(), job, 0);
-        httpClose(doc.http);
-    }
-    if (m_control)
-        httpClose(m_control);
+    return m_api;
 }
 
 http_t* CupsSpooler::connect()
 {
-    http_t* http = httpConnect2(m_host.constData(), m_port, nullptr, AF_UNSPEC,
-                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+    const CupsApi* c = api();
+    if (!c)
+        return nullptr;
+    http_t* http = c->httpConnect2(m_host.constData(), m_port, nullptr, AF_UNSPEC,
+                                   HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
     if (!http)
         setError(QStringLiteral("Cannot reach the print server ") + QString::fromUtf8(m_host));
     return http;
@@ -92,16 +120,11 @@ bool CupsSpooler::printerExists(const QString& printer)
     http_t* http = control();
     if (!http)
         return false;
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 printerUri(printer.toUtf8()).constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-name");
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    const bool ok = response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-    ippDelete(response);
+    ipp_t* response = m_api->cupsDoRequest(http, printerAttributesRequest(m_api, printer, "printer-name"), "/");
+    const bool ok = response && m_api->ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    m_api->ippDelete(response);
     if (!ok)
-        setError(cupsError());
+        setError(cupsError(m_api));
     return ok;
 }
 
@@ -110,17 +133,13 @@ uint32_t CupsSpooler::printerReasonBits(const QString& printer)
     http_t* http = control();
     if (!http)
         return 0;
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 printerUri(printer.toUtf8()).constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-state-reasons");
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_t* response =
+        m_api->cupsDoRequest(http, printerAttributesRequest(m_api, printer, "printer-state-reasons"), "/");
     uint32_t bits = 0;
     if (response) {
-        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-            for (int i = 0; i < ippGetCount(a); ++i) {
-                const QByteArray r = ippGetString(a, i, nullptr);
+        if (ipp_attribute_t* a = m_api->ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+            for (int i = 0; i < m_api->ippGetCount(a); ++i) {
+                const QByteArray r = m_api->ippGetString(a, i, nullptr);
                 if (r.startsWith("offline") || r.startsWith("shutdown"))
                     bits |= JobOffline;
                 else if (r.startsWith("media-empty") || r.startsWith("media-needed"))
@@ -131,7 +150,7 @@ uint32_t CupsSpooler::printerReasonBits(const QString& printer)
             }
         }
     }
-    ippDelete(response);
+    m_api->ippDelete(response);
     return bits;
 }
 
@@ -143,17 +162,18 @@ int32_t CupsSpooler::doStartDoc(const QString& printer, const QString& document)
         return 0;
     const QByteArray name = printer.toUtf8();
     const QByteArray title = document.toUtf8();
-    const int job = cupsCreateJob(http, name.constData(), title.constData(), 0, nullptr);
+    const int job = m_api->cupsCreateJob(http, name.constData(), title.constData(), 0, nullptr);
     if (job <= 0) {
-        setError(cupsError());
-        httpClose(http);
+        setError(cupsError(m_api));
+        m_api->httpClose(http);
         return 0;
     }
-    if (cupsStartDocument(http, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
+    if (m_api->cupsStartDocument(http, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
-        setError(cupsError());
-        cupsCancelJob2(control(), name.constData(), job, 0);
-        httpClose(http);
+        setError(cupsError(m_api));
+        if (http_t* control = this->control())
+            m_api->cupsCancelJob2(control, name.constData(), job, 0);
+        m_api->httpClose(http);
         return 0;
     }
     m_open[job] = {http, name};
@@ -180,9 +200,9 @@ bool CupsSpooler::write(int32_t job, const QByteArray& data)
         setError(QStringLiteral("No open document"));
         return false;
     }
-    if (cupsWriteRequestData(it->second.http, data.constData(), size_t(data.size())) !=
+    if (m_api->cupsWriteRequestData(it->second.http, data.constData(), size_t(data.size())) !=
         HTTP_STATUS_CONTINUE) {
-        setError(cupsError());
+        setError(cupsError(m_api));
         return false;
     }
     it->second.bytes += data.size();
@@ -201,18 +221,18 @@ bool CupsSpooler::endDoc(int32_t job)
     if (it->second.bytes == 0) {
         // CUPS refuses an empty document; a document with nothing in it
         // has nothing to print, so its job is simply withdrawn.
-        httpClose(it->second.http);
+        m_api->httpClose(it->second.http);
         const QByteArray printer = it->second.printer;
         m_open.erase(it);
         if (http_t* http = control())
-            cupsCancelJob2(http, printer.constData(), job, 0);
+            m_api->cupsCancelJob2(http, printer.constData(), job, 0);
         return true;
     }
-    const ipp_status_t status = cupsFinishDocument(it->second.http, it->second.printer.constData());
+    const ipp_status_t status = m_api->cupsFinishDocument(it->second.http, it->second.printer.constData());
     ok = status <= IPP_STATUS_OK_EVENTS_COMPLETE;
     if (!ok)
-        setError(cupsError());
-    httpClose(it->second.http);
+        setError(cupsError(m_api));
+    m_api->httpClose(it->second.http);
     m_open.erase(it);
     return ok;
 }
@@ -225,9 +245,9 @@ std::optional<QList<SpoolJob>> CupsSpooler::jobs(const QString& printer, int max
         return std::nullopt;
     cups_job_t* list = nullptr;
     const QByteArray name = printer.toUtf8();
-    const int n = cupsGetJobs2(http, &list, name.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    const int n = m_api->cupsGetJobs2(http, &list, name.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
     if (n < 0) {
-        setError(cupsError());
+        setError(cupsError(m_api));
         return std::nullopt;
     }
     const uint32_t reasons = n > 0 ? printerReasonBits(printer) : 0;
@@ -243,7 +263,7 @@ std::optional<QList<SpoolJob>> CupsSpooler::jobs(const QString& printer, int max
             j.status |= reasons;
         out.append(j);
     }
-    cupsFreeJobs(n, list);
+    m_api->cupsFreeJobs(n, list);
     return out;
 }
 
@@ -253,14 +273,14 @@ bool CupsSpooler::doCancelJob(const QString& printer, int32_t job)
     const QByteArray name = printer.toUtf8();
     auto it = m_open.find(job);
     if (it != m_open.end()) {
-        httpClose(it->second.http);
+        m_api->httpClose(it->second.http);
         m_open.erase(it);
     }
     http_t* http = control();
     if (!http)
         return false;
-    if (cupsCancelJob2(http, name.constData(), job, 0) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        setError(cupsError());
+    if (m_api->cupsCancelJob2(http, name.constData(), job, 0) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        setError(cupsError(m_api));
         return false;
     }
     return true;
@@ -272,16 +292,16 @@ std::optional<QList<SpoolQueue>> CupsSpooler::queues()
     http_t* http = control();
     if (!http)
         return std::nullopt;
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ipp_t* request = m_api->ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static const char* const wanted[] = {"printer-name", "device-uri"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    if (!response || ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    m_api->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = m_api->cupsDoRequest(http, request, "/");
+    if (!response || m_api->ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
         // No queue at all answers "not found".
-        const bool none = response && ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
+        const bool none = response && m_api->ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
         if (!none)
-            setError(cupsError());
-        ippDelete(response);
+            setError(cupsError(m_api));
+        m_api->ippDelete(response);
         return none ? std::optional<QList<SpoolQueue>>(QList<SpoolQueue>()) : std::nullopt;
     }
     QList<SpoolQueue> out;
@@ -291,19 +311,19 @@ std::optional<QList<SpoolQueue>> CupsSpooler::queues()
             out.append(q);
         q = SpoolQueue();
     };
-    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
-        const char* name = ippGetName(a);
+    for (ipp_attribute_t* a = m_api->ippFirstAttribute(response); a; a = m_api->ippNextAttribute(response)) {
+        const char* name = m_api->ippGetName(a);
         if (!name) {
             flush(); // group separator: the next printer
             continue;
         }
         if (!strcmp(name, "printer-name"))
-            q.name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            q.name = QString::fromUtf8(m_api->ippGetString(a, 0, nullptr));
         else if (!strcmp(name, "device-uri"))
-            q.deviceUri = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            q.deviceUri = QString::fromUtf8(m_api->ippGetString(a, 0, nullptr));
     }
     flush();
-    ippDelete(response);
+    m_api->ippDelete(response);
     return out;
 }
 
@@ -326,10 +346,10 @@ std::optional<QList<SpoolDevice>> CupsSpooler::devices(int timeoutSeconds)
         return std::nullopt;
     QList<SpoolDevice> out;
     const ipp_status_t status =
-        cupsGetDevices(http, timeoutSeconds, CUPS_INCLUDE_ALL, CUPS_EXCLUDE_NONE, addDevice, &out);
-    httpClose(http);
+        m_api->cupsGetDevices(http, timeoutSeconds, CUPS_INCLUDE_ALL, CUPS_EXCLUDE_NONE, addDevice, &out);
+    m_api->httpClose(http);
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        setError(cupsError());
+        setError(cupsError(m_api));
         return std::nullopt;
     }
     return out;

@@ -1,7 +1,9 @@
 #pragma once
 // Spooler over libcups: raw documents are streamed to a queue of a CUPS
 // server (the default server, or the one named here: a socket path or
-// host[:port]). Jobs are listed and cancelled through IPP.
+// host[:port]). Jobs are listed and cancelled through IPP. libcups is
+// opened by the first request (a missing library fails each request with
+// its reason in lastError()).
 #include "platform/spooler/Spooler.h"
 
 #include <map>
@@ -10,6 +12,8 @@
 typedef struct _http_s http_t;
 
 namespace plat {
+
+struct CupsApi;
 
 // A device the CUPS server can see (what "lpinfo -v" lists).
 struct SpoolDevice {
@@ -45,10 +49,13 @@ private:
         QByteArray printer;
         qint64 bytes = 0;
     };
+    const CupsApi* api();
     http_t* connect();
     http_t* control();
     uint32_t printerReasonBits(const QString& printer);
 
+    QString m_server;
+    const CupsApi* m_api = nullptr;
     QByteArray m_host;
     int m_port = 0;
     http_t* m_control = nullptr;

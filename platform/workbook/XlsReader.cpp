@@ -1,11 +1,13 @@
 // XLS: the "Workbook" stream of the OLE2 compound file (through libgsf) and
 // its BIFF8 records. Every length is checked against the record it lies in.
+// libgsf is opened with the first XLS file, not linked: it brings GIO and
+// libxml2, which every program start would otherwise load.
+#include "platform/dynlib/SystemLibrary.h"
 #include "platform/workbook/NumberFormat.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QHash>
 #include <cstring>
-#include <mutex>
 
 // GLib's headers use "signals" as a name, which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -447,30 +449,73 @@ void ReadBiff8(const QByteArray& streamBytes, Workbook& wb)
     }
 }
 
+namespace {
+
+struct GsfApi {
+    decltype(&::gsf_init) gsf_init;
+    decltype(&::gsf_input_memory_new) gsf_input_memory_new;
+    decltype(&::gsf_infile_msole_new) gsf_infile_msole_new;
+    decltype(&::gsf_infile_child_by_name) gsf_infile_child_by_name;
+    decltype(&::gsf_input_size) gsf_input_size;
+    decltype(&::gsf_input_read) gsf_input_read;
+    decltype(&::g_object_unref) g_object_unref;
+    decltype(&::g_error_free) g_error_free;
+};
+
+void bindGsf(SystemLibrary& lib, GsfApi& a)
+{
+    lib.bind(a.gsf_init, "gsf_init");
+    lib.bind(a.gsf_input_memory_new, "gsf_input_memory_new");
+    lib.bind(a.gsf_infile_msole_new, "gsf_infile_msole_new");
+    lib.bind(a.gsf_infile_child_by_name, "gsf_infile_child_by_name");
+    lib.bind(a.gsf_input_size, "gsf_input_size");
+    lib.bind(a.gsf_input_read, "gsf_input_read");
+    lib.bind(a.g_object_unref, "g_object_unref");
+    lib.bind(a.g_error_free, "g_error_free");
+}
+
+LoadedLibrary<GsfApi> openGsf()
+{
+    // The soname of the ABI the headers describe.
+    LoadedLibrary<GsfApi> l = OpenSystemLibrary<GsfApi>("libgsf-1.so.114", bindGsf);
+    if (l.error.isEmpty())
+        l.api.gsf_init();
+    return l;
+}
+
+const GsfApi& gsfApi()
+{
+    static const LoadedLibrary<GsfApi> loaded = openGsf();
+    if (!loaded.error.isEmpty())
+        throw WorkbookError(loaded.error);
+    return loaded.api;
+}
+
+} // namespace
+
 void ReadXls(const QByteArray& bytes, Workbook& wb)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    const GsfApi& g = gsfApi();
     GError* err = nullptr;
-    GsfInput* input = gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), gsf_off_t(bytes.size()), FALSE);
+    GsfInput* input = g.gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), gsf_off_t(bytes.size()), FALSE);
     if (!input)
         throw WorkbookError(QStringLiteral("Out of memory"));
-    GsfInfile* ole = gsf_infile_msole_new(input, &err);
-    g_object_unref(input);
+    GsfInfile* ole = g.gsf_infile_msole_new(input, &err);
+    g.g_object_unref(input);
     if (!ole) {
         const QString why = err ? QString::fromUtf8(err->message) : QStringLiteral("unknown error");
         if (err)
-            g_error_free(err);
+            g.g_error_free(err);
         throw WorkbookError(QStringLiteral("The compound file cannot be read (%1)").arg(why));
     }
-    GsfInput* stream = gsf_infile_child_by_name(ole, "Workbook");
+    GsfInput* stream = g.gsf_infile_child_by_name(ole, "Workbook");
     if (!stream)
-        stream = gsf_infile_child_by_name(ole, "Book");
+        stream = g.gsf_infile_child_by_name(ole, "Book");
     if (!stream) {
-        g_object_unref(ole);
+        g.g_object_unref(ole);
         throw WorkbookError(QStringLiteral("The compound file holds no workbook stream"));
     }
-    const gsf_off_t total = gsf_input_size(stream);
+    const gsf_off_t total = g.gsf_input_size(stream);
     QByteArray content;
     bool ok = total >= 0 && total <= MaxStreamBytes && total <= gsf_off_t(bytes.size());
     if (ok) {
@@ -478,12 +523,12 @@ void ReadXls(const QByteArray& bytes, Workbook& wb)
         gsf_off_t done = 0;
         while (ok && done < total) {
             const size_t chunk = size_t(std::min<gsf_off_t>(total - done, 1 << 16));
-            ok = gsf_input_read(stream, chunk, reinterpret_cast<guint8*>(content.data()) + done) != nullptr;
+            ok = g.gsf_input_read(stream, chunk, reinterpret_cast<guint8*>(content.data()) + done) != nullptr;
             done += gsf_off_t(chunk);
         }
     }
-    g_object_unref(stream);
-    g_object_unref(ole);
+    g.g_object_unref(stream);
+    g.g_object_unref(ole);
     if (!ok)
         throw WorkbookError(QStringLiteral("The workbook stream of the compound file is damaged"));
     ReadBiff8(content, wb);

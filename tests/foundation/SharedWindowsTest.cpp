@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTreeView>
 #include <QScrollArea>
 #include <QSlider>
 
@@ -98,6 +99,9 @@ TEST_F(FolderPicker, RemembersFolderPerWindow)
     QDir().mkpath(b);
     TfrmSelFolder one(nullptr, "frmOne");
     TfrmSelFolder two(nullptr, "frmTwo");
+    // Nothing is listed or watched before a picker is used (they are made at start-up).
+    EXPECT_EQ(one.vwDir->model(), nullptr);
+    EXPECT_TRUE(one.GetDir().isEmpty());
     one.FormShow(); // first time: the default folder
     EXPECT_TRUE(warnings.isEmpty());
     ASSERT_TRUE(one.SetDir(a));

@@ -1,11 +1,29 @@
 #include "platform/registry/Registry.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace plat;
+
+namespace {
+
+// The file's inode, size and modification time: a rewrite changes them.
+QByteArray fileIdentity(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+
+} // namespace
 
 class RegistryHiveTest : public ::testing::Test {
 protected:
@@ -25,6 +43,19 @@ protected:
     {
         QFile f(hive->filePath());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // Another process replaces the file with a changed text.
+    void replaceAsAnotherProcess(const QString& from, const QString& to)
+    {
+        QString text = fileText();
+        text.replace(from, to);
+        {
+            QFile f(hive->filePath() + ".new");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        }
+        ASSERT_TRUE(QFile::remove(hive->filePath()));
+        ASSERT_TRUE(QFile::rename(hive->filePath() + ".new", hive->filePath()));
     }
     QTemporaryDir dir;
     RegistryHive* hive = nullptr;
@@ -83,16 +114,7 @@ TEST_F(RegistryHiveTest, SeesChangesOfAnotherWriter)
 {
     hive->createKey("K");
     hive->setValue("K", "v", RegValue{REG_SZ, RegStringData("one")});
-    // Another process replaces the file.
-    QString text = fileText();
-    text.replace("\"one\"", "\"two\"");
-    {
-        QFile f(hive->filePath() + ".new");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-    }
-    ASSERT_TRUE(QFile::remove(hive->filePath()));
-    ASSERT_TRUE(QFile::rename(hive->filePath() + ".new", hive->filePath()));
+    replaceAsAnotherProcess("\"one\"", "\"two\"");
     RegValue v;
     ASSERT_EQ(hive->queryValue("K", "v", v), ERROR_SUCCESS);
     EXPECT_EQ(RegDataToString(v.data), "two");
@@ -130,4 +152,42 @@ TEST(RegistryValueText, ParseAndFormat)
     EXPECT_FALSE(RegistryHive::parseValueText("hex:100", v));
     EXPECT_FALSE(RegistryHive::parseValueText("\"unterminated", v));
     EXPECT_FALSE(RegistryHive::parseValueText("word:1", v));
+}
+
+// A call that changes nothing neither takes the lock file nor rewrites the
+// file (each waits for the disk, and every start repeats its settings); a
+// change another writer made in between is still seen and overwritten.
+TEST_F(RegistryHiveTest, UnchangedCallsLeaveTheFileAndItsLockAlone)
+{
+    const RegValue one{REG_SZ, RegStringData("one")};
+    ASSERT_EQ(hive->createKey("K\\Sub"), ERROR_SUCCESS);
+    ASSERT_EQ(hive->setValue("K", "v", one), ERROR_SUCCESS);
+    ASSERT_EQ(hive->setValue("K", "n", RegValue{REG_DWORD, RegDWordData(7)}), ERROR_SUCCESS);
+    const QByteArray written = fileIdentity(hive->filePath());
+    ASSERT_FALSE(written.isEmpty());
+
+    // Another holder of the lock would make any locked call wait and fail.
+    QLockFile held(hive->filePath() + ".lock");
+    ASSERT_TRUE(held.tryLock(0));
+    const struct {
+        const char* what;
+        std::function<int32_t()> call;
+    } unchanged[] = {
+        {"createKey of a key that exists, in another case", [&] { return hive->createKey("k\\SUB"); }},
+        {"setValue of the stored value", [&] { return hive->setValue("K", "V", one); }},
+        {"setValues of stored values",
+         [&] { return hive->setValues("K", {{"v", one}, {"n", RegValue{REG_DWORD, RegDWordData(7)}}}); }},
+        {"deleteValues of names that are not there", [&] { return hive->deleteValues("K", {"gone", "never"}); }},
+    };
+    for (const auto& c : unchanged) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), ERROR_SUCCESS); // a locked call fails with ERROR_ACCESS_DENIED
+    }
+    held.unlock();
+    EXPECT_EQ(fileIdentity(hive->filePath()), written);
+
+    // Another process stores "two"; setting "one" again is a change now.
+    replaceAsAnotherProcess("\"one\"", "\"two\"");
+    EXPECT_EQ(hive->setValue("K", "v", one), ERROR_SUCCESS);
+    EXPECT_TRUE(fileText().contains("\"v\"=\"one\"")) << qPrintable(fileText());
 }
