@@ -13,6 +13,7 @@
 #include "foundation/PrnRec.h"
 #include "tests/support/TestSupport.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
