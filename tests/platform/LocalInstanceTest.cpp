@@ -146,3 +146,43 @@ TEST(LocalInstance, ResultCodesReachOnlyAReceiverThatTakesThem)
     EXPECT_EQ(codes, std::vector<uint16_t>{0xF004});
     EXPECT_EQ(args, QStringList{"a"});
 }
+
+TEST(LocalInstance, RequestsAreAnsweredYesOnlyByTheirHandler)
+{
+    InstanceRequest back{};
+    for (InstanceRequest r : {InstanceRequest::IsBusy, InstanceRequest::CloseWindow}) {
+        ASSERT_TRUE(DecodeRequest(EncodeRequest(r), back));
+        EXPECT_EQ(back, r);
+    }
+    EXPECT_FALSE(DecodeRequest(QByteArray("QVRQ") + char(9), back));
+    EXPECT_FALSE(DecodeRequest(EncodeRequest(InstanceRequest::IsBusy) + '\0', back));
+
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen("TQvRequestWindow", [](const QStringList&) { return true; }));
+    auto send = [](InstanceRequest request) {
+        std::atomic<bool> done{false};
+        HandOverResult r = HandOverResult::Failed;
+        std::thread t([&] {
+            r = SendRequest("TQvRequestWindow", request, 2000);
+            done = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!done && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        t.join();
+        return r;
+    };
+    // No handler: every request is a no.
+    EXPECT_EQ(send(InstanceRequest::IsBusy), HandOverResult::Rejected);
+    std::vector<InstanceRequest> seen;
+    server.SetRequestHandler([&](InstanceRequest r) {
+        seen.push_back(r);
+        return r == InstanceRequest::CloseWindow;
+    });
+    EXPECT_EQ(send(InstanceRequest::IsBusy), HandOverResult::Rejected);
+    EXPECT_EQ(send(InstanceRequest::CloseWindow), HandOverResult::Delivered);
+    EXPECT_EQ(seen, (std::vector<InstanceRequest>{InstanceRequest::IsBusy, InstanceRequest::CloseWindow}));
+    server.Close();
+    EXPECT_EQ(SendRequest("TQvRequestWindow", InstanceRequest::IsBusy, 500), HandOverResult::NoInstance);
+}
