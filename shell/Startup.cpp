@@ -1,5 +1,8 @@
 #include "shell/Startup.h"
 
+#include "shell/Splash.h"
+#include "shell/UpdateCheck.h"
+
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "designitems/DesignItemsClasses.h"
@@ -253,8 +256,10 @@ int RunQuibrelVextane(int argc, char** argv)
     registerShellWindowHooks();
     InstallAppSettings();
     registerPrintingWindowHooks();
+    InstallSplashWindows();
     TformMain* main = CreateProgramWindows();
     InstallMainJobCommands(*main);
+    InstallUpdateCheck(*main);
     StartHandOverListener([](const QStringList& args) {
         if (TformMain* m = formMain())
             m->ExecMessageEvent(args);
