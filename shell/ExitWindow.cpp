@@ -33,7 +33,9 @@ void TfrmExit::AfterShow()
         const QRect o = owner->window()->geometry();
         move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
     }
+    // The header line gets its own strip under the frame.
     const int h = lblHeader->sizeHint().height();
+    resize(width(), height() + h);
     lblHeader->setGeometry(0, height() - h - ScaleForDpi(4), width(), h);
     lblHeader->setText(QStringLiteral("Closing ... please wait"));
 }

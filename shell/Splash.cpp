@@ -315,7 +315,7 @@ void TfrmSplash::BuildLines()
     }
     AddInfoText(info.ProductTitle + QStringLiteral(" v") + TVersionNumber().GetVersionMessage(), QString(), FAlignment,
                 0, 9);
-    AddInfoText(QStringLiteral("Released:"), ReleaseDateText(), FAlignment, 0, 8);
+    AddInfoText(QStringLiteral("Released: "), ReleaseDateText(), FAlignment, 0, 8);
     AddInfoText(QString(), QString(), FAlignment, 0, 2);
     AddInfoText(QString(), QStringLiteral("Unicode compatible"), FAlignment, kUnicodeColour, 8);
     AddInfoText(QString(), QString(), FAlignment, 0, 2);
