@@ -58,15 +58,18 @@ void splashToFront()
         frmSplash->ToFront();
 }
 
-bool queryWaitingUpdate(bool& done)
+std::unique_ptr<TUpdateObject> queryWaitingUpdate()
 {
     if (UpdateCheckHooks().QueryWaitingUpdate)
-        return UpdateCheckHooks().QueryWaitingUpdate(done);
+        return UpdateCheckHooks().QueryWaitingUpdate();
     TWebUpdate query;
-    if (!query.Query() || !query.getObj(0))
-        return false;
-    done = query.getObj(0)->GetDone();
-    return true;
+    TUpdateObject* first = query.Query() ? query.getObj(0) : nullptr;
+    if (!first)
+        return nullptr;
+    std::unique_ptr<TUpdateObject> copy = TUpdateObject::CreateTyped(first->Idx(), first->GetMode());
+    if (copy)
+        copy->Assign(*first);
+    return copy;
 }
 
 void terminateProgram()
@@ -186,12 +189,13 @@ void CheckForUpdate(TformMain& main, TUpdateCheckMode mode, TUpdateObject* updOb
     bool due = mode == updCheckNOW || ReadRegInteger(0, kWebUpdateKey, QStringLiteral("WebUpdDownCount"), 0) != 0;
 
     if (webUpdateValue(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1")) {
+        std::unique_ptr<TUpdateObject> waiting;
         if (updObj) {
             if (!updObj->GetDone())
                 return;
         } else {
-            bool done = false;
-            if (!queryWaitingUpdate(done) || !done) {
+            waiting = queryWaitingUpdate();
+            if (!waiting || !waiting->GetDone()) {
                 setReadyAndWaiting(false);
                 return;
             }
@@ -207,11 +211,24 @@ void CheckForUpdate(TformMain& main, TUpdateCheckMode mode, TUpdateObject* updOb
         }
         ShowInfoButton(ready, header, QStringLiteral("Web Update"),
                        QStringLiteral("&Perform the software update after closing"));
+        const bool embedded = HasFeature(swWebUpdate) && UpdateCheckHooks().EmbeddedRegistered;
         // A tool of an older release would hold the download folder.
-        if (plat::InstanceRunning(kOlderToolClass) && !CloseWindowAndWait(kOlderToolClass, kCloseWaitMs))
+        if (!embedded && plat::InstanceRunning(kOlderToolClass) && !CloseWindowAndWait(kOlderToolClass, kCloseWaitMs))
             ShowInfo(QStringLiteral("Warning: Unable to close Update tool"));
         if (!main.bClosing && !main.FormCloseQuery())
             return;
+        if (embedded) {
+            QCoreApplication::processEvents();
+            // Only the installer the update names, downloaded and checked,
+            // ever runs; nothing is picked from the download folder.
+            TUpdateObject* install = updObj ? updObj : waiting.get();
+            if (install)
+                install->Deploy({});
+            else
+                LogError(0, QStringLiteral("Web update: no downloaded update names an installer"));
+            splashToFront();
+            return;
+        }
         if (runTool(BuildUpdateToolParams(main.windowTitle(), true)) != 0) {
             setReadyAndWaiting(false);
             terminateProgram();

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TformMain;
 class TUpdateObject;
@@ -36,11 +37,14 @@ QString GetUpdateToolFileName();
 // What the checks use of the outside world; tests replace them.
 struct TUpdateCheckHooks {
     std::function<QString()> ToolFolder; // empty: the program's folder
-    // Asks the service for the waiting update (the waiting-update path);
-    // true with `done` set to whether its first entry is complete. Empty:
-    // a TWebUpdate query.
-    std::function<bool(bool& done)> QueryWaitingUpdate;
+    // Asks the service for the waiting update (the waiting-update path):
+    // a copy of its first entry, or nullptr when the query failed. Empty: a
+    // TWebUpdate query.
+    std::function<std::unique_ptr<TUpdateObject>()> QueryWaitingUpdate;
     std::function<void()> Terminate; // empty: the application quits
+    // The embedded update (switch WEBUPDATE) is taken only once the
+    // in-program check is registered; until then the tool does everything.
+    bool EmbeddedRegistered = false;
     int ToolWaitMs = 5000;
 };
 TUpdateCheckHooks& UpdateCheckHooks();

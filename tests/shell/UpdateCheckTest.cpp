@@ -8,6 +8,7 @@
 #include "platform/ipc/LocalInstance.h"
 #include "platform/rtl/DateTime.h"
 #include "shell/UpdateCheck.h"
+#include "webupdate/UpdateObj.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -231,9 +232,13 @@ TEST_F(UpdateCheckTest, ABusyToolIsNotStartedAgainAndAMissingOneIsReported)
 TEST_F(UpdateCheckTest, AWaitingUpdateIsInstalledOrLeftForLater)
 {
     bool queryOk = true;
-    UpdateCheckHooks().QueryWaitingUpdate = [&queryOk](bool& done) {
-        done = true;
-        return queryOk;
+    UpdateCheckHooks().QueryWaitingUpdate = [&queryOk]() -> std::unique_ptr<TUpdateObject> {
+        if (!queryOk)
+            return nullptr;
+        auto upd = std::make_unique<TUpdateSoftware>();
+        upd->SetSize(10);
+        upd->SetReceived(10);
+        return upd;
     };
     qputenv("QV_STANDIN_LIFE_MS", "0");
     // "&Ignore and update later": the flag stays, nothing starts.
@@ -326,6 +331,45 @@ TEST(DistributorMigrationTest, FolderKeyAndIniMoveToTheProductsNames)
     EXPECT_FALSE(QFileInfo::exists(d.filePath("Settings/Kavoth Labelling Software.ini")));
     qunsetenv("QV_SHARED_DATA_DIR");
     ResetDataFolderCache();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpdateCheckTest, TheEmbeddedInstallationRunsOnlyTheInstallerTheUpdateNames)
+{
+    SetFeatures({swWebUpdate}, fmAdd);
+    UpdateCheckHooks().EmbeddedRegistered = true;
+    // A program lying in the download folder that nothing names.
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    TUpdateObject::SetDownloadFolder(downloads.path());
+    const QString marker = downloads.filePath(QStringLiteral("ran"));
+    QFile stray(downloads.filePath(QStringLiteral("setup.exe")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    stray.close();
+    stray.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // The update names a file that is not there: nothing runs, the user is told.
+    UpdateCheckHooks().QueryWaitingUpdate = []() -> std::unique_ptr<TUpdateObject> {
+        auto upd = std::make_unique<TUpdateSoftware>();
+        upd->SetSize(10);
+        upd->SetReceived(10);
+        return upd;
+    };
+    setWebUpdate("WebUpdReadyAndWaiting", "1");
+    answers << 1; // "&Update Now"
+    main->bClosing = true;
+    prompts.clear();
+    CheckForUpdate(*main, updCheckStartup);
+    QThread::msleep(200);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_TRUE(calls().isEmpty()); // the embedded path starts no tool
+    EXPECT_TRUE(prompts.contains(QStringLiteral("Unable to install downloaded update")));
+    EXPECT_EQ(terminated, 0);
+    TUpdateObject::SetDownloadFolder(QString());
 }
 
 } // namespace
