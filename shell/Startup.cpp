@@ -216,8 +216,7 @@ TformMain* CreateProgramWindows()
     CreateSharedDialogs();
     HideFormAndPump(frmConfirm(), true);
     TStartupHooks& h = StartupHooks();
-    if (h.CreateSplash)
-        HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash));
+    QWidget* splash = h.CreateSplash ? HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash)) : nullptr;
     if (h.CreateOptions)
         HideFormAndPump(h.CreateOptions(), true);
     if (h.CreatePleaseWait)
@@ -239,6 +238,8 @@ TformMain* CreateProgramWindows()
     if (HasFeature(swNoSplash)) {
         if (h.HideSplash)
             h.HideSplash();
+    } else if (splash) {
+        splash->show();
     }
     return main;
 }

@@ -5,6 +5,9 @@
 #include "foundation/ProductInfo.h"
 #include "shell/ExitWindow.h"
 #include "shell/Splash.h"
+#include "shell/Startup.h"
+#include "foundation/Confirm.h"
+#include "foundation/regutils.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
@@ -174,6 +177,39 @@ TEST_F(SplashTest, TheExitWindowShowsTheShutDownStepsInOrder)
     EXPECT_EQ(frmExit->lblHeader->geometry().bottom(), frmExit->height() - 1 - 4);
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(QStringLiteral("shell-exit-window.png"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SplashStartupTest, StartUpShowsTheSplashAndTheFirstShowingWaitsForIt)
+{
+    RegisterProgramClasses();
+    SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
+    {
+        ReplaceFeatures(DefaultFeatures());
+        SetStartupArguments({});
+        ClearCommandLineFileToOpen();
+        // A switch stored by an earlier second start would hide it.
+        DeleteRegValue(0, QStringLiteral("settings"), QStringLiteral("featNOSPLASH"));
+        InstallSplashWindows();
+        std::unique_ptr<TformMain> main(CreateProgramWindows());
+        main->QuitOnClose = false;
+        ASSERT_TRUE(frmSplash);
+        ASSERT_FALSE(HasFeature(swNoSplash));
+        EXPECT_TRUE(frmSplash->isVisible());
+        // The main window's first showing waits for the splash and hides it.
+        main->show();
+        EXPECT_TRUE(WaitFor([] { return !frmSplash->isVisible(); }, 10000));
+        EXPECT_EQ(frmSplash->Pos(), 0); // it had finished its scroll
+        main.reset();
+        delete frmSplash.data();
+        MainHooks() = TMainHooks();
+        StartupHooks() = TStartupHooks();
+    }
+    SetDialogAutomation(nullptr);
+    ReplaceFeatures(DefaultFeatures());
 }
 
 } // namespace
