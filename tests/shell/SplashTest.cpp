@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace shelltest;
@@ -210,6 +211,40 @@ TEST(SplashStartupTest, StartUpShowsTheSplashAndTheFirstShowingWaitsForIt)
     }
     SetDialogAutomation(nullptr);
     ReplaceFeatures(DefaultFeatures());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SplashTest, ASplashPictureInTheProgramFolderReplacesTheBuiltInOne)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    qputenv("QV_DATA_DIR", program.path().toLocal8Bit());
+    ResetDataFolderCache();
+    auto picturePixel = [](TfrmSplash& s) {
+        const QImage img = s.grab().toImage();
+        return img.pixelColor(s.width() / 2, s.AboutRect().top() / 2);
+    };
+    {
+        TfrmSplash builtIn;
+        builtIn.show();
+        EXPECT_NE(picturePixel(builtIn), QColor(Qt::red));
+    }
+    // ".jpg" comes after ".png": the first existing extension wins.
+    QImage red(240, 80, QImage::Format_RGB32), green(240, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    green.fill(Qt::green);
+    ASSERT_TRUE(red.save(program.filePath(QStringLiteral("Splash.png"))));
+    ASSERT_TRUE(green.save(program.filePath(QStringLiteral("Splash.jpg"))));
+    TfrmSplash splash;
+    splash.show();
+    EXPECT_EQ(picturePixel(splash), QColor(Qt::red));
+    // The picture keeps its proportions across the window.
+    EXPECT_NEAR(splash.AboutRect().top(), splash.width() / 24 + (splash.width() - 2 * (splash.width() / 24)) / 3 + 10, 2);
+    qunsetenv("QV_DATA_DIR");
+    ResetDataFolderCache();
 }
 
 } // namespace
