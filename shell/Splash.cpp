@@ -220,24 +220,41 @@ void TfrmSplash::ShowAbout()
     activateWindow();
 }
 
+namespace {
+
+// Changing the stay-on-top flag hides a window; it comes back as it was.
+void restyleSplash(QWidget& w, bool& restyling, bool onTop)
+{
+    const bool visible = w.isVisible();
+    restyling = true;
+    w.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        w.show();
+    restyling = false;
+}
+
+} // namespace
+
 void TfrmSplash::ToBack()
 {
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (visible)
-        show();
+    restyleSplash(*this, FRestyling, false);
     lower();
     QCoreApplication::processEvents();
 }
 
 void TfrmSplash::ToFront()
 {
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (visible)
-        show();
+    restyleSplash(*this, FRestyling, true);
     raise();
     QCoreApplication::processEvents();
+}
+
+void TfrmSplash::setVisible(bool visible)
+{
+    // Every showing is on top (the flag can only change while hidden).
+    if (visible && !FRestyling && !isVisible())
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QWidget::setVisible(visible);
 }
 
 bool TfrmSplash::GetComplete() const
@@ -441,7 +458,10 @@ void TfrmSplash::FadeTick()
 
 void TfrmSplash::showEvent(QShowEvent* e)
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (FRestyling) {
+        QWidget::showEvent(e);
+        return;
+    }
     if (QScreen* s = screen())
         move(s->availableGeometry().left() + (s->availableGeometry().width() - width()) / 2, y());
     FClosing = false;
@@ -454,6 +474,10 @@ void TfrmSplash::showEvent(QShowEvent* e)
 
 void TfrmSplash::hideEvent(QHideEvent* e)
 {
+    if (FRestyling) {
+        QWidget::hideEvent(e);
+        return;
+    }
     if (!FClosing && !FHidingAsApplication)
         FClosing = true;
     FSplashMode = false;

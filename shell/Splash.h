@@ -66,6 +66,7 @@ protected:
     // runSession: the session set-up runs (a subclass without one says no;
     // a constructor cannot reach the override).
     TfrmSplash(QWidget* parent, bool runSession);
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -85,6 +86,7 @@ protected:
     bool FSplashMode = true;
     bool FClosing = false;
     bool FHidingAsApplication = false;
+    bool FRestyling = false; // ToBack/ToFront re-show the window, not a new showing
     int FAlignment = 2;
     int FPos = 0;
     int FOffs = 0;

@@ -118,6 +118,13 @@ TEST_F(SplashTest, TheSplashFadesScrollsAndHidesOnceComplete)
     saveWindowShot(*splash, QStringLiteral("shell-splash-scrolling.png"));
     ASSERT_TRUE(WaitFor([&] { return splash->Pos() == 0 && splash->Alpha() == 255; }, 10000));
     saveWindowShot(*splash, QStringLiteral("shell-splash-end.png"));
+    // Behind a dialog and back, still showing.
+    splash->ToBack();
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_FALSE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    splash->ToFront();
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
     MainHooks().WaitForSplash();
     EXPECT_FALSE(splash->isVisible());
     EXPECT_FALSE(splash->SplashMode());
