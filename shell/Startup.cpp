@@ -269,14 +269,17 @@ int RunQuibrelVextane(int argc, char** argv)
             m->UpdateCallback(code);
     });
     closeOnTerm();
-    // The benchmark's probe: the moment of the first showing, then the end.
-    if (qEnvironmentVariableIsSet("QV_REPORT_FIRST_SHOW"))
-        QTimer::singleShot(0, main, [] {
+    // The first showing waits for the splash while events flow; inside the
+    // message loop, a quit asked for meanwhile (SIGTERM, the probe) holds.
+    QTimer::singleShot(0, main, [main] {
+        main->show();
+        // The benchmark's probe: the moment of the first showing, then the end.
+        if (qEnvironmentVariableIsSet("QV_REPORT_FIRST_SHOW")) {
             std::fputs("first-show\n", stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
-        });
-    main->show();
+        }
+    });
     const int rc = app.exec();
     StopHandOverListener();
     for (const QString& name : orderList())
