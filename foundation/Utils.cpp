@@ -514,3 +514,19 @@ int64_t RunProgramAndWait(const QString& folder, const QString& program, const Q
     }
     return 0;
 }
+
+bool CloseWindowAndWait(const QString& windowClass, int waitMs)
+{
+    if (plat::SendRequest(windowClass, plat::InstanceRequest::CloseWindow, std::min(waitMs, 2000)) ==
+        plat::HandOverResult::NoInstance)
+        return true;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs) {
+        if (!plat::InstanceRunning(windowClass, 50))
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return !plat::InstanceRunning(windowClass, 50);
+}

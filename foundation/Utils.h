@@ -85,3 +85,7 @@ bool ShellOpen(const QString& path);
 // the window did not come up).
 int64_t RunProgramAndWait(const QString& folder, const QString& program, const QStringList& parameters, int waitMs,
                           const QString& windowClass = QString());
+// Asks the program listening under the window class to close its window and
+// waits up to waitMs, keeping events flowing, for its endpoint to go. True
+// when nobody listens (any more).
+bool CloseWindowAndWait(const QString& windowClass, int waitMs);

@@ -1,6 +1,9 @@
 #include "shell/Startup.h"
 #include "shell/HelpWindowHooks.h"
 
+#include "shell/Splash.h"
+#include "shell/UpdateCheck.h"
+
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "designitems/DesignItemsClasses.h"
@@ -229,8 +232,7 @@ TformMain* CreateProgramWindows()
     CreateSharedDialogs();
     HideFormAndPump(frmConfirm(), true);
     TStartupHooks& h = StartupHooks();
-    if (h.CreateSplash)
-        HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash));
+    QWidget* splash = h.CreateSplash ? HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash)) : nullptr;
     if (h.CreateOptions)
         HideFormAndPump(h.CreateOptions(), true);
     if (h.CreatePleaseWait)
@@ -252,6 +254,8 @@ TformMain* CreateProgramWindows()
     if (HasFeature(swNoSplash)) {
         if (h.HideSplash)
             h.HideSplash();
+    } else if (splash) {
+        splash->show();
     }
     return main;
 }
@@ -270,8 +274,10 @@ int RunQuibrelVextane(int argc, char** argv)
     registerHelpWindowHooks();
     InstallAppSettings();
     registerPrintingWindowHooks();
+    InstallSplashWindows();
     TformMain* main = CreateProgramWindows();
     InstallMainJobCommands(*main);
+    InstallUpdateCheck(*main);
     StartHandOverListener([](const QStringList& args) {
         if (TformMain* m = formMain())
             m->ExecMessageEvent(args);
@@ -280,14 +286,17 @@ int RunQuibrelVextane(int argc, char** argv)
             m->UpdateCallback(code);
     });
     closeOnTerm();
-    // The benchmark's probe: the moment of the first showing, then the end.
-    if (qEnvironmentVariableIsSet("QV_REPORT_FIRST_SHOW"))
-        QTimer::singleShot(0, main, [] {
+    // The first showing waits for the splash while events flow; inside the
+    // message loop, a quit asked for meanwhile (SIGTERM, the probe) holds.
+    QTimer::singleShot(0, main, [main] {
+        main->show();
+        // The benchmark's probe: the moment of the first showing, then the end.
+        if (qEnvironmentVariableIsSet("QV_REPORT_FIRST_SHOW")) {
             std::fputs("first-show\n", stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
-        });
-    main->show();
+        }
+    });
     const int rc = app.exec();
     StopHandOverListener();
     for (const QString& name : orderList())

@@ -67,6 +67,15 @@ int UpdateToolMain(int argc, char** argv)
     {
         TfrmUpdate frmUpdate;
         frmUpdate.SetOnEnd([] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+        // The labelling program asks whether the tool is still at work (it
+        // then starts no second check) and may ask it to close before an
+        // installation; the window's own close rules apply.
+        endpoint.SetRequestHandler([&frmUpdate](plat::InstanceRequest request) {
+            if (request == plat::InstanceRequest::IsBusy)
+                return !frmUpdate.Ended();
+            QMetaObject::invokeMethod(&frmUpdate, [&frmUpdate] { frmUpdate.close(); }, Qt::QueuedConnection);
+            return true;
+        });
         frmUpdate.FormCreate(QApplication::arguments().mid(1));
         if (!frmUpdate.Ended()) {
             frmUpdate.show();

@@ -18,7 +18,9 @@ namespace {
 
 const QByteArray kMagic("QVHO");
 const QByteArray kCodeMagic("QVRC");
+const QByteArray kRequestMagic("QVRQ");
 constexpr qsizetype kCodeMessageSize = 6;
+constexpr qsizetype kRequestMessageSize = 5;
 constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
 
@@ -184,6 +186,22 @@ bool DecodeResultCode(const QByteArray& data, uint16_t& code)
     return true;
 }
 
+QByteArray EncodeRequest(InstanceRequest request)
+{
+    return kRequestMagic + QByteArray(1, char(request));
+}
+
+bool DecodeRequest(const QByteArray& data, InstanceRequest& request)
+{
+    if (data.size() != kRequestMessageSize || !data.startsWith(kRequestMagic))
+        return false;
+    const auto kind = uint8_t(data.at(4));
+    if (kind != uint8_t(InstanceRequest::IsBusy) && kind != uint8_t(InstanceRequest::CloseWindow))
+        return false;
+    request = InstanceRequest(kind);
+    return true;
+}
+
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
 InstanceServer::~InstanceServer()
@@ -271,6 +289,16 @@ void InstanceServer::onData(QLocalSocket* socket)
         answer(socket, DecodeResultCode(buffer, code) && m_codeHandler && m_codeHandler(code));
         return;
     }
+    if (buffer.startsWith(kRequestMagic)) {
+        if (buffer.size() < kRequestMessageSize) {
+            keep();
+            return;
+        }
+        socket->setProperty("qvBuffer", QByteArray());
+        InstanceRequest request{};
+        answer(socket, DecodeRequest(buffer, request) && m_requestHandler && m_requestHandler(request));
+        return;
+    }
     if (!buffer.startsWith(kMagic)) {
         answer(socket, false);
         return;
@@ -334,6 +362,11 @@ HandOverResult SendToRunningInstance(const QString& windowClass, const QStringLi
 HandOverResult SendResultCode(const QString& windowClass, uint16_t code, int timeoutMs)
 {
     return sendMessage(windowClass, EncodeResultCode(code), timeoutMs);
+}
+
+HandOverResult SendRequest(const QString& windowClass, InstanceRequest request, int timeoutMs)
+{
+    return sendMessage(windowClass, EncodeRequest(request), timeoutMs);
 }
 
 } // namespace plat

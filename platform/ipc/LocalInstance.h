@@ -8,9 +8,11 @@
 //   arguments: "QVHO" magic, 32-bit argument count, then per argument its
 //     32-bit UTF-8 byte length and the bytes;
 //   result code (the update tool reporting to the main window): "QVRC"
-//     magic and the 16-bit code, nothing more.
+//     magic and the 16-bit code, nothing more;
+//   request (the main window asking the update tool): "QVRQ" magic and one
+//     byte, 1 "are you busy", 2 "close your window".
 // The receiver answers one byte 0x06 once its handler ran, or 0x15 when it
-// rejected the message. Limits: 64 arguments, 32 KiB per argument, 256 KiB
+// rejected the message (a request: 0x06 for yes, 0x15 for no). Limits: 64 arguments, 32 KiB per argument, 256 KiB
 // in all; anything beyond, a short read or bad UTF-8 rejects the whole
 // message. A receiver without a code handler rejects result codes.
 #include <QObject>
@@ -44,6 +46,10 @@ bool DecodeHandOver(const QByteArray& data, QStringList& arguments);
 QByteArray EncodeResultCode(uint16_t code);
 bool DecodeResultCode(const QByteArray& data, uint16_t& code);
 
+enum class InstanceRequest : uint8_t { IsBusy = 1, CloseWindow = 2 };
+QByteArray EncodeRequest(InstanceRequest request);
+bool DecodeRequest(const QByteArray& data, InstanceRequest& request);
+
 class InstanceServer : public QObject {
 public:
     // Handler of a received list; returns false to reject it.
@@ -60,6 +66,10 @@ public:
     bool Listen(const QString& windowClass, Handler handler);
     // Accepts result codes besides argument lists from now on.
     void SetCodeHandler(CodeHandler handler) { m_codeHandler = std::move(handler); }
+    // Answers requests from now on (true: yes); without one every request
+    // is answered no.
+    using RequestHandler = std::function<bool(InstanceRequest request)>;
+    void SetRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }
     void Close();
     bool IsListening() const;
     QString EndpointPath() const;
@@ -71,6 +81,7 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     Handler m_handler;
     CodeHandler m_codeHandler;
+    RequestHandler m_requestHandler;
 };
 
 // True when a running instance listens under that window class.
@@ -81,5 +92,8 @@ enum class HandOverResult { NoInstance, Delivered, Rejected, Failed };
 HandOverResult SendToRunningInstance(const QString& windowClass, const QStringList& arguments, int timeoutMs = 5000);
 // Sends one result code to the instance listening under that window class.
 HandOverResult SendResultCode(const QString& windowClass, uint16_t code, int timeoutMs = 5000);
+// Asks the instance listening under that window class: Delivered is yes,
+// Rejected is no, NoInstance when nobody listens.
+HandOverResult SendRequest(const QString& windowClass, InstanceRequest request, int timeoutMs = 2000);
 
 } // namespace plat

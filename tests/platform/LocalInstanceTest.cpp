@@ -100,6 +100,26 @@ QV_CHILD_ENTRY(LocalInstanceSender, "LocalInstance.SenderChild")
     return r == expected ? 0 : 1;
 }
 
+namespace {
+// The receiver needs the event loop: the sender runs on a worker thread.
+template <typename Call>
+HandOverResult sendFromWorker(Call&& call)
+{
+    std::atomic<bool> done{false};
+    HandOverResult r = HandOverResult::Failed;
+    std::thread t([&] {
+        r = call();
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    t.join();
+    return r;
+}
+} // namespace
+
 TEST(LocalInstance, ResultCodesReachOnlyAReceiverThatTakesThem)
 {
     for (uint16_t code : {uint16_t(0), uint16_t(1), uint16_t(0xF006), uint16_t(0xFFFF)}) {
@@ -120,21 +140,7 @@ TEST(LocalInstance, ResultCodesReachOnlyAReceiverThatTakesThem)
         args = a;
         return true;
     }));
-    // The receiver needs the event loop: the sender runs on a worker thread.
-    auto send = [](auto&& call) {
-        std::atomic<bool> done{false};
-        HandOverResult r = HandOverResult::Failed;
-        std::thread t([&] {
-            r = call();
-            done = true;
-        });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        t.join();
-        return r;
-    };
+    auto send = [](auto&& call) { return sendFromWorker(call); };
     EXPECT_EQ(send([] { return SendResultCode("TQvCodeWindow", 0xF004, 2000); }), HandOverResult::Rejected);
     std::vector<uint16_t> codes;
     server.SetCodeHandler([&](uint16_t c) {
@@ -145,4 +151,33 @@ TEST(LocalInstance, ResultCodesReachOnlyAReceiverThatTakesThem)
     EXPECT_EQ(send([] { return SendToRunningInstance("TQvCodeWindow", {"a"}, 2000); }), HandOverResult::Delivered);
     EXPECT_EQ(codes, std::vector<uint16_t>{0xF004});
     EXPECT_EQ(args, QStringList{"a"});
+}
+
+TEST(LocalInstance, RequestsAreAnsweredYesOnlyByTheirHandler)
+{
+    InstanceRequest back{};
+    for (InstanceRequest r : {InstanceRequest::IsBusy, InstanceRequest::CloseWindow}) {
+        ASSERT_TRUE(DecodeRequest(EncodeRequest(r), back));
+        EXPECT_EQ(back, r);
+    }
+    EXPECT_FALSE(DecodeRequest(QByteArray("QVRQ") + char(9), back));
+    EXPECT_FALSE(DecodeRequest(EncodeRequest(InstanceRequest::IsBusy) + '\0', back));
+
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen("TQvRequestWindow", [](const QStringList&) { return true; }));
+    auto send = [](InstanceRequest request) {
+        return sendFromWorker([request] { return SendRequest("TQvRequestWindow", request, 2000); });
+    };
+    // No handler: every request is a no.
+    EXPECT_EQ(send(InstanceRequest::IsBusy), HandOverResult::Rejected);
+    std::vector<InstanceRequest> seen;
+    server.SetRequestHandler([&](InstanceRequest r) {
+        seen.push_back(r);
+        return r == InstanceRequest::CloseWindow;
+    });
+    EXPECT_EQ(send(InstanceRequest::IsBusy), HandOverResult::Rejected);
+    EXPECT_EQ(send(InstanceRequest::CloseWindow), HandOverResult::Delivered);
+    EXPECT_EQ(seen, (std::vector<InstanceRequest>{InstanceRequest::IsBusy, InstanceRequest::CloseWindow}));
+    server.Close();
+    EXPECT_EQ(SendRequest("TQvRequestWindow", InstanceRequest::IsBusy, 500), HandOverResult::NoInstance);
 }

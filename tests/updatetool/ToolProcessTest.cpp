@@ -220,3 +220,24 @@ TEST_F(UpdateToolTest, ASecondStartEndsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The labelling program asks a running tool whether it is busy and may ask
+// it to close (before an installation or at its shut-down).
+TEST_F(UpdateToolTest, ARunningToolAnswersBusyAndClosesWhenAsked)
+{
+    offerServed(QStringLiteral("Setup.run"), 300000);
+    ASSERT_TRUE(server->SetFaults(R"([{"kind":"stall","at":150000,"seconds":20}])"));
+    std::unique_ptr<QProcess> tool = start(callerArgs());
+    ASSERT_TRUE(waitFor([] { return plat::InstanceRunning(QStringLiteral("TfrmUpdate"), 50); }, 10000));
+    auto ask = [](plat::InstanceRequest r) {
+        return plat::SendRequest(QStringLiteral("TFrmUpdate"), r, 2000);
+    };
+    EXPECT_EQ(ask(plat::InstanceRequest::IsBusy), plat::HandOverResult::Delivered);
+    EXPECT_EQ(ask(plat::InstanceRequest::CloseWindow), plat::HandOverResult::Delivered);
+    EXPECT_TRUE(tool->waitForFinished(15000));
+    EXPECT_EQ(ask(plat::InstanceRequest::IsBusy), plat::HandOverResult::NoInstance);
+}
+
+} // namespace
