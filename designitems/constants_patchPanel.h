@@ -1,6 +1,9 @@
 #pragma once
 // Panel enumerations, the panel type table and the choice lists of the
-// patch-panel and terminal-block designers.
+// patch-panel and terminal-block designers. The offset kinds of a build
+// (TPanelOffsetType) are the data streams'.
+#include "document/DataStreams.h" // TPanelOffsetType
+
 #include <QString>
 
 #include <array>
@@ -16,7 +19,6 @@ enum TTitleLabelSpan { titleNone, titlePerGroup, titlePerRow };
 enum TPortOrder { poAcrossRows, poDownColumns };
 enum TPanelLabelPosition { lpAbove, lpBelow, lpInside, lpOutside, lpNone };
 enum TPanelSaveOption { savePanelConfig, savePanelImage, saveDesignBox, saveCurrentBuildOnly };
-enum TPanelOffsetType { nextPort, nextGroup, nextRow, nextPanel };
 enum TDeviceLayoutType : uint8_t { bestFit, asDevice };
 
 struct PanelTypeSpec {

@@ -386,7 +386,7 @@ void TListDataStream::SetActiveSplit(int aRowIndex)
         return;
     FActiveRowIndex = aRowIndex;
     if (OnChangeActiveSplit)
-        OnChangeActiveSplit();
+        OnChangeActiveSplit(nullptr);
 }
 
 void TListDataStream::SetActiveRowIndex(int Value)
@@ -395,7 +395,7 @@ void TListDataStream::SetActiveRowIndex(int Value)
         return;
     FActiveRowIndex = Value;
     if (OnChangeActiveSplit)
-        OnChangeActiveSplit();
+        OnChangeActiveSplit(nullptr);
 }
 
 void TListDataStream::SetRowsPerPage(int Value)
@@ -512,7 +512,7 @@ void TBuildDataStream::SetActiveListIndex(int Value)
     FActiveListIndex = Value;
     SetListCount(Value + 1);
     if (OnChangeActiveList)
-        OnChangeActiveList();
+        OnChangeActiveList(nullptr);
 }
 
 TListDataStream* TBuildDataStream::ActiveListStream() const
@@ -604,7 +604,7 @@ void TDataStreamCollection::SetActiveBuildIndex(int Value)
     FActiveBuildIndex = Value;
     SetBuildCount(Value + 1);
     if (OnChangeActiveBuild)
-        OnChangeActiveBuild();
+        OnChangeActiveBuild(nullptr);
 }
 
 void TDataStreamCollection::SetInitialising(bool Value)
@@ -651,7 +651,7 @@ void TDataStreamCollection::EndUpdate()
 void TDataStreamCollection::Fill()
 {
     if (OnFill)
-        OnFill();
+        OnFill(nullptr);
 }
 
 void TDataStreamCollection::RefreshOutput()

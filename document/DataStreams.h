@@ -13,6 +13,7 @@
 // Outputs larger than MaxListValues() are refused (ECounterListTooLong) and
 // left empty; JSON documents come from job files, so reading checks every
 // count and index and leaves the collection as it was on any error.
+#include "foundation/QzEventTypes.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
 
@@ -37,7 +38,8 @@ enum TDataStreamAfterLoadOption : uint8_t { aloResetActiveIndexes = 1 };
 using TDataStreamAfterLoadOptions = uint8_t; // set of TDataStreamAfterLoadOption
 enum TPanelOffsetType : uint8_t { nextPort, nextGroup, nextRow, nextPanel };
 
-using TNotifyEvent = std::function<void()>;
+// The notify events are the foundation's TNotifyEvent; the streams are no
+// QObjects, so they raise them with a null sender.
 using TSplitStreamEvent = std::function<void(TDataStreamCollection&, TSplitDataStream&)>;
 using TSplitChangeEvent = std::function<void(TSplitDataStream&)>;
 

@@ -22,14 +22,23 @@
 #include "editing/EditingShell.h"
 #include "editing/JobOptions.h"
 #include "editing/PrnOpts.h"
+#include "editing/controls/QzToggleButton.h"
+#include "designer/DesignBox.h"
+#include "foundation/ButtonImages.h"
+#include "foundation/Utils.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/classGraphicUtils.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Exception.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDialog>
 #include <QHash>
 #include <QScreen>
 #include <algorithm>
@@ -50,7 +59,88 @@ const QString kCentre = QStringLiteral("Centre");
 // A list passes a filter of -1 always, else when its number is filter + 1.
 bool passesBuildFormFilter(int filter, int number) { return filter < 0 || number == filter + 1; }
 
+TFieldFontDialog& fieldFontDialogHook()
+{
+    static TFieldFontDialog hook;
+    return hook;
+}
+
+// The Qt font dialog over a field font; the face name stays as the field
+// wrote it while the dialog's family is the one that name resolves to.
+bool qtFieldFontDialog(QWidget* parent, plat::Font& font)
+{
+    QFont start(plat::ResolveFontFamily(font.Name));
+    start.setPointSize(std::max(1, font.Size()));
+    start.setBold(font.Bold());
+    start.setItalic(font.Italic());
+    start.setUnderline(font.Underline());
+    start.setStrikeOut(font.StrikeOut());
+    QFontDialog dialog(start, parent);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QFont chosen = dialog.selectedFont();
+    if (chosen.family() != start.family())
+        font.Name = chosen.family();
+    font.SetSize(chosen.pointSize() > 0 ? chosen.pointSize() : font.Size());
+    font.Style = (chosen.bold() ? plat::fsBold : 0u) | (chosen.italic() ? plat::fsItalic : 0u)
+                 | (chosen.underline() ? plat::fsUnderline : 0u) | (chosen.strikeOut() ? plat::fsStrikeOut : 0u);
+    return true;
+}
+
+// Keeps one or two design boxes in an update until it goes, then redraws
+// them, also when the split change raises.
+class TDesignBoxesUpdate {
+public:
+    TDesignBoxesUpdate(IBaseDesigner* a, IBaseDesigner* b)
+    {
+        for (IBaseDesigner* d : {a, b})
+            if (TDesignBox* box = d ? d->DesignBox() : nullptr) {
+                box->BeginUpdate();
+                fBoxes.push_back(box);
+            }
+    }
+    ~TDesignBoxesUpdate()
+    {
+        for (TDesignBox* box : fBoxes)
+            box->Endupdate(true);
+    }
+    TDesignBoxesUpdate(const TDesignBoxesUpdate&) = delete;
+    TDesignBoxesUpdate& operator=(const TDesignBoxesUpdate&) = delete;
+
+private:
+    std::vector<TDesignBox*> fBoxes;
+};
+
 } // namespace
+
+void SetFieldFontDialog(TFieldFontDialog dialog) { fieldFontDialogHook() = std::move(dialog); }
+
+bool RunFieldFontDialog(QWidget* parent, plat::Font& font)
+{
+    if (fieldFontDialogHook())
+        return fieldFontDialogHook()(parent, font);
+    return qtFieldFontDialog(parent, font);
+}
+
+QString FindVideoMenuFile(const QString& name)
+{
+    QString file = name;
+    if (!file.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+        && !file.endsWith(QLatin1String(".fml"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xml");
+    // A bare file name only: the menu never leaves the video folders.
+    if (file != QFileInfo(file).fileName())
+        return QString();
+    for (const QString& base : {GetDataFolder(), GetUserDataFolder()}) {
+        if (base.isEmpty())
+            continue;
+        const QString path = QDir(QDir(base).filePath(QStringLiteral("Video"))).filePath(file);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
 
 void RegisterBuildFormClass(const QString& className, TBuildFormFactory factory)
 {
@@ -86,8 +176,8 @@ TfrmBaseBuildSettings::TfrmBaseBuildSettings(QWidget* aOwner, TFieldChangedEvent
     fFieldFontInfo = std::make_unique<TFieldFontInfo>();
     fDataStreams = std::make_unique<TDataStreamCollection>();
     // The handlers reach the editor's overrides once construction is over.
-    fDataStreams->OnPaginationChanged = [this] { RefreshLabelItems(); };
-    fDataStreams->OnFill = [this] { FillAllCounterStreams(); };
+    fDataStreams->OnPaginationChanged = [this](QObject*) { RefreshLabelItems(); };
+    fDataStreams->OnFill = [this](QObject*) { FillAllCounterStreams(); };
     fDataStreams->AfterFillOutput = [this](TDataStreamCollection& c, TSplitDataStream& s) {
         SplitAfterFillOutput(c, s);
     };
@@ -1112,4 +1202,221 @@ void TfrmBaseBuildSettings::ApplyJobFont(bool notify)
         TQzTextField* f = CurrentField();
         OnFontChanged(this, TJobSet::Font(), f ? f->getAutoSizeFont() : 0, false);
     }
+}
+
+void TfrmBaseBuildSettings::ChangeFieldFont()
+{
+    TQzTextField* f = CurrentField();
+    if (!f)
+        return;
+    plat::Font font = f->GetFont();
+    // The dialog proposes the fitted size, 6 points at least; it sets no limit.
+    font.SetSize(std::max(6, int(f->GetFitSize())));
+    if (!RunFieldFontDialog(this, font))
+        return;
+    BeginUpdate();
+    SetFieldFont(font);
+    UpdateFontControls();
+    if (OnFontChanged)
+        OnFontChanged(this, f->GetFont(), f->getAutoSizeFont(), false);
+    EndUpdate();
+}
+
+// --- panel designers -----------------------------------------------------------
+
+void TfrmBaseBuildSettings::SelectPanelSplit(IBaseDesigner* designer, IBaseDesigner* labelDesigner,
+                                             IPanelViewController* viewController, int buildNumber, int listIndex,
+                                             int rowIndex, bool focus)
+{
+    TDesignBoxesUpdate boxes(designer, labelDesigner);
+    const bool buildChanged = buildNumber != fCurrentBuild;
+    const bool listChanged = buildChanged || listIndex != fCurrentListIndex;
+    const bool rowChanged = listChanged || rowIndex != fCurrentSplitIndex;
+    if (buildChanged)
+        SetCurrentBuild(buildNumber);
+    if (listChanged) {
+        fCurrentListIndex = listIndex;
+        CurrentListDataList().ListIndex = listIndex;
+        if (TBuildDataStream* b = fDataStreams->ActiveBuildStream())
+            b->SetActiveListIndex(listIndex);
+        for (IBaseDesigner* d : {designer, labelDesigner})
+            if (d)
+                d->SetActiveListIndex(listIndex);
+    }
+    if (rowChanged) {
+        SetCurrentSplitIndex(rowIndex);
+        if (TBuildDataStream* b = fDataStreams->ActiveBuildStream())
+            if (TListDataStream* l = b->ActiveListStream())
+                l->SetActiveSplit(rowIndex);
+    }
+    TJobSet& j = job();
+    TQzBaseField* field = TLabelDefinitionSetHelper::GetFieldByBuildListRow(
+        *j.Labelset->LabelDefinitionSet, fCurrentBuild, fCurrentListIndex + 1, fCurrentSplitIndex + 1);
+    if (!field)
+        throw plat::Exception(QStringLiteral("Qz Base Field could not be identified from job parameters!"));
+    SetCurrentBaseField(field);
+    if (viewController)
+        viewController->SelectSplitItems(buildNumber, fCurrentListIndex, rowIndex);
+    DisableControls();
+    try {
+        if (listChanged)
+            ListChanged();
+        // ListChanged rebuilt the field list: the line's field stays current.
+        SetCurrentBaseField(field);
+        if ((listChanged || rowChanged) && OnFieldChanged)
+            OnFieldChanged(this, fCurrentSplitIndex, fCurrentBuild - 1, fCurrentListIndex);
+        else if (NeedDataEntryRefresh)
+            NeedDataEntryRefresh(this);
+        if (focus && OnFocusWheel)
+            OnFocusWheel(this, true, true, CurrentBaseField(), QChar());
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+    if (rowChanged) {
+        for (IBaseDesigner* d : {designer, labelDesigner})
+            if (d)
+                d->UpdateLabelData();
+        ActiveSplitChanged();
+    }
+}
+
+void TfrmBaseBuildSettings::UpdateSplitButtons()
+{
+    const int across = GetSplitAcross();
+    const int down = GetSplitDown();
+    for (TAdvSplitToolbarButton* b : fVertSplitButtons)
+        if (b)
+            b->SetSplitDown(down);
+    const bool enabled = (CurrentField() || fCurrentLabel) && !(fCurrentLabel && fCurrentLabel->IsHeader());
+    for (auto* buttons : {&fHorzSplitButtons, &fVertSplitButtons})
+        for (TAdvSplitToolbarButton* b : *buttons)
+            if (b) {
+                // All up first, so that the button of no split stays released.
+                b->SetAllowAllUp(true);
+                b->setEnabled(enabled);
+                b->setChecked(b->SplitAcross() == across && b->SplitDown() == down);
+                b->DrawGlyph();
+            }
+    for (auto* buttons : {&fHorzSplitButtons, &fVertSplitButtons})
+        for (TAdvSplitToolbarButton* b : *buttons)
+            if (b)
+                b->SetAllowAllUp(false);
+}
+
+// --- printing and the host -------------------------------------------------------
+
+void TfrmBaseBuildSettings::PrintJob()
+{
+    if (job().PageCount(true) <= 0) {
+        ShowInfo(QStringLiteral("There is nothing to print. Please add some data & try again"), ClassDescription(),
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        return;
+    }
+    BeforePrint();
+    if (OnPrintJob)
+        OnPrintJob(this);
+}
+
+QWidget* TfrmBaseBuildSettings::HostForm() { return parentWidget() ? window() : this; }
+
+void TfrmBaseBuildSettings::CloseHostForm() { HostForm()->close(); }
+
+void TfrmBaseBuildSettings::SetHostBounds(int left, int top, int width, int height)
+{
+    QWidget* host = HostForm();
+    if (!host->isWindow()) {
+        host->setGeometry(left, top, width, height);
+        return;
+    }
+    // A window's size is its client area: the frame takes the rest.
+    const QSize frame = host->frameGeometry().size() - host->geometry().size();
+    host->move(left, top);
+    host->resize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
+}
+
+void TfrmBaseBuildSettings::ScaleButtonMargins(QWidget* form)
+{
+    if (!form)
+        return;
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+        const QVariant m = b->property("ImageMargins");
+        // The property keeps the 96-dpi margins, so scaling twice changes nothing.
+        if (m.canConvert<QMargins>())
+            b->setContentsMargins(ScaleImageMargins(m.value<QMargins>()));
+    }
+}
+
+plat::Size TfrmBaseBuildSettings::DrawComboItem(plat::Canvas& canvas, const TComboItemStyle& combo, int index,
+                                                const plat::Rect& rect, TColor backgroundColour, TColor fontColour,
+                                                const std::vector<int>& disabledRows, plat::FontStyles textStyle,
+                                                const QString& prefix, const QString& suffix, const QString& text,
+                                                bool selected)
+{
+    const bool disabledRow = std::find(disabledRows.begin(), disabledRows.end(), index) != disabledRows.end();
+    if (selected && !disabledRow) {
+        backgroundColour = plat::clHighlight;
+        fontColour = plat::clHighlightText;
+    }
+    return TGraphicUtils::DrawComboItemEx(canvas, combo, index, rect, text, disabledRows, fontColour,
+                                          backgroundColour, suffix, prefix, textStyle);
+}
+
+// --- action helpers ------------------------------------------------------------
+
+namespace {
+
+void setActionImage(QAction* action, int index)
+{
+    action->setProperty("ImageIndex", index);
+    action->setIcon(index >= 0 ? dmButtonImages().ButtonIcon(index) : QIcon());
+}
+
+} // namespace
+
+void TfrmBaseBuildSettings::SetActionHint(QAction* action, QWidget* control, const QString& hint)
+{
+    if (action) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+        b->setToolTip(hint);
+    }
+}
+
+void TfrmBaseBuildSettings::SetToggleAction(QAction* action, TQzToggleButton* toggleButton, bool on)
+{
+    if (action) {
+        action->setChecked(on);
+        setActionImage(action, ToggleActionImages[on]);
+    }
+    if (toggleButton) {
+        QFont f = toggleButton->font();
+        f.setBold(on);
+        toggleButton->setFont(f);
+    }
+}
+
+void TfrmBaseBuildSettings::SetCheckedActionImage(QAction* action, bool checked, bool onlyWhenChecked)
+{
+    if (!action)
+        return;
+    action->setChecked(checked);
+    setActionImage(action, checked ? CheckedActionImages[1] : onlyWhenChecked ? -1 : CheckedActionImages[0]);
+}
+
+void TfrmBaseBuildSettings::SetSpeedButtonGlyph(QAction* action, bool state, const QString& checkedName,
+                                                const QString& uncheckedName, QAbstractButton* button,
+                                                const TNamedImages& images)
+{
+    if (action)
+        action->setChecked(state);
+    if (!images)
+        return;
+    const QIcon icon = images(state ? checkedName : uncheckedName);
+    if (action)
+        action->setIcon(icon);
+    if (button)
+        button->setIcon(icon);
 }

@@ -5,9 +5,6 @@
 // streams mirroring the counters) and the job work all editors share. The
 // data entry talks to an editor only through this class.
 //
-// The header includes neither the data streams nor foundation/QzEventTypes:
-// the two declare different TNotifyEvents.
-//
 // Editors are made by class name through the editor registry below; the
 // factory gets the owner and the two handlers, which the base stores before
 // any editor code runs. The base constructor calls nothing virtual.
@@ -15,8 +12,13 @@
 #include "designitems/constants_design.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
+#include "editing/BuildSettingsControls.h"
+#include "foundation/QzEventTypes.h"
+#include "foundation/classGraphicUtils.h"
 
 #include <QColor>
+#include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -24,7 +26,11 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
+class QAction;
 class TCounter;
+class TDesignBox;
+class TQzToggleButton;
 class TJobSet;
 class TDataStreamCollection;
 class TSplitDataStream;
@@ -64,6 +70,39 @@ using TSplitConfigChangedEvent =
     std::function<void(TfrmBaseBuildSettings* sender, int across, int list, int build, int down)>;
 using TBeforeSplitConfigChangedEvent =
     std::function<bool(TfrmBaseBuildSettings* sender, bool force, int list, int build, int rows)>;
+
+// What SelectPanelSplit asks of the panel designers (the device and the
+// label designer of panels/ implement it).
+class IBaseDesigner {
+public:
+    virtual ~IBaseDesigner() = default;
+    // Held in an update while a split is made current, then redrawn; may be null.
+    virtual TDesignBox* DesignBox() = 0;
+    virtual void SetActiveListIndex(int listIndex) = 0;
+    virtual void UpdateLabelData() = 0;
+};
+
+class IPanelViewController {
+public:
+    virtual ~IPanelViewController() = default;
+    // Selects the design items of one split (build number, list and row index).
+    virtual void SelectSplitItems(int buildNumber, int listIndex, int rowIndex) = 0;
+};
+
+// The font dialog of ChangeFieldFont: font holds the starting font on entry
+// and the chosen one when the user confirmed (true). Without one set, the
+// Qt font dialog runs; tests answer it here.
+using TFieldFontDialog = std::function<bool(QWidget* parent, plat::Font& font)>;
+void SetFieldFontDialog(TFieldFontDialog dialog);
+bool RunFieldFontDialog(QWidget* parent, plat::Font& font);
+
+// Named pictures of an editor's image collection ("double-angle-left", ...).
+using TNamedImages = std::function<QIcon(const QString& name)>;
+
+// The help-tutorial menu file: name + ".xml" (unless it ends in ".xml" or
+// ".fml") in "Video" of the shared data folder, else of the per-user
+// folder; empty when neither holds it.
+QString FindVideoMenuFile(const QString& name);
 
 // The editor registry: class names compared without case.
 using TBuildFormFactory = std::function<TfrmBaseBuildSettings*(QWidget* owner, TFieldChangedEvent onFieldChanged,
@@ -112,8 +151,7 @@ public:
     std::function<void(TfrmBaseBuildSettings*, int pageIndex)> AfterPageChange;
     std::function<void(TfrmBaseBuildSettings*, TQzBaseField* field)> AfterAddQzField;
     std::function<void(TfrmBaseBuildSettings*, const std::vector<TQzBaseField*>& fields)> AfterFieldsChanged;
-    // op: a TStreamOperation (soCancel, soCopy, soMove; foundation/QzEventTypes).
-    std::function<bool(TfrmBaseBuildSettings*, int from, const std::vector<int>& to, int op)>
+    std::function<bool(TfrmBaseBuildSettings*, int from, const std::vector<int>& to, TStreamOperation op)>
         OnMoveCopyData;
     std::function<void(TfrmBaseBuildSettings*, const QString& counterName)> BeforeDeleteCounter;
     TBuildFormEvent AfterDeleteFields;
@@ -161,6 +199,47 @@ public:
     void PreBuild(bool destroyBricks, bool refit, int listFilter, int buildFilter, bool reposition);
     void DoAfterUnitsChanged(int kind);
     bool ConfirmSplitDataLoss(bool force, int listIndex, int buildIndex, int rows);
+    // Makes a line of a panel designer current (designers and controller may be null).
+    void SelectPanelSplit(IBaseDesigner* designer, IBaseDesigner* labelDesigner, IPanelViewController* viewController,
+                          int buildNumber, int listIndex, int rowIndex, bool focus);
+    void UpdateSplitButtons();
+    // The font dialog for the current text field.
+    void ChangeFieldFont();
+    void PrintJob();
+    // The hosting form: the window the editor is embedded in, else the editor.
+    QWidget* HostForm();
+    void CloseHostForm();
+    // Outer bounds of the hosting form (its frame included).
+    void SetHostBounds(int left, int top, int width, int height);
+    // Gives every button of the form with an "ImageMargins" property (QMargins
+    // at 96 dpi) those margins scaled to the screen as its contents margins.
+    static void ScaleButtonMargins(QWidget* form);
+    // One owner-drawn combo item through TGraphicUtils::DrawComboItemEx; a
+    // selected item takes the highlight colours unless it is a disabled row.
+    static plat::Size DrawComboItem(plat::Canvas& canvas, const TComboItemStyle& combo, int index, const plat::Rect& rect,
+                                    TColor backgroundColour, TColor fontColour, const std::vector<int>& disabledRows,
+                                    plat::FontStyles textStyle, const QString& prefix, const QString& suffix,
+                                    const QString& text, bool selected);
+    // Action helpers. An action's picture is its "ImageIndex" property, an
+    // index of the shared button images, and its icon.
+    static void SetActionHint(QAction* action, QWidget* control, const QString& hint);
+    static void SetToggleAction(QAction* action, TQzToggleButton* toggleButton, bool on);
+    static void SetCheckedActionImage(QAction* action, bool checked, bool onlyWhenChecked);
+    static void SetSpeedButtonGlyph(QAction* action, bool state, const QString& checkedName,
+                                    const QString& uncheckedName, QAbstractButton* button, const TNamedImages& images);
+    // Pictures of SetToggleAction (off, on) and SetCheckedActionImage (unchecked, checked).
+    static constexpr int ToggleActionImages[2] = {29, 34};
+    static constexpr int CheckedActionImages[2] = {29, 34};
+
+    // The split buttons UpdateSplitButtons keeps in step (the editors' own;
+    // a button that was freed drops out).
+    void AddVertSplitButton(TAdvSplitToolbarButton* b) { fVertSplitButtons.emplace_back(b); }
+    void AddHorzSplitButton(TAdvSplitToolbarButton* b) { fHorzSplitButtons.emplace_back(b); }
+    void ClearSplitButtons()
+    {
+        fVertSplitButtons.clear();
+        fHorzSplitButtons.clear();
+    }
 
     // Properties.
     int BuildCount() const;
@@ -301,4 +380,5 @@ protected:
     std::unique_ptr<TFieldFontInfo> fFieldFontInfo;
     bool fInitialising = false;
     int fMaxSplits = 1;
+    std::vector<QPointer<TAdvSplitToolbarButton>> fVertSplitButtons, fHorzSplitButtons;
 };

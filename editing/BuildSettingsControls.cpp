@@ -253,6 +253,17 @@ void TSplitButtonBase::SetPixelsPerInch(int v)
     DrawGlyph();
 }
 
+void TSplitButtonBase::paintEvent(QPaintEvent* e)
+{
+    QToolButton::paintEvent(e);
+    if (!isChecked())
+        return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
 void TSplitButtonBase::DrawGlyph()
 {
     TSplitButtonUtils::DrawSplitGlyph(fGlyph, rect(), fSplitAcross, fSplitDown, fPixelsPerInch, fLabelType,

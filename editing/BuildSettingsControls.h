@@ -96,10 +96,17 @@ public:
     void SetBadge(const QString& v);
     void SetBadgeColor(QColor v);
     void SetPixelsPerInch(int v);
+    // Whether every button of the group may be up: a group that does not
+    // allow it acts as radio buttons (Qt's auto-exclusive buttons of one parent).
+    bool AllowAllUp() const { return !autoExclusive(); }
+    void SetAllowAllUp(bool v) { setAutoExclusive(!v); }
     void DrawGlyph();
     const QImage& Glyph() const { return fGlyph; }
 
 protected:
+    // The down look: the style's checked face is hidden under the glyph, so a
+    // pressed button also gets a frame in the highlight colour.
+    void paintEvent(QPaintEvent* e) override;
     virtual void MakeHint() = 0;
     virtual void MakeHeightText() = 0;
     // "%2.1F%s" with a fraction, else "%2.0F%s", of HeightMu / SplitDown / 1000.

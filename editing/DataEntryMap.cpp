@@ -12,11 +12,6 @@
 namespace {
 
 const QString kListWords[2] = {QStringLiteral("Port"), QStringLiteral("Title")};
-// By TPanelOffsetType.
-const QString kOffsetTexts[4] = {QStringLiteral("Next port"), QStringLiteral("Next group"), QStringLiteral("Next row"),
-                                 QStringLiteral("Next panel")};
-// TPortLabelSpan and TTitleLabelSpan values.
-constexpr int kSpanNone = 0, kSpanPort = 1, kTitleNone = 0, kTitlePerGroup = 1;
 
 QTableWidgetItem* mapCell(QTableWidget& grid, int row, int column)
 {
@@ -56,8 +51,8 @@ TBuildDataStream* DataEntryMapBuild(const QTableWidget& grid, int row, int colum
     return item ? reinterpret_cast<TBuildDataStream*>(item->data(DataEntryMapBuildRole).value<quintptr>()) : nullptr;
 }
 
-int FillDataEntryMap(TDataStreamCollection& dataStreams, QTableWidget& grid, const std::vector<int>& portSpans, int,
-                     const std::vector<int>& titleSpans)
+int FillDataEntryMap(TDataStreamCollection& dataStreams, QTableWidget& grid,
+                     const std::vector<TPortLabelSpan>& portSpans, int, const std::vector<TTitleLabelSpan>& titleSpans)
 {
     const int builds = dataStreams.BuildCount();
     grid.clear();
@@ -85,14 +80,14 @@ int FillDataEntryMap(TDataStreamCollection& dataStreams, QTableWidget& grid, con
         const int column = b + 1;
         setMapText(grid, 0, column, QString::number(build->BuildNumber()), true);
         grid.setColumnWidth(column, defaultWidth);
-        const int port = b < int(portSpans.size()) ? portSpans[size_t(b)] : kSpanPort;
-        const int title = b < int(titleSpans.size()) ? titleSpans[size_t(b)] : kTitlePerGroup;
+        const TPortLabelSpan port = b < int(portSpans.size()) ? portSpans[size_t(b)] : spanPort;
+        const TTitleLabelSpan title = b < int(titleSpans.size()) ? titleSpans[size_t(b)] : titlePerGroup;
         int row = 2;
         for (int l = build->Count() - 1; l >= 0; --l) {
             TListDataStream* list = build->List(l);
-            if (list->ListIndex == 1 && title == kTitleNone && port == kSpanPort)
+            if (list->ListIndex == 1 && title == titleNone && port == spanPort)
                 continue;
-            if (list->ListIndex == 0 && port == kSpanNone && title != kTitleNone)
+            if (list->ListIndex == 0 && port == spanNone && title != titleNone)
                 continue;
             const QString& word = kListWords[std::clamp(list->ListIndex, 0, 1)];
             for (int k = 0; k < list->Count(); ++k) {
@@ -121,7 +116,7 @@ int FillDataEntryMap(TDataStreamCollection& dataStreams, QTableWidget& grid, con
         const int column = b + 1;
         if (b > 0) {
             QTableWidgetItem* item = mapCell(grid, offsets, column);
-            item->setText(kOffsetTexts[std::clamp(int(build->OffsetType), 0, 3)]);
+            item->setText(PanelOffsetTypeNames[size_t(std::clamp(int(build->OffsetType), 0, 3))]);
             item->setTextAlignment(Qt::AlignCenter);
             item->setData(DataEntryMapBuildRole, QVariant::fromValue(quintptr(build)));
         } else {

@@ -66,7 +66,9 @@ public:
     virtual void SetIgnoreControlEvents(bool /*on*/) {}
 
     // Plays a help video of the program's video folder by file name
-    // ("QZ_LINES.mp4"), as the main window's video viewer does.
+    // ("QZ_LINES.mp4"), as the main window's video viewer does; a menu file
+    // (".xml" or ".fml", the full path FindVideoMenuFile gives) is shown as
+    // the help-tutorial menu, modally.
     virtual void ShowVideo(const QString& /*fileName*/) {}
 
     // The page view's selection (nullptr when the main window has none).

@@ -8,6 +8,7 @@
 #include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "editing/BuildSettingsControls.h"
+#include "editing/EditingShell.h"
 #include "editing/controls/Arrow.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
@@ -15,6 +16,9 @@
 #include "foundation/Utils.h"
 #include "platform/rtl/Format.h"
 
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,14 +51,6 @@ int scaledBuild(int v) { return ScaleForDpi(v); }
 
 plat::Color toColor(QColor c) { return plat::RGB(c.red(), c.green(), c.blue()); }
 
-QWidget* makeSection(QWidget* parent, int height)
-{
-    auto* w = new QWidget(parent);
-    if (height > 0)
-        w->setFixedHeight(height);
-    return w;
-}
-
 } // namespace
 
 TfrmBuild::TfrmBuild(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
@@ -67,59 +63,91 @@ TfrmBuild::TfrmBuild(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
     pal.setColor(QPalette::Window, QColor(0xE0, 0xFF, 0xFF));
     setPalette(pal);
 
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(scaledBuild(6));
+    pnlClientLarge = new QWidget(this);
 
-    pnlBuildTools = makeSection(this, scaledBuild(30));
+    pnlBuildTools = new QWidget(pnlClientLarge);
     auto* tools = new QHBoxLayout(pnlBuildTools);
     tools->setContentsMargins(4, 2, 4, 2);
-    btnSaveAs = new QToolButton(pnlBuildTools);
-    btnSaveAs->setText(QStringLiteral("Save As"));
-    btnAutosize = new QToolButton(pnlBuildTools);
-    btnAutosize->setText(QStringLiteral("Fit"));
-    btnAutosize->setCheckable(true);
-    btnAutosize->setChecked(true);
-    btnResetFont = new QToolButton(pnlBuildTools);
-    btnResetFont->setText(QStringLiteral("Reset font"));
-    tools->addWidget(btnSaveAs);
-    tools->addWidget(btnAutosize);
-    tools->addWidget(btnResetFont);
+    tools->setSpacing(2);
+    const auto makeAction = [this](const QString& name, const QString& caption, const QString& hint) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        SetActionHint(a, nullptr, hint);
+        addAction(a);
+        return a;
+    };
+    actFileSaveAs = makeAction(QStringLiteral("actFileSaveAs"), QStringLiteral("Save &As"),
+                               QStringLiteral("Save the job under a new name"));
+    actPrintJob = makeAction(QStringLiteral("actPrintJob"), QStringLiteral("&Print"), QStringLiteral("Print the job"));
+    actSetFont = makeAction(QStringLiteral("actSetFont"), QStringLiteral("&Font"),
+                            QStringLiteral("Choose the font of the selected field"));
+    actResetFont = makeAction(QStringLiteral("actResetFont"), QStringLiteral("&Reset font"),
+                              QStringLiteral("Use the job font for the selected field"));
+    actAutosize = makeAction(QStringLiteral("actAutosize"), QStringLiteral("Fi&t"),
+                             QStringLiteral("Fit the text to the field"));
+    actAutosize->setCheckable(true);
+    actAutosize->setChecked(true);
+    actHelp = makeAction(QStringLiteral("actHelp"), QStringLiteral("&Help"), QStringLiteral("Help videos"));
+    const auto makeButton = [&](QAction* a) {
+        auto* b = new QToolButton(pnlBuildTools);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFocusPolicy(Qt::StrongFocus);
+        tools->addWidget(b);
+        return b;
+    };
+    btnSaveAs = makeButton(actFileSaveAs);
+    btnPrint = makeButton(actPrintJob);
+    btnSetFont = makeButton(actSetFont);
+    btnResetFont = makeButton(actResetFont);
+    btnAutosize = makeButton(actAutosize);
+    btnHelp = makeButton(actHelp);
     tools->addStretch();
-    connect(btnSaveAs, &QToolButton::clicked, this, [this] { SaveJobAs(); });
-    connect(btnAutosize, &QToolButton::clicked, this, [this] { toggleAutosize(); });
-    connect(btnResetFont, &QToolButton::clicked, this, [this] { resetFont(); });
-    v->addWidget(pnlBuildTools);
+    connect(actFileSaveAs, &QAction::triggered, this, [this] { SaveJobAs(); });
+    connect(actPrintJob, &QAction::triggered, this, [this] { PrintJob(); });
+    connect(actSetFont, &QAction::triggered, this, [this] { ChangeFieldFont(); });
+    connect(actResetFont, &QAction::triggered, this, [this] { resetFont(); });
+    connect(actAutosize, &QAction::triggered, this, [this] { toggleAutosize(); });
+    connect(actHelp, &QAction::triggered, this, [this] { showHelp(); });
 
-    fFieldInfoLabel = new QLabel(this);
-    v->addWidget(fFieldInfoLabel);
+    fFieldInfoLabel = new QLabel(pnlClientLarge);
 
-    pnlJobHeader = makeSection(this, 0);
+    pnlJobHeader = new QWidget(pnlClientLarge);
     auto* hdr = new QVBoxLayout(pnlJobHeader);
     hdr->setContentsMargins(8, 2, 8, 2);
     lblJobHeader = new QLabel(QStringLiteral("Job header"), pnlJobHeader);
     edJobHeader = new QLineEdit(pnlJobHeader);
     edJobHeader->setObjectName(QStringLiteral("edJobHeader"));
+    lblJobHeader->setBuddy(edJobHeader);
     hdr->addWidget(lblJobHeader);
     hdr->addWidget(edJobHeader);
     connect(edJobHeader, &QLineEdit::textEdited, this, [this](const QString& t) { SetJobHeaderText(t); });
-    v->addWidget(pnlJobHeader);
 
-    pnlListSelect = makeSection(this, scaledBuild(90));
+    pnlListSelect = new QWidget(pnlClientLarge);
     lblListSelect = new QLabel(pnlListSelect);
-    lblListSelect->setGeometry(8, 0, 400, scaledBuild(16));
     pnlListSelector = new QWidget(pnlListSelect);
-    pnlListSelector->setGeometry(8, scaledBuild(18), 400 - 16, scaledBuild(60));
+    pnlListSelector->installEventFilter(this);
     shpHatch = new TLabelBackgroundShape(pnlListSelector);
-    faListSel = new TArrow(pnlListSelect);
+
+    bvListSpace = new QFrame(pnlClientLarge);
+    faListSel = new TArrow(bvListSpace);
     faListSel->SetDirection(dirDown);
     faListSel->SetArrowColour(plat::clWhite);
-    v->addWidget(pnlListSelect);
 
-    pnlSplitParent = makeSection(this, 0);
+    pnlSplitParent = new QWidget(pnlClientLarge);
+    pnlSplitParent->setAutoFillBackground(false);
     pnlSplits = new QWidget(pnlSplitParent);
     lblSplits = new QLabel(QStringLiteral("Split"), pnlSplits);
     lblSplits->setGeometry(0, 0, 200, scaledBuild(18));
+    lblSplits->setIndent(scaledBuild(8));
+    lblSplits->installEventFilter(this);
+    arrSplits = new QToolButton(pnlSplits);
+    arrSplits->setObjectName(QStringLiteral("arrSplits"));
+    arrSplits->setArrowType(Qt::UpArrow);
+    arrSplits->setAutoRaise(true);
+    arrSplits->setToolTip(QStringLiteral("Show or hide the splits"));
+    arrSplits->setFixedSize(scaledBuild(18), scaledBuild(18));
+    connect(arrSplits, &QToolButton::clicked, this, [this] { ToggleSplitPanel(); });
     pnlOther = new QWidget(pnlSplits);
     pnlOther->setFixedSize(scaledBuild(64), scaledBuild(48));
     auto* other = new QHBoxLayout(pnlOther);
@@ -135,30 +163,72 @@ TfrmBuild::TfrmBuild(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
     }
     edAcross->setObjectName(QStringLiteral("edAcross"));
     edDown->setObjectName(QStringLiteral("edDown"));
+    edAcross->setToolTip(QStringLiteral("Columns"));
+    edDown->setToolTip(QStringLiteral("Rows"));
     edAcross->setText(QStringLiteral("1"));
     edDown->setText(QStringLiteral("1"));
     pnlOther->hide();
-    faSplitSel = new TArrow(this);
+
+    bvSplitSpacer = new QFrame(pnlClientLarge);
+    faSplitSel = new TArrow(bvSplitSpacer);
     faSplitSel->SetDirection(dirDown);
     faSplitSel->SetArrowColour(plat::clWhite);
     faSplitSel->hide();
-    v->addWidget(pnlSplitParent);
 
-    pnlFieldOuter = makeSection(this, 0);
-    pnlFieldOuter->setMinimumHeight(scaledBuild(120));
+    pnlFieldOuter = new QWidget(pnlClientLarge);
+    pnlFieldOuter->installEventFilter(this);
     pnlFieldSelector = new QWidget(pnlFieldOuter);
-    v->addWidget(pnlFieldOuter, 1);
+    pnlFieldSelector->installEventFilter(this);
+    pnlFieldSelector->hide();
 
-    faDataEntry = new TArrow(this);
+    faDataEntry = new TArrow(pnlClientLarge);
     faDataEntry->SetDirection(dirRight);
     faDataEntry->resize(scaledBuild(24), scaledBuild(20));
     faDataEntry->hide();
 
+    // InitLayout.
     fDesignWidth = DesignWidth();
     resize(fDesignWidth, 540);
+    pnlClientLarge->setGeometry(rect());
+    fUpdatingControls = false;
     fPanelCaptionHeight = lblSplits->height();
     pnlJobHeader->setFixedHeight(hdr->contentsMargins().top() + hdr->contentsMargins().bottom()
                                  + lblJobHeader->sizeHint().height() + edJobHeader->sizeHint().height());
+    if (btnAutosize->width() <= scaledBuild(45) && !btnAutosize->icon().isNull())
+        btnAutosize->setText(QString());
+    PlaceSections();
+}
+
+void TfrmBuild::PlaceSections()
+{
+    const int w = pnlClientLarge->width();
+    int y = 0;
+    pnlBuildTools->setGeometry(0, y, w, scaledBuild(30));
+    y += pnlBuildTools->height();
+    fFieldInfoLabel->setGeometry(scaledBuild(8), y, std::max(1, w - scaledBuild(16)),
+                                 fFieldInfoLabel->sizeHint().height());
+    y += fFieldInfoLabel->height();
+    pnlJobHeader->setGeometry(0, y, w, pnlJobHeader->height());
+    // The list selector sits a little below the header when there is one.
+    y = pnlJobHeader->y() + (pnlJobHeader->isVisibleTo(this) ? pnlJobHeader->height() + scaledBuild(6) : 0);
+    const int selectWidth = std::max(1, w - scaledBuild(16));
+    pnlListSelect->setGeometry((w - selectWidth) / 2, y, selectWidth, scaledBuild(90));
+    lblListSelect->setGeometry(0, 0, selectWidth, scaledBuild(16));
+    pnlListSelector->setGeometry(0, scaledBuild(18), selectWidth, pnlListSelect->height() - scaledBuild(18));
+    shpHatch->setGeometry(pnlListSelector->rect());
+    const bool listSelect = pnlListSelect->isVisibleTo(this);
+    if (listSelect)
+        y += pnlListSelect->height();
+    bvListSpace->setVisible(listSelect);
+    bvListSpace->setGeometry(0, y, w, scaledBuild(26));
+    if (listSelect)
+        y += bvListSpace->height();
+    pnlSplitParent->setGeometry(0, y, w, pnlSplits->height());
+    pnlSplits->move(std::max(0, (w - pnlSplits->width()) / 2), 0);
+    y += pnlSplitParent->height();
+    bvSplitSpacer->setGeometry(0, y, w, scaledBuild(26));
+    y += bvSplitSpacer->height();
+    pnlFieldOuter->setGeometry(0, y, w, std::max(1, pnlClientLarge->height() - y));
 }
 
 std::vector<TSplitSpeedButton*> TfrmBuild::SplitButtons() const
@@ -248,8 +318,8 @@ void TfrmBuild::UpdateFontControls()
 {
     TfrmBaseBuildSettings::UpdateFontControls();
     TQzTextField* f = CurrentField();
-    btnAutosize->setEnabled(true);
-    btnAutosize->setChecked(f && f->GetFitMe());
+    actAutosize->setEnabled(true);
+    actAutosize->setChecked(f && f->GetFitMe());
     UpdateFieldInfo();
 }
 
@@ -307,8 +377,73 @@ void TfrmBuild::UpdateUI()
 void TfrmBuild::resizeEvent(QResizeEvent* e)
 {
     TfrmBaseBuildSettings::resizeEvent(e);
-    if (!IsUpdating() && pnlListSelect->isVisible())
-        DrawListSelector();
+    pnlClientLarge->setGeometry(rect());
+    PlaceSections();
+}
+
+bool TfrmBuild::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && !IsUpdating()) {
+        if (watched == pnlListSelector)
+            rescaleListPanels();
+        else if (watched == pnlFieldOuter)
+            followFieldOuter();
+        else if (watched == pnlFieldSelector)
+            rescaleFieldPad();
+    } else if (watched == lblSplits && event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ToggleSplitPanel();
+        return true;
+    }
+    return TfrmBaseBuildSettings::eventFilter(watched, event);
+}
+
+// The list panels follow the selector's width from their snapshots.
+void TfrmBuild::rescaleListPanels()
+{
+    shpHatch->setGeometry(pnlListSelector->rect());
+    if (fListSelectorTag <= 0)
+        return;
+    const double h = double(pnlListSelector->width()) / fListSelectorTag;
+    for (TListPanel* p : ListPanels()) {
+        p->Scale(1.0, h);
+        for (QLabel* caption : p->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            caption->setGeometry(p->rect());
+            caption->show();
+        }
+    }
+}
+
+// The pad keeps its distance to the bottom of its frame, as if anchored.
+void TfrmBuild::followFieldOuter()
+{
+    if (!pnlFieldSelector->isVisibleTo(this) || fPadReferenceHeight <= 0)
+        return;
+    const int height = std::clamp(fPadReferenceHeight + pnlFieldOuter->height() - fOuterReferenceHeight, 1,
+                                  std::max(1, pnlFieldOuter->height()));
+    pnlFieldSelector->resize(pnlFieldSelector->width(), height);
+}
+
+// The field panels follow the pad's height from their snapshots (their
+// widths stay), and the data-entry arrow stays beside the selected row.
+void TfrmBuild::rescaleFieldPad()
+{
+    if (fPadReferenceHeight <= 0)
+        return;
+    const double v = double(pnlFieldSelector->height()) / fPadReferenceHeight;
+    for (TFieldPanel* p : FieldPanels())
+        p->Scale(v, 1.0);
+    // dynamic_cast, not findChildren: the shape has no meta-object of its own.
+    for (QObject* o : pnlFieldSelector->children())
+        if (auto* shape = dynamic_cast<TLabelBackgroundShape*>(o))
+            shape->ScaleBy(v, 1.0);
+    for (TFieldPanel* p : FieldPanels())
+        if (p->Selected()) {
+            placeDataEntryArrow(pnlFieldOuter->y() + pnlFieldSelector->y() + p->y()
+                                    + (p->height() - faDataEntry->height()) / 2,
+                                p->palette().color(QPalette::Window), faDataEntry->isVisible());
+            break;
+        }
 }
 
 // --- layout -----------------------------------------------------------------------
@@ -324,12 +459,14 @@ void TfrmBuild::updateListSelector()
 {
     const bool several = CurrentListDataList().ListCount() > 1;
     pnlListSelect->setVisible(several);
-    if (several) {
+    PlaceSections();
+    if (several && pnlListSelect->height() != fPanelCaptionHeight) {
+        faListSel->hide();
         faListSel->SetArrowText(QString::number(CurrentListIndex() + 1));
         DrawListSelector();
     }
-    faListSel->Change(several && pnlSplits->isVisible(), plat::clWhite, (width() - faListSel->width()) / 2,
-                      pnlListSelect->height() - faListSel->height());
+    faListSel->Change(several && pnlSplits->isVisibleTo(this), plat::clWhite,
+                      (bvListSpace->width() - faListSel->width()) / 2, scaledBuild(2));
 }
 
 void TfrmBuild::DrawListSelector()
@@ -338,8 +475,9 @@ void TfrmBuild::DrawListSelector()
         return;
     for (TListPanel* p : ListPanels())
         delete p;
-    pnlListSelector->setGeometry(8, scaledBuild(18), std::max(1, width() - 16), scaledBuild(60));
     shpHatch->setGeometry(pnlListSelector->rect());
+    shpHatch->update();
+    fListSelectorTag = pnlListSelector->width();
     TJobSet* j = CurrentJob();
     TBrick* area = j ? j->TemplateSet->GetNonHeaderCT() : nullptr;
     // Without a reference area of some size nothing is drawn.
@@ -413,7 +551,11 @@ void TfrmBuild::RebuildSplitButtons()
 {
     for (TSplitSpeedButton* b : SplitButtons())
         delete b;
+    pnlSplits->show();
+    lblSplits->show();
+    arrSplits->show();
     pnlOther->hide();
+    pnlSplits->move(pnlSplits->x(), 0);
     fCustomPlaced = false;
     TJobSet* j = CurrentJob();
     const QString split1 = j ? j->TemplateSet->FSplit1 : QString();
@@ -453,11 +595,24 @@ void TfrmBuild::RebuildSplitButtons()
     if (secondPlaced)
         y += scaledBuild(8) + pnlOther->height();
     const int w = std::max(firstRowWidth, x);
-    pnlSplits->setGeometry(std::max(0, (width() - w) / 2), 0, w, y);
+    pnlSplits->setGeometry(std::max(0, (pnlSplitParent->width() - w) / 2), 0, w, y);
+    lblSplits->setGeometry(0, 0, std::max(1, w - arrSplits->width()), lblSplits->height());
+    arrSplits->move(w - arrSplits->width(), (lblSplits->height() - arrSplits->height()) / 2);
     SplitHeight = y;
-    pnlSplitParent->setFixedHeight(y);
-    faSplitSel->Change(faSplitSel->isVisible(), plat::clNone, (width() - faSplitSel->width()) / 2,
-                       pnlSplitParent->y() - faSplitSel->height());
+    faSplitSel->Change(faSplitSel->isVisibleTo(this), plat::clNone,
+                       (bvSplitSpacer->width() - faSplitSel->width()) / 2, scaledBuild(2));
+    // A collapsed chooser stays collapsed, unless a build is being added.
+    if (fSplitsTag < 1 || fAddingBuild) {
+        arrSplits->setArrowType(Qt::UpArrow);
+        fSplitsTag = 0;
+        showSplitButtons(true);
+    } else {
+        pnlSplits->resize(w, lblSplits->height());
+        arrSplits->setArrowType(Qt::DownArrow);
+        fSplitsTag = y;
+        showSplitButtons(false);
+    }
+    PlaceSections();
     // The custom box shows the current list's split after every rebuild
     // (programmatic texts raise no edit).
     if (TListData* ld = GetLData(-1)) {
@@ -465,6 +620,45 @@ void TfrmBuild::RebuildSplitButtons()
         edDown->setText(QString::number(ld->SplitDown()));
     }
     fUpdatingControls = false;
+}
+
+void TfrmBuild::showSplitButtons(bool visible)
+{
+    // Hidden, not only clipped, so that the keyboard cannot reach them.
+    for (TSplitSpeedButton* b : SplitButtons())
+        b->setVisible(visible);
+    pnlOther->setVisible(visible && fCustomPlaced);
+}
+
+void TfrmBuild::ToggleSplitPanel()
+{
+    const int before = pnlSplitParent->height();
+    if (fSplitsTag <= 0) {
+        fSplitsTag = pnlSplits->height();
+        pnlSplits->resize(pnlSplits->width(), lblSplits->height());
+        arrSplits->setArrowType(Qt::DownArrow);
+        showSplitButtons(false);
+    } else {
+        pnlSplits->resize(pnlSplits->width(), fSplitsTag);
+        fSplitsTag = 0;
+        arrSplits->setArrowType(Qt::UpArrow);
+        showSplitButtons(true);
+    }
+    // The pad moves with its frame; it is not resized.
+    const int outerBefore = pnlFieldOuter->height();
+    BeginUpdate();
+    PlaceSections();
+    EndUpdate();
+    fOuterReferenceHeight += pnlFieldOuter->height() - outerBefore;
+    const int change = pnlSplitParent->height() - before;
+    if (pnlFieldSelector->isVisibleTo(this))
+        faDataEntry->move(faDataEntry->x(), faDataEntry->y() + change);
+    else
+        faDataEntry->move(faDataEntry->x(),
+                          pnlSplitParent->y() + (pnlSplitParent->height() - faDataEntry->height()) / 2);
+    TListData* ld = GetLData(-1);
+    faSplitSel->Change(ld && ld->SplitDown() > 1, plat::clNone, (bvSplitSpacer->width() - faSplitSel->width()) / 2,
+                       scaledBuild(2));
 }
 
 void TfrmBuild::addSplitButton(int across, int down, int& x, int y)
@@ -560,7 +754,7 @@ void TfrmBuild::customSplitChanged(QLineEdit* box)
 
 void TfrmBuild::placeDataEntryArrow(int top, QColor colour, bool visible)
 {
-    faDataEntry->Change(visible, toColor(colour), width() - faDataEntry->width(), top);
+    faDataEntry->Change(visible, toColor(colour), pnlClientLarge->width() - faDataEntry->width(), top);
     faDataEntry->raise();
 }
 
@@ -577,8 +771,10 @@ void TfrmBuild::RebuildFieldPad()
     pnlFieldSelector->setEnabled(enabled);
     const int padWidth = std::max(1, pnlFieldOuter->width() - scaledBuild(40));
     pnlFieldSelector->setGeometry(scaledBuild(20), 0, padWidth, pnlFieldSelector->height());
-    faSplitSel->Change(pnlSplits->isVisible() && enabled, plat::clNone, (width() - faSplitSel->width()) / 2,
-                       pnlSplitParent->y() + pnlSplitParent->height());
+    faSplitSel->Change(pnlSplits->isVisibleTo(this) && enabled, plat::clNone,
+                       (bvSplitSpacer->width() - faSplitSel->width()) / 2, scaledBuild(2));
+    faDataEntry->setVisible(enabled || !pnlSplits->isVisibleTo(this));
+    fPadReferenceHeight = 0;
     if (down == 1)
         placeDataEntryArrow(pnlSplitParent->y() + pnlSplits->y() + (pnlOther->height() - faDataEntry->height()) / 2,
                             getBuildColour(0), true);
@@ -617,6 +813,8 @@ void TfrmBuild::RebuildFieldPad()
     }
     padHeight = std::min(padHeight, std::max(1, outerHeight));
     pnlFieldSelector->resize(padWidth, padHeight);
+    fPadReferenceHeight = padHeight;
+    fOuterReferenceHeight = outerHeight;
     auto* background = new TLabelBackgroundShape(pnlFieldSelector);
     background->setGeometry(pnlFieldSelector->rect());
     background->SnapshotSize();
@@ -667,7 +865,7 @@ void TfrmBuild::RebuildFieldPad()
             }
     }
     pnlFieldSelector->show();
-    faSplitSel->Change(faSplitSel->isVisible(), plat::clNone,
+    faSplitSel->Change(faSplitSel->isVisibleTo(this), plat::clNone,
                        pnlFieldSelector->x() + (pnlFieldSelector->width() - faSplitSel->width()) / 2, -1);
     placeDataEntryArrow(pnlFieldOuter->y() + pnlFieldSelector->y() + fSelectedFieldIndex * cellHeight
                             + (cellHeight - faDataEntry->height()) / 2,
@@ -747,7 +945,7 @@ void TfrmBuild::toggleAutosize()
     TQzTextField* f = CurrentField();
     if (!f)
         return;
-    const bool fit = btnAutosize->isChecked();
+    const bool fit = actAutosize->isChecked();
     f->SetFitMe(fit);
     if (!fit)
         f->GetFont().SetSize(f->GivenSize());
@@ -765,6 +963,15 @@ void TfrmBuild::resetFont()
     UpdateFontControls();
     if (OnFontChanged)
         OnFontChanged(this, TJobSet::Font(), f->getAutoSizeFont(), true);
+}
+
+void TfrmBuild::showHelp()
+{
+    const QString menu = FindVideoMenuFile(QStringLiteral("DavivUredozer"));
+    if (menu.isEmpty())
+        ShowInfo(QStringLiteral("Video help not currently available for this topic"));
+    else
+        EditingShell().ShowVideo(menu);
 }
 
 void RegisterBuildEditor()

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -22,9 +24,14 @@ class TfrmBuild : public TfrmBaseBuildSettings {
 public:
     TfrmBuild(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged, TSplitConfigChangedEvent aOnSplitConfigChanged);
 
-    // Controls (as the window lays them out).
+    // Controls (as the window lays them out, top to bottom inside
+    // pnlClientLarge; PlaceSections gives each its place).
+    QWidget* pnlClientLarge = nullptr;
     QWidget* pnlBuildTools = nullptr;
-    QToolButton *btnSaveAs = nullptr, *btnAutosize = nullptr, *btnResetFont = nullptr;
+    QAction *actFileSaveAs = nullptr, *actPrintJob = nullptr, *actSetFont = nullptr, *actResetFont = nullptr,
+            *actAutosize = nullptr, *actHelp = nullptr;
+    QToolButton *btnSaveAs = nullptr, *btnPrint = nullptr, *btnSetFont = nullptr, *btnResetFont = nullptr,
+                *btnAutosize = nullptr, *btnHelp = nullptr;
     QLabel* fFieldInfoLabel = nullptr;
     QWidget* pnlJobHeader = nullptr;
     QLabel* lblJobHeader = nullptr;
@@ -33,9 +40,12 @@ public:
     QLabel* lblListSelect = nullptr;
     QWidget* pnlListSelector = nullptr;
     TLabelBackgroundShape* shpHatch = nullptr;
+    QFrame* bvListSpace = nullptr;
     QWidget* pnlSplitParent = nullptr;
     QWidget* pnlSplits = nullptr;
     QLabel* lblSplits = nullptr;
+    QToolButton* arrSplits = nullptr;
+    QFrame* bvSplitSpacer = nullptr;
     QWidget* pnlOther = nullptr;
     QLineEdit *edAcross = nullptr, *edDown = nullptr;
     QWidget* pnlFieldOuter = nullptr;
@@ -53,6 +63,13 @@ public:
     void RebuildFieldPad();
     void DrawListSelector();
     void UpdateFieldInfo();
+    // Collapses the split chooser to its title, or expands it again.
+    void ToggleSplitPanel();
+    // 0 while the chooser is expanded, else its expanded height.
+    int SplitsTag() const { return fSplitsTag; }
+    bool SplitsCollapsed() const { return fSplitsTag > 0; }
+    // The sections' places, one under the other.
+    void PlaceSections();
 
     // Contract.
     void LabelIndexChanged() override {}
@@ -77,6 +94,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addSplitButton(int across, int down, int& x, int y);
@@ -90,6 +108,11 @@ private:
     void placeDataEntryArrow(int top, QColor colour, bool visible);
     void toggleAutosize();
     void resetFont();
+    void showHelp();
+    void showSplitButtons(bool visible);
+    void rescaleListPanels();
+    void rescaleFieldPad();
+    void followFieldOuter();
 
     int fDesignWidth = 0;
     int fPanelCaptionHeight = 0;
@@ -97,6 +120,10 @@ private:
     bool fUpdatingControls = false;
     int fSelectedFieldIndex = 0;
     bool fCustomPlaced = false;
+    int fSplitsTag = 0;
+    int fListSelectorTag = 0;   // the selector's width when it was drawn
+    int fPadReferenceHeight = 0; // the pad's height when it was built
+    int fOuterReferenceHeight = 0;
 };
 
 // Registers "TfrmBuild" with the editor registry.

@@ -172,7 +172,7 @@ TEST_F(DataStreamTest, BuildsAndEvents)
 {
     TDataStreamCollection streams;
     int active = 0, filled = 0;
-    streams.OnChangeActiveBuild = [&] { ++active; };
+    streams.OnChangeActiveBuild = [&](QObject*) { ++active; };
     streams.AfterFillOutput = [&](TDataStreamCollection&, TSplitDataStream&) { ++filled; };
     for (int i = 0; i < 3; ++i)
         streams.AddBuild();

@@ -12,10 +12,19 @@
 #include "editing/BuildSettingsControls.h"
 #include "editing/EdObj.h"
 #include "editing/PrnOpts.h"
+#include "editing/controls/QzToggleButton.h"
+#include "designer/DesignBox.h"
+#include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Exception.h"
 #include "tests/editing/EditingTestSupport.h"
 
+#include <QAction>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace edtest;
@@ -370,6 +379,356 @@ TEST_F(BaseBuildFormTest, SplitBuildAndFieldSurviveSaveAndReload)
     }
     EXPECT_NE(loaded.GetLabelDefinitionByUserName(QStringLiteral("Build 2")), nullptr);
     EXPECT_EQ(loaded.Labelset->NumOfLabelBrickS(), bricks);
+}
+
+} // namespace
+
+namespace {
+
+class TRecordingDesigner : public IBaseDesigner {
+public:
+    TDesignBox box;
+    QStringList calls;
+    TDesignBox* DesignBox() override { return &box; }
+    void SetActiveListIndex(int i) override { calls << QStringLiteral("List%1").arg(i); }
+    void UpdateLabelData() override { calls << "UpdateLabelData"; }
+};
+
+class TRecordingController : public IPanelViewController {
+public:
+    QStringList calls;
+    void SelectSplitItems(int b, int l, int r) override { calls << QStringLiteral("%1,%2,%3").arg(b).arg(l).arg(r); }
+};
+
+class TPanelEditor : public TTestEditor {
+public:
+    using TTestEditor::TTestEditor;
+    int activeSplitChanges = 0;
+    QStringList order;
+    void ActiveSplitChanged() override { ++activeSplitChanges; }
+    void BeforePrint() override { order << "BeforePrint"; }
+    QString ClassDescription() override { return QStringLiteral("Test Editor"); }
+    void setCurrentLabel(TLabelDefinition* d) { fCurrentLabel = d; }
+};
+
+class BaseBuildPanelTest : public BaseBuildFormTest {
+protected:
+    void SetUp() override
+    {
+        BaseBuildFormTest::SetUp();
+        editor.reset();
+        panel = std::make_unique<TPanelEditor>(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(panel->Execute(false));
+        ASSERT_TRUE(panel->ChangeSplitConfig(1, 2, false, 0, 0, true, true));
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        BaseBuildFormTest::TearDown();
+    }
+    std::unique_ptr<TPanelEditor> panel;
+};
+
+TEST_F(BaseBuildPanelTest, SelectPanelSplitMakesTheLineCurrent)
+{
+    TRecordingDesigner device, labels;
+    TRecordingController controller;
+    QStringList fired;
+    panel->OnFieldChanged = [&](TfrmBaseBuildSettings*, int s, int b, int l) {
+        fired << QStringLiteral("Field(%1,%2,%3)").arg(s).arg(b).arg(l);
+    };
+    panel->NeedDataEntryRefresh = [&](TfrmBaseBuildSettings*) { fired << "Refresh"; };
+    panel->OnFocusWheel = [&](TfrmBaseBuildSettings*, bool, bool, TQzBaseField* f, QChar) {
+        fired << "Focus:" + f->CounterName();
+        EXPECT_TRUE(device.box.isUpdating()) << "the boxes stay in their update until the end";
+    };
+    int redraws = 0;
+    device.box.AfterRedraw = [&](TDesignBox*) { ++redraws; };
+
+    panel->SelectPanelSplit(&device, &labels, &controller, 1, 0, 1, true);
+    EXPECT_EQ(fired, (QStringList{"Field(1,0,0)", "Focus:Build 1 Row 2"}));
+    EXPECT_EQ(panel->CurrentSplitIndex(), 1);
+    EXPECT_EQ(panel->CurrentBaseField()->CounterName(), QStringLiteral("Build 1 Row 2"));
+    EXPECT_EQ(panel->DataStreams().ActiveBuildStream()->ActiveListStream()->ActiveRowIndex(), 1);
+    EXPECT_EQ(controller.calls, QStringList{"1,0,1"});
+    EXPECT_EQ(device.calls, QStringList{"UpdateLabelData"}) << "the list did not change";
+    EXPECT_EQ(labels.calls, QStringList{"UpdateLabelData"});
+    EXPECT_EQ(panel->activeSplitChanges, 1);
+    EXPECT_FALSE(device.box.isUpdating());
+    EXPECT_FALSE(labels.box.isUpdating());
+    EXPECT_EQ(redraws, 1);
+
+    // The same line again: only a refresh of the data entry.
+    fired.clear();
+    panel->SelectPanelSplit(&device, &labels, nullptr, 1, 0, 1, false);
+    EXPECT_EQ(fired, QStringList{"Refresh"});
+    EXPECT_EQ(panel->activeSplitChanges, 1);
+
+    // From another build: that build comes back and both designers take the list.
+    panel->AddBuild();
+    ASSERT_EQ(panel->CurrentBuild(), 2);
+    device.calls.clear();
+    fired.clear();
+    panel->SelectPanelSplit(&device, &labels, &controller, 1, 0, 1, false);
+    EXPECT_EQ(panel->CurrentBuild(), 1);
+    EXPECT_EQ(device.calls, (QStringList{"List0", "UpdateLabelData"}));
+    EXPECT_EQ(fired, QStringList{"Field(1,0,0)"});
+    EXPECT_EQ(panel->CurrentBaseField()->CounterName(), QStringLiteral("Build 1 Row 2"));
+
+    // A line without a field raises and leaves no update open.
+    try {
+        panel->SelectPanelSplit(&device, &labels, &controller, 1, 0, 5, false);
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Qz Base Field could not be identified from job parameters!"));
+    }
+    EXPECT_FALSE(device.box.isUpdating());
+    EXPECT_FALSE(panel->IsUpdating());
+}
+
+TEST_F(BaseBuildPanelTest, SplitButtonsFollowTheCurrentSplit)
+{
+    QWidget bar;
+    struct Button {
+        bool vertical;
+        int across, down;
+        bool down_after;
+    };
+    // The list is 1 x 2: a vertical button takes the rows; the 2 x 1 button
+    // was down before and must be released although its group is exclusive.
+    const std::vector<Button> specs = {{true, 1, 1, true}, {true, 2, 1, false}, {false, 2, 1, false},
+                                       {false, 1, 1, false}};
+    std::vector<TAdvSplitToolbarButton*> buttons;
+    for (const Button& s : specs) {
+        auto* b = new TAdvSplitToolbarButton(&bar);
+        b->SetSplitAcross(s.across);
+        b->SetSplitDown(s.down);
+        b->SetAllowAllUp(false);
+        s.vertical ? panel->AddVertSplitButton(b) : panel->AddHorzSplitButton(b);
+        buttons.push_back(b);
+    }
+    buttons[2]->setChecked(true);
+    panel->UpdateSplitButtons();
+    for (size_t i = 0; i < specs.size(); ++i) {
+        EXPECT_EQ(buttons[i]->isChecked(), specs[i].down_after) << i;
+        EXPECT_TRUE(buttons[i]->isEnabled()) << i;
+        EXPECT_FALSE(buttons[i]->AllowAllUp()) << i;
+    }
+    EXPECT_EQ(buttons[0]->SplitDown(), 2);
+    EXPECT_EQ(buttons[1]->SplitDown(), 2);
+    EXPECT_EQ(buttons[3]->SplitDown(), 1) << "horizontal buttons keep their rows";
+
+    // On a header label nothing can be split; a freed button drops out.
+    TLabelDefinition* header = job().MakeLabelDefinition(60000, 10000, 0, QStringLiteral("Header 1"));
+    ASSERT_TRUE(header->IsHeader());
+    panel->setCurrentLabel(header);
+    delete buttons[3];
+    panel->UpdateSplitButtons();
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(buttons[i]->isEnabled()) << i;
+}
+
+TEST_F(BaseBuildPanelTest, FieldFontDialog)
+{
+    TQzTextField* field = panel->CurrentField();
+    ASSERT_NE(field, nullptr);
+    QList<int> proposed;
+    struct Case {
+        bool confirm;
+        QString name;
+        int size; // 0: the proposed size
+        int fitSize;
+        bool fits;
+    };
+    int events = 0, lastMode = -1;
+    panel->OnFontChanged = [&](QObject*, const plat::Font&, int mode, bool) {
+        ++events;
+        lastMode = mode;
+    };
+    for (const Case& c : {Case{false, "Times New Roman", 14, 4, true}, Case{true, "Times New Roman", 14, 4, false},
+                          Case{true, "Courier New", 0, 10, true}}) {
+        SetFieldFontDialog([&](QWidget*, plat::Font& font) {
+            proposed << font.Size();
+            font.Name = c.name;
+            font.Style = plat::fsBold;
+            if (c.size)
+                font.SetSize(c.size);
+            return c.confirm;
+        });
+        field->SetFitMe(true);
+        field->SetFitSize(c.fitSize);
+        const int before = events;
+        panel->ChangeFieldFont();
+        EXPECT_EQ(events - before, c.confirm ? 1 : 0) << c.name.toStdString();
+        if (!c.confirm) {
+            EXPECT_EQ(field->GetFont().Name, TJobSet::Font().Name) << "cancelled";
+            continue;
+        }
+        EXPECT_EQ(field->GetFont().Name, c.name);
+        EXPECT_TRUE(field->GetFont().Bold());
+        EXPECT_EQ(field->GetFitMe(), c.fits) << c.name.toStdString();
+        EXPECT_EQ(lastMode, field->getAutoSizeFont());
+        EXPECT_EQ(panel->FieldFont().Font().Name, c.name) << "the font information follows";
+    }
+    SetFieldFontDialog(nullptr);
+    // A fit size below 6 is proposed as 6; keeping the proposed size keeps the fit.
+    EXPECT_EQ(proposed, (QList<int>{6, 6, 10}));
+
+    const QString file = WriteJob(job(), path(QStringLiteral("font.qzj")));
+    TJobSet loaded(nullptr);
+    ASSERT_TRUE(loaded.LoadFromFile(file, false));
+    auto* back = dynamic_cast<TQzTextField*>(
+        loaded.GetLabelDefinitionByUserName(QStringLiteral("Build 1"))->GetFieldByUserName(field->UserName()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFont().Name, QStringLiteral("Courier New"));
+    EXPECT_TRUE(back->GetFont().Bold());
+}
+
+TEST_F(BaseBuildPanelTest, TheQtFontDialogAnswers)
+{
+    TQzTextField* field = panel->CurrentField();
+    ASSERT_NE(field, nullptr);
+    WhenModal<QFontDialog>([](QFontDialog& d) {
+        QFont f = d.currentFont();
+        f.setPointSize(20);
+        d.setCurrentFont(f);
+        d.accept();
+    });
+    panel->ChangeFieldFont();
+    EXPECT_EQ(field->GetFont().Size(), 20);
+    EXPECT_FALSE(field->GetFitMe());
+}
+
+TEST_F(BaseBuildPanelTest, PrintJobOnlyWithPages)
+{
+    int printed = 0;
+    panel->OnPrintJob = [&](TfrmBaseBuildSettings*) {
+        panel->order << "OnPrintJob";
+        ++printed;
+    };
+    QString caption;
+    SetDialogAutomation([&](TfrmConfirm& d) {
+        prompts << d.GetPrompt().simplified();
+        headers << d.Header();
+        caption = d.windowTitle();
+        return DefaultButtonResult(d);
+    });
+    ASSERT_EQ(job().PageCount(true), 0);
+    panel->PrintJob();
+    EXPECT_EQ(prompts, QStringList{"There is nothing to print. Please add some data & try again"});
+    EXPECT_EQ(headers, QStringList{"Test Editor"});
+    EXPECT_EQ(caption, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    EXPECT_EQ(printed, 0);
+
+    GiveValue(job(), QStringLiteral("Build 1 Row 1"), QStringLiteral("A1"));
+    ASSERT_GT(job().PageCount(true), 0);
+    prompts.clear();
+    panel->PrintJob();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(panel->order, (QStringList{"BeforePrint", "OnPrintJob"}));
+}
+
+TEST_F(BaseBuildPanelTest, TheHostForm)
+{
+    QWidget host;
+    auto* embedded = new TPanelEditor(&host, nullptr, nullptr);
+    host.show();
+    EXPECT_EQ(embedded->HostForm(), &host);
+    embedded->SetHostBounds(30, 40, 500, 400);
+    EXPECT_EQ(host.frameGeometry(), QRect(30, 40, 500, 400));
+    embedded->CloseHostForm();
+    EXPECT_FALSE(host.isVisible());
+
+    // On its own the editor is its host, and closing it frees it.
+    QPointer<TfrmBaseBuildSettings> alone = new TPanelEditor(nullptr, nullptr, nullptr);
+    alone->show();
+    EXPECT_EQ(alone->HostForm(), alone.data());
+    alone->CloseHostForm();
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return alone.isNull();
+    }));
+}
+
+TEST_F(BaseBuildPanelTest, ButtonMarginsAndComboItems)
+{
+    SetScreenPixelsPerInch(144);
+    QWidget form;
+    auto* withMargins = new QToolButton(&form);
+    withMargins->setProperty("ImageMargins", QVariant::fromValue(QMargins(2, 4, 6, 8)));
+    auto* plain = new QToolButton(&form);
+    const QMargins plainBefore = plain->contentsMargins();
+    TfrmBaseBuildSettings::ScaleButtonMargins(&form);
+    TfrmBaseBuildSettings::ScaleButtonMargins(&form);
+    SetScreenPixelsPerInch(0);
+    EXPECT_EQ(withMargins->contentsMargins(), QMargins(3, 6, 9, 12)) << "scaled once, whatever the calls";
+    EXPECT_EQ(plain->contentsMargins(), plainBefore);
+
+    struct ComboCase {
+        int index;
+        bool selected;
+        QColor background;
+    };
+    TComboItemStyle combo;
+    combo.Color = plat::clWhite;
+    for (const ComboCase& c : {ComboCase{0, false, QColor(255, 255, 0)}, ComboCase{0, true, QColor()},
+                               ComboCase{2, true, QColor(255, 255, 0)}}) {
+        QImage img(120, 20, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        plat::Canvas canvas(&img);
+        const plat::Size used = TfrmBaseBuildSettings::DrawComboItem(
+            canvas, combo, c.index, plat::Rect{0, 0, 120, 20}, plat::RGB(255, 255, 0), plat::clDefault, {2}, 0,
+            QStringLiteral("B"), QString(), QStringLiteral("Item"), c.selected);
+        const QColor expected = c.background.isValid() ? c.background : plat::ToQColor(plat::clHighlight);
+        EXPECT_EQ(QColor(img.pixel(118, 1)), expected) << c.index << " " << c.selected;
+        EXPECT_GT(used.cx, 4);
+    }
+}
+
+TEST_F(BaseBuildPanelTest, ActionHelpers)
+{
+    QAction action(nullptr);
+    action.setCheckable(true);
+    TQzToggleButton toggle(nullptr);
+    for (bool on : {true, false}) {
+        TfrmBaseBuildSettings::SetToggleAction(&action, &toggle, on);
+        EXPECT_EQ(action.isChecked(), on);
+        EXPECT_EQ(action.property("ImageIndex").toInt(), TfrmBaseBuildSettings::ToggleActionImages[on]);
+        EXPECT_EQ(toggle.font().bold(), on);
+    }
+    struct ImageCase {
+        bool checked, onlyWhenChecked;
+        int image;
+    };
+    for (const ImageCase& c : {ImageCase{true, true, 34}, ImageCase{false, true, -1}, ImageCase{false, false, 29}}) {
+        TfrmBaseBuildSettings::SetCheckedActionImage(&action, c.checked, c.onlyWhenChecked);
+        EXPECT_EQ(action.isChecked(), c.checked);
+        EXPECT_EQ(action.property("ImageIndex").toInt(), c.image);
+        EXPECT_EQ(action.icon().isNull(), c.image < 0);
+    }
+
+    QToolButton speed;
+    QStringList asked;
+    const TNamedImages images = [&](const QString& name) {
+        asked << name;
+        QPixmap pm(8, 8);
+        pm.fill(name == "double-angle-left" ? Qt::red : Qt::blue);
+        return QIcon(pm);
+    };
+    TfrmBaseBuildSettings::SetSpeedButtonGlyph(&action, true, "double-angle-left", "double-angle-right", &speed, images);
+    EXPECT_TRUE(action.isChecked());
+    EXPECT_EQ(speed.icon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::red));
+    TfrmBaseBuildSettings::SetSpeedButtonGlyph(&action, false, "double-angle-left", "double-angle-right", &speed, images);
+    EXPECT_EQ(asked, (QStringList{"double-angle-left", "double-angle-right"}));
+    EXPECT_EQ(speed.icon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::blue));
+
+    QLabel notAButton;
+    TfrmBaseBuildSettings::SetActionHint(&action, &speed, QStringLiteral("on the action"));
+    TfrmBaseBuildSettings::SetActionHint(nullptr, &speed, QStringLiteral("on the button"));
+    TfrmBaseBuildSettings::SetActionHint(nullptr, &notAButton, QStringLiteral("nowhere"));
+    EXPECT_EQ(action.toolTip(), QStringLiteral("on the action"));
+    EXPECT_EQ(speed.toolTip(), QStringLiteral("on the button"));
+    EXPECT_TRUE(notAButton.toolTip().isEmpty());
 }
 
 } // namespace

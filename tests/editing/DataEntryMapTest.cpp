@@ -49,8 +49,9 @@ protected:
 
 TEST_F(DataEntryMapTest, SpansChooseTheLines)
 {
-    // Ports only, titles only, both (spanNone 0, spanPort 1; titleNone 0, titlePerGroup 1, titlePerRow 2).
-    const int width = FillDataEntryMap(streams, grid, {1, 0, 1}, 0, {0, 2, 1});
+    // Ports only, titles only, both.
+    const int width =
+        FillDataEntryMap(streams, grid, {spanPort, spanNone, spanPort}, 0, {titleNone, titlePerRow, titlePerGroup});
     grid.resize(width, 260);
     grid.show();
     SaveShot(grid, QStringLiteral("editing-data-entry-map.png"));
