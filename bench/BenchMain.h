@@ -4,6 +4,8 @@
 // both sides alike; flags given on the command line come later and win.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,3 +27,26 @@ inline int RunInterleavedBenchmarks(int argc, char** argv, benchmark::BenchmarkR
     benchmark::Shutdown();
     return 0;
 }
+
+// Prints the console report, keeps the median real time of every benchmark
+// (by function name and by arguments) and calls OnFinish to print ratios.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                byName[r.run_name.function_name] = r.GetAdjustedRealTime();
+                byArgs[r.run_name.args] = r.GetAdjustedRealTime();
+            }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        if (OnFinish)
+            OnFinish(*this);
+    }
+    std::map<std::string, double> byName, byArgs;
+    std::function<void(MedianReporter&)> OnFinish;
+};

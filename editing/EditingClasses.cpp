@@ -1,6 +1,7 @@
 #include "editing/EditingClasses.h"
 
 #include "editing/PrnOpts.h"
+#include "editing/classDataSources.h"
 #include "editing/frmBuild.h"
 #include "editing/controls/frmPleaseWait2.h"
 #include "editing/frmSequence.h"
@@ -30,6 +31,7 @@ void registerEditingClasses()
 {
     InstallEditingDocumentHooks();
     RegisterBuildEditor();
+    RegisterImportSourceClasses();
     SequenceDialogHook() = editImportSequence;
     // The LinkWare Live window waits in the shared please-wait window.
     LinkwareWindowHooks().ShowPleaseWait = [](const QString& prompt, const QString& caption, TColor colour) {

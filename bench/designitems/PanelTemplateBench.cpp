@@ -127,26 +127,6 @@ void BM_MakeTemplate(benchmark::State& state)
 
 BENCHMARK(BM_MakeTemplate)->Args({100, 4})->Args({500, 20})->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median[r.run_name.args] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double small = median["100/4"], large = median["500/20"];
-        if (small > 0 && large > 0)
-            std::printf("\nmakeTemplate, 500 labels over 20 strips / 100 over 4: %.2f (target below 6)\n",
-                        large / small);
-    }
-    std::map<std::string, double> median;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +134,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     SetScreenPixelsPerInch(96);
-    RatioReporter reporter;
+    MedianReporter reporter;
+    reporter.OnFinish = [](MedianReporter& r) {
+        const double small = r.byArgs["100/4"], large = r.byArgs["500/20"];
+        if (small > 0 && large > 0)
+            std::printf("\nmakeTemplate, 500 labels over 20 strips / 100 over 4: %.2f (target below 6)\n",
+                        large / small);
+    };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.2");
 }
