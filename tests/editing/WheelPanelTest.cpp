@@ -6,6 +6,7 @@
 #include "barcodes/classGS1Data.h"
 #include "document/CopiedJob.h"
 #include "document/GraphicPool.h"
+#include "editing/controls/QzToggleButton.h"
 #include "editing/controls/frmPleaseWait2.h"
 #include "editing/formSymbols.h"
 #include "editing/FormSELECT.h"
@@ -21,6 +22,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
