@@ -338,7 +338,7 @@ void TfrmDataEntry::BuildControls()
     pnlStartAt->setObjectName(QStringLiteral("pnlStartAt"));
     lblStartingAt = new QLabel(QStringLiteral("From next:"), pnlStartAt);
     lblStartingAt->setObjectName(QStringLiteral("lblStartingAt"));
-    lblStartingAt->setGeometry(0, 12, 60, 16);
+    lblStartingAt->setGeometry(0, 12, 72, 16);
     pnlStartAt->setGeometry(36, 0, 300, 41);
     pnlStartAt->hide();
     btnFinish = new QToolButton(pnlBottom);

@@ -30,10 +30,15 @@ namespace {
 // parameters chosen by the test.
 class TTestHostedEditor : public TfrmBuild {
 public:
-    using TfrmBuild::TfrmBuild;
+    TTestHostedEditor(QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b)
+        : TfrmBuild(o, std::move(a), std::move(b))
+    {
+    }
     static inline TBuildFormParams params = 409;
     static inline QString lastMade;
+    bool configModified = false;
     TBuildFormParams GetParams() override { return params; }
+    bool GetConfigModified() override { return configModified; }
 };
 
 void RegisterTestEditor(const QString& name)
@@ -45,14 +50,17 @@ void RegisterTestEditor(const QString& name)
 }
 
 // One cut template holding one user template per list, rows down as asked.
-TJobSet* MakeDataEntryJob(int lists = 1)
+TJobSet* MakeDataEntryJob(int lists = 1, int down = 1)
 {
     auto* job = new TJobSet(nullptr);
     job->MakeNewTemplate(210000, 297000);
     TTemplateSet* ts = job->TemplateSet;
-    ts->MakeCutTemplate(10000, 10000, 60000 * lists, 30000);
-    for (int i = 0; i < lists; ++i)
-        ts->MakeUserTemplate(10000 + 60000 * i, 10000, 60000, 30000, 0, QStringLiteral("List%1").arg(i + 1));
+    for (int r = 0; r < down; ++r) {
+        ts->MakeCutTemplate(10000, 10000 + 40000 * r, 60000 * lists, 30000);
+        for (int i = 0; i < lists; ++i)
+            ts->MakeUserTemplate(10000 + 60000 * i, 10000 + 40000 * r, 60000, 30000, 0,
+                                 QStringLiteral("List%1").arg(i + 1));
+    }
     ts->SetSplits(QStringLiteral("11,12,13"), QStringLiteral("99"));
     job->JobInfo->FJobDescription = QStringLiteral("Rack A");
     return job;
@@ -121,6 +129,38 @@ protected:
     TFeatureSet features;
     std::unique_ptr<TSelectedBricks> selection;
     std::unique_ptr<TfrmDataEntry> window;
+
+    void classicEditor()
+    {
+        TFeatureSet f = CurrentFeatures();
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
+        modifiers = Qt::AltModifier;
+    }
+    QToolButton* button(const QString& name) { return window->findChild<QToolButton*>(name); }
+    void click(const QString& name)
+    {
+        QToolButton* b = button(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    QStringList buildButtons()
+    {
+        QStringList names;
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->objectName().startsWith(QLatin1String("btnBuild")))
+                names << b->objectName();
+        names.sort();
+        return names;
+    }
+    QStringList nextButtons()
+    {
+        QStringList names;
+        for (QToolButton* b : window->pnlStartAt->findChildren<QToolButton*>())
+            names << b->text();
+        return names;
+    }
 };
 
 TEST_F(DataEntryWindowTest, EditorChoice)
@@ -158,6 +198,155 @@ TEST_F(DataEntryWindowTest, TypingRefillsTheOutput)
     EXPECT_EQ(window->OutputHeaderText(), QStringLiteral("Output (3)"));
     EXPECT_EQ(window->OutputLines(), (QStringList{"A1", "A2", "A3"}));
     SaveShot(*window, QStringLiteral("editing-data-entry-one-build.png"));
+}
+
+TEST_F(DataEntryWindowTest, BuildsAreAddedOnlyWhenEveryBuildHasData)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob(1, 3));
+    open();
+    type(QStringLiteral("A1\nA2"));
+    EXPECT_EQ(buildButtons(), (QStringList{"btnBuild1"}));
+    // One list, 1 across and 3 down: only "Line", and only from build 2 on.
+    EXPECT_FALSE(window->pnlStartAt->isVisibleTo(window.get()));
+    click(QStringLiteral("btnAddBuild"));
+    EXPECT_EQ(window->Editor()->CurrentBuild(), 2);
+    EXPECT_EQ(buildButtons(), (QStringList{"btnBuild1", "btnBuild2"}));
+    EXPECT_TRUE(window->pnlStartAt->isVisibleTo(window.get()));
+    EXPECT_EQ(nextButtons(), (QStringList{"Line", "Page"}));
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(button("btnBuild2")->toolTip(), QStringLiteral("This is the current build"));
+    EXPECT_EQ(button("btnBuild1")->toolTip(), QStringLiteral("Click here to show build 1"));
+    EXPECT_EQ(window->OutputHeaderText(), QStringLiteral("Output (0)"));
+
+    // The current build is empty.
+    click(QStringLiteral("btnAddBuild"));
+    EXPECT_EQ(window->Editor()->BuildCount(), 2);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.last(), QStringLiteral("Please fill the current build before adding another"));
+    EXPECT_EQ(headers.last(), QStringLiteral("Empty Build Found"));
+
+    // Back on build 1, the empty build 2 is made current instead.
+    click(QStringLiteral("btnBuild1"));
+    EXPECT_EQ(window->Editor()->CurrentBuild(), 1);
+    EXPECT_FALSE(window->pnlStartAt->isVisibleTo(window.get()));
+    EXPECT_EQ(window->OutputLines(), (QStringList{"A1", "A2"}));
+    click(QStringLiteral("btnAddBuild"));
+    EXPECT_EQ(window->Editor()->CurrentBuild(), 2);
+    EXPECT_EQ(window->Editor()->BuildCount(), 2);
+    EXPECT_EQ(prompts.last(), QStringLiteral("Please fill this build before adding another"));
+    SaveShot(*window, QStringLiteral("editing-data-entry-builds.png"));
+
+    // "From next:" sets the offset of the build's lists.
+    click(QStringLiteral("btnNextLine"));
+    EXPECT_EQ(window->OffsetTo(), OS_Line);
+    EXPECT_TRUE(button("btnNextLine")->isChecked());
+    EXPECT_FALSE(button("btnNextPage")->isChecked());
+}
+
+TEST_F(DataEntryWindowTest, SavedAndLoadedKeepsBuildsRowsAndValues)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    type(QStringLiteral("A1\nA2"));
+    click(QStringLiteral("btnAddBuild"));
+    type(QStringLiteral("B1\nB2\nB3"));
+    ASSERT_EQ(window->Editor()->CurrentBuild(), 2);
+    EXPECT_EQ(window->OutputHeaderText(), QStringLiteral("Output (3)"));
+    const QString file = path(QStringLiteral("two builds.qzj"));
+    ASSERT_TRUE(WriteJob(*CurrentJob(), file).size() > 0);
+
+    TJobSet loaded(nullptr);
+    ASSERT_TRUE(loaded.LoadFromFile(file, false));
+    EXPECT_EQ(loaded.Labelset->NumOfLLS(), 2);
+    QStringList values;
+    for (int i = 0; i < loaded.CounterSet->NumOfCounters(); ++i) {
+        TCounter* c = loaded.CounterSet->getCounter(i);
+        for (int64_t v = 0; v < c->CounterCount(); ++v)
+            values << c->UserName() + "=" + c->GetString(v);
+    }
+    values.sort();
+    EXPECT_EQ(values.size(), 5) << values.join(", ").toStdString();
+    EXPECT_TRUE(values.filter(QStringLiteral("Build 1")).join(",").contains("A2")) << values.join(", ").toStdString();
+    EXPECT_TRUE(values.filter(QStringLiteral("Build 2")).join(",").contains("B3")) << values.join(", ").toStdString();
+}
+
+TEST_F(DataEntryWindowTest, CloseRules)
+{
+    RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
+    TFeatureSet f = CurrentFeatures();
+    f.Set(swVivor, false);
+    ReplaceFeatures(f);
+    struct Case {
+        bool typed, designChanged;
+        QList<int> answers;
+        bool stays;
+        int result;
+        int questions;
+    };
+    for (const Case& c : {Case{false, false, {}, false, QDialog::Rejected, 0},
+                          Case{false, true, {QDialog::Rejected}, true, QDialog::Rejected, 1},
+                          Case{false, true, {QDialog::Accepted}, false, QDialog::Rejected, 1},
+                          Case{true, true, {}, false, QDialog::Accepted, 0}}) {
+        prompts.clear();
+        answers = c.answers;
+        TTestHostedEditor::params = 409;
+        useJob(MakeDataEntryJob());
+        CurrentJob()->SetAltered(false);
+        open();
+        EXPECT_EQ(TTestHostedEditor::lastMade, QStringLiteral("TfrmWorkshop"));
+        static_cast<TTestHostedEditor*>(window->Editor())->configModified = c.designChanged;
+        if (c.typed)
+            type(QStringLiteral("X"));
+        int result = -1;
+        EXPECT_EQ(window->CloseQuery(result), !c.stays) << c.typed << c.designChanged;
+        if (!c.stays)
+            EXPECT_EQ(result, c.result);
+        EXPECT_EQ(prompts.size(), c.questions);
+        if (c.questions)
+            EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("There is no data in this job.")));
+        window.reset();
+    }
+}
+
+TEST_F(DataEntryWindowTest, ACancelledSessionLeavesTheJobUnaltered)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    CurrentJob()->SetAltered(false);
+    WriteRegString(0, QStringLiteral("Designer"), QStringLiteral("TfrmDataEntry.left"), QStringLiteral("-999"));
+    window = std::make_unique<TfrmDataEntry>(nullptr);
+    WhenModal<TfrmDataEntry>([](TfrmDataEntry& w) { QTest::mouseClick(w.btnFinish, Qt::LeftButton); });
+    EXPECT_FALSE(window->Execute());
+    EXPECT_FALSE(CurrentJob()->GetAltered());
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("Designer"), QStringLiteral("TfrmDataEntry.left")), QStringLiteral("-999"));
+}
+
+TEST_F(DataEntryWindowTest, GeometryStoredWithTheTopUnderRight)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    type(QStringLiteral("A1"));
+    window->setGeometry(40, 70, 900, 600);
+    int result = 0;
+    ASSERT_TRUE(window->CloseQuery(result));
+    EXPECT_EQ(result, QDialog::Accepted);
+    const QString k = QStringLiteral("Designer");
+    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.left")), QString::number(window->geometry().left()));
+    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.right")), QString::number(window->geometry().top()));
+    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.width")), QStringLiteral("900"));
+    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.height")), QStringLiteral("600"));
+    window.reset();
+    WriteRegString(0, k, QStringLiteral("TfrmDataEntry.right"), QStringLiteral("55"));
+    window = std::make_unique<TfrmDataEntry>(nullptr);
+    window->OpenSession(false, 0);
+    // The offscreen screen is narrower than 2560 pixels: maximised, the stored bounds kept as normal ones.
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    window->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(window->geometry().top(), 55);
 }
 
 } // namespace
