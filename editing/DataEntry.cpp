@@ -192,13 +192,16 @@ void TfrmDataEntry::BuildControls()
     pnlTop->setAutoFillBackground(true);
     pnlTop->setStyleSheet(QStringLiteral("#pnlTop { background: white; }"));
     auto* top = new QHBoxLayout(pnlTop);
-    pnlDataEntryActions = new QWidget(pnlTop);
+    pnlDataEntryActions = new QWidget(this);
+    pnlDataEntryActions->setObjectName(QStringLiteral("pnlDataEntryActions"));
     auto* actLay = new QHBoxLayout(pnlDataEntryActions);
-    actLay->setContentsMargins(0, 0, 0, 0);
+    actLay->setContentsMargins(4, 2, 4, 2);
     btnToggleDataEntry = new TQzToggleButton(pnlDataEntryActions);
     btnToggleDataEntry->setObjectName(QStringLiteral("btnToggleDataEntry"));
     btnToggleDataEntry->SetCaptionTrue(QStringLiteral("Hide Data Entry Box"));
     btnToggleDataEntry->SetCaptionFalse(QStringLiteral("Show Data Entry Box"));
+    btnToggleDataEntry->setMinimumWidth(160);
+    btnToggleDataEntry->SetChecked(true);
     actLay->addWidget(btnToggleDataEntry);
     connect(btnToggleDataEntry, &QAbstractButton::clicked, this, [this] { ShowDataEntryPanel(!DataEntryPanelOpen()); });
     lblHeader = new QLabel(kTitle, pnlTop);
@@ -227,17 +230,22 @@ void TfrmDataEntry::BuildControls()
     });
     tools->addWidget(btnSave);
     tools->addWidget(btnPrint);
-    top->addWidget(pnlDataEntryActions);
     top->addWidget(lblHeader, 1);
     top->addWidget(pnlJobTools);
     top->addWidget(spacerPadding);
     root->addWidget(pnlTop);
 
+    // The toggle strip stands above the data-entry panel's side.
+    auto* middle = new QVBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
     splitDataEntry = new QSplitter(Qt::Horizontal, this);
     splitDataEntry->setObjectName(QStringLiteral("splitDataEntry"));
     splitDataEntry->setHandleWidth(6);
     splitDataEntry->setChildrenCollapsible(true);
-    root->addWidget(splitDataEntry, 1);
+    middle->addWidget(pnlDataEntryActions, 0, Qt::AlignLeft);
+    middle->addWidget(splitDataEntry, 1);
+    root->addLayout(middle, 1);
 
     pnlDataEntry = new QWidget;
     pnlDataEntry->setObjectName(QStringLiteral("pnlDataEntry"));
@@ -1082,11 +1090,9 @@ void TfrmDataEntry::ShowDataEntryPanel(bool show)
     pnlDataEntry->setVisible(show);
     if (show)
         ApplyOpenedWidth();
-    if (open != show) {
-        if (frmBuild)
-            frmBuild->DataEntryPanelVisibleChanged(show);
-        btnToggleDataEntry->SetChecked(show);
-    }
+    btnToggleDataEntry->SetChecked(show);
+    if (open != show && frmBuild)
+        frmBuild->DataEntryPanelVisibleChanged(show);
 }
 
 // The splitter gives the open panel its opened width; the editor keeps at

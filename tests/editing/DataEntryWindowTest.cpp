@@ -1,6 +1,7 @@
 // The data-entry window on real jobs with the classic editor: the editor it
 // picks, typing into a line, builds and their buttons, the close rules, the
 // stored geometry, the hosted editor's events, and a job saved and loaded.
+#include "barcodes/classGS1Data.h"
 #include "document/CNTSet.h"
 #include "document/JobInfo.h"
 #include "document/LabSet.h"
@@ -18,6 +19,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -162,6 +164,47 @@ protected:
         return names;
     }
 };
+
+TEST_F(DataEntryWindowTest, UnregisteredEditorsFallBackToTheClassicOne)
+{
+    // "TfrmTerminalBlock" is registered by nobody: the classic editor opens.
+    RegisterTestEditor(QStringLiteral("TfrmPatchPanel"));
+    struct Case {
+        const char* part;
+        bool alt;
+        TBuildFormParams params;
+        const char* made;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Qz-PP-24", false, 244 | 32, "TfrmPatchPanel", "TfrmPatchPanel"},
+                          Case{"Qz-PP-24", true, 1, "TfrmPatchPanel", "TfrmPatchPanel"},
+                          Case{"TB/6", false, 409, "", "TfrmTerminalBlock"}}) {
+        TTestHostedEditor::lastMade.clear();
+        TTestHostedEditor::params = c.params;
+        modifiers = c.alt ? Qt::AltModifier : Qt::NoModifier;
+        TFeatureSet f = CurrentFeatures();
+        f.Set(swVivor, true); // with Alt up a label design asks for the classic editor
+        ReplaceFeatures(f);
+        useJob(MakeDataEntryJob());
+        CurrentJob()->TemplateSet->SetQzPartNum(QString::fromLatin1(c.part));
+        open();
+        EXPECT_EQ(TTestHostedEditor::lastMade, QString::fromLatin1(c.made));
+        EXPECT_TRUE(window->Editor()->objectName().startsWith(QString::fromLatin1(c.name)));
+        EXPECT_NE(dynamic_cast<TfrmBuild*>(window->Editor()), nullptr);
+        const TBuildFormParams p = window->Editor()->Params();
+        EXPECT_EQ(window->pnlBottom->isVisibleTo(window.get()), !HasBuildFormParam(p, bfHasBuildControls));
+        const bool legacy = HasBuildFormParam(p, bfLegacyWorkshop);
+        EXPECT_EQ(window->pnlTop->isVisibleTo(window.get()), legacy);
+        EXPECT_EQ(window->pnlDataEntryActions->isVisibleTo(window.get()), !legacy);
+        EXPECT_EQ(window->splitDataEntry->indexOf(window->pnlDataEntry), legacy ? 1 : 0);
+        EXPECT_EQ(window->splitDataEntry->handle(1)->isEnabled(), !legacy);
+        const int pt = window->outputControl->font().pointSize();
+        EXPECT_GE(pt, 8);
+        EXPECT_LE(pt, 12);
+        window.reset();
+    }
+    TTestHostedEditor::params = 409;
+}
 
 TEST_F(DataEntryWindowTest, EditorChoice)
 {
@@ -347,6 +390,116 @@ TEST_F(DataEntryWindowTest, GeometryStoredWithTheTopUnderRight)
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     window->setWindowState(Qt::WindowNoState);
     EXPECT_EQ(window->geometry().top(), 55);
+}
+
+TEST_F(DataEntryWindowTest, HostedEditorEvents)
+{
+    classicEditor();
+    // Without lines the layout and split events change nothing.
+    useJob(MakeDataEntryJob());
+    window = std::make_unique<TfrmDataEntry>(nullptr);
+    window->CreateBuildForm(nullptr);
+    TfrmBaseBuildSettings* ed = window->Editor();
+    ASSERT_NE(ed, nullptr);
+    ed->OnLayoutChanged(ed, 1);
+    ed->OnSplitConfigChanged(ed, 1, 0, 0, 1);
+    EXPECT_EQ(window->PendingFlags(), 0);
+    EXPECT_EQ(window->Layers(), nullptr);
+    // An action the window does not have.
+    ed->OnActionRequest(ed, QStringLiteral("actNoSuchThing"));
+    EXPECT_EQ(prompts, (QStringList{"actNoSuchThing not found"}));
+    window.reset();
+
+    // The printer locator is wanted only for a new job.
+    for (bool newJob : {true, false}) {
+        int locate = 0;
+        useJob(MakeDataEntryJob());
+        window = std::make_unique<TfrmDataEntry>(nullptr);
+        window->OnNeedLocatePrinter = [&](TfrmDataEntry*) { ++locate; };
+        window->OpenSession(newJob, 0);
+        EXPECT_EQ(locate, newJob ? 1 : 0);
+        window.reset();
+    }
+}
+
+TEST_F(DataEntryWindowTest, DataCopiedBetweenLines)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    TCounterSet& set = *CurrentJob()->CounterSet;
+    set.MakeNewCounter(QStringLiteral("Build 1 Copy"));
+    ASSERT_EQ(set.NumOfCounters(), 2);
+    TCounter* a = set.getCounter(0);
+    TCounter* b = set.getCounter(1);
+    a->MakeNewWheel(QStringLiteral("W"))->Cogs = QStringList{"x", "y"};
+    window->Layers()->updateFrom(&set, true);
+    TfrmBaseBuildSettings* ed = window->Editor();
+    // Onto the source itself: nothing.
+    EXPECT_FALSE(ed->OnMoveCopyData(ed, 0, {0}, soCopy));
+    // Into a line with GS1 data: refused without a word.
+    TGS1BuildData gs1;
+    TWheel* g = b->MakeNewWheel(QStringLiteral("G"));
+    g->Cogs = QStringList{"(01)0"};
+    g->AttachGS1Data({&gs1});
+    EXPECT_FALSE(ed->OnMoveCopyData(ed, 0, {1}, soCopy));
+    EXPECT_EQ(b->CounterCount(), 1);
+    g->ClearGS1Data();
+    b->DestroyWheel(QStringLiteral("G"));
+    EXPECT_TRUE(ed->OnMoveCopyData(ed, 0, {1}, soCopy));
+    EXPECT_EQ(b->CounterCount(), 2);
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(DataEntryWindowTest, MinimisedWhileModalHidesTheMainWindow)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Main"));
+    main.resize(800, 600);
+    main.show();
+    window = std::make_unique<TfrmDataEntry>(&main);
+    window->setWindowTitle(QStringLiteral("Quibrel Vextane - job"));
+    window->OpenSession(true, 0);
+    window->setModal(true);
+    window->show();
+    QApplication::processEvents();
+    const QString caption = window->windowTitle();
+    window->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quibrel Vextane - job"));
+    window->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(window->windowTitle(), caption);
+    window.reset();
+}
+
+TEST_F(DataEntryWindowTest, PanelOpenAndClosed)
+{
+    RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
+    TTestHostedEditor::params = 409 & ~BuildFormParam(bfLegacyWorkshop);
+    TFeatureSet f = CurrentFeatures();
+    f.Set(swVivor, false);
+    ReplaceFeatures(f);
+    useJob(MakeDataEntryJob());
+    open();
+    type(QStringLiteral("R1\nR2"));
+    click(QStringLiteral("btnAddBuild"));
+    type(QStringLiteral("S1"));
+    click(QStringLiteral("btnAddBuild"));
+    EXPECT_EQ(buildButtons().size(), 3);
+    EXPECT_TRUE(window->DataEntryPanelOpen());
+    SaveShot(*window, QStringLiteral("editing-data-entry-panel-open.png"));
+    QTest::mouseClick(window->btnToggleDataEntry, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->DataEntryPanelOpen());
+    SaveShot(*window, QStringLiteral("editing-data-entry-panel-closed.png"));
+    QTest::mouseClick(window->btnToggleDataEntry, Qt::LeftButton);
+    EXPECT_TRUE(window->DataEntryPanelOpen());
+    TTestHostedEditor::params = 409;
 }
 
 } // namespace
