@@ -16,7 +16,9 @@
 #include <memory>
 #include <vector>
 
+class IQzBaseMultiLineImport;
 class QAbstractButton;
+class TGS1BarCode;
 class QLabel;
 class QListView;
 class QScrollArea;
@@ -44,6 +46,54 @@ Qt::KeyboardModifiers DataEntryKeyboardModifiers();
 int ClampOutputFontSize(int points);
 // A screen at most 2560 pixels wide, or a maximised owner, opens the window maximised.
 bool DataEntryOpensMaximised(int screenWidth, bool ownerMaximised);
+
+// The import windows, made through factories the import libraries (and
+// tests) register; without one a command says the import is not available.
+enum TDataEntryImportKind { ikCSV, ikSpreadsheet, ikLinkwareLive };
+struct TDataEntryImportRequest {
+    TDataEntryImportKind Kind = ikCSV;
+    QWidget* Owner = nullptr;
+    QString FileName;
+    bool GS1 = false;
+    bool HeadersPresent = true;
+    bool AEMImport = false;
+    QString CounterName;
+    int CurrentTarget = 0;
+    int TargetCount = 0;
+    std::vector<int> Positions, WheelCounts, ValueCounts;
+    int RollCount = 1;
+    QString LineWord;
+    int DataType = 0; // LinkWare Live: 0 cable IDs, 1 assets
+    bool UseBuildColours = false;
+};
+class IDataEntryImportWindow {
+public:
+    virtual ~IDataEntryImportWindow() = default;
+    virtual bool Execute() = 0; // modal; true when confirmed
+    virtual IQzBaseMultiLineImport& Result() = 0;
+    virtual bool AreHeadersPresent() { return true; }
+    virtual const TGS1BarCode* BarCode() { return nullptr; }
+};
+using TDataEntryImportFactory =
+    std::function<std::unique_ptr<IDataEntryImportWindow>(const TDataEntryImportRequest& request)>;
+// A null factory removes the kind.
+void RegisterDataEntryImport(TDataEntryImportKind kind, TDataEntryImportFactory factory);
+// The open dialog of the file imports: the chosen file, empty when cancelled.
+using TImportFileDialog = std::function<QString(const QString& folder, const TImportDialogSettings& settings)>;
+void SetImportFileDialog(TImportFileDialog dialog);
+
+// The lines an import fills: the current build's (and list's) counters.
+struct TImportTarget {
+    TCounter* Counter = nullptr;
+    int Position = 0;
+    int WheelCount = 0;
+    int ValueCount = 0;
+};
+struct TImportTargets {
+    std::vector<TImportTarget> Targets;
+    int CurrentTarget = 0;
+    int CurrentWheel = -1;
+};
 
 // Offset kinds of the "From next:" buttons.
 struct TNextButtonsNeeded {
@@ -134,6 +184,18 @@ public:
     void actSegLinkwareLogoutExecute() override;
     void ImportAEMCSV() override;
 
+    TImportTargets GetImportTargets() const;
+    // false when the user declined the GS1 reset: nothing was changed.
+    bool FillFromImport(IQzBaseMultiLineImport& result, const TImportTargets& targets, const TGS1BarCode* barcode,
+                        bool gs1, int currentWheel);
+    void ImportFromFile(bool gs1, const TImportDialogSettings& dialog);
+    void RunCSVImport(const QString& fileName, bool gs1);
+    void ImportSpreadsheet();
+    void LinkwareLiveImport(int dataType);
+    int SpreadsheetRollCount() const;
+    // A file dropped on the window: the next file import takes it without the dialog.
+    void SetDragInfo(const QString& file) { fDragInfo = file; }
+
     // Controls.
     QWidget *pnlTop = nullptr, *pnlDataEntryActions = nullptr, *pnlJobTools = nullptr, *spacerPadding = nullptr;
     QLabel* lblHeader = nullptr;
@@ -220,5 +282,7 @@ private:
     int fOpenedWidth = 520;
     bool fCSVHeadersPresent = true;
     QString fSaveCaption, fMainCaption;
+    QString fDragInfo;
+    bool fAEMImport = false;
     QPointer<QWidget> fParentWnd;
 };
