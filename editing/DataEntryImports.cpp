@@ -72,10 +72,9 @@ bool HoldsGS1(const TStringObjectList& list)
     return false;
 }
 
-// Blanks out, then the first "Side", "Top", "Middle", "Bottom" or "Label" read as "List".
+// The first "Side", "Top", "Middle", "Bottom" or "Label" read as "List".
 QString NormalisedCounterName(QString name)
 {
-    name.remove(QLatin1Char(' '));
     for (const char* w : {"Side", "Top", "Middle", "Bottom", "Label"}) {
         const int at = name.indexOf(QLatin1String(w), 0, Qt::CaseInsensitive);
         if (at >= 0)
@@ -112,7 +111,7 @@ TImportTargets TfrmDataEntry::GetImportTargets() const
     for (int i = 0; i < FCounterset->NumOfCounters(); ++i) {
         TCounter* c = FCounterset->getCounter(i);
         const QString n = NormalisedCounterName(c->UserName());
-        if (TNamedControlHelper::BuildNumberOfName(n) != build)
+        if (TNamedControlHelper::BuildNumberOfName(c->UserName()) != build)
             continue;
         if (n.contains(QLatin1String("List"), Qt::CaseInsensitive) && TNamedControlHelper::ListNumberOfName(n) != list)
             continue;

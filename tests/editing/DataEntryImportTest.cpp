@@ -1,0 +1,284 @@
+// The data-entry window's imports with scripted import windows: which lines
+// an import fills, adding to or replacing their values, the GS1 reset
+// question, the file checks and a dropped file, and the refill queue.
+#include "barcodes/classGS1Data.h"
+#include "document/CNTSet.h"
+#include "document/JobInfo.h"
+#include "document/TmpSet.h"
+#include "editing/DataEntry.h"
+#include "editing/DataEntryClasses.h"
+#include "editing/EdObj.h"
+#include "editing/frmBuild.h"
+#include "foundation/Features.h"
+#include "foundation/regutils.h"
+#include "import/classCSVImporter.h"
+#include "import/interfaces_Kestrin.h"
+#include "tests/editing/EditingTestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace edtest;
+
+namespace {
+
+struct TScript {
+    std::vector<QStringList> outputs;
+    std::vector<bool> addToStream;
+    int gs1Output = -1; // this output's values carry GS1 data
+};
+
+class TScriptedImport : public IDataEntryImportWindow, public IQzBaseMultiLineImport {
+public:
+    explicit TScriptedImport(const TScript& s) : fScript(s)
+    {
+        for (size_t o = 0; o < s.outputs.size(); ++o) {
+            auto list = std::make_unique<TStringObjectList>();
+            for (const QString& v : s.outputs[o]) {
+                TObjectBase* item = nullptr;
+                if (int(o) == s.gs1Output) {
+                    fData.push_back(std::make_unique<TGS1BuildData>());
+                    fItems.push_back(std::make_unique<TGS1OutputItem>(fData.back().get()));
+                    item = fItems.back().get();
+                }
+                list->AddObject(v, item);
+            }
+            fOutputs.push_back(std::move(list));
+        }
+    }
+    bool Execute() override { return true; }
+    IQzBaseMultiLineImport& Result() override { return *this; }
+    void SetBounds(int, int, int, int) override {}
+    bool getAddToStream(int i) override { return size_t(i) < fScript.addToStream.size() && fScript.addToStream[size_t(i)]; }
+    int OutputCount() override { return int(fOutputs.size()); }
+    int TotalLineCount() override
+    {
+        int n = 0;
+        for (auto& o : fOutputs)
+            n += o->Count();
+        return n;
+    }
+    TStringObjectList* Output(int i) override { return fOutputs[size_t(i)].get(); }
+
+private:
+    TScript fScript;
+    std::vector<std::unique_ptr<TGS1BuildData>> fData;
+    std::vector<std::unique_ptr<TGS1OutputItem>> fItems;
+    std::vector<std::unique_ptr<TStringObjectList>> fOutputs;
+};
+
+class TQueueEditor : public TfrmBuild {
+public:
+    TQueueEditor(QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b) : TfrmBuild(o, std::move(a), std::move(b)) {}
+    std::vector<size_t> refills;
+    TBuildFormParams GetParams() override { return 409; }
+    void DataStreamsAfterFillOutput(TDataStreamCollection&, const std::vector<TSplitDataStream*>& s) override
+    {
+        refills.push_back(s.size());
+    }
+};
+
+class DataEntryImportTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        features = CurrentFeatures();
+        TFeatureSet f = features;
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
+        RegisterBuildFormClass(QStringLiteral("TfrmWorkshop"), [](QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b) {
+            return new TQueueEditor(o, std::move(a), std::move(b));
+        });
+        auto* job = new TJobSet(nullptr);
+        job->MakeNewTemplate(210000, 297000);
+        job->TemplateSet->MakeCutTemplate(10000, 10000, 60000, 30000);
+        job->TemplateSet->MakeUserTemplate(10000, 10000, 60000, 30000, 0, QStringLiteral("List1"));
+        SetCurrentJob(job);
+        selection = std::make_unique<TSelectedBricks>(nullptr);
+        selection->Add(TDocItem{job->GetUserTemplateListset()->getUTL(0)->GetUserTemplate(0), nullptr}, false);
+        shell.selection = selection.get();
+        for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
+            RegisterDataEntryImport(k, [this](const TDataEntryImportRequest& r) {
+                requests.push_back(r);
+                return std::make_unique<TScriptedImport>(script);
+            });
+        SetImportFileDialog([this](const QString& folder, const TImportDialogSettings& s) {
+            dialogs << s.Title;
+            dialogFolder = folder;
+            return dialogAnswer;
+        });
+        window = std::make_unique<TfrmDataEntry>(nullptr);
+        window->OpenSession(true, 0);
+        window->show();
+        TCounterSet& set = *job->CounterSet;
+        ASSERT_EQ(set.NumOfCounters(), 1);
+        first = set.getCounter(0);
+        setValues(first, {"x"});
+        second = set.MakeNewCounter(QStringLiteral("Build 1 Row 2"));
+        setValues(second, {"y"});
+        tenth = set.MakeNewCounter(QStringLiteral("Build 10"));
+        setValues(tenth, {"t"});
+        window->Layers()->updateFrom(&set, true);
+        window->Layers()->SetActiveLayer(0, 0, 0);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
+            RegisterDataEntryImport(k, nullptr);
+        SetImportFileDialog(nullptr);
+        ReplaceFeatures(features);
+        shell.selection = nullptr;
+        selection.reset();
+        EditingTest::TearDown();
+    }
+    static void setValues(TCounter* c, const QStringList& v)
+    {
+        if (c->WheelCount() == 0)
+            c->MakeNewWheel(QStringLiteral("W"));
+        c->getWheel(0)->Cogs = v;
+    }
+    static QStringList values(TCounter* c)
+    {
+        QStringList out;
+        for (int64_t i = 0; i < c->CounterCount(); ++i)
+            out << c->GetString(i);
+        return out;
+    }
+    QString file(const QString& name)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,b\n");
+        return path(name);
+    }
+
+    TFeatureSet features;
+    std::unique_ptr<TSelectedBricks> selection;
+    std::unique_ptr<TfrmDataEntry> window;
+    TScript script;
+    std::vector<TDataEntryImportRequest> requests;
+    QStringList dialogs;
+    QString dialogFolder, dialogAnswer;
+    TCounter *first = nullptr, *second = nullptr, *tenth = nullptr;
+};
+
+TEST_F(DataEntryImportTest, TargetsAreTheCurrentBuildsLinesOnly)
+{
+    const TImportTargets t = window->GetImportTargets();
+    ASSERT_EQ(t.Targets.size(), 2u);
+    EXPECT_EQ(t.Targets[0].Counter, first);
+    EXPECT_EQ(t.Targets[1].Counter, second);
+    EXPECT_EQ(t.Targets[1].ValueCount, 1);
+    EXPECT_EQ(t.CurrentTarget, 0);
+}
+
+TEST_F(DataEntryImportTest, ValuesAddedOrReplaced)
+{
+    struct Case {
+        TScript script;
+        QStringList first, second;
+    };
+    const std::vector<Case> cases = {
+        {{{{"a", "b"}}, {}}, {"a", "b"}, {"y"}},                       // fewer outputs than targets
+        {{{{"a"}, {"c"}}, {true, false}}, {"x", "a"}, {"c"}},          // add to the stream, else replace
+        {{{{}, {"c", "d"}}, {false, true}}, {"x"}, {"y", "c", "d"}},   // an empty output changes nothing
+    };
+    for (const Case& c : cases) {
+        setValues(first, {"x"});
+        setValues(second, {"y"});
+        script = c.script;
+        window->SetDragInfo(file(QStringLiteral("values.csv")));
+        window->actSegImpCSVExecute();
+        EXPECT_EQ(values(first), c.first);
+        EXPECT_EQ(values(second), c.second);
+        EXPECT_EQ(values(tenth), (QStringList{"t"})); // build 10 is never an import target of build 1
+    }
+    EXPECT_TRUE(dialogs.isEmpty()); // a dropped file needs no dialog
+    EXPECT_TRUE(prompts.isEmpty());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().TargetCount, 2);
+    EXPECT_EQ(requests.back().CounterName, first->UserName());
+}
+
+TEST_F(DataEntryImportTest, GS1ResetIsAskedOnceAndNoChangesNothing)
+{
+    script = {{{"(01)1", "(01)2"}}, {}, 0};
+    for (int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        prompts.clear();
+        answers = {answer};
+        window->SetDragInfo(file(QStringLiteral("gs1.csv")));
+        window->actSegImpGS1Execute();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Importing GS1 data will erase")));
+        EXPECT_EQ(values(first), answer == QDialog::Accepted ? QStringList({"(01)1", "(01)2"}) : QStringList({"x"}));
+    }
+    EXPECT_TRUE(first->getWheel(0)->HasGS1Data());
+    EXPECT_TRUE(requests.back().GS1);
+}
+
+TEST_F(DataEntryImportTest, FileTypesAndTheOpenDialog)
+{
+    struct Case {
+        bool ids;
+        const char* name;
+        bool asked;
+    };
+    script = {{{"v"}}, {}};
+    for (const Case& c : {Case{true, "cables.ids", false}, Case{true, "cables.csv", true}, Case{false, "list.txt", false},
+                          Case{false, "list.asc", false}, Case{false, "list.xml", true}}) {
+        prompts.clear();
+        requests.clear();
+        answers = {int(QDialog::Rejected)};
+        dialogAnswer = file(QString::fromLatin1(c.name));
+        c.ids ? window->actSegImpIDSExecute() : window->actSegImpCSVExecute();
+        EXPECT_EQ(prompts.size(), c.asked ? 1 : 0) << c.name;
+        EXPECT_EQ(requests.size(), c.asked ? 0u : 1u) << c.name;
+    }
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("Files"), QStringLiteral("ImportPath")), dir());
+    // A missing file, and a cancelled dialog.
+    prompts.clear();
+    dialogAnswer = path(QStringLiteral("gone.csv"));
+    window->actSegImpCSVExecute();
+    EXPECT_EQ(prompts, (QStringList{QStringLiteral("Error: %1 does not exist.").arg(dialogAnswer)}));
+    requests.clear();
+    dialogAnswer.clear();
+    window->actSegImpXLSExecute();
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(DataEntryImportTest, SpreadsheetRollCountAndUnavailableImports)
+{
+    script = {{{"s1"}}, {}};
+    dialogAnswer = file(QStringLiteral("book.xlsx"));
+    window->actSegImpXLSExecute();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].RollCount, 1);
+    EXPECT_EQ(requests[0].LineWord, QStringLiteral("Line"));
+    EXPECT_EQ(values(first), (QStringList{"s1"}));
+    CurrentJob()->GetUserTemplateListset()->SetUsername(QStringLiteral("Roll 1"));
+    window->actSegImpXLSExecute();
+    EXPECT_EQ(requests.back().RollCount, 1); // the set's position (0) plus 1
+
+    for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
+        RegisterDataEntryImport(k, nullptr);
+    prompts.clear();
+    window->SetDragInfo(file(QStringLiteral("x.csv")));
+    window->actSegImpCSVExecute();
+    window->actSegImpLinkwareLiveLabelsExecute();
+    EXPECT_EQ(prompts, (QStringList{"The CSV import is not available", "The LinkWare Live import is not available"}));
+}
+
+TEST_F(DataEntryImportTest, FillOutput2RefillsEachQueuedLineOnce)
+{
+    auto* ed = static_cast<TQueueEditor*>(window->Editor());
+    ed->refills.clear();
+    window->LayerQueue() = {1, 1, 0, 99, -3};
+    window->FillOutput2();
+    ASSERT_EQ(ed->refills.size(), 1u);
+    EXPECT_EQ(ed->refills[0], 2u);
+    EXPECT_TRUE(window->LayerQueue().empty());
+}
+
+} // namespace
