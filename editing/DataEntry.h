@@ -260,6 +260,9 @@ private:
     QString Title() const;
     // GS1 barcode fields (their own file: the barcode and arrow enums clash).
     static bool IsGS1BarcodeField(TQzBaseField* field);
+    QString ChooseImportFile(const QString& folder, const TImportDialogSettings& dialog, bool& fromDialog);
+    void RefreshAfterImport();
+    static QString ImportLineWord(TBuildFormParams params);
     void ConvertGS1BarcodeToText(TLabelDefinition* def, TQzBaseField* field);
 
     TfrmBaseBuildSettings* frmBuild = nullptr;

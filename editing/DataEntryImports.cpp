@@ -249,6 +249,35 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
     return true;
 }
 
+// A dropped file, else the open dialog's; empty when there is none or it was cancelled.
+QString TfrmDataEntry::ChooseImportFile(const QString& folder, const TImportDialogSettings& dialog, bool& fromDialog)
+{
+    const QString dropped = fDragInfo.isEmpty() ? fActions->DragInfo() : fDragInfo;
+    fDragInfo.clear();
+    fromDialog = false;
+    if (!dropped.isEmpty() && QFileInfo(dropped).isFile())
+        return dropped;
+    if (!importFileDialog())
+        return QString();
+    fromDialog = true;
+    return importFileDialog()(folder, dialog);
+}
+
+void TfrmDataEntry::RefreshAfterImport()
+{
+    if (FBuildLayers->CurrentLayer())
+        FBuildLayers->CurrentLayer()->UpdateControls();
+    UpdateDataEntryHeader(FBuildLayers->CurrentCounter());
+    UpdateRepeatAvailability();
+    RequestUpdate(6);
+}
+
+QString TfrmDataEntry::ImportLineWord(TBuildFormParams p)
+{
+    return HasBuildFormParam(p, bfLegacyWorkshop) || HasBuildFormParam(p, bfLegacyDataEntry) ? QStringLiteral("Line")
+                                                                                             : QStringLiteral("Field");
+}
+
 void TfrmDataEntry::ImportFromFile(bool gs1, const TImportDialogSettings& dialog)
 {
     if (!FBuildLayers || !FBuildLayers->CurrentLayer())
@@ -262,20 +291,10 @@ void TfrmDataEntry::ImportFromFile(bool gs1, const TImportDialogSettings& dialog
     }
     if (!QDir(folder).exists())
         folder = jobFolder;
-    const QString dropped = fDragInfo.isEmpty() ? fActions->DragInfo() : fDragInfo;
-    fDragInfo.clear();
-    QString file;
     bool fromDialog = false;
-    if (!dropped.isEmpty() && QFileInfo(dropped).isFile()) {
-        file = dropped;
-    } else {
-        if (!importFileDialog())
-            return;
-        file = importFileDialog()(folder, dialog);
-        fromDialog = true;
-        if (file.isEmpty())
-            return;
-    }
+    const QString file = ChooseImportFile(folder, dialog, fromDialog);
+    if (file.isEmpty())
+        return;
     BeginUpdate();
     struct End {
         TfrmDataEntry* w;
@@ -344,11 +363,7 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
         fCSVHeadersPresent = w->AreHeadersPresent();
     if (!FillFromImport(w->Result(), targets, w->BarCode(), gs1, targets.CurrentWheel))
         return;
-    if (FBuildLayers->CurrentLayer())
-        FBuildLayers->CurrentLayer()->UpdateControls();
-    UpdateDataEntryHeader(FBuildLayers->CurrentCounter());
-    UpdateRepeatAvailability();
-    RequestUpdate(6);
+    RefreshAfterImport();
     if (AfterImport)
         AfterImport(this);
 }
@@ -386,20 +401,10 @@ void TfrmDataEntry::ImportSpreadsheet()
     QString folder = ReadRegString(0, kFiles, QStringLiteral("XLSXImportPath"), jobFolder);
     if (!QDir(folder).exists())
         folder = jobFolder;
-    const QString dropped = fDragInfo.isEmpty() ? fActions->DragInfo() : fDragInfo;
-    fDragInfo.clear();
-    QString file;
     bool fromDialog = false;
-    if (!dropped.isEmpty() && QFileInfo(dropped).isFile()) {
-        file = dropped;
-    } else {
-        if (!importFileDialog())
-            return;
-        file = importFileDialog()(folder, ImportDialogFor(btImpXLS));
-        fromDialog = true;
-        if (file.isEmpty())
-            return;
-    }
+    const QString file = ChooseImportFile(folder, ImportDialogFor(btImpXLS), fromDialog);
+    if (file.isEmpty())
+        return;
     const TBuildFormParams p = frmBuild->Params();
     TDataEntryImportRequest r;
     r.Kind = ikSpreadsheet;
@@ -410,19 +415,13 @@ void TfrmDataEntry::ImportSpreadsheet()
     for (const TImportTarget& t : targets.Targets)
         r.Positions.push_back(t.Position);
     r.RollCount = SpreadsheetRollCount();
-    r.LineWord = HasBuildFormParam(p, bfLegacyWorkshop) || HasBuildFormParam(p, bfLegacyDataEntry)
-                     ? QStringLiteral("Line")
-                     : QStringLiteral("Field");
+    r.LineWord = ImportLineWord(p);
     r.UseBuildColours = HasBuildFormParam(p, bfUseBuildColours);
     std::unique_ptr<IDataEntryImportWindow> w = factory->second(r);
     if (!w || !w->Execute())
         return;
     FillFromImport(w->Result(), targets, nullptr, false, targets.CurrentWheel);
-    if (FBuildLayers->CurrentLayer())
-        FBuildLayers->CurrentLayer()->UpdateControls();
-    UpdateDataEntryHeader(FBuildLayers->CurrentCounter());
-    UpdateRepeatAvailability();
-    RequestUpdate(6);
+    RefreshAfterImport();
     if (fromDialog)
         WriteRegString(0, kFiles, QStringLiteral("XLSXImportPath"), QFileInfo(file).absolutePath());
     if (AfterImport)
@@ -448,9 +447,7 @@ void TfrmDataEntry::LinkwareLiveImport(int dataType)
     r.TargetCount = int(targets.Targets.size());
     for (const TImportTarget& t : targets.Targets)
         r.ValueCounts.push_back(t.ValueCount);
-    r.LineWord = HasBuildFormParam(p, bfLegacyWorkshop) || HasBuildFormParam(p, bfLegacyDataEntry)
-                     ? QStringLiteral("Line")
-                     : QStringLiteral("Field");
+    r.LineWord = ImportLineWord(p);
     r.UseBuildColours = HasBuildFormParam(p, bfUseBuildColours);
     std::unique_ptr<IDataEntryImportWindow> w = factory->second(r);
     if (w && w->Execute()) {
