@@ -2,7 +2,11 @@
 // an import fills, adding to or replacing their values, the GS1 reset
 // question, the file checks and a dropped file, and the refill queue.
 #include "barcodes/classGS1Data.h"
+#include "barcodes/BarData.h"
+#include "document/BarCodeField.h"
 #include "document/CNTSet.h"
+#include "document/LabSet.h"
+#include "document/ListData.h"
 #include "document/JobInfo.h"
 #include "document/TmpSet.h"
 #include "editing/DataEntry.h"
@@ -30,6 +34,8 @@ struct TScript {
 
 class TScriptedImport : public IDataEntryImportWindow, public IQzBaseMultiLineImport {
 public:
+    static inline const TGS1BarCode* barcode = nullptr;
+    const TGS1BarCode* BarCode() override { return barcode; }
     explicit TScriptedImport(const TScript& s) : fScript(s)
     {
         for (size_t o = 0; o < s.outputs.size(); ++o) {
@@ -268,6 +274,60 @@ TEST_F(DataEntryImportTest, SpreadsheetRollCountAndUnavailableImports)
     window->actSegImpCSVExecute();
     window->actSegImpLinkwareLiveLabelsExecute();
     EXPECT_EQ(prompts, (QStringList{"The CSV import is not available", "The LinkWare Live import is not available"}));
+}
+
+TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TLabelDefinition* def =
+        CurrentJob()->Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ed->GetLData(-1)->BuildName(-1));
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(field, nullptr);
+    TGS1BarCode settings;
+    TScriptedImport::barcode = &settings;
+    struct Case {
+        int startType; // -1 a text field
+        int gs1Output;
+        int endType;   // -1 a text field
+    };
+    for (const Case& c : {Case{bcGS1Code128, -1, -1}, Case{-1, 0, bcGS1DataMatrix}, Case{bcGS1Code128, 0, bcGS1DataMatrix},
+                          Case{bcGS1DataMatrix, 0, bcGS1DataMatrix}}) {
+        field = ed->FieldForCounter(first);
+        if (auto* bc = dynamic_cast<TQzBarCodeField*>(field))
+            field = def->MakeBarCodeIntoTextField(bc), ed->ReplaceField(bc, field), delete bc;
+        if (c.startType >= 0) {
+            TQzBaseField* made = def->MakeTextIntoBarCodeField(field, c.startType);
+            ASSERT_NE(made, nullptr);
+            ed->ReplaceField(field, made);
+            delete field;
+        }
+        answers = {int(QDialog::Accepted)};
+        script = {{{"(01)1"}}, {}, c.gs1Output};
+        window->SetDragInfo(file(QStringLiteral("f.csv")));
+        c.gs1Output >= 0 ? window->actSegImpGS1Execute() : window->actSegImpCSVExecute();
+        auto* now = dynamic_cast<TQzBarCodeField*>(ed->FieldForCounter(first));
+        EXPECT_EQ(now ? int(now->GetBarCodeType()) : -1, c.endType) << c.startType << " " << c.gs1Output;
+    }
+    TScriptedImport::barcode = nullptr;
+}
+
+TEST_F(DataEntryImportTest, RefreshTimerActsOnItsFlags)
+{
+    window->Layers()->SetActiveLayer(0);
+    window->RequestUpdate(4);
+    window->RequestUpdate(2);
+    int refreshed = 0;
+    window->OnRefresh = [&](TfrmDataEntry*) { ++refreshed; };
+    EXPECT_EQ(window->PendingFlags(), 6);
+    window->RunRefreshTimer();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(window->PendingFlags(), 0);
+    EXPECT_EQ(window->OutputHeaderText(), QStringLiteral("Output (1)"));
+    window->RequestUpdate(2);
+    window->ClearTimer();
+    window->RunRefreshTimer();
+    EXPECT_EQ(refreshed, 1);
 }
 
 TEST_F(DataEntryImportTest, FillOutput2RefillsEachQueuedLineOnce)
