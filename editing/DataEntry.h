@@ -264,6 +264,7 @@ private:
     void RefreshAfterImport();
     static QString ImportLineWord(TBuildFormParams params);
     void ConvertGS1BarcodeToText(TLabelDefinition* def, TQzBaseField* field);
+    TQzBaseField* MakeGS1BarcodeField(TLabelDefinition* def, const TGS1BarCode& settings, TQzBaseField* field);
 
     TfrmBaseBuildSettings* frmBuild = nullptr;
     std::unique_ptr<TBuildLayers> FBuildLayers;

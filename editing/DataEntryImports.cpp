@@ -196,17 +196,7 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
             ConvertGS1BarcodeToText(def, field);
             field = nullptr;
         } else if (outGS1 && field && barcode && def) {
-            auto* bc = dynamic_cast<TQzBarCodeField*>(field);
-            if (!bc) {
-                if (TQzBaseField* made = def->MakeTextIntoBarCodeField(field, barcode->GetBarCodeType())) {
-                    frmBuild->ReplaceField(field, made);
-                    frmBuild->ConvertField(field, made);
-                    delete field;
-                    field = made;
-                }
-            } else if (bc->GetBarCodeType() != barcode->GetBarCodeType()) {
-                bc->SetBarCodeType(barcode->GetBarCodeType());
-            }
+            field = MakeGS1BarcodeField(def, *barcode, field);
         }
         bool changed = false;
         if (outGS1 || wheelGS1 || replace) {
@@ -247,6 +237,47 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
         }
     }
     return true;
+}
+
+namespace {
+// The window's GS1 settings on a barcode made for them.
+void ApplyGS1Settings(TQzBarCodeField& bc, const TGS1BarCode& settings)
+{
+    bc.SetBarCodeIndent(settings.QuietZonePercent());
+    bc.SetBarCodeText(settings.ShowHumanReadable());
+    if (bc.GetBarCodeType() == bcGS1DataMatrix) {
+        bc.SetBarCodeSize(settings.Size());
+        bc.SetBarCodeShape(settings.Shape());
+        bc.SetPixelMode(settings.PixelMode());
+    } else {
+        bc.SetBarCodeAlignment(settings.Alignment());
+    }
+}
+} // namespace
+
+// A barcode of the settings' type; one already of that type keeps its own settings.
+TQzBaseField* TfrmDataEntry::MakeGS1BarcodeField(TLabelDefinition* def, const TGS1BarCode& settings,
+                                                 TQzBaseField* field)
+{
+    const int type = settings.GetBarCodeType();
+    if (auto* bc = dynamic_cast<TQzBarCodeField*>(field)) {
+        if (bc->GetBarCodeType() != type) {
+            bc->SetBarCodeType(type);
+            ApplyGS1Settings(*bc, settings);
+        }
+        return bc;
+    }
+    TQzBaseField* made = def->MakeTextIntoBarCodeField(field, type);
+    if (!made)
+        return field;
+    if (frmBuild) {
+        frmBuild->ReplaceField(field, made);
+        frmBuild->ConvertField(field, made);
+    }
+    delete field; // detached by the definition
+    if (auto* bc = dynamic_cast<TQzBarCodeField*>(made))
+        ApplyGS1Settings(*bc, settings);
+    return made;
 }
 
 // A dropped file, else the open dialog's; empty when there is none or it was cancelled.

@@ -285,6 +285,7 @@ TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
     ASSERT_NE(def, nullptr);
     ASSERT_NE(field, nullptr);
     TGS1BarCode settings;
+    settings.SetQuietZonePercent(17);
     TScriptedImport::barcode = &settings;
     struct Case {
         int startType; // -1 a text field
@@ -301,6 +302,7 @@ TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
             ASSERT_NE(made, nullptr);
             ed->ReplaceField(field, made);
             delete field;
+            static_cast<TQzBarCodeField*>(made)->SetBarCodeIndent(5);
         }
         answers = {int(QDialog::Accepted)};
         script = {{{"(01)1"}}, {}, c.gs1Output};
@@ -308,6 +310,9 @@ TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
         c.gs1Output >= 0 ? window->actSegImpGS1Execute() : window->actSegImpCSVExecute();
         auto* now = dynamic_cast<TQzBarCodeField*>(ed->FieldForCounter(first));
         EXPECT_EQ(now ? int(now->GetBarCodeType()) : -1, c.endType) << c.startType << " " << c.gs1Output;
+        // A barcode made for the import takes the window's settings; one of that type keeps its own.
+        if (now)
+            EXPECT_EQ(now->BarCodeIndent(), c.startType == c.endType ? 5 : 17) << c.startType;
     }
     TScriptedImport::barcode = nullptr;
 }
