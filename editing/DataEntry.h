@@ -17,6 +17,7 @@
 #include <vector>
 
 class IQzBaseMultiLineImport;
+class IQzMultiLineFields;
 class QAbstractButton;
 class TGS1BarCode;
 class QLabel;
@@ -73,6 +74,8 @@ public:
     virtual IQzBaseMultiLineImport& Result() = 0;
     virtual bool AreHeadersPresent() { return true; }
     virtual const TGS1BarCode* BarCode() { return nullptr; }
+    // The CSV window's caption text field per import line; nullptr when it has none.
+    virtual IQzMultiLineFields* Fields() { return nullptr; }
 };
 using TDataEntryImportFactory =
     std::function<std::unique_ptr<IDataEntryImportWindow>(const TDataEntryImportRequest& request)>;
@@ -193,6 +196,7 @@ public:
     void ImportSpreadsheet();
     void LinkwareLiveImport(int dataType);
     int SpreadsheetRollCount() const;
+    void AddImportCaptionFields(IQzMultiLineFields& captions, const TImportTargets& targets);
     // A file dropped on the window: the next file import takes it without the dialog.
     void SetDragInfo(const QString& file) { fDragInfo = file; }
 

@@ -18,6 +18,7 @@
 #include "foundation/regutils.h"
 #include "import/classCSVImporter.h"
 #include "import/interfaces_Kestrin.h"
+#include "import/interfaces_KestrinCSV.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +58,18 @@ TImportFileDialog& importFileDialog()
 }
 
 const QString kFiles = QStringLiteral("Files");
+
+// A field moved right for a caption keeps its old left + 1 in its control
+// position (0: in its own place); this gives it its place back.
+void UnshiftField(TQzBaseField& f)
+{
+    const int32_t marker = f.left();
+    if (marker <= 0)
+        return;
+    f.SetmuWidth(f.muWidth() + f.muLeft() - (marker - 1));
+    f.SetmuLeft(marker - 1);
+    f.setLeft(0);
+}
 
 TGS1BuildData* GS1Of(const TStringObjectList& list, int i)
 {
@@ -181,6 +194,8 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
             if (TQzBaseField* x = frmBuild->getField(f);
                 x && x->CounterName().compare(counter->UserName(), Qt::CaseInsensitive) == 0)
                 field = x;
+        if (field)
+            UnshiftField(*field);
         if (counter->WheelCount() == 0)
             continue;
         const int wc = counter->WheelCount();
@@ -392,11 +407,52 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
         return;
     if (!fAEMImport)
         fCSVHeadersPresent = w->AreHeadersPresent();
+    // The last import's caption fields go before the new ones come.
+    TListData* ld = frmBuild->GetLData(-1);
+    TLabelDefinition* def =
+        ld ? job().Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ld->BuildName(-1)) : nullptr;
+    if (def)
+        for (int i = 0; i < frmBuild->CaptionFieldCount(); ++i)
+            def->DestroyField(frmBuild->getCaptionField(i));
+    frmBuild->ClearCaptionFields();
     if (!FillFromImport(w->Result(), targets, w->BarCode(), gs1, targets.CurrentWheel))
         return;
+    if (IQzMultiLineFields* captions = w->Fields())
+        AddImportCaptionFields(*captions, targets);
     RefreshAfterImport();
     if (AfterImport)
         AfterImport(this);
+}
+
+void TfrmDataEntry::AddImportCaptionFields(IQzMultiLineFields& captions, const TImportTargets& targets)
+{
+    TListData* ld = frmBuild->GetLData(-1);
+    TLabelDefinition* def =
+        ld ? job().Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ld->BuildName(-1)) : nullptr;
+    if (!def)
+        return;
+    for (size_t i = 0; i < targets.Targets.size() && int(i) < captions.LineCount(); ++i) {
+        TQzBaseField* target = frmBuild->FieldForCounter(targets.Targets[i].Counter);
+        if (!target || dynamic_cast<TQzBarCodeField*>(target))
+            continue;
+        UnshiftField(*target);
+        auto* source = dynamic_cast<TQzTextField*>(captions.LineFields(int(i)));
+        if (!source || source->FixedText().isEmpty())
+            continue;
+        if (source->muLeft() == -1)
+            source->SetmuLeft(target->muLeft());
+        if (source->muTop() == -1)
+            source->SetmuTop(target->muTop());
+        if (source->muWidth() == -1)
+            source->SetmuWidth(5000);
+        if (source->muHeight() == -1)
+            source->SetmuHeight(target->muHeight());
+        target->setLeft(target->muLeft() + 1);
+        target->SetmuLeft(target->muLeft() + source->muWidth());
+        target->SetmuWidth(target->muWidth() - source->muWidth());
+        if (TQzTextField* caption = frmBuild->AddCaptionField(def, source, source->FixedText()))
+            frmBuild->AddDesignField(caption);
+    }
 }
 
 int TfrmDataEntry::SpreadsheetRollCount() const

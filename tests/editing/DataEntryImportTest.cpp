@@ -17,6 +17,8 @@
 #include "foundation/regutils.h"
 #include "import/classCSVImporter.h"
 #include "import/interfaces_Kestrin.h"
+#include "import/interfaces_KestrinCSV.h"
+#include "document/TextField.h"
 #include "tests/editing/EditingTestSupport.h"
 
 #include <QFile>
@@ -35,7 +37,9 @@ struct TScript {
 class TScriptedImport : public IDataEntryImportWindow, public IQzBaseMultiLineImport {
 public:
     static inline const TGS1BarCode* barcode = nullptr;
+    static inline IQzMultiLineFields* captions = nullptr;
     const TGS1BarCode* BarCode() override { return barcode; }
+    IQzMultiLineFields* Fields() override { return captions; }
     explicit TScriptedImport(const TScript& s) : fScript(s)
     {
         for (size_t o = 0; o < s.outputs.size(); ++o) {
@@ -315,6 +319,43 @@ TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
             EXPECT_EQ(now->BarCodeIndent(), c.startType == c.endType ? 5 : 17) << c.startType;
     }
     TScriptedImport::barcode = nullptr;
+}
+
+class TCaptions : public IQzMultiLineFields {
+public:
+    std::vector<TQzBaseField*> fields;
+    int LineCount() override { return int(fields.size()); }
+    TQzBaseField* LineFields(int i) override { return i >= 0 && i < LineCount() ? fields[size_t(i)] : nullptr; }
+};
+
+TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(field, nullptr);
+    const int32_t left = field->muLeft(), width = field->muWidth();
+    TQzTextField caption(nullptr);
+    caption.SetFixedText(QStringLiteral("Port:"));
+    caption.SetmuLeft(-1);
+    caption.SetmuTop(-1);
+    caption.SetmuWidth(-1);
+    caption.SetmuHeight(-1);
+    TCaptions captions;
+    captions.fields = {&caption, nullptr};
+    TScriptedImport::captions = &captions;
+    script = {{{"p1"}, {"p2"}}, {}};
+    for (int run = 0; run < 2; ++run) {
+        window->SetDragInfo(file(QStringLiteral("ports.csv")));
+        window->actSegImpCSVExecute();
+        // The second import takes the first one's caption away before it adds its own.
+        ASSERT_EQ(ed->CaptionFieldCount(), 1) << run;
+        EXPECT_EQ(ed->getCaptionField(0)->muLeft(), left);
+        EXPECT_EQ(ed->getCaptionField(0)->muWidth(), 5000);
+        EXPECT_EQ(field->muLeft(), left + 5000) << run;
+        EXPECT_EQ(field->muWidth(), width - 5000) << run;
+    }
+    TScriptedImport::captions = nullptr;
+    EXPECT_EQ(values(second), (QStringList{"p2"}));
 }
 
 TEST_F(DataEntryImportTest, RefreshTimerActsOnItsFlags)
