@@ -11,6 +11,7 @@
 #include "document/NamedControlHelper.h"
 #include "document/TextField.h"
 #include "editing/DataEntryClasses.h"
+#include "editing/EditingShell.h"
 #include "editing/constants_builds.h"
 #include "editing/controls/Arrow.h"
 #include "editing/controls/QzToggleButton.h"
@@ -54,7 +55,12 @@ TKeyboardModifiersQuery& keyboardQuery()
     return q;
 }
 
-int scaled(int px) { return px; } // offscreen and on the reference screen 96 dpi
+// Pixels of the 96 dpi layout on the primary screen.
+int scaled(int px)
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? qRound(px * s->logicalDotsPerInch() / 96.0) : px;
+}
 
 bool positiveResult(int r) { return r == QDialog::Accepted; }
 
@@ -165,6 +171,35 @@ TfrmDataEntry::TfrmDataEntry(QWidget* owner) : QDialog(owner)
     tmrDataEntryBuffer->setInterval(50);
     connect(tmrDataEntryBuffer, &QTimer::timeout, this, [this] { tmrDataEntryBufferTimer(); });
     fActions = std::make_unique<TDataEntryActions>(this, nullptr);
+    MakeActions();
+}
+
+// The window's actions: what the editors' action requests name.
+void TfrmDataEntry::MakeActions()
+{
+    auto add = [this](const char* name, const QString& caption, std::function<void()> run) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    add("actSegImpIDS", QStringLiteral("Import Fluke Cable ID Files"), [this] { actSegImpIDSExecute(); });
+    add("actSegImpCSV", QStringLiteral("Import a CSV File"), [this] { actSegImpCSVExecute(); });
+    add("actSegImpGS1", QStringLiteral("Import a CSV File Containing GS1 Data"), [this] { actSegImpGS1Execute(); });
+    add("actSegImpXLS", QStringLiteral("Import an Excel file, CSV File or saved macro file"),
+        [this] { actSegImpXLSExecute(); });
+    add("actSegImpLinkwareLiveLabels", QStringLiteral("Linkware Live Import"),
+        [this] { actSegImpLinkwareLiveLabelsExecute(); });
+    add("actSegImpLinkwareLiveAssets", QStringLiteral("Linkware Live Assets"),
+        [this] { actSegImpLinkwareLiveAssetsExecute(); });
+    add("actSegLinkwareLogout", QStringLiteral("Linkware Live Logout"), [this] { actSegLinkwareLogoutExecute(); });
+    add("actCloseDataEntry", QStringLiteral("Close Data Entry"), [this] { ShowDataEntryPanel(false); });
+    add("actHelpVideo", QStringLiteral("Help"), [] {
+        const QString menu = FindVideoMenuFile(QStringLiteral("DavivUredozer"));
+        if (menu.isEmpty())
+            ShowInfo(QStringLiteral("Video help not currently available for this topic"));
+        else
+            EditingShell().ShowVideo(menu);
+    });
 }
 
 TfrmDataEntry::~TfrmDataEntry()

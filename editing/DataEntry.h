@@ -247,6 +247,7 @@ protected:
 
 private:
     void BuildControls();
+    void MakeActions();
     void WireEditor();
     void PostCreateSetup();
     void SetInitialBounds();

@@ -477,6 +477,21 @@ TEST_F(DataEntryWindowTest, MinimisedWhileModalHidesTheMainWindow)
     window.reset();
 }
 
+TEST_F(DataEntryWindowTest, ActionRequestsRunTheWindowsActions)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    TfrmBaseBuildSettings* ed = window->Editor();
+    ASSERT_TRUE(window->DataEntryPanelOpen());
+    ed->OnActionRequest(ed, QStringLiteral("actCloseDataEntry"));
+    EXPECT_FALSE(window->DataEntryPanelOpen());
+    ed->OnActionRequest(ed, QStringLiteral("actSegImpXLS")); // nothing registered
+    ed->OnActionRequest(ed, QStringLiteral("actHelpVideo")); // no menu file in the sandbox
+    EXPECT_EQ(prompts, (QStringList{"The spreadsheet import is not available",
+                                    "Video help not currently available for this topic"}));
+}
+
 TEST_F(DataEntryWindowTest, PanelOpenAndClosed)
 {
     RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
