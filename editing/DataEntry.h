@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ struct TDataEntryImportRequest {
     QString LineWord;
     int DataType = 0; // LinkWare Live: 0 cable IDs, 1 assets
     bool UseBuildColours = false;
+    std::vector<TQzBaseField*> Fields; // the current list's fields (CSV)
+    QRect MainRect;                     // the main window's bounds
 };
 class IDataEntryImportWindow {
 public:
@@ -81,6 +84,8 @@ using TDataEntryImportFactory =
     std::function<std::unique_ptr<IDataEntryImportWindow>(const TDataEntryImportRequest& request)>;
 // A null factory removes the kind.
 void RegisterDataEntryImport(TDataEntryImportKind kind, TDataEntryImportFactory factory);
+// The CSV and spreadsheet windows of import/ (registerEditingClasses calls it).
+void RegisterStandardDataEntryImports();
 // The open dialog of the file imports: the chosen file, empty when cancelled.
 using TImportFileDialog = std::function<QString(const QString& folder, const TImportDialogSettings& settings)>;
 void SetImportFileDialog(TImportFileDialog dialog);

@@ -19,8 +19,12 @@
 #include "import/classCSVImporter.h"
 #include "import/interfaces_Kestrin.h"
 #include "import/interfaces_KestrinCSV.h"
+#include "import/frmCSVImport1.h"
+#include "import/frmXLSImport2.h"
+#include "editing/BuildSettingsControls.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <map>
 
@@ -104,6 +108,69 @@ void RegisterDataEntryImport(TDataEntryImportKind kind, TDataEntryImportFactory 
         importFactories()[kind] = std::move(factory);
     else
         importFactories().erase(kind);
+}
+
+namespace {
+
+std::vector<TColor> BuildColours()
+{
+    std::vector<TColor> c;
+    for (int i = 0; i < 8; ++i) {
+        const QColor q = BuildLineColour(i);
+        c.push_back(plat::RGB(q.red(), q.green(), q.blue()));
+    }
+    return c;
+}
+
+class TCSVImportWindow : public IDataEntryImportWindow {
+public:
+    explicit TCSVImportWindow(const TDataEntryImportRequest& r)
+    {
+        TCSVImportOptions options{csvShowSampleData};
+        if (r.AEMImport)
+            options += csvAEMImport;
+        if (r.UseBuildColours)
+            options += csvShowBuildColours;
+        fWindow = std::make_unique<TfrmCSVImport>(r.Owner, r.FileName, r.GS1, r.HeadersPresent, r.CounterName, r.Fields,
+                                                  r.TargetCount, r.CurrentTarget, r.WheelCounts, r.ValueCounts, options,
+                                                  algReplaceInvalid | algAddMissing, r.MainRect, BuildColours());
+    }
+    bool Execute() override { return fWindow->Execute(); }
+    IQzBaseMultiLineImport& Result() override { return *fWindow; }
+    bool AreHeadersPresent() override { return fWindow->AreHeadersPresent(); }
+    const TGS1BarCode* BarCode() override { return fWindow->BarCode(); }
+    IQzMultiLineFields* Fields() override { return fWindow.get(); }
+
+private:
+    std::unique_ptr<TfrmCSVImport> fWindow;
+};
+
+class TSpreadsheetImportWindow : public IDataEntryImportWindow {
+public:
+    explicit TSpreadsheetImportWindow(const TDataEntryImportRequest& r)
+    {
+        TXLSImportOptions options{xoAllowEdit, xoAllowImport, xoAllowAppend, xoSupportLegacy};
+        if (r.UseBuildColours)
+            options += xoUseBuildColours;
+        fWindow = std::make_unique<TfrmXLSImp>(r.Owner, r.Positions, r.CurrentTarget, r.FileName, options,
+                                               BuildColours(), 0, r.RollCount, r.LineWord);
+        if (r.MainRect.isValid())
+            fWindow->SetBounds(r.MainRect.left(), r.MainRect.top(), r.MainRect.width(), r.MainRect.height());
+    }
+    bool Execute() override { return fWindow->Execute(); }
+    IQzBaseMultiLineImport& Result() override { return *fWindow; }
+
+private:
+    std::unique_ptr<TfrmXLSImp> fWindow;
+};
+
+} // namespace
+
+void RegisterStandardDataEntryImports()
+{
+    RegisterDataEntryImport(ikCSV, [](const TDataEntryImportRequest& r) { return std::make_unique<TCSVImportWindow>(r); });
+    RegisterDataEntryImport(ikSpreadsheet,
+                            [](const TDataEntryImportRequest& r) { return std::make_unique<TSpreadsheetImportWindow>(r); });
 }
 
 void SetImportFileDialog(TImportFileDialog dialog) { importFileDialog() = std::move(dialog); }
@@ -303,10 +370,18 @@ QString TfrmDataEntry::ChooseImportFile(const QString& folder, const TImportDial
     fromDialog = false;
     if (!dropped.isEmpty() && QFileInfo(dropped).isFile())
         return dropped;
-    if (!importFileDialog())
-        return QString();
     fromDialog = true;
-    return importFileDialog()(folder, dialog);
+    if (importFileDialog())
+        return importFileDialog()(folder, dialog);
+    if (DialogsAnswerAutomatically())
+        return QString(); // no one to ask
+    // "Text (*.x)|*.x|..." pairs as Qt filters.
+    const QStringList parts = dialog.Filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                       + QLatin1Char(')');
+    return QFileDialog::getOpenFileName(this, dialog.Title, folder, filters.join(QStringLiteral(";;")));
 }
 
 void TfrmDataEntry::RefreshAfterImport()
@@ -402,6 +477,12 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
         r.ValueCounts.push_back(t.ValueCount);
     }
     r.UseBuildColours = HasBuildFormParam(frmBuild->Params(), bfUseBuildColours);
+    for (int i = 0; i < frmBuild->FieldCount(); ++i)
+        if (TQzBaseField* f = frmBuild->getField(i);
+            f && TNamedControlHelper::ListNumberOfName(f->CounterName()) == frmBuild->CurrentListIndex() + 1)
+            r.Fields.push_back(f);
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        r.MainRect = main->geometry();
     std::unique_ptr<IDataEntryImportWindow> w = factory->second(r);
     if (!w || !w->Execute())
         return;

@@ -18,6 +18,8 @@
 #include "import/classCSVImporter.h"
 #include "import/interfaces_Kestrin.h"
 #include "import/interfaces_KestrinCSV.h"
+#include "import/frmCSVImport1.h"
+#include <QTest>
 #include "document/TextField.h"
 #include "tests/editing/EditingTestSupport.h"
 
@@ -356,6 +358,20 @@ TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
     }
     TScriptedImport::captions = nullptr;
     EXPECT_EQ(values(second), (QStringList{"p2"}));
+}
+
+TEST_F(DataEntryImportTest, TheCSVWindowOfTheImportLibrary)
+{
+    RegisterStandardDataEntryImports();
+    QFile f(path(QStringLiteral("ports.csv")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Port\nP1\nP2\n");
+    f.close();
+    window->SetDragInfo(f.fileName());
+    WhenModal<TfrmCSVImport>([](TfrmCSVImport& w) { QTest::mouseClick(w.btnImport, Qt::LeftButton); });
+    window->actSegImpCSVExecute();
+    EXPECT_EQ(values(first), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(values(second), (QStringList{"y"}));
 }
 
 TEST_F(DataEntryImportTest, RefreshTimerActsOnItsFlags)

@@ -486,6 +486,7 @@ TEST_F(DataEntryWindowTest, ActionRequestsRunTheWindowsActions)
     ASSERT_TRUE(window->DataEntryPanelOpen());
     ed->OnActionRequest(ed, QStringLiteral("actCloseDataEntry"));
     EXPECT_FALSE(window->DataEntryPanelOpen());
+    RegisterDataEntryImport(ikSpreadsheet, nullptr);
     ed->OnActionRequest(ed, QStringLiteral("actSegImpXLS")); // nothing registered
     ed->OnActionRequest(ed, QStringLiteral("actHelpVideo")); // no menu file in the sandbox
     EXPECT_EQ(prompts, (QStringList{"The spreadsheet import is not available",
