@@ -1,5 +1,7 @@
 #include "editing/EditingClasses.h"
 
+#include "editing/DataEntry.h"
+
 #include "editing/PrnOpts.h"
 #include "editing/classDataSources.h"
 #include "editing/frmBuild.h"
@@ -32,6 +34,7 @@ void registerEditingClasses()
     InstallEditingDocumentHooks();
     RegisterBuildEditor();
     RegisterImportSourceClasses();
+    RegisterStandardDataEntryImports();
     SequenceDialogHook() = editImportSequence;
     // The LinkWare Live window waits in the shared please-wait window.
     LinkwareWindowHooks().ShowPleaseWait = [](const QString& prompt, const QString& caption, TColor colour) {

@@ -1,11 +1,14 @@
 // A 500,000-value sequence generated into a wheel panel and written into
 // its wheel, against QPlainTextEdit::setPlainText of the same text (the
-// panel's memo is one): target at most 3 times.
+// panel's memo is one): target at most 3 times. And the data-entry window's
+// output column refilled for a 500,000-value line, against walking the same
+// counter's values: target at most 2 times.
 #include "bench/BenchMain.h"
 #include "barcodes/BarCodes.h"
 #include "document/CNTSet.h"
 #include "document/DocumentClasses.h"
 #include "document/JobSet.h"
+#include "editing/DataEntry.h"
 #include "editing/DataEntryClasses.h"
 #include "editing/EditingClasses.h"
 #include "foundation/Confirm.h"
@@ -91,6 +94,67 @@ void BM_SequenceIntoPanel(benchmark::State& state)
     delete job;
 }
 
+// A line of 1000 x 500 values.
+TCounter* MakeBigLine(TJobSet& job)
+{
+    TCounter* c = job.CounterSet->MakeNewCounter(QStringLiteral("Build 1"));
+    QStringList a, b;
+    for (int i = 0; i < 1000; ++i)
+        a << QStringLiteral("Rack %1").arg(i);
+    for (int i = 0; i < 500; ++i)
+        b << QStringLiteral("-%1").arg(i);
+    c->MakeNewWheel(QStringLiteral("A"))->Cogs = a;
+    c->MakeNewWheel(QStringLiteral("B"))->Cogs = b;
+    return c;
+}
+
+void BM_WalkCounter(benchmark::State& state)
+{
+    auto* job = new TJobSet(nullptr);
+    SetCurrentJob(job);
+    TCounter* c = MakeBigLine(*job);
+    for (auto _ : state) {
+        QStringList values;
+        const int64_t n = c->CounterCount();
+        values.reserve(int(n));
+        for (TCounterCursor k(*c); k.Index() < n; k.Next())
+            values.push_back(k.Text());
+        benchmark::DoNotOptimize(values.size());
+    }
+    SetCurrentJob(nullptr);
+    delete job;
+}
+
+void BM_FillOutputColumn(benchmark::State& state)
+{
+    auto* job = new TJobSet(nullptr);
+    job->MakeNewTemplate(210000, 297000);
+    SetCurrentJob(job);
+    MakeBigLine(*job);
+    {
+        TfrmDataEntry window(nullptr);
+        window.OpenSession(false, 0);
+        window.show();
+        // A job without templates gives the editor no PreBuild: the lines are made here.
+        window.LoadLayers2();
+        if (window.Layers())
+            window.Layers()->SetActiveLayer(0);
+        if (!window.Layers() || !window.Layers()->CurrentLayer())
+            state.SkipWithError("no line");
+        for (auto _ : state) {
+            window.FillOutput();
+            if (window.OutputLines().size() != kValues) {
+                state.SkipWithError("the output column did not receive the values");
+                break;
+            }
+        }
+    }
+    SetCurrentJob(nullptr);
+    delete job;
+}
+
+BENCHMARK(BM_WalkCounter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOutputColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequenceIntoPanel)->Unit(benchmark::kMillisecond);
 
@@ -113,6 +177,10 @@ int main(int argc, char** argv)
         if (plain > 0 && ours > 0)
             std::printf("\n500,000-value sequence into a panel and its wheel / setPlainText: %.2f (target at most 3)\n",
                         ours / plain);
+        const double walk = r.byName["BM_WalkCounter"], fill = r.byName["BM_FillOutputColumn"];
+        if (walk > 0 && fill > 0)
+            std::printf("Output column of a 500,000-value line / walking its values: %.2f (target at most 2)\n",
+                        fill / walk);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }

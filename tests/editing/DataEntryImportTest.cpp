@@ -1,0 +1,406 @@
+// The data-entry window's imports with scripted import windows: which lines
+// an import fills, adding to or replacing their values, the GS1 reset
+// question, the file checks and a dropped file, and the refill queue.
+#include "barcodes/classGS1Data.h"
+#include "barcodes/BarData.h"
+#include "document/BarCodeField.h"
+#include "document/CNTSet.h"
+#include "document/LabSet.h"
+#include "document/ListData.h"
+#include "document/JobInfo.h"
+#include "document/TmpSet.h"
+#include "editing/DataEntry.h"
+#include "editing/DataEntryClasses.h"
+#include "editing/EdObj.h"
+#include "editing/frmBuild.h"
+#include "foundation/Features.h"
+#include "foundation/regutils.h"
+#include "import/classCSVImporter.h"
+#include "import/interfaces_Kestrin.h"
+#include "import/interfaces_KestrinCSV.h"
+#include "import/frmCSVImport1.h"
+#include <QTest>
+#include "document/TextField.h"
+#include "tests/editing/EditingTestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace edtest;
+
+namespace {
+
+struct TScript {
+    std::vector<QStringList> outputs;
+    std::vector<bool> addToStream;
+    int gs1Output = -1; // this output's values carry GS1 data
+};
+
+class TScriptedImport : public IDataEntryImportWindow, public IQzBaseMultiLineImport {
+public:
+    static inline const TGS1BarCode* barcode = nullptr;
+    static inline IQzMultiLineFields* captions = nullptr;
+    const TGS1BarCode* BarCode() override { return barcode; }
+    IQzMultiLineFields* Fields() override { return captions; }
+    explicit TScriptedImport(const TScript& s) : fScript(s)
+    {
+        for (size_t o = 0; o < s.outputs.size(); ++o) {
+            auto list = std::make_unique<TStringObjectList>();
+            for (const QString& v : s.outputs[o]) {
+                TObjectBase* item = nullptr;
+                if (int(o) == s.gs1Output) {
+                    fData.push_back(std::make_unique<TGS1BuildData>());
+                    fItems.push_back(std::make_unique<TGS1OutputItem>(fData.back().get()));
+                    item = fItems.back().get();
+                }
+                list->AddObject(v, item);
+            }
+            fOutputs.push_back(std::move(list));
+        }
+    }
+    bool Execute() override { return true; }
+    IQzBaseMultiLineImport& Result() override { return *this; }
+    void SetBounds(int, int, int, int) override {}
+    bool getAddToStream(int i) override { return size_t(i) < fScript.addToStream.size() && fScript.addToStream[size_t(i)]; }
+    int OutputCount() override { return int(fOutputs.size()); }
+    int TotalLineCount() override
+    {
+        int n = 0;
+        for (auto& o : fOutputs)
+            n += o->Count();
+        return n;
+    }
+    TStringObjectList* Output(int i) override { return fOutputs[size_t(i)].get(); }
+
+private:
+    TScript fScript;
+    std::vector<std::unique_ptr<TGS1BuildData>> fData;
+    std::vector<std::unique_ptr<TGS1OutputItem>> fItems;
+    std::vector<std::unique_ptr<TStringObjectList>> fOutputs;
+};
+
+class TQueueEditor : public TfrmBuild {
+public:
+    TQueueEditor(QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b) : TfrmBuild(o, std::move(a), std::move(b)) {}
+    std::vector<size_t> refills;
+    TBuildFormParams GetParams() override { return 409; }
+    void DataStreamsAfterFillOutput(TDataStreamCollection&, const std::vector<TSplitDataStream*>& s) override
+    {
+        refills.push_back(s.size());
+    }
+};
+
+class DataEntryImportTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        features = CurrentFeatures();
+        TFeatureSet f = features;
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
+        RegisterBuildFormClass(QStringLiteral("TfrmWorkshop"), [](QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b) {
+            return new TQueueEditor(o, std::move(a), std::move(b));
+        });
+        auto* job = new TJobSet(nullptr);
+        job->MakeNewTemplate(210000, 297000);
+        job->TemplateSet->MakeCutTemplate(10000, 10000, 60000, 30000);
+        job->TemplateSet->MakeUserTemplate(10000, 10000, 60000, 30000, 0, QStringLiteral("List1"));
+        SetCurrentJob(job);
+        selection = std::make_unique<TSelectedBricks>(nullptr);
+        selection->Add(TDocItem{job->GetUserTemplateListset()->getUTL(0)->GetUserTemplate(0), nullptr}, false);
+        shell.selection = selection.get();
+        for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
+            RegisterDataEntryImport(k, [this](const TDataEntryImportRequest& r) {
+                requests.push_back(r);
+                return std::make_unique<TScriptedImport>(script);
+            });
+        SetImportFileDialog([this](const QString& folder, const TImportDialogSettings& s) {
+            dialogs << s.Title;
+            dialogFolder = folder;
+            return dialogAnswer;
+        });
+        window = std::make_unique<TfrmDataEntry>(nullptr);
+        window->OpenSession(true, 0);
+        window->show();
+        TCounterSet& set = *job->CounterSet;
+        ASSERT_EQ(set.NumOfCounters(), 1);
+        first = set.getCounter(0);
+        setValues(first, {"x"});
+        second = set.MakeNewCounter(QStringLiteral("Build 1 Row 2"));
+        setValues(second, {"y"});
+        tenth = set.MakeNewCounter(QStringLiteral("Build 10"));
+        setValues(tenth, {"t"});
+        window->Layers()->updateFrom(&set, true);
+        window->Layers()->SetActiveLayer(0, 0, 0);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
+            RegisterDataEntryImport(k, nullptr);
+        SetImportFileDialog(nullptr);
+        ReplaceFeatures(features);
+        shell.selection = nullptr;
+        selection.reset();
+        EditingTest::TearDown();
+    }
+    static void setValues(TCounter* c, const QStringList& v)
+    {
+        if (c->WheelCount() == 0)
+            c->MakeNewWheel(QStringLiteral("W"));
+        c->getWheel(0)->Cogs = v;
+    }
+    static QStringList values(TCounter* c)
+    {
+        QStringList out;
+        for (int64_t i = 0; i < c->CounterCount(); ++i)
+            out << c->GetString(i);
+        return out;
+    }
+    QString file(const QString& name)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,b\n");
+        return path(name);
+    }
+
+    TFeatureSet features;
+    std::unique_ptr<TSelectedBricks> selection;
+    std::unique_ptr<TfrmDataEntry> window;
+    TScript script;
+    std::vector<TDataEntryImportRequest> requests;
+    QStringList dialogs;
+    QString dialogFolder, dialogAnswer;
+    TCounter *first = nullptr, *second = nullptr, *tenth = nullptr;
+};
+
+TEST_F(DataEntryImportTest, TargetsAreTheCurrentBuildsLinesOnly)
+{
+    const TImportTargets t = window->GetImportTargets();
+    ASSERT_EQ(t.Targets.size(), 2u);
+    EXPECT_EQ(t.Targets[0].Counter, first);
+    EXPECT_EQ(t.Targets[1].Counter, second);
+    EXPECT_EQ(t.Targets[1].ValueCount, 1);
+    EXPECT_EQ(t.CurrentTarget, 0);
+}
+
+TEST_F(DataEntryImportTest, ValuesAddedOrReplaced)
+{
+    struct Case {
+        TScript script;
+        QStringList first, second;
+    };
+    const std::vector<Case> cases = {
+        {{{{"a", "b"}}, {}}, {"a", "b"}, {"y"}},                       // fewer outputs than targets
+        {{{{"a"}, {"c"}}, {true, false}}, {"x", "a"}, {"c"}},          // add to the stream, else replace
+        {{{{}, {"c", "d"}}, {false, true}}, {"x"}, {"y", "c", "d"}},   // an empty output changes nothing
+    };
+    for (const Case& c : cases) {
+        setValues(first, {"x"});
+        setValues(second, {"y"});
+        script = c.script;
+        window->SetDragInfo(file(QStringLiteral("values.csv")));
+        window->actSegImpCSVExecute();
+        EXPECT_EQ(values(first), c.first);
+        EXPECT_EQ(values(second), c.second);
+        EXPECT_EQ(values(tenth), (QStringList{"t"})); // build 10 is never an import target of build 1
+    }
+    EXPECT_TRUE(dialogs.isEmpty()); // a dropped file needs no dialog
+    EXPECT_TRUE(prompts.isEmpty());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().TargetCount, 2);
+    EXPECT_EQ(requests.back().CounterName, first->UserName());
+}
+
+TEST_F(DataEntryImportTest, GS1ResetIsAskedOnceAndNoChangesNothing)
+{
+    script = {{{"(01)1", "(01)2"}}, {}, 0};
+    for (int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        prompts.clear();
+        answers = {answer};
+        window->SetDragInfo(file(QStringLiteral("gs1.csv")));
+        window->actSegImpGS1Execute();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Importing GS1 data will erase")));
+        EXPECT_EQ(values(first), answer == QDialog::Accepted ? QStringList({"(01)1", "(01)2"}) : QStringList({"x"}));
+    }
+    EXPECT_TRUE(first->getWheel(0)->HasGS1Data());
+    EXPECT_TRUE(requests.back().GS1);
+}
+
+TEST_F(DataEntryImportTest, FileTypesAndTheOpenDialog)
+{
+    struct Case {
+        bool ids;
+        const char* name;
+        bool asked;
+    };
+    script = {{{"v"}}, {}};
+    for (const Case& c : {Case{true, "cables.ids", false}, Case{true, "cables.csv", true}, Case{false, "list.txt", false},
+                          Case{false, "list.asc", false}, Case{false, "list.xml", true}}) {
+        prompts.clear();
+        requests.clear();
+        answers = {int(QDialog::Rejected)};
+        dialogAnswer = file(QString::fromLatin1(c.name));
+        c.ids ? window->actSegImpIDSExecute() : window->actSegImpCSVExecute();
+        EXPECT_EQ(prompts.size(), c.asked ? 1 : 0) << c.name;
+        EXPECT_EQ(requests.size(), c.asked ? 0u : 1u) << c.name;
+    }
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("Files"), QStringLiteral("ImportPath")), dir());
+    // A missing file, and a cancelled dialog.
+    prompts.clear();
+    dialogAnswer = path(QStringLiteral("gone.csv"));
+    window->actSegImpCSVExecute();
+    EXPECT_EQ(prompts, (QStringList{QStringLiteral("Error: %1 does not exist.").arg(dialogAnswer)}));
+    requests.clear();
+    dialogAnswer.clear();
+    window->actSegImpXLSExecute();
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(DataEntryImportTest, SpreadsheetRollCountAndUnavailableImports)
+{
+    script = {{{"s1"}}, {}};
+    dialogAnswer = file(QStringLiteral("book.xlsx"));
+    window->actSegImpXLSExecute();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].RollCount, 1);
+    EXPECT_EQ(requests[0].LineWord, QStringLiteral("Line"));
+    EXPECT_EQ(values(first), (QStringList{"s1"}));
+    CurrentJob()->GetUserTemplateListset()->SetUsername(QStringLiteral("Roll 1"));
+    window->actSegImpXLSExecute();
+    EXPECT_EQ(requests.back().RollCount, 1); // the set's position (0) plus 1
+
+    for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
+        RegisterDataEntryImport(k, nullptr);
+    prompts.clear();
+    window->SetDragInfo(file(QStringLiteral("x.csv")));
+    window->actSegImpCSVExecute();
+    window->actSegImpLinkwareLiveLabelsExecute();
+    EXPECT_EQ(prompts, (QStringList{"The CSV import is not available", "The LinkWare Live import is not available"}));
+}
+
+TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TLabelDefinition* def =
+        CurrentJob()->Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ed->GetLData(-1)->BuildName(-1));
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(field, nullptr);
+    TGS1BarCode settings;
+    settings.SetQuietZonePercent(17);
+    TScriptedImport::barcode = &settings;
+    struct Case {
+        int startType; // -1 a text field
+        int gs1Output;
+        int endType;   // -1 a text field
+    };
+    for (const Case& c : {Case{bcGS1Code128, -1, -1}, Case{-1, 0, bcGS1DataMatrix}, Case{bcGS1Code128, 0, bcGS1DataMatrix},
+                          Case{bcGS1DataMatrix, 0, bcGS1DataMatrix}}) {
+        field = ed->FieldForCounter(first);
+        if (auto* bc = dynamic_cast<TQzBarCodeField*>(field))
+            field = def->MakeBarCodeIntoTextField(bc), ed->ReplaceField(bc, field), delete bc;
+        if (c.startType >= 0) {
+            TQzBaseField* made = def->MakeTextIntoBarCodeField(field, c.startType);
+            ASSERT_NE(made, nullptr);
+            ed->ReplaceField(field, made);
+            delete field;
+            static_cast<TQzBarCodeField*>(made)->SetBarCodeIndent(5);
+        }
+        answers = {int(QDialog::Accepted)};
+        script = {{{"(01)1"}}, {}, c.gs1Output};
+        window->SetDragInfo(file(QStringLiteral("f.csv")));
+        c.gs1Output >= 0 ? window->actSegImpGS1Execute() : window->actSegImpCSVExecute();
+        auto* now = dynamic_cast<TQzBarCodeField*>(ed->FieldForCounter(first));
+        EXPECT_EQ(now ? int(now->GetBarCodeType()) : -1, c.endType) << c.startType << " " << c.gs1Output;
+        // A barcode made for the import takes the window's settings; one of that type keeps its own.
+        if (now)
+            EXPECT_EQ(now->BarCodeIndent(), c.startType == c.endType ? 5 : 17) << c.startType;
+    }
+    TScriptedImport::barcode = nullptr;
+}
+
+class TCaptions : public IQzMultiLineFields {
+public:
+    std::vector<TQzBaseField*> fields;
+    int LineCount() override { return int(fields.size()); }
+    TQzBaseField* LineFields(int i) override { return i >= 0 && i < LineCount() ? fields[size_t(i)] : nullptr; }
+};
+
+TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(field, nullptr);
+    const int32_t left = field->muLeft(), width = field->muWidth();
+    TQzTextField caption(nullptr);
+    caption.SetFixedText(QStringLiteral("Port:"));
+    caption.SetmuLeft(-1);
+    caption.SetmuTop(-1);
+    caption.SetmuWidth(-1);
+    caption.SetmuHeight(-1);
+    TCaptions captions;
+    captions.fields = {&caption, nullptr};
+    TScriptedImport::captions = &captions;
+    script = {{{"p1"}, {"p2"}}, {}};
+    for (int run = 0; run < 2; ++run) {
+        window->SetDragInfo(file(QStringLiteral("ports.csv")));
+        window->actSegImpCSVExecute();
+        // The second import takes the first one's caption away before it adds its own.
+        ASSERT_EQ(ed->CaptionFieldCount(), 1) << run;
+        EXPECT_EQ(ed->getCaptionField(0)->muLeft(), left);
+        EXPECT_EQ(ed->getCaptionField(0)->muWidth(), 5000);
+        EXPECT_EQ(field->muLeft(), left + 5000) << run;
+        EXPECT_EQ(field->muWidth(), width - 5000) << run;
+    }
+    TScriptedImport::captions = nullptr;
+    EXPECT_EQ(values(second), (QStringList{"p2"}));
+}
+
+TEST_F(DataEntryImportTest, TheCSVWindowOfTheImportLibrary)
+{
+    RegisterStandardDataEntryImports();
+    QFile f(path(QStringLiteral("ports.csv")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Port\nP1\nP2\n");
+    f.close();
+    window->SetDragInfo(f.fileName());
+    WhenModal<TfrmCSVImport>([](TfrmCSVImport& w) { QTest::mouseClick(w.btnImport, Qt::LeftButton); });
+    window->actSegImpCSVExecute();
+    EXPECT_EQ(values(first), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(values(second), (QStringList{"y"}));
+}
+
+TEST_F(DataEntryImportTest, RefreshTimerActsOnItsFlags)
+{
+    window->Layers()->SetActiveLayer(0);
+    window->RequestUpdate(4);
+    window->RequestUpdate(2);
+    int refreshed = 0;
+    window->OnRefresh = [&](TfrmDataEntry*) { ++refreshed; };
+    EXPECT_EQ(window->PendingFlags(), 6);
+    window->RunRefreshTimer();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(window->PendingFlags(), 0);
+    EXPECT_EQ(window->OutputHeaderText(), QStringLiteral("Output (1)"));
+    window->RequestUpdate(2);
+    window->ClearTimer();
+    window->RunRefreshTimer();
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(DataEntryImportTest, FillOutput2RefillsEachQueuedLineOnce)
+{
+    auto* ed = static_cast<TQueueEditor*>(window->Editor());
+    ed->refills.clear();
+    window->LayerQueue() = {1, 1, 0, 99, -3};
+    window->FillOutput2();
+    ASSERT_EQ(ed->refills.size(), 1u);
+    EXPECT_EQ(ed->refills[0], 2u);
+    EXPECT_TRUE(window->LayerQueue().empty());
+}
+
+} // namespace
