@@ -7,6 +7,7 @@
 #include "editing/DataEntry.h"
 #include "barcodes/classGS1Data.h"
 #include "document/CNTSet.h"
+#include "document/DataStreams.h"
 #include "document/JobInfo.h"
 #include "document/ListData.h"
 #include "document/NamedControlHelper.h"
