@@ -72,6 +72,8 @@ struct TFlagReset {
 
 } // namespace
 
+void TformMain::ChangeSizeMode() { FitJobTextToDefaultFont(*this); }
+
 TfrmDataEntry* TformMain::DataEntryWindow() const { return FDataEntry.data(); }
 
 void TformMain::AttachDavivUredozerEvents(TfrmDataEntry& form)
@@ -84,7 +86,7 @@ void TformMain::AttachDavivUredozerEvents(TfrmDataEntry& form)
         const TfrmDataEntry* f = self ? self->FDataEntry.data() : nullptr;
         return f && f->isVisible() && !f->ImmediateUpdate();
     };
-    auto changeSizeMode = [this] { FitJobTextToDefaultFont(*this); };
+    auto changeSizeMode = [this] { ChangeSizeMode(); };
     auto stopRefresh = [this] {
         tmrRefresh->stop();
         RefreshPasses = 0;

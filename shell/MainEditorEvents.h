@@ -11,7 +11,7 @@ class TformMain;
 // Sets the handler of "actEditDavivUredozer" (InstallMainJobCommands calls it).
 void InstallMainEditorEvents(TformMain& main);
 
-// The fitted text size for the default font: every fitted text field of
+// The fitted text size for the default font (TformMain::ChangeSizeMode): every fitted text field of
 // the job refitted while the page record's canvas has that font; a positive
 // size becomes the window's FLastFitSize. Refreshes the page unless a
 // template update is under way.

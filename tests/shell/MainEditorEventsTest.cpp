@@ -8,6 +8,7 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "editing/DataEntry.h"
 #include "editing/DataEntryClasses.h"
@@ -370,9 +371,15 @@ TEST_F(MainEditorEventsTest, HeaderZoomAndRefreshEvents)
     // Typing refits the fields and redraws the page once the buffer ran;
     // the template flag is down again afterwards.
     const int redraws = main->RedrawCount;
+    main->FLastFitSize = 1;
     type(*window, {"A1"});
     EXPECT_FALSE(main->fUpdatingTemplate);
     EXPECT_TRUE(WaitFor([&] { return main->RedrawCount > redraws; }));
+    // The fitted size is the line's.
+    auto* field = dynamic_cast<TQzTextField*>(editor().getField(0));
+    ASSERT_NE(field, nullptr);
+    EXPECT_GT(field->ActualFitSize(), 1);
+    EXPECT_EQ(main->FLastFitSize, field->ActualFitSize());
 }
 
 // The locate search starts for a thermal job without a port while the
