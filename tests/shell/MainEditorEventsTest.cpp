@@ -424,6 +424,7 @@ TEST_F(MainEditorEventsTest, EditCommandEndToEnd)
     main->UpdateMenus();
     QAction* command = main->Action(QStringLiteral("actEditDavivUredozer"));
     ASSERT_TRUE(command->isEnabled());
+    ASSERT_FALSE(main->MainActionChecked(QStringLiteral("actViewTemplates")));
 
     bool shown = false;
     int inkBeforeTyping = 0, inkWhileOpen = 0;
@@ -465,8 +466,18 @@ TEST_F(MainEditorEventsTest, EditCommandEndToEnd)
     EXPECT_TRUE(main->MainActionChecked(QStringLiteral("actViewLabels")));
     EXPECT_TRUE(WaitForRedraw());
     EXPECT_GT(inkedPixels(main->PageBitmap()), emptyInk);
-    main->NextPage();
+    // The session shows the session's templates; closing gives the toggle back.
+    EXPECT_FALSE(main->MainActionChecked(QStringLiteral("actViewTemplates")));
+
+    // The main window comes back on the page the session ended on (the
+    // classic editor keeps no page of its own: the session's is set here).
+    WhenModal<TfrmDataEntry>([](TfrmDataEntry& w) {
+        w.Editor()->SetPageIndex(1);
+        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+    });
+    command->trigger();
     EXPECT_EQ(main->PageNumMain, 1);
+    EXPECT_EQ(main->edPageNum->text(), QStringLiteral("2"));
 
     ASSERT_TRUE(main->Action(QStringLiteral("actFileSave"))->isEnabled());
     main->Action(QStringLiteral("actFileSave"))->trigger();
