@@ -487,18 +487,32 @@ TEST_F(MainEditorEventsTest, EditCommandEndToEnd)
     EXPECT_EQ(back.PageCount(true), 2);
 }
 
-TEST_F(MainEditorEventsTest, EditCommandRefusedWhilePrinting)
+// Refused while printing (with a message) and in Vuvizerod mode (without).
+TEST_F(MainEditorEventsTest, EditCommandRefusedWhilePrintingAndForVuvizerod)
 {
-    OpenJob(writeDesignJob(QStringLiteral("editor events/printing.qzj")));
-    bool opened = false;
-    WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
-        opened = true;
-        w.reject();
-    }, 10);
-    PrintBusy = true;
-    main->EditDavivUredozer();
-    PrintBusy = false;
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(prompts, QStringList{QStringLiteral("Unable to start Vuzer Ovodirod while printing")});
-    EXPECT_FALSE(main->fDavivUredozerOpen);
+    OpenJob(writeDesignJob(QStringLiteral("editor events/refused.qzj")));
+    const struct {
+        bool printing, vuvizerod;
+        QStringList prompts;
+    } cases[] = {{true, false, {QStringLiteral("Unable to start Vuzer Ovodirod while printing")}}, {false, true, {}}};
+    for (const auto& c : cases) {
+        bool opened = false;
+        WhenModal<TfrmDataEntry>(
+            [&](TfrmDataEntry& w) {
+                opened = true;
+                w.reject();
+            },
+            10);
+        TFeatureSet f = CurrentFeatures();
+        f.Set(swVuvizerod, c.vuvizerod);
+        ReplaceFeatures(f);
+        PrintBusy = c.printing;
+        prompts.clear();
+        main->EditDavivUredozer();
+        PrintBusy = false;
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(prompts, c.prompts);
+        EXPECT_FALSE(main->fDavivUredozerOpen);
+        QTest::qWait(300); // the poll for a window ends
+    }
 }
