@@ -16,6 +16,7 @@
 #include "editing/PrnOpts.h"
 #include "editing/frmBuild.h"
 #include "foundation/Features.h"
+#include "foundation/PrnRec.h"
 #include "foundation/QzEventTypes.h"
 #include "foundation/regutils.h"
 #include "printing/PrinterIDThread.h"
@@ -337,6 +338,14 @@ TEST_F(MainEditorEventsTest, MakeTemplateAppliesTheViewFlags)
         EXPECT_FALSE(placeholderShown());
         ASSERT_TRUE(WaitFor([&] { return main->RedrawCount > redraws; }));
     }
+    // The options' all-lines setting follows the page record.
+    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("AllLines"), QStringLiteral("0"));
+    PrnRec().AllLines = true;
+    editor().BeforeMakeTemplate(&editor());
+    editor().AfterMakeTemplate(&editor(), TViewFlags{}, true);
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("AllLines")), QStringLiteral("1"));
+    DeleteRegValue(0, QStringLiteral("settings\\Options"), QStringLiteral("AllLines"));
+
     // Without immediate update the page is covered and nothing else changes.
     main->Action(QStringLiteral("actViewFields"))->setChecked(false);
     editor().BeforeMakeTemplate(&editor());
