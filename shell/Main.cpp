@@ -1089,7 +1089,6 @@ void TformMain::ShowMainPanel()
     RefreshImage();
 }
 
-void TformMain::ChangeSizeMode() { RefreshImage(); }
 
 void TformMain::SetColourCoded(bool on)
 {

@@ -14,6 +14,7 @@
 #include "shell/EditDetails.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
+#include "shell/MainEditorEvents.h"
 #include "shell/MainJobCommands2.h"
 #include "shell/MainPrint.h"
 #include "shell/StartAt.h"
@@ -100,6 +101,7 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
     InstallMainPrintCommands(main);
     InstallMainJobCommands2(main);
+    InstallMainEditorEvents(main);
 
     // The list managers and the configurations are tool windows beside the
     // main window.
