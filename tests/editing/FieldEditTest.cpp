@@ -61,6 +61,9 @@ public: // the case tables reach the fields
     void TearDown() override
     {
         FreeFrmFieldEdit();
+        // The units are the program's: the next suites start from the default.
+        DeleteRegValue(0, QStringLiteral("settings"), QStringLiteral("Units"));
+        UnitsCode() = 2;
         EditingTest::TearDown();
     }
     static TJobSet& job() { return *CurrentJob(); }
