@@ -303,6 +303,13 @@ TEST_F(FieldEditTest, MeasuresThatAreNoNumberReadAsZero)
 TEST_F(FieldEditTest, EditsOfFieldsAndTemplatesSurviveSaveAndReload)
 {
     w->SetField({nullptr, text});
+    // The model writes the stretch flag without marking; the window marks
+    // it so that the job asks to be saved.
+    QTest::mouseClick(w->cbxStretch, Qt::LeftButton);
+    EXPECT_TRUE(text->StretchToBorder);
+    EXPECT_TRUE(job().GetAltered());
+    QTest::mouseClick(w->cbxStretch, Qt::LeftButton);
+    EXPECT_FALSE(text->StretchToBorder);
     // Alt and a caption's letter reach every box.
     QTest::keyClick(w, Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(w->edLeft->hasFocus());
