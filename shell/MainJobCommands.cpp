@@ -6,6 +6,8 @@
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
 #include "editing/ConfigManT.h"
+#include "editing/EdObj.h"
+#include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
 #include "editing/TLISTMAN.h"
@@ -113,4 +115,16 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
     main.SetCommandHandler(QStringLiteral("actTempListMan"), [showTool] { showTool(FormTLISTMAN()); });
     main.SetCommandHandler(QStringLiteral("actTempConfigManager"), [showTool] { showTool(FormConfigManT()); });
+    // The field editor shows and hides; it opens on the page view's one
+    // selected item.
+    main.SetCommandHandler(QStringLiteral("actEditProperties"), [&main, showTool] {
+        TfrmFieldEdit* editor = frmFieldEdit();
+        if (editor->isVisible()) {
+            editor->hide();
+            return;
+        }
+        TSelectedBricks* sel = main.SelectedBricks();
+        editor->SetField(sel && sel->GetCount() == 1 ? sel->BrickList().front() : TDocItem{});
+        showTool(editor);
+    });
 }
