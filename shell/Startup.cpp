@@ -36,19 +36,24 @@
 #include "shell/MainJobCommands.h"
 #include "shell/MainPrinting.h"
 #include "shell/ShellWindowHooks.h"
+#include "shell/StartTiles.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
+#include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/settings.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHash>
+#include <QImageReader>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -174,6 +179,30 @@ void closeOnTerm()
     ::sigaction(SIGTERM, &sa, nullptr);
 }
 
+// What Qt loads once per process for the first showing, begun on a worker
+// as soon as this start is known to be the only one, while the windows are
+// made: the font database (the shared dialogs' first text), the image
+// format plugins (Qt asks every one of them about the menu bars' standard
+// icons), the start tiles' pictures and the TLS backend with OpenSSL (the
+// module update's first question). Qt loads each under its own lock, so the GUI thread finds it
+// loaded or waits for it. Joined before the application object goes.
+class TStartUpPreload {
+public:
+    // pictures: the start tiles' of every brand (resources registered).
+    explicit TStartUpPreload(QStringList pictures)
+        : FThread([pictures = std::move(pictures)] {
+              QFontDatabase::families();
+              QImageReader::supportedImageFormats();
+              PreloadMenuPictures(pictures);
+              TDataPost::TlsAvailable();
+          })
+    {
+    }
+
+private:
+    std::jthread FThread;
+};
+
 } // namespace
 
 QWidget* HideFormAndPump(QWidget* form, bool hide)
@@ -266,6 +295,8 @@ int RunQuibrelVextane(int argc, char** argv)
     const QStringList arguments = app.arguments().mid(1);
     if (HandOverToRunningInstance(arguments))
         return 0;
+    // The brand is read later, with the program data folder named.
+    const TStartUpPreload preload(CommonStartTilePictures());
     QApplication::setQuitOnLastWindowClosed(false);
     SetStartupArguments(arguments);
     InitDefaultFont();
