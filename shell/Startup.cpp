@@ -60,8 +60,13 @@ namespace {
 
 struct TRegisteredWindow {
     TStartupWindowFactory factory;
+    TStartupMaking making = TStartupMaking::AtStart;
     QPointer<QWidget> instance;
 };
+
+// The start-up has made the windows of its order: those made on first use
+// may be made from now on.
+bool g_orderMade = false;
 
 // Class names of the registry in creation order, with the captions the
 // windows carry (kept here so that the order reads as one list).
@@ -215,15 +220,26 @@ QWidget* HideFormAndPump(QWidget* form, bool hide)
 
 const QStringList& StartupWindowOrder() { return orderList(); }
 
-bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory)
+bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory, TStartupMaking making)
 {
     if (!orderList().contains(className) || className == QLatin1String("TformMain"))
         return false;
-    registry()[className].factory = std::move(factory);
+    TRegisteredWindow& w = registry()[className];
+    w.factory = std::move(factory);
+    w.making = making;
     return true;
 }
 
-QWidget* StartupWindow(const QString& className) { return registry().value(className).instance.data(); }
+QWidget* StartupWindow(const QString& className)
+{
+    auto it = registry().find(className);
+    if (it == registry().end())
+        return nullptr;
+    TRegisteredWindow& w = it.value();
+    if (!w.instance && g_orderMade && w.making == TStartupMaking::OnFirstUse && w.factory)
+        w.instance = w.factory();
+    return w.instance.data();
+}
 
 QStringList StartupWindowsMade() { return made(); }
 
@@ -268,18 +284,20 @@ TformMain* CreateProgramWindows()
         HideFormAndPump(h.CreatePleaseWait(), true);
 
     made().clear();
+    g_orderMade = false;
     auto* main = new TformMain;
     registry()[QStringLiteral("TformMain")].instance = main;
     made() << QStringLiteral("TformMain");
     registerBuiltWindows();
     for (const QString& name : orderList()) {
         TRegisteredWindow& w = registry()[name];
-        if (name == QLatin1String("TformMain") || !w.factory)
+        if (name == QLatin1String("TformMain") || !w.factory || w.making == TStartupMaking::OnFirstUse)
             continue;
         w.instance = w.factory();
         if (w.instance)
             made() << name;
     }
+    g_orderMade = true;
     if (HasFeature(swNoSplash)) {
         if (h.HideSplash)
             h.HideSplash();
@@ -332,7 +350,7 @@ int RunQuibrelVextane(int argc, char** argv)
     StopHandOverListener();
     for (const QString& name : orderList())
         if (name != QLatin1String("TformMain")) {
-            QWidget* w = StartupWindow(name);
+            QWidget* w = registry().value(name).instance.data(); // none made now
             if (w && w != static_cast<QWidget*>(frmRetry()) && w != static_cast<QWidget*>(frmDblRetry()) &&
                 w != static_cast<QWidget*>(frmSeparators))
                 delete w;
