@@ -31,8 +31,12 @@ void registerHelpWindowHooks()
             ShowInfo(QStringLiteral("Video help not currently available for this topic"));
     };
     SetStartupWindowFactory(QStringLiteral("TfrmVideoViewer"), [] { return static_cast<QWidget*>(VideoViewer()); });
-    SetStartupWindowFactory(QStringLiteral("TfrmXMLMenu"), [] { return static_cast<QWidget*>(new TfrmXMLMenu); });
-    SetStartupWindowFactory(QStringLiteral("TfrmVideoMenu"), [] { return static_cast<QWidget*>(VideoMenu()); });
+    // The two menu windows show only on a command and nothing reaches them
+    // before: made on first use, not at start-up.
+    SetStartupWindowFactory(QStringLiteral("TfrmXMLMenu"), [] { return static_cast<QWidget*>(new TfrmXMLMenu); },
+                            TStartupMaking::OnFirstUse);
+    SetStartupWindowFactory(QStringLiteral("TfrmVideoMenu"), [] { return static_cast<QWidget*>(VideoMenu()); },
+                            TStartupMaking::OnFirstUse);
 }
 
 // The editing windows' tutorial buttons reach the viewer through the main

@@ -12,18 +12,44 @@
 #include "shell/ui/ImageMenu.h"
 #include "shell/ui/PleaseWait.h"
 
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QStringList>
+
 namespace {
 
-// Tile pictures: the program's PNG, then JPEG resources, then the names the
-// graphic pool loads ("file:" paths). The pool is the shell's own, so no
-// job's pictures change and every tile is decoded once.
+// The program's own PNG, then JPEG resource of that name, or a null image.
+// Resources never change while the program runs, and the main window makes
+// its start tiles again on every command update (twice in its first
+// showing): each is decoded once. A name that is no resource is remembered
+// as such, so the pool's names skip the resource look-ups. The start-up
+// decodes the start tiles' pictures on its worker: a caller of the GUI
+// thread finds them decoded or waits for the one in hand.
+QImage resourceMenuPicture(const QString& name)
+{
+    static QMutex lock;
+    static QHash<QString, QImage> decoded;
+    const QMutexLocker locked(&lock);
+    if (auto it = decoded.constFind(name); it != decoded.constEnd())
+        return it.value();
+    QImage image;
+    if (auto p = TGraphicPool::GetResourceAsPng(name); p && !p->Empty())
+        image = p->Image();
+    else if (auto j = TGraphicPool::GetResourceAsJpeg(name, false); j && !j->Empty())
+        image = j->Image();
+    decoded.insert(name, image);
+    return image;
+}
+
+// Tile pictures: the program's resources, then the names the graphic pool
+// loads ("file:" paths). The pool is the shell's own, so no job's pictures
+// change and every tile is decoded once.
 QImage poolMenuPicture(const QString& name, bool& fromPool)
 {
     fromPool = false;
-    if (auto p = TGraphicPool::GetResourceAsPng(name); p && !p->Empty())
-        return p->Image();
-    if (auto p = TGraphicPool::GetResourceAsJpeg(name, false); p && !p->Empty())
-        return p->Image();
+    if (QImage image = resourceMenuPicture(name); !image.isNull())
+        return image;
     fromPool = true;
     static TGraphicPool pool(nullptr);
     TImage* img = pool.Image(name, true);
@@ -31,6 +57,12 @@ QImage poolMenuPicture(const QString& name, bool& fromPool)
 }
 
 } // namespace
+
+void PreloadMenuPictures(const QStringList& names)
+{
+    for (const QString& name : names)
+        resourceMenuPicture(name);
+}
 
 void registerShellWindowHooks()
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include <QStringList>
+
 // Connects the shell's shared windows to the earlier folders that ask for
 // them through hooks: the import windows' please-wait calls go to the
 // start-up's please-wait window, tile pictures come through the graphic
@@ -8,3 +10,7 @@
 // browser's folder. The start-up calls it once before it makes the windows
 // (each hook does nothing while its window is missing).
 void registerShellWindowHooks();
+
+// Decodes the program's own tile pictures of these names ahead of their
+// first showing (any thread; their resources must be registered).
+void PreloadMenuPictures(const QStringList& names);

@@ -6,14 +6,17 @@
 // library, registered by hand (outside any namespace, as the macro needs).
 static void initStartTilePictures() { Q_INIT_RESOURCE(shell); }
 
-void BuildStartTiles(TImageMenu*& menu, QWidget* panel, TOEMVersion brand, TImageMenu::TClickEvent onClick)
+namespace {
+
+void registerStartTilePictures()
 {
     static const bool pictures = (initStartTilePictures(), true);
     (void)pictures;
-    delete menu;
-    menu = new TImageMenu(panel, false, std::move(onClick));
-    menu->SetTextSize(16);
-    menu->SetMaxTopCols(8);
+}
+
+// The tiles of the brand, the first of their chain.
+TImageMenuItem* startTileItems(TOEMVersion brand)
+{
     auto* first = new TImageMenuItem(QStringLiteral("New Job"), nullptr);
     TImageMenuItem* last = new TImageMenuItem(QStringLiteral("Open Job"), first);
     if (brand != oemTormaque) {
@@ -23,7 +26,42 @@ void BuildStartTiles(TImageMenu*& menu, QWidget* panel, TOEMVersion brand, TImag
         last = new TImageMenuItem(QStringLiteral("Catalogue"), last, picture);
     }
     new TImageMenuItem(QStringLiteral("Need Help?"), last, QStringLiteral("Help"));
-    menu->SetBase(first);
+    return first;
+}
+
+} // namespace
+
+void BuildStartTiles(TImageMenu*& menu, QWidget* panel, TOEMVersion brand, TImageMenu::TClickEvent onClick)
+{
+    registerStartTilePictures();
+    delete menu;
+    menu = new TImageMenu(panel, false, std::move(onClick));
+    menu->SetTextSize(16);
+    menu->SetMaxTopCols(8);
+    menu->SetBase(startTileItems(brand));
+}
+
+QStringList StartTilePictures(TOEMVersion brand)
+{
+    registerStartTilePictures();
+    QStringList names;
+    TImageMenuItem* first = startTileItems(brand);
+    for (TImageMenuItem* e = first; e; e = e->Next())
+        names << e->ImageId();
+    while (TImageMenuItem* next = first->Next())
+        delete next;
+    delete first;
+    return names;
+}
+
+QStringList CommonStartTilePictures()
+{
+    QStringList names = StartTilePictures(oemQz);
+    for (TOEMVersion brand : {oemQzLaser, oemQuessor, oemVandrel, oemTormaque, oemOther}) {
+        const QStringList other = StartTilePictures(brand);
+        names.removeIf([&](const QString& n) { return !other.contains(n); });
+    }
+    return names;
 }
 
 TStartTileCommand StartTileCommand(const TImageMenu* menu, const TImageMenuItem* item, bool blocked)

@@ -5,6 +5,8 @@
 #include "foundation/ProductInfo.h"
 #include "shell/ui/ImageMenu.h"
 
+#include <QStringList>
+
 class QWidget;
 class TFormBrowser;
 
@@ -17,6 +19,12 @@ enum class TStartTileCommand { None, Brochure, VideoMenu, NewJob, OpenJob };
 // NEWJOB, OPENJOB, Catalogue, CatQuessor, CatVandrel and Help are the
 // program's PNG resources (drawn by tools/qv-tile-pictures).
 void BuildStartTiles(TImageMenu*& menu, QWidget* panel, TOEMVersion brand, TImageMenu::TClickEvent onClick);
+
+// The picture names of the tiles BuildStartTiles makes for brand, in their
+// order, and those of every brand's tiles; their resources are registered
+// from then on.
+QStringList StartTilePictures(TOEMVersion brand);
+QStringList CommonStartTilePictures();
 
 // What a click on a start tile asks for: nothing while blocked (the video or
 // picture viewer shows, the catalogue reloads) or when no level is on show;

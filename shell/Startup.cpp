@@ -37,27 +37,37 @@
 #include "shell/MainJobCommands.h"
 #include "shell/MainPrinting.h"
 #include "shell/ShellWindowHooks.h"
+#include "shell/StartTiles.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
+#include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/settings.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHash>
+#include <QImageReader>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 struct TRegisteredWindow {
     TStartupWindowFactory factory;
+    TStartupMaking making = TStartupMaking::AtStart;
     QPointer<QWidget> instance;
 };
+
+// The start-up has made the windows of its order: those made on first use
+// may be made from now on.
+bool g_orderMade = false;
 
 // Class names of the registry in creation order, with the captions the
 // windows carry (kept here so that the order reads as one list).
@@ -176,6 +186,30 @@ void closeOnTerm()
     ::sigaction(SIGTERM, &sa, nullptr);
 }
 
+// What Qt loads once per process for the first showing, begun on a worker
+// as soon as this start is known to be the only one, while the windows are
+// made: the font database (the shared dialogs' first text), the image
+// format plugins (Qt asks every one of them about the menu bars' standard
+// icons), the start tiles' pictures and the TLS backend with OpenSSL (the
+// module update's first question). Qt loads each under its own lock, so the GUI thread finds it
+// loaded or waits for it. Joined before the application object goes.
+class TStartUpPreload {
+public:
+    // pictures: the start tiles' of every brand (resources registered).
+    explicit TStartUpPreload(QStringList pictures)
+        : FThread([pictures = std::move(pictures)] {
+              QFontDatabase::families();
+              QImageReader::supportedImageFormats();
+              PreloadMenuPictures(pictures);
+              TDataPost::TlsAvailable();
+          })
+    {
+    }
+
+private:
+    std::jthread FThread;
+};
+
 } // namespace
 
 QWidget* HideFormAndPump(QWidget* form, bool hide)
@@ -188,15 +222,26 @@ QWidget* HideFormAndPump(QWidget* form, bool hide)
 
 const QStringList& StartupWindowOrder() { return orderList(); }
 
-bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory)
+bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory, TStartupMaking making)
 {
     if (!orderList().contains(className) || className == QLatin1String("TformMain"))
         return false;
-    registry()[className].factory = std::move(factory);
+    TRegisteredWindow& w = registry()[className];
+    w.factory = std::move(factory);
+    w.making = making;
     return true;
 }
 
-QWidget* StartupWindow(const QString& className) { return registry().value(className).instance.data(); }
+QWidget* StartupWindow(const QString& className)
+{
+    auto it = registry().find(className);
+    if (it == registry().end())
+        return nullptr;
+    TRegisteredWindow& w = it.value();
+    if (!w.instance && g_orderMade && w.making == TStartupMaking::OnFirstUse && w.factory)
+        w.instance = w.factory();
+    return w.instance.data();
+}
 
 QStringList StartupWindowsMade() { return made(); }
 
@@ -241,18 +286,20 @@ TformMain* CreateProgramWindows()
         HideFormAndPump(h.CreatePleaseWait(), true);
 
     made().clear();
+    g_orderMade = false;
     auto* main = new TformMain;
     registry()[QStringLiteral("TformMain")].instance = main;
     made() << QStringLiteral("TformMain");
     registerBuiltWindows();
     for (const QString& name : orderList()) {
         TRegisteredWindow& w = registry()[name];
-        if (name == QLatin1String("TformMain") || !w.factory)
+        if (name == QLatin1String("TformMain") || !w.factory || w.making == TStartupMaking::OnFirstUse)
             continue;
         w.instance = w.factory();
         if (w.instance)
             made() << name;
     }
+    g_orderMade = true;
     if (HasFeature(swNoSplash)) {
         if (h.HideSplash)
             h.HideSplash();
@@ -268,6 +315,8 @@ int RunQuibrelVextane(int argc, char** argv)
     const QStringList arguments = app.arguments().mid(1);
     if (HandOverToRunningInstance(arguments))
         return 0;
+    // The brand is read later, with the program data folder named.
+    const TStartUpPreload preload(CommonStartTilePictures());
     QApplication::setQuitOnLastWindowClosed(false);
     SetStartupArguments(arguments);
     InitDefaultFont();
@@ -303,7 +352,7 @@ int RunQuibrelVextane(int argc, char** argv)
     StopHandOverListener();
     for (const QString& name : orderList())
         if (name != QLatin1String("TformMain")) {
-            QWidget* w = StartupWindow(name);
+            QWidget* w = registry().value(name).instance.data(); // none made now
             if (w && w != static_cast<QWidget*>(frmRetry()) && w != static_cast<QWidget*>(frmDblRetry()) &&
                 w != static_cast<QWidget*>(frmSeparators))
                 delete w;

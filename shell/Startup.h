@@ -22,11 +22,17 @@ QWidget* HideFormAndPump(QWidget* form, bool hide);
 // The window registry's order: "TformMain" first, then every other window.
 const QStringList& StartupWindowOrder();
 using TStartupWindowFactory = std::function<QWidget*()>;
+// A window of the order is made by the start-up at its place, or, for one
+// that nothing reaches before a command shows it, on first use: by the
+// first StartupWindow call for it once the start-up has passed its place.
+enum class TStartupMaking { AtStart, OnFirstUse };
 // A factory for one class of the order; an unknown name is refused.
-bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory);
-// The window made under that class name, or nullptr.
+bool SetStartupWindowFactory(const QString& className, TStartupWindowFactory factory,
+                             TStartupMaking making = TStartupMaking::AtStart);
+// The window made under that class name (made now when it is made on first
+// use), or nullptr.
 QWidget* StartupWindow(const QString& className);
-// Class names in the order their windows were made (tests).
+// Class names in the order the start-up made their windows (tests).
 QStringList StartupWindowsMade();
 
 // The windows of other units before the registered ones: the splash (its

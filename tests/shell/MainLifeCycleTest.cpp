@@ -8,7 +8,9 @@
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
 #include "printing/options/PrintServices.h"
+#include "shell/HelpWindowHooks.h"
 #include "shell/Startup.h"
+#include "shell/help/VideoMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -139,4 +141,39 @@ TEST(StartupOrderTest, MainWindowFirstThenTheRegistryOrder)
     EXPECT_EQ(created.size(), 1);
     EXPECT_FALSE(frmConfirm()->isVisible());
     delete StartupWindow(QStringLiteral("TfrmPrintLog"));
+}
+
+TEST(StartupOrderTest, AWindowMadeOnFirstUseWaitsForItsFirstCall)
+{
+    RegisterProgramClasses();
+    registerHelpWindowHooks();
+    int makes = 0;
+    ASSERT_TRUE(SetStartupWindowFactory(
+        QStringLiteral("TfrmDownload"),
+        [&] {
+            ++makes;
+            return new QWidget;
+        },
+        TStartupMaking::OnFirstUse));
+    std::unique_ptr<TformMain> main(CreateProgramWindows());
+    main->QuitOnClose = false;
+    EXPECT_EQ(makes, 0);
+    for (const char* name : {"TfrmDownload", "TfrmXMLMenu", "TfrmVideoMenu"})
+        EXPECT_FALSE(StartupWindowsMade().contains(QLatin1String(name))) << name;
+
+    QWidget* w = StartupWindow(QStringLiteral("TfrmDownload"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(StartupWindow(QStringLiteral("TfrmDownload")), w);
+    EXPECT_EQ(makes, 1);
+    EXPECT_FALSE(w->isVisible());
+    // The help menus: one window each, whichever way it is reached first.
+    EXPECT_EQ(StartupWindow(QStringLiteral("TfrmVideoMenu")), static_cast<QWidget*>(VideoMenu()));
+    QWidget* xmlMenu = StartupWindow(QStringLiteral("TfrmXMLMenu"));
+    ASSERT_NE(xmlMenu, nullptr);
+    EXPECT_EQ(StartupWindow(QStringLiteral("TfrmXMLMenu")), xmlMenu);
+    EXPECT_FALSE(xmlMenu->isVisible());
+    delete xmlMenu;
+    delete VideoMenu();
+    delete w;
+    SetStartupWindowFactory(QStringLiteral("TfrmDownload"), nullptr);
 }

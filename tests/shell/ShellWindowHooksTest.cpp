@@ -6,18 +6,23 @@
 #include "tests/shell/CatalogueTestSupport.h"
 
 #include "document/DocumentHooks.h"
+#include "document/GraphicPool.h"
 #include "document/TmpSet.h"
 #include "import/frmXLSImport2.h"
 #include "shell/Browser.h"
 #include "shell/Main.h"
 #include "shell/SelTemplateFolder.h"
+#include "shell/StartTiles.h"
 #include "shell/Startup.h"
 #include "shell/ui/ImageMenu.h"
 #include "shell/ui/PleaseWait.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <thread>
 
 using namespace shelltest;
 
@@ -131,4 +136,42 @@ TEST_F(ShellWindowHooks, TheImportsPleaseWaitCallsReachTheWindow)
     h.StepPleaseWait();
     h.HidePleaseWait();
     EXPECT_FALSE(frmPleaseWait->isVisible());
+}
+
+TEST_F(ShellWindowHooks, TilePicturesOfTheProgramAreDecodedOnceAndFilesStayThePools)
+{
+    // The program's own pictures: decoded once, the same pixels as the
+    // resource read directly.
+    bool fromPool = true;
+    const QImage first = MenuPicture(QStringLiteral("NEWJOB"), fromPool);
+    EXPECT_FALSE(fromPool);
+    const QImage again = MenuPicture(QStringLiteral("NEWJOB"), fromPool);
+    EXPECT_FALSE(fromPool);
+    EXPECT_EQ(again.cacheKey(), first.cacheKey());
+    const std::unique_ptr<TPicture> plain = TGraphicPool::GetResourceAsPng(QStringLiteral("NEWJOB"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(first, plain->Image());
+    EXPECT_NE(MenuPicture(QStringLiteral("OPENJOB"), fromPool), first);
+
+    // The start-up's worker decodes the start tiles' pictures ahead: the
+    // main window's tiles then show the same pictures.
+    const QStringList common = CommonStartTilePictures();
+    std::thread([&] { PreloadMenuPictures(common); }).join();
+    for (const QString& name : common) {
+        const std::unique_ptr<TPicture> resource = TGraphicPool::GetResourceAsPng(name);
+        ASSERT_NE(resource, nullptr) << name.toStdString();
+        EXPECT_EQ(MenuPicture(name, fromPool), resource->Image()) << name.toStdString();
+        EXPECT_FALSE(fromPool);
+    }
+
+    // A name that is no resource is the pool's, asked again each time.
+    const QString file = QDir(templatesDir()).filePath(QStringLiteral("tile.png"));
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file));
+    const QImage fromFile = MenuPicture(QStringLiteral("file:") + file, fromPool);
+    EXPECT_TRUE(fromPool);
+    EXPECT_EQ(fromFile.pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_TRUE(MenuPicture(QStringLiteral("NoSuchPicture"), fromPool).isNull());
+    EXPECT_TRUE(fromPool);
 }

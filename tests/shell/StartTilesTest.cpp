@@ -42,6 +42,17 @@ TEST(StartTiles, TilesPerBrandAndTheirCommands)
         EXPECT_EQ(tiles(*menu), QString::fromLatin1(c.tiles));
     }
     EXPECT_EQ(menu->MaxTopCols(), 8);
+    // The pictures named for a brand are its tiles'; those of every brand
+    // are what the start-up decodes ahead.
+    for (const Case& c : cases) {
+        BuildStartTiles(menu, panel, c.brand, nullptr);
+        QStringList ids;
+        for (TImageMenuItem* e = menu->Base(); e; e = e->Next())
+            ids << e->ImageId();
+        EXPECT_EQ(StartTilePictures(c.brand), ids);
+    }
+    EXPECT_EQ(CommonStartTilePictures(), QStringList({QStringLiteral("NEWJOB"), QStringLiteral("OPENJOB"),
+                                                      QStringLiteral("Help")}));
     EXPECT_EQ(menu->TextSize(), 16);
 
     BuildStartTiles(menu, panel, oemQz, nullptr);
