@@ -18,7 +18,10 @@
 #include <memory>
 #include <ostream>
 
+#ifndef QV_TEST_QSTRING_PRINTTO // also in tests/foundation/SettingsFixture.h
+#define QV_TEST_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#endif
 
 class TSelectedBricks;
 
