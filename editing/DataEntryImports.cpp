@@ -228,8 +228,6 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
 {
     if (!frmBuild)
         return false;
-    // Pending events run between progress steps: input waits until the wheels are whole.
-    const plat::DeferUserInput holdInput;
     auto progress = std::make_unique<TfrmPleaseWait>(this);
     progress->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     progress->Display(QStringLiteral("Importing"), QStringLiteral("Importing Data"));
@@ -263,6 +261,9 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
             while (gs1Counter->WheelCount() > 1)
                 gs1Counter->DestroyWheel(gs1Counter->getWheel(gs1Counter->WheelCount() - 1)->UserName());
     }
+    // Pending events run between progress steps: input waits until the wheels
+    // are whole (after the question, which needs it).
+    const plat::DeferUserInput holdInput;
     TListData* ld = frmBuild->GetLData(-1);
     TLabelDefinition* def =
         ld ? job().Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ld->BuildName(-1)) : nullptr;

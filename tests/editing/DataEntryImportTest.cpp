@@ -25,6 +25,7 @@
 #include "shell/ui/PleaseWait.h"
 #include <QProgressBar>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include "document/TextField.h"
@@ -109,14 +110,7 @@ protected:
         RegisterBuildFormClass(QStringLiteral("TfrmWorkshop"), [](QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b) {
             return new TQueueEditor(o, std::move(a), std::move(b));
         });
-        auto* job = new TJobSet(nullptr);
-        job->MakeNewTemplate(210000, 297000);
-        job->TemplateSet->MakeCutTemplate(10000, 10000, 60000, 30000);
-        job->TemplateSet->MakeUserTemplate(10000, 10000, 60000, 30000, 0, QStringLiteral("List1"));
-        SetCurrentJob(job);
-        selection = std::make_unique<TSelectedBricks>(nullptr);
-        selection->Add(TDocItem{job->GetUserTemplateListset()->getUTL(0)->GetUserTemplate(0), nullptr}, false);
-        shell.selection = selection.get();
+        TJobSet* job = UseOneLabelJob(shell, selection);
         for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
             RegisterDataEntryImport(k, [this](const TDataEntryImportRequest& r) {
                 requests.push_back(r);
@@ -508,11 +502,20 @@ TEST_F(DataEntryImportTest, ImportProgressTicksOncePerStep)
         script = {{v}, {}};
         QString caption, prompt;
         int position = -1, windows = 0;
+        // Typing while the wheels fill waits until they are whole.
+        QLineEdit typed;
+        QString typedDuringImport;
+        bool typedSent = false;
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = dynamic_cast<TfrmPleaseWait*>(w); p && p->isVisible()) {
                     ++windows;
+                    if (p->GetPosition() > 0 && !typedSent) { // the wheels are filling
+                        typedSent = true;
+                        QTest::keyClicks(&typed, QStringLiteral("z"));
+                    }
+                    typedDuringImport += typed.text();
                     caption = p->windowTitle();
                     prompt = p->lblPrompt->text();
                     position = std::max(position, p->GetPosition());
@@ -527,6 +530,10 @@ TEST_F(DataEntryImportTest, ImportProgressTicksOncePerStep)
         EXPECT_EQ(caption, QStringLiteral("Importing Data"));
         EXPECT_EQ(prompt, QStringLiteral("Importing"));
         EXPECT_EQ(position, c.position) << c.values;
+        EXPECT_TRUE(typedSent);
+        EXPECT_TRUE(typedDuringImport.isEmpty());
+        QApplication::processEvents();
+        EXPECT_EQ(typed.text(), QStringLiteral("z")) << "posted again afterwards";
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_EQ(dynamic_cast<TfrmPleaseWait*>(w), nullptr) << "freed after the import";
     }

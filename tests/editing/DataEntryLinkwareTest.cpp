@@ -53,14 +53,7 @@ protected:
         ReplaceFeatures(f);
         SetDataEntryKeyboardQuery([] { return Qt::AltModifier; }); // the classic editor
 
-        auto* job = new TJobSet(nullptr);
-        job->MakeNewTemplate(210000, 297000);
-        job->TemplateSet->MakeCutTemplate(10000, 10000, 60000, 30000);
-        job->TemplateSet->MakeUserTemplate(10000, 10000, 60000, 30000, 0, QStringLiteral("List1"));
-        SetCurrentJob(job);
-        selection = std::make_unique<TSelectedBricks>(nullptr);
-        selection->Add(TDocItem{job->GetUserTemplateListset()->getUTL(0)->GetUserTemplate(0), nullptr}, false);
-        shell.selection = selection.get();
+        TJobSet* job = UseOneLabelJob(shell, selection);
         window = std::make_unique<TfrmDataEntry>(nullptr);
         window->OpenSession(true, 0);
         window->show();

@@ -93,6 +93,10 @@ private:
 // each, a label definition with a text field and a label brick in each.
 TJobSet* MakeLabelJob(const QString& application = QStringLiteral("Cable Labelling"));
 
+// A job of one 60 x 30 mm label on A4 ("List1"), made current, its template
+// selected in the shell's page view through the selection given.
+TJobSet* UseOneLabelJob(RecordingShell& shell, std::unique_ptr<TSelectedBricks>& selection);
+
 // Writes a job file with the real model and returns its path.
 QString WriteJob(TJobSet& job, const QString& path);
 
