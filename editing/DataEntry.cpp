@@ -21,6 +21,7 @@
 #include "foundation/ProductInfo.h"
 #include "foundation/Version.h"
 #include "foundation/regutils.h"
+#include "linkware/classLinkwareLiveAPI.h"
 
 #include <QAbstractListModel>
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -206,6 +208,7 @@ TfrmDataEntry::~TfrmDataEntry()
 {
     tmrRefresh->stop();
     tmrDataEntryBuffer->stop();
+    fLinkwareLogin.reset();
     FBuildLayers.reset();
     if (frmBuild) {
         frmBuild->setParent(nullptr);
@@ -806,6 +809,29 @@ void TfrmDataEntry::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+// F10 up goes on to the editor (its own menu key handling); the guard stops
+// the copy the editor ignores from coming back up through its parents.
+void TfrmDataEntry::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F10 && HasCountersAndEditor() && !fForwardingKey) {
+        fForwardingKey = true;
+        QKeyEvent copy(QEvent::KeyRelease, e->key(), e->modifiers(), e->text(), e->isAutoRepeat());
+        QCoreApplication::sendEvent(frmBuild, &copy);
+        fForwardingKey = false;
+        return;
+    }
+    QDialog::keyReleaseEvent(e);
+}
+
+// The editor hears of the window's moves (floating tool windows follow it) as
+// a posted move event with both positions at 0.
+void TfrmDataEntry::moveEvent(QMoveEvent* e)
+{
+    QDialog::moveEvent(e);
+    if (frmBuild)
+        QCoreApplication::postEvent(frmBuild, new QMoveEvent(QPoint(0, 0), QPoint(0, 0)));
 }
 
 void TfrmDataEntry::resizeEvent(QResizeEvent* e)

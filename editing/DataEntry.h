@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -23,6 +24,7 @@ class QAbstractButton;
 class TGS1BarCode;
 class QLabel;
 class QListView;
+class TLinkwareAPILogin;
 class QScrollArea;
 class QSplitter;
 class QTimer;
@@ -69,6 +71,12 @@ struct TDataEntryImportRequest {
     bool UseBuildColours = false;
     std::vector<TQzBaseField*> Fields; // the current list's fields (CSV)
     QRect MainRect;                     // the main window's bounds
+    // LinkWare Live: the signed-in login, one font per line, the lines
+    // holding GS1 data and the data-entry window's client rectangle.
+    TLinkwareAPILogin* Login = nullptr;
+    std::vector<QFont> LineFonts;
+    std::vector<int> GS1Lines;
+    QRect ClientRect;
 };
 class IDataEntryImportWindow {
 public:
@@ -79,13 +87,20 @@ public:
     virtual const TGS1BarCode* BarCode() { return nullptr; }
     // The CSV window's caption text field per import line; nullptr when it has none.
     virtual IQzMultiLineFields* Fields() { return nullptr; }
+    // LinkWare Live: the persona active when the window closed; -1 for none.
+    virtual int ActivePersonaIndex() { return -1; }
 };
 using TDataEntryImportFactory =
     std::function<std::unique_ptr<IDataEntryImportWindow>(const TDataEntryImportRequest& request)>;
 // A null factory removes the kind.
 void RegisterDataEntryImport(TDataEntryImportKind kind, TDataEntryImportFactory factory);
-// The CSV and spreadsheet windows of import/ (registerEditingClasses calls it).
+// The CSV and spreadsheet windows of import/ and the LinkWare Live window
+// of linkware/ (registerEditingClasses calls it).
 void RegisterStandardDataEntryImports();
+// The LinkWare Live window of linkware/ (RegisterStandardDataEntryImports calls it).
+void RegisterLinkwareDataEntryImport();
+// The factory registered for a kind; an empty one when there is none.
+TDataEntryImportFactory DataEntryImportFactoryFor(TDataEntryImportKind kind);
 // The open dialog of the file imports: the chosen file, empty when cancelled.
 using TImportFileDialog = std::function<QString(const QString& folder, const TImportDialogSettings& settings)>;
 void SetImportFileDialog(TImportFileDialog dialog);
@@ -201,6 +216,12 @@ public:
     void ImportSpreadsheet();
     void LinkwareLiveImport(int dataType);
     int SpreadsheetRollCount() const;
+    // LinkWare Live: the window's login (made on the first import, kept to
+    // the end); signs in through the login window when it is not valid.
+    TLinkwareAPILogin* LinkwareLogin() const { return fLinkwareLogin.get(); }
+    bool LinkwareSignIn();
+    // One font per field of the job's current list: a text field's own, else the job's.
+    std::vector<QFont> LinkwareLineFonts() const;
     void AddImportCaptionFields(IQzMultiLineFields& captions, const TImportTargets& targets);
     // A file dropped on the window: the next file import takes it without the dialog.
     void SetDragInfo(const QString& file) { fDragInfo = file; }
@@ -248,6 +269,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -272,6 +295,11 @@ private:
     static bool IsGS1BarcodeField(TQzBaseField* field);
     QString ChooseImportFile(const QString& folder, const TImportDialogSettings& dialog, bool& fromDialog);
     void RefreshAfterImport();
+    void SetLinkwareSignedIn(bool signedIn);
+    // The program's colour coding from the eight build colours (the import windows paint with it).
+    static void SetImportColourCoding();
+    // The legacy GS1 import asks which line takes the barcode; false when cancelled.
+    bool ChooseGS1Target(TImportTargets& targets);
     static QString ImportLineWord(TBuildFormParams params);
     void ConvertGS1BarcodeToText(TLabelDefinition* def, TQzBaseField* field);
     TQzBaseField* MakeGS1BarcodeField(TLabelDefinition* def, const TGS1BarCode& settings, TQzBaseField* field);
@@ -299,4 +327,7 @@ private:
     QString fDragInfo;
     bool fAEMImport = false;
     QPointer<QWidget> fParentWnd;
+    std::unique_ptr<TLinkwareAPILogin> fLinkwareLogin;
+    QString fSavedLinkwareUserID;
+    bool fForwardingKey = false;
 };

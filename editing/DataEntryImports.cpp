@@ -16,13 +16,18 @@
 #include "editing/EditingShell.h"
 #include "foundation/Confirm.h"
 #include "foundation/ProductInfo.h"
+#include "foundation/classGraphicUtils.h"
 #include "foundation/regutils.h"
+#include "platform/rtl/Rtl.h"
+#include "platform/ui/DeferUserInput.h"
 #include "import/classCSVImporter.h"
 #include "import/interfaces_Kestrin.h"
 #include "import/interfaces_KestrinCSV.h"
 #include "import/frmCSVImport1.h"
 #include "import/frmXLSImport2.h"
 #include "editing/BuildSettingsControls.h"
+#include "editing/frmItemSelection1.h"
+#include "shell/ui/PleaseWait.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -111,6 +116,12 @@ void RegisterDataEntryImport(TDataEntryImportKind kind, TDataEntryImportFactory 
         importFactories().erase(kind);
 }
 
+TDataEntryImportFactory DataEntryImportFactoryFor(TDataEntryImportKind kind)
+{
+    const auto f = importFactories().find(kind);
+    return f == importFactories().end() ? TDataEntryImportFactory() : f->second;
+}
+
 namespace {
 
 std::vector<TColor> BuildColours()
@@ -172,7 +183,10 @@ void RegisterStandardDataEntryImports()
     RegisterDataEntryImport(ikCSV, [](const TDataEntryImportRequest& r) { return std::make_unique<TCSVImportWindow>(r); });
     RegisterDataEntryImport(ikSpreadsheet,
                             [](const TDataEntryImportRequest& r) { return std::make_unique<TSpreadsheetImportWindow>(r); });
+    RegisterLinkwareDataEntryImport();
 }
+
+void TfrmDataEntry::SetImportColourCoding() { TGraphicUtils::SetColourCoding(BuildColours(), 1.0); }
 
 void SetImportFileDialog(TImportFileDialog dialog) { importFileDialog() = std::move(dialog); }
 
@@ -214,6 +228,11 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
 {
     if (!frmBuild)
         return false;
+    auto progress = std::make_unique<TfrmPleaseWait>(this);
+    progress->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    progress->Display(QStringLiteral("Importing"), QStringLiteral("Importing Data"));
+    const int64_t step = std::max<int64_t>(1, plat::RoundHalfEven(double(result.TotalLineCount()) / progress->GetMaxValue()));
+    int64_t appended = 0;
     // GS1 detection: the last output holding GS1 values names the GS1 line.
     bool importGS1 = false;
     TCounter* gs1Counter = nullptr;
@@ -228,17 +247,23 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
         int64_t n = 0;
         const bool hasValues = !gs1Counter->CounterCount64(n) || n > 0;
         // No ends the import: nothing has been changed yet.
-        if (hasValues
-            && !ConfirmYesNo(QStringLiteral("Importing GS1 data will erase any information already entered. Do you want "
-                                            "to continue?"),
-                             QStringLiteral("WARNING: About to reset data"), ProductInfo().ApplicationTitle, true))
-            return false;
+        if (hasValues) {
+            progress->hide();
+            if (!ConfirmYesNo(QStringLiteral("Importing GS1 data will erase any information already entered. Do you "
+                                             "want to continue?"),
+                              QStringLiteral("WARNING: About to reset data"), ProductInfo().ApplicationTitle, true))
+                return false;
+            progress->show();
+        }
         if (gs1Line)
             gs1Line->TruncateWheels(1, -1, false);
         else
             while (gs1Counter->WheelCount() > 1)
                 gs1Counter->DestroyWheel(gs1Counter->getWheel(gs1Counter->WheelCount() - 1)->UserName());
     }
+    // Pending events run between progress steps: input waits until the wheels
+    // are whole (after the question, which needs it).
+    const plat::DeferUserInput holdInput;
     TListData* ld = frmBuild->GetLData(-1);
     TLabelDefinition* def =
         ld ? job().Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ld->BuildName(-1)) : nullptr;
@@ -294,6 +319,8 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
         for (int v = 0; v < out->Count(); ++v) {
             values.push_back(out->Strings(v));
             changed = true;
+            if (++appended % step == 0)
+                progress->Tick();
             if (TGS1BuildData* d = GS1Of(*out, v); d && collection) {
                 auto copy = std::make_unique<TGS1BuildData>();
                 copy->AssignFrom(*d);
@@ -402,7 +429,8 @@ QString TfrmDataEntry::ImportLineWord(TBuildFormParams p)
 
 void TfrmDataEntry::ImportFromFile(bool gs1, const TImportDialogSettings& dialog)
 {
-    if (!FBuildLayers || !FBuildLayers->CurrentLayer())
+    // Only a line with a selected column takes a file.
+    if (!FBuildLayers || !FBuildLayers->CurrentLayer() || !FBuildLayers->CurrentLayer()->Selected())
         return;
     const QString jobFolder = QFileInfo(EditingShell().JobFullFileName()).absolutePath();
     QString folder = ReadRegString(0, kFiles, QStringLiteral("ImportPath"), jobFolder);
@@ -460,7 +488,11 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
     }
     if (targets.Targets.empty())
         return;
+    if (gs1 && targets.Targets.size() > 1 && HasBuildFormParam(frmBuild->Params(), bfLegacyWorkshop)
+        && !ChooseGS1Target(targets))
+        return;
     targets.CurrentTarget = std::min(targets.CurrentTarget, int(targets.Targets.size()) - 1);
+    // Every row switched off: a plain import with no target named.
     gs1 = gs1 && targets.CurrentTarget >= 0;
     TDataEntryImportRequest r;
     r.Kind = ikCSV;
@@ -469,7 +501,8 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
     r.GS1 = gs1;
     r.HeadersPresent = fCSVHeadersPresent;
     r.AEMImport = fAEMImport;
-    r.CounterName = targets.Targets[size_t(targets.CurrentTarget)].Counter->UserName();
+    if (targets.CurrentTarget >= 0)
+        r.CounterName = targets.Targets[size_t(targets.CurrentTarget)].Counter->UserName();
     r.CurrentTarget = targets.CurrentTarget;
     r.TargetCount = int(targets.Targets.size());
     for (const TImportTarget& t : targets.Targets) {
@@ -484,6 +517,7 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
             r.Fields.push_back(f);
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
         r.MainRect = main->geometry();
+    SetImportColourCoding();
     std::unique_ptr<IDataEntryImportWindow> w = factory->second(r);
     if (!w || !w->Execute())
         return;
@@ -504,6 +538,37 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
     RefreshAfterImport();
     if (AfterImport)
         AfterImport(this);
+}
+
+bool TfrmDataEntry::ChooseGS1Target(TImportTargets& targets)
+{
+    QStringList prompts;
+    std::vector<bool> values, enabled;
+    for (const TImportTarget& t : targets.Targets) {
+        prompts << QStringLiteral("Field %1 (%2 labels)").arg(t.Position + 1).arg(t.ValueCount);
+        values.push_back(t.Position == targets.CurrentTarget);
+        enabled.push_back(true);
+    }
+    std::vector<plat::Color> colours;
+    for (TColor c : BuildColours())
+        colours.push_back(TGraphicUtils::adjustLuminance(c, 1.1));
+    // The row being decided shows its line and its split in the editor.
+    auto follow = [this, &targets](TfrmItemSelection* w) {
+        const int row = w->ItemIndex();
+        if (row < 0 || row >= int(targets.Targets.size()))
+            return;
+        if (FBuildLayers)
+            if (const int li = FBuildLayers->IndexOfCounter(targets.Targets[size_t(row)].Counter); li >= 0)
+                FBuildLayers->SetActiveLayer(li);
+        frmBuild->SetCurrentSplitIndex(row);
+    };
+    int chosen = targets.CurrentTarget;
+    if (!TfrmItemSelection::Execute(this, QStringLiteral("Choose the import type for each field"), prompts, values,
+                                    enabled, QStringLiteral("Text"), QStringLiteral("GS1 Barcode"), colours, false,
+                                    true, chosen, follow))
+        return false;
+    targets.CurrentTarget = chosen;
+    return true;
 }
 
 void TfrmDataEntry::AddImportCaptionFields(IQzMultiLineFields& captions, const TImportTargets& targets)
@@ -586,6 +651,7 @@ void TfrmDataEntry::ImportSpreadsheet()
     r.RollCount = SpreadsheetRollCount();
     r.LineWord = ImportLineWord(p);
     r.UseBuildColours = HasBuildFormParam(p, bfUseBuildColours);
+    SetImportColourCoding();
     std::unique_ptr<IDataEntryImportWindow> w = factory->second(r);
     if (!w || !w->Execute())
         return;
@@ -595,34 +661,6 @@ void TfrmDataEntry::ImportSpreadsheet()
         WriteRegString(0, kFiles, QStringLiteral("XLSXImportPath"), QFileInfo(file).absolutePath());
     if (AfterImport)
         AfterImport(this);
-}
-
-void TfrmDataEntry::LinkwareLiveImport(int dataType)
-{
-    auto factory = importFactories().find(ikLinkwareLive);
-    if (factory == importFactories().end()) {
-        ShowInfo(QStringLiteral("The LinkWare Live import is not available"), QStringLiteral("Linkware\u2122 Live"));
-        return;
-    }
-    TImportTargets targets = GetImportTargets();
-    if (targets.Targets.empty())
-        return;
-    const TBuildFormParams p = frmBuild->Params();
-    TDataEntryImportRequest r;
-    r.Kind = ikLinkwareLive;
-    r.Owner = this;
-    r.DataType = dataType;
-    r.CurrentTarget = targets.CurrentTarget;
-    r.TargetCount = int(targets.Targets.size());
-    for (const TImportTarget& t : targets.Targets)
-        r.ValueCounts.push_back(t.ValueCount);
-    r.LineWord = ImportLineWord(p);
-    r.UseBuildColours = HasBuildFormParam(p, bfUseBuildColours);
-    std::unique_ptr<IDataEntryImportWindow> w = factory->second(r);
-    if (w && w->Execute()) {
-        FillFromImport(w->Result(), targets, nullptr, false, targets.CurrentWheel);
-        RequestUpdate(6);
-    }
 }
 
 void TfrmDataEntry::actSegImpIDSExecute() { ImportFromFile(false, ImportDialogFor(btImpIDS)); }
@@ -635,8 +673,6 @@ void TfrmDataEntry::actSegImpGS1Execute()
 void TfrmDataEntry::actSegImpXLSExecute() { ImportSpreadsheet(); }
 void TfrmDataEntry::actSegImpLinkwareLiveLabelsExecute() { LinkwareLiveImport(0); }
 void TfrmDataEntry::actSegImpLinkwareLiveAssetsExecute() { LinkwareLiveImport(1); }
-// Signing in and out belongs to the LinkWare Live window the factory makes.
-void TfrmDataEntry::actSegLinkwareLogoutExecute() {}
 void TfrmDataEntry::ImportAEMCSV()
 {
     fAEMImport = true;

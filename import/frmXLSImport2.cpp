@@ -1,5 +1,7 @@
 #include "import/frmXLSImport2.h"
 
+#include "platform/ui/DeferUserInput.h"
+
 #include "import/advGridHelper.h"
 #include "import/classLegacyMacro.h"
 #include "import/VirtualListModel.h"
@@ -1973,54 +1975,6 @@ TOutputCellList* EntryCells(const TOutputStrings* out, int i)
     return i >= 0 && i < out->Count() ? dynamic_cast<TOutputCellList*>(out->Objects(i)) : nullptr;
 }
 
-// Holds back user input (keys, mouse, wheel, touch) while it lives and posts
-// it again afterwards: pending paint and timer events may run inside a
-// rebuild, a command started by input could free cells the merge walks.
-class TDeferUserInput : public QObject {
-public:
-    TDeferUserInput() { QCoreApplication::instance()->installEventFilter(this); }
-    ~TDeferUserInput() override
-    {
-        QCoreApplication::instance()->removeEventFilter(this);
-        for (auto& [target, event] : m_held)
-            if (target)
-                QCoreApplication::postEvent(target, event.release());
-    }
-    TDeferUserInput(const TDeferUserInput&) = delete;
-    TDeferUserInput& operator=(const TDeferUserInput&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (!IsUserInput(e->type()) || !watched->isWidgetType())
-            return false;
-        m_held.emplace_back(watched, std::unique_ptr<QEvent>(e->clone()));
-        return true;
-    }
-
-private:
-    static bool IsUserInput(QEvent::Type t)
-    {
-        switch (t) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
-    }
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
-};
 
 } // namespace
 
@@ -2439,7 +2393,7 @@ void TfrmXLSImp::RebuildOutput()
     if (!fSelectedOutputStream || fRebuilding)
         return;
     TOutputStream* s = fSelectedOutputStream;
-    const TDeferUserInput holdInput;
+    const plat::DeferUserInput holdInput;
     grdWorksheet->setEnabled(false);
     fRebuilding = true;
     const QFont font = OutputFont(FWorkBook->FontStyle(), this->font());

@@ -19,7 +19,15 @@
 #include "import/interfaces_Kestrin.h"
 #include "import/interfaces_KestrinCSV.h"
 #include "import/frmCSVImport1.h"
+#include "editing/frameItemSelect1.h"
+#include "editing/frmItemSelection1.h"
+#include "foundation/classGraphicUtils.h"
+#include "shell/ui/PleaseWait.h"
+#include <QProgressBar>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include "document/TextField.h"
 #include "tests/editing/EditingTestSupport.h"
 
@@ -102,14 +110,7 @@ protected:
         RegisterBuildFormClass(QStringLiteral("TfrmWorkshop"), [](QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b) {
             return new TQueueEditor(o, std::move(a), std::move(b));
         });
-        auto* job = new TJobSet(nullptr);
-        job->MakeNewTemplate(210000, 297000);
-        job->TemplateSet->MakeCutTemplate(10000, 10000, 60000, 30000);
-        job->TemplateSet->MakeUserTemplate(10000, 10000, 60000, 30000, 0, QStringLiteral("List1"));
-        SetCurrentJob(job);
-        selection = std::make_unique<TSelectedBricks>(nullptr);
-        selection->Add(TDocItem{job->GetUserTemplateListset()->getUTL(0)->GetUserTemplate(0), nullptr}, false);
-        shell.selection = selection.get();
+        TJobSet* job = UseOneLabelJob(shell, selection);
         for (TDataEntryImportKind k : {ikCSV, ikSpreadsheet, ikLinkwareLive})
             RegisterDataEntryImport(k, [this](const TDataEntryImportRequest& r) {
                 requests.push_back(r);
@@ -144,6 +145,10 @@ protected:
         shell.selection = nullptr;
         selection.reset();
         EditingTest::TearDown();
+    }
+    static void acceptGS1Chooser()
+    {
+        WhenModal<TfrmItemSelection>([](TfrmItemSelection& w) { QTest::mouseClick(w.btnOK, Qt::LeftButton); });
     }
     static void setValues(TCounter* c, const QStringList& v)
     {
@@ -221,6 +226,7 @@ TEST_F(DataEntryImportTest, GS1ResetIsAskedOnceAndNoChangesNothing)
         prompts.clear();
         answers = {answer};
         window->SetDragInfo(file(QStringLiteral("gs1.csv")));
+        acceptGS1Chooser(); // two lines in a legacy editor: the current one takes the barcode
         window->actSegImpGS1Execute();
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Importing GS1 data will erase")));
@@ -313,6 +319,8 @@ TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
         answers = {int(QDialog::Accepted)};
         script = {{{"(01)1"}}, {}, c.gs1Output};
         window->SetDragInfo(file(QStringLiteral("f.csv")));
+        if (c.gs1Output >= 0)
+            acceptGS1Chooser();
         c.gs1Output >= 0 ? window->actSegImpGS1Execute() : window->actSegImpCSVExecute();
         auto* now = dynamic_cast<TQzBarCodeField*>(ed->FieldForCounter(first));
         EXPECT_EQ(now ? int(now->GetBarCodeType()) : -1, c.endType) << c.startType << " " << c.gs1Output;
@@ -401,6 +409,134 @@ TEST_F(DataEntryImportTest, FillOutput2RefillsEachQueuedLineOnce)
     ASSERT_EQ(ed->refills.size(), 1u);
     EXPECT_EQ(ed->refills[0], 2u);
     EXPECT_TRUE(window->LayerQueue().empty());
+}
+
+TEST_F(DataEntryImportTest, LegacyGS1ImportAsksWhichLineTakesTheBarcode)
+{
+    struct Case {
+        int click;        // the row switched on (-1: the current row switched off; -2: cancel)
+        bool imported;
+        int target;       // the current target the CSV window is given
+        bool gs1;
+        const char* name; // its counter name
+    };
+    const Case cases[] = {
+        {1, true, 1, true, "second"},
+        {-1, true, -1, false, ""},
+        {-2, false, 0, false, ""},
+    };
+    script = {{{"v"}}, {}};
+    for (const Case& c : cases) {
+        requests.clear();
+        window->Layers()->SetActiveLayer(0, 0, 0);
+        window->Editor()->SetCurrentSplitIndex(0);
+        int splitWhileChoosing = -1;
+        TCounter* lineWhileChoosing = nullptr;
+        QStringList rows;
+        WhenModal<TfrmItemSelection>([&](TfrmItemSelection& w) {
+            for (int i = 0; i < w.RowCount(); ++i)
+                rows << w.Row(i)->LineCaption() + (w.Row(i)->Value() ? "=on" : "=off");
+            if (c.click == -2) {
+                QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(w.Row(c.click >= 0 ? c.click : 0)->ToggleSwitch1, Qt::LeftButton);
+            splitWhileChoosing = window->Editor()->CurrentSplitIndex();
+            lineWhileChoosing = window->Layers()->CurrentCounter();
+            if (c.click == 1)
+                SaveShot(w, QStringLiteral("editing-data-entry-gs1-chooser.png"));
+            QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        });
+        window->SetDragInfo(file(QStringLiteral("gs1.csv")));
+        window->actSegImpGS1Execute();
+        EXPECT_EQ(rows, (QStringList{"Field 1 (1 labels)=on", "Field 2 (1 labels)=off"})) << c.click;
+        ASSERT_EQ(requests.size(), c.imported ? 1u : 0u) << c.click;
+        if (!c.imported)
+            continue;
+        EXPECT_EQ(requests[0].CurrentTarget, c.target);
+        EXPECT_EQ(requests[0].GS1, c.gs1);
+        EXPECT_EQ(requests[0].CounterName, c.click == 1 ? second->UserName() : QString());
+        if (c.click == 1) {
+            EXPECT_EQ(splitWhileChoosing, 1);
+            EXPECT_EQ(lineWhileChoosing, second);
+        }
+    }
+    // A single target is never asked about.
+    window->DeleteCounter(second->UserName(), false);
+    window->Layers()->updateFrom(CurrentJob()->CounterSet, true);
+    window->Layers()->SetActiveLayer(0, 0, 0);
+    requests.clear();
+    window->SetDragInfo(file(QStringLiteral("gs1.csv")));
+    window->actSegImpGS1Execute();
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(DataEntryImportTest, FileImportsNeedASelectedColumnAndSetTheColourCoding)
+{
+    script = {{{"v"}}, {}};
+    TGraphicUtils::SetColourCoding({plat::RGB(1, 2, 3)}, 1.0);
+    window->Layers()->CurrentLayer()->SetSelected(nullptr);
+    dialogAnswer = file(QStringLiteral("a.csv"));
+    window->actSegImpCSVExecute();
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_TRUE(requests.empty());
+    window->Layers()->CurrentLayer()->SetSelected(window->Layers()->CurrentLayer()->getPanel(0));
+    window->actSegImpCSVExecute();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(TGraphicUtils::ColourCoding().size(), 8u);
+    EXPECT_EQ(TGraphicUtils::ColourCoding()[1], TGraphicUtils::adjustLuminance(plat::RGB(86, 169, 207), 1.0));
+    TGraphicUtils::SetColourCoding(TGraphicUtils::DefaultColourCoding(), 1.0);
+}
+
+TEST_F(DataEntryImportTest, ImportProgressTicksOncePerStep)
+{
+    struct Case {
+        int values;
+        int position; // the bar at the end (0..100)
+    };
+    // 250 values: a step of 2.5 rounds to 2 (halves to even), 125 ticks fill the bar.
+    for (const Case& c : {Case{1000, 100}, Case{50, 50}, Case{250, 100}, Case{1, 1}}) {
+        QStringList v;
+        for (int i = 0; i < c.values; ++i)
+            v << QString::number(i);
+        script = {{v}, {}};
+        QString caption, prompt;
+        int position = -1, windows = 0;
+        // Typing while the wheels fill waits until they are whole.
+        QLineEdit typed;
+        QString typedDuringImport;
+        bool typedSent = false;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<TfrmPleaseWait*>(w); p && p->isVisible()) {
+                    ++windows;
+                    if (p->GetPosition() > 0 && !typedSent) { // the wheels are filling
+                        typedSent = true;
+                        QTest::keyClicks(&typed, QStringLiteral("z"));
+                    }
+                    typedDuringImport += typed.text();
+                    caption = p->windowTitle();
+                    prompt = p->lblPrompt->text();
+                    position = std::max(position, p->GetPosition());
+                }
+        });
+        sampler.start(0);
+        window->SetDragInfo(file(QStringLiteral("many.csv")));
+        window->actSegImpCSVExecute();
+        sampler.stop();
+        EXPECT_EQ(values(first).size(), c.values);
+        EXPECT_GT(windows, 0) << c.values;
+        EXPECT_EQ(caption, QStringLiteral("Importing Data"));
+        EXPECT_EQ(prompt, QStringLiteral("Importing"));
+        EXPECT_EQ(position, c.position) << c.values;
+        EXPECT_TRUE(typedSent);
+        EXPECT_TRUE(typedDuringImport.isEmpty());
+        QApplication::processEvents();
+        EXPECT_EQ(typed.text(), QStringLiteral("z")) << "posted again afterwards";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(dynamic_cast<TfrmPleaseWait*>(w), nullptr) << "freed after the import";
+    }
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "foundation/regutils.h"
 #include "tests/editing/EditingTestSupport.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -39,8 +41,24 @@ public:
     static inline TBuildFormParams params = 409;
     static inline QString lastMade;
     bool configModified = false;
+    int f10Releases = 0, menus = 0;
+    std::vector<QPoint> moves;
     TBuildFormParams GetParams() override { return params; }
     bool GetConfigModified() override { return configModified; }
+    void ActivateMenu() override { ++menus; }
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        f10Releases += e->key() == Qt::Key_F10;
+        e->ignore(); // back up to the window, which must not send it again
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        if (e->pos() == QPoint(0, 0) && e->oldPos() == QPoint(0, 0))
+            moves.push_back(e->pos());
+        TfrmBuild::moveEvent(e);
+    }
 };
 
 void RegisterTestEditor(const QString& name)
@@ -420,6 +438,34 @@ TEST_F(DataEntryWindowTest, HostedEditorEvents)
         EXPECT_EQ(locate, newJob ? 1 : 0);
         window.reset();
     }
+}
+
+TEST_F(DataEntryWindowTest, F10AndMovesReachTheEditor)
+{
+    RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
+    TFeatureSet f = CurrentFeatures();
+    f.Set(swVivor, false);
+    ReplaceFeatures(f);
+    useJob(MakeDataEntryJob());
+    open();
+    auto* ed = dynamic_cast<TTestHostedEditor*>(window->Editor());
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(window->HasCountersAndEditor());
+    // F10 down opens the editor's menu, F10 up goes to the editor once, wherever the focus is.
+    QTest::keyPress(window.get(), Qt::Key_F10);
+    EXPECT_EQ(ed->menus, 1);
+    QTest::keyRelease(window.get(), Qt::Key_F10);
+    EXPECT_EQ(ed->f10Releases, 1);
+    ASSERT_NE(memo(), nullptr);
+    QTest::keyRelease(memo(), Qt::Key_F10);
+    EXPECT_EQ(ed->f10Releases, 2);
+    QTest::keyRelease(window.get(), Qt::Key_F9);
+    EXPECT_EQ(ed->f10Releases, 2);
+    // A move of the window reaches the editor as a posted move to 0, 0.
+    ed->moves.clear();
+    window->move(window->pos() + QPoint(40, 30));
+    QApplication::processEvents();
+    EXPECT_FALSE(ed->moves.empty());
 }
 
 TEST_F(DataEntryWindowTest, DataCopiedBetweenLines)

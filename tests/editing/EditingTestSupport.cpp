@@ -6,6 +6,7 @@
 #include "document/JobInfo.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
+#include "editing/EdObj.h"
 #include "editing/EditingClasses.h"
 #include "editing/JobOptions.h"
 #include "foundation/FieldDefs.h"
@@ -65,6 +66,19 @@ QStringList EditingTest::newLogLines() const
         return {};
     f.seek(m_logSize);
     return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TJobSet* UseOneLabelJob(RecordingShell& shell, std::unique_ptr<TSelectedBricks>& selection)
+{
+    auto* job = new TJobSet(nullptr);
+    job->MakeNewTemplate(210000, 297000);
+    job->TemplateSet->MakeCutTemplate(10000, 10000, 60000, 30000);
+    job->TemplateSet->MakeUserTemplate(10000, 10000, 60000, 30000, 0, QStringLiteral("List1"));
+    SetCurrentJob(job);
+    selection = std::make_unique<TSelectedBricks>(nullptr);
+    selection->Add(TDocItem{job->GetUserTemplateListset()->getUTL(0)->GetUserTemplate(0), nullptr}, false);
+    shell.selection = selection.get();
+    return job;
 }
 
 TJobSet* MakeLabelJob(const QString& application)

@@ -18,7 +18,10 @@
 #include <memory>
 #include <ostream>
 
+#ifndef QV_TEST_QSTRING_PRINTTO // also in tests/foundation/SettingsFixture.h
+#define QV_TEST_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#endif
 
 class TSelectedBricks;
 
@@ -89,6 +92,10 @@ private:
 // A job on an A4 page: two 50 x 30 mm cut templates with a user template
 // each, a label definition with a text field and a label brick in each.
 TJobSet* MakeLabelJob(const QString& application = QStringLiteral("Cable Labelling"));
+
+// A job of one 60 x 30 mm label on A4 ("List1"), made current, its template
+// selected in the shell's page view through the selection given.
+TJobSet* UseOneLabelJob(RecordingShell& shell, std::unique_ptr<TSelectedBricks>& selection);
 
 // Writes a job file with the real model and returns its path.
 QString WriteJob(TJobSet& job, const QString& path);

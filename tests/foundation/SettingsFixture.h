@@ -12,11 +12,15 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-// Readable QString values in failure messages.
+// Readable QString values in failure messages (one definition whichever
+// suite's support header comes first).
+#ifndef QV_TEST_QSTRING_PRINTTO
+#define QV_TEST_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+#endif
 
 class SettingsFixture : public ::testing::Test {
 protected:
