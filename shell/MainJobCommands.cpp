@@ -8,6 +8,7 @@
 #include "editing/ConfigManT.h"
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
+#include "editing/LabMan.h"
 #include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
@@ -111,4 +112,5 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
     main.SetCommandHandler(QStringLiteral("actTempListMan"), [showTool] { showTool(FormTLISTMAN()); });
     main.SetCommandHandler(QStringLiteral("actTempConfigManager"), [showTool] { showTool(FormConfigManT()); });
+    main.SetCommandHandler(QStringLiteral("actEditLayout"), [&main] { if (!main.VuvizerodMode()) RunLayoutEditor(); });
 }
