@@ -102,11 +102,14 @@ protected:
         FForm->PanelMouseMove(e->buttons(), e->modifiers(), p.x(), p.y());
     }
     void mouseReleaseEvent(QMouseEvent* e) override { FForm->PanelMouseUp(e->button()); }
+    // The window system's double click stands for the second press: the
+    // double click runs first, then that press.
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         const QPoint p = e->position().toPoint();
         if (e->button() == Qt::LeftButton)
             FForm->PanelDblClick(p.x(), p.y());
+        mousePressEvent(e);
     }
 
 private:
@@ -177,7 +180,7 @@ TFormLabMan::TFormLabMan(QWidget* owner) : TBaseForm(owner)
     setWindowTitle(kCaption);
     setModal(false);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(760, 520);
+    resize(1060, 560);
     createActions();
     createControls();
     InitPrnRec(LabelscreenPrnRec);
@@ -374,16 +377,18 @@ void TFormLabMan::createControls()
     bld->addWidget(lblBuild);
     bld->addWidget(cboBuildNames, 1);
     pnlBuild->hide();
-    actBar = new QToolBar(pnlBar);
+    actBar = new QToolBar(this);
     actBar->setObjectName(QStringLiteral("actBar"));
     actBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actBar->addActions({actSetProperties, actSetFont, actSetNoFont, actSetAutofit, actEditStretch, actSetColour,
                         actImage, actWarningSymbols, actEditBarCode, actHelpVideo, actFileClose});
     bl->addWidget(pnlList);
     bl->addWidget(pnlBuild);
-    bl->addWidget(actBar);
+    bl->addStretch(1);
     topLayout->addWidget(pnlBar, 1);
     root->addWidget(top);
+    // The action bar has a row of its own: its captions are shown.
+    root->addWidget(actBar);
 
     // The label, enlarged, on a grey scroll box.
     ScrollBoxLabelEdit = new QScrollArea(this);
@@ -701,7 +706,8 @@ void TFormLabMan::RefreshLabNamesCombo(QString name)
                            : job->GetLabelDefinitionByUserName(full);
     }
     SetCurrentLabel(def);
-    LastFieldTag = def ? def->MaxValueRequired() : 1;
+    // Fields without data need no value: label 1 is still shown (never 0).
+    LastFieldTag = def ? std::max(0, def->MaxValueRequired()) : 1;
     SelectedFields->Clear();
     UpdateFieldMan();
     pnlBuild->setVisible(n > 1);
@@ -762,10 +768,7 @@ void TFormLabMan::DoShow()
     actEditBarCode->setEnabled(HasFeature(swBarcode));
     actEditUndo->setVisible(false);
     actEditUndo->setEnabled(false);
-    int visibleTools = 0;
-    for (QAction* a : actBar->actions())
-        visibleTools += a->isVisible() && !a->isSeparator() ? 1 : 0;
-    pnlBar->setMinimumWidth(ScaleForDpi(visibleTools * 32 + 10));
+    actBar->setMinimumHeight(ScaleForDpi(32));
     SetLabScrPrnRec();
     UpdateFieldMan();
     FUpdating = true;

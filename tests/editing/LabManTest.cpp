@@ -11,6 +11,7 @@
 #include "document/GraphicField.h"
 #include "document/LabSet.h"
 #include "document/TextField.h"
+#include "designitems/DesignFieldPainter.h"
 #include "editing/EdObj.h"
 #include "editing/LabMan.h"
 #include "foundation/Features.h"
@@ -18,6 +19,7 @@
 #include "foundation/Utils.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -45,6 +47,7 @@ protected:
     {
         EditingTest::SetUp();
         SetScreenPixelsPerInch(96);
+        InstallDesignFieldPainter();
         m_features = CurrentFeatures();
         SetFeatures({swBarcode}, fmAdd);
         job = MakeLabelJob();
@@ -97,7 +100,11 @@ protected:
 
 TEST_F(LabManTest, ShowsTheCurrentDefinitionEnlarged)
 {
+    dynamic_cast<TQzTextField*>(field(0))->SetFixedText(QStringLiteral("PP-01 / A12"));
+    def->MakeShapeField(34000, 4000, 12000, 12000, QString());
+    def->MakeLineField(2000, 22000, 44000, 4000, QString());
     TFormLabMan& f = open();
+    EXPECT_EQ(f.edPosition->text(), QStringLiteral("1")) << "fields without data still show label 1";
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Graphics and Layout"));
     ASSERT_EQ(f.CurrentLabel(), def);
     // 50 x 30 mm at 96 dpi, twice.
@@ -107,6 +114,9 @@ TEST_F(LabManTest, ShowsTheCurrentDefinitionEnlarged)
     // The first field is selected when the definition is shown, and the
     // label canvas is the one the fields recognise.
     EXPECT_TRUE(DocumentHooks().IsLabelEditorCanvas(f.SetLabScrPrnRec().Canvas));
+    f.actSetOutlines->trigger();
+    QTest::mouseClick(panel(), Qt::LeftButton, {}, px(10000, 5000));
+    EXPECT_TRUE(f.SelectedFields->SingleSelectedBox.IsShown());
     SaveShot(f, QStringLiteral("editing-graphics-and-layout.png"));
 }
 
@@ -274,7 +284,7 @@ TEST_F(LabManTest, NavigationStaysWithinTheLabels)
 TEST_F(LabManTest, BuildComboOffersOnlyConsecutiveBuildsWithoutHeaders)
 {
     for (const char* name : {"Build 2", "Build 4", "Job header", "HEADER 1", "job 3"})
-        job->MakeLabelDefinition(40000, 20000, 0, QString::fromLatin1(name));
+        job->MakeLabelDefinition(40000, 20000, 0, QString())->SetUsername(QString::fromLatin1(name));
     TFormLabMan& f = open();
     QStringList captions, names;
     for (int i = 0; i < f.cboBuildNames->count(); ++i) {
@@ -396,7 +406,12 @@ TEST_F(LabManTest, DroppedImagesAddOnePictureThatFillsTheLabelHeight)
         for (const QString& file : files)
             urls << QUrl::fromLocalFile(file);
         data.setUrls(urls);
-        QDropEvent e(QPointF(100, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        const QPoint at(100, 50);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(panel(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(panel(), &move);
+        QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(panel(), &e);
     };
     const int before = def->NumOfFields();
@@ -465,12 +480,12 @@ TEST_F(LabManTest, DeleteKeyAsksAndDeletesTheSelection)
 
     bound->SetCounterName(QString());
     prompts.clear();
-    answers = {plat::mrNo};
+    answers = {plat::mrCancel};
     QTest::keyClick(&f, Qt::Key_Delete);
     EXPECT_EQ(prompts, QStringList({"Are you sure?"}));
     EXPECT_EQ(headers.back(), QStringLiteral("Delete Field"));
     EXPECT_EQ(def->NumOfFields(), 2);
-    answers = {plat::mrYes};
+    answers = {plat::mrOk};
     QTest::keyClick(&f, Qt::Key_Delete);
     EXPECT_EQ(def->NumOfFields(), 1);
     EXPECT_TRUE(def->GetFieldByUserName(only));
@@ -495,9 +510,13 @@ TEST_F(LabManTest, SelectionDrivesTheFieldEditorAndTheDetails)
     EXPECT_TRUE(editor.visible.back()) << "a text field shows the field editor";
     EXPECT_EQ(f.pnlDetails->text(),
               QStringLiteral("Text Field:  Left=2mm  Top=2mm  Width=30mm  Height=8mm "));
-    QTest::mouseClick(panel(), Qt::LeftButton, {}, px(45000, 27000));
-    EXPECT_EQ(f.SelectedFields->GetCount(), 0);
-    EXPECT_TRUE(editor.shown.back().isNull());
+    // A click away from the fields picks the nearest; Shift adds another.
+    TQzBaseField* second = def->MakeTextField(30000, 20000, 15000, 5000, QString());
+    QTest::mouseClick(panel(), Qt::LeftButton, Qt::ShiftModifier, px(45000, 27000));
+    EXPECT_EQ(f.SelectedFields->GetCount(), 2);
+    EXPECT_EQ(f.SelectedFields->BrickList().back().field, second);
+    EXPECT_EQ(f.pnlDetails->text(), QStringLiteral("(multiple object selected)"));
+    EXPECT_TRUE(editor.shown.back().isNull()) << "several fields: the editor shows none";
 }
 
 } // namespace
