@@ -1293,35 +1293,25 @@ void TFormLabMan::EditStretch()
     RefreshImage();
 }
 
-void TFormLabMan::EditAlign()
+void TFormLabMan::EditAlign() { arrange(ExecuteAlign); }
+void TFormLabMan::EditSize() { arrange(ExecuteSize); }
+
+void TFormLabMan::arrange(bool (*dialog)(TSelectedBricks&, QWidget*))
 {
-    if (modal([this] { return ExecuteAlign(*SelectedFields, this); }))
+    if (modal([this, dialog] { return dialog(*SelectedFields, this); }))
         redrawNow();
     UpdateFieldMan();
 }
 
-void TFormLabMan::EditSize()
-{
-    if (modal([this] { return ExecuteSize(*SelectedFields, this); }))
-        redrawNow();
-    UpdateFieldMan();
-}
+void TFormLabMan::EditFront() { restack(&TLabelDefinition::BringFieldToFront); }
+void TFormLabMan::EditBack() { restack(&TLabelDefinition::SendFieldToBack); }
 
-void TFormLabMan::EditFront()
+void TFormLabMan::restack(void (TLabelDefinition::*op)(TQzBaseField*))
 {
     if (!FCurrentLabel)
         return;
     for (TQzBaseField* f : selectedFields())
-        FCurrentLabel->BringFieldToFront(f);
-    redrawNow();
-}
-
-void TFormLabMan::EditBack()
-{
-    if (!FCurrentLabel)
-        return;
-    for (TQzBaseField* f : selectedFields())
-        FCurrentLabel->SendFieldToBack(f);
+        (FCurrentLabel->*op)(f);
     redrawNow();
 }
 

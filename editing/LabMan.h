@@ -181,6 +181,10 @@ private:
     void scaleHint();
     void applyDeltas(const std::vector<TDeltaBrick>& deltas, bool& changed);
     std::vector<TQzBaseField*> selectedFields() const;
+    // Align or Size over the selection, then a redraw when anything moved.
+    void arrange(bool (*dialog)(TSelectedBricks&, QWidget*));
+    // Bring to front or send to back, each selected field in selection order.
+    void restack(void (TLabelDefinition::*op)(TQzBaseField*));
     // Runs a modal dialog with key preview off, as if the window lost focus.
     template <typename F> auto modal(F&& f) -> decltype(f());
     int muX(int px) const;

@@ -12,6 +12,7 @@
 #include "document/LabSet.h"
 #include "document/TextField.h"
 #include "designitems/DesignFieldPainter.h"
+#include "editing/BaseBuildForm.h"
 #include "editing/EdObj.h"
 #include "editing/LabMan.h"
 #include "foundation/Features.h"
@@ -517,6 +518,57 @@ TEST_F(LabManTest, SelectionDrivesTheFieldEditorAndTheDetails)
     EXPECT_EQ(f.SelectedFields->BrickList().back().field, second);
     EXPECT_EQ(f.pnlDetails->text(), QStringLiteral("(multiple object selected)"));
     EXPECT_TRUE(editor.shown.back().isNull()) << "several fields: the editor shows none";
+}
+
+TEST_F(LabManTest, FontStretchAndAutofitActOnTheSelectedTextFields)
+{
+    TFormLabMan& f = open();
+    auto* text = dynamic_cast<TQzTextField*>(field(0));
+    // Nothing selected: each command says what it needs.
+    struct Refusal {
+        void (TFormLabMan::*command)();
+        const char* prompt;
+    } refusals[] = {
+        {&TFormLabMan::EditStretch, "Please select a text field to stretch first"},
+        {&TFormLabMan::SetFieldFont, "No Text fields are selected"},
+    };
+    for (const Refusal& r : refusals) {
+        prompts.clear();
+        (f.*r.command)();
+        EXPECT_EQ(prompts, QStringList({QString::fromLatin1(r.prompt)}));
+    }
+
+    QTest::mouseClick(panel(), Qt::LeftButton, {}, px(10000, 5000));
+    ASSERT_EQ(f.SelectedFields->GetCount(), 1);
+    f.actEditStretch->trigger();
+    EXPECT_TRUE(text->StretchToBorder);
+    f.actSetAutofit->setChecked(true);
+    f.actSetAutofit->trigger();
+    EXPECT_FALSE(text->FitMe());
+
+    QString seeded;
+    SetFieldFontDialog([&](QWidget*, plat::Font& font) {
+        seeded = font.Name;
+        font.Name = QStringLiteral("Courier New");
+        font.SetSize(20);
+        return true;
+    });
+    f.actSetFont->trigger();
+    SetFieldFontDialog(nullptr);
+    EXPECT_FALSE(seeded.isEmpty()) << "the field's font seeds the dialog";
+    EXPECT_TRUE(text->GetOwnFont());
+    EXPECT_EQ(text->GetFont().Name, QStringLiteral("Courier New"));
+    f.actSetNoFont->trigger();
+    EXPECT_FALSE(text->GetOwnFont());
+
+    const QString file = WriteJob(*job, path(QStringLiteral("font.qzj")));
+    TJobSet reread(nullptr);
+    ASSERT_TRUE(reread.LoadFromFile(file, false));
+    auto* back = dynamic_cast<TQzTextField*>(
+        reread.GetLabelDefinitionByUserName(QStringLiteral("Build 1"))->GetFieldByUserName(text->UserName()));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->StretchToBorder);
+    EXPECT_FALSE(back->FitMe());
 }
 
 } // namespace
