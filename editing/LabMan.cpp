@@ -79,6 +79,15 @@ TQzTextField* asText(TQzBaseField* f) { return dynamic_cast<TQzTextField*>(f); }
 TQzBarCodeField* asBarCode(TQzBaseField* f) { return dynamic_cast<TQzBarCodeField*>(f); }
 bool isPlainText(TQzBaseField* f) { return asText(f) && !asBarCode(f); }
 
+// A named panel whose controls stand in one row.
+QHBoxLayout* rowOf(QWidget* panel, const char* name)
+{
+    panel->setObjectName(QLatin1String(name));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
 // The label panel: its image shows the bitmap; presses, moves and releases
 // (its own and those its grab handles pass on) go to the editor.
 class TLabelPanel : public QWidget {
@@ -330,9 +339,7 @@ void TFormLabMan::createControls()
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
     pnlToolBar = new QWidget(top);
-    pnlToolBar->setObjectName(QStringLiteral("pnlToolBar"));
-    auto* tl = new QHBoxLayout(pnlToolBar);
-    tl->setContentsMargins(0, 0, 0, 0);
+    auto* tl = rowOf(pnlToolBar, "pnlToolBar");
     auto creation = [this, tl](const char* name, QAction* a) {
         auto* b = new QToolButton(pnlToolBar);
         b->setObjectName(QLatin1String(name));
@@ -353,13 +360,9 @@ void TFormLabMan::createControls()
     topLayout->addWidget(pnlToolBar);
 
     pnlBar = new QWidget(top);
-    pnlBar->setObjectName(QStringLiteral("pnlBar"));
-    auto* bl = new QHBoxLayout(pnlBar);
-    bl->setContentsMargins(0, 0, 0, 0);
+    auto* bl = rowOf(pnlBar, "pnlBar");
     pnlList = new QWidget(pnlBar);
-    pnlList->setObjectName(QStringLiteral("pnlList"));
-    auto* ll = new QHBoxLayout(pnlList);
-    ll->setContentsMargins(0, 0, 0, 0);
+    auto* ll = rowOf(pnlList, "pnlList");
     lblList = new QLabel(QStringLiteral("List:"), pnlList);
     cboLists = new QComboBox(pnlList);
     cboLists->setObjectName(QStringLiteral("cboLists"));
@@ -367,9 +370,7 @@ void TFormLabMan::createControls()
     ll->addWidget(cboLists);
     pnlList->hide();
     pnlBuild = new QWidget(pnlBar);
-    pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
-    auto* bld = new QHBoxLayout(pnlBuild);
-    bld->setContentsMargins(0, 0, 0, 0);
+    auto* bld = rowOf(pnlBuild, "pnlBuild");
     lblBuild = new QLabel(QStringLiteral("Build:"), pnlBuild);
     cboBuildNames = new QComboBox(pnlBuild);
     cboBuildNames->setObjectName(QStringLiteral("cboBuildNames"));
@@ -410,9 +411,7 @@ void TFormLabMan::createControls()
     auto* bot = new QHBoxLayout(bottom);
     bot->setContentsMargins(4, 2, 4, 2);
     tbField = new QWidget(bottom);
-    tbField->setObjectName(QStringLiteral("tbField"));
-    auto* fl = new QHBoxLayout(tbField);
-    fl->setContentsMargins(0, 0, 0, 0);
+    auto* fl = rowOf(tbField, "tbField");
     auto navButton = [this, fl](const char* name, const QString& text, QAction* a) {
         auto* b = new QToolButton(tbField);
         b->setObjectName(QLatin1String(name));
@@ -441,9 +440,7 @@ void TFormLabMan::createControls()
     pnlDetails->setObjectName(QStringLiteral("pnlDetails"));
     bot->addWidget(pnlDetails, 1);
     tbZoom = new QWidget(bottom);
-    tbZoom->setObjectName(QStringLiteral("tbZoom"));
-    auto* zl = new QHBoxLayout(tbZoom);
-    zl->setContentsMargins(0, 0, 0, 0);
+    auto* zl = rowOf(tbZoom, "tbZoom");
     auto* zoomOut = new QToolButton(tbZoom);
     zoomOut->setDefaultAction(actZoomOut);
     tbViewScale = new QSlider(Qt::Horizontal, tbZoom);
@@ -548,14 +545,19 @@ void TFormLabMan::sizePanels()
         PanelLabelBase->hide();
         return;
     }
+    resizePanels();
+    redrawNow();
+    PanelLabelBase->show();
+}
+
+void TFormLabMan::resizePanels()
+{
     const int w = std::max(0, labRound(MuToDevicePixels(FCurrentLabel->muWidth) * ViewingScaleLM));
     const int h = std::max(0, labRound(MuToDevicePixels(FCurrentLabel->muHeight) * ViewingScaleLM));
     PanelLabelBase->setGeometry(0, 0, w, h);
     PanelLabel->setGeometry(0, 0, w, h);
     ScrollBoxLabelEdit->widget()->resize(w, h);
     PutImageLabelOnPanel();
-    redrawNow();
-    PanelLabelBase->show();
 }
 
 void TFormLabMan::PutImageLabelOnPanel()
@@ -889,14 +891,9 @@ void TFormLabMan::ViewScaleChange(Qt::KeyboardModifiers shift)
     if (scale != ViewingScaleLM) {
         ViewingScaleLM = scale;
         QToolTip::hideText();
-        if (FCurrentLabel) {
-            const int w = std::max(0, labRound(MuToDevicePixels(FCurrentLabel->muWidth) * ViewingScaleLM));
-            const int h = std::max(0, labRound(MuToDevicePixels(FCurrentLabel->muHeight) * ViewingScaleLM));
-            PanelLabelBase->setGeometry(0, 0, w, h);
-            PanelLabel->setGeometry(0, 0, w, h);
-            ScrollBoxLabelEdit->widget()->resize(w, h);
-            PutImageLabelOnPanel();
-        }
+        // The drawing is left to the timer.
+        if (FCurrentLabel)
+            resizePanels();
     }
     scaleHint();
     if (isVisible())

@@ -171,6 +171,8 @@ private:
     void createControls();
     void PutImageLabelOnPanel();
     void sizePanels();
+    // Panels, bitmap and scales for the current definition at the zoom.
+    void resizePanels();
     void refreshTimer();
     void redrawNow();
     void releaseCreationButtons();
