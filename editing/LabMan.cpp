@@ -639,10 +639,12 @@ void TFormLabMan::refreshTimer()
 
 QString TFormLabMan::composedName() const
 {
-    const bool templateMode = EditingShell().GetTemplateMode();
-    QString name = templateMode ? QString() : QStringLiteral("Build ");
+    // A pre-print entry carries its full name, shown or not.
+    if (EditingShell().GetTemplateMode())
+        return cboBuildNames->currentText();
+    QString name = QStringLiteral("Build ");
     name += pnlBuild->isHidden() ? QStringLiteral("1") : cboBuildNames->currentText();
-    if (!templateMode && cboLists->currentIndex() >= 0 && cboLists->count() > 1 && cboLists->property("Tag").toInt() > 1)
+    if (cboLists->currentIndex() >= 0 && cboLists->count() > 1 && cboLists->property("Tag").toInt() > 1)
         name += QStringLiteral(" ") + cboLists->currentText();
     return name;
 }
@@ -789,7 +791,11 @@ void TFormLabMan::DoShow()
     pnlBuild->setFixedWidth(ScaleForDpi(templateMode ? 200 : 90));
     PanelLabel->setAcceptDrops(HasFeature(swBarcode));
     const int index = cboBuildNames->currentIndex();
-    const QString name = index >= 0 && index < BuildNames.size() ? BuildNames[index] : QStringLiteral("Build 1");
+    // Pre-print definitions are not named by builds: without a choice the
+    // first one is shown (a build name would select none of them).
+    const QString name = index >= 0 && index < BuildNames.size() ? BuildNames[index]
+                         : templateMode                           ? QString()
+                                                                  : QStringLiteral("Build 1");
     fillListCombo();
     RefreshLabNamesCombo(name);
 }

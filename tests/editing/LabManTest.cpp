@@ -571,4 +571,21 @@ TEST_F(LabManTest, FontStretchAndAutofitActOnTheSelectedTextFields)
     EXPECT_FALSE(back->FitMe());
 }
 
+TEST_F(LabManTest, TemplateModeEditsThePrePrintDefinitions)
+{
+    TLabelDefinition* pre = job->MakePreprintLabelDefinition(50000, 30000, QStringLiteral("PrePrint"));
+    ASSERT_TRUE(pre);
+    TQzBaseField* line = pre->MakeTextField(1000, 1000, 20000, 6000, QString());
+    shell.SetTemplateMode(true);
+    TFormLabMan& f = open();
+    EXPECT_EQ(f.lblBuild->text(), QStringLiteral("Pre-print"));
+    ASSERT_EQ(f.CurrentLabel(), pre);
+    EXPECT_EQ(f.cboBuildNames->itemText(0), pre->UserName());
+    EXPECT_FALSE(f.actEditApply->isVisible());
+    drag(panel(), px(5000, 3000), px(9000, 5000));
+    EXPECT_NEAR(line->muLeft(), 5000, 200) << "moved through the pre-print resize";
+    EXPECT_NEAR(line->muTop(), 3000, 200);
+    EXPECT_EQ(def->FieldSet->getField(0)->muLeft(), 2000) << "the job's definition is untouched";
+}
+
 } // namespace
