@@ -2,6 +2,9 @@
 
 #include "editing/DataEntry.h"
 
+#include "document/DocumentHooks.h"
+
+#include "editing/LabMan.h"
 #include "editing/PrnOpts.h"
 #include "editing/classDataSources.h"
 #include "editing/frmBuild.h"
@@ -10,6 +13,8 @@
 #include "import/classSequencer.h"
 #include "import/frmXLSManageFrontBack.h"
 #include "linkware/frmLinkwareAPIMain1.h"
+
+#include <QSlider>
 
 namespace {
 
@@ -33,6 +38,15 @@ void registerEditingClasses()
 {
     InstallEditingDocumentHooks();
     RegisterBuildEditor();
+    // The label editor's image and zoom, while the window exists.
+    DocumentHooks().IsLabelEditorCanvas = [](const plat::Canvas* c) {
+        const TFormLabMan* f = FormLabManIfMade();
+        return f && f->IsLabelCanvas(c);
+    };
+    DocumentHooks().SetLayoutZoom = [](int position) {
+        if (TFormLabMan* f = FormLabManIfMade())
+            f->tbViewScale->setValue(position);
+    };
     RegisterImportSourceClasses();
     RegisterStandardDataEntryImports();
     SequenceDialogHook() = editImportSequence;

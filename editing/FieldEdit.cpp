@@ -1,4 +1,5 @@
 #include "editing/FieldEdit.h"
+#include "editing/LabMan.h"
 
 #include "barcodes/BarData.h"
 #include "document/BarCodeField.h"
@@ -254,6 +255,9 @@ TfrmFieldEdit::TfrmFieldEdit(QWidget* parent) : TfrmQzOK(parent), FBoxUnits(Unit
 
 TfrmFieldEdit::~TfrmFieldEdit()
 {
+    // The label editor holds this window as its field editor.
+    if (LabManFieldEditor().Editor == this)
+        LabManFieldEditor() = {};
     // The item must not call a window that is gone.
     if (FField.field && FField.field->MyFieldEditor == this)
         FField.field->MyFieldEditor = nullptr;

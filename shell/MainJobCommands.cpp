@@ -10,6 +10,7 @@
 #include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
+#include "editing/LabMan.h"
 #include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
@@ -127,4 +128,6 @@ void InstallMainJobCommands(TformMain& main)
         editor->SetField(sel && sel->GetCount() == 1 ? sel->BrickList().front() : TDocItem{});
         showTool(editor);
     });
+
+    main.SetCommandHandler(QStringLiteral("actEditLayout"), [&main] { if (!main.VuvizerodMode()) RunLayoutEditor(); });
 }
