@@ -385,7 +385,7 @@ void TformMain::createActions()
         if (GetTemplateMode())
             TemplateSaveAs();
         else
-            SaveJobAsDialog();
+            SaveCurrentJobAs(); // the dialog, then a patch-panel job's companion file
         SetCaption(true);
     });
     for (const char* toggle : {"actViewTemplateInfo", "actViewTemplates", "actViewLabelOutlines", "actViewFields",

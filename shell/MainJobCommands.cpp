@@ -15,6 +15,7 @@
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
 #include "shell/MainJobCommands2.h"
+#include "shell/MainJobCommands3.h"
 #include "shell/MainPrint.h"
 #include "shell/StartAt.h"
 #include "shell/Startup.h"
@@ -100,6 +101,7 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
     InstallMainPrintCommands(main);
     InstallMainJobCommands2(main);
+    InstallMainJobCommands3(main);
 
     // The list managers and the configurations are tool windows beside the
     // main window.

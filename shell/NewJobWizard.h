@@ -1,0 +1,48 @@
+#pragma once
+// The main window's road from a template to a filled job: "&New Job" (the
+// template browser, the configuration choice, then the data-entry window),
+// "Label &Ridurado" (the data-entry window on the open job), the return from
+// the data-entry window, and closing the job. InstallNewJobCommands sets
+// their handlers and fills the RFID stock utility's job commands.
+#include <functional>
+
+class TformMain;
+class TfrmDataEntry;
+
+void InstallNewJobCommands(TformMain& main);
+
+// "&New Job"; useRFIDTag when the stock utility starts a job from the
+// mounted material (the browser then offers only that material).
+void DoWizard(TformMain& main, bool useRFIDTag);
+// Asks to save, replaces the job by one made from a template the browser
+// chose, takes the template's fine tune; false when nothing was made.
+bool CreateNewJob(TformMain& main);
+// CreateNewJob, then the configuration choice for a template with more than
+// one; the options' auto-create box is off meanwhile and restored after.
+bool NewJobWithConfiguration(TformMain& main);
+// "Select Confi&guration": the job's labels go, the configurations window
+// runs modally; true when it closed with OK.
+bool SelectConfiguration(TformMain& main);
+// "Label &Ridurado" (also the page view's double click).
+void EditLabels(TformMain& main);
+void ReturnFromDataEntry(TformMain& main, TfrmDataEntry& form);
+// Closes the job (asks to save unless forced); false when it stays open.
+bool DoCloseJob(TformMain& main, bool forced);
+// "&Close Job": the job in job mode, else the template (asks to save it).
+void CloseJobCommand(TformMain& main);
+
+// Where the main window's handlers are bound to a data-entry window's
+// events before each session (the editor's changes then reach the page
+// view, and the page's selection of the configuration's templates, which
+// the editor lays the labels into). This is the one call point of that
+// wiring: it runs DataEntryEventBinding(), which is where
+// TformMain::AttachDavivUredozerEvents goes; empty, the events stay
+// unassigned.
+using TDataEntryEventBinding = std::function<void(TformMain& main, TfrmDataEntry& form)>;
+TDataEntryEventBinding& DataEntryEventBinding();
+void BindDataEntryEvents(TformMain& main, TfrmDataEntry& form);
+
+// The options window's boxes the commands read (the window's own boxes
+// when it exists, else the stored options).
+bool AutoCreateLabelsOnNewJob();
+void SetAutoCreateLabelsOnNewJob(bool on);
