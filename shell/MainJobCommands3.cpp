@@ -111,30 +111,6 @@ TFormOptions& MainOptionsWindow(TformMain& main)
     return *new TFormOptions(&main); // the main window frees it
 }
 
-void OptionsWindowFromAppOptions(TFormOptions& w)
-{
-    const TAppOptions& o = AppOptions();
-    w.cbxSaveDesktop->setChecked(o.SaveDesktop);
-    w.cbxSaveSettings->setChecked(o.SaveSettings);
-    w.cbxSaveFileInfo->setChecked(o.SaveFileInfo);
-    w.cbxDeleteUnused->setChecked(o.DelUnusedLabs);
-    w.cbxResetPage->setChecked(o.ResetPage);
-    w.cbxAutoCreate->setChecked(o.AutoCreateLabels);
-    w.cbxPageInfo->setChecked(o.PrintPageInfo);
-}
-
-void AppOptionsFromOptionsWindow(const TFormOptions& w)
-{
-    TAppOptions& o = AppOptions();
-    o.SaveDesktop = w.cbxSaveDesktop->isChecked();
-    o.SaveSettings = w.cbxSaveSettings->isChecked();
-    o.SaveFileInfo = w.cbxSaveFileInfo->isChecked();
-    o.DelUnusedLabs = w.cbxDeleteUnused->isChecked();
-    o.ResetPage = w.cbxResetPage->isChecked();
-    o.AutoCreateLabels = w.cbxAutoCreate->isChecked();
-    o.PrintPageInfo = w.cbxPageInfo->isChecked();
-}
-
 void SizeSelection(TformMain& main)
 {
     TSelectedBricks* selection = main.SelectedBricks();

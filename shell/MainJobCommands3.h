@@ -19,6 +19,3 @@ void CreateLabels(TformMain& main);
 
 // The program's options window (made on first use when start-up made none).
 TFormOptions& MainOptionsWindow(TformMain& main);
-// The stored options into the window's boxes, and back after OK.
-void OptionsWindowFromAppOptions(TFormOptions& window);
-void AppOptionsFromOptionsWindow(const TFormOptions& window);

@@ -18,12 +18,14 @@
 #include "printing/FormOptions.h"
 #include "shell/AppSettings.h"
 #include "shell/MainJobCommands.h"
+#include "shell/MainJobCommands3.h"
 #include "shell/OneOrAll.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -348,6 +350,45 @@ TEST_F(MainJobCommands3Test, TypingInTheDetailBoxesChangesTheJob)
             EXPECT_EQ(field->MAXValue(), -1);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainJobCommands3Test, TheOptionsWindowFollowsTheStoredSettings)
+{
+    DeleteRegKeyTree(0, QStringLiteral("settings"));
+    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("AutoCreateLabs"), QStringLiteral("False"));
+    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("PrintPageInfo"), QStringLiteral("True"));
+    TFormOptions& window = MainOptionsWindow(*main);
+    ASSERT_TRUE(LoadAppSettings());
+    EXPECT_FALSE(window.cbxAutoCreate->isChecked());
+    EXPECT_TRUE(window.cbxPageInfo->isChecked());
+    // A box changed in the window (the print dialog's page info) is what is saved.
+    window.cbxPageInfo->setChecked(false);
+    ASSERT_TRUE(SaveAppSettings());
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("PrintPageInfo")), QStringLiteral("False"));
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("AutoCreateLabs")), QStringLiteral("False"));
+    DeleteRegKeyTree(0, QStringLiteral("settings"));
+}
+
+TEST_F(MainJobCommands3Test, ReopeningAJobEndsTemplateEditing)
+{
+    const QString first = CopyOfSampleJob(QStringLiteral("reopen/first.qzj"));
+    OpenJob(first);
+    OpenJob(CopyOfSampleJob(QStringLiteral("reopen/second.qzj")));
+    SetFeatures(TFeatureSet{swTemplateEdit}, fmAdd);
+    main->SetTemplateMode(true);
+    QAction* entry = nullptr;
+    for (QAction* a : main->mnuReopen->actions())
+        if (a->text() == first)
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(main->JobFullFileName(), first);
+    EXPECT_FALSE(main->GetTemplateMode());
+    EXPECT_TRUE(main->JobMode());
 }
 
 } // namespace
