@@ -70,28 +70,7 @@ protected:
         QApplication::processEvents();
     }
     QString file(const char* name) const { return QDir(qvtest::sandboxDir()).filePath(QLatin1String(name)); }
-    // A4 with three 50 x 20 mm templates in one list; labels of 40, 30 and
-    // 20 mm width in the first two when asked.
-    QString templateJob(const char* name, bool labels)
-    {
-        const QString path = file(name);
-        TJobSet job(nullptr);
-        SetCurrentJob(&job);
-        job.MakeNewTemplate(210000, 297000);
-        for (int i = 0; i < 3; ++i) {
-            job.MakeCutTemplate(10000 + i * 60000, 10000, 50000, 20000);
-            job.MakeUserTemplate(10000 + i * 60000, 10000, 50000, 20000, 0, QStringLiteral("List1"));
-        }
-        if (labels) {
-            job.MakeLabelDefinition(40000, 15000, 0, QStringLiteral("Wide"));
-            job.MakeLabelDefinition(20000, 10000, 0, QStringLiteral("Narrow"));
-            job.MakeLabelBrick(11000, 11000, 40000, 15000, 0, QStringLiteral("List1"), QStringLiteral("Wide"));
-            job.MakeLabelBrick(71000, 11000, 20000, 10000, 0, QStringLiteral("List1"), QStringLiteral("Narrow"));
-        }
-        EXPECT_TRUE(job.SaveTofile(path));
-        SetCurrentJob(nullptr);
-        return path;
-    }
+    QString templateJob(const char* name, bool labels) { return ThreeTemplateJob(file(name), labels); }
     void select(const std::vector<TBrick*>& bricks)
     {
         main->SelectedBricks()->ClearNOReDraw();
