@@ -28,6 +28,7 @@
 #include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/Browser.h"
+#include "shell/MainJobCommands3.h"
 #include "shell/ui/ImageMenu.h"
 
 #include <QAction>
@@ -1089,7 +1090,7 @@ void TformMain::ShowMainPanel()
     RefreshImage();
 }
 
-void TformMain::ChangeSizeMode() { RefreshImage(); }
+void TformMain::ChangeSizeMode() { RecomputeFittedSize(*this); }
 
 void TformMain::SetColourCoded(bool on)
 {

@@ -1,6 +1,7 @@
 #include "shell/MainJobCommands3.h"
 
 #include "document/JobInfo.h"
+#include "document/JobQueries.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/ListObj.h"
@@ -14,6 +15,7 @@
 #include "foundation/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
+#include "platform/gdi/Canvas.h"
 #include "printing/FormOptions.h"
 #include "shell/AppSettings.h"
 #include "shell/Main.h"
@@ -211,6 +213,21 @@ void CreateLabels(TformMain& main)
         main.RefreshImage();
         main.UpdateMenus();
     }
+}
+
+void RecomputeFittedSize(TformMain& main)
+{
+    TJobSet* job = CurrentJob();
+    if (plat::Canvas* canvas = PrnRec().Canvas; canvas && job) {
+        const plat::Font held = canvas->font;
+        canvas->font = BarcodeDefaultFont();
+        const int32_t size = TJobSetQueries::FitAllText(*job);
+        if (size > 0)
+            main.FLastFitSize = size;
+        canvas->font = held;
+    }
+    if (!main.fUpdatingTemplate)
+        main.RefreshImage();
 }
 
 void InstallMainJobCommands3(TformMain& main)

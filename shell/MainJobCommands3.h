@@ -16,6 +16,11 @@ void ColourOptions(TformMain& main);
 void ProgramOptions(TformMain& main);
 void EditJobHeader(TformMain& main);
 void CreateLabels(TformMain& main);
+// The fitted size: every text field of the job refitted with the default
+// font on the page's canvas; a positive size becomes FLastFitSize. Nothing
+// is fitted while no canvas is set; the page is redrawn unless the
+// template is being rebuilt.
+void RecomputeFittedSize(TformMain& main);
 
 // The program's options window (made on first use when start-up made none).
 TFormOptions& MainOptionsWindow(TformMain& main);

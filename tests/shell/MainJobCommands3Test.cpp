@@ -14,6 +14,7 @@
 #include "editing/MakeLab.h"
 #include "editing/frmJobOptions.h"
 #include "foundation/Features.h"
+#include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
 #include "printing/FormOptions.h"
 #include "shell/AppSettings.h"
@@ -368,6 +369,41 @@ TEST_F(MainJobCommands3Test, ReopeningAJobEndsTemplateEditing)
     EXPECT_EQ(main->JobFullFileName(), first);
     EXPECT_FALSE(main->GetTemplateMode());
     EXPECT_TRUE(main->JobMode());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainJobCommands3Test, FittedSizeNeedsThePagesCanvas)
+{
+    const QString path = templateJob("fit.qzj", true);
+    {
+        TJobSet job(nullptr);
+        ASSERT_TRUE(job.LoadFromFile(path, false));
+        SetCurrentJob(&job);
+        QStringList names;
+        std::vector<TLabelDefinition*> defs;
+        job.Labelset->LabelDefinitionSet->GetLabelDefinitionNames(names, &defs);
+        ASSERT_FALSE(defs.empty());
+        auto* t = dynamic_cast<TQzTextField*>(defs.front()->MakeTextField(0, 0, 40000, 15000, QString()));
+        ASSERT_NE(t, nullptr);
+        t->SetFixedText(QStringLiteral("Rack 12"));
+        t->SetFitMe(true);
+        ASSERT_TRUE(job.SaveTofile(path));
+        SetCurrentJob(nullptr);
+    }
+    OpenJob(path); // draws the page: the print record holds its canvas
+    ASSERT_NE(PrnRec().Canvas, nullptr);
+    main->FLastFitSize = -1;
+    main->ChangeSizeMode();
+    EXPECT_GT(main->FLastFitSize, 0);
+    plat::Canvas* canvas = PrnRec().Canvas;
+    PrnRec().Canvas = nullptr;
+    main->FLastFitSize = -1;
+    main->ChangeSizeMode();
+    EXPECT_EQ(main->FLastFitSize, -1);
+    PrnRec().Canvas = canvas;
 }
 
 } // namespace
