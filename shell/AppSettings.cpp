@@ -10,11 +10,13 @@
 #include "platform/gdi/Font.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
+#include "printing/FormOptions.h"
 #include "shell/Main.h"
 #include "webupdate/UpdateObj.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -104,6 +106,30 @@ TAppOptions& AppOptions()
 {
     static TAppOptions options;
     return options;
+}
+
+void OptionsWindowFromAppOptions(TFormOptions& w)
+{
+    const TAppOptions& o = AppOptions();
+    w.cbxSaveDesktop->setChecked(o.SaveDesktop);
+    w.cbxSaveSettings->setChecked(o.SaveSettings);
+    w.cbxSaveFileInfo->setChecked(o.SaveFileInfo);
+    w.cbxDeleteUnused->setChecked(o.DelUnusedLabs);
+    w.cbxResetPage->setChecked(o.ResetPage);
+    w.cbxAutoCreate->setChecked(o.AutoCreateLabels);
+    w.cbxPageInfo->setChecked(o.PrintPageInfo);
+}
+
+void AppOptionsFromOptionsWindow(const TFormOptions& w)
+{
+    TAppOptions& o = AppOptions();
+    o.SaveDesktop = w.cbxSaveDesktop->isChecked();
+    o.SaveSettings = w.cbxSaveSettings->isChecked();
+    o.SaveFileInfo = w.cbxSaveFileInfo->isChecked();
+    o.DelUnusedLabs = w.cbxDeleteUnused->isChecked();
+    o.ResetPage = w.cbxResetPage->isChecked();
+    o.AutoCreateLabels = w.cbxAutoCreate->isChecked();
+    o.PrintPageInfo = w.cbxPageInfo->isChecked();
 }
 
 double ScaleFromText(const QString& text)
@@ -247,11 +273,15 @@ bool LoadAppSettings()
                       readFlag(kOptions, QStringLiteral("UsethermalPrintDriver"), QStringLiteral("True"));
     SetFeatures(TFeatureSet{swCustomSplit},
                 ReadRegBool(kOptions, QStringLiteral("ForceCustomSplits"), false) ? fmAdd : fmRemove);
+    if (TFormOptions* w = FormOptions())
+        OptionsWindowFromAppOptions(*w);
     return true;
 }
 
 bool SaveAppSettings()
 {
+    if (const TFormOptions* w = FormOptions())
+        AppOptionsFromOptionsWindow(*w);
     const TAppOptions& o = AppOptions();
     const TformMain* m = formMain();
     writeFlag(kSettings, QStringLiteral("Savesettings"), o.SaveSettings);

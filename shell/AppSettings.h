@@ -10,6 +10,7 @@
 // work whether those windows exist or not; they read and write it.
 #include <QString>
 
+class TFormOptions;
 namespace plat {
 struct Font;
 }
@@ -31,6 +32,11 @@ struct TAppOptions {
     double LabScale = 5;
 };
 TAppOptions& AppOptions();
+// The options window's boxes of AppOptions(): loading the settings fills
+// the window's boxes, saving reads them, the options command does both
+// around its showing, so that the window and the stored options agree.
+void OptionsWindowFromAppOptions(TFormOptions& window);
+void AppOptionsFromOptionsWindow(const TFormOptions& window);
 
 bool LoadAppSettings();
 bool SaveAppSettings(); // whether "UsethermalPrintDriver" was written

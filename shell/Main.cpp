@@ -28,6 +28,7 @@
 #include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/Browser.h"
+#include "shell/MainJobCommands3.h"
 #include "shell/ui/ImageMenu.h"
 
 #include <QAction>
@@ -385,7 +386,7 @@ void TformMain::createActions()
         if (GetTemplateMode())
             TemplateSaveAs();
         else
-            SaveJobAsDialog();
+            SaveCurrentJobAs(); // the dialog, then a patch-panel job's companion file
         SetCaption(true);
     });
     for (const char* toggle : {"actViewTemplateInfo", "actViewTemplates", "actViewLabelOutlines", "actViewFields",

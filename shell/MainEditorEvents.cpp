@@ -218,14 +218,27 @@ void TformMain::ReturnFromDataEntry(TfrmDataEntry& form)
         a->setEnabled(jobMode);
         a->setVisible(jobMode);
     }
-    if (auto* text = pnlGraphicMenu->findChild<QLabel*>(QStringLiteral("lblPlaceholder")))
+    if (auto* text = pnlGraphicMenu->findChild<QLabel*>(QStringLiteral("lblPlaceholder"))) {
         text->clear();
+        text->hide();
+    }
+    // A new job's session began over the start tiles.
+    HideGraphicMenu();
     PageNumMain = form.getpageIndex();
     setPageBox(PageNumMain);
-    Action(QStringLiteral("actViewLists"))->setChecked(false);
-    Action(QStringLiteral("actViewLabels"))->setChecked(true);
-    Action(QStringLiteral("actViewPrePrinting"))->setChecked(bHoldPP);
-    Action(QStringLiteral("actViewTemplates"))->setChecked(bHoldST);
+    // Set as the user would: each toggle's own consequences follow (the
+    // print record's pre-printing flag among them).
+    auto setToggle = [this](const char* name, bool on) {
+        QAction* a = Action(QLatin1String(name));
+        if (a && a->isChecked() != on) {
+            a->setChecked(on);
+            ViewToggled(QLatin1String(name));
+        }
+    };
+    setToggle("actViewLists", false);
+    setToggle("actViewLabels", true);
+    setToggle("actViewPrePrinting", bHoldPP);
+    setToggle("actViewTemplates", bHoldST);
     TJobSet* job = CurrentJob();
     Action(QStringLiteral("actFilePrint"))
         ->setEnabled(!GetTemplateMode() && job && job->TemplateExists() && job->PageCount(true) > 0 &&
@@ -233,6 +246,7 @@ void TformMain::ReturnFromDataEntry(TfrmDataEntry& form)
     Action(QStringLiteral("actFileSave"))->setEnabled(Action(QStringLiteral("actFileSaveAs"))->isEnabled());
     ShowJobDetails();
     UpdateMenus();
+    ShowMainPanel();
     RefreshImage();
 }
 
@@ -246,7 +260,7 @@ void TformMain::EditDavivUredozer()
         ShowInfo(QStringLiteral("Unable to start Vuzer Ovodirod while printing"));
         return;
     }
-    if (VuvizerodMode() || !CurrentJob())
+    if (VuvizerodMode() || !CurrentJob() || !CurrentJob()->TemplateExists())
         return;
     Profiler().Start(QStringLiteral("TfrmDataEntry.create"));
     bHoldPP = MainActionChecked(QStringLiteral("actViewPrePrinting"));

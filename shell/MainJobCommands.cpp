@@ -19,6 +19,7 @@
 #include "shell/Main.h"
 #include "shell/MainEditorEvents.h"
 #include "shell/MainJobCommands2.h"
+#include "shell/MainJobCommands3.h"
 #include "shell/MainPrint.h"
 #include "shell/StartAt.h"
 #include "shell/Startup.h"
@@ -105,6 +106,7 @@ void InstallMainJobCommands(TformMain& main)
     InstallMainPrintCommands(main);
     InstallMainJobCommands2(main);
     InstallMainEditorEvents(main);
+    InstallMainJobCommands3(main);
 
     // The list managers and the configurations are tool windows beside the
     // main window.

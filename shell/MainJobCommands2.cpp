@@ -106,7 +106,7 @@ void SetDefaultLabelFont(TformMain& main)
         job->SetAltered(true);
     }
     WriteRegFont(font, QStringLiteral("settings"), QStringLiteral("defaultFont"));
-    main.RefreshImage();
+    main.ChangeSizeMode(); // the fitted size for the new font, and the page
 }
 
 void AfterJobOpened(TformMain& main)

@@ -508,8 +508,12 @@ void TformMain::InsertMenuEntry(QMenu* client, const QString& txt, int index, QA
         if (ActionRefused())
             return;
         const QString file = withoutFirstAmpersand(entry->text());
-        if (job ? OpenJobFile(file) : OpenTemplateFile(file))
-            SetCaption(true);
+        if (job ? OpenJobFile(file) : OpenTemplateFile(file)) {
+            if (job)
+                SetTemplateMode(false);
+            UpdateMenus();
+        }
+        SetCaption(true);
     });
     entries = client->actions();
     index = std::clamp(index, 0, int(entries.size()));

@@ -61,18 +61,7 @@ protected:
 
 TEST_F(MainJobCommands2Test, AutoCreateFillsAnEmptyTemplateOnce)
 {
-    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("empty template.qzj"));
-    {
-        TJobSet job(nullptr);
-        SetCurrentJob(&job);
-        job.MakeNewTemplate(210000, 297000);
-        for (int i = 0; i < 3; ++i) {
-            job.MakeCutTemplate(10000 + i * 60000, 10000, 50000, 20000);
-            job.MakeUserTemplate(10000 + i * 60000, 10000, 50000, 20000, 0, QStringLiteral("List1"));
-        }
-        ASSERT_TRUE(job.SaveTofile(file));
-        SetCurrentJob(nullptr);
-    }
+    const QString file = ThreeTemplateJob(QDir(qvtest::sandboxDir()).filePath(QStringLiteral("empty template.qzj")));
     OpenJob(file);
     ASSERT_EQ(CurrentJob()->NumOfLabelBricks(), 0);
     Run("actEditAutoCreate");

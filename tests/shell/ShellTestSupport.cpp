@@ -41,6 +41,26 @@ QString CopyOfSampleJob(const QString& relativeName)
     return path;
 }
 
+QString ThreeTemplateJob(const QString& path, bool labels)
+{
+    TJobSet job(nullptr);
+    SetCurrentJob(&job);
+    job.MakeNewTemplate(210000, 297000);
+    for (int i = 0; i < 3; ++i) {
+        job.MakeCutTemplate(10000 + i * 60000, 10000, 50000, 20000);
+        job.MakeUserTemplate(10000 + i * 60000, 10000, 50000, 20000, 0, QStringLiteral("List1"));
+    }
+    if (labels) {
+        job.MakeLabelDefinition(40000, 15000, 0, QStringLiteral("Wide"));
+        job.MakeLabelDefinition(20000, 10000, 0, QStringLiteral("Narrow"));
+        job.MakeLabelBrick(11000, 11000, 40000, 15000, 0, QStringLiteral("List1"), QStringLiteral("Wide"));
+        job.MakeLabelBrick(71000, 11000, 20000, 10000, 0, QStringLiteral("List1"), QStringLiteral("Narrow"));
+    }
+    EXPECT_TRUE(job.SaveTofile(path));
+    SetCurrentJob(nullptr);
+    return path;
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;

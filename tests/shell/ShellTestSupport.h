@@ -19,6 +19,10 @@ namespace shelltest {
 QString SampleJobFile();
 // Another copy of it under a name of the sandbox (folder made as needed).
 QString CopyOfSampleJob(const QString& relativeName);
+// A job file of A4 with three 50 x 20 mm templates in one list "List1";
+// with labels, a 40 x 15 mm label ("Wide") in the first and a 20 x 10 mm
+// one ("Narrow") in the second.
+QString ThreeTemplateJob(const QString& path, bool labels = false);
 
 class ShellTest : public ::testing::Test {
 protected:
