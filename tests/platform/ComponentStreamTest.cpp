@@ -580,6 +580,27 @@ TEST(PropertyTable, PredictedLookupFindsWhatTheScanFinds)
     EXPECT_EQ(info.predictProperty(QLatin1StringView("A.B"), hint = 0), nullptr);
 }
 
+TEST(ClassCast, AgreesWithTheRunTimeType)
+{
+    // Below a class with class information, without any of its own.
+    struct TPlainItem : TTestItem {
+        using TTestItem::TTestItem;
+    };
+    TTestItem item(nullptr);
+    TTestNode node(nullptr);
+    TTolerantNode tolerant(nullptr);
+    TPlainItem plain(nullptr);
+    plat::Component* all[] = {&item, &node, &tolerant, &plain, nullptr};
+    for (plat::Component* c : all) {
+        EXPECT_EQ(plat::ClassCast<TTestItem>(c), dynamic_cast<TTestItem*>(c));
+        EXPECT_EQ(plat::ClassCast<TTestNode>(c), dynamic_cast<TTestNode*>(c));
+        EXPECT_EQ(plat::ClassCast<TTolerantNode>(c), dynamic_cast<TTolerantNode*>(c));
+        EXPECT_EQ(plat::ClassCast<plat::WinControl>(c), dynamic_cast<plat::WinControl*>(c));
+    }
+    const plat::Component* constant = &tolerant;
+    EXPECT_EQ(plat::ClassCast<TTestNode>(constant), &tolerant);
+}
+
 TEST(PropertyAccess, GetsAndSetsByName)
 {
     TTestItem item(nullptr);
