@@ -20,6 +20,36 @@ public:
     using EReadError::EReadError;
 };
 
+// Names are short: whole words, the last one overlapping the one before.
+template <typename W> bool sameWords(const char* a, const char* b, qsizetype n)
+{
+    W x, y;
+    for (qsizetype k = 0; k + qsizetype(sizeof(W)) < n; k += qsizetype(sizeof(W))) {
+        std::memcpy(&x, a + k, sizeof(W));
+        std::memcpy(&y, b + k, sizeof(W));
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + n - qsizetype(sizeof(W)), sizeof(W));
+    std::memcpy(&y, b + n - qsizetype(sizeof(W)), sizeof(W));
+    return x == y;
+}
+
+inline bool sameBytes(const char* a, const char* b, qsizetype n)
+{
+    if (n >= 8)
+        return sameWords<uint64_t>(a, b, n);
+    if (n >= 4)
+        return sameWords<uint32_t>(a, b, n);
+    for (qsizetype k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+// Longest trail kept: far more properties than any class stores.
+constexpr size_t MaxTrailSteps = 512;
+
 // Single-byte texts of old records are in the Windows ANSI code page.
 QString decodeWindows1252(const char* data, qsizetype n) { return FromAnsi(QByteArray::fromRawData(data, n)); }
 
@@ -42,7 +72,7 @@ QString sharedWindows1252(const char* data, qsizetype n)
     h = (h ^ byte(n / 2)) * 0xC2B2AE3Du;
     h = (h ^ byte(n - 1)) * 0x27D4EB2Fu;
     Slot& slot = recent[(h >> 16) % std::size(recent)];
-    if (slot.bytes.size() == n && std::memcmp(slot.bytes.constData(), data, size_t(n)) == 0)
+    if (slot.bytes.size() == n && sameBytes(slot.bytes.constData(), data, n))
         return slot.text;
     slot.text = decodeWindows1252(data, n);
     slot.bytes = QByteArray(data, n);
@@ -50,36 +80,6 @@ QString sharedWindows1252(const char* data, qsizetype n)
 }
 
 constexpr char Signature[4] = {'T', 'P', 'F', '0'};
-
-// Names are short: whole words, the last one overlapping the one before.
-template <typename W> bool sameWords(const char* a, const char* b, qsizetype n)
-{
-    W x, y;
-    for (qsizetype k = 0; k + qsizetype(sizeof(W)) < n; k += qsizetype(sizeof(W))) {
-        std::memcpy(&x, a + k, sizeof(W));
-        std::memcpy(&y, b + k, sizeof(W));
-        if (x != y)
-            return false;
-    }
-    std::memcpy(&x, a + n - qsizetype(sizeof(W)), sizeof(W));
-    std::memcpy(&y, b + n - qsizetype(sizeof(W)), sizeof(W));
-    return x == y;
-}
-
-// Longest trail kept: far more properties than any class stores.
-constexpr size_t MaxTrailSteps = 512;
-
-inline bool sameBytes(const char* a, const char* b, qsizetype n)
-{
-    if (n >= 8)
-        return sameWords<uint64_t>(a, b, n);
-    if (n >= 4)
-        return sameWords<uint32_t>(a, b, n);
-    for (qsizetype k = 0; k < n; ++k)
-        if (a[k] != b[k])
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -984,7 +984,14 @@ void Reader::readPropValue(Persistent& obj, const PropInfo& p)
             setOrd(v);
         } else if (t == ValueType::Int8 || t == ValueType::Int16 || t == ValueType::Int32
                    || (t == ValueType::Int64 && p.kind == PropKind::Int64)) {
-            setOrd(readInt64());
+            // The type is known: read the value here (most properties are integers).
+            ++m_pos;
+            switch (t) {
+            case ValueType::Int8: setOrd(readLE<int8_t>()); break;
+            case ValueType::Int16: setOrd(readLE<int16_t>()); break;
+            case ValueType::Int32: setOrd(readLE<int32_t>()); break;
+            default: setOrd(readLE<int64_t>()); break;
+            }
         } else {
             invalid();
         }
