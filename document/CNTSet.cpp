@@ -791,7 +791,7 @@ TCounter* TCounterSet::getCounter(int index) const
 {
     int n = 0;
     for (int i = 0; i < controlCount(); ++i)
-        if (auto* c = dynamic_cast<TCounter*>(control(i))) {
+        if (auto* c = plat::ClassCast<TCounter>(control(i))) {
             if (n == index)
                 return c;
             ++n;

@@ -8,7 +8,7 @@ template <typename T> int CountChildren(const plat::WinControl& node)
 {
     int n = 0;
     for (int i = 0; i < node.controlCount(); ++i)
-        n += dynamic_cast<T*>(node.control(i)) != nullptr;
+        n += plat::ClassCast<T>(node.control(i)) != nullptr;
     return n;
 }
 
@@ -16,7 +16,7 @@ template <typename T> int CountChildren(const plat::WinControl& node)
 template <typename T> T* ChildAt(const plat::WinControl& node, int index)
 {
     for (int i = 0, k = 0; i < node.controlCount(); ++i)
-        if (auto* c = dynamic_cast<T*>(node.control(i)); c && k++ == index)
+        if (auto* c = plat::ClassCast<T>(node.control(i)); c && k++ == index)
             return c;
     return nullptr;
 }

@@ -112,8 +112,9 @@ void TFieldSet::loaded()
 {
     TBaseControl::loaded();
     FieldList.clear();
+    FieldList.reserve(size_t(controlCount()));
     for (int i = 0; i < controlCount(); ++i)
-        if (auto* f = dynamic_cast<TQzBaseField*>(control(i)))
+        if (auto* f = plat::ClassCast<TQzBaseField>(control(i)))
             FieldList.push_back(f);
     SortControlsByPosition();
 }
@@ -717,7 +718,7 @@ TLabelDefinition* TLabelDefinitionSet::MakeLabelDefinition(int32_t aMuWidth, int
 TLabelDefinition* TLabelDefinitionSet::GetLabelDefinitionByUserName(const QString& AUserName) const
 {
     for (int i = 0; i < controlCount(); ++i)
-        if (auto* d = dynamic_cast<TLabelDefinition*>(control(i)); d && sameUpper(d->UserName(), AUserName))
+        if (auto* d = plat::ClassCast<TLabelDefinition>(control(i)); d && sameUpper(d->UserName(), AUserName))
             return d;
     return nullptr;
 }

@@ -56,6 +56,12 @@ QString BrickNamesToCommaText(const QStringList& names)
 
 namespace {
 
+[[noreturn]] void TooFewBrickEntries(const QString& text, int entries, int count)
+{
+    throw plat::EConvertError(plat::Format(QStringLiteral("The list of brick values \"%s\" holds %d entries for %d bricks"),
+                                           text.left(80), entries, count));
+}
+
 // Calls each(entry) for the first count entries of a brick list, each entry
 // as it lies in the text; too few entries is an error. Entries are a few
 // characters long: a plain scan beats a library search per entry.
@@ -66,33 +72,13 @@ template <typename Each> void ForEachBrickEntry(const QString& text, int count, 
     qsizetype pos = 0;
     for (int i = 0; i < count; ++i) {
         if (pos >= size)
-            throw plat::EConvertError(plat::Format(
-                QStringLiteral("The list of brick values \"%s\" holds %d entries for %d bricks"), text.left(80), i,
-                count));
+            TooFewBrickEntries(text, i, count);
         qsizetype end = pos;
         while (end < size && data[end] != QLatin1Char(','))
             ++end; // a last entry may lack its closing comma
         each(QStringView(data + pos, end - pos));
         pos = end + 1;
     }
-}
-
-// A decimal of at most nine digits with an optional minus, the form these
-// lists are written in, read in place; anything else goes through StrToInt.
-bool PlainDecimal(QStringView s, int32_t& value)
-{
-    const bool neg = !s.isEmpty() && s.front() == QLatin1Char('-');
-    const QStringView digits = neg ? s.mid(1) : s;
-    if (digits.isEmpty() || digits.size() > 9)
-        return false;
-    int32_t v = 0;
-    for (QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    value = neg ? -v : v;
-    return true;
 }
 
 } // namespace
@@ -131,14 +117,36 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
 {
     // BrickEntriesFromCommaText with "0" first and empty entries repeating,
     // without a string per entry (a job load reads four lists per build).
+    // The plain decimals they are written in are read as the scan for the
+    // comma passes; any other entry goes through StrToInt.
     std::vector<int32_t> values;
     values.reserve(size_t(std::max(0, count)));
     int32_t last = 0;
-    ForEachBrickEntry(text, count, [&](QStringView entry) {
-        if (!entry.isEmpty() && !PlainDecimal(entry, last))
-            last = plat::StrToInt(entry.toString());
+    const char16_t* const begin = QStringView(text).utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* p = begin;
+    for (int i = 0; i < count; ++i) {
+        if (p >= end)
+            TooFewBrickEntries(text, i, count);
+        const char16_t* q = p;
+        const bool neg = *q == u'-';
+        q += neg;
+        int32_t v = 0;
+        const char16_t* const digits = q;
+        while (q < end && *q >= u'0' && *q <= u'9' && q - digits < 10)
+            v = v * 10 + (*q++ - u'0');
+        if ((q == end || *q == u',') && q > digits && q - digits <= 9) {
+            last = neg ? -v : v;
+        } else {
+            q = p;
+            while (q < end && *q != u',')
+                ++q; // a last entry may lack its closing comma
+            if (q > p)
+                last = plat::StrToInt(QStringView(p, q).toString());
+        }
         values.push_back(last);
-    });
+        p = q + 1;
+    }
     return values;
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/Confirm.h"
 
+#include <algorithm>
+
 PLAT_DEFINE_CLASS(TBaseControl)
 
 void TBaseControl::declareProperties(plat::PropertyTable<TBaseControl>& p)
@@ -37,6 +39,11 @@ TNamedControl::TNamedControl(plat::Component* AOwner) : TBaseControl(AOwner) {}
 
 void TNamedControl::SetUsername(const QString& Value)
 {
+    // Nearly every name is clean: one pass over it tells, and the text is shared.
+    if (std::none_of(Value.cbegin(), Value.cend(), [](QChar c) { return c == u',' || c == u'@'; })) {
+        FUserName = Value;
+        return;
+    }
     QString cleaned = Value;
     cleaned.remove(QLatin1Char(','));
     cleaned.remove(QLatin1Char('@'));

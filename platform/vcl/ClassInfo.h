@@ -516,6 +516,8 @@ private:
 // Builds the class information of T from its base's (T::inherited).
 template <typename T> ClassInfo MakeClassInfo(const char* name)
 {
+    // ClassCast relies on it.
+    static_assert(std::is_base_of_v<typename T::inherited, T>, "the base named is the class's base");
     const ClassInfo& parent = T::inherited::staticClassInfo();
     ClassInfo info(QString::fromLatin1(name), &parent);
     info.mutableProperties() = parent.properties();
@@ -525,6 +527,18 @@ template <typename T> ClassInfo MakeClassInfo(const char* name)
                   && std::is_constructible_v<T, Component*>)
         info.setFactory([](Component* owner) -> Component* { return new T(owner); });
     return info;
+}
+
+// A downcast by the class information: the object's class and its bases are
+// a few pointers apart, where dynamic_cast compares type names along the
+// hierarchy (loading a job asks it of every node). T declares its own class
+// information, so no other class shares it.
+template <typename T, typename S> auto ClassCast(S* p) -> std::conditional_t<std::is_const_v<S>, const T, T>*
+{
+    static_assert(std::is_same_v<decltype(&T::declareProperties), void (*)(PropertyTable<T>&)>,
+                  "T declares its own class information");
+    using R = std::conditional_t<std::is_const_v<S>, const T, T>;
+    return p && p->classInfo().inheritsFrom(T::staticClassInfo()) ? static_cast<R*>(p) : nullptr;
 }
 
 } // namespace plat

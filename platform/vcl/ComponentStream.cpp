@@ -20,6 +20,36 @@ public:
     using EReadError::EReadError;
 };
 
+// Names are short: whole words, the last one overlapping the one before.
+template <typename W> bool sameWords(const char* a, const char* b, qsizetype n)
+{
+    W x, y;
+    for (qsizetype k = 0; k + qsizetype(sizeof(W)) < n; k += qsizetype(sizeof(W))) {
+        std::memcpy(&x, a + k, sizeof(W));
+        std::memcpy(&y, b + k, sizeof(W));
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + n - qsizetype(sizeof(W)), sizeof(W));
+    std::memcpy(&y, b + n - qsizetype(sizeof(W)), sizeof(W));
+    return x == y;
+}
+
+inline bool sameBytes(const char* a, const char* b, qsizetype n)
+{
+    if (n >= 8)
+        return sameWords<uint64_t>(a, b, n);
+    if (n >= 4)
+        return sameWords<uint32_t>(a, b, n);
+    for (qsizetype k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+// Longest trail kept: far more properties than any class stores.
+constexpr size_t MaxTrailSteps = 512;
+
 // Single-byte texts of old records are in the Windows ANSI code page.
 QString decodeWindows1252(const char* data, qsizetype n) { return FromAnsi(QByteArray::fromRawData(data, n)); }
 
@@ -42,7 +72,7 @@ QString sharedWindows1252(const char* data, qsizetype n)
     h = (h ^ byte(n / 2)) * 0xC2B2AE3Du;
     h = (h ^ byte(n - 1)) * 0x27D4EB2Fu;
     Slot& slot = recent[(h >> 16) % std::size(recent)];
-    if (slot.bytes.size() == n && std::memcmp(slot.bytes.constData(), data, size_t(n)) == 0)
+    if (slot.bytes.size() == n && sameBytes(slot.bytes.constData(), data, n))
         return slot.text;
     slot.text = decodeWindows1252(data, n);
     slot.bytes = QByteArray(data, n);
@@ -554,10 +584,37 @@ bool& StreamShareTexts()
     return on;
 }
 
+bool& StreamReadTrails()
+{
+    static bool on = true;
+    return on;
+}
+
 void Reader::readData(Component& c)
 {
-    while (!endOfList())
-        readProperty(c);
+    {
+        // A defined property's reader may read an instance of its own: the
+        // trail in use stays this instance's.
+        struct Restore {
+            Reader& r;
+            Trail* trail;
+            size_t step;
+            ~Restore()
+            {
+                if (r.m_trail)
+                    r.m_trail->busy = false;
+                r.m_trail = trail;
+                r.m_step = step;
+            }
+        } restore{*this, m_trail, m_step};
+        m_trail = StreamReadShortcuts() && StreamReadTrails() ? trailFor(c.classInfo()) : nullptr;
+        m_step = 0;
+        while (!endOfList())
+            readProperty(c);
+        // What the trail holds beyond this instance's properties it did not store.
+        if (m_trail && m_step < m_trail->steps.size())
+            m_trail->steps.resize(m_step);
+    }
     readListEnd();
     if (++m_depth > StreamMaxDepth)
         streamError(QStringLiteral("components nested too deeply"));
@@ -662,6 +719,68 @@ const PropInfo* Reader::guess(const ClassInfo& c, QLatin1StringView name)
     return p;
 }
 
+Reader::Trail* Reader::trailFor(const ClassInfo& c)
+{
+    Trail* found = nullptr;
+    for (Trail& t : m_trails)
+        if (t.cls == &c) {
+            found = &t;
+            break;
+        }
+    for (size_t i = 0; !found && i < std::size(m_trails); ++i) {
+        Trail& t = m_trails[m_trailSlot++ % std::size(m_trails)];
+        if (!t.busy) {
+            t.cls = &c;
+            t.steps.clear();
+            found = &t;
+        }
+    }
+    if (!found || found->busy)
+        return nullptr;
+    found->busy = true;
+    return found;
+}
+
+const PropInfo* Reader::followTrail(Persistent& instance, const char* name, qsizetype length, Persistent*& owner)
+{
+    std::vector<Step>& steps = m_trail->steps;
+    // A property or two at their default are left out.
+    const size_t end = std::min(steps.size(), m_step + 3);
+    for (size_t k = m_step; k < end; ++k) {
+        const Step& s = steps[k];
+        if (s.length != length || !sameBytes(s.name, name, length))
+            continue;
+        const PropInfo* prop = s.prop;
+        Persistent* target = &instance;
+        if (s.object) {
+            target = nullptr;
+            try {
+                target = s.object->getObject(instance);
+            } catch (...) {
+                // The general path meets the same failure and reports it.
+            }
+            if (!target || &target->classInfo() != s.objectClass)
+                return nullptr;
+        }
+        // The trail follows the latest instance: the steps it left out go.
+        steps.erase(steps.begin() + qsizetype(m_step), steps.begin() + qsizetype(k));
+        ++m_step;
+        owner = target;
+        return prop;
+    }
+    return nullptr;
+}
+
+void Reader::recordStep(const char* name, qsizetype length, const PropInfo* prop, const PropInfo* object,
+                        const ClassInfo* objectClass)
+{
+    std::vector<Step>& steps = m_trail->steps;
+    if (m_step >= MaxTrailSteps)
+        return;
+    steps.insert(steps.begin() + qsizetype(m_step), Step{name, length, prop, object, objectClass});
+    ++m_step;
+}
+
 const PropInfo* Reader::lookUp(const ClassInfo& c, QLatin1StringView name, bool guessed)
 {
     if (!StreamReadShortcuts())
@@ -685,14 +804,25 @@ void Reader::readProperty(Persistent& instance)
     const char* raw = m_data.constData() + m_pos;
     m_pos += length;
     const qsizetype valueStart = m_pos;
-    const bool shortcuts = StreamReadShortcuts();
     const QLatin1StringView rawName(raw, length);
     const PropInfo* direct = nullptr;
     Persistent* owner = &instance;
+    // m_trail is set only with the shortcuts on. The step expected, a
+    // property of the instance itself, is tested here.
+    if (m_trail && m_step < m_trail->steps.size()) {
+        const Step& s = m_trail->steps[m_step];
+        if (s.length == length && !s.object && length > 0 && sameBytes(s.name, raw, length)) {
+            direct = s.prop;
+            ++m_step;
+        }
+    }
+    const bool shortcuts = direct || StreamReadShortcuts();
+    if (!direct && m_trail && length > 0)
+        direct = followTrail(instance, raw, length, owner);
     // Records list a class's properties in declaration order: the one
     // expected next, spelled as declared, needs no further test.
-    if (shortcuts && length > 0)
-        direct = guess(instance.classInfo(), rawName);
+    if (!direct && shortcuts && length > 0 && (direct = guess(instance.classInfo(), rawName)) && m_trail)
+        recordStep(raw, length, direct, nullptr, nullptr);
     if (!direct) {
         // A plain ASCII name (nearly all of them) is looked up as it lies in
         // the record; its text is made only for a path or a message. So is a
@@ -708,6 +838,8 @@ void Reader::readProperty(Persistent& instance)
         }
         if (ascii && dot < 0) {
             direct = lookUp(instance.classInfo(), rawName, shortcuts);
+            if (direct && m_trail)
+                recordStep(raw, length, direct, nullptr, nullptr);
         } else if (shortcuts && ascii && dot > 0 && dot < length - 1) {
             const PropInfo* p = lookUp(instance.classInfo(), QLatin1StringView(raw, dot));
             Persistent* sub = nullptr;
@@ -721,8 +853,11 @@ void Reader::readProperty(Persistent& instance)
             // Anything else (lists, pictures, defined properties, errors) takes
             // the general path below.
             if (sub) {
-                direct = lookUp(sub->classInfo(), QLatin1StringView(raw + dot + 1, length - dot - 1));
+                const ClassInfo& subClass = sub->classInfo();
+                direct = lookUp(subClass, QLatin1StringView(raw + dot + 1, length - dot - 1));
                 owner = sub;
+                if (direct && m_trail)
+                    recordStep(raw, length, direct, p, &subClass);
             }
         }
     }
@@ -849,7 +984,14 @@ void Reader::readPropValue(Persistent& obj, const PropInfo& p)
             setOrd(v);
         } else if (t == ValueType::Int8 || t == ValueType::Int16 || t == ValueType::Int32
                    || (t == ValueType::Int64 && p.kind == PropKind::Int64)) {
-            setOrd(readInt64());
+            // The type is known: read the value here (most properties are integers).
+            ++m_pos;
+            switch (t) {
+            case ValueType::Int8: setOrd(readLE<int8_t>()); break;
+            case ValueType::Int16: setOrd(readLE<int16_t>()); break;
+            case ValueType::Int32: setOrd(readLE<int32_t>()); break;
+            default: setOrd(readLE<int64_t>()); break;
+            }
         } else {
             invalid();
         }

@@ -276,12 +276,41 @@ private:
     const PropInfo* guess(const ClassInfo& c, QLatin1StringView name);
     // guessed: guess() has been asked already.
     const PropInfo* lookUp(const ClassInfo& c, QLatin1StringView name, bool guessed = false);
+    // The names the last instance of a class read, in order, each with what
+    // it was found to be: the next instance mostly stores the same, so a
+    // name is compared with the step expected and its bytes alone decide. A
+    // sub-object's property ("Font.Name") is one step, taken again only when
+    // the instance's sub-object has the class it had then.
+    struct Step {
+        const char* name; // in m_data
+        qsizetype length;
+        const PropInfo* prop = nullptr;        // of the instance, or of its sub-object
+        const PropInfo* object = nullptr;      // the sub-object's property, or none
+        const ClassInfo* objectClass = nullptr;
+    };
+    struct Trail {
+        const ClassInfo* cls = nullptr;
+        std::vector<Step> steps;
+        bool busy = false; // an instance's properties are being read with it
+    };
+    Trail m_trails[16];
+    unsigned m_trailSlot = 0;
+    Trail* m_trail = nullptr; // of the instance whose properties are read
+    size_t m_step = 0;        // its steps taken so far
+    // None while every trail, or the class's own, is in use.
+    Trail* trailFor(const ClassInfo& c);
+    const PropInfo* followTrail(Persistent& instance, const char* name, qsizetype length, Persistent*& owner);
+    void recordStep(const char* name, qsizetype length, const PropInfo* prop, const PropInfo* object,
+                    const ClassInfo* objectClass);
 };
 
 // Off: the reader splits every dotted property name into a list and looks
 // its parts up as texts (the plain path, for comparison with looking a
 // sub-object's property up in place).
 bool& StreamReadShortcuts();
+// Off: every property name is guessed and looked up anew (the path before
+// the reader followed the names an instance of the class read last).
+bool& StreamReadTrails();
 // Off: every short text read is made anew (the plain path, for comparison
 // with handing out the texts read lately, shared).
 bool& StreamShareTexts();

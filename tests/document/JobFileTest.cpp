@@ -287,9 +287,9 @@ TEST_F(JobFileTest, LoadShortcutsReadWhatThePlainPathReads)
     const QString file = path(QStringLiteral("shortcuts.qzj"));
     ASSERT_TRUE(job->SaveTofile(file));
     const QByteArray written = contentOf(file);
-    bool* switches[] = {&plat::StreamReadShortcuts(), &plat::StreamShareTexts(), &plat::ClassInfo::HashedLookup(),
-                        &TCogList::Deferred(), &fieldjson::AsciiNameCompare(), &TQzBaseField::JsonMemos(),
-                        &TBrick::PooledAllocation()};
+    bool* switches[] = {&plat::StreamReadShortcuts(), &plat::StreamReadTrails(), &plat::StreamShareTexts(),
+                        &plat::ClassInfo::HashedLookup(), &TCogList::Deferred(), &fieldjson::AsciiNameCompare(),
+                        &TQzBaseField::JsonMemos(), &TBrick::PooledAllocation()};
     bool saved[std::size(switches)];
     for (size_t i = 0; i < std::size(switches); ++i)
         saved[i] = *switches[i];

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 using namespace vcltest;
 
@@ -310,24 +311,42 @@ TEST_F(ComponentStream, ShortcutsReadAsThePlainPath)
         ps("Count") + hex("0201") + ps("Symbol") + hex("0601") + "x" + ps("Positive") + hex("0203") + ps("Count")
             + hex("0202") + ps("Text") + hex("0601") + "u",
     };
+    // A sub-object whose class changes from one instance to the next.
+    const QByteArray shapes[] = {
+        ps("Kind") + hex("0200") + ps("Part.Size") + hex("0203") + ps("Part.Name") + hex("0601") + "n",
+        ps("Kind") + hex("0201") + ps("Part.Size") + hex("0203") + ps("Part.Stretch") + hex("0205"),
+        ps("Kind") + hex("0202") + ps("Part.Size") + hex("0203"),
+        ps("Part.Size") + hex("0204") + ps("Kind") + hex("0201") + ps("Part.Stretch") + hex("0206"),
+    };
     const auto read = [](const QByteArray& bytes) -> std::string {
-        TTestItem back(nullptr);
         try {
-            plat::ReadComponent(bytes, back);
+            const std::unique_ptr<plat::Component> back = plat::ReadNewComponent(bytes);
+            return plat::WriteComponent(*back).toHex(' ').toStdString();
         } catch (const plat::EFilerError& e) {
             return (e.ClassName() + QStringLiteral(": ") + e.Message()).toStdString();
         }
-        return plat::WriteComponent(back).toHex(' ').toStdString();
     };
-    for (const QByteArray& body : bodies) {
-        const QByteArray bytes = record("TTestItem", body, entry("TTestItem", "", body));
+    // Each instance is read after one of the same class read another body:
+    // what the reader remembers of the one before decides nothing.
+    const auto compare = [&](const QByteArray& cls, const QByteArray& a, const QByteArray& b) {
+        const QByteArray bytes = record(cls, a, entry(cls, "", b) + entry(cls, "", a));
         SCOPED_TRACE(bytes.toHex(' ').toStdString());
         const std::string quick = read(bytes);
+        plat::StreamReadTrails() = false;
+        const std::string guessed = read(bytes);
+        plat::StreamReadTrails() = true;
         plat::StreamReadShortcuts() = false;
         const std::string plain = read(bytes);
         plat::StreamReadShortcuts() = true;
         EXPECT_EQ(quick, plain);
-    }
+        EXPECT_EQ(guessed, plain);
+    };
+    for (const QByteArray& a : bodies)
+        for (const QByteArray& b : bodies)
+            compare("TTestItem", a, b);
+    for (const QByteArray& a : shapes)
+        for (const QByteArray& b : shapes)
+            compare("TTestShape", a, b);
 }
 
 TEST_F(ComponentStream, EveryTruncationIsAReadError)
@@ -559,6 +578,27 @@ TEST(PropertyTable, PredictedLookupFindsWhatTheScanFinds)
     EXPECT_EQ(info.predictProperty(QLatin1StringView("Font"), hint), &info.properties()[4]);
     EXPECT_EQ(hint, 4u);
     EXPECT_EQ(info.predictProperty(QLatin1StringView("A.B"), hint = 0), nullptr);
+}
+
+TEST(ClassCast, AgreesWithTheRunTimeType)
+{
+    // Below a class with class information, without any of its own.
+    struct TPlainItem : TTestItem {
+        using TTestItem::TTestItem;
+    };
+    TTestItem item(nullptr);
+    TTestNode node(nullptr);
+    TTolerantNode tolerant(nullptr);
+    TPlainItem plain(nullptr);
+    plat::Component* all[] = {&item, &node, &tolerant, &plain, nullptr};
+    for (plat::Component* c : all) {
+        EXPECT_EQ(plat::ClassCast<TTestItem>(c), dynamic_cast<TTestItem*>(c));
+        EXPECT_EQ(plat::ClassCast<TTestNode>(c), dynamic_cast<TTestNode*>(c));
+        EXPECT_EQ(plat::ClassCast<TTolerantNode>(c), dynamic_cast<TTolerantNode*>(c));
+        EXPECT_EQ(plat::ClassCast<plat::WinControl>(c), dynamic_cast<plat::WinControl*>(c));
+    }
+    const plat::Component* constant = &tolerant;
+    EXPECT_EQ(plat::ClassCast<TTestNode>(constant), &tolerant);
 }
 
 TEST(PropertyAccess, GetsAndSetsByName)

@@ -53,6 +53,26 @@ void TTestNode::declareProperties(plat::PropertyTable<TTestNode>& p)
     p.integer("Height", &TTestNode::height, &TTestNode::setHeight).stored(false);
 }
 
+PLAT_DEFINE_CLASS(TTestWideFont)
+
+void TTestWideFont::declareProperties(plat::PropertyTable<TTestWideFont>& p)
+{
+    p.integer("Size", &TTestWideFont::wideSize).def(0);
+    p.integer("Stretch", &TTestWideFont::stretch).def(0);
+}
+
+PLAT_DEFINE_CLASS(TTestShape)
+
+void TTestShape::declareProperties(plat::PropertyTable<TTestShape>& p)
+{
+    p.integer("Kind", &TTestShape::kind);
+    p.object("Part", &TTestShape::part);
+    p.integer("Left", &TTestShape::left, &TTestShape::setLeft).stored(false);
+    p.integer("Top", &TTestShape::top, &TTestShape::setTop).stored(false);
+    p.integer("Width", &TTestShape::width, &TTestShape::setWidth).stored(false);
+    p.integer("Height", &TTestShape::height, &TTestShape::setHeight).stored(false);
+}
+
 PLAT_DEFINE_CLASS(TTolerantNode)
 
 void TTolerantNode::declareProperties(plat::PropertyTable<TTolerantNode>&) {}
@@ -62,6 +82,7 @@ void registerTestClasses()
     plat::RegisterClass<TTestItem>();
     plat::RegisterClass<TTestNode>();
     plat::RegisterClass<TTolerantNode>();
+    plat::RegisterClass<TTestShape>();
 }
 
 } // namespace vcltest

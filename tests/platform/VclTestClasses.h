@@ -101,6 +101,28 @@ public:
     }
 };
 
+// A font with one property more and its size in a field of its own: a
+// "Size" read into the wrong class shows in what is written back.
+class TTestWideFont : public TTestFont {
+    PLAT_CLASS(TTestWideFont, TTestFont)
+public:
+    int32_t wideSize = 0;
+    int32_t stretch = 0;
+};
+
+// A node whose sub-object "Part" has the class its kind, read before it,
+// says (0 a font, 1 a wide font, else none).
+class TTestShape : public plat::WinControl {
+    PLAT_CLASS(TTestShape, plat::WinControl)
+public:
+    explicit TTestShape(plat::Component* owner) : plat::WinControl(owner) {}
+
+    int32_t kind = 0;
+    TTestFont narrow;
+    TTestWideFont wide;
+    const TTestFont* part() const { return kind == 0 ? &narrow : kind == 1 ? &wide : nullptr; }
+};
+
 void registerTestClasses();
 
 } // namespace vcltest
