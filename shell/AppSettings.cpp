@@ -1,5 +1,7 @@
 #include "shell/AppSettings.h"
 
+#include "editing/LabMan.h"
+
 #include "barcodes/BarData.h"
 #include "editing/JobOptions.h"
 #include "editing/PrnOpts.h"
@@ -232,6 +234,9 @@ bool LoadAppSettings()
         m->tbViewScale->setValue(int(std::trunc(mainScale * 100)));
     }
     o.LabScale = ScaleFromText(ReadRegString(0, kSettings, QStringLiteral("LabScale"), QStringLiteral("5")));
+    // A zoom of 0 (a text that is no number) would show the label as nothing.
+    if (TFormLabMan* lm = FormLabManIfMade(); lm && o.LabScale > 0)
+        lm->ViewingScaleLM = o.LabScale;
     UnitsCode() = UnitsNameToCode(ReadRegString(
         0, kSettings, QStringLiteral("Units"),
         CurrentOEMVersion() == oemTormaque ? QStringLiteral("inches") : QStringLiteral("millimeters")));
@@ -287,6 +292,8 @@ bool SaveAppSettings()
     writeFlag(kSettings, QStringLiteral("Savesettings"), o.SaveSettings);
     if (m)
         WriteRegString(0, kSettings, QStringLiteral("MainScale"), scaleText(m->Zoom));
+    if (const TFormLabMan* lm = FormLabManIfMade())
+        AppOptions().LabScale = lm->ViewingScaleLM;
     WriteRegString(0, kSettings, QStringLiteral("LabScale"), scaleText(o.LabScale));
     if (m) {
         writeFlag(kSettings, QStringLiteral("MainTmpInfo"), checked(*m, "actViewTemplateInfo"));

@@ -14,6 +14,7 @@
 #include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
+#include "shell/AppSettings.h"
 #include "shell/EditDetails.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
@@ -131,5 +132,12 @@ void InstallMainJobCommands(TformMain& main)
         showTool(editor);
     });
 
-    main.SetCommandHandler(QStringLiteral("actEditLayout"), [&main] { if (!main.VuvizerodMode()) RunLayoutEditor(); });
+    main.SetCommandHandler(QStringLiteral("actEditLayout"), [&main] {
+        if (main.VuvizerodMode())
+            return;
+        // The label editor is made on first use: it starts at the stored zoom.
+        if (!FormLabManIfMade() && AppOptions().LabScale > 0)
+            FormLabMan()->ViewingScaleLM = AppOptions().LabScale;
+        RunLayoutEditor();
+    });
 }

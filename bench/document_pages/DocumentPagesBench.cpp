@@ -180,7 +180,7 @@ public:
         if (page > 0)
             std::printf("300 dpi page of 100 labels: %.0f ms, %.1f x faster than the printer's 50.8 mm/s "
                         "(target over 20, under 290 ms)\n",
-                        page, 297.0 / 50.8 * 1000.0 / page, page);
+                        page, 297.0 / 50.8 * 1000.0 / page);
     }
     std::map<std::string, double> median, single;
 };

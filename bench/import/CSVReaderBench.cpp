@@ -110,7 +110,7 @@ BENCHMARK(BM_PeerPythonCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_PeerPythonCsvKeepingRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The times of the runs by name; with repetitions, their medians.
-class MedianReporter : public TimesReporter {
+class NamedTimes : public TimesReporter {
 public:
     double time(const std::string& name)
     {
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), File()})) return 1;
-    MedianReporter reporter;
+    NamedTimes reporter;
     RunInterleavedBenchmarks(argc, argv, reporter, 7, "0");
     const double ours = reporter.time("BM_ReadIntoRecordTable/iterations:3");
     const double peer = reporter.time("BM_PeerPythonCsv/iterations:3/manual_time");

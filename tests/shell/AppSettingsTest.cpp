@@ -11,6 +11,7 @@
 #include "platform/ipc/LocalInstance.h"
 #include "foundation/PrnRec.h"
 #include "shell/AppSettings.h"
+#include "editing/LabMan.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -277,4 +278,26 @@ TEST(AppSettingsTwoRunsTest, SettingsRecentFilesAndLastJobComeBack)
     EXPECT_EQ(closedJobs(), QStringList());
     for (const char* key : {"settings", "DeskTop", "Files"})
         DeleteRegKeyTree(0, QLatin1String(key));
+}
+
+// The label editor's zoom is the "LabScale" setting: read into the window
+// when it exists, written back from it; a text that is no number (0) leaves
+// the window's zoom alone rather than showing the label as nothing.
+TEST_F(AppSettingsTest, TheLabelEditorsZoomComesFromAndGoesToLabScale)
+{
+    TFormLabMan* lm = FormLabMan();
+    const struct {
+        const char* stored;
+        double zoom;
+    } cases[] = {{"3,5", 3.5}, {"1.25", 1.25}, {"rubbish", 1.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteRegString(0, QStringLiteral("settings"), QStringLiteral("LabScale"), QLatin1String(c.stored));
+        LoadAppSettings();
+        EXPECT_DOUBLE_EQ(lm->ViewingScaleLM, c.zoom);
+    }
+    lm->ViewingScaleLM = 4;
+    EXPECT_TRUE(SaveAppSettings());
+    EXPECT_EQ(setting("settings", "LabScale"), QStringLiteral("4"));
+    FreeFormLabMan();
 }
