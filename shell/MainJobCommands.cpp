@@ -5,17 +5,17 @@
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
-#include "editing/ConfigManT.h"
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
-#include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
 #include "shell/EditDetails.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
+#include "shell/MainHelpCommands.h"
 #include "shell/MainJobCommands2.h"
 #include "shell/MainPrint.h"
+#include "shell/MainTemplateCommands.h"
 #include "shell/StartAt.h"
 #include "shell/Startup.h"
 #include "webupdate/senddata/SendToSat.h"
@@ -109,6 +109,6 @@ void InstallMainJobCommands(TformMain& main)
         w->activateWindow();
     };
     main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
-    main.SetCommandHandler(QStringLiteral("actTempListMan"), [showTool] { showTool(FormTLISTMAN()); });
-    main.SetCommandHandler(QStringLiteral("actTempConfigManager"), [showTool] { showTool(FormConfigManT()); });
+    InstallMainTemplateCommands(main);
+    InstallMainHelpCommands(main);
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The main window's Template and Development menus: new, open, reopen and
+// refresh of templates, the catalogue reload, template details, cut and
+// user templates, re-gridding cut templates, pre-print labels, the tool
+// windows beside the main window, and the developers' save-as.
+// InstallMainTemplateCommands sets their handlers on the window.
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TformMain;
+class TLabelDefinition;
+
+void InstallMainTemplateCommands(TformMain& main);
+
+// What the template commands ask of windows that land later.
+struct TTemplateCommandHooks {
+    // The label definition editor's current label (the pre-print label to
+    // preselect); empty or nullptr: none.
+    std::function<TLabelDefinition*()> LabelManagerCurrentLabel;
+};
+TTemplateCommandHooks& TemplateCommandHooks();
+
+// The commands (the handlers call these).
+void NewTemplateCommand(TformMain& main);
+void OpenTemplateCommand(TformMain& main);
+// fileName empty: the current template file.
+void ReopenTemplateCommand(TformMain& main, const QString& fileName);
+void RefreshTemplateCommand(TformMain& main);
+void ReloadTemplateCatalogueCommand(TformMain& main);
+void TemplateDetailsCommand(TformMain& main);
+void CreateCutTemplatesCommand(TformMain& main);
+void CreateUserTemplatesCommand(TformMain& main);
+void SelectAllCutTemplatesCommand(TformMain& main);
+void RegridCutTemplatesCommand(TformMain& main);
+void CreatePrePrintLabelCommand(TformMain& main);
+void ApplyPrePrintLabelCommand(TformMain& main);
+void ConfigurationsManagerCommand(TformMain& main);
+// Places a tool window left of the main window on its first showing (left
+// = main left - its width, top = main top + its own height, neither below
+// 0), then shows it.
+void ShowTemplateListManager(TformMain& main, QWidget* window);
