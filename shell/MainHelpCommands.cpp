@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -40,9 +41,14 @@ void openHelpDocument(const QString& pathOrUrl, bool isFile)
         LogError(0, QStringLiteral("The desktop did not open ") + pathOrUrl);
 }
 
+// Addresses come from the brand and the settings: only web pages are
+// opened, never a local file or program a setting might name.
 void openAddress(const QString& address)
 {
-    if (!plat::IsOpenableDocument(address)) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
+        !plat::IsOpenableDocument(address)) {
         LogError(0, QStringLiteral("Not a web address: ") + address);
         return;
     }

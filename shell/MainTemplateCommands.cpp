@@ -283,10 +283,14 @@ void RegridCutTemplatesCommand(TformMain& main)
         ShowInfo(QStringLiteral("Selected items are not in a grid."));
         return;
     }
-    // The cut templates as they were, for a cancelled editor.
+    // The cut templates as they were, for a cancelled editor, with the
+    // pre-print labels they showed (the definitions outlive the bricks).
     auto kept = std::make_unique<TCutTemplateList>(nullptr);
-    for (TBrick* b : bricks)
+    std::vector<TLabelDefinition*> labels;
+    for (TBrick* b : bricks) {
         kept->MakeCutTemplate(b->muLeft(), b->muTop(), b->GetmuWidth(), b->GetmuHeight());
+        labels.push_back(static_cast<TTemplateBrick*>(b)->LabelDefinition());
+    }
     sel->DestroyBricks();
 
     TTemplateListParams p;
@@ -305,8 +309,14 @@ void RegridCutTemplatesCommand(TformMain& main)
     p.BottomMargin = ts->GetPaperMuHeight() - (grid.Top + (grid.Rows - 1) * p.VPitch + grid.Height);
     TformMakeCT editor(&main);
     editor.SetOpeningParams(p);
-    if (editor.ShowModal() != plat::mrOk)
+    if (editor.ShowModal() != plat::mrOk) {
+        TCutTemplateList* cuts = ts->GetCutTemplateList();
+        const int first = cuts->Count();
         ts->AddCutTemplateList(kept.get());
+        for (int i = first; i < cuts->Count() && size_t(i - first) < labels.size(); ++i)
+            if (labels[size_t(i - first)])
+                static_cast<TTemplateBrick*>(cuts->GetBrick(i))->SetLabelDefinition(labels[size_t(i - first)]);
+    }
     main.RefreshImage();
 }
 

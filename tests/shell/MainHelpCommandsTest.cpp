@@ -9,6 +9,8 @@
 #include "platform/shell/Shell.h"
 #include "shell/MainHelpCommands.h"
 #include "shell/MainJobCommands.h"
+#include "shell/MainPrint.h"
+#include "foundation/Features.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 #include "tests/support/ModalSupport.h"
@@ -193,6 +195,30 @@ TEST_F(HelpCommands, FeedbackOpensTheReportWindowInFeedbackMode)
     EXPECT_EQ(header, QStringLiteral("Software/Label feedback"));
     EXPECT_EQ(message, QStringLiteral("I have the following feedback on the software/labels:"));
     EXPECT_TRUE(g_opened.isEmpty());
+}
+
+TEST_F(HelpCommands, RFIDLabelInfoSaysWhyThereIsNothingToShow)
+{
+    SetFeatures(TFeatureSet{swRFID}, fmAdd);
+    main->UpdateMenus();
+    const struct {
+        bool printing;
+        QString prompt;
+    } cases[] = {
+        {true, QStringLiteral("Please wait for current print run to complete before attempting to read the RFID tag")},
+        {false, QStringLiteral("There is no RFID tag currently in front of the reader to display informtaion for")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printing);
+        prompts.clear();
+        ThermalRunActive = c.printing;
+        QAction* a = main->Action(QStringLiteral("actHelpRFIDInfo"));
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        ThermalRunActive = false;
+        EXPECT_EQ(prompts, QStringList{c.prompt});
+    }
+    SetFeatures(TFeatureSet{swRFID}, fmRemove);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "editing/EdObj.h"
 #include "editing/FormSELECT.h"
 #include "editing/NewLabSize.h"
+#include "editing/TempDetails.h"
 #include "editing/MakeTemp.h"
 #include "editing/TLISTMAN.h"
 #include "foundation/Features.h"
@@ -199,6 +200,8 @@ TEST_F(TemplateCommands, RegridCancelledPutsTheCutTemplatesBackWithoutTheirUserT
     TTemplateSet* ts = CurrentJob()->TemplateSet;
     ts->MakeUserTemplate(12000, 12000, 20000, 10000, 0, QStringLiteral("List1"));
     ASSERT_TRUE(ts->UserTemplateExists());
+    TLabelDefinition* label = ts->MakePrePrintLabelDefinition(50000, 30000, QStringLiteral("PrePrint"));
+    static_cast<TTemplateBrick*>(cuts()->GetBrick(4))->SetLabelDefinition(label);
     const std::vector<TRect> before = cutRects();
     select({0, 1, 3, 4}); // the left two columns
     answers = {plat::mrYes};
@@ -222,6 +225,16 @@ TEST_F(TemplateCommands, RegridCancelledPutsTheCutTemplatesBackWithoutTheirUserT
     EXPECT_EQ(hpitch, TTemplateListParams::EditFieldText(60000));
     EXPECT_EQ(cutRects(), before);
     EXPECT_FALSE(ts->UserTemplateExists());
+    int labelled = 0;
+    for (int i = 0; i < cuts()->Count(); ++i) {
+        auto* b = static_cast<TTemplateBrick*>(cuts()->GetBrick(i));
+        if (b->LabelDefinition() == label) {
+            ++labelled;
+            EXPECT_EQ(b->muLeft(), 70000);
+            EXPECT_EQ(b->muTop(), 50000);
+        }
+    }
+    EXPECT_EQ(labelled, 1) << "the pre-print label comes back with its cut template";
 }
 
 TEST_F(TemplateCommands, RegridTakesTheEditorsGrid)
@@ -328,6 +341,60 @@ TEST_F(TemplateCommands, PrePrintLabelMadeAppliedAndKeptInTheTemplateFile)
         bound += d && d->UserName() == names[0];
     }
     EXPECT_EQ(bound, 2);
+}
+
+TEST_F(TemplateCommands, DetailsAndNewTemplateTakeWhatTheDetailsWindowSays)
+{
+    auto type = [](QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    };
+    TTemplateInfoBoxes boxes = main->GetTemplateInfo();
+    boxes.Application = QStringLiteral("Cable Labelling");
+    boxes.Type = QStringLiteral("grid");
+    boxes.OrderCode = QStringLiteral("QZ-1");
+    main->SetTemplateInfo(boxes);
+    CurrentJob()->SetAltered(false);
+    CurrentJob()->SetTemplateSetAltered(false);
+    QString shownApp;
+    qvtest::WhenModal<TfrmTempDetails>([&](TfrmTempDetails& d) {
+        shownApp = d.edApp->text();
+        type(d.edTyp, QStringLiteral("grid two"));
+        type(d.edRemarks, QStringLiteral("Use the white roll"));
+        type(d.EditHeight, QStringLiteral("290"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    run("actTempNotes");
+    TTemplateSet* ts = CurrentJob()->TemplateSet;
+    EXPECT_EQ(shownApp, QStringLiteral("Cable Labelling"));
+    EXPECT_EQ(main->EditTyp1->text(), QStringLiteral("grid two"));
+    EXPECT_TRUE(main->EditTyp1->isModified());
+    EXPECT_EQ(ts->FRemarks, QStringLiteral("Use the white roll"));
+    EXPECT_EQ(ts->GetPaperMuHeight(), 290000);
+    EXPECT_TRUE(CurrentJob()->GetAltered());
+    EXPECT_TRUE(CurrentJob()->TemplateSetAltered());
+    EXPECT_TRUE(ts->FGuide.isEmpty()) << "only thermal jobs keep a guide";
+
+    // A new template (the old one not saved: the question answered No).
+    main->SetTemplateFullFileName(QStringLiteral("/templates/old/grid.qzt"));
+    answers = {plat::mrNo};
+    qvtest::WhenModal<TfrmTempDetails>([&](TfrmTempDetails& d) {
+        type(d.edTyp, QStringLiteral("fresh"));
+        type(d.EditWidth, QStringLiteral("100"));
+        type(d.EditHeight, QStringLiteral("150"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    run("actTempNew");
+    ts = CurrentJob()->TemplateSet;
+    EXPECT_EQ(ts->GetPaperMuWidth(), 100000);
+    EXPECT_EQ(ts->GetPaperMuHeight(), 150000);
+    EXPECT_EQ(ts->FTYP, QStringLiteral("fresh"));
+    EXPECT_EQ(ts->GetCutTemplateList()->Count(), 0);
+    EXPECT_EQ(main->TemplateFullFileName(), QStringLiteral("/templates/old/"));
+    EXPECT_EQ(main->EditTyp1->text(), QStringLiteral("fresh"));
+    EXPECT_TRUE(main->GetTemplateMode());
 }
 
 } // namespace
