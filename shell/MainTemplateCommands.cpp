@@ -187,6 +187,11 @@ void TemplateDetailsCommand(TformMain& main)
             ts->SetPaperMuHeight(details.PaperMuHeight);
             job->SetAltered(true);
         }
+        // The boxes show the template set's identity again at every command
+        // update: it takes the texts too.
+        ts->SetApplication(details.edApp->text());
+        ts->SetTemplateName(details.edTyp->text());
+        ts->SetQzPartNum(details.edOrd->text());
         const std::pair<QLineEdit*, QString> edits[] = {{main.EditApp1, details.edApp->text()},
                                                         {main.EditTyp1, details.edTyp->text()},
                                                         {main.editQzp1, details.edOrd->text()}};
@@ -203,7 +208,7 @@ void TemplateDetailsCommand(TformMain& main)
         main.RefreshImage();
     }
     main.UpdateStatusBarMain();
-    main.SetCaption(true);
+    main.SetCaption(false); // a command update would refill the boxes and drop their modified marks
 }
 
 void CreateCutTemplatesCommand(TformMain& main)
@@ -388,13 +393,15 @@ void ConfigurationsManagerCommand(TformMain& main)
 
 void ShowTemplateListManager(TformMain& main, QWidget* window)
 {
-    if (!window->property("qvPlaced").toBool()) {
+    const bool first = !window->property("qvPlaced").toBool();
+    window->show();
+    // Placed once shown: its size is known only then.
+    if (first) {
         window->setProperty("qvPlaced", true);
         const QRect m = main.frameGeometry();
         const QSize own = window->frameGeometry().size();
         window->move(std::max(0, m.left() - own.width()), std::max(0, m.top() + own.height()));
     }
-    window->show();
     window->raise();
     window->activateWindow();
 }

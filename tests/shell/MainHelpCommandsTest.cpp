@@ -27,11 +27,11 @@ using namespace shelltest;
 
 namespace {
 
-QStringList g_opened;
-bool recordOpened(const QString& url)
+QStringList g_helpCommandOpened;
+bool recordHelpCommandOpen(const QString& url)
 {
     const QUrl u(url);
-    g_opened << (u.isLocalFile() ? u.toLocalFile() : url);
+    g_helpCommandOpened << (u.isLocalFile() ? u.toLocalFile() : url);
     return true;
 }
 
@@ -51,8 +51,8 @@ protected:
         brand = ProductInfo().OEMVersion;
         web = ProductInfo().WebAddress;
         ProductInfo().WebAddress = QStringLiteral("https://www.brand.test");
-        g_opened.clear();
-        plat::SetDocumentOpener(&recordOpened);
+        g_helpCommandOpened.clear();
+        plat::SetDocumentOpener(&recordHelpCommandOpen);
         InstallMainJobCommands(*main);
         main->UpdateMenus();
     }
@@ -105,17 +105,17 @@ TEST_F(HelpCommands, DocumentsOpenAsDocumentsFromTheirFolders)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " " + c.file.toStdString());
         ProductInfo().OEMVersion = c.brand;
-        g_opened.clear();
+        g_helpCommandOpened.clear();
         prompts.clear();
         // Missing: said so, nothing opened.
         QFile::remove(c.file);
-        main->Action(QLatin1String(c.action))->trigger();
-        EXPECT_TRUE(g_opened.isEmpty());
+        ASSERT_TRUE(main->ExecuteMainAction(QLatin1String(c.action)));
+        EXPECT_TRUE(g_helpCommandOpened.isEmpty());
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_TRUE(prompts[0].contains(QFileInfo(c.file).fileName()));
         touch(c.file);
-        main->Action(QLatin1String(c.action))->trigger();
-        EXPECT_EQ(g_opened, QStringList{c.file});
+        ASSERT_TRUE(main->ExecuteMainAction(QLatin1String(c.action)));
+        EXPECT_EQ(g_helpCommandOpened, QStringList{c.file});
     }
 }
 
@@ -148,11 +148,10 @@ TEST_F(HelpCommands, WebPagesFollowTheBrandAndTheSettings)
             DeleteRegValue(0, QStringLiteral("settings"), QLatin1String(name));
         if (c.setting)
             WriteRegString(0, QStringLiteral("settings"), QLatin1String(c.setting), QLatin1String(c.value));
-        g_opened.clear();
-        QAction* a = main->Action(QLatin1String(c.action));
-        ASSERT_TRUE(a->isEnabled());
-        a->trigger();
-        EXPECT_EQ(g_opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        g_helpCommandOpened.clear();
+        // Hidden commands too ("O&rder Labels" is hidden in every mode).
+        ASSERT_TRUE(main->ExecuteMainAction(QLatin1String(c.action)));
+        EXPECT_EQ(g_helpCommandOpened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
     }
 }
 
@@ -160,7 +159,7 @@ TEST_F(HelpCommands, TheStartTilesBrochureAndAboutRunThroughTheActionTable)
 {
     touch(HelpDocumentsFolder() + BrochureFileName(CurrentOEMVersion()));
     ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actHelpBrochure")));
-    EXPECT_EQ(g_opened, QStringList{HelpDocumentsFolder() + BrochureFileName(CurrentOEMVersion())});
+    EXPECT_EQ(g_helpCommandOpened, QStringList{HelpDocumentsFolder() + BrochureFileName(CurrentOEMVersion())});
 
     EXPECT_EQ(main->Action(QStringLiteral("actHelpAbout"))->shortcut(), QKeySequence(QStringLiteral("Alt+F1")));
     InstallSplashWindows();
@@ -194,7 +193,7 @@ TEST_F(HelpCommands, FeedbackOpensTheReportWindowInFeedbackMode)
     EXPECT_EQ(mode, sdFeedBack);
     EXPECT_EQ(header, QStringLiteral("Software/Label feedback"));
     EXPECT_EQ(message, QStringLiteral("I have the following feedback on the software/labels:"));
-    EXPECT_TRUE(g_opened.isEmpty());
+    EXPECT_TRUE(g_helpCommandOpened.isEmpty());
 }
 
 TEST_F(HelpCommands, RFIDLabelInfoSaysWhyThereIsNothingToShow)

@@ -34,9 +34,9 @@ using namespace shelltest;
 
 namespace {
 
-struct TRect {
+struct TCutRect {
     int32_t l, t, w, h;
-    bool operator==(const TRect&) const = default;
+    bool operator==(const TCutRect&) const = default;
 };
 
 class TemplateCommands : public ShellTest {
@@ -56,14 +56,14 @@ protected:
         ASSERT_TRUE(WaitForRedraw());
     }
     TCutTemplateList* cuts() const { return CurrentJob()->TemplateSet->GetCutTemplateList(); }
-    std::vector<TRect> cutRects() const
+    std::vector<TCutRect> cutRects() const
     {
-        std::vector<TRect> r;
+        std::vector<TCutRect> r;
         for (int i = 0; i < cuts()->Count(); ++i) {
             TBrick* b = cuts()->GetBrick(i);
             r.push_back({b->muLeft(), b->muTop(), b->GetmuWidth(), b->GetmuHeight()});
         }
-        std::sort(r.begin(), r.end(), [](const TRect& a, const TRect& b) {
+        std::sort(r.begin(), r.end(), [](const TCutRect& a, const TCutRect& b) {
             return std::tie(a.t, a.l) < std::tie(b.t, b.l);
         });
         return r;
@@ -110,7 +110,7 @@ TEST_F(TemplateCommands, RefreshBeforeTheFirstSaveChangesNothing)
         prompts.clear();
         main->SetTemplateFullFileName(QLatin1String(name));
         CurrentJob()->SetTemplateSetAltered(true);
-        const std::vector<TRect> before = cutRects();
+        const std::vector<TCutRect> before = cutRects();
         run("actTempRefresh");
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Please save this template at least once before using "
@@ -127,15 +127,15 @@ TEST_F(TemplateCommands, RefreshSavesThenReloadsTheTemplate)
     const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("refresh/grid.qzt"));
     QDir().mkpath(QFileInfo(file).path());
     QFile::remove(file);
-    TTemplateInfoBoxes boxes = main->GetTemplateInfo();
-    boxes.Application = QStringLiteral("Cable Labelling");
-    boxes.Type = QStringLiteral("grid");
-    boxes.OrderCode = QStringLiteral("QZ-1");
-    main->SetTemplateInfo(boxes);
+    TTemplateSet* ts = CurrentJob()->TemplateSet;
+    ts->SetApplication(QStringLiteral("Cable Labelling"));
+    ts->SetTemplateName(QStringLiteral("grid"));
+    ts->SetQzPartNum(QStringLiteral("QZ-1"));
+    main->ShowJobDetails();
     main->SetTemplateFullFileName(file);
     CurrentJob()->TemplateSet->MakeCutTemplate(10000, 200000, 50000, 30000); // an edit not saved yet
     CurrentJob()->SetTemplateSetAltered(true);
-    const std::vector<TRect> edited = cutRects();
+    const std::vector<TCutRect> edited = cutRects();
     run("actTempRefresh");
     ASSERT_TRUE(QFileInfo::exists(file)) << prompts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(cutRects(), edited) << "the reloaded template holds the edit";
@@ -151,10 +151,10 @@ TEST_F(TemplateCommands, RefreshSavesThenReloadsTheTemplate)
     prompts.clear();
     CurrentJob()->TemplateSet->MakeCutTemplate(70000, 200000, 50000, 30000);
     CurrentJob()->TemplateSet->FTemplatemuLeftShift = 300;
-    const std::vector<TRect> unsaved = cutRects();
+    const std::vector<TCutRect> unsaved = cutRects();
     run("actTempRefresh");
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Cannot save template fine adjustments"))) << prompts[0];
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Cannot save template fine adjustments"))) << prompts[0].toStdString();
     EXPECT_EQ(cutRects(), unsaved);
     ASSERT_TRUE(back.LoadTemplateSet(file));
     EXPECT_EQ(back.TemplateSet->GetCutTemplateList()->Count(), 7);
@@ -162,7 +162,7 @@ TEST_F(TemplateCommands, RefreshSavesThenReloadsTheTemplate)
 
 TEST_F(TemplateCommands, RegridRefusesWhatIsNoGrid)
 {
-    const std::vector<TRect> before = cutRects();
+    const std::vector<TCutRect> before = cutRects();
     const struct {
         const char* name;
         std::vector<int> selected;
@@ -202,9 +202,9 @@ TEST_F(TemplateCommands, RegridCancelledPutsTheCutTemplatesBackWithoutTheirUserT
     ASSERT_TRUE(ts->UserTemplateExists());
     TLabelDefinition* label = ts->MakePrePrintLabelDefinition(50000, 30000, QStringLiteral("PrePrint"));
     static_cast<TTemplateBrick*>(cuts()->GetBrick(4))->SetLabelDefinition(label);
-    const std::vector<TRect> before = cutRects();
+    const std::vector<TCutRect> before = cutRects();
     select({0, 1, 3, 4}); // the left two columns
-    answers = {plat::mrYes};
+    answers = {plat::mrOk}; // "&Yes"
     QString left, across, hpitch;
     int tab = -1;
     qvtest::WhenModal<TformMakeCT>([&](TformMakeCT& d) {
@@ -250,7 +250,7 @@ TEST_F(TemplateCommands, RegridTakesTheEditorsGrid)
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
     });
     run("actTempEditSel");
-    const std::vector<TRect> expected = {{10000, 10000, 50000, 30000}, {70000, 10000, 50000, 30000},
+    const std::vector<TCutRect> expected = {{10000, 10000, 50000, 30000}, {70000, 10000, 50000, 30000},
                                          {10000, 50000, 50000, 30000}, {70000, 50000, 50000, 30000}};
     EXPECT_EQ(cutRects(), expected);
     EXPECT_TRUE(CurrentJob()->TemplateSetAltered());
@@ -351,11 +351,11 @@ TEST_F(TemplateCommands, DetailsAndNewTemplateTakeWhatTheDetailsWindowSays)
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Tab);
     };
-    TTemplateInfoBoxes boxes = main->GetTemplateInfo();
-    boxes.Application = QStringLiteral("Cable Labelling");
-    boxes.Type = QStringLiteral("grid");
-    boxes.OrderCode = QStringLiteral("QZ-1");
-    main->SetTemplateInfo(boxes);
+    TTemplateSet* ts = CurrentJob()->TemplateSet;
+    ts->SetApplication(QStringLiteral("Cable Labelling"));
+    ts->SetTemplateName(QStringLiteral("grid"));
+    ts->SetQzPartNum(QStringLiteral("QZ-1"));
+    main->ShowJobDetails();
     CurrentJob()->SetAltered(false);
     CurrentJob()->SetTemplateSetAltered(false);
     QString shownApp;
@@ -367,7 +367,6 @@ TEST_F(TemplateCommands, DetailsAndNewTemplateTakeWhatTheDetailsWindowSays)
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });
     run("actTempNotes");
-    TTemplateSet* ts = CurrentJob()->TemplateSet;
     EXPECT_EQ(shownApp, QStringLiteral("Cable Labelling"));
     EXPECT_EQ(main->EditTyp1->text(), QStringLiteral("grid two"));
     EXPECT_TRUE(main->EditTyp1->isModified());
@@ -376,6 +375,7 @@ TEST_F(TemplateCommands, DetailsAndNewTemplateTakeWhatTheDetailsWindowSays)
     EXPECT_TRUE(CurrentJob()->GetAltered());
     EXPECT_TRUE(CurrentJob()->TemplateSetAltered());
     EXPECT_TRUE(ts->FGuide.isEmpty()) << "only thermal jobs keep a guide";
+    EXPECT_EQ(ts->FTYP, QStringLiteral("grid two"));
 
     // A new template (the old one not saved: the question answered No).
     main->SetTemplateFullFileName(QStringLiteral("/templates/old/grid.qzt"));
