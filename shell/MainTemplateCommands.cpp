@@ -15,10 +15,16 @@
 #include "editing/TempDetails.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
+#include "foundation/FileUtil.h"
+#include "platform/rtl/Ansi.h"
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/ComponentStream.h"
+#include "platform/vcl/ObjectText.h"
 #include "shell/Browser.h"
 #include "shell/Main.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -391,6 +397,55 @@ void ConfigurationsManagerCommand(TformMain& main)
     w->activateWindow();
 }
 
+QString ObjectFileToText(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    if (fi.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
+        ShowInfo(QStringLiteral("Can't convert .txt files."));
+        return QString();
+    }
+    const QString target = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".txt");
+    try {
+        QString text;
+        if (QLatin1Char('.') + fi.suffix().toLower() == TemplateFileExt().toLower()) {
+            TJobSet holder(nullptr);
+            if (!holder.LoadTemplateSet(fileName))
+                return QString(); // it said why
+            const QByteArray binary = plat::WriteComponent(*holder.TemplateSet);
+            qsizetype pos = 0;
+            text = plat::ObjectBinaryToText(binary, pos);
+        } else {
+            TLockedStream in;
+            if (!in.LoadFromFile(fileName, DataFileKey()))
+                return QString();
+            const QByteArray binary = in.Content();
+            qsizetype pos = 0;
+            for (int i = 0; i < 4 && pos < binary.size(); ++i)
+                text += plat::ObjectBinaryToText(binary, pos);
+        }
+        TLockedStream out;
+        out.SetContent(plat::ToAnsi(text));
+        out.SaveToFile(target, DataFileKey());
+    } catch (const plat::Exception& e) {
+        ShowInfo(QStringLiteral("Unable to convert ") + fi.fileName() + QStringLiteral(":\r\n") + e.Message());
+        return QString();
+    }
+    return target;
+}
+
+void ObjToTextCommand(TformMain& main)
+{
+    QString file;
+    if (TemplateCommandHooks().ObjToTextFile)
+        file = TemplateCommandHooks().ObjToTextFile();
+    else
+        file = QFileDialog::getOpenFileName(&main, QStringLiteral("Open"), main.TemplateFolder,
+                                            QStringLiteral("Templates (*.QZT *.qzt);;Jobs (*.QZJ *.qzj);;"
+                                                           "Group Registries (*.QZG *.qzg);;All files (*)"));
+    if (!file.isEmpty())
+        ObjectFileToText(file);
+}
+
 void ShowTemplateListManager(TformMain& main, QWidget* window)
 {
     const bool first = !window->property("qvPlaced").toBool();
@@ -430,6 +485,7 @@ void InstallMainTemplateCommands(TformMain& main)
     set("actTempCutSelAll", [&main] { SelectAllCutTemplatesCommand(main); });
 
     // Development.
+    set("actDevObjToText", [&main] { ObjToTextCommand(main); });
     set("actDevSaveTemplateFromJob", [&main] {
         main.ExecuteMainAction(QStringLiteral("actFileSaveAs"));
         main.SetCaption(true);

@@ -18,6 +18,9 @@ struct TTemplateCommandHooks {
     // The label definition editor's current label (the pre-print label to
     // preselect); empty or nullptr: none.
     std::function<TLabelDefinition*()> LabelManagerCurrentLabel;
+    // The object-to-text converter's file choice (tests); empty: the
+    // program's open dialog.
+    std::function<QString()> ObjToTextFile;
 };
 TTemplateCommandHooks& TemplateCommandHooks();
 
@@ -36,6 +39,12 @@ void RegridCutTemplatesCommand(TformMain& main);
 void CreatePrePrintLabelCommand(TformMain& main);
 void ApplyPrePrintLabelCommand(TformMain& main);
 void ConfigurationsManagerCommand(TformMain& main);
+// "&Obj to Text": the component records of a template (read into a new
+// template set and written again) or of a job or group registry file (its
+// first four) in their text form, saved beside the file as ".txt" in the
+// locked container. Returns the written file, or empty after telling why.
+QString ObjectFileToText(const QString& fileName);
+void ObjToTextCommand(TformMain& main);
 // Places a tool window left of the main window on its first showing (left
 // = main left - its width, top = main top + its own height, neither below
 // 0), then shows it.

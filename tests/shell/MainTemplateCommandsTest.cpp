@@ -14,6 +14,8 @@
 #include "editing/MakeTemp.h"
 #include "editing/TLISTMAN.h"
 #include "foundation/Features.h"
+#include "foundation/FileUtil.h"
+#include "platform/rtl/Ansi.h"
 #include "shell/MainJobCommands.h"
 #include "document/PrePrint.h"
 #include "shell/MainTemplateCommands.h"
@@ -395,6 +397,49 @@ TEST_F(TemplateCommands, DetailsAndNewTemplateTakeWhatTheDetailsWindowSays)
     EXPECT_EQ(main->TemplateFullFileName(), QStringLiteral("/templates/old/"));
     EXPECT_EQ(main->EditTyp1->text(), QStringLiteral("fresh"));
     EXPECT_TRUE(main->GetTemplateMode());
+}
+
+TEST_F(TemplateCommands, ObjToTextWritesTheRecordsBesideTheFile)
+{
+    const QString job = CopyOfSampleJob(QStringLiteral("objtext/sample.qzj"));
+    const QString tmpl = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("objtext/grid.QZT"));
+    ASSERT_TRUE(CurrentJob()->SaveTemplateSet(tmpl));
+    auto textOf = [](const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray content;
+        bool current = false;
+        if (!TLockedStream::ParseContainer(f.readAll(), uint16_t(DataFileKey()), content, current) || !current)
+            return QString();
+        return plat::FromAnsi(content);
+    };
+    const struct {
+        QString file;
+        QString txt;
+        const char* contains;
+        int topLevel, contained;
+    } cases[] = {
+        {job, QDir(qvtest::sandboxDir()).filePath(QStringLiteral("objtext/sample.txt")), "TTemplateSet\r\n", 4, 1},
+        {tmpl, QDir(qvtest::sandboxDir()).filePath(QStringLiteral("objtext/grid.txt")), "object TCutTemplateList\r\n    All_Count = 6\r\n", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile::remove(c.txt);
+        TemplateCommandHooks().ObjToTextFile = [&c] { return c.file; };
+        ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actDevObjToText")));
+        const QString text = textOf(c.txt);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text.count(QStringLiteral("\r\nobject ")) + (text.startsWith(QStringLiteral("object ")) ? 1 : 0),
+                  c.topLevel);
+        EXPECT_EQ(text.count(QLatin1String(c.contains)), c.contained) << text.left(400).toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("end\r\n")));
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+    TemplateCommandHooks().ObjToTextFile = [] { return QStringLiteral("/nowhere/notes.TXT"); };
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actDevObjToText")));
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Can't convert .txt files.")});
+    TemplateCommandHooks() = TTemplateCommandHooks();
 }
 
 } // namespace
