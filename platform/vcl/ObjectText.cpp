@@ -1,6 +1,5 @@
 #include "platform/vcl/ObjectText.h"
 
-#include "platform/rtl/Format.h"
 #include "platform/vcl/ComponentStream.h"
 
 #include <cstdint>
@@ -52,6 +51,13 @@ private:
     {
         const uint8_t n = byte();
         return QString::fromUtf8(take(n), n);
+    }
+    // Shortest text that reads back the same, "." as the decimal point
+    // whatever the locale (this unit stands apart from the runtime's formats).
+    static QString number(double v)
+    {
+        const QString shortForm = QString::number(v, 'g', 15);
+        return shortForm.toDouble() == v ? shortForm : QString::number(v, 'g', 17);
     }
     static QString indent(int level) { return QString(level * 2, QLatin1Char(' ')); }
 
@@ -131,7 +137,7 @@ private:
         case ValueType::Extended: {
             uint8_t b[10];
             std::memcpy(b, take(10), 10);
-            m_out += FloatToStr(ExtendedToDouble(b));
+            m_out += number(ExtendedToDouble(b));
             return;
         }
         case ValueType::Double:
@@ -139,17 +145,17 @@ private:
             const uint64_t bits = le<uint64_t>();
             double d;
             std::memcpy(&d, &bits, 8);
-            m_out += FloatToStr(d) + (t == ValueType::Date ? QStringLiteral("d") : QString());
+            m_out += number(d) + (t == ValueType::Date ? QStringLiteral("d") : QString());
             return;
         }
         case ValueType::Single: {
             const uint32_t bits = le<uint32_t>();
             float f;
             std::memcpy(&f, &bits, 4);
-            m_out += FloatToStr(double(f)) + QLatin1Char('s');
+            m_out += number(double(f)) + QLatin1Char('s');
             return;
         }
-        case ValueType::Currency: m_out += FloatToStr(double(le<int64_t>()) / 10000.0) + QLatin1Char('c'); return;
+        case ValueType::Currency: m_out += number(double(le<int64_t>()) / 10000.0) + QLatin1Char('c'); return;
         case ValueType::String: {
             const uint8_t n = byte();
             quoted(QString::fromUtf8(take(n), n));
