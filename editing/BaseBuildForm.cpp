@@ -373,7 +373,7 @@ bool TfrmBaseBuildSettings::IsCustomSplitForced() const { return HasFeature(swCu
 void TfrmBaseBuildSettings::DoAfterMakeTemplate()
 {
     if (AfterMakeTemplate)
-        AfterMakeTemplate(this, 0, HasBuildFormParam(GetParams(), bfImmediateUpdate));
+        AfterMakeTemplate(this, TViewFlags{}, HasBuildFormParam(GetParams(), bfImmediateUpdate));
 }
 
 void TfrmBaseBuildSettings::DoAfterUnitsChanged(int kind)

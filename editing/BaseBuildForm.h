@@ -134,7 +134,9 @@ public:
     std::function<void(QObject* sender, const plat::Font& font, int sizeOrMode, bool flag)> OnFontChanged;
     std::function<void(TfrmBaseBuildSettings*, int listIndex)> OnListChanged;
     std::function<void(TfrmBaseBuildSettings*, TOFFsetType kind, const QString& text, int index)> AfterOffsetChange;
-    std::function<void(TfrmBaseBuildSettings*, uint32_t viewFlags, bool immediate)> AfterMakeTemplate;
+    // The layers the main window shows afterwards (five flags: more than a 32-bit
+    // word of byte flags holds).
+    std::function<void(TfrmBaseBuildSettings*, const TViewFlags& viewFlags, bool immediate)> AfterMakeTemplate;
     TBuildFormEvent BeforeMakeTemplate, AfterUpdateTemplate, BeforeUpdateTemplate;
     std::function<void(TfrmBaseBuildSettings*, TCounter* counter)> AfterUpdateCounter;
     std::function<void(TfrmBaseBuildSettings*, int unitKind)> AfterUnitsChanged;

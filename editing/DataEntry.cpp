@@ -545,7 +545,7 @@ void TfrmDataEntry::WireEditor()
         if (FBuildLayers)
             FBuildLayers->RemoveCounter(name);
     };
-    e->AfterMakeTemplate = [this](TfrmBaseBuildSettings* ed, uint32_t opts, bool immediate) {
+    e->AfterMakeTemplate = [this](TfrmBaseBuildSettings* ed, const TViewFlags& opts, bool immediate) {
         if (FBuildLayers && FBuildLayers->CurrentLayer())
             FBuildLayers->CurrentLayer()->UpdateControls();
         UpdateDataEntryHeader(FBuildLayers ? FBuildLayers->CurrentCounter() : nullptr);

@@ -236,7 +236,7 @@ public:
         AfterDataModify, AfterImport, BeforeUpdateTemplate;
     std::function<void(TfrmDataEntry*, int)> AfterZoomChange, AfterUnitsChanged, AfterPageChanged, AfterBuildChanged;
     std::function<void(TfrmDataEntry*, TOFFsetType, const QString&, int)> AfterOffsetChange;
-    std::function<void(TfrmDataEntry*, uint32_t, bool)> AfterMakeTemplate;
+    std::function<void(TfrmDataEntry*, const TViewFlags&, bool)> AfterMakeTemplate;
     std::function<void(TfrmDataEntry*, bool immediate)> OnRefreshFields;
     std::function<void(QObject*, const plat::Font&, int, bool)> OnFontChanged;
 

@@ -522,7 +522,10 @@ void TfrmGraphicFineTune::drawBackground()
 
     // The sample: the stock at the label view's height with the label on it.
     QSize sample = imgLabelBg->size();
-    const double sampleScale = std::min(double(sample.height()) / FSizes.ImgMuHeight, double(sample.width()) / FSizes.ImgMuWidth);
+    // The stock's size is not known before the first layout: no sample yet.
+    const bool known = FSizes.ImgMuWidth > 0 && FSizes.ImgMuHeight > 0;
+    const double sampleScale =
+        known ? std::min(double(sample.height()) / FSizes.ImgMuHeight, double(sample.width()) / FSizes.ImgMuWidth) : 0.0;
     sample = QSize(std::max(1, int(FSizes.ImgMuWidth * sampleScale)), std::max(1, int(FSizes.ImgMuHeight * sampleScale)));
     QImage sampleBg(imgLabelBg->size(), QImage::Format_RGB32);
     sampleBg.fill(palette().color(QPalette::Window));

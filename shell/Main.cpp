@@ -1090,7 +1090,6 @@ void TformMain::ShowMainPanel()
     RefreshImage();
 }
 
-void TformMain::ChangeSizeMode() { RefreshImage(); }
 
 void TformMain::SetColourCoded(bool on)
 {

@@ -46,6 +46,7 @@ class TJobSet;
 class TLabelDefinition;
 class TSelectedBricks;
 class TUserTemplateList;
+class TfrmDataEntry;
 struct TPrintRunState;
 enum class TPrintSender;
 
@@ -236,6 +237,18 @@ public:
     void FormMouseWheel(int wheelDelta, Qt::KeyboardModifiers shift);
     QImage& PageBitmap() { return FPage; }
 
+    // --- the data-entry window's events (MainEditorEvents.cpp) ---
+    // Binds a handler of this window to every event of the data-entry window
+    // (again before each session; the new-job wizard calls it too) and makes
+    // it the window the page view waits for.
+    void AttachDavivUredozerEvents(TfrmDataEntry& form);
+    // The main window after a session: page, view toggles, commands, details.
+    void ReturnFromDataEntry(TfrmDataEntry& form);
+    // "Vuzer Ovodirod" (also the page's double click): the job at the page shown.
+    void EditDavivUredozer();
+    // The session's data-entry window; nullptr outside a session.
+    TfrmDataEntry* DataEntryWindow() const;
+
     // --- life cycle and messages ---
     void FormShow();
     bool FormCloseQuery();
@@ -357,6 +370,7 @@ private:
     bool FTemplateInfoVisible = false;
     bool FFileOpenPosted = false;
     QString FFileToOpen;
+    QPointer<TfrmDataEntry> FDataEntry;
 };
 
 // The one main window (nullptr until created and after it was freed).

@@ -5,6 +5,8 @@
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
+#include "editing/EdObj.h"
+#include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
 #include "foundation/Confirm.h"
@@ -12,6 +14,7 @@
 #include "shell/EditDetails.h"
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
+#include "shell/MainEditorEvents.h"
 #include "shell/MainHelpCommands.h"
 #include "shell/MainJobCommands2.h"
 #include "shell/MainPrint.h"
@@ -100,6 +103,7 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actFileExport"), [&main] { RunLabelListExport(main); });
     InstallMainPrintCommands(main);
     InstallMainJobCommands2(main);
+    InstallMainEditorEvents(main);
 
     // The list managers and the configurations are tool windows beside the
     // main window.
@@ -111,4 +115,16 @@ void InstallMainJobCommands(TformMain& main)
     main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
     InstallMainTemplateCommands(main);
     InstallMainHelpCommands(main);
+    // The field editor shows and hides; it opens on the page view's one
+    // selected item.
+    main.SetCommandHandler(QStringLiteral("actEditProperties"), [&main, showTool] {
+        TfrmFieldEdit* editor = frmFieldEdit();
+        if (editor->isVisible()) {
+            editor->hide();
+            return;
+        }
+        TSelectedBricks* sel = main.SelectedBricks();
+        editor->SetField(sel && sel->GetCount() == 1 ? sel->BrickList().front() : TDocItem{});
+        showTool(editor);
+    });
 }

@@ -3,6 +3,7 @@
 #include "document/CopiedJob.h"
 #include "document/JobSet.h"
 #include "editing/EdObj.h"
+#include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
 #include "foundation/Confirm.h"
 #include "foundation/FieldDefs.h"
@@ -99,6 +100,7 @@ void SetDefaultLabelFont(TformMain& main)
     if (sizeFixed)
         font.SetSize(main.FLastFitSize);
     BarcodeDefaultFont() = font;
+    frmFieldEdit()->TakeDefaultFont(font);
     if (job) {
         job->SetFont(font);
         job->SetAltered(true);

@@ -11,6 +11,7 @@
 #include "editing/AlignDialogs.h"
 #include "editing/ConfigManT.h"
 #include "editing/EditingClasses.h"
+#include "editing/FieldEdit.h"
 #include "editing/LISTMAN.h"
 #include "editing/ListManDialogs.h"
 #include "editing/NewPos.h"
@@ -133,6 +134,7 @@ void registerBuiltWindows()
     set("TFormStartPos", [] { return FormStartPos(); });
     set("TFormSTEPRPT", [] { return FormSTEPRPT(); });
     set("TFormTLISTMAN", [] { return FormTLISTMAN(); });
+    set("TfrmFieldEdit", [] { return frmFieldEdit(); });
     set("TfrmDblRetry", [] { return frmDblRetry(); });
     set("TfrmUpdateSettings", [] { return new TfrmUpdateSettings; });
     set("TfrmSeparators", [] {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace plat {
 
@@ -435,9 +436,14 @@ struct Cache {
         if (QCoreApplication::instance())
             clear();
         else {
+            // Left to the process's end, held from a static so that leak
+            // checkers see them as kept, not lost.
+            static std::mutex keptLock;
+            static auto* kept = new std::vector<std::shared_ptr<CachedFont>>;
+            std::lock_guard<std::mutex> hold(keptLock);
             for (auto& [key, slot] : map)
-                new std::shared_ptr<CachedFont>(std::move(slot.font)); // left to the process's end
-            new std::shared_ptr<CachedFont>(std::move(last));
+                kept->push_back(std::move(slot.font));
+            kept->push_back(std::move(last));
         }
     }
 };

@@ -5,7 +5,9 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/TmpSet.h"
 #include "editing/EdObj.h"
+#include "editing/FieldEdit.h"
 #include "editing/LISTMAN.h"
 #include "editing/TLISTMAN.h"
 #include "foundation/regutils.h"
@@ -163,4 +165,25 @@ TEST_F(ShellTest, ListManagerOpensBesideTheMainWindowAndSelectsOnThePage)
     FormTLISTMAN()->hide();
     FreeFormLISTMAN();
     FreeFormTLISTMAN();
+}
+
+TEST_F(ShellTest, FieldEditorShowsTheOneSelectedTemplateAndHides)
+{
+    OpenJob(SampleJobFile());
+    InstallMainJobCommands(*main);
+    TCutTemplate* cut = CurrentJob()->TemplateSet->CutTemplateList->GetCutTemplate(0);
+    ASSERT_NE(cut, nullptr);
+    main->SelectedBricks()->Add({cut, nullptr}, false);
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actEditProperties")));
+    TfrmFieldEdit& w = *frmFieldEdit();
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.GetTemplate(), cut);
+    EXPECT_EQ(w.Prompt(), QStringLiteral("Cut template editor"));
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actEditProperties")));
+    EXPECT_FALSE(w.isVisible());
+    // Several selected: the editor opens on nothing.
+    main->SelectedBricks()->Add({CurrentJob()->TemplateSet->CutTemplateList->GetCutTemplate(1), nullptr}, false);
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actEditProperties")));
+    EXPECT_TRUE(w.Field().isNull());
+    FreeFrmFieldEdit();
 }
