@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
