@@ -467,6 +467,13 @@ TTemplateListParams TformMakeCT::ParamsFromCutTemplates(const std::vector<TBrick
     return p;
 }
 
+void TformMakeCT::SetOpeningParams(const TTemplateListParams& p)
+{
+    FOpening = std::make_unique<TTemplateListParams>();
+    FOpening->Assign(p);
+    FOpening->FByPitch = p.FByPitch;
+}
+
 void TformMakeCT::BeforeShow()
 {
     FInitial = TTemplateListParams();
@@ -474,6 +481,12 @@ void TformMakeCT::BeforeShow()
     TTemplateSet* ts = job ? job->GetTemplateSet() : nullptr;
     lmuWidth = ts ? ts->GetPaperMuWidth() : 0;
     lmuHeight = ts ? ts->GetPaperMuHeight() : 0;
+    if (FOpening) {
+        FInitial.Assign(*FOpening);
+        FInitial.FByPitch = FOpening->FByPitch;
+        FOpening.reset();
+        return;
+    }
     TCutTemplateList* cts = ts ? ts->GetCutTemplateList() : nullptr;
     if (cts && cts->Count() > 0) {
         std::vector<TBrick*> templates;

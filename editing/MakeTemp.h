@@ -97,6 +97,9 @@ public:
     // them when the job has any).
     static TTemplateListParams ParamsFromCutTemplates(const std::vector<TBrick*>& templates, bool hasHeader,
                                                       int32_t paperWidth, int32_t paperHeight);
+    // The next showing opens on these parameters instead of the job's own
+    // (the re-grid of cut templates taken off the page).
+    void SetOpeningParams(const TTemplateListParams& p);
 
 protected:
     void MakeNewTypeTemplate() override;
@@ -109,6 +112,7 @@ protected:
 
 private:
     TTemplateListParams FInitial;
+    std::unique_ptr<TTemplateListParams> FOpening;
 };
 
 class TFormMakeUT : public TfrmMakeTemp {

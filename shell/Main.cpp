@@ -354,7 +354,7 @@ void TformMain::createActions()
     newAction(QStringLiteral("actTempConvTypeToQzPN"), QStringLiteral("Convert [Type] to QZ Part Num"));
     newAction(QStringLiteral("actSetOutputDev"), QStringLiteral("Output Settings (DEV)"));
     // Help
-    newAction(QStringLiteral("actHelpAbout"), QStringLiteral("About"));
+    newAction(QStringLiteral("actHelpAbout"), QStringLiteral("About"), QKeySequence(QStringLiteral("Alt+F1")));
     newAction(QStringLiteral("actHelpIntro"), QStringLiteral("Introduction"));
     newAction(QStringLiteral("actHelpWelkorWeb"), QStringLiteral("Orlenby Website"));
     newAction(QStringLiteral("actHelpFeedback"), QStringLiteral("Feedback/Support"));
@@ -363,6 +363,7 @@ void TformMain::createActions()
     newAction(QStringLiteral("actHelpContactList"), QStringLiteral("Distributors"));
     newAction(QStringLiteral("actHelpReadme"), QStringLiteral("Re&lease Notes"));
     newAction(QStringLiteral("actHelpLicence"), QStringLiteral("Lic&ence Agreement"));
+    newAction(QStringLiteral("actHelpBrochure"), QStringLiteral("Brochure")); // the start tiles' catalogue tile
     newAction(QStringLiteral("actHelpWebUpdate"), QStringLiteral("Check for update"));
     newAction(QStringLiteral("actHelpUpdateFromWeb"), QStringLiteral("Update from the We&b"));
     newAction(QStringLiteral("actVidOverview"), QStringLiteral("Software Overview"));

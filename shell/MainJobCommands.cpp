@@ -5,13 +5,11 @@
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
-#include "editing/ConfigManT.h"
 #include "editing/EdObj.h"
 #include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
 #include "editing/LabMan.h"
-#include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/regutils.h"
 #include "shell/AppSettings.h"
@@ -19,9 +17,11 @@
 #include "shell/LabelListExport.h"
 #include "shell/Main.h"
 #include "shell/MainEditorEvents.h"
+#include "shell/MainHelpCommands.h"
 #include "shell/MainJobCommands2.h"
 #include "shell/MainJobCommands3.h"
 #include "shell/MainPrint.h"
+#include "shell/MainTemplateCommands.h"
 #include "shell/StartAt.h"
 #include "shell/Startup.h"
 #include "webupdate/senddata/SendToSat.h"
@@ -117,8 +117,8 @@ void InstallMainJobCommands(TformMain& main)
         w->activateWindow();
     };
     main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
-    main.SetCommandHandler(QStringLiteral("actTempListMan"), [showTool] { showTool(FormTLISTMAN()); });
-    main.SetCommandHandler(QStringLiteral("actTempConfigManager"), [showTool] { showTool(FormConfigManT()); });
+    InstallMainTemplateCommands(main);
+    InstallMainHelpCommands(main);
     // The field editor shows and hides; it opens on the page view's one
     // selected item.
     main.SetCommandHandler(QStringLiteral("actEditProperties"), [&main, showTool] {
