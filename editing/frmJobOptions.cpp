@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QFontMetrics>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -31,6 +32,11 @@ QLabel* sliderCaption(QWidget* parent, const QString& text, QSlider* slider, int
     l->setText(QString(text).remove(QLatin1Char('&')));
     l->setProperty("tag", tag);
     l->setCursor(Qt::PointingHandCursor);
+    // The chosen position is shown in bold: room for that from the start, so
+    // the edge captions are not clipped when the choice moves.
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(l->text()) + 2);
     struct Clicks : QObject {
         QSlider* s;
         int t;
@@ -67,7 +73,9 @@ plat::Panel* sliderPanel(QWidget* parent, const QString& prompt, QSlider*& slide
     g->addWidget(slider, 1, 0, 1, 3);
     for (int i = 0; i < 3; ++i) {
         captions[i] = sliderCaption(p, QString::fromLatin1(texts[i]), slider, i);
-        g->addWidget(captions[i], 2, i, i == 0 ? Qt::AlignLeft : i == 1 ? Qt::AlignHCenter : Qt::AlignRight);
+        const Qt::Alignment side = i == 0 ? Qt::AlignLeft : i == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+        captions[i]->setAlignment(side | Qt::AlignVCenter);
+        g->addWidget(captions[i], 2, i, side);
     }
     return p;
 }
