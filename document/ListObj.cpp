@@ -133,9 +133,11 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
         q += neg;
         int32_t v = 0;
         const char16_t* const digits = q;
-        while (q < end && *q >= u'0' && *q <= u'9' && q - digits < 10)
+        // Nine digits always fit; a longer entry stops on a digit and goes
+        // the slow way.
+        while (q < end && *q >= u'0' && *q <= u'9' && q - digits < 9)
             v = v * 10 + (*q++ - u'0');
-        if ((q == end || *q == u',') && q > digits && q - digits <= 9) {
+        if ((q == end || *q == u',') && q > digits) {
             last = neg ? -v : v;
         } else {
             q = p;
