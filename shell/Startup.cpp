@@ -116,12 +116,18 @@ QStringList& made()
 }
 
 // The windows of the order that are built in the libraries before the shell.
+// Those that nothing reaches before a command asks for them (through
+// StartupWindow or their own accessor, which makes the window when it is
+// missing) are made on first use: hidden and unreached, they only cost the
+// start its time. TfrmRetry exists already (the shared dialogs).
 void registerBuiltWindows()
 {
-    auto set = [](const char* name, TStartupWindowFactory f) {
+    auto set = [](const char* name, TStartupWindowFactory f, TStartupMaking making = TStartupMaking::OnFirstUse) {
         TRegisteredWindow& w = registry()[QLatin1String(name)];
-        if (!w.factory)
+        if (!w.factory) {
             w.factory = std::move(f);
+            w.making = making;
+        }
     };
     set("TfrmQzOK", [] { return new TfrmQzOK; });
     set("TfrmSendData", [] { return new TfrmSendData; });
@@ -129,11 +135,12 @@ void registerBuiltWindows()
     set("TFormALIGNINWINDOW", [] { return new TFormALIGNINWINDOW; });
     set("TfrmBmp", [] { return new TfrmBmp; });
     set("TfrmProbReport", [] { return new TfrmProbReport; });
-    set("TfrmRetry", [] { return frmRetry(); });
+    set("TfrmRetry", [] { return frmRetry(); }, TStartupMaking::AtStart);
     set("TfrmSelFolder", [] { return new TfrmSelFolder; });
     set("TfrmSendToSat", [] { return new TfrmSendToSat; });
     set("TFormSIZE", [] { return new TFormSIZE; });
     set("TfrmTempDetails", [] { return new TfrmTempDetails; });
+    // The page drawing asks prnOptsWindow() and takes none as hidden.
     set("TfrmPrnOpts", [] { return new TfrmPrnOpts; });
     set("TFormConfigManT", [] { return FormConfigManT(); });
     set("TfrmJobOptions", [] { return new TfrmJobOptions; });
