@@ -357,11 +357,14 @@ int RunQuibrelVextane(int argc, char** argv)
     });
     const int rc = app.exec();
     StopHandOverListener();
+    // The shared retry windows are freed below and the separators window
+    // stays; asked by name, so that a window made on first use and never
+    // used is not made now.
     for (const QString& name : orderList())
-        if (name != QLatin1String("TformMain")) {
+        if (name != QLatin1String("TformMain") && name != QLatin1String("TfrmRetry") &&
+            name != QLatin1String("TfrmDblRetry") && name != QLatin1String("TfrmSeparators")) {
             QWidget* w = registry().value(name).instance.data(); // none made now
-            if (w && w != static_cast<QWidget*>(frmRetry()) && w != static_cast<QWidget*>(frmDblRetry()) &&
-                w != static_cast<QWidget*>(frmSeparators))
+            if (w)
                 delete w;
         }
     delete main;
