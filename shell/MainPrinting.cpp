@@ -67,6 +67,8 @@ bool ShowGraphicFineTune()
 {
     TfrmGraphicFineTune* form = frmGraphicFineTune();
     if (!form)
+        form = dynamic_cast<TfrmGraphicFineTune*>(StartupWindow(QStringLiteral("TfrmGraphicFineTune")));
+    if (!form)
         form = new TfrmGraphicFineTune(formMain());
     if (form->isVisible())
         return false;
@@ -96,6 +98,8 @@ void TformMain::removePrintingHooks()
 void registerPrintingWindowHooks()
 {
     StartupHooks().CreateOptions = [] { return new TFormOptions; };
-    SetStartupWindowFactory(QStringLiteral("TfrmGraphicFineTune"), [] { return new TfrmGraphicFineTune; });
+    // Made by the fine tune command's first call (ShowGraphicFineTune).
+    SetStartupWindowFactory(QStringLiteral("TfrmGraphicFineTune"), [] { return new TfrmGraphicFineTune; },
+                            TStartupMaking::OnFirstUse);
     registerStockWindowHooks();
 }

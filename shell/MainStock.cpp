@@ -82,6 +82,7 @@ void RemoveMainStockHooks()
 
 void registerStockWindowHooks()
 {
-    SetStartupWindowFactory(QStringLiteral("TfrmPrintLog"), [] { return frmPrintLog(); });
+    // Reached only through frmPrintLog(), which makes it when missing.
+    SetStartupWindowFactory(QStringLiteral("TfrmPrintLog"), [] { return frmPrintLog(); }, TStartupMaking::OnFirstUse);
     InstallRFIDStockHooks();
 }

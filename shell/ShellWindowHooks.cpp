@@ -94,7 +94,8 @@ void registerShellWindowHooks()
             FormBrowser = new TFormBrowser;
         return static_cast<QWidget*>(FormBrowser);
     });
-    SetStartupWindowFactory(QStringLiteral("TfrmSelTemplateFolder"), [] { return new TfrmSelTemplateFolder; });
+    SetStartupWindowFactory(QStringLiteral("TfrmSelTemplateFolder"), [] { return new TfrmSelTemplateFolder; },
+                            TStartupMaking::OnFirstUse);
     TMainHooks& main = MainHooks();
     main.ReloadTemplateCatalogue = [](bool showProgress) {
         if (!FormBrowser)

@@ -116,12 +116,18 @@ QStringList& made()
 }
 
 // The windows of the order that are built in the libraries before the shell.
+// Those that nothing reaches before a command asks for them (through
+// StartupWindow or their own accessor, which makes the window when it is
+// missing) are made on first use: hidden and unreached, they only cost the
+// start its time. TfrmRetry exists already (the shared dialogs).
 void registerBuiltWindows()
 {
-    auto set = [](const char* name, TStartupWindowFactory f) {
+    auto set = [](const char* name, TStartupWindowFactory f, TStartupMaking making = TStartupMaking::OnFirstUse) {
         TRegisteredWindow& w = registry()[QLatin1String(name)];
-        if (!w.factory)
+        if (!w.factory) {
             w.factory = std::move(f);
+            w.making = making;
+        }
     };
     set("TfrmQzOK", [] { return new TfrmQzOK; });
     set("TfrmSendData", [] { return new TfrmSendData; });
@@ -129,11 +135,12 @@ void registerBuiltWindows()
     set("TFormALIGNINWINDOW", [] { return new TFormALIGNINWINDOW; });
     set("TfrmBmp", [] { return new TfrmBmp; });
     set("TfrmProbReport", [] { return new TfrmProbReport; });
-    set("TfrmRetry", [] { return frmRetry(); });
+    set("TfrmRetry", [] { return frmRetry(); }, TStartupMaking::AtStart);
     set("TfrmSelFolder", [] { return new TfrmSelFolder; });
     set("TfrmSendToSat", [] { return new TfrmSendToSat; });
     set("TFormSIZE", [] { return new TFormSIZE; });
     set("TfrmTempDetails", [] { return new TfrmTempDetails; });
+    // The page drawing asks prnOptsWindow() and takes none as hidden.
     set("TfrmPrnOpts", [] { return new TfrmPrnOpts; });
     set("TFormConfigManT", [] { return FormConfigManT(); });
     set("TfrmJobOptions", [] { return new TfrmJobOptions; });
@@ -350,11 +357,14 @@ int RunQuibrelVextane(int argc, char** argv)
     });
     const int rc = app.exec();
     StopHandOverListener();
+    // The shared retry windows are freed below and the separators window
+    // stays; asked by name, so that a window made on first use and never
+    // used is not made now.
     for (const QString& name : orderList())
-        if (name != QLatin1String("TformMain")) {
+        if (name != QLatin1String("TformMain") && name != QLatin1String("TfrmRetry") &&
+            name != QLatin1String("TfrmDblRetry") && name != QLatin1String("TfrmSeparators")) {
             QWidget* w = registry().value(name).instance.data(); // none made now
-            if (w && w != static_cast<QWidget*>(frmRetry()) && w != static_cast<QWidget*>(frmDblRetry()) &&
-                w != static_cast<QWidget*>(frmSeparators))
+            if (w)
                 delete w;
         }
     delete main;

@@ -1,5 +1,6 @@
 // XLSX: the workbook, its relationships, shared strings, styles, theme and
 // worksheets, each part streamed from the zip straight into expat.
+#include "platform/dynlib/SystemLibrary.h"
 #include "platform/workbook/NumberFormat.h"
 #include "platform/workbook/Workbook.h"
 
@@ -74,29 +75,76 @@ QString decodeEscapes(const std::string& s)
     return out;
 }
 
+// libzip is opened on first use rather than linked: a program start then
+// does not map it and the libraries it brings (libcrypto, bzip2).
+struct ZipApi {
+    decltype(&::zip_error_init) error_init;
+    decltype(&::zip_error_fini) error_fini;
+    decltype(&::zip_error_strerror) error_strerror;
+    decltype(&::zip_source_buffer_create) source_buffer_create;
+    decltype(&::zip_source_free) source_free;
+    decltype(&::zip_open_from_source) open_from_source;
+    decltype(&::zip_discard) discard;
+    decltype(&::zip_stat_index) stat_index;
+    decltype(&::zip_name_locate) name_locate;
+    decltype(&::zip_fopen_index) fopen_index;
+    decltype(&::zip_fread) fread;
+    decltype(&::zip_fclose) fclose;
+    decltype(&::zip_strerror) strerror;
+    decltype(&::zip_file_strerror) file_strerror;
+};
+
+void bindZip(plat::SystemLibrary& lib, ZipApi& a)
+{
+    lib.bind(a.error_init, "zip_error_init");
+    lib.bind(a.error_fini, "zip_error_fini");
+    lib.bind(a.error_strerror, "zip_error_strerror");
+    lib.bind(a.source_buffer_create, "zip_source_buffer_create");
+    lib.bind(a.source_free, "zip_source_free");
+    lib.bind(a.open_from_source, "zip_open_from_source");
+    lib.bind(a.discard, "zip_discard");
+    lib.bind(a.stat_index, "zip_stat_index");
+    lib.bind(a.name_locate, "zip_name_locate");
+    lib.bind(a.fopen_index, "zip_fopen_index");
+    lib.bind(a.fread, "zip_fread");
+    lib.bind(a.fclose, "zip_fclose");
+    lib.bind(a.strerror, "zip_strerror");
+    lib.bind(a.file_strerror, "zip_file_strerror");
+}
+
+const ZipApi& zipApi()
+{
+    // The soname of the ABI the header describes.
+    static const plat::LoadedLibrary<ZipApi> loaded = plat::OpenSystemLibrary<ZipApi>("libzip.so.4", bindZip);
+    if (!loaded.error.isEmpty())
+        throw WorkbookError(loaded.error);
+    return loaded.api;
+}
+
 class Zip {
 public:
     explicit Zip(const QByteArray& bytes)
+        : z(zipApi())
     {
         zip_error_t err;
-        zip_error_init(&err);
-        m_src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
+        z.error_init(&err);
+        m_src = z.source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
         if (m_src)
-            m_zip = zip_open_from_source(m_src, ZIP_RDONLY, &err);
+            m_zip = z.open_from_source(m_src, ZIP_RDONLY, &err);
         if (!m_zip) {
             if (m_src)
-                zip_source_free(m_src);
+                z.source_free(m_src);
             m_src = nullptr;
-            const QString why = QString::fromUtf8(zip_error_strerror(&err));
-            zip_error_fini(&err);
+            const QString why = QString::fromUtf8(z.error_strerror(&err));
+            z.error_fini(&err);
             throw WorkbookError(QStringLiteral("The workbook's zip container cannot be read (%1)").arg(why));
         }
-        zip_error_fini(&err);
+        z.error_fini(&err);
     }
     ~Zip()
     {
         if (m_zip)
-            zip_discard(m_zip);
+            z.discard(m_zip);
     }
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
@@ -107,7 +155,7 @@ public:
     {
         zip_stat_t st;
         const zip_int64_t i = index(name);
-        return i >= 0 && zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        return i >= 0 && z.stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     }
 
     using File = std::unique_ptr<zip_file_t, int (*)(zip_file_t*)>;
@@ -116,18 +164,18 @@ public:
     {
         const zip_int64_t i = index(name);
         if (i < 0)
-            return File(nullptr, zip_fclose);
-        File f(zip_fopen_index(m_zip, zip_uint64_t(i), 0), zip_fclose);
+            return File(nullptr, z.fclose);
+        File f(z.fopen_index(m_zip, zip_uint64_t(i), 0), z.fclose);
         if (!f)
-            throw WorkbookError(QStringLiteral("The workbook part %1 cannot be opened (%2)").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
+            throw WorkbookError(QStringLiteral("The workbook part %1 cannot be opened (%2)").arg(name, QString::fromUtf8(z.strerror(m_zip))));
         return f;
     }
     // Reads up to len bytes of the part; 0 at its end.
-    static size_t read(zip_file_t* f, const QString& name, void* to, size_t len)
+    size_t read(zip_file_t* f, const QString& name, void* to, size_t len) const
     {
-        const zip_int64_t n = zip_fread(f, to, len);
+        const zip_int64_t n = z.fread(f, to, len);
         if (n < 0)
-            throw WorkbookError(QStringLiteral("The workbook part %1 is damaged (%2)").arg(name, QString::fromUtf8(zip_file_strerror(f))));
+            throw WorkbookError(QStringLiteral("The workbook part %1 is damaged (%2)").arg(name, QString::fromUtf8(z.file_strerror(f))));
         return size_t(n);
     }
 
@@ -138,11 +186,12 @@ private:
         while (n.startsWith(QLatin1Char('/')))
             n.remove(0, 1);
         const QByteArray u = n.toUtf8();
-        zip_int64_t i = zip_name_locate(m_zip, u.constData(), 0);
+        zip_int64_t i = z.name_locate(m_zip, u.constData(), 0);
         if (i < 0)
-            i = zip_name_locate(m_zip, u.constData(), ZIP_FL_NOCASE);
+            i = z.name_locate(m_zip, u.constData(), ZIP_FL_NOCASE);
         return i;
     }
+    const ZipApi& z;
     zip_source_t* m_src = nullptr;
     zip_t* m_zip = nullptr;
 };
@@ -169,7 +218,7 @@ void parsePart(const Zip& zip, const QString& part, T& handler)
                 void* buf = XML_GetBuffer(p, Chunk);
                 if (!buf)
                     throw WorkbookError(QStringLiteral("Out of memory"));
-                const size_t n = Zip::read(f.get(), part, buf, Chunk);
+                const size_t n = zip.read(f.get(), part, buf, Chunk);
                 if (XML_ParseBuffer(p, int(n), n == 0) == XML_STATUS_ERROR)
                     throw WorkbookError(QStringLiteral("The workbook part %1 is not valid XML (%2 at line %3)")
                                             .arg(part, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(p))))

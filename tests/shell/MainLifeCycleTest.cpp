@@ -3,10 +3,17 @@
 #include "tests/shell/ShellTestSupport.h"
 
 #include "document/JobSet.h"
+#include "editing/ConfigManT.h"
+#include "editing/FieldEdit.h"
+#include "editing/LISTMAN.h"
+#include "editing/ListManDialogs.h"
+#include "editing/NewPos.h"
+#include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
+#include "printing/DblRetry.h"
 #include "printing/options/PrintServices.h"
 #include "shell/HelpWindowHooks.h"
 #include "shell/Startup.h"
@@ -14,6 +21,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <functional>
 
 using namespace shelltest;
 
@@ -141,6 +149,8 @@ TEST(StartupOrderTest, MainWindowFirstThenTheRegistryOrder)
     EXPECT_EQ(created.size(), 1);
     EXPECT_FALSE(frmConfirm()->isVisible());
     delete StartupWindow(QStringLiteral("TfrmPrintLog"));
+    // The factory holds this test's list: later starts must not call it.
+    SetStartupWindowFactory(QStringLiteral("TfrmPrintLog"), nullptr);
 }
 
 TEST(StartupOrderTest, AWindowMadeOnFirstUseWaitsForItsFirstCall)
@@ -176,4 +186,56 @@ TEST(StartupOrderTest, AWindowMadeOnFirstUseWaitsForItsFirstCall)
     delete VideoMenu();
     delete w;
     SetStartupWindowFactory(QStringLiteral("TfrmDownload"), nullptr);
+}
+
+// The windows of the order that no start step reaches are not made by the
+// start; the first call makes each once, hidden, and a window that has an
+// accessor of its own is the accessor's one window.
+TEST(StartupOrderTest, WindowsNothingReachesAtTheStartWaitForTheirFirstUse)
+{
+    RegisterProgramClasses();
+    std::unique_ptr<TformMain> main(CreateProgramWindows());
+    main->QuitOnClose = false;
+    const QStringList made = StartupWindowsMade();
+    EXPECT_TRUE(made.contains(QStringLiteral("TfrmRetry")));
+
+    const struct {
+        const char* name;
+        std::function<QWidget*()> accessor; // empty: only the registry holds it
+    } rows[] = {
+        {"TfrmQzOK", {}},
+        {"TfrmSendData", {}},
+        {"TFormAlign", {}},
+        {"TFormALIGNINWINDOW", {}},
+        {"TfrmBmp", {}},
+        {"TfrmProbReport", {}},
+        {"TfrmSelFolder", {}},
+        {"TfrmSendToSat", {}},
+        {"TFormSIZE", {}},
+        {"TfrmTempDetails", {}},
+        {"TfrmPrnOpts", {}},
+        {"TfrmJobOptions", {}},
+        {"TfrmUpdateSettings", {}},
+        {"TFormConfigManT", [] { return FormConfigManT(); }},
+        {"TFormListLength", [] { return FormListLength(); }},
+        {"TFormLISTMAN", [] { return FormLISTMAN(); }},
+        {"TFormNewPos", [] { return FormNewPos(); }},
+        {"TFormSORT", [] { return FormSORT(); }},
+        {"TFormStartPos", [] { return FormStartPos(); }},
+        {"TFormSTEPRPT", [] { return FormSTEPRPT(); }},
+        {"TFormTLISTMAN", [] { return FormTLISTMAN(); }},
+        {"TfrmFieldEdit", [] { return frmFieldEdit(); }},
+        {"TfrmDblRetry", [] { return frmDblRetry(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QLatin1String(row.name);
+        EXPECT_FALSE(made.contains(name));
+        QWidget* w = StartupWindow(name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(StartupWindow(name), w);
+        EXPECT_FALSE(w->isVisible());
+        if (row.accessor)
+            EXPECT_EQ(row.accessor(), w);
+    }
 }

@@ -1,6 +1,7 @@
 // What the real program loads up to its main window's first showing, as the
-// dynamic loader itself reports it: the spooler's and the XLS reader's
-// libraries, and the many libraries they bring, wait for their first use.
+// dynamic loader itself reports it: the spooler's and the XLS and XLSX
+// readers' libraries, and the many libraries they bring, wait for their
+// first use.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -47,7 +48,7 @@ TEST(StartUpLibraries, FirstShowingLoadsNoSpoolerOrXlsLibraries)
     const QStringList loaded = loadedObjects(logs.path());
     ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets.so.6"))) << loaded.join(' ').toStdString();
     for (const char* lib : {"libcups.so", "libgsf-1.so", "libgnutls.so", "libavahi-client.so", "libgio-2.0.so",
-                            "libxml2.so"}) {
+                            "libxml2.so", "libzip.so", "libbz2.so"}) {
         SCOPED_TRACE(lib);
         EXPECT_FALSE(loaded.indexOf(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(
                                                            QLatin1String(lib)))) >= 0)
