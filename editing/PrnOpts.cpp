@@ -99,6 +99,15 @@ void PrepareRedrawBuffer(QImage& buffer, int width, int height)
 
 plat::Canvas* PageImageCanvas() { return pageCanvas().canvas.get(); }
 
+void ReleasePageImageCanvas()
+{
+    PageCanvas& pc = pageCanvas();
+    if (pc.canvas)
+        pc.canvas->End();
+    pc.canvas.reset();
+    pc.image = nullptr;
+}
+
 void ProcRedrawMainImage()
 {
     IEditingShell& shell = EditingShell();

@@ -41,6 +41,8 @@ void ProcRedrawMainImage();
 // The canvas over the page image that the page view's record draws on
 // (rubber bands of the selection); nullptr before the first redraw.
 plat::Canvas* PageImageCanvas();
+// Ends and frees that canvas: the window owning the page image is going.
+void ReleasePageImageCanvas();
 
 // What the label editor gives its image redraw.
 class ILabelEditorView {

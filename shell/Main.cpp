@@ -958,9 +958,9 @@ void TformMain::FormDestroy()
     delete GraphicMenu;
     GraphicMenu = nullptr;
     FreeRFIDUtils();
-    // The page canvas outlives the window; it lets go of the bitmap now.
-    if (plat::Canvas* c = PageImageCanvas())
-        c->End();
+    // The page canvas draws on this window's page image: it goes with it,
+    // so that no record or later window is handed a canvas on freed memory.
+    ReleasePageImageCanvas();
     if (FSelectedBricks)
         FSelectedBricks->ClearNOReDraw();
     FSelectedBricks.reset();

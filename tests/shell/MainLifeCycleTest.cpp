@@ -8,6 +8,7 @@
 #include "editing/LISTMAN.h"
 #include "editing/ListManDialogs.h"
 #include "editing/NewPos.h"
+#include "editing/PrnOpts.h"
 #include "editing/TLISTMAN.h"
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
@@ -60,6 +61,23 @@ TEST_F(MainLifeCycleTest, ClosingWhilePrintingAsksAndNeverAbandonsTheRun)
     EXPECT_TRUE(steps.contains(QStringLiteral("Save closed jobs...")));
     EXPECT_EQ(ReadRegString(plat::HKEY_LOCAL_MACHINE, QStringLiteral("Status"), QStringLiteral("Running")),
               QStringLiteral("False"));
+}
+
+// The page canvas draws on the window's page image: a window made after this
+// one went must not be handed it (a job load measures its texts on the
+// record's canvas before the first redraw).
+TEST_F(MainLifeCycleTest, ThePageCanvasGoesWithTheWindow)
+{
+    OpenJob(SampleJobFile());
+    ASSERT_NE(PageImageCanvas(), nullptr);
+    main.reset();
+    EXPECT_EQ(PageImageCanvas(), nullptr);
+    EXPECT_EQ(PrnRec().Canvas, nullptr);
+    main = std::make_unique<TformMain>();
+    main->QuitOnClose = false;
+    main->show();
+    OpenJob(SampleJobFile());
+    EXPECT_EQ(PrnRec().Canvas, PageImageCanvas());
 }
 
 TEST_F(MainLifeCycleTest, ClosedJobsListTheCurrentJobOnceAndFirst)
