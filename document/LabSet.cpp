@@ -947,8 +947,16 @@ QString TLabelList::GetALL_LDUN() const
 
 void TLabelList::SetALL_LDUN(const QString& Value)
 {
-    ForEachBrickName(Value, Count(), QString(), true,
-                     [this](int i, const QString& name) { GetLabelBrick(i)->SetLDUserName(name); });
+    // Equal neighbours come as one shared text: what SetLDUserName makes of
+    // it is worked out once per run of them.
+    QString run, pending;
+    ForEachBrickName(Value, Count(), QString(), true, [&](int i, const QString& name) {
+        if (run.isNull() || name.constData() != run.constData() || name.size() != run.size()) {
+            run = name;
+            pending = name == QLatin1String("@") ? QString() : name;
+        }
+        static_cast<TLabelBrick*>(FBrickList[size_t(i)])->FPendingName = pending;
+    });
 }
 
 void TLabelList::SetOffset(int32_t Value)
@@ -1071,8 +1079,8 @@ void TLabelList::loaded()
     // had binds the same one without another search.
     QString lastName;
     TLabelDefinition* lastDefinition = nullptr;
-    for (int i = 0; i < Count(); ++i) {
-        TLabelBrick* b = GetLabelBrick(i);
+    for (TBrick* brick : FBrickList) {
+        auto* b = static_cast<TLabelBrick*>(brick);
         if (!b->FPendingName.isEmpty() && labelset) {
             // Names read as one run share their text.
             const bool same = !lastName.isNull() && b->FPendingName.size() == lastName.size()
@@ -1085,7 +1093,8 @@ void TLabelList::loaded()
             b->SetLabelDefinition(lastDefinition);
             b->Altered = was;
         }
-        b->FPendingName.clear();
+        if (!b->FPendingName.isNull())
+            b->FPendingName.clear();
     }
     if (FStepValue == 0)
         FStepValue = 1;

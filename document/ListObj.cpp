@@ -131,12 +131,14 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
         const char16_t* q = p;
         const bool neg = *q == u'-';
         q += neg;
-        int32_t v = 0;
+        // Nine digits at most: no overflow, and a tenth one takes StrToInt.
         const char16_t* const digits = q;
-        while (q < end && *q >= u'0' && *q <= u'9' && q - digits < 10)
-            v = v * 10 + (*q++ - u'0');
-        if ((q == end || *q == u',') && q > digits && q - digits <= 9) {
-            last = neg ? -v : v;
+        const char16_t* const stop = end - digits > 9 ? digits + 9 : end;
+        uint32_t v = 0;
+        for (uint32_t d; q < stop && (d = uint32_t(*q) - u'0') <= 9; ++q)
+            v = v * 10 + d;
+        if (q > digits && (q == end || *q == u',')) {
+            last = neg ? -int32_t(v) : int32_t(v);
         } else {
             q = p;
             while (q < end && *q != u',')

@@ -66,12 +66,21 @@ QString sharedWindows1252(const char* data, qsizetype n)
         QString text;
     };
     thread_local Slot recent[256];
-    const auto byte = [&](qsizetype i) { return uint32_t(static_cast<unsigned char>(data[i])); };
-    uint32_t h = uint32_t(n) * 0x9E3779B1u;
-    h = (h ^ byte(0)) * 0x85EBCA77u;
-    h = (h ^ byte(n / 2)) * 0xC2B2AE3Du;
-    h = (h ^ byte(n - 1)) * 0x27D4EB2Fu;
-    Slot& slot = recent[(h >> 16) % std::size(recent)];
+    // Texts of one record often differ in a single digit inside ("Build 10",
+    // "Build 20"): the first, middle and last eight bytes all go in, or two
+    // such texts would keep evicting each other.
+    const auto word = [&](qsizetype at) {
+        uint64_t w = 0;
+        std::memcpy(&w, data + at, size_t(std::min<qsizetype>(8, n - at)));
+        return w;
+    };
+    uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15u;
+    h = (h ^ word(0)) * 0xBF58476D1CE4E5B9u;
+    if (n > 8) {
+        h = (h ^ word(n / 2 - 4)) * 0x94D049BB133111EBu;
+        h = (h ^ word(n - 8)) * 0xBF58476D1CE4E5B9u;
+    }
+    Slot& slot = recent[(h >> 56) % std::size(recent)];
     if (slot.bytes.size() == n && sameBytes(slot.bytes.constData(), data, n))
         return slot.text;
     slot.text = decodeWindows1252(data, n);
@@ -610,7 +619,8 @@ void Reader::readData(Component& c)
         m_trail = StreamReadShortcuts() && StreamReadTrails() ? trailFor(c.classInfo()) : nullptr;
         m_step = 0;
         while (!endOfList())
-            readProperty(c);
+            if (!m_trail || !readExpected(c))
+                readProperty(c);
         // What the trail holds beyond this instance's properties it did not store.
         if (m_trail && m_step < m_trail->steps.size())
             m_trail->steps.resize(m_step);
@@ -862,11 +872,6 @@ void Reader::readProperty(Persistent& instance)
         }
     }
     QString path = direct ? QString() : QString::fromUtf8(raw, length);
-    const auto fullPath = [&]() -> const QString& {
-        if (direct && path.isNull())
-            path = QString::fromUtf8(raw, length);
-        return path;
-    };
     try {
         if (direct) {
             readPropValue(*owner, *direct);
@@ -939,6 +944,15 @@ void Reader::readProperty(Persistent& instance)
             }
             unknown(parts.at(i + 1));
         }
+    } catch (...) {
+        recoverProperty(instance, raw, length, valueStart);
+    }
+}
+
+void Reader::recoverProperty(Persistent& instance, const char* raw, qsizetype length, qsizetype valueStart)
+{
+    try {
+        throw;
     } catch (const EPropertyReadError& e) {
         if (m_onError && m_onError(e.Message())) {
             m_pos = valueStart;
@@ -950,8 +964,8 @@ void Reader::readProperty(Persistent& instance)
         throw;
     } catch (const Exception& e) {
         // A setter that refuses the value read: a read error like any other.
-        const QString message =
-            QStringLiteral("Error reading %1.%2: %3").arg(instance.className(), fullPath(), e.Message());
+        const QString message = QStringLiteral("Error reading %1.%2: %3")
+                                    .arg(instance.className(), QString::fromUtf8(raw, length), e.Message());
         if (m_onError && m_onError(message)) {
             m_pos = valueStart;
             skipValue();
@@ -959,6 +973,81 @@ void Reader::readProperty(Persistent& instance)
         }
         throw EReadError(message);
     }
+}
+
+bool Reader::readExpected(Persistent& instance)
+{
+    // The trail's next step, a property of the instance itself, spelled the
+    // same, with a value in one of the forms nearly every property takes:
+    // set here straight away. Anything else, a value out of range, a
+    // property without setter or bytes missing included, is left to
+    // readProperty, which reads it or says what is wrong.
+    const std::vector<Step>& steps = m_trail->steps;
+    if (m_step >= steps.size())
+        return false;
+    const Step& s = steps[m_step];
+    const qsizetype left = m_data.size() - m_pos;
+    const char* at = m_data.constData() + m_pos;
+    if (s.object || left < 3 || uint8_t(at[0]) != s.length || s.length == 0 || left - 2 < s.length
+        || !sameBytes(s.name, at + 1, s.length))
+        return false;
+    const PropInfo& p = *s.prop;
+    const qsizetype valueStart = m_pos + 1 + s.length;
+    const char* v = at + 1 + s.length;
+    const qsizetype room = left - 1 - s.length; // at least 1
+    const auto type = ValueType(uint8_t(v[0]));
+    int64_t ord = 0;
+    qsizetype size = 0;
+    switch (p.kind) {
+    case PropKind::Integer:
+    case PropKind::Int64:
+        if (type == ValueType::Int8 && room >= 2) {
+            ord = int8_t(v[1]);
+            size = 2;
+        } else if (type == ValueType::Int16 && room >= 3) {
+            ord = int16_t(uint16_t(uint8_t(v[1]) | (uint8_t(v[2]) << 8)));
+            size = 3;
+        } else if (type == ValueType::Int32 && room >= 5) {
+            ord = int32_t(uint32_t(uint8_t(v[1])) | (uint32_t(uint8_t(v[2])) << 8) | (uint32_t(uint8_t(v[3])) << 16)
+                          | (uint32_t(uint8_t(v[4])) << 24));
+            size = 5;
+        } else {
+            return false;
+        }
+        break;
+    case PropKind::Boolean:
+        if (type != ValueType::False && type != ValueType::True)
+            return false;
+        ord = type == ValueType::True;
+        size = 1;
+        break;
+    case PropKind::String: {
+        if (type != ValueType::String || room < 2 || !p.setString)
+            return false;
+        const qsizetype n = uint8_t(v[1]);
+        if (room - 2 < n)
+            return false;
+        ++m_step;
+        m_pos = valueStart + 2 + n;
+        try {
+            p.setString(instance, sharedWindows1252(v + 2, n));
+        } catch (...) {
+            recoverProperty(instance, at + 1, s.length, valueStart);
+        }
+        return true;
+    }
+    default: return false;
+    }
+    if (!p.setOrd || ord < p.minValue || ord > p.maxValue)
+        return false;
+    ++m_step;
+    m_pos = valueStart + size;
+    try {
+        p.setOrd(instance, ord);
+    } catch (...) {
+        recoverProperty(instance, at + 1, s.length, valueStart);
+    }
+    return true;
 }
 
 void Reader::readPropValue(Persistent& obj, const PropInfo& p)

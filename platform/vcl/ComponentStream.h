@@ -223,6 +223,11 @@ private:
     void readComponentEntry(Component* parent);
     void skipComponentEntry(bool headerRead);
     void readProperty(Persistent& instance);
+    // The property the trail expects next, when its value has a common form.
+    bool readExpected(Persistent& instance);
+    // The catch of a property's read (called inside a handler): the error
+    // handler may skip the value; otherwise the error goes on as a read error.
+    void recoverProperty(Persistent& instance, const char* raw, qsizetype length, qsizetype valueStart);
     void readPropValue(Persistent& obj, const PropInfo& p);
     // Reads an identifier and gives the property's value of that name.
     bool identValue(const PropInfo& p, int64_t& value);
