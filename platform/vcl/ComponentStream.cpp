@@ -65,22 +65,27 @@ QString sharedWindows1252(const char* data, qsizetype n)
         QByteArray bytes;
         QString text;
     };
-    thread_local Slot recent[256];
+    thread_local Slot recent[1024]; // a large job's distinct short texts, few sharing a slot
     // Texts of one record often differ in a single digit inside ("Build 10",
     // "Build 20"): the first, middle and last eight bytes all go in, or two
     // such texts would keep evicting each other.
     const auto word = [&](qsizetype at) {
-        uint64_t w = 0;
-        std::memcpy(&w, data + at, size_t(std::min<qsizetype>(8, n - at)));
+        uint64_t w;
+        std::memcpy(&w, data + at, 8);
         return w;
     };
     uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15u;
-    h = (h ^ word(0)) * 0xBF58476D1CE4E5B9u;
-    if (n > 8) {
+    if (n >= 8) {
+        h = (h ^ word(0)) * 0xBF58476D1CE4E5B9u;
         h = (h ^ word(n / 2 - 4)) * 0x94D049BB133111EBu;
         h = (h ^ word(n - 8)) * 0xBF58476D1CE4E5B9u;
+    } else {
+        uint64_t w = 0;
+        for (qsizetype k = 0; k < n; ++k)
+            w = (w << 8) | static_cast<unsigned char>(data[k]);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9u;
     }
-    Slot& slot = recent[(h >> 56) % std::size(recent)];
+    Slot& slot = recent[(h >> 54) % std::size(recent)];
     if (slot.bytes.size() == n && sameBytes(slot.bytes.constData(), data, n))
         return slot.text;
     slot.text = decodeWindows1252(data, n);
@@ -982,15 +987,28 @@ bool Reader::readExpected(Persistent& instance)
     // set here straight away. Anything else, a value out of range, a
     // property without setter or bytes missing included, is left to
     // readProperty, which reads it or says what is wrong.
-    const std::vector<Step>& steps = m_trail->steps;
+    std::vector<Step>& steps = m_trail->steps;
     if (m_step >= steps.size())
         return false;
-    const Step& s = steps[m_step];
+    Step& s = steps[m_step];
     const qsizetype left = m_data.size() - m_pos;
     const char* at = m_data.constData() + m_pos;
-    if (s.object || left < 3 || uint8_t(at[0]) != s.length || s.length == 0 || left - 2 < s.length
+    if (left < 3 || uint8_t(at[0]) != s.length || s.length == 0 || left - 2 < s.length
         || !sameBytes(s.name, at + 1, s.length))
         return false;
+    Persistent* owner = &instance;
+    if (s.object) {
+        // A sub-object's property ("Font.Name"), when the instance's
+        // sub-object has the class it had on the trail.
+        owner = nullptr;
+        try {
+            owner = s.object->getObject(instance);
+        } catch (...) {
+            return false; // the general path meets the same failure and reports it
+        }
+        if (!owner || &owner->classInfo() != s.objectClass)
+            return false;
+    }
     const PropInfo& p = *s.prop;
     const qsizetype valueStart = m_pos + 1 + s.length;
     const char* v = at + 1 + s.length;
@@ -1021,6 +1039,27 @@ bool Reader::readExpected(Persistent& instance)
         ord = type == ValueType::True;
         size = 1;
         break;
+    case PropKind::Enumeration: {
+        // Instances mostly store the same identifier: the step keeps the
+        // last one with its value.
+        if (type != ValueType::Ident || room < 2)
+            return false;
+        const qsizetype n = uint8_t(v[1]);
+        if (room - 2 < n)
+            return false;
+        const char* text = v + 2;
+        if (s.identLength != n || !s.ident || !sameBytes(s.ident, text, n)) {
+            int64_t value = 0;
+            if (!IsAscii(text, n) || !p.valueOfName(QLatin1StringView(text, n), value))
+                return false;
+            s.identValue = value;
+            s.ident = text;
+            s.identLength = n;
+        }
+        ord = s.identValue;
+        size = 2 + n;
+        break;
+    }
     case PropKind::String: {
         if (type != ValueType::String || room < 2 || !p.setString)
             return false;
@@ -1030,7 +1069,7 @@ bool Reader::readExpected(Persistent& instance)
         ++m_step;
         m_pos = valueStart + 2 + n;
         try {
-            p.setString(instance, sharedWindows1252(v + 2, n));
+            p.setString(*owner, sharedWindows1252(v + 2, n));
         } catch (...) {
             recoverProperty(instance, at + 1, s.length, valueStart);
         }
@@ -1043,7 +1082,7 @@ bool Reader::readExpected(Persistent& instance)
     ++m_step;
     m_pos = valueStart + size;
     try {
-        p.setOrd(instance, ord);
+        p.setOrd(*owner, ord);
     } catch (...) {
         recoverProperty(instance, at + 1, s.length, valueStart);
     }

@@ -292,6 +292,10 @@ private:
         const PropInfo* prop = nullptr;        // of the instance, or of its sub-object
         const PropInfo* object = nullptr;      // the sub-object's property, or none
         const ClassInfo* objectClass = nullptr;
+        // An enumeration's identifier read last (in m_data) and its value.
+        const char* ident = nullptr;
+        qsizetype identLength = 0;
+        int64_t identValue = 0;
     };
     struct Trail {
         const ClassInfo* cls = nullptr;
