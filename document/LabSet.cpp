@@ -826,11 +826,6 @@ void TLabelBrick::SetLabelDefinition(TLabelDefinition* Value) { BindBrickToDefin
 
 QString TLabelBrick::GetLDUserName() const { return LabelDefinition ? LabelDefinition->UserName() : QStringLiteral("@"); }
 
-void TLabelBrick::SetLDUserName(const QString& Value)
-{
-    FPendingName = Value == QLatin1String("@") ? QString() : Value;
-}
-
 void TLabelBrick::SetmuWidth(int32_t Value)
 {
     if (LabelDefinition) {
@@ -947,16 +942,24 @@ QString TLabelList::GetALL_LDUN() const
 
 void TLabelList::SetALL_LDUN(const QString& Value)
 {
-    // Equal neighbours come as one shared text: what SetLDUserName makes of
-    // it is worked out once per run of them.
-    QString run, pending;
-    ForEachBrickName(Value, Count(), QString(), true, [&](int i, const QString& name) {
-        if (run.isNull() || name.constData() != run.constData() || name.size() != run.size()) {
-            run = name;
-            pending = name == QLatin1String("@") ? QString() : name;
+    // A run of equal names is kept once, from its first brick.
+    std::vector<PendingRun> before = std::move(FPendingRuns);
+    FPendingRuns.clear();
+    int read = 0;
+    try {
+        ForEachBrickNameRun(Value, Count(), QString(), read, [&](int first, const QString& name) {
+            FPendingRuns.push_back({size_t(first), name == QLatin1String("@") ? QString() : name});
+        });
+    } catch (...) {
+        const size_t reached = size_t(read);
+        // The bricks read keep their names; those after them the ones they had.
+        for (size_t k = 0; k < before.size(); ++k) {
+            const size_t end = k + 1 < before.size() ? before[k + 1].first : FBrickList.size();
+            if (end > reached)
+                FPendingRuns.push_back({std::max(before[k].first, reached), before[k].name});
         }
-        static_cast<TLabelBrick*>(FBrickList[size_t(i)])->FPendingName = pending;
-    });
+        throw;
+    }
 }
 
 void TLabelList::SetOffset(int32_t Value)
@@ -1075,26 +1078,26 @@ void TLabelList::loaded()
 {
     TListController::loaded();
     auto* labelset = dynamic_cast<TLabelset*>(owner());
-    // Neighbouring bricks mostly share a definition: a name the brick before
-    // had binds the same one without another search.
-    QString lastName;
-    TLabelDefinition* lastDefinition = nullptr;
-    for (TBrick* brick : FBrickList) {
-        auto* b = static_cast<TLabelBrick*>(brick);
-        if (!b->FPendingName.isEmpty() && labelset) {
-            // Names read as one run share their text.
-            const bool same = !lastName.isNull() && b->FPendingName.size() == lastName.size()
-                              && (b->FPendingName.constData() == lastName.constData() || b->FPendingName == lastName);
-            if (!same) {
-                lastName = b->FPendingName;
-                lastDefinition = labelset->GetLabelDefinitionByUserName(lastName);
-            }
+    const std::vector<PendingRun> runs = std::move(FPendingRuns);
+    FPendingRuns.clear();
+    // One search per run of bricks that share a name.
+    for (size_t k = 0; k < runs.size() && labelset; ++k) {
+        if (runs[k].name.isEmpty())
+            continue;
+        TLabelDefinition* d = labelset->GetLabelDefinitionByUserName(runs[k].name);
+        const size_t end = std::min(FBrickList.size(), k + 1 < runs.size() ? runs[k + 1].first : FBrickList.size());
+        if (d && end > runs[k].first) {
+            std::vector<TBrick*>& listed = d->LDBrickList;
+            const size_t need = listed.size() + (end - runs[k].first);
+            if (need > listed.capacity())
+                listed.reserve(std::max(need, 2 * listed.capacity()));
+        }
+        for (size_t i = runs[k].first; i < end; ++i) {
+            TBrick* b = FBrickList[i];
             const bool was = b->Altered; // binding what was read alters nothing
-            b->SetLabelDefinition(lastDefinition);
+            static_cast<TLabelBrick*>(b)->SetLabelDefinition(d);
             b->Altered = was;
         }
-        if (!b->FPendingName.isNull())
-            b->FPendingName.clear();
     }
     if (FStepValue == 0)
         FStepValue = 1;

@@ -1355,8 +1355,6 @@ void Reader::readListBegin()
         propertyError(QStringLiteral("Invalid property value: list expected"));
 }
 
-bool Reader::endOfList() const { return nextValue() == ValueType::Null; }
-
 void Reader::readListEnd()
 {
     if (readByte() != 0)

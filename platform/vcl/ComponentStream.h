@@ -205,7 +205,7 @@ public:
     double readFloat();
     QByteArray readBinary();
     void readListBegin();
-    bool endOfList() const; // next byte is the end of a list
+    bool endOfList() const { return nextValue() == ValueType::Null; } // next byte is the end of a list
     void readListEnd();
     void skipValue();
 
