@@ -820,7 +820,17 @@ void TLabelDefinitionSet::SetAltered(bool Value)
 
 // ---------------------------------------------------------------- TLabelBrick
 
-TLabelBrick::~TLabelBrick() { SetLabelDefinition(nullptr); }
+TLabelBrick::~TLabelBrick()
+{
+    // Lists free their bricks last made first: mostly the definition's last.
+    if (LabelDefinition && !LabelDefinition->LDBrickList.empty() && LabelDefinition->LDBrickList.back() == this) {
+        LabelDefinition->LDBrickList.pop_back();
+        LabelDefinition->DecRef();
+        LabelDefinition = nullptr;
+        return;
+    }
+    SetLabelDefinition(nullptr);
+}
 
 void TLabelBrick::SetLabelDefinition(TLabelDefinition* Value) { BindBrickToDefinition(*this, LabelDefinition, Value); }
 
@@ -1093,9 +1103,16 @@ void TLabelList::loaded()
                 listed.reserve(std::max(need, 2 * listed.capacity()));
         }
         for (size_t i = runs[k].first; i < end; ++i) {
-            TBrick* b = FBrickList[i];
+            auto* b = static_cast<TLabelBrick*>(FBrickList[i]);
+            if (d && !b->LabelDefinition) {
+                // A brick just read: what SetLabelDefinition does for it.
+                b->LabelDefinition = d;
+                d->IncRef();
+                d->LDBrickList.push_back(b);
+                continue;
+            }
             const bool was = b->Altered; // binding what was read alters nothing
-            static_cast<TLabelBrick*>(b)->SetLabelDefinition(d);
+            b->SetLabelDefinition(d);
             b->Altered = was;
         }
     }

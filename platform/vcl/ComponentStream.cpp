@@ -623,9 +623,14 @@ void Reader::readData(Component& c)
         } restore{*this, m_trail, m_step};
         m_trail = StreamReadShortcuts() && StreamReadTrails() ? trailFor(c.classInfo()) : nullptr;
         m_step = 0;
-        while (!endOfList())
-            if (!m_trail || !readExpected(c))
-                readProperty(c);
+        while (!endOfList()) {
+            if (m_trail) {
+                readExpected(c);
+                if (endOfList())
+                    break;
+            }
+            readProperty(c);
+        }
         // What the trail holds beyond this instance's properties it did not store.
         if (m_trail && m_step < m_trail->steps.size())
             m_trail->steps.resize(m_step);
@@ -980,113 +985,116 @@ void Reader::recoverProperty(Persistent& instance, const char* raw, qsizetype le
     }
 }
 
-bool Reader::readExpected(Persistent& instance)
+void Reader::readExpected(Persistent& instance)
 {
-    // The trail's next step, a property of the instance itself, spelled the
-    // same, with a value in one of the forms nearly every property takes:
-    // set here straight away. Anything else, a value out of range, a
-    // property without setter or bytes missing included, is left to
-    // readProperty, which reads it or says what is wrong.
+    // The trail's next steps, each a property of the instance or of its
+    // sub-object spelled as before, with a value in one of the forms nearly
+    // every property takes: set here straight away, as many in a row as
+    // there are. Anything else (another form, a value out of range, a
+    // property without setter, bytes missing) ends the run; readProperty
+    // reads it or says what is wrong.
     std::vector<Step>& steps = m_trail->steps;
-    if (m_step >= steps.size())
-        return false;
-    Step& s = steps[m_step];
-    const qsizetype left = m_data.size() - m_pos;
-    const char* at = m_data.constData() + m_pos;
-    if (left < 3 || uint8_t(at[0]) != s.length || s.length == 0 || left - 2 < s.length
-        || !sameBytes(s.name, at + 1, s.length))
-        return false;
-    Persistent* owner = &instance;
-    if (s.object) {
-        // A sub-object's property ("Font.Name"), when the instance's
-        // sub-object has the class it had on the trail.
-        owner = nullptr;
-        try {
-            owner = s.object->getObject(instance);
-        } catch (...) {
-            return false; // the general path meets the same failure and reports it
+    for (;;) {
+        if (m_step >= steps.size())
+            return;
+        Step& s = steps[m_step];
+        const qsizetype left = m_data.size() - m_pos;
+        const char* at = m_data.constData() + m_pos;
+        if (left < 3 || uint8_t(at[0]) != s.length || s.length == 0 || left - 2 < s.length
+            || !sameBytes(s.name, at + 1, s.length))
+            return;
+        Persistent* owner = &instance;
+        if (s.object) {
+            // A sub-object's property ("Font.Name"), when the instance's
+            // sub-object has the class it had on the trail.
+            owner = nullptr;
+            try {
+                owner = s.object->getObject(instance);
+            } catch (...) {
+                return; // the general path meets the same failure and reports it
+            }
+            if (!owner || &owner->classInfo() != s.objectClass)
+                return;
         }
-        if (!owner || &owner->classInfo() != s.objectClass)
-            return false;
-    }
-    const PropInfo& p = *s.prop;
-    const qsizetype valueStart = m_pos + 1 + s.length;
-    const char* v = at + 1 + s.length;
-    const qsizetype room = left - 1 - s.length; // at least 1
-    const auto type = ValueType(uint8_t(v[0]));
-    int64_t ord = 0;
-    qsizetype size = 0;
-    switch (p.kind) {
-    case PropKind::Integer:
-    case PropKind::Int64:
-        if (type == ValueType::Int8 && room >= 2) {
-            ord = int8_t(v[1]);
-            size = 2;
-        } else if (type == ValueType::Int16 && room >= 3) {
-            ord = int16_t(uint16_t(uint8_t(v[1]) | (uint8_t(v[2]) << 8)));
-            size = 3;
-        } else if (type == ValueType::Int32 && room >= 5) {
-            ord = int32_t(uint32_t(uint8_t(v[1])) | (uint32_t(uint8_t(v[2])) << 8) | (uint32_t(uint8_t(v[3])) << 16)
-                          | (uint32_t(uint8_t(v[4])) << 24));
-            size = 5;
-        } else {
-            return false;
+        const PropInfo& p = *s.prop;
+        const qsizetype valueStart = m_pos + 1 + s.length;
+        const char* v = at + 1 + s.length;
+        const qsizetype room = left - 1 - s.length; // at least 1
+        const auto type = ValueType(uint8_t(v[0]));
+        int64_t ord = 0;
+        qsizetype size = 0;
+        switch (p.kind) {
+        case PropKind::Integer:
+        case PropKind::Int64:
+            if (type == ValueType::Int8 && room >= 2) {
+                ord = int8_t(v[1]);
+                size = 2;
+            } else if (type == ValueType::Int16 && room >= 3) {
+                ord = int16_t(uint16_t(uint8_t(v[1]) | (uint8_t(v[2]) << 8)));
+                size = 3;
+            } else if (type == ValueType::Int32 && room >= 5) {
+                ord = int32_t(uint32_t(uint8_t(v[1])) | (uint32_t(uint8_t(v[2])) << 8) | (uint32_t(uint8_t(v[3])) << 16)
+                              | (uint32_t(uint8_t(v[4])) << 24));
+                size = 5;
+            } else {
+                return;
+            }
+            break;
+        case PropKind::Boolean:
+            if (type != ValueType::False && type != ValueType::True)
+                return;
+            ord = type == ValueType::True;
+            size = 1;
+            break;
+        case PropKind::Enumeration: {
+            // Instances mostly store the same identifier: the step keeps the
+            // last one with its value.
+            if (type != ValueType::Ident || room < 2)
+                return;
+            const qsizetype n = uint8_t(v[1]);
+            if (room - 2 < n)
+                return;
+            const char* text = v + 2;
+            if (s.identLength != n || !s.ident || !sameBytes(s.ident, text, n)) {
+                int64_t value = 0;
+                if (!IsAscii(text, n) || !p.valueOfName(QLatin1StringView(text, n), value))
+                    return;
+                s.identValue = value;
+                s.ident = text;
+                s.identLength = n;
+            }
+            ord = s.identValue;
+            size = 2 + n;
+            break;
         }
-        break;
-    case PropKind::Boolean:
-        if (type != ValueType::False && type != ValueType::True)
-            return false;
-        ord = type == ValueType::True;
-        size = 1;
-        break;
-    case PropKind::Enumeration: {
-        // Instances mostly store the same identifier: the step keeps the
-        // last one with its value.
-        if (type != ValueType::Ident || room < 2)
-            return false;
-        const qsizetype n = uint8_t(v[1]);
-        if (room - 2 < n)
-            return false;
-        const char* text = v + 2;
-        if (s.identLength != n || !s.ident || !sameBytes(s.ident, text, n)) {
-            int64_t value = 0;
-            if (!IsAscii(text, n) || !p.valueOfName(QLatin1StringView(text, n), value))
-                return false;
-            s.identValue = value;
-            s.ident = text;
-            s.identLength = n;
+        case PropKind::String: {
+            if (type != ValueType::String || room < 2 || !p.setString)
+                return;
+            const qsizetype n = uint8_t(v[1]);
+            if (room - 2 < n)
+                return;
+            ++m_step;
+            m_pos = valueStart + 2 + n;
+            try {
+                p.setString(*owner, sharedWindows1252(v + 2, n));
+            } catch (...) {
+                recoverProperty(instance, at + 1, s.length, valueStart);
+            }
+            continue;
         }
-        ord = s.identValue;
-        size = 2 + n;
-        break;
-    }
-    case PropKind::String: {
-        if (type != ValueType::String || room < 2 || !p.setString)
-            return false;
-        const qsizetype n = uint8_t(v[1]);
-        if (room - 2 < n)
-            return false;
+        default: return;
+        }
+        if (!p.setOrd || ord < p.minValue || ord > p.maxValue)
+            return;
         ++m_step;
-        m_pos = valueStart + 2 + n;
+        m_pos = valueStart + size;
         try {
-            p.setString(*owner, sharedWindows1252(v + 2, n));
+            p.setOrd(*owner, ord);
         } catch (...) {
             recoverProperty(instance, at + 1, s.length, valueStart);
         }
-        return true;
+        continue;
     }
-    default: return false;
-    }
-    if (!p.setOrd || ord < p.minValue || ord > p.maxValue)
-        return false;
-    ++m_step;
-    m_pos = valueStart + size;
-    try {
-        p.setOrd(*owner, ord);
-    } catch (...) {
-        recoverProperty(instance, at + 1, s.length, valueStart);
-    }
-    return true;
 }
 
 void Reader::readPropValue(Persistent& obj, const PropInfo& p)

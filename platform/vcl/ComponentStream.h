@@ -223,8 +223,9 @@ private:
     void readComponentEntry(Component* parent);
     void skipComponentEntry(bool headerRead);
     void readProperty(Persistent& instance);
-    // The property the trail expects next, when its value has a common form.
-    bool readExpected(Persistent& instance);
+    // The properties the trail expects next, while their values have a
+    // common form; stops before the first it leaves to readProperty.
+    void readExpected(Persistent& instance);
     // The catch of a property's read (called inside a handler): the error
     // handler may skip the value; otherwise the error goes on as a read error.
     void recoverProperty(Persistent& instance, const char* raw, qsizetype length, qsizetype valueStart);
