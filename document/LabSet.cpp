@@ -122,7 +122,13 @@ void TFieldSet::loaded()
 void TFieldSet::SortControlsByPosition()
 {
     const auto byPosition = [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() < b->Position(); };
-    if (!std::is_sorted(FieldList.begin(), FieldList.end(), byPosition))
+    // Read from a file, the fields come back-most first: positions strictly
+    // falling, whose stable sort is the list turned round.
+    // (is_sorted with this order: each next position below the one before.)
+    const auto notBelow = [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() >= b->Position(); };
+    if (std::is_sorted(FieldList.begin(), FieldList.end(), notBelow))
+        std::reverse(FieldList.begin(), FieldList.end());
+    else if (!std::is_sorted(FieldList.begin(), FieldList.end(), byPosition))
         std::stable_sort(FieldList.begin(), FieldList.end(), byPosition);
     // A set read from a file is mostly in order already: children back-most
     // first, positions counted from 0. Then the loop below would move nothing.

@@ -586,24 +586,6 @@ std::unique_ptr<Component> Reader::readNewRootComponent()
     return created;
 }
 
-bool& StreamReadShortcuts()
-{
-    static bool on = true;
-    return on;
-}
-
-bool& StreamShareTexts()
-{
-    static bool on = true;
-    return on;
-}
-
-bool& StreamReadTrails()
-{
-    static bool on = true;
-    return on;
-}
-
 void Reader::readData(Component& c)
 {
     {

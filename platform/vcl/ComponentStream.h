@@ -314,16 +314,29 @@ private:
                     const ClassInfo* objectClass);
 };
 
+// The switches are inline: the reader asks them for every property and text.
 // Off: the reader splits every dotted property name into a list and looks
 // its parts up as texts (the plain path, for comparison with looking a
 // sub-object's property up in place).
-bool& StreamReadShortcuts();
+inline bool& StreamReadShortcuts()
+{
+    static bool on = true;
+    return on;
+}
 // Off: every property name is guessed and looked up anew (the path before
 // the reader followed the names an instance of the class read last).
-bool& StreamReadTrails();
+inline bool& StreamReadTrails()
+{
+    static bool on = true;
+    return on;
+}
 // Off: every short text read is made anew (the plain path, for comparison
 // with handing out the texts read lately, shared).
-bool& StreamShareTexts();
+inline bool& StreamShareTexts()
+{
+    static bool on = true;
+    return on;
+}
 
 // Entry points. Writing raises EWriteError (a class name or text too long
 // for its field, an enumeration value without a name, a device that refuses
