@@ -743,6 +743,19 @@ Reader::Trail* Reader::trailFor(const ClassInfo& c)
     return found;
 }
 
+Persistent* Reader::stepTarget(const Step& s, Persistent& instance)
+{
+    if (!s.object)
+        return &instance;
+    Persistent* target = nullptr;
+    try {
+        target = s.object->getObject(instance);
+    } catch (...) {
+        return nullptr; // the general path meets the same failure and reports it
+    }
+    return target && &target->classInfo() == s.objectClass ? target : nullptr;
+}
+
 const PropInfo* Reader::followTrail(Persistent& instance, const char* name, qsizetype length, Persistent*& owner)
 {
     std::vector<Step>& steps = m_trail->steps;
@@ -753,17 +766,9 @@ const PropInfo* Reader::followTrail(Persistent& instance, const char* name, qsiz
         if (s.length != length || !sameBytes(s.name, name, length))
             continue;
         const PropInfo* prop = s.prop;
-        Persistent* target = &instance;
-        if (s.object) {
-            target = nullptr;
-            try {
-                target = s.object->getObject(instance);
-            } catch (...) {
-                // The general path meets the same failure and reports it.
-            }
-            if (!target || &target->classInfo() != s.objectClass)
-                return nullptr;
-        }
+        Persistent* target = stepTarget(s, instance);
+        if (!target)
+            return nullptr;
         // The trail follows the latest instance: the steps it left out go.
         steps.erase(steps.begin() + qsizetype(m_step), steps.begin() + qsizetype(k));
         ++m_step;
@@ -985,19 +990,9 @@ void Reader::readExpected(Persistent& instance)
         if (left < 3 || uint8_t(at[0]) != s.length || s.length == 0 || left - 2 < s.length
             || !sameBytes(s.name, at + 1, s.length))
             return;
-        Persistent* owner = &instance;
-        if (s.object) {
-            // A sub-object's property ("Font.Name"), when the instance's
-            // sub-object has the class it had on the trail.
-            owner = nullptr;
-            try {
-                owner = s.object->getObject(instance);
-            } catch (...) {
-                return; // the general path meets the same failure and reports it
-            }
-            if (!owner || &owner->classInfo() != s.objectClass)
-                return;
-        }
+        Persistent* owner = stepTarget(s, instance);
+        if (!owner)
+            return;
         const PropInfo& p = *s.prop;
         const qsizetype valueStart = m_pos + 1 + s.length;
         const char* v = at + 1 + s.length;

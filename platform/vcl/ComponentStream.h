@@ -310,6 +310,9 @@ private:
     // None while every trail, or the class's own, is in use.
     Trail* trailFor(const ClassInfo& c);
     const PropInfo* followTrail(Persistent& instance, const char* name, qsizetype length, Persistent*& owner);
+    // The object a step's property belongs to: the instance, or its
+    // sub-object while that has the class it had then; nullptr otherwise.
+    static Persistent* stepTarget(const Step& s, Persistent& instance);
     void recordStep(const char* name, qsizetype length, const PropInfo* prop, const PropInfo* object,
                     const ClassInfo* objectClass);
 };
