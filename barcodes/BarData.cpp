@@ -230,12 +230,12 @@ TBarcode::TBarcode(plat::Component* AOwner) : TNamedControl(AOwner) { ClearRectU
 TBarcode::~TBarcode() = default;
 
 TBarcode* TBarcode::CreateTyped(plat::Component* AOwner, bcFontType Value) {
-    QString name;
-    if (int(Value) < BarCodeTypeCountValue) name = QString::fromLatin1(BarCodeClassNames[Value]);
-    if (name.isEmpty()) name = QStringLiteral("TBarCode");
-    const plat::ClassInfo* info = plat::FindClass(name);
+    const char* name = int(Value) < BarCodeTypeCountValue ? BarCodeClassNames[Value] : nullptr;
+    if (!name || !*name) name = "TBarCode";
+    // Every barcode field makes one: the name is looked up as it stands.
+    const plat::ClassInfo* info = plat::FindClass(QLatin1StringView(name));
     if (!info || !info->inheritsFrom(TBarcode::staticClassInfo()) || !info->canCreate())
-        throw plat::Exception(QStringLiteral("Unknown barcode class - %1 - unable to create bar code").arg(name));
+        throw plat::Exception(QStringLiteral("Unknown barcode class - %1 - unable to create bar code").arg(QLatin1StringView(name)));
     auto* obj = static_cast<TBarcode*>(info->create(AOwner));
     obj->FBarCodeType = Value;
     return obj;

@@ -122,7 +122,13 @@ void TFieldSet::loaded()
 void TFieldSet::SortControlsByPosition()
 {
     const auto byPosition = [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() < b->Position(); };
-    if (!std::is_sorted(FieldList.begin(), FieldList.end(), byPosition))
+    // Read from a file, the fields come back-most first: positions strictly
+    // falling, whose stable sort is the list turned round.
+    // (is_sorted with this order: each next position below the one before.)
+    const auto notBelow = [](const TQzBaseField* a, const TQzBaseField* b) { return a->Position() >= b->Position(); };
+    if (std::is_sorted(FieldList.begin(), FieldList.end(), notBelow))
+        std::reverse(FieldList.begin(), FieldList.end());
+    else if (!std::is_sorted(FieldList.begin(), FieldList.end(), byPosition))
         std::stable_sort(FieldList.begin(), FieldList.end(), byPosition);
     // A set read from a file is mostly in order already: children back-most
     // first, positions counted from 0. Then the loop below would move nothing.
@@ -820,16 +826,21 @@ void TLabelDefinitionSet::SetAltered(bool Value)
 
 // ---------------------------------------------------------------- TLabelBrick
 
-TLabelBrick::~TLabelBrick() { SetLabelDefinition(nullptr); }
+TLabelBrick::~TLabelBrick()
+{
+    // Lists free their bricks last made first: mostly the definition's last.
+    if (LabelDefinition && !LabelDefinition->LDBrickList.empty() && LabelDefinition->LDBrickList.back() == this) {
+        LabelDefinition->LDBrickList.pop_back();
+        LabelDefinition->DecRef();
+        LabelDefinition = nullptr;
+        return;
+    }
+    SetLabelDefinition(nullptr);
+}
 
 void TLabelBrick::SetLabelDefinition(TLabelDefinition* Value) { BindBrickToDefinition(*this, LabelDefinition, Value); }
 
 QString TLabelBrick::GetLDUserName() const { return LabelDefinition ? LabelDefinition->UserName() : QStringLiteral("@"); }
-
-void TLabelBrick::SetLDUserName(const QString& Value)
-{
-    FPendingName = Value == QLatin1String("@") ? QString() : Value;
-}
 
 void TLabelBrick::SetmuWidth(int32_t Value)
 {
@@ -947,8 +958,24 @@ QString TLabelList::GetALL_LDUN() const
 
 void TLabelList::SetALL_LDUN(const QString& Value)
 {
-    ForEachBrickName(Value, Count(), QString(), true,
-                     [this](int i, const QString& name) { GetLabelBrick(i)->SetLDUserName(name); });
+    // A run of equal names is kept once, from its first brick.
+    std::vector<PendingRun> before = std::move(FPendingRuns);
+    FPendingRuns.clear();
+    int read = 0;
+    try {
+        ForEachBrickNameRun(Value, Count(), QString(), read, [&](int first, const QString& name) {
+            FPendingRuns.push_back({size_t(first), name == QLatin1String("@") ? QString() : name});
+        });
+    } catch (...) {
+        const size_t reached = size_t(read);
+        // The bricks read keep their names; those after them the ones they had.
+        for (size_t k = 0; k < before.size(); ++k) {
+            const size_t end = k + 1 < before.size() ? before[k + 1].first : FBrickList.size();
+            if (end > reached)
+                FPendingRuns.push_back({std::max(before[k].first, reached), before[k].name});
+        }
+        throw;
+    }
 }
 
 void TLabelList::SetOffset(int32_t Value)
@@ -1067,25 +1094,33 @@ void TLabelList::loaded()
 {
     TListController::loaded();
     auto* labelset = dynamic_cast<TLabelset*>(owner());
-    // Neighbouring bricks mostly share a definition: a name the brick before
-    // had binds the same one without another search.
-    QString lastName;
-    TLabelDefinition* lastDefinition = nullptr;
-    for (int i = 0; i < Count(); ++i) {
-        TLabelBrick* b = GetLabelBrick(i);
-        if (!b->FPendingName.isEmpty() && labelset) {
-            // Names read as one run share their text.
-            const bool same = !lastName.isNull() && b->FPendingName.size() == lastName.size()
-                              && (b->FPendingName.constData() == lastName.constData() || b->FPendingName == lastName);
-            if (!same) {
-                lastName = b->FPendingName;
-                lastDefinition = labelset->GetLabelDefinitionByUserName(lastName);
+    const std::vector<PendingRun> runs = std::move(FPendingRuns);
+    FPendingRuns.clear();
+    // One search per run of bricks that share a name.
+    for (size_t k = 0; k < runs.size() && labelset; ++k) {
+        if (runs[k].name.isEmpty())
+            continue;
+        TLabelDefinition* d = labelset->GetLabelDefinitionByUserName(runs[k].name);
+        const size_t end = std::min(FBrickList.size(), k + 1 < runs.size() ? runs[k + 1].first : FBrickList.size());
+        if (d && end > runs[k].first) {
+            std::vector<TBrick*>& listed = d->LDBrickList;
+            const size_t need = listed.size() + (end - runs[k].first);
+            if (need > listed.capacity())
+                listed.reserve(std::max(need, 2 * listed.capacity()));
+        }
+        for (size_t i = runs[k].first; i < end; ++i) {
+            auto* b = static_cast<TLabelBrick*>(FBrickList[i]);
+            if (d && !b->LabelDefinition) {
+                // A brick just read: what SetLabelDefinition does for it.
+                b->LabelDefinition = d;
+                d->IncRef();
+                d->LDBrickList.push_back(b);
+                continue;
             }
             const bool was = b->Altered; // binding what was read alters nothing
-            b->SetLabelDefinition(lastDefinition);
+            b->SetLabelDefinition(d);
             b->Altered = was;
         }
-        b->FPendingName.clear();
     }
     if (FStepValue == 0)
         FStepValue = 1;

@@ -212,12 +212,9 @@ public:
     ~TLabelBrick() override;
 
     TLabelDefinition* LabelDefinition = nullptr; // not owned; counts this brick
-    // The definition name read from a file until the list's loaded hook binds it.
-    QString FPendingName;
 
     void SetLabelDefinition(TLabelDefinition* Value);
     QString GetLDUserName() const;
-    void SetLDUserName(const QString& Value);
 
     // The size is the definition's: setting it resizes every brick of it.
     void SetmuWidth(int32_t Value) override;
@@ -264,10 +261,19 @@ public:
 
 protected:
     void loaded() override;
+    void bricksRemade() override { FPendingRuns.clear(); }
 
 private:
     // Labels one definition needs: ceil(values / step) x repeat.
     int64_t labelsFor(const TLabelDefinition& definition) const;
+    // The definition names read (ALL_LDUN) until the loaded hook binds them:
+    // each names the bricks from its first up to the next one's; a null
+    // name ("@" in the file) binds none.
+    struct PendingRun {
+        size_t first;
+        QString name;
+    };
+    std::vector<PendingRun> FPendingRuns;
 };
 
 class TLabelListSet : public TNamedControl {

@@ -105,6 +105,22 @@ void ForEachBrickName(const QString& text, int count, const QString& previous, b
     });
 }
 
+void ForEachBrickNameRun(const QString& text, int count, const QString& previous, int& reached,
+                         const std::function<void(int, const QString&)>& each)
+{
+    QString last = previous;
+    int i = 0;
+    reached = 0;
+    ForEachBrickEntry(text, count, [&](QStringView e) {
+        if (i == 0 || (!e.isEmpty() && e != last)) {
+            if (!e.isEmpty() && e != last)
+                last = e.toString();
+            each(i, last);
+        }
+        reached = ++i;
+    });
+}
+
 QStringList BrickEntriesFromCommaText(const QString& text, int count, const QString& previous, bool emptyRepeats)
 {
     QStringList entries;
@@ -119,8 +135,8 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
     // without a string per entry (a job load reads four lists per build).
     // The plain decimals they are written in are read as the scan for the
     // comma passes; any other entry goes through StrToInt.
-    std::vector<int32_t> values;
-    values.reserve(size_t(std::max(0, count)));
+    std::vector<int32_t> values(size_t(std::max(0, count)));
+    int32_t* out = values.data();
     int32_t last = 0;
     const char16_t* const begin = QStringView(text).utf16();
     const char16_t* const end = begin + text.size();
@@ -128,25 +144,30 @@ std::vector<int32_t> BrickValuesFromCommaText(const QString& text, int count)
     for (int i = 0; i < count; ++i) {
         if (p >= end)
             TooFewBrickEntries(text, i, count);
+        if (*p == u',') {
+            // An empty entry: the value before again (most of a list's tops).
+            out[i] = last;
+            ++p;
+            continue;
+        }
         const char16_t* q = p;
         const bool neg = *q == u'-';
         q += neg;
-        int32_t v = 0;
+        // Nine digits at most: no overflow, and a tenth one takes StrToInt.
         const char16_t* const digits = q;
-        // Nine digits always fit; a longer entry stops on a digit and goes
-        // the slow way.
-        while (q < end && *q >= u'0' && *q <= u'9' && q - digits < 9)
-            v = v * 10 + (*q++ - u'0');
-        if ((q == end || *q == u',') && q > digits) {
-            last = neg ? -v : v;
+        const char16_t* const stop = end - digits > 9 ? digits + 9 : end;
+        uint32_t v = 0;
+        for (uint32_t d; q < stop && (d = uint32_t(*q) - u'0') <= 9; ++q)
+            v = v * 10 + d;
+        if (q > digits && (q == end || *q == u',')) {
+            last = neg ? -int32_t(v) : int32_t(v);
         } else {
             q = p;
             while (q < end && *q != u',')
                 ++q; // a last entry may lack its closing comma
-            if (q > p)
-                last = plat::StrToInt(QStringView(p, q).toString());
+            last = plat::StrToInt(QStringView(p, q).toString());
         }
-        values.push_back(last);
+        out[i] = last;
         p = q + 1;
     }
     return values;
@@ -474,6 +495,7 @@ void TListController::SetAll_Count(int32_t Value)
         b->myList = this;
         FBrickList.push_back(b);
     }
+    bricksRemade();
 }
 
 QString TListController::writeCommaText(const std::function<int32_t(const TBrick&)>& get) const
@@ -485,14 +507,15 @@ QString TListController::writeCommaText(const std::function<int32_t(const TBrick
     return BrickValuesToCommaText(values);
 }
 
-void TListController::readCommaText(const QString& text, const std::function<void(TBrick&, int32_t)>& set)
+template <typename Set> void TListController::readCommaText(const QString& text, Set set)
 {
     const std::vector<int32_t> values = BrickValuesFromCommaText(text, Count());
+    const bool loading = isLoading();
     for (size_t i = 0; i < values.size(); ++i) {
         TBrick& b = *FBrickList[i];
         const bool was = b.Altered;
         set(b, values[i]);
-        if (isLoading())
+        if (loading)
             b.Altered = was; // reading a file alters nothing
     }
 }

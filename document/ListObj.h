@@ -150,7 +150,9 @@ public:
 
 protected:
     // Fills one quantity from a comma text (see the stream form in ListObj.cpp).
-    void readCommaText(const QString& text, const std::function<void(TBrick&, int32_t)>& set);
+    template <typename Set> void readCommaText(const QString& text, Set set);
+    // After SetAll_Count replaced every brick: what a subclass kept per brick goes.
+    virtual void bricksRemade() {}
     QString writeCommaText(const std::function<int32_t(const TBrick&)>& get) const;
     void freeBricks();
 };
@@ -182,3 +184,8 @@ QStringList BrickEntriesFromCommaText(const QString& text, int count, const QStr
 // equal to the one before it comes as the same shared text.
 void ForEachBrickName(const QString& text, int count, const QString& previous, bool emptyRepeats,
                       const std::function<void(int, const QString&)>& each);
+// The same entries (empty ones repeating) as runs: each(first, entry) once
+// for every run of equal entries, at its first brick. reached counts the
+// entries read, also when the text ends early.
+void ForEachBrickNameRun(const QString& text, int count, const QString& previous, int& reached,
+                         const std::function<void(int, const QString&)>& each);

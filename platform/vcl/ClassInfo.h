@@ -112,7 +112,25 @@ struct PropInfo {
     bool stored = true;
     std::function<bool(const Persistent&)> storedTest;
 
-    bool writable() const;
+    // Inline: the stream reader asks it of every property it reads.
+    bool writable() const
+    {
+        switch (kind) {
+        case PropKind::Integer:
+        case PropKind::Int64:
+        case PropKind::Char:
+        case PropKind::Enumeration:
+        case PropKind::Boolean:
+        case PropKind::Set: return bool(setOrd);
+        case PropKind::Float: return bool(setFloat);
+        case PropKind::String: return bool(setString);
+        case PropKind::Strings: return bool(setStrings);
+        case PropKind::Binary: return bool(setBinary);
+        case PropKind::Object: return bool(getObject);
+        case PropKind::Reference: return bool(setReference);
+        }
+        return false;
+    }
     bool isStored(const Persistent& obj) const { return stored && (!storedTest || storedTest(obj)); }
     // The name of an enumeration or identifier value, empty when it has none.
     QString nameOfValue(int64_t value) const;

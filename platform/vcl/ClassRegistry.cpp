@@ -88,15 +88,30 @@ const ClassInfo* FindClass(const QString& name)
 
 const ClassInfo* FindClass(QLatin1StringView name)
 {
-    // By the bytes: a record's class names need no text.
-    thread_local RecentClasses<QByteArray> recent;
-    if (const ClassInfo* c = recent.find([&](const QByteArray& n) {
-            return n.size() == name.size() && std::memcmp(n.constData(), name.data(), size_t(name.size())) == 0;
-        }))
-        return c;
+    // By the bytes: a record's class names need no text. A job names more
+    // classes than a short list of recent ones holds, so each name has a
+    // slot of its own by its length and a few of its bytes.
+    struct Slot {
+        QByteArray name;
+        const ClassInfo* info = nullptr;
+    };
+    thread_local Slot recentSlots[64];
+    thread_local uint64_t generation = ~uint64_t(0);
+    const uint64_t now = g_generation.load();
+    if (generation != now) {
+        for (Slot& e : recentSlots)
+            e = Slot{};
+        generation = now;
+    }
+    const qsizetype n = name.size();
+    const auto byte = [&](qsizetype i) { return size_t(static_cast<unsigned char>(name.data()[i])); };
+    const size_t h = n > 0 ? size_t(n) * 31 + byte(n - 1) * 7 + byte(n / 2) * 13 + byte(n * 3 / 4) : 0;
+    Slot& slot = recentSlots[h % std::size(recentSlots)];
+    if (slot.info && slot.name.size() == n && std::memcmp(slot.name.constData(), name.data(), size_t(n)) == 0)
+        return slot.info;
     const ClassInfo* info = FindClass(QString(name));
     if (info)
-        recent.add(QByteArray(name.data(), name.size()), info);
+        slot = Slot{QByteArray(name.data(), n), info};
     return info;
 }
 

@@ -11,25 +11,6 @@ namespace plat {
 
 // ---- class information -----------------------------------------------------
 
-bool PropInfo::writable() const
-{
-    switch (kind) {
-    case PropKind::Integer:
-    case PropKind::Int64:
-    case PropKind::Char:
-    case PropKind::Enumeration:
-    case PropKind::Boolean:
-    case PropKind::Set: return bool(setOrd);
-    case PropKind::Float: return bool(setFloat);
-    case PropKind::String: return bool(setString);
-    case PropKind::Strings: return bool(setStrings);
-    case PropKind::Binary: return bool(setBinary);
-    case PropKind::Object: return bool(getObject);
-    case PropKind::Reference: return bool(setReference);
-    }
-    return false;
-}
-
 QString PropInfo::nameOfValue(int64_t value) const
 {
     if (kind == PropKind::Enumeration)

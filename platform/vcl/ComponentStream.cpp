@@ -65,13 +65,27 @@ QString sharedWindows1252(const char* data, qsizetype n)
         QByteArray bytes;
         QString text;
     };
-    thread_local Slot recent[256];
-    const auto byte = [&](qsizetype i) { return uint32_t(static_cast<unsigned char>(data[i])); };
-    uint32_t h = uint32_t(n) * 0x9E3779B1u;
-    h = (h ^ byte(0)) * 0x85EBCA77u;
-    h = (h ^ byte(n / 2)) * 0xC2B2AE3Du;
-    h = (h ^ byte(n - 1)) * 0x27D4EB2Fu;
-    Slot& slot = recent[(h >> 16) % std::size(recent)];
+    thread_local Slot recent[1024]; // a large job's distinct short texts, few sharing a slot
+    // Texts of one record often differ in a single digit inside ("Build 10",
+    // "Build 20"): the first, middle and last eight bytes all go in, or two
+    // such texts would keep evicting each other.
+    const auto word = [&](qsizetype at) {
+        uint64_t w;
+        std::memcpy(&w, data + at, 8);
+        return w;
+    };
+    uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15u;
+    if (n >= 8) {
+        h = (h ^ word(0)) * 0xBF58476D1CE4E5B9u;
+        h = (h ^ word(n / 2 - 4)) * 0x94D049BB133111EBu;
+        h = (h ^ word(n - 8)) * 0xBF58476D1CE4E5B9u;
+    } else {
+        uint64_t w = 0;
+        for (qsizetype k = 0; k < n; ++k)
+            w = (w << 8) | static_cast<unsigned char>(data[k]);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9u;
+    }
+    Slot& slot = recent[(h >> 54) % std::size(recent)];
     if (slot.bytes.size() == n && sameBytes(slot.bytes.constData(), data, n))
         return slot.text;
     slot.text = decodeWindows1252(data, n);
@@ -572,24 +586,6 @@ std::unique_ptr<Component> Reader::readNewRootComponent()
     return created;
 }
 
-bool& StreamReadShortcuts()
-{
-    static bool on = true;
-    return on;
-}
-
-bool& StreamShareTexts()
-{
-    static bool on = true;
-    return on;
-}
-
-bool& StreamReadTrails()
-{
-    static bool on = true;
-    return on;
-}
-
 void Reader::readData(Component& c)
 {
     {
@@ -609,8 +605,14 @@ void Reader::readData(Component& c)
         } restore{*this, m_trail, m_step};
         m_trail = StreamReadShortcuts() && StreamReadTrails() ? trailFor(c.classInfo()) : nullptr;
         m_step = 0;
-        while (!endOfList())
+        while (!endOfList()) {
+            if (m_trail) {
+                readExpected(c);
+                if (endOfList())
+                    break;
+            }
             readProperty(c);
+        }
         // What the trail holds beyond this instance's properties it did not store.
         if (m_trail && m_step < m_trail->steps.size())
             m_trail->steps.resize(m_step);
@@ -741,6 +743,19 @@ Reader::Trail* Reader::trailFor(const ClassInfo& c)
     return found;
 }
 
+Persistent* Reader::stepTarget(const Step& s, Persistent& instance)
+{
+    if (!s.object)
+        return &instance;
+    Persistent* target = nullptr;
+    try {
+        target = s.object->getObject(instance);
+    } catch (...) {
+        return nullptr; // the general path meets the same failure and reports it
+    }
+    return target && &target->classInfo() == s.objectClass ? target : nullptr;
+}
+
 const PropInfo* Reader::followTrail(Persistent& instance, const char* name, qsizetype length, Persistent*& owner)
 {
     std::vector<Step>& steps = m_trail->steps;
@@ -751,17 +766,9 @@ const PropInfo* Reader::followTrail(Persistent& instance, const char* name, qsiz
         if (s.length != length || !sameBytes(s.name, name, length))
             continue;
         const PropInfo* prop = s.prop;
-        Persistent* target = &instance;
-        if (s.object) {
-            target = nullptr;
-            try {
-                target = s.object->getObject(instance);
-            } catch (...) {
-                // The general path meets the same failure and reports it.
-            }
-            if (!target || &target->classInfo() != s.objectClass)
-                return nullptr;
-        }
+        Persistent* target = stepTarget(s, instance);
+        if (!target)
+            return nullptr;
         // The trail follows the latest instance: the steps it left out go.
         steps.erase(steps.begin() + qsizetype(m_step), steps.begin() + qsizetype(k));
         ++m_step;
@@ -862,11 +869,6 @@ void Reader::readProperty(Persistent& instance)
         }
     }
     QString path = direct ? QString() : QString::fromUtf8(raw, length);
-    const auto fullPath = [&]() -> const QString& {
-        if (direct && path.isNull())
-            path = QString::fromUtf8(raw, length);
-        return path;
-    };
     try {
         if (direct) {
             readPropValue(*owner, *direct);
@@ -939,6 +941,15 @@ void Reader::readProperty(Persistent& instance)
             }
             unknown(parts.at(i + 1));
         }
+    } catch (...) {
+        recoverProperty(instance, raw, length, valueStart);
+    }
+}
+
+void Reader::recoverProperty(Persistent& instance, const char* raw, qsizetype length, qsizetype valueStart)
+{
+    try {
+        throw;
     } catch (const EPropertyReadError& e) {
         if (m_onError && m_onError(e.Message())) {
             m_pos = valueStart;
@@ -950,14 +961,116 @@ void Reader::readProperty(Persistent& instance)
         throw;
     } catch (const Exception& e) {
         // A setter that refuses the value read: a read error like any other.
-        const QString message =
-            QStringLiteral("Error reading %1.%2: %3").arg(instance.className(), fullPath(), e.Message());
+        const QString message = QStringLiteral("Error reading %1.%2: %3")
+                                    .arg(instance.className(), QString::fromUtf8(raw, length), e.Message());
         if (m_onError && m_onError(message)) {
             m_pos = valueStart;
             skipValue();
             return;
         }
         throw EReadError(message);
+    }
+}
+
+void Reader::readExpected(Persistent& instance)
+{
+    // The trail's next steps, each a property of the instance or of its
+    // sub-object spelled as before, with a value in one of the forms nearly
+    // every property takes: set here straight away, as many in a row as
+    // there are. Anything else (another form, a value out of range, a
+    // property without setter, bytes missing) ends the run; readProperty
+    // reads it or says what is wrong.
+    std::vector<Step>& steps = m_trail->steps;
+    for (;;) {
+        if (m_step >= steps.size())
+            return;
+        Step& s = steps[m_step];
+        const qsizetype left = m_data.size() - m_pos;
+        const char* at = m_data.constData() + m_pos;
+        if (left < 3 || uint8_t(at[0]) != s.length || s.length == 0 || left - 2 < s.length
+            || !sameBytes(s.name, at + 1, s.length))
+            return;
+        Persistent* owner = stepTarget(s, instance);
+        if (!owner)
+            return;
+        const PropInfo& p = *s.prop;
+        const qsizetype valueStart = m_pos + 1 + s.length;
+        const char* v = at + 1 + s.length;
+        const qsizetype room = left - 1 - s.length; // at least 1
+        const auto type = ValueType(uint8_t(v[0]));
+        int64_t ord = 0;
+        qsizetype size = 0;
+        switch (p.kind) {
+        case PropKind::Integer:
+        case PropKind::Int64:
+            if (type == ValueType::Int8 && room >= 2) {
+                ord = int8_t(v[1]);
+                size = 2;
+            } else if (type == ValueType::Int16 && room >= 3) {
+                ord = int16_t(uint16_t(uint8_t(v[1]) | (uint8_t(v[2]) << 8)));
+                size = 3;
+            } else if (type == ValueType::Int32 && room >= 5) {
+                ord = int32_t(uint32_t(uint8_t(v[1])) | (uint32_t(uint8_t(v[2])) << 8) | (uint32_t(uint8_t(v[3])) << 16)
+                              | (uint32_t(uint8_t(v[4])) << 24));
+                size = 5;
+            } else {
+                return;
+            }
+            break;
+        case PropKind::Boolean:
+            if (type != ValueType::False && type != ValueType::True)
+                return;
+            ord = type == ValueType::True;
+            size = 1;
+            break;
+        case PropKind::Enumeration: {
+            // Instances mostly store the same identifier: the step keeps the
+            // last one with its value.
+            if (type != ValueType::Ident || room < 2)
+                return;
+            const qsizetype n = uint8_t(v[1]);
+            if (room - 2 < n)
+                return;
+            const char* text = v + 2;
+            if (s.identLength != n || !s.ident || !sameBytes(s.ident, text, n)) {
+                int64_t value = 0;
+                if (!IsAscii(text, n) || !p.valueOfName(QLatin1StringView(text, n), value))
+                    return;
+                s.identValue = value;
+                s.ident = text;
+                s.identLength = n;
+            }
+            ord = s.identValue;
+            size = 2 + n;
+            break;
+        }
+        case PropKind::String: {
+            if (type != ValueType::String || room < 2 || !p.setString)
+                return;
+            const qsizetype n = uint8_t(v[1]);
+            if (room - 2 < n)
+                return;
+            ++m_step;
+            m_pos = valueStart + 2 + n;
+            try {
+                p.setString(*owner, sharedWindows1252(v + 2, n));
+            } catch (...) {
+                recoverProperty(instance, at + 1, s.length, valueStart);
+            }
+            continue;
+        }
+        default: return;
+        }
+        if (!p.setOrd || ord < p.minValue || ord > p.maxValue)
+            return;
+        ++m_step;
+        m_pos = valueStart + size;
+        try {
+            p.setOrd(*owner, ord);
+        } catch (...) {
+            recoverProperty(instance, at + 1, s.length, valueStart);
+        }
+        continue;
     }
 }
 
@@ -1226,8 +1339,6 @@ void Reader::readListBegin()
     if (readValueType() != ValueType::List)
         propertyError(QStringLiteral("Invalid property value: list expected"));
 }
-
-bool Reader::endOfList() const { return nextValue() == ValueType::Null; }
 
 void Reader::readListEnd()
 {

@@ -205,7 +205,7 @@ public:
     double readFloat();
     QByteArray readBinary();
     void readListBegin();
-    bool endOfList() const; // next byte is the end of a list
+    bool endOfList() const { return nextValue() == ValueType::Null; } // next byte is the end of a list
     void readListEnd();
     void skipValue();
 
@@ -223,6 +223,12 @@ private:
     void readComponentEntry(Component* parent);
     void skipComponentEntry(bool headerRead);
     void readProperty(Persistent& instance);
+    // The properties the trail expects next, while their values have a
+    // common form; stops before the first it leaves to readProperty.
+    void readExpected(Persistent& instance);
+    // The catch of a property's read (called inside a handler): the error
+    // handler may skip the value; otherwise the error goes on as a read error.
+    void recoverProperty(Persistent& instance, const char* raw, qsizetype length, qsizetype valueStart);
     void readPropValue(Persistent& obj, const PropInfo& p);
     // Reads an identifier and gives the property's value of that name.
     bool identValue(const PropInfo& p, int64_t& value);
@@ -287,6 +293,10 @@ private:
         const PropInfo* prop = nullptr;        // of the instance, or of its sub-object
         const PropInfo* object = nullptr;      // the sub-object's property, or none
         const ClassInfo* objectClass = nullptr;
+        // An enumeration's identifier read last (in m_data) and its value.
+        const char* ident = nullptr;
+        qsizetype identLength = 0;
+        int64_t identValue = 0;
     };
     struct Trail {
         const ClassInfo* cls = nullptr;
@@ -300,20 +310,36 @@ private:
     // None while every trail, or the class's own, is in use.
     Trail* trailFor(const ClassInfo& c);
     const PropInfo* followTrail(Persistent& instance, const char* name, qsizetype length, Persistent*& owner);
+    // The object a step's property belongs to: the instance, or its
+    // sub-object while that has the class it had then; nullptr otherwise.
+    static Persistent* stepTarget(const Step& s, Persistent& instance);
     void recordStep(const char* name, qsizetype length, const PropInfo* prop, const PropInfo* object,
                     const ClassInfo* objectClass);
 };
 
+// The switches are inline: the reader asks them for every property and text.
 // Off: the reader splits every dotted property name into a list and looks
 // its parts up as texts (the plain path, for comparison with looking a
 // sub-object's property up in place).
-bool& StreamReadShortcuts();
+inline bool& StreamReadShortcuts()
+{
+    static bool on = true;
+    return on;
+}
 // Off: every property name is guessed and looked up anew (the path before
 // the reader followed the names an instance of the class read last).
-bool& StreamReadTrails();
+inline bool& StreamReadTrails()
+{
+    static bool on = true;
+    return on;
+}
 // Off: every short text read is made anew (the plain path, for comparison
 // with handing out the texts read lately, shared).
-bool& StreamShareTexts();
+inline bool& StreamShareTexts()
+{
+    static bool on = true;
+    return on;
+}
 
 // Entry points. Writing raises EWriteError (a class name or text too long
 // for its field, an enumeration value without a name, a device that refuses

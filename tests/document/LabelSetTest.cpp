@@ -284,6 +284,41 @@ TEST_F(LabelSetTest, BrickDefinitionNamesStreamAndBind)
     EXPECT_FALSE(back->GetLabelBrick(1)->SetProperty(QStringLiteral("muWidth,PT_Integer,5,NONE")));
 }
 
+// A list's definition names are read as runs: names in any order, a name in
+// another case, "@" and a name no definition has, each run binding its own
+// bricks and no other.
+TEST_F(LabelSetTest, BrickDefinitionRunsBindTheirOwnBricks)
+{
+    TLabelDefinition* a = ls->MakeLabelDefinition(20000, 10000, 0, QStringLiteral("Build 1"));
+    ls->MakeLabelDefinition(30000, 10000, 0, QStringLiteral("Build 2"));
+    TLabelList* list = ls->GetLabelListSet()->PMakeLabelList(QStringLiteral("L"));
+    for (int i = 0; i < 8; ++i)
+        list->MakeLabelBrick(i * 1000, 0, a);
+    const QByteArray written = plat::WriteComponent(*ls);
+    const QByteArray old = QByteArrayLiteral("Build 1,,,,,,,,");
+    ASSERT_EQ(list->GetALL_LDUN().toLatin1(), old);
+    const qsizetype at = written.indexOf(char(old.size()) + old);
+    ASSERT_GE(at, 0);
+    const QByteArray names = QByteArrayLiteral("build 2,Build 1,,Build 2,@,,Nowhere,Build 1,");
+    QByteArray bytes = written;
+    bytes.replace(at, old.size() + 1, char(names.size()) + names);
+    TJobSet other(nullptr);
+    plat::ReadComponent(bytes, *other.Labelset);
+    TLabelList* back = other.Labelset->GetLabelListByUserName(QStringLiteral("L"));
+    ASSERT_TRUE(back);
+    TLabelDefinition* backA = other.Labelset->GetLabelDefinitionByUserName(QStringLiteral("Build 1"));
+    TLabelDefinition* backB = other.Labelset->GetLabelDefinitionByUserName(QStringLiteral("Build 2"));
+    ASSERT_TRUE(backA && backB);
+    const TLabelDefinition* expected[] = {backB, backA, backA, backB, nullptr, nullptr, nullptr, backA};
+    ASSERT_EQ(back->Count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(back->GetLabelBrick(i)->LabelDefinition, expected[i]) << i;
+    EXPECT_EQ(backA->ReferenceCount(), 3);
+    EXPECT_EQ(backB->ReferenceCount(), 2);
+    EXPECT_EQ(back->GetALL_LDUN(), QStringLiteral("Build 2,Build 1,,Build 2,@,,,Build 1,"));
+    EXPECT_FALSE(back->GetLabelBrick(0)->Altered); // binding what was read alters nothing
+}
+
 TEST_F(LabelSetTest, ListsAcrossBuilds)
 {
     TLabelDefinition* d = ls->MakeLabelDefinition(20000, 10000, 0, QStringLiteral("D"));

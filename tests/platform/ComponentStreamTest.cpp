@@ -307,6 +307,16 @@ TEST_F(ComponentStream, ShortcutsReadAsThePlainPath)
         ps("Shade") + hex("07") + ps("sh\xc3\xbc"),
         ps("Shade") + hex("07ff") + "sh",
         ps("Font.Color") + hex("07") + ps("CLWHITE") + ps("Font.Color") + hex("07") + ps("clNowhere"),
+        // Each value form an expected property takes at once, and those it
+        // leaves to the general path: other widths and types, values out of
+        // range or refused, values cut short.
+        ps("Count") + hex("03ff7f") + ps("Text") + hex("0c01000000") + "y" + ps("Flag") + hex("08"),
+        ps("Count") + hex("0478563412") + ps("Text") + hex("0600") + ps("Flag") + hex("07") + ps("True"),
+        ps("Count") + hex("0601") + "x" + ps("Flag") + hex("0201"),
+        ps("Count") + hex("13" "0100000000000000"),
+        ps("Positive") + hex("0205") + ps("Positive") + hex("03ffff"),
+        ps("Count") + hex("0480"),
+        ps("Text") + hex("06ff") + "ab",
         // Declaration order with gaps, then back to the start.
         ps("Count") + hex("0201") + ps("Symbol") + hex("0601") + "x" + ps("Positive") + hex("0203") + ps("Count")
             + hex("0202") + ps("Text") + hex("0601") + "u",
