@@ -109,5 +109,7 @@ public:
 int main(int argc, char** argv)
 {
     RatioReporter reporter;
-    return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
+    // The empty window's start is short enough that a few slow starts move
+    // its median: fifteen repetitions keep the ratio steady.
+    return RunInterleavedBenchmarks(argc, argv, reporter, 15, "0.5");
 }
