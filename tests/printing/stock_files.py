@@ -26,24 +26,7 @@ import json
 import struct
 import sys
 
-M, A = 52845, 22719
-
-
-def unscramble(data, key):
-    k, out = key & 0xFFFF, bytearray()
-    for c in data:
-        out.append(c ^ (k >> 8))
-        k = ((k + c) * M + A) & 0xFFFF
-    return bytes(out)
-
-
-def scramble(data, key):
-    k, out = key & 0xFFFF, bytearray()
-    for b in data:
-        c = b ^ (k >> 8)
-        out.append(c)
-        k = ((k + c) * M + A) & 0xFFFF
-    return bytes(out)
+from keyed_scramble import scramble, unscramble
 
 
 def fields(text):
