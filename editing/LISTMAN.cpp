@@ -9,7 +9,6 @@
 #include "foundation/Confirm.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QMenu>
@@ -24,21 +23,9 @@ QPointer<TFormLISTMAN> g_listMan;
 // A row's list, by name: lists come and go between the rows' rebuilds.
 constexpr int kListNameRole = Qt::UserRole + 1;
 
-std::vector<TBrick*> selectedLabelsOf(const TLabelListSet* lls)
-{
-    std::vector<TBrick*> bricks;
-    TSelectedBricks* sel = EditingShell().SelectedBricks();
-    if (!sel || !lls)
-        return bricks;
-    for (const TDocItem& item : sel->BrickList())
-        if (item.brick && !item.field && lls->LabelBrickValid(item.brick))
-            bricks.push_back(item.brick);
-    return bricks;
-}
-
 } // namespace
 
-TFormLISTMAN::TFormLISTMAN(QWidget* owner) : TBaseForm(owner)
+TFormLISTMAN::TFormLISTMAN(QWidget* owner) : TListManagerForm(owner)
 {
     setObjectName(QStringLiteral("FormLISTMAN"));
     setWindowTitle(QStringLiteral("List manager"));
@@ -51,12 +38,7 @@ TFormLISTMAN::TFormLISTMAN(QWidget* owner) : TBaseForm(owner)
     root->setMenuBar(MainMenu);
     QMenu* edit = MainMenu->addMenu(QStringLiteral("&Edit"));
     auto add = [this, edit](const QString& caption, void (TFormLISTMAN::*cmd)(), const QKeySequence& key = {}) {
-        QAction* a = edit->addAction(caption);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, cmd] { (this->*cmd)(); });
-        return a;
+        return addCommand(edit, caption, cmd, key);
     };
     actNewList = add(QStringLiteral("&New list..."), &TFormLISTMAN::NewList);
     actMergeLists = add(QStringLiteral("&Merge lists..."), &TFormLISTMAN::MergeLists);
@@ -133,10 +115,10 @@ std::vector<TLabelList*> TFormLISTMAN::selectedLists() const
     return lists;
 }
 
-void TFormLISTMAN::refreshAll()
+std::vector<TListController*> TFormLISTMAN::selectedControllers() const
 {
-    UpdateList();
-    EditingShell().RefreshImage();
+    const std::vector<TLabelList*> lists = selectedLists();
+    return {lists.begin(), lists.end()};
 }
 
 bool TFormLISTMAN::askListName(const QString& question, QString& name)
@@ -157,103 +139,55 @@ void TFormLISTMAN::NewList()
 {
     if (!LLS)
         return;
-    const std::vector<TBrick*> bricks = selectedLabelsOf(LLS);
-    if (bricks.empty()) {
-        ShowInfo(QStringLiteral("Select required labels first."));
-        return;
-    }
-    QString name;
-    if (!askListName(QStringLiteral("Do you want to add selected items to this list?"), name))
-        return;
-    LS->MoveBrickSToList(bricks, name);
-    refreshAll();
+    newListFrom(selectedBricksWhere([this](const TBrick* b) { return LLS->LabelBrickValid(b); }),
+                QStringLiteral("Select required labels first."),
+                [this](const std::vector<TBrick*>& bricks, const QString& name) { LS->MoveBrickSToList(bricks, name); });
 }
 
 void TFormLISTMAN::MergeLists()
 {
-    const std::vector<TLabelList*> lists = selectedLists();
-    if (lists.size() < 2) {
-        ShowInfo(QStringLiteral("Select 2 or more lists to merge first."));
-        return;
-    }
-    QStringList names;
-    for (TLabelList* l : lists)
-        names << l->UserName();
-    QString name;
-    if (!askListName(QStringLiteral("Do you want to merge selected lists into this list?"), name))
-        return;
-    for (const QString& from : names)
-        LS->AddListToList(from, name);
-    refreshAll();
+    mergeSelected([this](const QString& from, const QString& into) { LS->AddListToList(from, into); });
 }
 
 void TFormLISTMAN::DeleteList()
 {
-    const std::vector<TLabelList*> lists = selectedLists();
-    if (lists.empty()) {
-        ShowInfo(QStringLiteral("Select 1 or more lists to delete"));
-        return;
-    }
-    if (!ConfirmYesNo(QStringLiteral("Do you want to delete\r\nthe selected list") +
-                      (lists.size() > 1 ? QStringLiteral("s") : QString()) + QStringLiteral("?")))
-        return;
-    QStringList names;
-    for (TLabelList* l : lists)
-        names << l->UserName();
-    for (const QString& n : names)
-        LLS->DestroyList(n);
-    RemoveUnusedLabelDefinitions();
-    refreshAll();
+    deleteSelected(
+        [](const QStringList& names) {
+            return QStringLiteral("Do you want to delete\r\nthe selected list") +
+                   (names.size() > 1 ? QStringLiteral("s") : QString()) + QStringLiteral("?");
+        },
+        [this](const QStringList& names) {
+            for (const QString& n : names)
+                LLS->DestroyList(n);
+            RemoveUnusedLabelDefinitions();
+        });
 }
 
 void TFormLISTMAN::RenameList()
 {
-    const std::vector<TLabelList*> lists = selectedLists();
-    if (lists.size() != 1) {
-        ShowInfo(QStringLiteral("Select 1 list to rename."));
-        return;
-    }
-    const QString oldName = lists.front()->UserName();
-    QString name = LS->GetLabelListUniqueUserName(oldName);
-    const bool ok = AskListName(name, QString(), [this](const QString& n) {
-        if (LLS->PGetLabelListByUserName(n))
-            ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("' already exists."));
-        else if (LS->GetLabelListByUserName(n))
-            ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("'\r\nalready exists in another build."));
-        else
-            return TListNameKind::lnFree;
-        return TListNameKind::lnRefused;
-    }, true);
-    if (!ok)
-        return;
-    LS->RenameList(oldName, name);
-    refreshAll();
+    renameSelected(
+        QStringLiteral("Select 1 list to rename."),
+        [this](const QString& oldName) { return LS->GetLabelListUniqueUserName(oldName); },
+        [this](const QString& n) {
+            if (LLS->PGetLabelListByUserName(n))
+                ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("' already exists."));
+            else if (LS->GetLabelListByUserName(n))
+                ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("'\r\nalready exists in another build."));
+            else
+                return TListNameKind::lnFree;
+            return TListNameKind::lnRefused;
+        },
+        [this](const QString& from, const QString& to) { LS->RenameList(from, to); });
 }
 
 void TFormLISTMAN::SortList()
 {
-    const std::vector<TLabelList*> lists = selectedLists();
-    if (lists.empty()) {
-        ShowInfo(QStringLiteral("Select 1 or more lists to sort"));
-        return;
-    }
-    const QString code = AskSortCode();
-    if (code.isEmpty())
-        return;
-    for (TLabelList* l : lists)
-        LLS->SortLabelList(l->UserName(), code);
-    refreshAll();
+    sortSelected([this](const QString& name, const QString& code) { LLS->SortLabelList(name, code); });
 }
 
 void TFormLISTMAN::StepRepeat()
 {
-    const std::vector<TLabelList*> lists = selectedLists();
-    if (lists.empty()) {
-        ShowInfo(QStringLiteral("Select 1 or more lists to edit step/repeat."));
-        return;
-    }
-    if (EditStepRepeat({lists.begin(), lists.end()}))
-        refreshAll();
+    stepRepeatSelected();
 }
 
 void TFormLISTMAN::StartPosition()
@@ -309,19 +243,6 @@ void TFormLISTMAN::SelectLabels()
                 sel->Add({b, nullptr}, true);
     }
     refreshAll();
-}
-
-void TFormLISTMAN::DoShow()
-{
-    TBaseForm::DoShow();
-    UpdateList();
-}
-
-void TFormLISTMAN::changeEvent(QEvent* e)
-{
-    TBaseForm::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        UpdateList();
 }
 
 void TFormLISTMAN::reject()

@@ -5,7 +5,7 @@
 // length are set through the shared list dialogs; a list's labels can be
 // selected on the page. A modeless tool window: its rows are rebuilt on
 // every show, activation, command, job load and on the main window's call.
-#include "foundation/BaseForm.h"
+#include "editing/ListManagerBase.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ class TLabelList;
 class TLabelListSet;
 class TLabelset;
 
-class TFormLISTMAN : public TBaseForm {
+class TFormLISTMAN : public TListManagerForm {
 public:
     explicit TFormLISTMAN(QWidget* owner = nullptr);
 
@@ -55,16 +55,15 @@ public:
     void SelectLabels();
 
 protected:
-    void DoShow() override;
     void reject() override;
-    void changeEvent(QEvent* e) override;
+    void rebuildRows() override { UpdateList(); }
+    std::vector<TListController*> selectedControllers() const override;
+    // A name of this build (new or existing); refused when another build has it.
+    bool askListName(const QString& question, QString& name) override;
 
 private:
     // The lists of the selected rows, in row order (missing ones passed over).
     std::vector<TLabelList*> selectedLists() const;
-    // Asks for a list name of this build (new or existing); false: cancelled.
-    bool askListName(const QString& question, QString& name);
-    void refreshAll();
 };
 
 // The program's list manager (made on first use).

@@ -8,7 +8,6 @@
 #include "foundation/Confirm.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -23,18 +22,6 @@ QPointer<TFormTLISTMAN> g_tlistMan;
 
 constexpr int kTemplateListRole = Qt::UserRole + 1;
 
-std::vector<TBrick*> selectedTemplatesOf(const TUserTemplateListSet* ls)
-{
-    std::vector<TBrick*> bricks;
-    TSelectedBricks* sel = EditingShell().SelectedBricks();
-    if (!sel || !ls)
-        return bricks;
-    for (const TDocItem& item : sel->BrickList())
-        if (item.brick && !item.field && ls->UserTemplateValid(item.brick))
-            bricks.push_back(item.brick);
-    return bricks;
-}
-
 void addTemplatesToSelection(TSelectedBricks* sel, const TUserTemplateList& list)
 {
     for (TBrick* b : list.FBrickList)
@@ -43,7 +30,7 @@ void addTemplatesToSelection(TSelectedBricks* sel, const TUserTemplateList& list
 
 } // namespace
 
-TFormTLISTMAN::TFormTLISTMAN(QWidget* owner) : TBaseForm(owner)
+TFormTLISTMAN::TFormTLISTMAN(QWidget* owner) : TListManagerForm(owner)
 {
     setObjectName(QStringLiteral("FormTLISTMAN"));
     setWindowTitle(QStringLiteral("Template list manager"));
@@ -55,14 +42,7 @@ TFormTLISTMAN::TFormTLISTMAN(QWidget* owner) : TBaseForm(owner)
     MainMenu = new QMenuBar(this);
     root->setMenuBar(MainMenu);
     auto add = [this](QMenu* menu, const QString& caption, void (TFormTLISTMAN::*cmd)(),
-                      const QKeySequence& key = {}) {
-        QAction* a = menu->addAction(caption);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, cmd] { (this->*cmd)(); });
-        return a;
-    };
+                      const QKeySequence& key = {}) { return addCommand(menu, caption, cmd, key); };
     QMenu* file = MainMenu->addMenu(QStringLiteral("File"));
     actNewList = add(file, QStringLiteral("&New list..."), &TFormTLISTMAN::NewList);
     actDeleteList = add(file, QStringLiteral("&Delete list..."), &TFormTLISTMAN::DeleteList, QKeySequence::Delete);
@@ -160,10 +140,10 @@ void TFormTLISTMAN::rowsSelected(const QItemSelection& selected)
         EditingShell().RefreshImage();
 }
 
-void TFormTLISTMAN::refreshAll()
+std::vector<TListController*> TFormTLISTMAN::selectedControllers() const
 {
-    UPDATELIST();
-    EditingShell().RefreshImage();
+    const std::vector<TUserTemplateList*> lists = selectedLists();
+    return {lists.begin(), lists.end()};
 }
 
 bool TFormTLISTMAN::askListName(const QString& question, QString& name)
@@ -178,100 +158,54 @@ void TFormTLISTMAN::NewList()
 {
     if (!LS)
         return;
-    const std::vector<TBrick*> bricks = selectedTemplatesOf(LS);
-    if (bricks.empty()) {
-        ShowInfo(QStringLiteral("Select required user templates first."));
-        return;
-    }
-    QString name;
-    if (!askListName(QStringLiteral("Do you want to add selected items to this list?"), name))
-        return;
-    LS->MoveBrickSToList(bricks, name);
-    refreshAll();
+    newListFrom(selectedBricksWhere([this](const TBrick* b) { return LS->UserTemplateValid(b); }),
+                QStringLiteral("Select required user templates first."),
+                [this](const std::vector<TBrick*>& bricks, const QString& name) { LS->MoveBrickSToList(bricks, name); });
 }
 
 void TFormTLISTMAN::DeleteList()
 {
-    const std::vector<TUserTemplateList*> lists = selectedLists();
-    if (lists.empty()) {
-        ShowInfo(QStringLiteral("Select 1 or more lists to delete"));
-        return;
-    }
-    QStringList names;
-    for (TUserTemplateList* l : lists)
-        names << l->UserName();
-    if (!ConfirmYesNo(QStringLiteral("Do you want to delete list%1 \r\n%2 ?")
-                          .arg(lists.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")))))
-        return;
-    for (const QString& n : names)
-        LS->DestroyList(n);
-    refreshAll();
+    deleteSelected(
+        [](const QStringList& names) {
+            return QStringLiteral("Do you want to delete list%1 \r\n%2 ?")
+                .arg(names.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
+        },
+        [this](const QStringList& names) {
+            for (const QString& n : names)
+                LS->DestroyList(n);
+        });
 }
 
 void TFormTLISTMAN::MergeLists()
 {
-    const std::vector<TUserTemplateList*> lists = selectedLists();
-    if (lists.size() < 2) {
-        ShowInfo(QStringLiteral("Select 2 or more lists to merge first."));
-        return;
-    }
-    QStringList names;
-    for (TUserTemplateList* l : lists)
-        names << l->UserName();
-    QString name;
-    if (!askListName(QStringLiteral("Do you want to merge selected lists into this list?"), name))
-        return;
-    for (const QString& from : names)
-        if (from.compare(name, Qt::CaseInsensitive) != 0)
-            LS->AddListToList(from, name);
-    refreshAll();
+    mergeSelected([this](const QString& from, const QString& into) {
+        if (from.compare(into, Qt::CaseInsensitive) != 0)
+            LS->AddListToList(from, into);
+    });
 }
 
 void TFormTLISTMAN::RenameList()
 {
-    const std::vector<TUserTemplateList*> lists = selectedLists();
-    if (lists.size() != 1) {
-        ShowInfo(QStringLiteral("Select 1 lists to rename."));
-        return;
-    }
-    const QString oldName = lists.front()->UserName();
-    QString name = LS->GetUserTemplateListUniqueUserName(oldName);
-    const bool ok = AskListName(name, QString(), [this](const QString& n) {
-        if (!LS->GetUserTemplateListBYName(n))
-            return TListNameKind::lnFree;
-        ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("' already exists."));
-        return TListNameKind::lnRefused;
-    }, true);
-    if (!ok)
-        return;
-    LS->RenameList(oldName, name);
-    refreshAll();
+    renameSelected(
+        QStringLiteral("Select 1 lists to rename."),
+        [this](const QString& oldName) { return LS->GetUserTemplateListUniqueUserName(oldName); },
+        [this](const QString& n) {
+            if (!LS->GetUserTemplateListBYName(n))
+                return TListNameKind::lnFree;
+            ShowInfo(QStringLiteral("A list called '") + n + QStringLiteral("' already exists."));
+            return TListNameKind::lnRefused;
+        },
+        [this](const QString& from, const QString& to) { LS->RenameList(from, to); });
 }
 
 void TFormTLISTMAN::SortList()
 {
-    const std::vector<TUserTemplateList*> lists = selectedLists();
-    if (lists.empty()) {
-        ShowInfo(QStringLiteral("Select 1 or more lists to sort"));
-        return;
-    }
-    const QString code = AskSortCode();
-    if (code.isEmpty())
-        return;
-    for (TUserTemplateList* l : lists)
-        LS->SORTUserTemplateList(l->UserName(), code);
-    refreshAll();
+    sortSelected([this](const QString& name, const QString& code) { LS->SORTUserTemplateList(name, code); });
 }
 
 void TFormTLISTMAN::StepRepeat()
 {
-    const std::vector<TUserTemplateList*> lists = selectedLists();
-    if (lists.empty()) {
-        ShowInfo(QStringLiteral("Select 1 or more lists to edit step/repeat."));
-        return;
-    }
-    if (EditStepRepeat({lists.begin(), lists.end()}))
-        refreshAll();
+    stepRepeatSelected();
 }
 
 void TFormTLISTMAN::SelectTemplates()
@@ -289,19 +223,6 @@ void TFormTLISTMAN::SelectTemplates()
             addTemplatesToSelection(sel, *l);
         EditingShell().RefreshImage();
     }
-}
-
-void TFormTLISTMAN::DoShow()
-{
-    TBaseForm::DoShow();
-    UPDATELIST();
-}
-
-void TFormTLISTMAN::changeEvent(QEvent* e)
-{
-    TBaseForm::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        UPDATELIST();
 }
 
 TFormTLISTMAN* FormTLISTMAN()

@@ -5,7 +5,7 @@
 // renamed and sorted; selecting a row selects its templates on the page.
 // Shares the sort and step/repeat dialogs of the list manager. Modeless;
 // its rows are rebuilt on every show, activation, command and job load.
-#include "foundation/BaseForm.h"
+#include "editing/ListManagerBase.h"
 
 #include <QString>
 #include <vector>
@@ -18,7 +18,7 @@ class QTreeWidget;
 class TUserTemplateList;
 class TUserTemplateListSet;
 
-class TFormTLISTMAN : public TBaseForm {
+class TFormTLISTMAN : public TListManagerForm {
 public:
     explicit TFormTLISTMAN(QWidget* owner = nullptr);
 
@@ -46,14 +46,13 @@ public:
     void SelectTemplates();
 
 protected:
-    void DoShow() override;
-    void changeEvent(QEvent* e) override;
+    void rebuildRows() override { UPDATELIST(); }
+    std::vector<TListController*> selectedControllers() const override;
+    bool askListName(const QString& question, QString& name) override;
 
 private:
     std::vector<TUserTemplateList*> selectedLists() const;
-    bool askListName(const QString& question, QString& name);
     void rowsSelected(const QItemSelection& selected);
-    void refreshAll();
     bool FUpdating = false;
 };
 

@@ -444,4 +444,47 @@ TEST_F(ListManTest, TemplateListManagerMakesDeletesAndSelectsLists)
     EXPECT_TRUE(ls->GetUserTemplateListBYName(QStringLiteral("Middle")));
 }
 
+TEST_F(ListManTest, TemplateListManagerMergesIntoASelectedListAndRefusesWithItsOwnTexts)
+{
+    TFormTLISTMAN& w = *FormTLISTMAN();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TUserTemplateListSet* ls = job().GetUserTemplateListset();
+    sel->Clear();
+    const struct {
+        QAction* action;
+        std::initializer_list<int> rows;
+        const char* message;
+    } cases[] = {
+        {w.actNewList, {}, "Select required user templates first."},
+        {w.actMergeLists, {0}, "Select 2 or more lists to merge first."},
+        {w.actDeleteList, {}, "Select 1 or more lists to delete"},
+        {w.actRename, {0, 1}, "Select 1 lists to rename."},
+        {w.actSortList, {}, "Select 1 or more lists to sort"},
+        {w.actStepRepeat, {}, "Select 1 or more lists to edit step/repeat."},
+        {w.actSelectTemplates, {}, "Select 1 or more lists to select"},
+    };
+    for (const auto& c : cases) {
+        prompts.clear();
+        selectRows(w.lvLists, c.rows);
+        c.action->trigger();
+        EXPECT_EQ(prompts, QStringList{QString::fromLatin1(c.message)});
+    }
+    EXPECT_FALSE(job().GetAltered()) << "refused commands change nothing";
+
+    // Merging Left and Middle into Left: Left keeps its own templates and
+    // takes Middle's.
+    selectRows(w.lvLists, {0, 1});
+    inputs = {QStringLiteral("left")};
+    answers = {plat::mrOk, plat::mrYes};
+    prompts.clear();
+    w.actMergeLists->trigger();
+    ASSERT_EQ(w.lvLists->topLevelItemCount(), 2);
+    EXPECT_EQ(ls->GetUserTemplateListBYName(QStringLiteral("Left"))->GetAll_Count(), 8);
+    EXPECT_FALSE(ls->GetUserTemplateListBYName(QStringLiteral("Middle")));
+    auto j = reloaded();
+    ASSERT_TRUE(j->GetUserTemplateListset()->GetUserTemplateListBYName(QStringLiteral("Left")));
+    EXPECT_EQ(j->GetUserTemplateListset()->GetUserTemplateListBYName(QStringLiteral("Left"))->GetAll_Count(), 8);
+}
+
 } // namespace
