@@ -363,11 +363,9 @@ void ApplyPrePrintLabelCommand(TformMain& main)
     select.lblHeader->setText(QStringLiteral("Pre print Labels."));
     select.SetLabel(QStringLiteral("Select Label to apply."));
     select.SetCounterNames(QString(), names, {});
-    const TLabelDefinition* current = nullptr;
-    if (TemplateCommandHooks().LabelManagerCurrentLabel)
-        current = TemplateCommandHooks().LabelManagerCurrentLabel();
-    else if (TFormLabMan* editor = FormLabManIfMade())
-        current = editor->CurrentLabel();
+    // The label editor's current label, if that window was made.
+    const TFormLabMan* editor = FormLabManIfMade();
+    const TLabelDefinition* current = editor ? editor->CurrentLabel() : nullptr;
     if (current) {
         const int at = select.cmbCounterNames->findText(current->UserName());
         if (at >= 0)

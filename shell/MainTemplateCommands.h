@@ -9,15 +9,11 @@
 
 class QWidget;
 class TformMain;
-class TLabelDefinition;
 
 void InstallMainTemplateCommands(TformMain& main);
 
-// What the template commands ask of windows that land later.
+// What tests put in place of the template commands' dialogs.
 struct TTemplateCommandHooks {
-    // The pre-print label to preselect (tests); empty: the label editor's
-    // current label, if that window was made.
-    std::function<TLabelDefinition*()> LabelManagerCurrentLabel;
     // The object-to-text converter's file choice (tests); empty: the
     // program's open dialog.
     std::function<QString()> ObjToTextFile;
