@@ -1,14 +1,13 @@
 #pragma once
-// Lists and combo boxes of Data Matrix sizes, shapes, pixel modes and
-// alignments, and the trial encoding that tells whether data fits a size.
+// Lists of Data Matrix sizes, shapes, pixel modes and alignments, and the
+// trial encoding that tells whether data fits a size (the combo box fillers
+// are in barcodes/ui/functions_ecc200Ui).
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
 #include "barcodes/types_ecc200.h"
-
-class QComboBox;
 
 class TEcc200BaseObject {
 public:
@@ -57,18 +56,11 @@ void GetFittingSymbolSizes(const QString& Data, TEncodeMode aEncodeMode, std::ve
 
 void FillSymbolSizeList(TEcc200Strings& strings, const QString& Data, std::vector<TECC200Param>& params,
                         bool showAll, bool includeAuto, bool longFormat, bool withObjects);
-void FillSymbolSizeCombo(QComboBox* combo, const QString& Data, std::vector<TECC200Param>& params, bool showAll,
-                         bool includeAuto, bool longFormat, bool withObjects);
-void FillSymbolShapeCombo(QComboBox* combo, const std::vector<TECC200Param>& params, bool withObjects);
-void FillSymbolShapeSizeCombo(QComboBox* combo, bool withObjects, const QString& Data);
 
 int FindShapeSizeItem(const TEcc200Strings& strings, TECC200Shape shape, TECC200Size size);
-int FindShapeSizeItem(const QComboBox* combo, TECC200Shape shape, TECC200Size size);
-void SelectComboItemByValue(QComboBox* combo, int value);
 
 void FillAlignmentNames(QStringList& strings);
 void FillPixelModeNames(QStringList& strings);
-void FillPixelModeCombo(QComboBox* combo);
 bool IsRectangularParam(const TECC200Param& param);
 
 // Entry texts of one size.

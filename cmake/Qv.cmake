@@ -8,13 +8,16 @@ function(qv_no_unity)
   endforeach()
 endfunction()
 
-# qv_folder_library(<name> [RECURSE] [EXCLUDE <subdir>...] [DEPS <targets>...]
+# qv_folder_library(<name> [CORE] [RECURSE] [EXCLUDE <subdir>...] [DEPS <targets>...]
 #                   [NO_UNITY <files>...])
 # One static library from the sources of the current folder. Sources are
 # found by glob so that adding a unit needs no edit here. A folder with no
 # sources yet becomes an interface library so that its dependents still link.
+# CORE marks a library of the widget-free core: qv_check_core (called once
+# every target is defined) fails the configure when it or anything it links
+# pulls Qt Widgets, or when one of its sources includes a Qt Widgets header.
 function(qv_folder_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE;DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "CORE;RECURSE" "" "EXCLUDE;DEPS;NO_UNITY" ${ARGN})
   qv_no_unity(${ARG_NO_UNITY})
   if(ARG_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -43,6 +46,110 @@ function(qv_folder_library name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  if(ARG_CORE)
+    set_property(GLOBAL APPEND PROPERTY QV_CORE_LIBRARIES ${name})
+    set_property(TARGET ${name} PROPERTY QV_CORE_SOURCES ${srcs})
+  endif()
+endfunction()
+
+# The Qt modules a core library may link. Qt's print support links Qt
+# Widgets itself (its dialogs), but the core only uses its printer object.
+set(QV_CORE_QT_MODULES Qt6::Core Qt6::Gui Qt6::PrintSupport Qt6::Network Qt6::Xml)
+
+# _qv_core_offender(<var> <target> <chain>): the first link chain from
+# <target> to a Qt module other than QV_CORE_QT_MODULES, or empty. Only the
+# project's own targets are walked: Qt's modules are judged by name.
+function(_qv_core_offender var target chain)
+  set(${var} "" PARENT_SCOPE)
+  get_property(seen GLOBAL PROPERTY _QV_CORE_SEEN)
+  if(target IN_LIST seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY _QV_CORE_SEEN ${target})
+  get_target_property(type ${target} TYPE)
+  set(links "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(more ${target} LINK_LIBRARIES)
+    if(more)
+      list(APPEND links ${more})
+    endif()
+  endif()
+  get_target_property(more ${target} INTERFACE_LINK_LIBRARIES)
+  if(more)
+    list(APPEND links ${more})
+  endif()
+  foreach(item ${links})
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "^Qt6?::")
+      string(REGEX REPLACE "^Qt6?::" "Qt6::" module "${item}")
+      if(NOT module IN_LIST QV_CORE_QT_MODULES)
+        set(${var} "${chain} -> ${item}" PARENT_SCOPE)
+        return()
+      endif()
+    elseif(TARGET ${item})
+      get_target_property(imported ${item} IMPORTED)
+      if(NOT imported)
+        _qv_core_offender(found ${item} "${chain} -> ${item}")
+        if(found)
+          set(${var} "${found}" PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# qv_check_core(): fails the configure when a CORE library links (directly
+# or through any library it links) a Qt module other than QV_CORE_QT_MODULES,
+# or when one of its own sources includes a Qt Widgets header. Libraries
+# named in QV_CORE_PENDING are not held to it yet; one of them that would
+# pass fails the configure too, so that it comes off the list.
+function(qv_check_core)
+  get_property(libs GLOBAL PROPERTY QV_CORE_LIBRARIES)
+  get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  set(widget_headers QtWidgets)
+  foreach(dir ${widget_dirs})
+    if(dir MATCHES "/QtWidgets$")
+      file(GLOB names RELATIVE ${dir} ${dir}/Q*)
+      list(APPEND widget_headers ${names})
+    endif()
+  endforeach()
+  list(FILTER widget_headers EXCLUDE REGEX "\\.h$")
+  set(problems "")
+  foreach(lib ${libs})
+    set(mine "")
+    set_property(GLOBAL PROPERTY _QV_CORE_SEEN "")
+    _qv_core_offender(chain ${lib} ${lib})
+    if(chain)
+      string(APPEND mine "\n  ${lib} links ${chain}")
+    endif()
+    get_target_property(srcs ${lib} QV_CORE_SOURCES)
+    foreach(src ${srcs})
+      if(NOT src MATCHES "\\.(h|cpp)$")
+        continue()
+      endif()
+      file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<Q")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<(QtWidgets/)?([A-Za-z0-9_]+)(\\.h)?>.*$" "\\2" header "${line}")
+        if(header IN_LIST widget_headers OR line MATCHES "<QtWidgets[/>]")
+          string(STRIP "${line}" line)
+          file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+          string(APPEND mine "\n  ${lib}: ${rel} has ${line}")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    if(lib IN_LIST QV_CORE_PENDING)
+      if(NOT mine)
+        string(APPEND problems "\n  ${lib} uses no Qt Widgets any more: take it off QV_CORE_PENDING")
+      endif()
+    else()
+      string(APPEND problems "${mine}")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "Core libraries must not use Qt Widgets (the windows go in a ui/ folder):${problems}")
   endif()
 endfunction()
 
@@ -83,11 +190,14 @@ function(qv_test_suite folder)
 endfunction()
 
 # qv_tool(<name> DEPS <targets>...): a developers' program in build/bin.
+# Linked --as-needed: a shared library the program calls nothing of (Qt's
+# print support, which loads Qt Widgets) is not loaded with it.
 function(qv_tool name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE LINKER:--as-needed)
 endfunction()
 
 # Adds every sub-folder that has a CMakeLists.txt.

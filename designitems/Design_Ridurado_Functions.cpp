@@ -16,11 +16,8 @@
 #include "foundation/PrnRec.h"
 #include "platform/json/Json.h"
 
-#include <QApplication>
 #include <QHash>
 #include <QImage>
-#include <QPalette>
-#include <QWidget>
 #include <QMutex>
 
 namespace {

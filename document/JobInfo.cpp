@@ -2,7 +2,7 @@
 
 #include "barcodes/BarData.h"
 #include "document/DocumentHooks.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComponentStream.h"
 #include "printing/options/ThermalOptions.h"

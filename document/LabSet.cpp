@@ -8,7 +8,7 @@
 #include "document/JobInfo.h"
 #include "document/NamedControlHelper.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/PrnRec.h"

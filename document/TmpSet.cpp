@@ -3,7 +3,7 @@
 #include "document/ChildNodes.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
 #include "foundation/PrnRec.h"

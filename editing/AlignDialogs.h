@@ -4,7 +4,7 @@
 // (TFormSIZE). Each shows "No change" checked in both groups every time it
 // opens; the caller reads the radio buttons after OK. ExecuteAlign and
 // ExecuteSize are the label editor's commands over a selection.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 class QGroupBox;
 class QRadioButton;

@@ -6,12 +6,12 @@
 #include "editing/EditingShell.h"
 #include "editing/JobOptions.h"
 #include "editing/NewPos.h"
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
-#include "foundation/OnOff.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
+#include "foundation/ui/OnOff.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 // applies, renames, moves and deletes them. The label order switch shows
 // for a configuration other than the first of templates that allow a list
 // order, and sets the job's list-down flag.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QString>
 #include <memory>

@@ -15,7 +15,7 @@
 #include "editing/FormSELECT.h"
 #include "editing/constants_builds.h"
 #include "editing/frmColumns.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/Utils.h"
 #include "platform/json/Json.h"

@@ -7,16 +7,16 @@
 #include "barcodes/classGS1Data.h"
 #include "editing/DataEntry.h"
 #include "editing/DataEntryClasses.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "import/interfaces_Kestrin.h"
 #include "linkware/classLinkwareLiveAPI.h"
-#include "linkware/frmLinkwareAPIMain1.h"
-#include "linkware/frmLinkwareLogin1.h"
+#include "linkware/ui/frmLinkwareAPIMain1.h"
+#include "linkware/ui/frmLinkwareLogin1.h"
 #include "platform/gdi/Font.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "document/LabSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "platform/gdi/Canvas.h"
 
 #include <QCoreApplication>

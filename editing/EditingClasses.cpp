@@ -8,11 +8,11 @@
 #include "editing/PrnOpts.h"
 #include "editing/classDataSources.h"
 #include "editing/frmBuild.h"
-#include "editing/controls/frmPleaseWait2.h"
+#include "foundation/ui/frmPleaseWait2.h"
 #include "editing/frmSequence.h"
 #include "import/classSequencer.h"
-#include "import/frmXLSManageFrontBack.h"
-#include "linkware/frmLinkwareAPIMain1.h"
+#include "import/ui/frmXLSManageFrontBack.h"
+#include "linkware/ui/frmLinkwareAPIMain1.h"
 
 #include <QSlider>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the editing dialogs share: the bold header line and the row of
 // the two closing buttons.
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QString>
 

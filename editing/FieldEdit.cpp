@@ -12,7 +12,7 @@
 #include "editing/BaseBuildForm.h"
 #include "editing/EditingShell.h"
 #include "editing/PrnOpts.h"
-#include "foundation/OnOff.h"
+#include "foundation/ui/OnOff.h"
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"

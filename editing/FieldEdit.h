@@ -7,7 +7,7 @@
 // job detaches it. It also owns the font and colour dialogs the label editor
 // uses, the font seeded with the job's default font.
 #include "document/DocumentHooks.h"
-#include "foundation/QzOK.h"
+#include "foundation/ui/QzOK.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Graphics.h"
 

@@ -2,8 +2,8 @@
 
 #include "document/CNTSet.h"
 #include "editing/EditingControls.h"
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/classGraphicUtils.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Font.h"

@@ -2,7 +2,7 @@
 // TFormSELECT: the choice of a target data field (series) to copy or move
 // data into. The candidates are every counter of a list except the current
 // one; OK over a counter that holds values asks before it is overwritten.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QComboBox>
 #include <QStringList>

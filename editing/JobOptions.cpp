@@ -8,12 +8,12 @@
 #include "editing/EdObj.h"
 #include "editing/EditingShell.h"
 #include "editing/OpenFileDialog.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/CrashFields.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/ProductInfo.h"
-#include "foundation/Retry.h"
+#include "foundation/ui/Retry.h"
 #include "foundation/regutils.h"
 
 #include <QDir>

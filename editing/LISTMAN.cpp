@@ -6,7 +6,7 @@
 #include "editing/EditingShell.h"
 #include "editing/JobOptions.h"
 #include "editing/ListManDialogs.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QAction>
 #include <QFontDatabase>

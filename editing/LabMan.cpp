@@ -2,7 +2,7 @@
 
 #include "barcodes/BarData.h"
 #include "barcodes/classGS1Data.h"
-#include "barcodes/frmBarcodeType.h"
+#include "barcodes/ui/frmBarcodeType.h"
 #include "document/BarCodeField.h"
 #include "document/CNTSet.h"
 #include "document/GraphicField.h"
@@ -21,16 +21,17 @@
 #include "editing/EditingShell.h"
 #include "editing/FieldEdit.h"
 #include "editing/NewLabSize.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
-#include "foundation/Retry.h"
+#include "foundation/ui/Retry.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/UtilsUi.h"
 #include "foundation/regutils.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/ClassRegistry.h"
-#include "printing/FormOptions.h"
+#include "printing/ui/FormOptions.h"
 
 #include <QApplication>
 #include <QComboBox>

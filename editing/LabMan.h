@@ -11,7 +11,7 @@
 // Redraw requests are coalesced by a 200 ms timer.
 #include "document/DocumentHooks.h"
 #include "editing/PrnOpts.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 #include "foundation/PrnRec.h"
 
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "document/ListObj.h"
 #include "editing/EditingControls.h"
-#include "foundation/Confirm.h"
-#include "foundation/Retry.h"
+#include "foundation/ui/Confirm.h"
+#include "foundation/ui/Retry.h"
 #include "foundation/Utils.h"
 
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 // Invalid numbers are answered with the text and " is not a valid Value.";
 // the edit goes back to the stored value and the dialog stays open.
 #include "document/LabSet.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "document/ListObj.h"
 #include "editing/EdObj.h"
 #include "editing/EditingShell.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QEvent>
 

@@ -4,7 +4,7 @@
 // whose commands act on the lists of the selected rows. Each window gives
 // its own texts and the calls into its list set.
 #include "editing/ListManDialogs.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -3,7 +3,7 @@
 // RegKey, list RegType: a count value and numbered values) from which one
 // line is selected. A list changed in the window is stored again whenever
 // the window closes, selected or not.
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QString>
 

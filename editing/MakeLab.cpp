@@ -5,7 +5,7 @@
 #include "document/PrePrint.h"
 #include "document/TmpSet.h"
 #include "editing/PrnOpts.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
 #include "platform/gdi/Canvas.h"

@@ -3,7 +3,7 @@
 // selected user template and makes the label definition they use. The
 // definition and its bricks live in the job while the window is open; OK
 // keeps them, any other close removes them.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QImage>
 #include <QString>

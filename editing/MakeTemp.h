@@ -6,7 +6,7 @@
 // selected cut template, or gives those a pre-print definition of lines.
 // Lengths are micrometres; the edits show them in the display units.
 #include "document/PrePrint.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 #include "platform/gdi/Graphics.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "editing/NewLabSize.h"
 
 #include "editing/PrnOpts.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 
 #include <QComboBox>

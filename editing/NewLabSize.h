@@ -1,7 +1,7 @@
 #pragma once
 // TFormNEWLABSIZE ("Set label definition size"): the width and height of a
 // new label definition, in the display units.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "editing/NewPos.h"
 
 #include "editing/EditingControls.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 
 #include <QEvent>

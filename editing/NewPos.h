@@ -4,7 +4,7 @@
 // and reads HOLDNEWPOSTEXT after OK. Leaving the new position box with a
 // text that is no unsigned whole number refuses it and puts the last
 // accepted text back.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // program decides file by file what is offered: an extension list, or a
 // filter callback that alone decides when set. The file system model's own
 // watcher keeps both views current.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

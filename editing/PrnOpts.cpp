@@ -9,7 +9,7 @@
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/PrnRec.h"
-#include "printing/Calibrate.h"
+#include "printing/ui/Calibrate.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/rtl/Format.h"
 

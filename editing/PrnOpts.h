@@ -4,7 +4,7 @@
 // the one print record), the printer settings key, and the developer window
 // "Print option switcher" that switches the record's display flags and the
 // main window's view commands.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 #include "platform/gdi/Graphics.h"
 
 #include <QString>

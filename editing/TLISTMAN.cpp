@@ -5,7 +5,7 @@
 #include "editing/EdObj.h"
 #include "editing/EditingShell.h"
 #include "editing/ListManDialogs.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "editing/EditingControls.h"
 #include "editing/PrnOpts.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
 

@@ -3,7 +3,7 @@
 // order code, keying code, remarks, guide system) and its paper size and
 // orientation in the user's display units. The caller sets the boxes and
 // PaperMuWidth/PaperMuHeight, shows it modally and reads them after OK.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "editing/formSymbols.h"
 
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "platform/gdi/Font.h"

@@ -10,7 +10,7 @@
 // Symbol writing system (character set 2), glyphs present are those of
 // the font's own character map.
 #include "barcodes/SymbolsClass.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <memory>
 #include <vector>

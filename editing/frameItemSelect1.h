@@ -3,7 +3,7 @@
 // on/off switch that shows the caption of its state. A click on the caption
 // flips the switch; every change of the switch raises OnClick.
 #include "platform/gdi/Graphics.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QAbstractButton>
 #include <functional>

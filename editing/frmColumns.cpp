@@ -2,7 +2,7 @@
 
 #include "editing/EditingControls.h"
 #include "editing/constants_builds.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "platform/gdi/Font.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/StringList.h"

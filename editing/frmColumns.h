@@ -3,7 +3,7 @@
 // to merge into the data entry. fromJsonString fills the list from
 // {"counters":[{"data":[...]}, ...]}; after OK TheData holds the checked
 // columns' values one a line and TheCSVData the same as comma text.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QStringList>
 #include <vector>

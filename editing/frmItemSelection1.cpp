@@ -1,8 +1,8 @@
 #include "editing/frmItemSelection1.h"
 
 #include "editing/frameItemSelect1.h"
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "platform/gdi/Font.h"
 
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 // on/off switch; ItemIndex is the first row that is on. Rows are switched
 // as radio buttons unless AllowMultiSelect; AllowAllOff lets every row be
 // off; without AllowCancel the window closes only with OK.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 #include "platform/gdi/Graphics.h"
 
 #include <QStringList>

@@ -5,7 +5,7 @@
 // the start slider sets the start of every list of the list data at once.
 // EditAlignment shows only the alignment.
 #include "document/LabSet.h"
-#include "foundation/QzOK.h"
+#include "foundation/ui/QzOK.h"
 
 #include <QString>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "editing/frmRepeat.h"
 
-#include "editing/controls/QzToggleButton.h"
-#include "editing/controls/dlgConfirm.h"
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/QzToggleButton.h"
+#include "foundation/ui/dlgConfirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "platform/gdi/Font.h"
 
 #include <QGridLayout>

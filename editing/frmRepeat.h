@@ -2,7 +2,7 @@
 // TfrmRepeat ("Repeating Text"): one text and how often it repeats. OK
 // refuses an empty text and asks before TargetDataCount existing values are
 // overwritten (unless "Add to Stream" is on).
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 class QLineEdit;
 class QSpinBox;

@@ -2,9 +2,9 @@
 
 #include "editing/EditingControls.h"
 #include "editing/EditingShell.h"
-#include "editing/controls/QzToggleButton.h"
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/QzToggleButton.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/classGraphicUtils.h"
 #include "import/classSequencer.h"

@@ -5,7 +5,7 @@
 // shows the window modally and reads `data` and AddToStream after OK.
 // OK refuses more than 500000 values and asks before a large run or before
 // overwriting TargetDataCount existing lines.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 #include "platform/gdi/Graphics.h"
 
 #include <memory>

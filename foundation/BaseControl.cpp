@@ -1,6 +1,6 @@
 #include "foundation/BaseControl.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 
 #include <algorithm>
 

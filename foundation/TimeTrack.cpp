@@ -1,6 +1,6 @@
 #include "foundation/TimeTrack.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,8 @@
 #pragma once
 // Small routines every subsystem shares: number and date texts, hex texts,
 // decimal tests, path and name clean-up, screen scaling, fitting a caption
-// into a rectangle, menu and tool-bar separators, and starting programs.
+// into a rectangle and starting programs (the label, menu and tool-bar parts
+// are in foundation/ui/UtilsUi).
 #include "platform/gdi/Canvas.h"
 
 #include <QDateTime>
@@ -9,12 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-class QAction;
-class QMenu;
-class QToolBar;
-class QWidget;
-class QLabel;
 
 // Texts and numbers.
 QString PadNumber(int64_t n, int width);
@@ -65,15 +60,6 @@ plat::Size GetTextExtentABC(plat::Canvas& canvas, const QString& text);
 // Largest font size (at most maxSize) at which text fits rect; mode 0 may
 // break the text into two lines (text then holds a line feed).
 int SplitTextInTwo(QString& text, plat::Canvas& canvas, const plat::Rect& rect, int mode, int maxSize);
-void SetCaptionIfChanged(QLabel* label, const QString& text);
-
-// Menus and tool bars.
-QAction* AddMenuSeparatorAfter(QWidget* bar, QAction* action, bool force);
-QAction* InsertToolBarSeparator(QToolBar* bar, QAction* action, int offset);
-QAction* InsertMenuSeparator(QMenu* menu, QAction* action, int offset);
-void BeginActionBarsUpdate(const QList<QWidget*>& bars);
-void EndActionBarsUpdate(const QList<QWidget*>& bars);
-void RemoveActionBarSeparators(const QList<QWidget*>& bars);
 
 // Other programs.
 // Opens a file or web address with the desktop's default application.

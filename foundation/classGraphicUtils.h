@@ -93,7 +93,8 @@ public:
     static void BadgeBitmap(plat::Bitmap& aBitmap, const QString& badgeText, TColor BadgeColor);
     // A button's icon with a badge (pictures smaller than 24 pixels at 96 dpi
     // are centred on a 24-pixel square first); disabled selects the
-    // disabled look (Target 1).
+    // disabled look (Target 1). Both button routines are built with the
+    // windows (foundation/ui/classGraphicUtilsUi.cpp).
     static void BadgeButton(QWidget* button, const QString& BadgeText, TColor BadgeColor, bool disabled = false);
     static void ClearBadges(const std::vector<QWidget*>& buttons);
 };

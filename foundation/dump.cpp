@@ -1,6 +1,6 @@
 #include "foundation/dump.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/Exception.h"

@@ -1,7 +1,7 @@
 #include "foundation/regutils.h"
 #include "foundation/BrowserImages.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
 #include "foundation/ProductInfo.h"

@@ -83,7 +83,9 @@ public:
     const TPropClass* PropClass() const override { return &ClassProps(); }
 
     virtual void LoadFromFile() = 0;
-    virtual void GridLoadCells(plat::StringGrid& aGrid, bool aAutoSizeColumns);
+    // The grid routines are built with the windows
+    // (import/ui/classWorksheetImportUi.cpp).
+    void GridLoadCells(plat::StringGrid& aGrid, bool aAutoSizeColumns);
     virtual QString GetSheetDisplayName() const = 0;
 
     QString Filename() const { return m_filename; }

@@ -1,6 +1,5 @@
 #include "printing/PrinterIDThread.h"
 
-#include "printing/FormOptions.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
 
@@ -26,8 +25,8 @@ TLocateHooks defaultLocateHooks()
         return found ? *found : QList<plat::SpoolDevice>();
     };
     h.OptionsPort = [](const QString& port) {
-        if (TFormOptions* options = FormOptions())
-            options->SelectPort(port);
+        if (const auto& select = OptionsWindowPort())
+            select(port);
     };
     return h;
 }
@@ -44,6 +43,12 @@ bool readFlag(const QString& name, bool def)
 }
 
 } // namespace
+
+std::function<void(const QString& port)>& OptionsWindowPort()
+{
+    static std::function<void(const QString& port)> select;
+    return select;
+}
 
 TLocateHooks& LocateHooks()
 {

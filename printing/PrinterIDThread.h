@@ -32,6 +32,9 @@ struct TLocateHooks {
 };
 TLocateHooks& LocateHooks();
 void ResetLocateHooks();
+// The options window's port list while the window exists: the window sets
+// it and clears it again. The default OptionsPort hook selects there.
+std::function<void(const QString& port)>& OptionsWindowPort();
 
 // Upper-cased, blank-free make and model of the printers sought start with this.
 inline constexpr const char* kCitizenDevicePrefix = "CITIZENCL";

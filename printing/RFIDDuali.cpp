@@ -1,6 +1,6 @@
 #include "printing/RFIDDuali.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 #include "platform/rtl/Ansi.h"
 #include "printing/StockLog.h"

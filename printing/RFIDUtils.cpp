@@ -1,22 +1,20 @@
 #include "printing/RFIDUtils.h"
 
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
-#include "foundation/Retry.h"
+#include "foundation/ui/Retry.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "printing/CitizenPrinter.h"
 #include "printing/FiledTag.h"
-#include "printing/MaterialSel.h"
 #include "printing/RFIDDuali.h"
 #include "printing/StockLog.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/ThermalOptions.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -50,15 +48,10 @@ private:
 // Operations in progress: their dialogs pump messages, and a command update
 // in that time must not free the utility under them.
 int g_busy = 0;
-struct TBusy {
-    TBusy() { ++g_busy; }
-    ~TBusy() { --g_busy; }
-};
+using TBusy = TRFIDUtils::TBusy;
 
 bool isVozeRuv(const TMaterial* t) { return t && t->Source() != TMaterialNew && t->Source() != TMaterialRFID; }
 
-// The record names a card on the reader and describes real stock.
-bool namesPresentCard(TMaterial* t) { return t && t->GetTag() && !t->TagID().isEmpty() && t->Quantity() != 0; }
 
 bool jobIs(const QString& software)
 {
@@ -88,26 +81,15 @@ QString boxSeemsText(const TMaterial& t, const QString& what)
 
 bool readerHasCard() { return RFIDReader && RFIDReader->GetTarget(); }
 
-// Reads the stored folder back to one that exists: cut to the parent until
-// it does; nothing usable left gives the home folder.
-QString existingFolder(QString folder)
-{
-    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-        qsizetype cut = -1;
-        for (QChar sep : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char(':')})
-            cut = std::max(cut, folder.left(folder.size() - 1).lastIndexOf(sep));
-        if (cut < 0) {
-            folder.clear();
-            break;
-        }
-        folder = folder.left(cut);
-        if (folder.isEmpty())
-            folder = QStringLiteral("/");
-    }
-    return folder.isEmpty() ? QDir::homePath() : folder;
-}
-
 } // namespace
+
+TRFIDUtils::TBusy::TBusy() { ++g_busy; }
+TRFIDUtils::TBusy::~TBusy() { --g_busy; }
+
+bool TRFIDUtils::NamesPresentCard(TMaterial* t)
+{
+    return t && t->GetTag() && !t->TagID().isEmpty() && t->Quantity() != 0;
+}
 
 TRFIDUtilsHooks& RFIDUtilsHooks()
 {
@@ -251,58 +233,7 @@ bool TRFIDUtils::ReadRFIDTag()
     if (!tag->DoReadData(RFIDReader) && tag->GetTag())
         ShowInfo(QStringLiteral("Make sure the RFID reader is correctly mounted on the box"),
                  QStringLiteral("The current tag is unreadable"));
-    return namesPresentCard(tag);
-}
-
-bool TRFIDUtils::ReadFile()
-{
-    TBusy busy;
-    const TRFIDUtilsHooks& hooks = RFIDUtilsHooks();
-    if (hooks.SendRFIDMessage)
-        hooks.SendRFIDMessage();
-    // Only a record read from a card blocks VozeRuvs; a mounted VozeRuv
-    // names its own identity, not a card.
-    auto* mounted = dynamic_cast<TRFIDTagData*>(ProgramThermalOptions().RFIDTag().get());
-    if (namesPresentCard(mounted)) {
-        ShowInfo(QStringLiteral("A hardware tag is detected and usable. Becuase of this, VozeRuvs may not be "
-                                "used.\r\n\r\nDismount the reader from the box to use material via an imported "
-                                "VozeRuv."));
-        return true;
-    }
-    if (TFiledTagList::MaterialsCount() > 0) {
-        TfrmMaterialSel window;
-        const int result = hooks.RunMaterialSel ? hooks.RunMaterialSel(window) : window.ShowModal();
-        if (result == plat::mrOk) {
-            if (!window.FTagSelected)
-                return false;
-            ProgramThermalOptions().SetRFIDTag(window.FTagSelected->CloneMaterial());
-            return true;
-        }
-        if (result != TfrmMaterialSel::mrImport)
-            return false;
-    }
-    const QString key = QStringLiteral("Files\\Current");
-    const QString name = QStringLiteral("InstAllerDir");
-    const QString folder = existingFolder(PrintServices().ReadString(key, name, QString()));
-    QString fileName, chosenFolder;
-    bool chosen = false;
-    if (hooks.OpenVozeRuvDialog) {
-        chosen = hooks.OpenVozeRuvDialog(folder, fileName, chosenFolder);
-    } else {
-        fileName = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open VozeRuv"), folder,
-                                                QStringLiteral("VozeRuv (*.qzr)"));
-        chosen = !fileName.isEmpty();
-        chosenFolder = QFileInfo(fileName).absolutePath();
-    }
-    if (!chosen)
-        return false;
-    auto record = std::make_shared<TFiledTagData>();
-    const bool ok = record->ImportTag(fileName);
-    if (ok)
-        ProgramThermalOptions().SetRFIDTag(record);
-    if (!chosenFolder.isEmpty() && chosenFolder != folder)
-        PrintServices().WriteString(key, name, chosenFolder);
-    return ok;
+    return NamesPresentCard(tag);
 }
 
 bool TRFIDUtils::StartJobFromTag()
@@ -510,7 +441,7 @@ bool TRFIDUtils::BeginPrinting()
                 o.SetRFIDTag(temp.CloneMaterial());
             return true;
         }
-        if (!read && namesPresentCard(&temp) && forJob && ++rereads < 3)
+        if (!read && NamesPresentCard(&temp) && forJob && ++rereads < 3)
             continue;
         rereads = 0;
         mounted = std::dynamic_pointer_cast<TMaterial>(o.RFIDTag());

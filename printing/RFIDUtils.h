@@ -53,6 +53,8 @@ public:
 
     bool ReadTag(bool startJob);
     bool ReadRFIDTag();
+    // Mounts a VozeRuv: built with the windows (printing/ui/RFIDUtilsUi.cpp),
+    // as it offers the saved ones in a window and opens the file dialog.
     bool ReadFile();
     bool StartJobFromTag();
     // Millimetres of material per printed page.
@@ -75,6 +77,17 @@ public:
     int DetectChange();
     int DetectReqChange();
     int DetectRemount();
+
+    // Counts an operation in progress for its lifetime: its dialogs pump
+    // messages, and a command update in that time must not free the utility.
+    struct TBusy {
+        TBusy();
+        ~TBusy();
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+    };
+    // The record names a card on the reader and describes real stock.
+    static bool NamesPresentCard(TMaterial* t);
 
     // The options window's thermal options get an empty tag record.
     static void ClearRFIDTag();

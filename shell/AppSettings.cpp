@@ -12,7 +12,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
-#include "printing/FormOptions.h"
+#include "printing/ui/FormOptions.h"
 #include "shell/Main.h"
 #include "webupdate/UpdateObj.h"
 

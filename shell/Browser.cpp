@@ -4,8 +4,8 @@
 #include "document/TmpSet.h"
 #include "editing/JobOptions.h"
 #include "foundation/BrowserImages.h"
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/Features.h"
 #include "foundation/ProductInfo.h"
@@ -14,8 +14,8 @@
 #include "platform/shell/Shell.h"
 #include "shell/TemplateCatalogue.h"
 #include "shell/TemplatesXml.h"
-#include "shell/ui/ImageMenu.h"
-#include "shell/ui/PleaseWait.h"
+#include "foundation/ui/ImageMenu.h"
+#include "foundation/ui/PleaseWait.h"
 
 #include <QAction>
 #include <QApplication>

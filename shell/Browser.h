@@ -10,7 +10,7 @@
 // name documents or web pages are opened by the desktop, never started as
 // programs; a catalogue that links a file already being read is not read
 // again, and a sub-catalogue's own "dir" is not followed.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "shell/Distributors.h"
 
-#include "shell/DialogButtons.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/DialogButtons.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // TfrmDistributors ("List of Distributors"): the distributors of the text
 // file supplied with the installation ("QZ Distributor List.txt" in the
 // program's folder), one tab-separated line each.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "shell/Download.h"
 
-#include "shell/DialogButtons.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QLayout>
 

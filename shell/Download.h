@@ -2,7 +2,7 @@
 // TfrmDownload ("Download progress"): the please-wait window of the
 // embedded update check, with a button that sends the download to the
 // background (Cancel result).
-#include "shell/ui/PleaseWait.h"
+#include "foundation/ui/PleaseWait.h"
 
 class TfrmDownload : public TfrmPleaseWait {
 public:

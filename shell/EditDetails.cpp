@@ -2,13 +2,13 @@
 
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
-#include "shell/DialogButtons.h"
+#include "foundation/ui/DialogButtons.h"
 #include "foundation/Features.h"
 #include "platform/rtl/DateTime.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "printing/PrinterSetup.h"
 #include "shell/Main.h"
-#include "shell/ui/PleaseWait.h"
+#include "foundation/ui/PleaseWait.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // TFormEditDetails ("Job notes editor"): the job's notes, user name and
 // reference. The notes are read-only while templates are edited; a job with
 // notes gets a " --->" line and the date and time for the next entry.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,16 +1,16 @@
 #include "shell/HelpWindowHooks.h"
 
-#include "foundation/Confirm.h"
-#include "import/frmXLSImport2.h"
-#include "linkware/frmLinkwareAPIMain1.h"
+#include "foundation/ui/Confirm.h"
+#include "import/ui/frmXLSImport2.h"
+#include "linkware/ui/frmLinkwareAPIMain1.h"
 #include "printing/PrintShellHooks.h"
 #include "shell/Main.h"
 #include "shell/News.h"
 #include "shell/Startup.h"
-#include "shell/help/HelpHooks.h"
-#include "shell/help/VideoMenu.h"
-#include "shell/help/VideoViewer.h"
-#include "shell/help/XMLMenu.h"
+#include "foundation/ui/HelpHooks.h"
+#include "foundation/ui/VideoMenu.h"
+#include "foundation/ui/VideoViewer.h"
+#include "foundation/ui/XMLMenu.h"
 #include "webupdate/ConDataTransfer.h"
 
 #include <QFileInfo>

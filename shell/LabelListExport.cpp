@@ -4,7 +4,7 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "editing/JobOptions.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "shell/Main.h"
 

@@ -14,7 +14,7 @@
 #include "editing/EdObj.h"
 #include "editing/JobOptions.h"
 #include "editing/PrnOpts.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/CrashFields.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
@@ -29,7 +29,7 @@
 #include "printing/options/PrintServices.h"
 #include "shell/Browser.h"
 #include "shell/MainJobCommands3.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QAction>
 #include <QApplication>

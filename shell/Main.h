@@ -11,7 +11,7 @@
 // locate thread, print orchestration) are reached through TMainHooks; a
 // command whose handler is not set stays disabled whatever its rule says.
 #include "editing/EditingShell.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QHash>
 #include <QImage>

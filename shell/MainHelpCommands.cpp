@@ -1,7 +1,7 @@
 #include "shell/MainHelpCommands.h"
 
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/regutils.h"
@@ -13,7 +13,7 @@
 #include "shell/MainPrint.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
-#include "shell/help/VideoMenu.h"
+#include "foundation/ui/VideoMenu.h"
 #include "webupdate/senddata/ProbReport.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
 #include "editing/LabMan.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/regutils.h"
 #include "shell/AppSettings.h"
 #include "shell/EditDetails.h"

@@ -5,7 +5,7 @@
 #include "editing/EdObj.h"
 #include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "barcodes/BarData.h"
 #include "document/JobInfo.h"

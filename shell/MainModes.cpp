@@ -22,7 +22,7 @@
 #include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/StartTiles.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,14 +7,14 @@
 #include "document/TmpSet.h"
 #include "editing/EdObj.h"
 #include "editing/PrnOpts.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
 #include "platform/gdi/Canvas.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 #include "printing/options/PrintServices.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,12 +7,12 @@
 
 #include "editing/PrnOpts.h"
 #include "foundation/regutils.h"
-#include "printing/FormOptions.h"
-#include "printing/GraphicFineTune.h"
+#include "printing/ui/FormOptions.h"
+#include "printing/ui/GraphicFineTune.h"
 #include "printing/PrintShellHooks.h"
 
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "printing/PrinterIDThread.h"
 #include "printing/options/PrintServices.h"
 

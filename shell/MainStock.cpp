@@ -4,7 +4,7 @@
 #include "shell/PrintStockHooks.h"
 #include "shell/Startup.h"
 
-#include "printing/FrmPrintLog.h"
+#include "printing/ui/FrmPrintLog.h"
 #include "printing/RollManager.h"
 #include "printing/PrintLog.h"
 #include "printing/RFIDUtils.h"

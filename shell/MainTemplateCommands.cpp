@@ -14,7 +14,7 @@
 #include "editing/LabMan.h"
 #include "editing/TLISTMAN.h"
 #include "editing/TempDetails.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FileUtil.h"
 #include "platform/rtl/Ansi.h"

@@ -3,9 +3,9 @@
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/DateTime.h"
-#include "printing/ImageView.h"
+#include "printing/ui/ImageView.h"
 #include "shell/Main.h"
-#include "shell/help/VideoViewer.h"
+#include "foundation/ui/VideoViewer.h"
 #include "webupdate/UpdateObj.h"
 #include "webupdate/ConnectionSettings.h"
 

@@ -1,6 +1,6 @@
 #include "shell/OneOrAll.h"
 
-#include "shell/DialogButtons.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

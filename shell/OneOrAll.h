@@ -1,7 +1,7 @@
 #pragma once
 // TFormONEORALL ("Create option"): labels for the one selected template or
 // for every template of its list. Not kept in the desktop settings.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 class QRadioButton;
 

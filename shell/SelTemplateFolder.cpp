@@ -1,7 +1,7 @@
 #include "shell/SelTemplateFolder.h"
 
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // TfrmSelTemplateFolder: the template browser's folder picker. It accepts
 // only a folder that holds template catalogue files ("*.xml" directly in
 // it); any other choice keeps the window open with a message.
-#include "foundation/SelFolder.h"
+#include "foundation/ui/SelFolder.h"
 
 class TfrmSelTemplateFolder : public TfrmSelFolder {
 public:

@@ -1,6 +1,6 @@
 #include "shell/Splash.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/ProductInfo.h"

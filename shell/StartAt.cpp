@@ -1,8 +1,8 @@
 #include "shell/StartAt.h"
 
 #include "document/JobSet.h"
-#include "shell/DialogButtons.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/DialogButtons.h"
+#include "foundation/ui/Confirm.h"
 #include "shell/Main.h"
 #include "shell/MainJobCommands.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // TfrmStartAt ("Start at line"): the row of the label sheet printing starts
 // at. The up-down counts downwards the sheet: its up arrow goes one row up.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QSpinBox>
 

@@ -3,7 +3,7 @@
 // catalogue load of its first showing. The main window rebuilds the tiles at
 // every command update and runs the command a click names.
 #include "foundation/ProductInfo.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QStringList>
 

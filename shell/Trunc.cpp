@@ -1,6 +1,6 @@
 #include "shell/Trunc.h"
 
-#include "shell/DialogButtons.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QHBoxLayout>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // TfrmTrunc ("Truncate label data"): how the label-list export shortens
 // texts longer than the cable ID format holds. It is made once and keeps
 // the last choice between showings.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 class QLineEdit;
 class QRadioButton;

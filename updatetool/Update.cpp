@@ -1,6 +1,6 @@
 #include "updatetool/Update.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/TimeTrack.h"
@@ -11,7 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "updatetool/UpdateImages.h"
 #include "webupdate/ConWebUpdate.h"
-#include "webupdate/settings.h"
+#include "webupdate/ui/settings.h"
 
 #include <QAction>
 #include <QCloseEvent>

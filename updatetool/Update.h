@@ -6,7 +6,7 @@
 // panels) and a tray icon; the update runs on the GUI thread, its waits
 // keep the window's events flowing. Failures go back to the caller's main
 // window as result codes over platform/ipc.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "updatetool/UpdateToolMain.h"
 
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "platform/ipc/LocalInstance.h"
 #include "updatetool/Update.h"

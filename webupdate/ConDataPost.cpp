@@ -1,6 +1,6 @@
 #include "webupdate/ConDataPost.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "platform/rtl/Ansi.h"
 

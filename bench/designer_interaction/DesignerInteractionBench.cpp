@@ -10,7 +10,7 @@
 #include "designer/DesignBoxShapes.h"
 #include "designer/DesignBoxText.h"
 #include "designer/DesignBoxUnits.h"
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 
 #include <QApplication>
 #include <QPainter>

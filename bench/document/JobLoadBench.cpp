@@ -11,7 +11,7 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"

@@ -11,7 +11,7 @@
 #include "editing/DataEntry.h"
 #include "editing/DataEntryClasses.h"
 #include "editing/EditingClasses.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/Utils.h"
 #include "import/classSequencer.h"

@@ -11,14 +11,14 @@
 #include "barcodes/BarCodes.h"
 #include "document/DocumentClasses.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/regutils.h"
 #include "shell/Browser.h"
 #include "shell/TemplateCatalogue.h"
 #include "shell/TemplatesXml.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 // grew from the end of page 5 to the end of page 20 (target: flat, a few
 // megabytes at most).
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "printing/PrinterSetup.h"

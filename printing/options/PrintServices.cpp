@@ -1,6 +1,6 @@
 #include "printing/options/PrintServices.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/dump.h"

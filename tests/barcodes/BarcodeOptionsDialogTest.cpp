@@ -9,7 +9,7 @@
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData2D.h"
 #include "barcodes/classGS1Data.h"
-#include "barcodes/frmBarcodeType.h"
+#include "barcodes/ui/frmBarcodeType.h"
 #include "tests/barcodes/Decode2D.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "barcodes/functions_ecc200.h"
+#include "barcodes/ui/functions_ecc200Ui.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "barcodes/frmDataMatrixWhiteOptions.h"
+#include "barcodes/ui/frmDataMatrixWhiteOptions.h"
 #include "foundation/regutils.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "tests/designer/WidgetTestSupport.h"
 
 #include "designer/DesignBoxLine.h"
-#include "designer/DesignInplaceEdit.h"
+#include "designer/ui/DesignInplaceEdit.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -2,7 +2,7 @@
 // selected text item, Enter, Esc, the keys it hands to the box, its width.
 #include "tests/designer/WidgetTestSupport.h"
 
-#include "designer/DesignInplaceEdit.h"
+#include "designer/ui/DesignInplaceEdit.h"
 
 #include <QLineEdit>
 

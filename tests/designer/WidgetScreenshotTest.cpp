@@ -2,7 +2,7 @@
 // working (build/bin/designer-shots/), each with a check of what it shows.
 #include "tests/designer/WidgetTestSupport.h"
 
-#include "designer/DesignInplaceEdit.h"
+#include "designer/ui/DesignInplaceEdit.h"
 
 #include <QPixmap>
 

@@ -4,7 +4,7 @@
 #include "designer/DesignBoxItemSizable.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/DesignBoxText.h"
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 #include "tests/designer/DesignerTestSupport.h"
 
 #include <QApplication>

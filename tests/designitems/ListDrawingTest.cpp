@@ -2,7 +2,7 @@
 // badge, and the Data Matrix sizes with the warning on sizes too small.
 #include "barcodes/BarCodes.h"
 #include "barcodes/functions_ecc200.h"
-#include "designitems/DesignItemListDelegates.h"
+#include "designitems/ui/DesignItemListDelegates.h"
 
 #include <QImage>
 #include <QListWidget>

@@ -1,5 +1,5 @@
 // The zoom dialog of the designers, driven by QTest while it is shown modally.
-#include "designitems/dlgDesignBoxScale1.h"
+#include "designitems/ui/dlgDesignBoxScale1.h"
 
 #include <QApplication>
 #include <QDir>

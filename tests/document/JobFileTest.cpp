@@ -18,7 +18,7 @@
 #include "document/LabSet.h"
 #include "document/ShapeFields.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"

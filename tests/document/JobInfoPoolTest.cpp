@@ -3,7 +3,7 @@
 #include "document/GraphicPool.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "platform/vcl/ComponentStream.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ComponentStream.h"

@@ -12,7 +12,7 @@
 #include "editing/BuildSettingsControls.h"
 #include "editing/EdObj.h"
 #include "editing/PrnOpts.h"
-#include "editing/controls/QzToggleButton.h"
+#include "foundation/ui/QzToggleButton.h"
 #include "designer/DesignBox.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"

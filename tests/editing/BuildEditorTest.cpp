@@ -8,7 +8,7 @@
 #include "document/TmpSet.h"
 #include "editing/BuildSettingsControls.h"
 #include "editing/EdObj.h"
-#include "editing/controls/Arrow.h"
+#include "foundation/ui/Arrow.h"
 #include "editing/frmBuild.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"

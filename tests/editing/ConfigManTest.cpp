@@ -8,9 +8,9 @@
 #include "editing/ConfigManT.h"
 #include "editing/NewPos.h"
 #include "editing/frmJobOptions.h"
-#include "foundation/Confirm.h"
-#include "foundation/OnOff.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/Confirm.h"
+#include "foundation/ui/OnOff.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QComboBox>
 #include <QLabel>

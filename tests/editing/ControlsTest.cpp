@@ -1,11 +1,11 @@
 // The small controls of the editing windows: toggle button, arrow,
 // please-wait window and the confirmation dialog with any row of buttons.
-#include "editing/controls/Arrow.h"
-#include "editing/controls/QzToggleButton.h"
-#include "editing/controls/dlgConfirm.h"
-#include "editing/controls/frmPleaseWait2.h"
+#include "foundation/ui/Arrow.h"
+#include "foundation/ui/QzToggleButton.h"
+#include "foundation/ui/dlgConfirm.h"
+#include "foundation/ui/frmPleaseWait2.h"
 #include "editing/EditingClasses.h"
-#include "linkware/frmLinkwareAPIMain1.h"
+#include "linkware/ui/frmLinkwareAPIMain1.h"
 #include "tests/editing/EditingTestSupport.h"
 
 #include <QCheckBox>

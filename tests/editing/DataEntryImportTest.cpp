@@ -18,11 +18,11 @@
 #include "import/classCSVImporter.h"
 #include "import/interfaces_Kestrin.h"
 #include "import/interfaces_KestrinCSV.h"
-#include "import/frmCSVImport1.h"
+#include "import/ui/frmCSVImport1.h"
 #include "editing/frameItemSelect1.h"
 #include "editing/frmItemSelection1.h"
 #include "foundation/classGraphicUtils.h"
-#include "shell/ui/PleaseWait.h"
+#include "foundation/ui/PleaseWait.h"
 #include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>

@@ -10,10 +10,10 @@
 #include "editing/EdObj.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
-#include "linkware/frmLinkwareAPIMain1.h"
-#include "linkware/frmLinkwareLogin1.h"
+#include "linkware/ui/frmLinkwareAPIMain1.h"
+#include "linkware/ui/frmLinkwareLogin1.h"
 #include "platform/registry/Registry.h"
-#include "platform/ui/StringGrid.h"
+#include "foundation/ui/StringGrid.h"
 #include "tests/editing/EditingTestSupport.h"
 #include "tests/linkware/LinkwareTestSupport.h"
 

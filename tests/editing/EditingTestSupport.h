@@ -5,7 +5,7 @@
 // act on the next modal window and to save screenshots.
 #include "document/JobSet.h"
 #include "editing/EditingShell.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "tests/support/ModalSupport.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "editing/BaseBuildForm.h"
 #include "editing/FieldEdit.h"
 #include "editing/PrnOpts.h"
-#include "foundation/OnOff.h"
+#include "foundation/ui/OnOff.h"
 #include "foundation/regutils.h"
 
 #include <QCheckBox>

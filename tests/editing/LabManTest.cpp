@@ -5,7 +5,7 @@
 #include "tests/editing/EditingTestSupport.h"
 
 #include "barcodes/BarData.h"
-#include "barcodes/frmBarcodeType.h"
+#include "barcodes/ui/frmBarcodeType.h"
 #include "document/BarCodeField.h"
 #include "document/CNTSet.h"
 #include "document/GraphicField.h"

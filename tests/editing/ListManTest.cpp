@@ -8,7 +8,7 @@
 #include "editing/LISTMAN.h"
 #include "editing/ListManDialogs.h"
 #include "editing/TLISTMAN.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The value generator windows: sequence, repeating text and columns.
 #include "editing/EditingClasses.h"
-#include "editing/controls/QzToggleButton.h"
+#include "foundation/ui/QzToggleButton.h"
 #include "editing/frmColumns.h"
 #include "editing/frmRepeat.h"
 #include "editing/frmSequence.h"
 #include "foundation/regutils.h"
 #include "import/classSequencer.h"
-#include "import/frmXLSManageFrontBack.h"
+#include "import/ui/frmXLSManageFrontBack.h"
 #include "platform/registry/Registry.h"
 #include "tests/editing/EditingTestSupport.h"
 

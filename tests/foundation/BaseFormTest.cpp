@@ -1,5 +1,5 @@
-#include "foundation/BaseForm.h"
-#include "foundation/ButtonImages.h"
+#include "foundation/ui/BaseForm.h"
+#include "foundation/ui/ButtonImages.h"
 #include "foundation/Utils.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "foundation/Confirm.h"
-#include "foundation/Retry.h"
+#include "foundation/ui/Confirm.h"
+#include "foundation/ui/Retry.h"
 #include "SettingsFixture.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "foundation/Confirm.h"
-#include "foundation/OnOff.h"
-#include "foundation/QzOK.h"
-#include "foundation/SelFolder.h"
-#include "foundation/bmp.h"
+#include "foundation/ui/Confirm.h"
+#include "foundation/ui/OnOff.h"
+#include "foundation/ui/QzOK.h"
+#include "foundation/ui/SelFolder.h"
+#include "foundation/ui/bmp.h"
 #include "SettingsFixture.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/LogThread.h"
 #include "foundation/TimeTrack.h"

@@ -1,4 +1,5 @@
 #include "foundation/Utils.h"
+#include "foundation/ui/UtilsUi.h"
 
 #include <QImage>
 #include <QMenu>

@@ -16,7 +16,7 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/ProductInfo.h"

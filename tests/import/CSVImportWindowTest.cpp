@@ -3,10 +3,10 @@
 // options), the GS1 line (AI scan, AI cells, validation, filter, symbol
 // size, previews decoded by zxing-cpp, the import question), the lookup and
 // string list windows, and screenshots of them all.
-#include "import/CSVImportGrid.h"
-#include "import/frmCSVImport1.h"
-#include "import/frmGS1Lookup1.h"
-#include "import/frmLoading1.h"
+#include "import/ui/CSVImportGrid.h"
+#include "import/ui/frmCSVImport1.h"
+#include "import/ui/frmGS1Lookup1.h"
+#include "import/ui/frmLoading1.h"
 
 #include "barcodes/classGS1ApplicationIdentifiers.h"
 #include "document/TextField.h"

@@ -1,6 +1,6 @@
-#include "import/advGridHelper.h"
+#include "import/ui/advGridHelper.h"
 #include "import/classCellOutput.h"
-#include "platform/ui/StringGrid.h"
+#include "foundation/ui/StringGrid.h"
 #include "tests/import/ImportTestSupport.h"
 
 #include <gtest/gtest.h>

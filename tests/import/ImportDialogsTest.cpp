@@ -1,8 +1,8 @@
 // The importer's small dialogs: options, sort order, find and replace with
 // the range frame, driven through their controls.
-#include "import/frmXLSFindReplace.h"
-#include "import/frmXLSOptions.h"
-#include "import/frmXLSSortOrder.h"
+#include "import/ui/frmXLSFindReplace.h"
+#include "import/ui/frmXLSOptions.h"
+#include "import/ui/frmXLSSortOrder.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/ImportWindowSupport.h"
 

@@ -1,9 +1,9 @@
 // Pictures of the import window and its dialogs (offscreen, 96 dpi) under
 // build/bin, for looking at; each is also checked for what it must show.
-#include "import/frmXLSFindReplace.h"
-#include "import/frmXLSImport2.h"
-#include "import/frmXLSOptions.h"
-#include "import/frmXLSSortOrder.h"
+#include "import/ui/frmXLSFindReplace.h"
+#include "import/ui/frmXLSImport2.h"
+#include "import/ui/frmXLSOptions.h"
+#include "import/ui/frmXLSSortOrder.h"
 #include "tests/import/ImportWindowSupport.h"
 #include "tests/import/WorkbookTestSupport.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the import window tests: acting on the modal dialog that shows
 // next, answering message dialogs, and mouse events on grid cells.
-#include "foundation/Confirm.h"
-#include "import/XLSImportGrid.h"
+#include "foundation/ui/Confirm.h"
+#include "import/ui/XLSImportGrid.h"
 #include "import/classCellTransforms.h"
 #include "tests/support/ModalSupport.h"
 

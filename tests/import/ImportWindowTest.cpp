@@ -2,10 +2,10 @@
 // created for a label's lines on an openpyxl workbook, marked with the mouse,
 // searched, pasted into, zoomed, saved as a macro and reopened, and read
 // back after "Import".
-#include "import/frmXLSFindReplace.h"
-#include "import/frmXLSImport2.h"
-#include "import/frmXLSOptions.h"
-#include "import/frmXLSSortOrder.h"
+#include "import/ui/frmXLSFindReplace.h"
+#include "import/ui/frmXLSImport2.h"
+#include "import/ui/frmXLSOptions.h"
+#include "import/ui/frmXLSSortOrder.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/ImportWindowSupport.h"
 #include "tests/import/WorkbookTestSupport.h"

@@ -2,12 +2,12 @@
 // controls: every-Nth and the interval text list, copy/move between lines,
 // separators and the prefix/suffix manager, and the clear options.
 #include "import/classCellOutput.h"
-#include "import/frmEveryNth.h"
-#include "import/frmXLSClearOptions.h"
-#include "import/frmXLSIntervalText.h"
-#include "import/frmXLSManageFrontBack.h"
-#include "import/frmXLSSelectOutput.h"
-#include "import/frmXLSSeparators.h"
+#include "import/ui/frmEveryNth.h"
+#include "import/ui/frmXLSClearOptions.h"
+#include "import/ui/frmXLSIntervalText.h"
+#include "import/ui/frmXLSManageFrontBack.h"
+#include "import/ui/frmXLSSelectOutput.h"
+#include "import/ui/frmXLSSeparators.h"
 #include "import/classWorksheetImport.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/ImportWindowSupport.h"

@@ -1,6 +1,6 @@
-#include "import/frmSeparators.h"
+#include "import/ui/frmSeparators.h"
 #include "import/sep.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QCheckBox>
 #include <QDir>

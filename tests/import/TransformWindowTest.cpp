@@ -2,9 +2,9 @@
 // with the mouse on the sample row, transfers, inserted characters, methods,
 // cancelling, and the exclusions and range of entries.
 #include "import/classCellOutput.h"
-#include "import/frmXLSTransform.h"
-#include "import/frmXLSTransformAlgorithm.h"
-#include "import/frmXLSTransformExclusions.h"
+#include "import/ui/frmXLSTransform.h"
+#include "import/ui/frmXLSTransformAlgorithm.h"
+#include "import/ui/frmXLSTransformExclusions.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/ImportWindowSupport.h"
 

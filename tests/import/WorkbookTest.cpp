@@ -2,7 +2,7 @@
 #include "import/CellPool.h"
 #include "import/classWorkbook.h"
 #include "foundation/regutils.h"
-#include "platform/ui/StringGrid.h"
+#include "foundation/ui/StringGrid.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/WorkbookTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "linkware/LinkwarePainting.h"
-#include "platform/ui/StringGrid.h"
+#include "linkware/ui/LinkwarePainting.h"
+#include "foundation/ui/StringGrid.h"
 #include "tests/linkware/LinkwareTestSupport.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "foundation/Confirm.h"
-#include "linkware/frmLinkwareLogin1.h"
+#include "foundation/ui/Confirm.h"
+#include "linkware/ui/frmLinkwareLogin1.h"
 #include "platform/shell/Shell.h"
 #include "tests/linkware/LinkwareTestSupport.h"
 

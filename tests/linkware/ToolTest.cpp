@@ -1,4 +1,4 @@
-#include "linkware/frmLinkwareLogin1.h"
+#include "linkware/ui/frmLinkwareLogin1.h"
 #include "platform/ipc/LocalInstance.h"
 #include "tests/linkware/LinkwareTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "linkware/frmTrimOutput1.h"
-#include "platform/ui/StringGrid.h"
+#include "linkware/ui/frmTrimOutput1.h"
+#include "foundation/ui/StringGrid.h"
 #include "tests/linkware/LinkwareTestSupport.h"
 
 #include <QApplication>

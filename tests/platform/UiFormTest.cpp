@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QPushButton>
 

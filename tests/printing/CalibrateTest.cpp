@@ -4,7 +4,7 @@
 #include "PrintTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include "printing/Calibrate.h"
+#include "printing/ui/Calibrate.h"
 #include "printing/PrintShellHooks.h"
 #include "printing/ThermalPrinter.h"
 

@@ -1,6 +1,6 @@
-#include "printing/DblRetry.h"
+#include "printing/ui/DblRetry.h"
 
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QColor>
 #include <QLabel>

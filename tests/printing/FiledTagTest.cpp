@@ -3,7 +3,7 @@
 #include "foundation/regutils.h"
 #include "platform/registry/Registry.h"
 #include "printing/FiledTag.h"
-#include "printing/MaterialSel.h"
+#include "printing/ui/MaterialSel.h"
 
 #include <QFile>
 #include <QTreeWidget>

@@ -2,7 +2,7 @@
 // sequence on a virtual clock, the folders searched and the links opened.
 #include "PrintTestSupport.h"
 
-#include "printing/ImageView.h"
+#include "printing/ui/ImageView.h"
 
 #include <QApplication>
 #include <QDir>

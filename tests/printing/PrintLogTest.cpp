@@ -2,8 +2,8 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/regutils.h"
-#include "platform/ui/StringGrid.h"
-#include "printing/FrmPrintLog.h"
+#include "foundation/ui/StringGrid.h"
+#include "printing/ui/FrmPrintLog.h"
 #include "printing/Material.h"
 #include "printing/PrintLog.h"
 

@@ -3,7 +3,7 @@
 #include "printing/RFIDDuali.h"
 #include "printing/RFIDReader.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #include "StockTestSupport.h"
 
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "printing/CitizenPrinter.h"
 #include "printing/FiledTag.h"
-#include "printing/MaterialSel.h"
+#include "printing/ui/MaterialSel.h"
 #include "printing/RFIDUtils.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/ThermalOptions.h"

@@ -1,7 +1,7 @@
 #include "StockTestSupport.h"
 
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
 #include "printing/PrintLog.h"

@@ -4,7 +4,7 @@
 
 #include "barcodes/BarData.h"
 #include "editing/JobOptions.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "platform/gdi/Font.h"

@@ -3,7 +3,7 @@
 // locked container; the tile tree, the filters, Execute and the window.
 #include "shell/Browser.h"
 #include "shell/TemplateCatalogue.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 #include "tests/shell/CatalogueTestSupport.h"
 #include "tests/support/ModalSupport.h"
 

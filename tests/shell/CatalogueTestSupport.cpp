@@ -4,11 +4,11 @@
 #include "document/DocumentClasses.h"
 #include "document/DocumentHooks.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/regutils.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The image menu: the column rule and tile layout, pruning, selection,
 // glow and deferred clicks, on a real scroll box offscreen.
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 #include "tests/shell/CatalogueTestSupport.h"
 
 #include <QApplication>

@@ -20,7 +20,7 @@
 #include "foundation/QzEventTypes.h"
 #include "foundation/regutils.h"
 #include "printing/PrinterIDThread.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 #include "printing/options/PrintServices.h"
 #include "shell/MainJobCommands.h"
 #include "shell/MainPrint.h"

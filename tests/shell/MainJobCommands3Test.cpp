@@ -16,7 +16,7 @@
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
-#include "printing/FormOptions.h"
+#include "printing/ui/FormOptions.h"
 #include "shell/AppSettings.h"
 #include "shell/MainJobCommands.h"
 #include "shell/MainJobCommands3.h"

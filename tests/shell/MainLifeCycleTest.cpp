@@ -10,15 +10,15 @@
 #include "editing/NewPos.h"
 #include "editing/PrnOpts.h"
 #include "editing/TLISTMAN.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
-#include "printing/DblRetry.h"
+#include "printing/ui/DblRetry.h"
 #include "printing/options/PrintServices.h"
 #include "shell/HelpWindowHooks.h"
 #include "shell/Startup.h"
-#include "shell/help/VideoMenu.h"
+#include "foundation/ui/VideoMenu.h"
 
 #include <QAction>
 #include <QMenu>

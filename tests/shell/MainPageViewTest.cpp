@@ -8,7 +8,7 @@
 #include "editing/EdObj.h"
 #include "foundation/Features.h"
 #include "foundation/Utils.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QApplication>
 #include <QFrame>

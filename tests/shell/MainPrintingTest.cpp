@@ -1,7 +1,7 @@
 // The main window's thermal printer ports and its locate thread.
 #include "tests/shell/ShellTestSupport.h"
 
-#include "printing/GraphicFineTune.h"
+#include "printing/ui/GraphicFineTune.h"
 #include "printing/PrinterIDThread.h"
 #include "printing/options/PrintServices.h"
 #include "shell/MainPrinting.h"

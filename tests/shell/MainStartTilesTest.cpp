@@ -5,7 +5,7 @@
 
 #include "document/JobSet.h"
 #include "foundation/Utils.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 
 #include <QApplication>
 #include <QLabel>

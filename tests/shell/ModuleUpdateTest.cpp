@@ -2,7 +2,7 @@
 // service: a second start stops the first thread, and the completion
 // re-applies changed settings and reloads the template catalogue when the
 // update asks for it.
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "shell/Main.h"

@@ -24,7 +24,7 @@
 #include "shell/MainJobCommands.h"
 #include "shell/MainPrint.h"
 #include "shell/NewJobWizard.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/support/TestSupport.h"
 

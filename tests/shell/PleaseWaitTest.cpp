@@ -1,6 +1,6 @@
 // The please-wait window's progress state and the template-folder window.
 #include "shell/SelTemplateFolder.h"
-#include "shell/ui/PleaseWait.h"
+#include "foundation/ui/PleaseWait.h"
 #include "tests/shell/CatalogueTestSupport.h"
 #include "tests/support/ModalSupport.h"
 

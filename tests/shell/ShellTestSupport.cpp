@@ -1,7 +1,7 @@
 #include "tests/shell/ShellTestSupport.h"
 
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "printing/options/PrintServices.h"

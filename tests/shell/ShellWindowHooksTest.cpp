@@ -8,14 +8,14 @@
 #include "document/DocumentHooks.h"
 #include "document/GraphicPool.h"
 #include "document/TmpSet.h"
-#include "import/frmXLSImport2.h"
+#include "import/ui/frmXLSImport2.h"
 #include "shell/Browser.h"
 #include "shell/Main.h"
 #include "shell/SelTemplateFolder.h"
 #include "shell/StartTiles.h"
 #include "shell/Startup.h"
-#include "shell/ui/ImageMenu.h"
-#include "shell/ui/PleaseWait.h"
+#include "foundation/ui/ImageMenu.h"
+#include "foundation/ui/PleaseWait.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "shell/ExitWindow.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/regutils.h"
 #include "tests/shell/ShellTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The main window's start tiles and the first showing's catalogue load.
 #include "shell/Browser.h"
 #include "shell/StartTiles.h"
-#include "shell/ui/PleaseWait.h"
+#include "foundation/ui/PleaseWait.h"
 #include "tests/shell/CatalogueTestSupport.h"
 
 #include <QApplication>

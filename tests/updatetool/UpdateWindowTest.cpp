@@ -4,7 +4,7 @@
 #include "foundation/TimeTrack.h"
 #include "tests/updatetool/UpdateToolFixture.h"
 #include "webupdate/ConWebUpdate.h"
-#include "webupdate/settings.h"
+#include "webupdate/ui/settings.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Form posts to the submission script: the field lines, the body as the
 // stand-in service reads it, and the result of each kind of answer.
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 #include "webupdate/ConDataPost.h"

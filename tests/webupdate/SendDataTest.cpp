@@ -1,7 +1,7 @@
 // The feedback window: the composed report, delivery by mail through the
 // recording double, saving as UTF-16 text (read back by python3), the web
 // post of its fields to the stand-in service, and screenshots of its modes.
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/ProductInfo.h"
 #include "platform/mail/Mail.h"

@@ -6,7 +6,7 @@
 #include "document/DocumentClasses.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 #include "webupdate/senddata/SendToSat.h"

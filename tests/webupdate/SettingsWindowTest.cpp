@@ -2,7 +2,7 @@
 // stored, and the window that edits them, driven offscreen.
 #include "platform/ini/IniFile.h"
 #include "tests/webupdate/WebUpdateFixture.h"
-#include "webupdate/settings.h"
+#include "webupdate/ui/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // Update entries: inventory lines, versions, saved state and deployment.
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 

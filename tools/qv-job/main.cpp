@@ -13,7 +13,7 @@
 #include "document/CopiedJob.h"
 #include "document/JobSet.h"
 #include "document/JobSetUtils.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/QzJsonCommon.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 // writes confirm.png (a yes/no question with the never-ask-again box),
 // retry.png, input.png and baseform.png (a base window with a row of action
 // buttons).
-#include "foundation/BaseForm.h"
-#include "foundation/ButtonImages.h"
-#include "foundation/Confirm.h"
-#include "foundation/Retry.h"
+#include "foundation/ui/BaseForm.h"
+#include "foundation/ui/ButtonImages.h"
+#include "foundation/ui/Confirm.h"
+#include "foundation/ui/Retry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "webupdate/senddata/ProbReport.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "webupdate/senddata/SendData.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/regutils.h"

@@ -7,7 +7,7 @@
 //
 // Saving writes UTF-16 little-endian text without a byte-order mark to a
 // temporary file that replaces the old one only once it is complete.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 
 #include <QDir>

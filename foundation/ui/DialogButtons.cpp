@@ -1,0 +1,49 @@
+#include "foundation/ui/DialogButtons.h"
+
+#include "foundation/ui/ButtonImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+plat::Button* NewDialogButton(QWidget* parent, const char* name, const QString& caption, plat::ModalResult result,
+                              int glyph)
+{
+    auto* b = new plat::Button(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->SetModalResult(result);
+    TBtnImageChanger::SetButtonGlyph(b, glyph);
+    return b;
+}
+
+plat::Button* NewOkButton(QWidget* parent, const QString& caption)
+{
+    plat::Button* b = NewDialogButton(parent, "btnOk", caption, plat::mrOk, 34);
+    b->setDefault(true);
+    return b;
+}
+
+plat::Button* NewCancelButton(QWidget* parent, const char* name, const QString& caption)
+{
+    plat::Button* b = NewDialogButton(parent, name, caption, plat::mrCancel, 29);
+    b->SetCancel(true);
+    return b;
+}
+
+QHBoxLayout* NewOkCancelRow(QWidget* parent, plat::Button*& ok, plat::Button*& cancel)
+{
+    auto* row = new QHBoxLayout;
+    ok = NewOkButton(parent);
+    cancel = NewCancelButton(parent);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+QLabel* NewHeaderLabel(QWidget* parent, const QString& text)
+{
+    auto* header = new QLabel(text, parent);
+    QFont f = header->font();
+    f.setBold(true);
+    header->setFont(f);
+    return header;
+}

@@ -1,0 +1,52 @@
+// The button parts of the graphic utilities (foundation/classGraphicUtils).
+#include "foundation/classGraphicUtils.h"
+
+#include "platform/rtl/Rtl.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+using namespace plat;
+
+namespace {
+
+int screenDpi()
+{
+    const QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const int dpi = s ? qRound(s->logicalDotsPerInch()) : 96;
+    return dpi > 0 ? dpi : 96;
+}
+
+} // namespace
+
+void TGraphicUtils::BadgeButton(QWidget* w, const QString& BadgeText, TColor BadgeColor, bool disabled)
+{
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button)
+        return;
+    const int side = MulDiv(24, screenDpi(), 96);
+    QSize size = button->iconSize();
+    size = size.expandedTo(QSize(side, side));
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        const QPixmap pic = button->icon().pixmap(button->iconSize(), disabled ? QIcon::Disabled : QIcon::Normal);
+        p.drawPixmap((size.width() - pic.width()) / 2, (size.height() - pic.height()) / 2, pic);
+    }
+    DrawBadge(img, BadgeText, BadgeColor, fsBold, 8, QStringLiteral("Arial Narrow"), 179);
+    QIcon icon = button->icon();
+    icon.addPixmap(QPixmap::fromImage(img), disabled ? QIcon::Disabled : QIcon::Normal);
+    button->setIcon(icon);
+}
+
+void TGraphicUtils::ClearBadges(const std::vector<QWidget*>& buttons)
+{
+    for (QWidget* w : buttons)
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setIcon(QIcon());
+}

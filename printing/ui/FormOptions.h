@@ -1,0 +1,148 @@
+#pragma once
+// TFormOptions: the program options, the print options shown before each
+// run and the colour options, in one window chosen by its mode. It holds
+// the program's thermal printer settings and answers option queries for
+// other parts of the program.
+#include "foundation/ui/BaseForm.h"
+#include "platform/gdi/Graphics.h"
+
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class TJobSet;
+class TOnOff;
+class TThermalOptions;
+class QColor;
+
+enum TOptMode { optOptions, optPrint, optColour };
+
+class TFormOptions : public TBaseForm {
+public:
+    explicit TFormOptions(QWidget* parent = nullptr);
+    ~TFormOptions() override;
+
+    TOptMode FOptMode = optOptions;
+    bool FInShow = false;
+    plat::Color FForeColour = plat::clBlack, FBackColour = plat::clYellow;
+    int FColourType = 3;
+    bool FUnderline6 = false, FUnderline8 = false, FUnderline9 = false, FSubZero = false;
+    bool FShowPageRange = true;
+    bool FThermalJob = false; // the job prints on the thermal printer
+    bool bSettingColour = false; // the colour controls are being filled
+    bool FListDown = false;      // the list order without a job ("ThermalLabelsDown")
+    std::function<void()> fOnColourChanged;
+    // The colour dialog (Qt's by default; tests answer it): false cancels.
+    std::function<bool(QColor& colour, const QString& title)> ColourDialog;
+
+    // Panels by mode.
+    QGroupBox *pnlSave, *pnlUnits, *pnlTweaks, *pnlPrintLines, *pnlPageInfo, *pnlCustomSplit, *pnlBackground,
+        *pnlReset, *pnlDataMatrix, *pnlCalibrate, *pnlColour, *pnlListOrder, *pnlPages, *pnlThermal;
+    // The list order: Across (off) or Along (on, down the page).
+    TOnOff* selOrder;
+    QLabel* lblHeader;
+    QCheckBox *cbxSaveDesktop, *cbxSaveSettings, *cbxSaveFileInfo, *cbxResetPage, *cbxDeleteUnused, *cbxAutoCreate;
+    QRadioButton *rbInches, *rbMillimeters;
+    QCheckBox *cbxUnderline6, *cbxUnderline8, *cbxUnderline9, *cbxSubZero;
+    QCheckBox *cbxAllLines, *cbxShowLines, *cbxPageInfo, *cbxCustomSplit;
+    QComboBox* selPrinterLocate;
+    QLabel* lblDataMatrix;
+    QCheckBox* cbxColourCode;
+    QComboBox* selColourMode;
+    QLabel* lblColourSample;
+    QLineEdit *edCopies, *edStartPage, *edEndPage;
+    QCheckBox* cbxThermalDriver;
+    // Thermal panel.
+    QLabel* lblCLPModel;
+    QComboBox* selCLPModel;
+    QComboBox* cboThermConnect;
+    QLabel* lblPortWarning;
+    plat::Button* btnFindPort;
+    QSlider* tbDarkness;
+    QLineEdit* edDarkness;
+    QRadioButton *rbSpeedStandard, *rbSpeedMedium, *rbSpeedFast;
+    QCheckBox* cbxCutter;
+    QRadioButton *rbCutEvery, *rbEndOfRun;
+    QSpinBox *edCutCount, *edCutPos;
+    QCheckBox *cbxRollBack, *cbxDoubleSided;
+    // The template's printer hints, each with a button to its picture.
+    QWidget *pnlDials, *pnlGuide, *pnlRibbon, *pnlSensor;
+    QLabel *lblDialH, *lblDialV;
+    plat::Button *btnDials, *btnGuide, *btnRibbon, *btnSensor;
+    plat::Button *btnOK, *btnCancel, *btnCalibrate, *btnResetNever, *btnDataMatrix, *btnPick;
+
+    // Print mode on the port "file:": the file the run writes, asked for on
+    // OK (switch PRINTTOFILE). The dialog is a save dialog unless replaced.
+    QString PrintFileName;
+    static std::function<bool(QWidget* parent, QString& fileName)>& PrintToFileDialog();
+
+    void SetOptMode(TOptMode mode);
+    // The program's thermal options (ProgramThermalOptions).
+    TThermalOptions& ThermOpts();
+    void SetThermOpts(const TThermalOptions& options);
+
+    // Queries and commands of other parts.
+    bool GetAllLines() const;
+    void SetAllLines(bool value);
+    bool GetAutoCreateLabels() const;
+    void SetShowPageRange(bool value);
+    int GetCopies() const;
+    void SetCopies(int copies);
+    plat::Color GetForeColour() const { return FForeColour; }
+    void SetForeColour(plat::Color c) { FForeColour = c; }
+    plat::Color GetBackColour() const { return FBackColour; }
+    void SetBackColour(plat::Color c) { FBackColour = c; }
+    void SetColourType(int type);
+    // Takes the open job's colour scheme, colours and colour coding.
+    void GetJobColourType();
+    bool GetListDown() const;
+    void SetListDown(bool down);
+    // Picks a colour scheme as the Pick menu does (1 and 2 ask for the
+    // colour on page-printer jobs).
+    void PickScheme(int scheme);
+    // After the Data Matrix defaults changed: offers to give every Data
+    // Matrix barcode of the job the new values; the count changed.
+    int ChangeAllDataMatrix();
+    // Shows a printer hint's picture beside this window.
+    void ShowHint(const QString& picture, const QString& video);
+    // The output file chosen for the "file:" port on the last OK.
+    // The thermal printer type chosen (tptCitizen200 or tptCitizen300).
+    int ChosenPrinterType() const;
+    // Deletes every "NeverAskAgain..." value under "settings"; the count.
+    static int ResetNeverAskAgain();
+    void FindPrinterPort();
+    void SelectPort(const QString& port);
+
+    void FormShow();
+    void LayoutPanels();
+    bool btnOKClick();
+    void btnCancelClick();
+
+protected:
+    void DoShow() override;
+    void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool listOrderAllowed(const TJobSet* job) const;
+    void refreshHints();
+    void digitsOnly(QLineEdit* ed);
+    void colourChanged();
+    void storeCharacters();
+    void refreshDarkness();
+    void refreshPortWarning();
+};
+
+// The window while one exists (the queries answer from the settings
+// without it).
+TFormOptions* FormOptions();
+// GetAllLines without a window: feature switch 23, else "AllLines".
+bool OptionsAllLines();
