@@ -155,12 +155,19 @@ endfunction()
 
 set(QV_TEST_OPTIMIZE "-O1" CACHE STRING "Optimisation of the test suites' own code in a Release build")
 
-# qv_test_suite(<folder> DEPS <targets>... [NO_UNITY <files>...])
+# qv_test_suite(<folder> DEPS <targets>... [APP core|gui|widgets] [NO_UNITY <files>...])
 # One GoogleTest executable from tests/<folder>/*.cpp, each test registered
 # with ctest. Tests run offscreen with private settings folders (see
-# tests/support/TestMain.cpp).
+# tests/support/TestMain.cpp) under the application object APP names: a
+# QCoreApplication, a QGuiApplication or (unless told) a QApplication.
 function(qv_test_suite folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "" "APP" "DEPS;NO_UNITY" ${ARGN})
+  if(NOT ARG_APP)
+    set(ARG_APP widgets)
+  endif()
+  if(NOT ARG_APP MATCHES "^(core|gui|widgets)$")
+    message(FATAL_ERROR "qv_test_suite(${folder}): APP must be core, gui or widgets")
+  endif()
   qv_no_unity(${ARG_NO_UNITY})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -170,7 +177,7 @@ function(qv_test_suite folder)
   set(exe test_${folder})
   add_executable(${exe} ${srcs})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} qv_testmain GTest::gtest GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} qv_testmain_${ARG_APP} GTest::gtest GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
     QV_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -19,21 +19,12 @@
 
 namespace {
 
-const QString kLoginSettingsKey = QStringLiteral("LinkWare");
 const QString kServiceName = QString::fromUtf8("Linkware\u2122 Live");
 
 QColor headerColor()
 {
     const unsigned c = TfrmLinkwareLogin::HeaderColor; // stored as blue, green, red
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-QString personaKey(const QString& userName)
-{
-    // A user name is text, not a path: it names one key below "LinkWare".
-    QString name = userName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return kLoginSettingsKey + QLatin1Char('\\') + name;
 }
 
 // The service's error code in the answer itself, 0 without one.
@@ -304,31 +295,6 @@ bool TfrmLinkwareLogin::CloseQuery()
         return true;
     }
     return false;
-}
-
-// ---- Sign-in settings ----
-
-QString LinkwareSavedUserName()
-{
-    return ReadRegString(0, kLoginSettingsKey, QStringLiteral("savedUserName"));
-}
-
-void SaveLinkwareUserName(const QString& userName, bool remember)
-{
-    if (remember)
-        WriteRegString(0, kLoginSettingsKey, QStringLiteral("savedUserName"), userName);
-    else
-        DeleteRegValue(0, kLoginSettingsKey, QStringLiteral("savedUserName"));
-}
-
-int LinkwarePersonaIndexSetting(const QString& userName)
-{
-    return ReadRegInteger(0, personaKey(userName), QStringLiteral("activePersonaIndex"), 0);
-}
-
-void SaveLinkwarePersonaIndexSetting(const QString& userName, int index)
-{
-    WriteRegInteger(0, personaKey(userName), QStringLiteral("activePersonaIndex"), index);
 }
 
 int ExecuteLinkwareLogin(QWidget* owner, TLinkwareAPILogin& login)

@@ -8,6 +8,7 @@
 //   dlg.SetUsername(saved);
 //   if (dlg.ShowModal() == plat::mrOk) ...   // login is signed in
 #include "foundation/ui/BaseForm.h"
+#include "linkware/LinkwareLoginSettings.h"
 #include "linkware/classLinkwareLiveAPI.h"
 
 #include <QString>
@@ -74,13 +75,6 @@ private:
     TApiEvent FSavedOnError;
 };
 
-// Sign-in settings under "LinkWare": the remembered user name and, per
-// user, the persona chosen last.
-QString LinkwareSavedUserName();
-// Writes the name with remember ticked, else deletes the remembered one.
-void SaveLinkwareUserName(const QString& userName, bool remember);
-int LinkwarePersonaIndexSetting(const QString& userName);
-void SaveLinkwarePersonaIndexSetting(const QString& userName, int index);
 
 // The data-entry window's sign-in: presets the dialog from the settings,
 // shows it and, on OK, makes the persona chosen last active, remembers or

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -518,33 +517,6 @@ TEST(GdiCanvas, CanvasOnExistingPainterRestoresIt)
     painter.end();
     EXPECT_EQ(px(img, 2, 2), clBlack);
     EXPECT_EQ(px(img, 1, 1), clWhite);
-}
-
-namespace {
-
-class CanvasWidget : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        Canvas c(this); // opened inside the paint event, closed with the canvas
-        c.brush.BrushColor = clNavy;
-        c.FillRect({0, 0, width(), height()});
-        c.pen.PenColor = clWhite;
-        c.pen.Mode = pmXor;
-        c.Rectangle(2, 2, 10, 10);
-    }
-};
-
-} // namespace
-
-TEST(GdiCanvas, DrawsOnWidget)
-{
-    CanvasWidget w;
-    w.resize(20, 20);
-    const QImage shot = w.grab().toImage();
-    EXPECT_EQ(px(shot, 15, 15), clNavy);
-    EXPECT_EQ(px(shot, 2, 2), clNavy ^ 0xFFFFFF);
-    EXPECT_EQ(px(shot, 10, 10), clNavy);
 }
 
 // A pie from the east radial to the north radial sweeps counter-clockwise:

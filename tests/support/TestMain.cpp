@@ -1,6 +1,21 @@
 // Shared main() of every test executable: a private sandbox for settings and
-// data folders, an offscreen QApplication at 96 dpi, then GoogleTest.
+// data folders, an offscreen application object at 96 dpi, then GoogleTest.
+// QV_TEST_APP chooses the application object (qv_test_suite's APP): 0 a
+// QCoreApplication, 1 a QGuiApplication, 2 (the default) a QApplication,
+// so that the core suites run without Qt Widgets.
+#ifndef QV_TEST_APP
+#define QV_TEST_APP 2
+#endif
+#if QV_TEST_APP == 2
 #include <QApplication>
+using TestApplication = QApplication;
+#elif QV_TEST_APP == 1
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,9 +56,9 @@ int main(int argc, char** argv)
             return 3; // a child entry this executable does not have
     if (!child)
         ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("QuibrelVextaneTests"));
-    QApplication::setApplicationName(QStringLiteral("tests"));
+    TestApplication app(argc, argv);
+    TestApplication::setOrganizationName(QStringLiteral("QuibrelVextaneTests"));
+    TestApplication::setApplicationName(QStringLiteral("tests"));
     if (child)
         return child();
     return RUN_ALL_TESTS();

@@ -15,7 +15,7 @@
 // file of the per-user private runtime folder, which "signin" replaces.
 #include "foundation/regutils.h"
 #include "linkware/classLinkwareLiveAPI.h"
-#include "linkware/ui/frmLinkwareLogin1.h"
+#include "linkware/LinkwareLoginSettings.h"
 #include "platform/ipc/LocalInstance.h"
 
 #include <QApplication>
