@@ -383,20 +383,34 @@ TPanelItemInfo* TDesignerBuildConfig::GetTitleItem(int32_t index) const
     return fTitles[size_t(index)].get();
 }
 
-TPanelItemInfo* TDesignerBuildConfig::GetPort(int32_t absIndex) const
+namespace {
+
+// The layout numbers a build's ports (and titles) in a run, so the entry
+// sits at its distance from the first; a list read from a document may
+// hold any numbers, and is searched.
+TPanelItemInfo* findByItemIndex(const std::vector<std::unique_ptr<TPanelItemInfo>>& list, int32_t absIndex)
 {
-    for (const auto& p : fPorts)
+    if (list.empty())
+        return nullptr;
+    const int64_t k = int64_t(absIndex) - list.front()->ItemIndex();
+    if (k >= 0 && k < int64_t(list.size()) && list[size_t(k)]->ItemIndex() == absIndex)
+        return list[size_t(k)].get();
+    for (const auto& p : list)
         if (p->ItemIndex() == absIndex)
             return p.get();
     return nullptr;
 }
 
+} // namespace
+
+TPanelItemInfo* TDesignerBuildConfig::GetPort(int32_t absIndex) const
+{
+    return findByItemIndex(fPorts, absIndex);
+}
+
 TPanelItemInfo* TDesignerBuildConfig::GetTitle(int32_t absIndex) const
 {
-    for (const auto& p : fTitles)
-        if (p->ItemIndex() == absIndex)
-            return p.get();
-    return nullptr;
+    return findByItemIndex(fTitles, absIndex);
 }
 
 const TDesignFont& TDesignerBuildConfig::GetFont(int32_t splitIndex) const

@@ -363,6 +363,15 @@ int32_t TBasePanelDesigner::GetBuildMaxSplitCount() const
 
 TPanelItemInfo* TBasePanelDesigner::GetAbsolutePort(int32_t index) const
 {
+    // Each build's ports are one run of item indexes: look only where the
+    // index falls inside a run, then search the rest as read.
+    for (const auto& c : fBuildConfigs)
+        if (c->ListIndex() == 0 && c->PortCount() > 0) {
+            const int32_t first = c->Ports().front()->ItemIndex();
+            if (index >= first && index - first < c->PortCount())
+                if (TPanelItemInfo* p = c->GetPort(index))
+                    return p;
+        }
     for (int32_t b = 0; b < BuildCount(); ++b)
         if (const TDesignerBuildConfig* c = GetBuildConfig(b))
             if (TPanelItemInfo* p = c->GetPort(index))
