@@ -7,7 +7,6 @@
 #include "panels/model/classRttiJsonSerialise.h"
 #include "platform/json/Json.h"
 
-#include <QBuffer>
 #include <QStringList>
 
 #include <algorithm>
@@ -966,18 +965,22 @@ void TBaseDesigner::SaveAsJpegToStream(QIODevice& aStream)
             hidden.push_back(f);
         }
     fDesignBox->Endupdate(true);
+    const auto restore = [&] {
+        fDesignBox->BeginUpdate();
+        for (TLabelFieldItem* f : hidden) {
+            f->SetCaptionVisible(true);
+            f->Invalidate();
+        }
+        fDesignBox->SetScalePercent(scale);
+        fDesignBox->Endupdate(true);
+    };
     try {
         fDesignBox->SaveAsJpeg(aStream, 80, false);
     } catch (...) {
-        hidden.clear();
+        restore();
+        throw;
     }
-    fDesignBox->BeginUpdate();
-    for (TLabelFieldItem* f : hidden) {
-        f->SetCaptionVisible(true);
-        f->Invalidate();
-    }
-    fDesignBox->SetScalePercent(scale);
-    fDesignBox->Endupdate(true);
+    restore();
 }
 
 plat::JsonObject TBaseDesigner::toJsonObject(bool aCurrentBuildOnly, TDesignMeasurementSystem)

@@ -10,7 +10,6 @@
 #include "foundation/classGraphicUtils.h"
 #include "panels/model/Design_LabelItems.h"
 #include "platform/json/Json.h"
-#include "platform/rtl/Format.h"
 
 #include <algorithm>
 #include <cmath>

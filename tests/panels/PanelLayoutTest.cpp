@@ -14,6 +14,7 @@
 #include "platform/json/Json.h"
 #include "tests/panels/PanelsTestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -384,6 +385,24 @@ TEST_F(PanelLayout, ScreenshotsOfAPatchPanelAndATerminalBlock)
         ASSERT_FALSE(page.isNull());
         EXPECT_EQ(state.FailedItems, 0);
         EXPECT_TRUE(page.save(shotsDir() + QStringLiteral("/patch-panel-2x3x4.png")));
+    }
+    {
+        // The preview: a JPEG of the page at 100 % without the split texts,
+        // which come back afterwards.
+        TPatchPanelDesigner d(&box, false);
+        d.OnGetSplitData = texts;
+        d.SetStripHeightMu(12000);
+        box.SetScalePercent(150);
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        d.SaveAsJpegToStream(jpeg);
+        const QImage preview = QImage::fromData(jpeg.data(), "JPEG");
+        ASSERT_FALSE(preview.isNull());
+        EXPECT_NEAR(preview.width(), DesignMMToPixels(box.PageWidthMM()), 1);
+        EXPECT_EQ(box.ScalePercent(), 150);
+        for (TDesignBoxBaseItem* i : box.Items())
+            if (auto* f = dynamic_cast<TLabelFieldItem*>(i))
+                EXPECT_TRUE(f->CaptionVisible());
     }
     TDesignBox tbox;
     TTerminalBlockDesigner t(&tbox, false);
