@@ -8,6 +8,19 @@
 
 #include <cstdint>
 
+class TDesignBox;
+
+// What the data entry's SelectPanelSplit asks of the panel designers (the
+// device and the label designer of panels/ implement it).
+class IBaseDesigner {
+public:
+    virtual ~IBaseDesigner() = default;
+    // Held in an update while a split is made current, then redrawn; may be null.
+    virtual TDesignBox* DesignBox() = 0;
+    virtual void SetActiveListIndex(int listIndex) = 0;
+    virtual void UpdateLabelData() = 0;
+};
+
 // One panel label laid out on a strip (the designers' label item).
 class IPanelStripLabel {
 public:

@@ -9,6 +9,7 @@
 // factory gets the owner and the two handlers, which the base stores before
 // any editor code runs. The base constructor calls nothing virtual.
 #include "designitems/design_FontUtils.h"
+#include "designitems/PanelDesignerInterfaces.h"
 #include "designitems/constants_design.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
@@ -70,17 +71,6 @@ using TSplitConfigChangedEvent =
     std::function<void(TfrmBaseBuildSettings* sender, int across, int list, int build, int down)>;
 using TBeforeSplitConfigChangedEvent =
     std::function<bool(TfrmBaseBuildSettings* sender, bool force, int list, int build, int rows)>;
-
-// What SelectPanelSplit asks of the panel designers (the device and the
-// label designer of panels/ implement it).
-class IBaseDesigner {
-public:
-    virtual ~IBaseDesigner() = default;
-    // Held in an update while a split is made current, then redrawn; may be null.
-    virtual TDesignBox* DesignBox() = 0;
-    virtual void SetActiveListIndex(int listIndex) = 0;
-    virtual void UpdateLabelData() = 0;
-};
 
 class IPanelViewController {
 public:

@@ -7,6 +7,7 @@
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "designitems/DesignItemsClasses.h"
+#include "panels/model/PanelsModelClasses.h"
 #include "document/DocumentClasses.h"
 #include "editing/AlignDialogs.h"
 #include "editing/ConfigManT.h"
@@ -272,6 +273,7 @@ void RegisterProgramClasses()
     registerBarcodeClasses();
     registerDocumentClasses();
     registerDesignItemsClasses();
+    registerPanelClasses();
     registerEditingClasses();
 }
 

@@ -50,7 +50,7 @@ void TWarningSymbol::DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, 
 }
 
 void TArrowSymbol::DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor,
-                          plat::Color aBGColor, TArrowDirection aDirection)
+                          plat::Color aBGColor, symbols::TArrowDirection aDirection)
 {
     fDirection = aDirection;
     DrawTo(aCanvas, aClipRect, aFGColor, aBGColor);

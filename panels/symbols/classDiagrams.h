@@ -5,7 +5,15 @@
 
 #include "platform/gdi/Canvas.h"
 
+// The job model's shape fields declare a TArrowDirection of their own; the
+// symbols' one has its scope so that both headers can meet in one source.
+namespace symbols {
 enum TArrowDirection : uint8_t { arUp, arRight, arDown, arLeft };
+}
+using symbols::arDown;
+using symbols::arLeft;
+using symbols::arRight;
+using symbols::arUp;
 
 class TBaseSymbol {
 public:
@@ -24,15 +32,15 @@ class TArrowSymbol : public TBaseSymbol {
 public:
     void DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor, plat::Color aBGColor) override;
     void DrawTo(plat::Canvas* aCanvas, const plat::Rect& aClipRect, plat::Color aFGColor, plat::Color aBGColor,
-                TArrowDirection aDirection);
+                symbols::TArrowDirection aDirection);
 
-    TArrowDirection Direction() const { return fDirection; }
+    symbols::TArrowDirection Direction() const { return fDirection; }
     int32_t StemRatio() const { return fStemRatio; }
     int32_t HeadRatio() const { return fHeadRatio; }
     void SetStemRatio(int32_t value) { fStemRatio = value; }
 
 private:
-    TArrowDirection fDirection = arLeft;
+    symbols::TArrowDirection fDirection = arLeft;
     int32_t fStemRatio = 45;
     int32_t fHeadRatio = 25;
 };

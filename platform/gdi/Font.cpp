@@ -38,6 +38,9 @@ QString ResolveFontFamily(const QString& name)
         return QStringLiteral("Liberation Sans");
     if (n.compare(QLatin1String("Arial Narrow"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Sans Narrow");
+    // No metric twin: the heaviest weight of the sans face stands in (baseFont).
+    if (n.compare(QLatin1String("Arial Black"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
     if (n.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0
         || n.compare(QLatin1String("Courier"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Mono");
@@ -57,6 +60,8 @@ QFont baseFont(const Font& font, int pixelSize)
     QFont f(ResolveFontFamily(font.Name));
     f.setPixelSize(std::max(1, pixelSize));
     f.setBold(font.Bold());
+    if (font.Name.trimmed().compare(QLatin1String("Arial Black"), Qt::CaseInsensitive) == 0)
+        f.setWeight(QFont::Black);
     f.setItalic(font.Italic());
     f.setUnderline(font.Underline());
     f.setStrikeOut(font.StrikeOut());

@@ -112,6 +112,12 @@ struct PropInfo {
     bool stored = true;
     std::function<bool(const Persistent&)> storedTest;
 
+    // Markers for the property JSON serialiser (never read by the stream):
+    // a property kept out of the written JSON, and a string property that
+    // stands for a class reference (written as a placeholder, never read).
+    bool dontWriteJson = false;
+    bool classReference = false;
+
     // Inline: the stream reader asks it of every property it reads.
     bool writable() const
     {
@@ -249,6 +255,18 @@ public:
     template <typename F> PropertyDecl& storedWhen(F test)
     {
         info().storedTest = std::move(test);
+        return *this;
+    }
+    PropertyDecl& dontWriteJson()
+    {
+        info().dontWriteJson = true;
+        return *this;
+    }
+    // Also kept out of the component stream.
+    PropertyDecl& classReference()
+    {
+        info().classReference = true;
+        info().stored = false;
         return *this;
     }
     PropertyDecl& identifiers(std::vector<std::pair<QString, int64_t>> map)

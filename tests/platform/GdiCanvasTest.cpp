@@ -190,6 +190,10 @@ TEST(GdiCanvas, FontNamesResolveToInstalledFaces)
     f.Name = "Times New Roman";
     EXPECT_EQ(QFontInfo(ToQFont(f)).family(), "Liberation Serif");
     EXPECT_FALSE(ResolveFontFamily("Segoe UI").isEmpty());
+    // The panel break's page number above 70 % zoom.
+    EXPECT_EQ(ResolveFontFamily("Arial Black"), "Liberation Sans");
+    f.Name = "Arial Black";
+    EXPECT_EQ(ToQFont(f).weight(), QFont::Black);
 }
 
 TEST(GdiCanvas, FontSizeFollowsDeviceResolution)
