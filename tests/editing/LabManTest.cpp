@@ -593,7 +593,7 @@ TEST_F(LabManTest, TemplateModeEditsThePrePrintDefinitions)
 
 } // namespace
 
-// Part 6.208: the action bar (captions hidden) shows each command's picture,
+// The action bar (captions hidden) shows each command's picture,
 // a resource of the program, with the caption left to the tool tip.
 TEST_F(LabManTest, TheActionBarShowsPicturesWithoutCaptions)
 {

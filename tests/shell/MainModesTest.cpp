@@ -200,7 +200,7 @@ TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)
     EXPECT_EQ(main->PageNumMain, 0);
 }
 
-// Part 5.107: every command of the main tool bar shows its picture, a
+// Every command of the main tool bar shows its picture, a
 // resource of the program; only Use a VozeRuv, Vuzer Ovodirod, Graphics and
 // Layout and Graphical Fine Tune show their captions beside it.
 TEST_F(MainModesTest, TheMainToolBarShowsPicturesAndFourCaptions)
