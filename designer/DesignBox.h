@@ -425,14 +425,18 @@ private:
 
 // Opens the box's update bracket and closes it with a redraw on every way
 // out, without replacing an error that is already on its way.
+// An error of the closing redraw while another is on its way is logged;
+// the bracket is closed either way, so the box never stays in an update.
 class TDesignUpdateBracket {
 public:
-    explicit TDesignUpdateBracket(TDesignBox& box);
+    explicit TDesignUpdateBracket(TDesignBox& box) : TDesignUpdateBracket(&box) {}
+    // No box: nothing to bracket.
+    explicit TDesignUpdateBracket(TDesignBox* box);
     ~TDesignUpdateBracket() noexcept(false);
     TDesignUpdateBracket(const TDesignUpdateBracket&) = delete;
     TDesignUpdateBracket& operator=(const TDesignUpdateBracket&) = delete;
 
 private:
-    TDesignBox& m_box;
+    TDesignBox* m_box;
     int m_pending;
 };

@@ -15,33 +15,7 @@
 #include <exception>
 
 namespace {
-// Closes an update bracket on every way out; a redraw while an error is
-// already on its way must not replace that error.
-class BoxBracket {
-public:
-    explicit BoxBracket(TDesignBox* box) : m_box(box)
-    {
-        if (m_box)
-            m_box->BeginUpdate();
-    }
-    ~BoxBracket() noexcept(false)
-    {
-        if (!m_box)
-            return;
-        if (std::uncaught_exceptions() > m_pending) {
-            try {
-                m_box->Endupdate(true);
-            } catch (...) {
-            }
-        } else {
-            m_box->Endupdate(true);
-        }
-    }
-
-private:
-    TDesignBox* m_box;
-    int m_pending = std::uncaught_exceptions();
-};
+using BoxBracket = TDesignUpdateBracket;
 
 class ListBracket {
 public:

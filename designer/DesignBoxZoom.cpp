@@ -1,25 +1,34 @@
 #include "designer/DesignBox.h"
 
 #include "designer/DesignBoxUnits.h"
+#include "foundation/FieldDefs.h"
 #include "platform/rtl/Rtl.h"
 
 #include <algorithm>
 #include <exception>
 
-TDesignUpdateBracket::TDesignUpdateBracket(TDesignBox& box) : m_box(box), m_pending(std::uncaught_exceptions())
+TDesignUpdateBracket::TDesignUpdateBracket(TDesignBox* box) : m_box(box), m_pending(std::uncaught_exceptions())
 {
-    m_box.BeginUpdate();
+    if (m_box)
+        m_box->BeginUpdate();
 }
 
 TDesignUpdateBracket::~TDesignUpdateBracket() noexcept(false)
 {
-    if (std::uncaught_exceptions() > m_pending) {
-        try {
-            m_box.Endupdate(true);
-        } catch (...) {
-        }
-    } else {
-        m_box.Endupdate(true);
+    if (!m_box)
+        return;
+    if (std::uncaught_exceptions() <= m_pending) {
+        m_box->Endupdate(true);
+        return;
+    }
+    // Endupdate lowers the count before it redraws, so the box leaves its
+    // update whatever the redraw raises; the first error goes on.
+    try {
+        m_box->Endupdate(true);
+    } catch (const std::exception& e) {
+        LogError(0, QStringLiteral("Designer: closing an update after an error raised: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        LogError(0, QStringLiteral("Designer: closing an update after an error raised an unknown exception"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "document/PrePrint.h"
 #include "document/TmpSet.h"
 #include "foundation/QzJsonCommon.h"
+#include "printing/options/ThermalOptions.h"
 #include "foundation/Utils.h"
 #include "platform/gdi/Font.h"
 #include "platform/rtl/Format.h"
@@ -334,6 +335,9 @@ void dumpJob(TJobSet* job, unsigned flags)
                                         "Key=%s, ListDown=%d,"),
                          info->FJobDescription, info->FVHS, info->FFineV, info->FFineH, info->FVersion,
                          info->FJobPro, info->FKey, int(info->FListDown)));
+    if (TJobInfo* info = job->Info(); info && info->FMaterial)
+        writeLine(Format(QStringLiteral("Job.Info.Material.OrderCode=%s, Software=%s, Description=%s, VersionText"),
+                         info->FMaterial->OrderCode(), info->FMaterial->Software(), info->FMaterial->Description()));
     if ((flags & sjdLabelSet) && job->Labelset)
         dumpLabelSet(job->Labelset, flags);
     if ((flags & sjdCounters) && job->CounterSet)

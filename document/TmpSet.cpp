@@ -1573,11 +1573,17 @@ bool TTemplateSet::Load(const QString& filename)
             ShowInfo(QStringLiteral("Invalid Template format"));
             FLoadReported = true;
         }
-        else
-            plat::ReadComponent(stream.Content().mid(start, length), *this);
+        else {
+            // Read into a scratch set first: a damaged record raises there
+            // and leaves this set as it was.
+            const QByteArray record = stream.Content().mid(start, length);
+            {
+                TTemplateSet scratch(nullptr);
+                plat::ReadComponent(record, scratch);
+            }
+            plat::ReadComponent(record, *this);
+        }
     } catch (const plat::EFilerError&) {
-        // Whatever was read before the error may not be used.
-        FIdWord = 0;
         SetAltered(false);
         throw;
     } catch (const plat::EStreamError& e) {

@@ -41,6 +41,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,17 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+// The action bar's pictures are resources of this static library, registered
+// by hand (outside any namespace, as the macro needs).
+static void initEditingResources() { Q_INIT_RESOURCE(editing); }
+
 namespace {
+
+void registerActionBarPictures()
+{
+    static const bool done = (initEditingResources(), true);
+    (void)done;
+}
 
 QPointer<TFormLabMan> g_labMan;
 
@@ -382,15 +393,23 @@ void TFormLabMan::createControls()
     pnlBuild->hide();
     actBar = new QToolBar(this);
     actBar->setObjectName(QStringLiteral("actBar"));
-    actBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Captions hidden: each command shows its picture (":/labman/<action>.png",
+    // drawn by tools/qv-action-icons) and its caption as the tool tip.
+    registerActionBarPictures();
+    actBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     actBar->addActions({actSetProperties, actSetFont, actSetNoFont, actSetAutofit, actEditStretch, actSetColour,
                         actImage, actWarningSymbols, actEditBarCode, actHelpVideo, actFileClose});
+    for (QAction* act : actBar->actions()) {
+        const QIcon icon(QStringLiteral(":/labman/%1.png").arg(act->objectName()));
+        if (!icon.availableSizes().isEmpty())
+            act->setIcon(icon);
+    }
     bl->addWidget(pnlList);
     bl->addWidget(pnlBuild);
     bl->addStretch(1);
     topLayout->addWidget(pnlBar, 1);
     root->addWidget(top);
-    // The action bar has a row of its own: its captions are shown.
+    // The action bar has a row of its own.
     root->addWidget(actBar);
 
     // The label, enlarged, on a grey scroll box.

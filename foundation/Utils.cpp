@@ -7,7 +7,9 @@
 #include "platform/shell/Shell.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
@@ -193,6 +195,27 @@ QString IncludeBackslash(const QString& path)
     while (!p.isEmpty() && isDelimiter(p.back()))
         p.chop(1);
     return p + QLatin1Char('/');
+}
+
+bool InsideFolder(const QString& base, const QString& relative, QString& out)
+{
+    QString rel = relative;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (base.isEmpty() || QDir::isAbsolutePath(rel) || rel.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return false;
+    const QString root = QDir::cleanPath(base);
+    const QString joined = QDir::cleanPath(IncludeBackslash(base) + rel);
+    if (joined != root && !joined.startsWith(root + QLatin1Char('/')))
+        return false;
+    const QFileInfo target(joined);
+    if (target.exists()) {
+        const QString realRoot = QFileInfo(root).canonicalFilePath();
+        const QString real = target.canonicalFilePath();
+        if (!realRoot.isEmpty() && real != realRoot && !real.startsWith(realRoot + QLatin1Char('/')))
+            return false;
+    }
+    out = joined;
+    return true;
 }
 
 bool RemoveTrailingBackslash(QString& path)

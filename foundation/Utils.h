@@ -41,6 +41,10 @@ bool IsUnsignedInteger(const QString& text);
 // delimiter added is this system's "/".
 QString IncludeBackslash(const QString& path);
 bool RemoveTrailingBackslash(QString& path);
+// base + relative when the result stays inside base: false for an absolute
+// name, one that climbs out with "..", or one whose existing file or folder
+// is a link that points out. Names from files use either delimiter.
+bool InsideFolder(const QString& base, const QString& relative, QString& out);
 QString StripToAlphanumeric(const QString& text, bool lower);
 QString StripToIdentifier(const QString& text, int mode);
 QString GetUserRegionCode();

@@ -1,7 +1,9 @@
 #include "foundation/Version.h"
 
 #include "foundation/ProductInfo.h"
+#include "foundation/ProgramVersion.h"
 
+#include <algorithm>
 #include <mutex>
 
 TVersionNumber::TVersionNumber(const QString& verstr)
@@ -149,11 +151,13 @@ TProgramVersionInfo DefaultProgramVersionInfo()
     // its "OEMver.dat".
     TProgramVersionInfo info;
     info.present = true;
+    const uint16_t parts[4] = {QV_PROGRAM_VERSION_PARTS};
+    std::copy(std::begin(parts), std::end(parts), std::begin(info.fileVersion));
     info.strings = {
         {QStringLiteral("FileDescription"), QStringLiteral("Quibrel Vextane")},
         {QStringLiteral("LegalCopyright"), QStringLiteral("Copyright Orlenby")},
         {QStringLiteral("CompanyName"), QStringLiteral("Orlenby")},
-        {QStringLiteral("FileVersion"), QStringLiteral("1.0.0.0")},
+        {QStringLiteral("FileVersion"), QStringLiteral(QV_PROGRAM_VERSION)},
         {QStringLiteral("InternalName"), QStringLiteral("Quibrel Vextane")},
         {QStringLiteral("ProductName"), QStringLiteral("Quibrel Vextane")},
     };

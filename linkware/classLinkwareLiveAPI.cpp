@@ -392,6 +392,9 @@ TLinkwareAPIBaseClass::Answer TLinkwareAPIBaseClass::RunExchange(const QString& 
     QByteArray body = FBody;
     const QByteArray agent = (FUserAgent.isEmpty() ? QString::fromLatin1(LinkwareDefaultUserAgent) : FUserAgent).toUtf8();
 
+    // Cleared once a redirect has left the service's own server: from then
+    // on nothing that identifies the user goes along.
+    bool credentials = true;
     for (int hops = 0;; ++hops) {
         QNetworkRequest req(url);
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -399,7 +402,11 @@ TLinkwareAPIBaseClass::Answer TLinkwareAPIBaseClass::RunExchange(const QString& 
         req.setRawHeader("Accept", "*/*");
         req.setRawHeader("Accept-Charset", "utf-8, *;q=0.8");
         req.setRawHeader("User-Agent", agent);
-        if (!FRequestAuth.isEmpty())
+        if (!credentials) {
+            req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+            req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        }
+        if (!FRequestAuth.isEmpty() && credentials)
             req.setRawHeader("Authorization",
                              "Basic " + (FRequestAuth.User + QLatin1Char(':') + FRequestAuth.Password).toUtf8().toBase64());
         if (method == "POST")
@@ -433,18 +440,26 @@ TLinkwareAPIBaseClass::Answer TLinkwareAPIBaseClass::RunExchange(const QString& 
 
         if (isRedirect(a.Status) && reply->hasRawHeader("Location") && hops < 10) {
             const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            // Only a redirect within the same server is followed: the
-            // credentials must not reach another host.
-            if (sameOrigin(url, target)) {
+            const bool toGet = a.Status == 303 || ((a.Status == 301 || a.Status == 302) && method == "POST");
+            // Followed over https only, as standard clients do. Another
+            // server gets neither the Authorization header nor cookies, and
+            // never a body (a sign-in's body is a credential).
+            const bool same = sameOrigin(url, target);
+            const bool follow = target.scheme() == QLatin1String("https") && !target.host().isEmpty()
+                             && (same || toGet || body.isEmpty());
+            if (follow) {
+                credentials = credentials && same;
                 url = target;
                 url.setUserInfo(QString());
                 FFullRequestURI = url.toString(QUrl::FullyEncoded);
-                if (a.Status == 303 || ((a.Status == 301 || a.Status == 302) && method == "POST")) {
+                if (toGet) {
                     method = "GET";
                     body.clear();
                 }
                 continue;
             }
+            if (DumpSwitchOn())
+                Dumper().Dump(QStringLiteral("LinkWare Live redirect refused"), target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         }
         return a;
     }

@@ -7,7 +7,8 @@
 //
 // Credentials travel only in the Authorization header: addresses, the JSON
 // form and the project cache never hold a user name, password or remember
-// token, and a redirect to another host is reported, never followed. TLS
+// token. Redirects are followed over https only; one to another server goes
+// without the Authorization header, cookies or a body. TLS
 // peers are always verified; a CA file setting replaces the trusted CAs
 // (tests).
 //

@@ -79,11 +79,11 @@ public:
     const TVersionNumber& Version() const { return *FVersion; }
     QString VersionText() const { return FVersion->GetVersion(); }
     void SetVersionText(const QString& value) { FVersion->SetVersion(value); }
-    const QString& OrderCode() const { return FOrderCode; }
+    const QString& OrderCode() const override { return FOrderCode; }
     void SetOrderCode(const QString& value) { FOrderCode = value; }
-    const QString& Software() const { return FSoftware; }
+    const QString& Software() const override { return FSoftware; }
     void SetSoftware(const QString& value) { FSoftware = value; }
-    const QString& Description() const { return FDescription; }
+    const QString& Description() const override { return FDescription; }
     void SetDescription(const QString& value) { FDescription = value; }
     int32_t Quantity() const { return FQuantity; }
     void SetQuantity(int32_t value) { FQuantity = value; }

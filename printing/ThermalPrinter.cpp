@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QSaveFile>
 
 namespace {
 
@@ -143,16 +144,26 @@ quintptr ThermalPrinter::DoOpenPrinter(bool bOpenDoc, bool bReportError, bool bR
     const QString port = FThermOpts->Port;
     if (PortIsFile(port)) {
         FPrintToFile = true;
-        auto file = std::make_unique<QFile>(port);
-        const QIODevice::OpenMode mode =
-            bReOpen ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
-        if (!file->open(mode)) {
+        // The old file stays whole until the run has been written; a
+        // re-open carries on after what the file holds.
+        auto file = std::make_unique<QSaveFile>(port);
+        QByteArray kept;
+        if (!bReOpen)
+            FFileRunFresh = true;
+        else if (!FFileRunFresh) {
+            QFile old(port);
+            if (old.open(QIODevice::ReadOnly))
+                kept = old.readAll();
+        }
+        if (!file->open(QIODevice::WriteOnly) || (!kept.isEmpty() && file->write(kept) != kept.size())) {
             Log(QStringLiteral("Unable to open ") + port + QStringLiteral(": ") + file->errorString());
             if (bReportError)
                 PrintServices().ShowInfo(file->errorString(), QStringLiteral("Unable to initialize printer"), kCaption);
             return 0;
         }
         FFile = std::move(file);
+        FFileFailed = false;
+        FFileWritten = false;
         static quintptr nextFile = 0x10000;
         FHandle = ++nextFile;
         OpenForDoc(port);
@@ -263,10 +274,13 @@ int32_t ThermalPrinter::RawSend(const QByteArray& data)
     int32_t result = -1;
     QString error;
     if (FPrintToFile) {
-        if (FFile && FFile->isOpen() && FFile->write(data) == data.size() && FFile->flush())
+        if (FFile && FFile->isOpen() && FFile->write(data) == data.size() && FFile->flush()) {
             result = int32_t(data.size());
-        else
+            FFileWritten = true;
+        } else {
             error = FFile ? FFile->errorString() : QStringLiteral("The output file is not open");
+            FFileFailed = true;
+        }
     } else if (FHandle && FActive && FDocInfo.JobId != 0 && FSpooler) {
         if (FSpooler->write(FDocInfo.JobId, data))
             result = int32_t(data.size());
@@ -328,8 +342,7 @@ bool ThermalPrinter::Close()
         return false;
     bool ok = true;
     if (FPrintToFile && !FLocating) {
-        if (FFile)
-            FFile->close();
+        ok = CommitFile();
     } else if (FDocInfo.JobId != 0 && FSpooler) {
         if (!FSpooler->endDoc(FDocInfo.JobId) && FActive) {
             PrintServices().ShowInfo(QStringLiteral("Unable to end document\r\n: ") + FSpooler->lastError(),
@@ -346,11 +359,33 @@ void ThermalPrinter::DoClosePrinter()
     if (!FHandle)
         return;
     Close();
-    if (FFile) {
-        FFile->close();
-        FFile.reset();
-    }
+    CommitFile();
     FHandle = 0;
+}
+
+bool ThermalPrinter::CommitFile()
+{
+    if (!FFile)
+        return true;
+    std::unique_ptr<QSaveFile> file = std::move(FFile);
+    if (!FFileWritten && !FFileFailed) {
+        // Nothing written (the set-up pass of a print to file): the old file
+        // stays until the run writes.
+        file->cancelWriting();
+        return true;
+    }
+    if (FFileFailed) {
+        // A run cut short keeps the old file as it was.
+        file->cancelWriting();
+        Log(QStringLiteral("Print to file failed, ") + file->fileName() + QStringLiteral(" left unchanged"));
+        return false;
+    }
+    if (!file->commit()) {
+        Log(QStringLiteral("Unable to write ") + file->fileName() + QStringLiteral(": ") + file->errorString());
+        return false;
+    }
+    FFileRunFresh = false;
+    return true;
 }
 
 bool ThermalPrinter::WaitForPrinter(int32_t milliseconds, bool bJobRunning)

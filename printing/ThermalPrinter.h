@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QFile;
+class QSaveFile;
 class QThread;
 namespace plat {
 class Spooler;
@@ -132,7 +132,17 @@ protected:
     TThermalDocInfo FDocInfo;
 
     std::shared_ptr<plat::Spooler> FSpooler;
-    std::unique_ptr<QFile> FFile;
+    // Print to a file goes through a temporary file that replaces the old
+    // one only when the whole run was written.
+    std::unique_ptr<QSaveFile> FFile;
+    bool FFileFailed = false;
+    // Something was written since the file was opened (a close without
+    // output leaves the file as it was).
+    bool FFileWritten = false;
+    // The run has not replaced the file yet: a re-open starts empty rather
+    // than after the old file's content.
+    bool FFileRunFresh = false;
+    bool CommitFile();
     QString FPrinterName;
 };
 

@@ -54,22 +54,6 @@ QString linkExtension(const QString& link)
     return dot > slash ? link.mid(dot).toLower() : QString();
 }
 
-// base + relative when the result stays inside base (catalogue texts use
-// "\" between folders).
-bool insideFolder(const QString& base, const QString& relative, QString& out)
-{
-    QString rel = relative;
-    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isAbsolutePath(rel))
-        return false;
-    const QString root = QDir::cleanPath(base);
-    const QString joined = QDir::cleanPath(IncludeBackslash(base) + rel);
-    if (joined != root && !joined.startsWith(root + QLatin1Char('/')))
-        return false;
-    out = joined;
-    return true;
-}
-
 QString productFolder() { return IncludeBackslash(GetUserDataFolder()); }
 
 void showProgress(bool on, const QString& prompt)
@@ -375,7 +359,7 @@ bool TFormBrowser::tryReadRoot(const QString& name)
 void TFormBrowser::readCatalogue(const QString& name, TImageMenuItem* parent)
 {
     QString file;
-    if (!insideFolder(productFolder(), name, file))
+    if (!InsideFolder(productFolder(), name, file))
         throw ETemplateCatalogueError(QStringLiteral("%1 lies outside the program's data folder").arg(name));
     xmlFileName = file;
     const TXMLTemplatesType root = LoadTemplatesXML(file);
@@ -383,7 +367,7 @@ void TFormBrowser::readCatalogue(const QString& name, TImageMenuItem* parent)
         // Only the root names the template folder: a sub-catalogue that
         // reloaded it would free the entries its tiles are made from.
         QString dir;
-        if (!insideFolder(productFolder(), root.Dir(), dir))
+        if (!InsideFolder(productFolder(), root.Dir(), dir))
             throw ETemplateCatalogueError(
                 QStringLiteral("%1: dir %2 lies outside the program's data folder").arg(name, root.Dir()));
         SetCurrentPath(dir);
@@ -487,7 +471,7 @@ TImageMenuItem* TFormBrowser::addItem(const TXMLItemType& item, TImageMenuItem* 
     if (subCatalogue) {
         QString file;
         // A file that links one already being read would never end.
-        if (insideFolder(productFolder(), link, file) && FReading.contains(QFileInfo(file).absoluteFilePath()))
+        if (InsideFolder(productFolder(), link, file) && FReading.contains(QFileInfo(file).absoluteFilePath()))
             LogError(0, QStringLiteral("Template browser: %1 links %2, which it is part of").arg(xmlFileName, link));
         else
             readCatalogue(link, tile);
@@ -625,7 +609,7 @@ void TFormBrowser::ImageClick(TImageMenu*, TImageMenuItem* item)
     }
     QString file;
     const QString name = ext.isEmpty() ? action + TemplateFileExt() : action;
-    if (!insideFolder(FCurrentPath, name, file)) {
+    if (!InsideFolder(FCurrentPath, name, file)) {
         QApplication::beep();
         return;
     }
@@ -643,7 +627,7 @@ void TFormBrowser::openDocument(const QString& action)
         return;
     }
     QString file;
-    const QFileInfo fi(insideFolder(productFolder(), action, file) ? file : QString());
+    const QFileInfo fi(InsideFolder(productFolder(), action, file) ? file : QString());
     if (file.isEmpty() || !fi.isFile() || fi.isExecutable()
         || fi.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) {
         LogError(0, QStringLiteral("Template browser: %1 is not a document of the data folder").arg(action));

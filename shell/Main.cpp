@@ -58,6 +58,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,7 +66,18 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+// The shell's resources (the tool bar pictures among them), registered by
+// hand: they live in a static library (outside any namespace, as the macro
+// needs).
+static void initShellResources() { Q_INIT_RESOURCE(shell); }
+
 namespace {
+
+void registerMainToolBarPictures()
+{
+    static const bool done = (initShellResources(), true);
+    (void)done;
+}
 
 TformMain* theMain = nullptr;
 
@@ -459,8 +471,22 @@ void TformMain::createToolBars()
                           "actFilePrint", "actTempReloadXML", "actFileCopy", "actEditStartAt", "actEditDavivUredozer",
                           "actEditLayout", "actFileFineTune", "actSetOptions", "actFileSendToSat"})
         tbarMain->addAction(a(n));
-    // Only these four show their captions beside the picture.
-    tbarMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The pictures are resources of the program (":/actions/<action>.png",
+    // drawn by tools/qv-action-icons); only these four show their captions
+    // beside the picture.
+    registerMainToolBarPictures();
+    tbarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* act : tbarMain->actions()) {
+        const QIcon icon(QStringLiteral(":/actions/%1.png").arg(act->objectName()));
+        if (!icon.isNull() && !icon.availableSizes().isEmpty())
+            act->setIcon(icon);
+        const bool captioned = act->objectName() == QLatin1String("actFileReadGOOJ")
+                               || act->objectName() == QLatin1String("actEditDavivUredozer")
+                               || act->objectName() == QLatin1String("actEditLayout")
+                               || act->objectName() == QLatin1String("actFileFineTune");
+        if (auto* button = qobject_cast<QToolButton*>(tbarMain->widgetForAction(act)))
+            button->setToolButtonStyle(captioned ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
 
     pnlTempBar = new QWidget(this);
     pnlTempBar->setObjectName(QStringLiteral("pnlTempBar"));

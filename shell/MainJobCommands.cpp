@@ -10,6 +10,7 @@
 #include "editing/JobOptions.h"
 #include "editing/LISTMAN.h"
 #include "editing/LabMan.h"
+#include "editing/PrnOpts.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/regutils.h"
 #include "shell/AppSettings.h"
@@ -28,6 +29,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cstdlib>
 
@@ -117,6 +119,17 @@ void InstallMainJobCommands(TformMain& main)
         w->activateWindow();
     };
     main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
+    // "Output Settin&gs (DEV)": the print option switcher the start-up made.
+    main.SetCommandHandler(QStringLiteral("actSetOutputDev"), [showTool] {
+        static QPointer<TfrmPrnOpts> own;
+        QWidget* w = StartupWindow(QStringLiteral("TfrmPrnOpts"));
+        if (!w) {
+            if (!own)
+                own = new TfrmPrnOpts;
+            w = own;
+        }
+        showTool(w);
+    });
     InstallMainTemplateCommands(main);
     InstallMainHelpCommands(main);
     // The field editor shows and hides; it opens on the page view's one

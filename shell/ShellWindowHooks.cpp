@@ -5,6 +5,7 @@
 #include "import/ui/frmXLSImport2.h"
 #include "shell/AppSettings.h"
 #include "shell/Browser.h"
+#include "shell/Download.h"
 #include "shell/Main.h"
 #include "shell/SelTemplateFolder.h"
 #include "shell/StartTiles.h"
@@ -96,6 +97,8 @@ void registerShellWindowHooks()
     });
     SetStartupWindowFactory(QStringLiteral("TfrmSelTemplateFolder"), [] { return new TfrmSelTemplateFolder; },
                             TStartupMaking::OnFirstUse);
+    // The embedded update check's progress window.
+    SetStartupWindowFactory(QStringLiteral("TfrmDownload"), [] { return new TfrmDownload; }, TStartupMaking::OnFirstUse);
     TMainHooks& main = MainHooks();
     main.ReloadTemplateCatalogue = [](bool showProgress) {
         if (!FormBrowser)

@@ -5,6 +5,7 @@
 #include "foundation/ui/Confirm.h"
 #include "shell/Main.h"
 #include "shell/MainJobCommands.h"
+#include "foundation/ui/VideoViewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,12 @@ TfrmStartAt::TfrmStartAt(QWidget* parent) : TBaseForm(parent)
     row->addWidget(edtStartAt);
     row->addWidget(UpDown1);
     layout->addLayout(row);
-    layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel));
+    QHBoxLayout* buttons = NewOkCancelRow(this, btnOk, btnCancel);
+    btnVideo = new plat::Button(QStringLiteral("View tutorial"), this);
+    btnVideo->setObjectName(QStringLiteral("btnVideo"));
+    buttons->addWidget(btnVideo);
+    layout->addLayout(buttons);
+    connect(btnVideo, &QPushButton::clicked, this, [] { ShowVideo(QStringLiteral("Start-at-Line.mp4")); });
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { edtStartAt->setText(QString::number(v)); });
 }
 

@@ -33,6 +33,8 @@ public:
     QLineEdit* edtStartAt;
     TStartAtUpDown* UpDown1;
     plat::Button *btnOk, *btnCancel;
+    // The tutorial video of the window ("Start-at-Line.mp4").
+    plat::Button* btnVideo;
 
 protected:
     void showEvent(QShowEvent* e) override;

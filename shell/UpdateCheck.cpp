@@ -9,13 +9,17 @@
 #include "foundation/regutils.h"
 #include "platform/ipc/LocalInstance.h"
 #include "platform/rtl/Rtl.h"
+#include "shell/Download.h"
 #include "shell/Main.h"
+#include "shell/Startup.h"
 #include "shell/Splash.h"
 #include "webupdate/ConWebUpdate.h"
 #include "webupdate/ModUpdThread.h"
 #include "webupdate/UpdateObj.h"
+#include "webupdate/WebUpdThread.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +114,122 @@ QPointer<TModUpdateThread>& modUpdate()
     return thread;
 }
 
+QPointer<TWebUpdateThread>& webUpdate()
+{
+    static QPointer<TWebUpdateThread> thread;
+    return thread;
+}
+
+// The start-up's download window; one of our own where nothing registered it.
+TfrmDownload* downloadWindow()
+{
+    if (auto* w = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload"))))
+        return w;
+    static QPointer<TfrmDownload> own;
+    if (!own)
+        own = new TfrmDownload;
+    return own;
+}
+
+void pumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// TformMain.UpdateDownloadProgress.
+void updateDownloadProgress(const QPointer<TfrmDownload>& window, TUpdateObject* upd)
+{
+    if (!window || !window->isVisible())
+        return;
+    if (upd && upd->Size() > 0) {
+        // The gauge counts KiB: sizes beyond 2 GiB still fit.
+        window->SetMaxValue(int(std::min<int64_t>(upd->Size() / 1024 + 1, INT32_MAX)));
+        window->SetPosition(int(std::min<int64_t>(upd->Received() / 1024, INT32_MAX)));
+    } else {
+        window->MarqueeTick();
+    }
+}
+
+// StartUpdateCheck with the embedded switch: the check runs on the update
+// thread; "Check for update" follows it in the download window.
+bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
+{
+    const bool now = mode == updCheckNOW;
+    QPointer<TfrmDownload> window = now ? downloadWindow() : nullptr;
+    if (window) {
+        window->HideEnabled(true);
+        window->Display(QStringLiteral("Software update check.."), QStringLiteral("Web Update"));
+    }
+    QPointer<TWebUpdateThread>& thread = webUpdate();
+    if (!thread || (thread->Finished() && (!thread->UpdObj() || thread->UpdObj()->Doing() == updIdle))) {
+        if (thread)
+            TUpdateThread::StopAndFree(thread.data(), 0);
+        TProgressProc progress;
+        if (now)
+            progress = [window](TUpdateObject* upd) { updateDownloadProgress(window, upd); };
+        thread = new TWebUpdateThread(true, progress);
+        thread->start();
+    }
+    if (window) {
+        TWebUpdateDoing last = updNone;
+        while (thread && !thread->Finished() && window && window->isVisible()) {
+            const TWebUpdateDoing doing = thread->UpdObj() ? thread->UpdObj()->Doing() : updNone;
+            if (doing != last) {
+                last = doing;
+                if (doing == updIdle || doing == updQuery) {
+                    window->Timer(10, 0, 1);
+                    window->SetPrompt(QStringLiteral("Query in progress.."));
+                } else if (doing == updDownload) {
+                    pumpFor(500);
+                    TUpdateObject* item = thread ? thread->UpdItem() : nullptr;
+                    window->SetPrompt(QStringLiteral("Downloading v")
+                                      + TVersionNumber(item ? item->IDCode() : QString()).GetVersionMessage());
+                }
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        const TWebUpdate* upd = thread ? thread->UpdObj() : nullptr;
+        const TWebUpdateDoing doing = upd ? upd->Doing() : updNone;
+        QString prompt = QStringLiteral("No update available");
+        if (thread && !thread->Finished() && doing == updDownload)
+            prompt = QStringLiteral("Downloading in background");
+        else if (doing == updIdle && upd->DLAvailable())
+            prompt = QStringLiteral("Update download completed");
+        if (window && window->isVisible()) {
+            window->SetPrompt(prompt);
+            if (thread)
+                thread->SetOnProgress({});
+            window->HideEnabled(false);
+            window->Timer(50, 0, 1);
+            QElapsedTimer t;
+            t.start();
+            while (window && t.elapsed() < 3000) {
+                window->MarqueeTick();
+                pumpFor(50);
+            }
+            if (window)
+                window->hide();
+        }
+    }
+    TUpdateObject* item = thread && thread->Finished() ? thread->UpdItem() : nullptr;
+    if (item && item->GetDone() && webUpdateValue(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1")) {
+        std::unique_ptr<TUpdateObject> copy = TUpdateObject::CreateTyped(item->Idx(), item->GetMode());
+        if (copy) {
+            copy->Assign(*item);
+            CheckForUpdate(main, updCheckInstall, copy.get());
+        }
+    }
+    return true;
+}
+
+bool embeddedUpdate()
+{
+    return HasFeature(swWebUpdate) && UpdateCheckHooks().EmbeddedRegistered;
+}
+
 } // namespace
 
 TUpdateCheckHooks& UpdateCheckHooks()
@@ -161,7 +281,8 @@ QString GetUpdateToolFileName()
 
 bool StartUpdateCheck(TformMain& main, TUpdateCheckMode mode)
 {
-    Q_UNUSED(mode);
+    if (embeddedUpdate())
+        return startEmbeddedCheck(main, mode);
     if (main.hWndUpdate != 0) {
         // The tool we started is still at work: no second check beside it.
         if (plat::SendRequest(kToolClass, plat::InstanceRequest::IsBusy) == plat::HandOverResult::Delivered) {
@@ -211,7 +332,7 @@ void CheckForUpdate(TformMain& main, TUpdateCheckMode mode, TUpdateObject* updOb
         }
         ShowInfoButton(ready, header, QStringLiteral("Web Update"),
                        QStringLiteral("&Perform the software update after closing"));
-        const bool embedded = HasFeature(swWebUpdate) && UpdateCheckHooks().EmbeddedRegistered;
+        const bool embedded = embeddedUpdate();
         // A tool of an older release would hold the download folder.
         if (!embedded && plat::InstanceRunning(kOlderToolClass) && !CloseWindowAndWait(kOlderToolClass, kCloseWaitMs))
             ShowInfo(QStringLiteral("Warning: Unable to close Update tool"));
@@ -288,6 +409,14 @@ void StopModuleUpdate()
     }
 }
 
+void StopWebUpdate()
+{
+    if (TWebUpdateThread* t = webUpdate().data()) {
+        webUpdate().clear();
+        TUpdateThread::StopAndFree(t, 5000);
+    }
+}
+
 void StartModuleUpdate(TformMain& main)
 {
     StopModuleUpdate();
@@ -322,7 +451,14 @@ void InstallUpdateCheck(TformMain& main)
         if (window)
             StartModuleUpdate(*window);
     };
-    h.StopUpdateThreads = [] { StopModuleUpdate(); };
+    // The software update thread first, then the module update thread.
+    h.StopUpdateThreads = [] {
+        StopWebUpdate();
+        StopModuleUpdate();
+    };
+    // The in-program check of the embedded switch is built: with the
+    // switch on, checks run here rather than in the tool.
+    UpdateCheckHooks().EmbeddedRegistered = true;
     main.SetCommandHandler(QStringLiteral("actHelpWebUpdate"), [window] {
         if (window)
             CheckForUpdate(*window, updCheckNOW, nullptr);

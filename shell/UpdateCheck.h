@@ -42,8 +42,9 @@ struct TUpdateCheckHooks {
     // TWebUpdate query.
     std::function<std::unique_ptr<TUpdateObject>()> QueryWaitingUpdate;
     std::function<void()> Terminate; // empty: the application quits
-    // The embedded update (switch WEBUPDATE) is taken only once the
-    // in-program check is registered; until then the tool does everything.
+    // The embedded update (switch WEBUPDATE) is taken once the in-program
+    // check is installed (InstallUpdateCheck, at start-up); until then the
+    // tool does everything.
     bool EmbeddedRegistered = false;
     int ToolWaitMs = 5000;
 };
@@ -67,6 +68,8 @@ TUpdateResultMessage UpdateResultMessage(int16_t code, bool afterStartupCheck);
 // the template catalogue when asked.
 void StartModuleUpdate(TformMain& main);
 void StopModuleUpdate();
+// The embedded software update thread, stopped the same way.
+void StopWebUpdate();
 
 // Fills the main window's hooks and its "&Check for update" command.
 void InstallUpdateCheck(TformMain& main);

@@ -340,6 +340,11 @@ void TfrmUpdate::ApplyIdentity()
         p.ProductTitle = p.ApplicationTitle = Product;
     if (!Brand.isEmpty())
         p.CompanyShortName = Brand;
+    // The caller's version: the transfer weighs the pending downloads against
+    // it as soon as it is made (the tool's own version is the program's
+    // build, not the caller's).
+    if (!Version.isEmpty())
+        p.FileVersion = Version;
     // The shared data folder may be a setting of the key just chosen.
     ResetDataFolderCache();
 }

@@ -306,17 +306,40 @@ QString TDataTransfer::GetVer() const
     return FVer.isEmpty() ? ProductInfo().FileVersion : FVer;
 }
 
+namespace {
+
+QString StoredServiceAddress()
+{
+    return ReadRegString(0, wu::kWebUpdateKey,
+                         HasFeature(swUseHBTest) ? QStringLiteral("TestServiceAddress") : QStringLiteral("ServiceAddress"));
+}
+
+} // namespace
+
 QString TDataTransfer::GetSERVER_TEXT() const
 {
-    QString base = FServerText;
-    if (base.isEmpty())
-        base = ReadRegString(0, wu::kWebUpdateKey,
-                             HasFeature(swUseHBTest) ? QStringLiteral("TestServiceAddress")
-                                                     : QStringLiteral("ServiceAddress"));
+    QString base = FServerText.isEmpty() ? StoredServiceAddress() : FServerText;
     base = base.trimmed();
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return base;
+}
+
+QString TDataTransfer::AddressRefusal(const QString& url)
+{
+    const QUrl u(url.trimmed());
+    if (!u.isValid() || u.host().isEmpty())
+        return QStringLiteral("No valid address of the update service");
+    if (u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("The update service is reached over https only: the address must begin with "
+                              "\"https://\"");
+    return QString();
+}
+
+QString TDataTransfer::ServiceAddressRefusal()
+{
+    const QString base = StoredServiceAddress().trimmed();
+    return base.isEmpty() ? QString() : AddressRefusal(base);
 }
 
 void TDataTransfer::StartTrans()
@@ -363,9 +386,9 @@ bool TDataTransfer::StartPost(const QByteArray& body, const QByteArray& contentT
 bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteArray& contentType)
 {
     const QUrl url(FURL);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        Log(QStringLiteral(">< No valid address of the update service: \"") + FURL + QLatin1Char('"'), TraceNone);
+    const QString refusal = AddressRefusal(FURL);
+    if (!refusal.isEmpty()) {
+        Log(QStringLiteral(">< ") + refusal + QStringLiteral(": \"") + FURL + QLatin1Char('"'), TraceNone);
         FSocketState = ssIdle;
         return false;
     }
@@ -401,7 +424,7 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
                   FAgent.isEmpty() ? ProductInfo().ProductTitle + QStringLiteral(" Web Update") : FAgent);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setTransferTimeout(FTimeouts.ClientMs);
-    if (scheme == QLatin1String("https")) {
+    {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
         if (!FCAFile.isEmpty() && !ssl.addCaCertificates(FCAFile))

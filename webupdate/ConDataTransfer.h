@@ -92,6 +92,14 @@ public:
     // settings ("WebUpdate": "ServiceAddress", "TestServiceAddress"), empty
     // unless deployed; SetServerText overrides them for this transfer.
     QString GetSERVER_TEXT() const;
+    // Why an address may not be used: empty for a valid "https://" address
+    // with a host. Plain http is refused because an installer and its digest
+    // arriving over it could be swapped by anyone on the way.
+    static QString AddressRefusal(const QString& url);
+    // The refusal of the service address the transfers use (settings and
+    // feature switch 41), for the settings window; empty when it is sound or
+    // not set.
+    static QString ServiceAddressRefusal();
     QString GetSUBFOLDER_TEXT() const { return QString(); }
     void SetServerText(const QString& base) { FServerText = base; }
 

@@ -385,9 +385,15 @@ bool TUpdateObject::WriteState(const QString& key, const TStateValues& values)
     return w.Put(key, values);
 }
 
-void TUpdateObject::SaveState() const
+bool TUpdateObject::SaveState() const
 {
-    WriteState(StateKey(), StateValues());
+    const QString key = StateKey();
+    if (WriteState(key, StateValues()))
+        return true;
+    // As the settings routines report a failed write: the state of a
+    // download is lost with it, so the next check starts the file again.
+    LogError(901, QStringLiteral("Failed Write Key: ") + key);
+    return false;
 }
 
 std::unique_ptr<TUpdateObject> TUpdateObject::ReadState(std::unique_ptr<TUpdateObject> entry)
@@ -663,6 +669,45 @@ bool TUpdateNews::Deploy(const TUpdateObjectList& list)
     return moved;
 }
 
+namespace {
+
+// Settings the service's "regsetting" command may not write or delete: where
+// updates and LinkWare Live are fetched from, whom they trust, the account
+// they sign in with and which downloads run. An impersonated or broken
+// service could otherwise point the program at itself.
+const struct {
+    const char* path;
+    const char* name;
+} kProtectedSettings[] = {
+    {"WebUpdate", "ServiceAddress"}, {"WebUpdate", "TestServiceAddress"}, {"WebUpdate", "CAFile"},
+    {"WebUpdate", "InstallerExtension"}, {"LinkWare", "ApiHost"}, {"LinkWare", "WebsiteURL"},
+    {"LinkWare", "CAFile"}, {"LinkWare", "ApiAccount"}, {"LinkWare", "ApiAccountKey"},
+};
+
+// The key path as the settings store resolves it: either separator, no
+// separator at the ends, any case.
+QString settingsPath(QString path)
+{
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    while (path.startsWith(QLatin1Char('\\')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+bool TUpdateCommand::ProtectedSetting(const QString& path, const QString& name)
+{
+    const QString key = settingsPath(path);
+    const QString value = name.trimmed();
+    return std::any_of(std::begin(kProtectedSettings), std::end(kProtectedSettings), [&](const auto& p) {
+        return key.compare(QLatin1String(p.path), Qt::CaseInsensitive) == 0
+               && value.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool TUpdateCommand::Deploy(const TUpdateObjectList& /*list*/)
 {
     bool result = false;
@@ -682,6 +727,7 @@ bool TUpdateCommand::Deploy(const TUpdateObjectList& /*list*/)
         if (hooks.SaveAppSettings)
             hooks.SaveAppSettings();
         const qsizetype bar = FName.indexOf(QLatin1Char('|'));
+        bool refused = false;
         if (bar >= 0) {
             QString path = FName.left(bar);
             const QString name = FName.mid(bar + 1);
@@ -690,15 +736,19 @@ bool TUpdateCommand::Deploy(const TUpdateObjectList& /*list*/)
                 path.remove(0, 1);
                 root = plat::HKEY_LOCAL_MACHINE;
             }
-            if (!FLink.isEmpty())
+            refused = ProtectedSetting(path, name);
+            if (refused)
+                LogError(0, QStringLiteral("Settings command refused: ") + settingsPath(path) + QLatin1Char('|') + name
+                                + QStringLiteral(" may not be changed by the update service"));
+            else if (!FLink.isEmpty())
                 WriteRegString(root, path, name, FLink);
             else
                 DeleteRegValue(root, path, name);
         }
         if (hooks.LoadAppSettings)
             hooks.LoadAppSettings();
-        FSettingsUpdated = true;
-        result = true;
+        FSettingsUpdated = !refused;
+        result = !refused;
     }
     Dump(QStringLiteral("Deployed"));
     return result;

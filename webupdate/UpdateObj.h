@@ -126,7 +126,8 @@ public:
 
     // "WebUpdate\" + short word + index.
     QString StateKey() const;
-    void SaveState() const;
+    // False (and logged) when the settings could not be written.
+    bool SaveState() const;
     // The values SaveState writes, and the write itself (any thread).
     using TStateValues = std::vector<std::pair<QString, QString>>;
     TStateValues StateValues() const;
@@ -228,4 +229,7 @@ public:
     const QString& CommandType() const { return FMD5; }
     const QString& CommandKey() const { return FName; }
     const QString& CommandValue() const { return FLink; }
+    // Whether "regsetting" refuses the value: the service addresses, the CA
+    // files, the installer extension and the LinkWare Live host and account.
+    static bool ProtectedSetting(const QString& path, const QString& name);
 };

@@ -1,11 +1,15 @@
 #include "foundation/ui/HelpLinks.h"
 
 #include "foundation/ProductInfo.h"
+#include "foundation/Utils.h"
+#include "foundation/regutils.h"
 #include "foundation/dump.h"
 #include "platform/mail/Mail.h"
 #include "platform/shell/Shell.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -32,10 +36,19 @@ bool OpenMenuLink(const QString& link)
         return plat::OpenDocument(link);
     QString path = link;
     if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        path = path.mid(5);
-    const QFileInfo fi(path);
-    if (!fi.isAbsolute() || !fi.isFile() || fi.isExecutable()
-        || fi.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) {
+        path = QUrl(path).isLocalFile() ? QUrl(path).toLocalFile() : path.mid(5);
+    // Menu files can arrive by web update: a file they name is one of the
+    // program's own, in its data folders, or it is not opened.
+    QString file;
+    if (QDir::isAbsolutePath(path))
+        for (const QString& base : {GetDataFolder(), GetUserDataFolder()}) {
+            const QString root = QDir::cleanPath(base);
+            if (InsideFolder(root, QDir(root).relativeFilePath(QDir::cleanPath(path)), file) && QFileInfo(file).isFile())
+                break;
+            file.clear();
+        }
+    const QFileInfo fi(file);
+    if (file.isEmpty() || fi.isExecutable() || fi.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) {
         Dumper().Dump(QStringLiteral("Menu link refused"), link);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "foundation/ui/VideoViewer.h"
 
+#include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "platform/shell/Shell.h"
 #include "foundation/ui/FormFade.h"
@@ -18,7 +19,11 @@ bool isVideoFile(const QString& path)
     return fi.exists() && fi.isFile();
 }
 
-bool isHttpName(const QString& name) { return name.startsWith(QLatin1String("http"), Qt::CaseInsensitive); }
+bool isHttpName(const QString& name)
+{
+    return name.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+}
 
 // The last part of a name given with folders.
 QString videoFilePart(const QString& name)
@@ -28,13 +33,14 @@ QString videoFilePart(const QString& name)
     return n.mid(n.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// Video names come from menu files and the update service: each resolves
+// inside a video folder or not at all.
 QString findIn(const QString& name)
 {
-    for (const QString& folder : {GetDataFolder(), GetUserDataFolder()}) {
-        const QString candidate = folder + QStringLiteral("Video/") + name;
-        if (isVideoFile(candidate))
+    QString candidate;
+    for (const QString& folder : {GetDataFolder(), GetUserDataFolder()})
+        if (InsideFolder(folder + QStringLiteral("Video"), name, candidate) && isVideoFile(candidate))
             return QFileInfo(candidate).absoluteFilePath();
-    }
     return QString();
 }
 
@@ -104,7 +110,8 @@ bool TfrmVideoViewer::VideoExists(const QString& videoName)
     QString folder = GetUserDataFolder() + QStringLiteral("Video/");
     if (!QFileInfo(folder).isDir())
         folder = GetDataFolder() + QStringLiteral("Video/");
-    if (isVideoFile(folder + videoName))
+    QString file;
+    if (InsideFolder(folder, videoName, file) && isVideoFile(file))
         return true;
     return HelpAddressAnswers(VideoServerAddress(CurrentOEMVersion())
                               + QString::fromLatin1(QUrl::toPercentEncoding(videoFilePart(videoName))));

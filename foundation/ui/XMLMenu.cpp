@@ -62,8 +62,6 @@ bool existingFile(const QString& path)
     return fi.exists() && !fi.isDir();
 }
 
-QString slashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
-
 } // namespace
 
 TfrmXMLMenu::TfrmXMLMenu(QWidget* parent) : TBaseForm(parent)
@@ -162,7 +160,11 @@ bool TfrmXMLMenu::readFile(const QString& file, TImageMenuItem* parent)
     if (xml.hasError())
         throw EXMLMenuError(QStringLiteral("%1: %2").arg(file, xml.errorString()));
 
-    FDataPath = IncludeBackslash(GetDataFolder() + dir);
+    // Menus can arrive by web update: their folder stays in the program's.
+    QString dataPath;
+    if (!InsideFolder(GetDataFolder(), dir, dataPath))
+        throw EXMLMenuError(QStringLiteral("%1: the menu's dir leaves the program's folder").arg(file));
+    FDataPath = IncludeBackslash(dataPath);
     FReading << key;
     TImageMenuItem* after = nullptr;
     for (const TItem& item : root.Items)
@@ -180,9 +182,8 @@ TImageMenuItem* TfrmXMLMenu::addItem(const TItem& item, TImageMenuItem* parent, 
         FImageMenu->SetBase(tile);
     if (subMenu) {
         // Sub-menu files stay inside the per-product video folder.
-        const QString folder = QDir::cleanPath(GetUserDataFolder() + QStringLiteral("Video"));
-        const QString file = QDir::cleanPath(folder + QLatin1Char('/') + slashes(item.Link));
-        if (file.startsWith(folder + QLatin1Char('/')))
+        QString file;
+        if (InsideFolder(GetUserDataFolder() + QStringLiteral("Video"), item.Link, file))
             readFile(file, tile);
         else
             Dumper().Dump(QStringLiteral("Menu link outside the video folder"), item.Link);
@@ -197,16 +198,16 @@ QString TfrmXMLMenu::ResolvePicture(const QString& name) const
 {
     if (QFileInfo(name).suffix().isEmpty())
         return name;
-    const QString n = slashes(name);
     const QString data = GetDataFolder();
-    const QStringList candidates{
-        data + QStringLiteral("Browser/") + n,
-        data + QStringLiteral("Browser/Video/") + n,
-        data + QStringLiteral("Video/") + n,
-        data + ProductInfo().ProductTitle + QStringLiteral("/Video/") + n,
+    const QStringList folders{
+        data + QStringLiteral("Browser/"),
+        data + QStringLiteral("Browser/Video/"),
+        data + QStringLiteral("Video/"),
+        data + ProductInfo().ProductTitle + QStringLiteral("/Video/"),
     };
-    for (const QString& c : candidates)
-        if (existingFile(c))
+    QString c;
+    for (const QString& folder : folders)
+        if (InsideFolder(folder, name, c) && existingFile(c))
             return QStringLiteral("file:") + QFileInfo(c).absoluteFilePath();
     return FUnknownImage;
 }

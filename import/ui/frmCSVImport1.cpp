@@ -133,7 +133,7 @@ public:
         const TCSVImportLine* l = m_w->CurrentLine();
         if (!l || i.row() >= l->Count()) return QVariant();
         if (role == Qt::DisplayRole) return l->getString(i.row());
-        if (role == Qt::SizeHintRole) return QSize(100, m_w->outputItemHeight());
+        if (role == Qt::SizeHintRole) return QSize(std::max(100, m_w->fOutputWidth), m_w->outputItemHeight());
         return QVariant();
     }
 };
@@ -169,7 +169,8 @@ public:
     explicit TCSVOutputDelegate(TfrmCSVImport* w) : QStyledItemDelegate(w), m_w(w) {}
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(100, m_w->outputItemHeight());
+        // Uniform sizes: the widest entry's width sets the scroll range.
+        return QSize(std::max(100, m_w->fOutputWidth), m_w->outputItemHeight());
     }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
     {
@@ -489,6 +490,7 @@ void TfrmCSVImport::buildControls()
         if (fUpdatingControls || i < 0) return;
         fLineGraphics[size_t(i)]->SetFixedText(t);
         fLineGraphics[size_t(i)]->SetmuWidth(-1);
+        updateOutputPanel(); // the static text widens every entry
         lstCSVOutput->viewport()->update();
     });
     QObject::connect(btnFieldCaptionFont, &QPushButton::clicked, this, [this] { chooseCaptionFont(); });
@@ -1137,11 +1139,51 @@ int TfrmCSVImport::outputItemHeight() const
     return QFontMetrics(f).boundingRect(QStringLiteral("Wy\u26A0")).height() + ScaleForDpi(12);
 }
 
+int TfrmCSVImport::OutputEntriesWidth() const
+{
+    const TCSVImportLine* l = CurrentLine();
+    if (!l || l->GS1Mode()) return 0; // barcode previews fit the list
+    const int li = CurrentLineIndex();
+    if (li < 0) return 0;
+    TQzTextField* caller = fFields.empty() ? nullptr : dynamic_cast<TQzTextField*>(fFields[size_t(li) % fFields.size()]);
+    const QFontMetrics fm(caller ? plat::ToQFont(caller->GetFont()) : font());
+    // The entry's layout as RenderOutputEntry draws it: margin, static
+    // text, the text itself, and room for the number badge.
+    int fixed = 6;
+    if (li < int(fLineGraphics.size()) && !fLineGraphics[size_t(li)]->FixedText().isEmpty()) {
+        plat::Font sf = fLineGraphics[size_t(li)]->GetFont();
+        sf.SetSize(std::clamp(sf.Size(), 8, 14));
+        fixed += QFontMetrics(plat::ToQFont(sf)).horizontalAdvance(fLineGraphics[size_t(li)]->FixedText()) + 8;
+    }
+    QFont badge(plat::ResolveFontFamily(QStringLiteral("Arial Narrow")));
+    badge.setPointSize(9);
+    const int badgeRoom = QFontMetrics(badge).horizontalAdvance(QString::number(l->Count())) + 12;
+    int widest = 0;
+    for (int i = 0; i < l->Count(); ++i) {
+        int w = 0;
+        if (const auto* item = dynamic_cast<const TCSVImportItem*>(l->getObject(i))) {
+            w = fm.horizontalAdvance(item->Prefix) + fm.horizontalAdvance(item->Suffix);
+            for (int v = 0; v < item->Strings.size(); ++v)
+                w += (v > 0 ? fm.horizontalAdvance(item->Separator) : 0)
+                   + fm.horizontalAdvance(item->Strings[v].isEmpty() ? QStringLiteral("(empty)") : item->Strings[v]);
+        } else {
+            w = fm.horizontalAdvance(l->getString(i));
+        }
+        widest = std::max(widest, w);
+    }
+    return widest == 0 ? 0 : fixed + widest + badgeRoom;
+}
+
 void TfrmCSVImport::updateOutputPanel()
 {
     const TCSVImportLine* l = CurrentLine();
     const int n = l ? l->Count() : 0;
+    // The widest entry, when wider than the list, is the list's
+    // horizontal scroll range.
+    const int widest = OutputEntriesWidth();
+    fOutputWidth = widest > lstCSVOutput->viewport()->width() ? widest : 0;
     m_outputModel->setCount(n);
+    lstCSVOutput->doItemsLayout();
     btnImport->setEnabled(fImportLines.CanImport(true, true, fAllowGS1Mode));
     const bool gs1 = l && l->GS1Mode();
     if (gs1) {

@@ -38,6 +38,8 @@ class TQzTextField;
 
 class TfrmCSVImport : public plat::Form, public IQzCSVGS1Import, public IQzMultiLineFields {
 public:
+    // The width the widest output entry needs (0 without text entries).
+    int OutputEntriesWidth() const;
     // aClientRect: left, top, width and height (a width or height of 0 keeps
     // the design size). Reads the file before it returns.
     TfrmCSVImport(QWidget* AOwner, const QString& aFilename, bool aIsGS1Import, bool aHeadersPresent,
@@ -192,6 +194,7 @@ private:
     void cellStyleColumns(int col, int row, struct TCSVCellStyle& st) const;
     void cellStyleData(int col, int row, struct TCSVCellStyle& st) const;
     int outputItemHeight() const;
+    int fOutputWidth = 0; // the output entries' width while wider than the list
     bool askImportWithFindings();
 
     QString fCSVFilename;

@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,7 +82,7 @@ TfrmTrimOutput::TfrmTrimOutput(QWidget* AOwner, TLinkwareImportBase* aList, TLin
     auto* left = new QWidget(split);
     auto* ll = new QVBoxLayout(left);
     lblLeft = new QLabel(left);
-    trackLeft = new QSlider(Qt::Horizontal, left);
+    trackLeft = new TSelectionSlider(left);
     trackLeft->setPageStep(1);
     gridPreview = new plat::StringGrid(left);
     gridPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,7 +93,7 @@ TfrmTrimOutput::TfrmTrimOutput(QWidget* AOwner, TLinkwareImportBase* aList, TLin
     gridPreview->SetDefaultRowHeight(ScaleForDpi(30));
     gridPreview->setItemDelegate(new TTrimPreviewDelegate(this, gridPreview));
     gridPreview->viewport()->installEventFilter(this);
-    trackRight = new QSlider(Qt::Horizontal, left);
+    trackRight = new TSelectionSlider(left);
     trackRight->setPageStep(1);
     lblRight = new QLabel(left);
     auto* bl = new QHBoxLayout;
@@ -264,15 +266,69 @@ bool TfrmTrimOutput::IsTrimmedColumn(int col) const
     return chkInverse->isChecked() ? !trimmed : trimmed;
 }
 
+void TSelectionSlider::SetSelStart(int v)
+{
+    SetSelection(v, FSelEnd);
+}
+
+void TSelectionSlider::SetSelEnd(int v)
+{
+    SetSelection(FSelStart, v);
+}
+
+void TSelectionSlider::SetSelection(int start, int end)
+{
+    if (start == FSelStart && end == FSelEnd)
+        return;
+    FSelStart = start;
+    FSelEnd = end;
+    update();
+}
+
+QRect TSelectionSlider::SelectionRect() const
+{
+    const int lo = std::clamp(std::min(FSelStart, FSelEnd), minimum(), maximum());
+    const int hi = std::clamp(std::max(FSelStart, FSelEnd), minimum(), maximum());
+    if (hi <= lo)
+        return QRect();
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    const int x0 = groove.left() + handle.width() / 2
+                 + QStyle::sliderPositionFromValue(minimum(), maximum(), lo, span, opt.upsideDown);
+    const int x1 = groove.left() + handle.width() / 2
+                 + QStyle::sliderPositionFromValue(minimum(), maximum(), hi, span, opt.upsideDown);
+    const int h = std::max(4, groove.height() / 2);
+    return QRect(std::min(x0, x1), groove.center().y() - h / 2, std::abs(x1 - x0), h);
+}
+
+void TSelectionSlider::paintEvent(QPaintEvent* e)
+{
+    QSlider::paintEvent(e);
+    const QRect band = SelectionRect();
+    if (band.isEmpty())
+        return;
+    QPainter p(this);
+    QColor c = palette().color(QPalette::Highlight);
+    c.setAlpha(150);
+    p.fillRect(band, c);
+}
+
 void TfrmTrimOutput::LeftChanged()
 {
     if (fUpdateCount > 0)
         return;
     BeginUpdate();
+    // The right slider's band shows what the left one trims.
+    trackRight->SetSelection(0, trackLeft->value());
     // At least one character of the longest text stays: the right slider
     // gives way.
     if (trackLeft->value() >= trackRight->value())
         trackRight->setValue(trackLeft->value() + 1);
+    if (trackLeft->value() > trackLeft->SelStart())
+        trackLeft->SetSelStart(trackLeft->value() + 1);
     EndUpdate();
     ApplyTrim();
 }
@@ -282,8 +338,12 @@ void TfrmTrimOutput::RightChanged()
     if (fUpdateCount > 0)
         return;
     BeginUpdate();
+    // The left slider's band shows what the right one trims.
+    trackLeft->SetSelection(trackRight->value(), trackLeft->maximum());
     if (trackLeft->value() >= trackRight->value())
         trackLeft->setValue(trackRight->value() - 1);
+    if (trackRight->value() < trackRight->SelEnd())
+        trackRight->SetSelEnd(trackRight->value() - 1);
     EndUpdate();
     ApplyTrim();
 }

@@ -10,15 +10,37 @@
 
 #include "foundation/ui/BaseForm.h"
 
+#include <QSlider>
+
 #include <array>
 
 class QCheckBox;
 class QLabel;
 class QListView;
-class QSlider;
 class QToolButton;
 class TVirtualListModel;
 namespace plat { class StringGrid; }
+
+// A slider with a selection band along its groove (a track bar's SelStart
+// and SelEnd): the trim dialog shows with it the span the other slider
+// leaves.
+class TSelectionSlider : public QSlider {
+public:
+    explicit TSelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+    int SelStart() const { return FSelStart; }
+    int SelEnd() const { return FSelEnd; }
+    void SetSelStart(int v);
+    void SetSelEnd(int v);
+    void SetSelection(int start, int end);
+    // The band in widget pixels (empty without a band).
+    QRect SelectionRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int FSelStart = 0, FSelEnd = 0;
+};
 
 class TfrmTrimOutput : public TBaseForm {
 public:
@@ -40,9 +62,9 @@ public:
     QLabel* imgHeader;
     QLabel* lblHeader;
     QLabel* lblLeft;
-    QSlider* trackLeft;
+    TSelectionSlider* trackLeft;
     plat::StringGrid* gridPreview;
-    QSlider* trackRight;
+    TSelectionSlider* trackRight;
     QLabel* lblRight;
     QToolButton* btnShortest;
     QToolButton* btnLongest;

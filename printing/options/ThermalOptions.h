@@ -34,6 +34,17 @@ public:
     // when one reached nowhere (the user has been told) or the run lacks a
     // roll in use.
     virtual bool WriteUsedRollData() = 0;
+    // What the job text dump tells of the material (empty unless known).
+    virtual const QString& OrderCode() const { return NoText(); }
+    virtual const QString& Software() const { return NoText(); }
+    virtual const QString& Description() const { return NoText(); }
+
+private:
+    static const QString& NoText()
+    {
+        static const QString none;
+        return none;
+    }
 };
 
 class TThermalOptions {

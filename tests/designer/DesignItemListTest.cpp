@@ -1,11 +1,15 @@
 // Item lists: adding, hit tests, bounds, alignment, sizing, z-order,
 // sorting, selection, deletion and loading by class name.
 #include "designer/DesignBox.h"
+#include "foundation/FieldDefs.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
 #include "tests/designer/DesignerTestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 std::vector<TDesignBoxBaseItem*> order(const TDesignBox& box)
@@ -282,6 +286,31 @@ TEST(DesignItemList, LoadingByClassName)
     EXPECT_EQ(copies[1]->asJsonObject().getString(QStringLiteral("obj")), QStringLiteral("TMysteryItem"));
     EXPECT_EQ(box.Items().Count(), 4);
     EXPECT_EQ(copiedEvents, 2);
+}
+
+// A change handler that raises while a load error is on its way: the load
+// error reaches the caller, the second one is logged, the box is closed.
+TEST(DesignItemList, AnErrorOfTheClosingRedrawIsLoggedAndTheFirstErrorGoesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString kept = ErrorLogFileName();
+    SetErrorLogFileName(dir.filePath(QStringLiteral("Error.log")));
+    TDesignBox box;
+    box.OnChange = [](TDesignBox*) { throw std::runtime_error("change handler failed"); };
+    const auto arr = plat::JsonArray::parse(QStringLiteral(R"([{"obj":"TTestShapeItem"},3])"));
+    try {
+        box.Items().LoadFromJsonArray(arr, 0, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("is not a JSON object"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(box.isUpdating());
+    box.OnChange = nullptr;
+    QFile log(dir.filePath(QStringLiteral("Error.log")));
+    SetErrorLogFileName(kept);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Designer: closing an update after an error raised: change handler failed"));
 }
 
 TEST(DesignItemList, BadElementsStopLoadingButCloseBrackets)

@@ -5,7 +5,9 @@
 #include "document/JobSetUtils.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
+#include "document/JobInfo.h"
 #include "foundation/QzJsonCommon.h"
+#include "printing/options/ThermalOptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +131,42 @@ TEST_F(JobDumpTest, LinesFollowTheFormatsOfEachFlag)
         // Each block is indented two blanks deeper than the line opening it.
         expectInOrder(lines, c.patterns);
     }
+}
+
+// The mounted label stock as the dump sees it.
+class DumpedMaterial : public TThermalMaterial {
+public:
+    bool IsTag() const override { return false; }
+    bool HasTagId() const override { return false; }
+    bool GetInUse() const override { return true; }
+    std::shared_ptr<TThermalMaterial> Clone() const override { return std::make_shared<DumpedMaterial>(*this); }
+    bool GetLeadinPrinted() const override { return false; }
+    void SetLeadinPrinted(bool) override {}
+    int32_t Wastage() const override { return 0; }
+    bool SoldByLength() const override { return false; }
+    int32_t GetPageHeight() const override { return 0; }
+    void SetPageHeight(int32_t) override {}
+    void Use(int32_t) override {}
+    bool WriteUsedRollData() override { return true; }
+    const QString& OrderCode() const override { return order; }
+    const QString& Software() const override { return software; }
+    const QString& Description() const override { return description; }
+    QString order = QStringLiteral("QZ-ROLL-9"), software = QStringLiteral("6.1"), description = QStringLiteral("White roll");
+};
+
+TEST_F(JobDumpTest, AJobWithAMaterialAddsTheMaterialLine)
+{
+    job.Info()->FMaterial = std::make_shared<DumpedMaterial>();
+    for (unsigned flags : {0u, unsigned(sjdCounters)}) {
+        SCOPED_TRACE(flags);
+        const QStringList lines = dumpLines(flags);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Job.Info.Desc=")));
+        EXPECT_EQ(lines[2], QStringLiteral("Job.Info.Material.OrderCode=QZ-ROLL-9, Software=6.1, Description=White roll, "
+                                           "VersionText"));
+    }
+    job.Info()->FMaterial.reset();
+    EXPECT_EQ(dumpLines(0).size(), 2);
 }
 
 TEST_F(JobDumpTest, NoFlagsGiveTheTwoJobLines)

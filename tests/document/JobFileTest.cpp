@@ -41,8 +41,8 @@ using qvdoc::propsOf;
 
 QString hexOf(int a, int b, int c, int d) { return TVersionNumber(a, b, c, d).GetVersionHex(); }
 
-// The version the program runs as (and stamps into what it writes).
-const QString kRunning = QStringLiteral("6.1.2.30");
+// The version the program runs as (and stamps into what it writes): its own.
+const QString kRunning = DefaultProgramVersionInfo().strings.value(QStringLiteral("FileVersion"));
 void stampVersion(const TVersionNumber& v) { ProductInfo().FileVersion = v.GetVersion(); }
 
 QByteArray fileBytes(const QString& path)
@@ -574,6 +574,8 @@ TEST_F(JobFileTest, AFileThatDoesNotReadLeavesTheOpenJobAsItWas)
     newer.truncate(newer.indexOf("TCounterSet") + 20);
     QByteArray foreignClass = good;
     foreignClass.replace("\x0aTLabelList", "\x0aTLabelLisX");
+    const QByteArray newerPrompt =
+        ("Job bad.qzj is from v99.1.2.3 and cannot be loaded in v" + kRunning + " Please contact Orlenby").toLatin1();
     const struct {
         const char* what;
         QByteArray content;
@@ -585,8 +587,7 @@ TEST_F(JobFileTest, AFileThatDoesNotReadLeavesTheOpenJobAsItWas)
          "Problems were found reading job file"},
         {"cut inside a label definition", good.left(good.indexOf("Font.", good.indexOf("TLabelDefinition")) + 10),
          false, "Unable to load job", "Problems were found reading job file"},
-        {"from a newer version", newer, false, "Incompatible File",
-         "Job bad.qzj is from v99.1.2.3 and cannot be loaded in v6.1.2.30 Please contact Orlenby"},
+        {"from a newer version", newer, false, "Incompatible File", newerPrompt.constData()},
         {"an unknown class, dialogs on", foreignClass, true, "Unable to load job", "Problems were found reading job file"},
         {"an unknown class, dialogs off", foreignClass, false, nullptr, nullptr},
         {"not a job at all", QByteArrayLiteral("hello"), false, "Unable to load job",
@@ -799,6 +800,16 @@ TEST_F(JobFileTest, TemplateFilesThatCannotBeUsedLeaveTheJobsTemplate)
     EXPECT_FALSE(loose.Load(path(QStringLiteral("cut.qzt"))));
     EXPECT_THROW(loose.Load(path(QStringLiteral("foreign.qzt"))), plat::EFilerError);
     EXPECT_FALSE(loose.IsValid());
+
+    // A record that fails part-way leaves a loaded set as it was: only its
+    // load mark is gone.
+    TTemplateSet kept(nullptr);
+    ASSERT_TRUE(kept.Load(path(QStringLiteral("good.qzt"))));
+    const QByteArray loaded = plat::WriteComponent(kept);
+    EXPECT_THROW(kept.Load(path(QStringLiteral("foreign.qzt"))), plat::EFilerError);
+    EXPECT_FALSE(kept.IsValid());
+    kept.FIdWord = 19792;
+    EXPECT_EQ(plat::WriteComponent(kept), loaded);
 }
 
 // The graphical fine tune's limits and layout travel with the job; the

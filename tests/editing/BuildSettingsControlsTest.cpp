@@ -153,6 +153,7 @@ TEST_F(SplitControlsTest, ListPanelWidenedAboutItsCentre)
 
 TEST_F(SplitControlsTest, ButtonsScreenshot)
 {
+    std::vector<TAdvSplitToolbarButton*> buttons;
     QWidget w;
     auto* row = new QHBoxLayout(&w);
     struct Spec {
@@ -175,10 +176,25 @@ TEST_F(SplitControlsTest, ButtonsScreenshot)
         b->SetBadge(s.badge);
         b->DrawGlyph();
         row->addWidget(b);
+        buttons.push_back(b);
     }
     w.resize(360, 80);
     w.show();
     SaveShot(w, QStringLiteral("editing-split-buttons.png"));
+    // What the row shows: each button's hint names its split, a pressed
+    // button shows the build colours, and the badge changes the picture.
+    ASSERT_EQ(buttons.size(), 5u);
+    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("One label with a single field"));
+    EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Sub-divide the labels into 2 fields and 3 labels"));
+    EXPECT_EQ(buttons[2]->toolTip(), QStringLiteral("Sub-divide the labels into 4 fields"));
+    EXPECT_EQ(buttons[4]->HeightText(), QStringLiteral("12.5mm")) << "25 mm in two rows";
+    const QImage& plain = buttons[0]->Glyph();
+    const QImage& pressed = buttons[1]->Glyph();
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(pressed.isNull());
+    EXPECT_EQ(pressed.pixelColor(5, 13), BuildLineColour(0)) << "the first row in the first build colour";
+    EXPECT_NE(plain.pixelColor(5, 13), BuildLineColour(0));
+    EXPECT_NE(buttons[3]->Glyph(), buttons[1]->Glyph()) << "the badge shows";
 }
 
 } // namespace

@@ -439,14 +439,35 @@ TEST_F(FieldEditTest, DialogsOfOtherWindows)
 
 TEST_F(FieldEditTest, Screenshots)
 {
+    // Each picture shows its field's editor, with every shown panel inside
+    // the window.
+    auto panelsFit = [this] {
+        for (plat::Panel* p : {w->pnlFixed, w->pnlPosition, w->pnlRotation, w->pnlStretch, w->pnlCharRotation, w->pnlLine,
+                               w->pnlUnits})
+            if (!p->isHidden() && p->geometry().bottom() >= w->height())
+                return false;
+        return true;
+    };
     w->SetField({nullptr, text});
     SaveShot(*w, QStringLiteral("editing-field-editor.png"));
+    EXPECT_EQ(w->Prompt(), QStringLiteral("Text field editor"));
+    EXPECT_EQ(w->edFixed->text(), QStringLiteral("Rack"));
+    EXPECT_TRUE(panelsFit());
     w->SetField({nullptr, line});
     SaveShot(*w, QStringLiteral("editing-field-editor-line.png"));
+    EXPECT_EQ(w->Prompt(), QStringLiteral("Line field editor"));
+    EXPECT_EQ(shownPanels(), QStringLiteral("PRLU"));
+    EXPECT_EQ(w->edLineLength->text(), QStringLiteral("20"));
+    EXPECT_TRUE(panelsFit());
     w->SetField({nullptr, data});
     SaveShot(*w, QStringLiteral("editing-field-editor-rotation.png"));
+    EXPECT_EQ(w->Prompt(), QStringLiteral("Field Rotation"));
+    EXPECT_EQ(shownPanels(), QStringLiteral("R"));
+    EXPECT_TRUE(panelsFit());
     w->SetField({nullptr, barcode});
     SaveShot(*w, QStringLiteral("editing-field-editor-barcode.png"));
+    EXPECT_EQ(w->Prompt(), QStringLiteral("BarCode field editor"));
+    EXPECT_TRUE(panelsFit());
 }
 
 } // namespace

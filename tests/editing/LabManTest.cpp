@@ -22,11 +22,14 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
@@ -589,3 +592,35 @@ TEST_F(LabManTest, TemplateModeEditsThePrePrintDefinitions)
 }
 
 } // namespace
+
+// The action bar (captions hidden) shows each command's picture,
+// a resource of the program, with the caption left to the tool tip.
+TEST_F(LabManTest, TheActionBarShowsPicturesWithoutCaptions)
+{
+    TFormLabMan& f = open();
+    const QList<QAction*> actions = f.actBar->actions();
+    QStringList names;
+    for (QAction* act : actions)
+        if (!act->isSeparator())
+            names << act->objectName();
+    EXPECT_EQ(names, QStringList({"actSetProperties", "actSetFont", "actSetNoFont", "actSetAutofit", "actEditStretch",
+                                  "actSetColour", "actImage", "actWarningSymbols", "actEditBarCode", "actHelpVideo",
+                                  "actFileClose"}));
+    EXPECT_EQ(f.actBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QList<QImage> seen;
+    for (QAction* act : actions) {
+        if (act->isSeparator())
+            continue;
+        SCOPED_TRACE(act->objectName().toStdString());
+        const QIcon resource(QStringLiteral(":/labman/%1.png").arg(act->objectName()));
+        ASSERT_FALSE(resource.availableSizes().isEmpty()) << "the program holds the picture";
+        const QImage shown = act->icon().pixmap(32, 32).toImage();
+        EXPECT_EQ(shown, resource.pixmap(32, 32).toImage());
+        EXPECT_FALSE(seen.contains(shown)) << "each command has a picture of its own";
+        seen << shown;
+        auto* button = qobject_cast<QToolButton*>(f.actBar->widgetForAction(act));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    SaveShot(f, QStringLiteral("editing-action-bar.png"));
+}

@@ -3,6 +3,9 @@
 #include "foundation/ProductInfo.h"
 #include "foundation/Version.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 TEST(VersionNumber, DottedForm)
 {
     struct {
@@ -82,4 +85,27 @@ TEST(VersionInfo, ProgramStringsAndMissingInformation)
         EXPECT_EQ(vi.GetVersionNumMS() + vi.GetVersionNumLS() + vi.GetReleaseNum() + vi.GetBuildNum(), 0u);
     }
     SetProgramVersionInfo(saved);
+}
+
+// The program runs as the project's version, and that version is one the
+// print log and the update service accept.
+TEST(VersionInfo, TheProgramsVersionIsTheProjectsAndPassesTheValidityRule)
+{
+    QFile lists(QStringLiteral(QV_SOURCE_DIR "/CMakeLists.txt"));
+    ASSERT_TRUE(lists.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"(project\(\w+\s+VERSION\s+([0-9.]+))")).match(QString::fromUtf8(lists.readAll()));
+    ASSERT_TRUE(m.hasMatch());
+    const QString project = m.captured(1);
+    ASSERT_EQ(project.count(QLatin1Char('.')), 3) << "four parts";
+
+    const TProgramVersionInfo built = DefaultProgramVersionInfo();
+    EXPECT_EQ(built.strings.value(QStringLiteral("FileVersion")), project);
+    EXPECT_EQ(QStringLiteral("%1.%2.%3.%4")
+                  .arg(built.fileVersion[0])
+                  .arg(built.fileVersion[1])
+                  .arg(built.fileVersion[2])
+                  .arg(built.fileVersion[3]),
+              project);
+    EXPECT_TRUE(TVersionNumber(project).IsValid());
 }

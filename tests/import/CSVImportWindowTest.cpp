@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,6 +150,36 @@ TEST_F(CSVWindow, TextLineTicksHeaderSwitchAndImportAll)
     w->btnTextOptions->setChecked(true);
     QApplication::processEvents();
     shot(*w, "csv-import-text-line.png");
+    w->hide();
+}
+
+// The widest entry, when wider than the output list, is its horizontal
+// scroll range; narrow entries give none.
+TEST_F(CSVWindow, TheWidestEntrySetsTheOutputListsScrollRange)
+{
+    DialogAnswers answers;
+    const QByteArray wide(400, 'W');
+    auto w = open(write("wide.csv", "short,x\n" + wide + ",y\nmid,z\n"), false, false);
+    w->resize(1000, 700);
+    w->show();
+    QApplication::processEvents();
+    TCSVImportGrid& g = *w->gridCSVColumns;
+    clickCell(g, w->ColTick(), 2); // the narrow column
+    QApplication::processEvents();
+    QScrollBar* bar = w->lstCSVOutput->horizontalScrollBar();
+    EXPECT_EQ(bar->maximum(), 0);
+
+    clickCell(g, w->ColTick(), 2);
+    clickCell(g, w->ColTick(), 1); // the column with the wide value
+    QApplication::processEvents();
+    ASSERT_EQ(texts(*w).size(), 3);
+    const int needed = w->OutputEntriesWidth();
+    const int view = w->lstCSVOutput->viewport()->width();
+    ASSERT_GT(needed, view);
+    EXPECT_EQ(bar->maximum(), needed - view);
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    shot(*w, "csv-import-wide-entry.png");
     w->hide();
 }
 
@@ -474,6 +505,15 @@ TEST_F(CSVWindow, ScreenshotOfTheGS1Line)
     w->btnGS1Options->setChecked(true);
     QApplication::processEvents();
     shot(*w, "csv-import-gs1-line.png");
+    // What the picture shows: GTIN and batch as the line's elements, every
+    // record's entry (the filter shows all), the barcode options open.
+    TCSVImportLine* g = w->CurrentLine();
+    ASSERT_TRUE(g && g->GS1Mode());
+    EXPECT_EQ(w->gridCSVColumns->Cell(w->ColAI(), 1), QStringLiteral("01"));
+    EXPECT_EQ(w->gridCSVColumns->Cell(w->ColAI(), 2), QStringLiteral("10"));
+    EXPECT_EQ(texts(*w).size(), 3) << texts(*w).join('|').toStdString();
+    EXPECT_EQ(texts(*w).first(), QStringLiteral("(01)09506000134352(10)ABC1"));
+    EXPECT_TRUE(w->pnlGS1Options->isVisible());
     w->hide();
 }
 

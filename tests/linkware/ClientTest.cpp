@@ -1,6 +1,7 @@
 #include "linkware/classLinkwareLiveAPI.h"
 #include "tests/linkware/LinkwareTestSupport.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(Client, TransportFailuresGiveStatus404)
     }
 }
 
-TEST_F(Client, RedirectsAreFollowedOnlyOnTheSameServer)
+TEST_F(Client, RedirectsAreFollowedOverHttpsAndCredentialsStayOnTheServer)
 {
     auto same = request({"redirect", "same"});
     ASSERT_TRUE(same->Get()) << same->StatusCode();
@@ -165,16 +166,36 @@ TEST_F(Client, RedirectsAreFollowedOnlyOnTheSameServer)
     ASSERT_EQ(followed.size(), 1);
     EXPECT_EQ(basicCredentials(followed[0]), "orlenby-" + AcmeId + ":" + AcmeToken);
 
+    // Another host's records are read; it never sees who asked.
     server().clearLog();
     events.clear();
     auto away = request({"redirect", "away"});
-    EXPECT_FALSE(away->Get());
-    EXPECT_EQ(away->StatusCode(), 302);
+    ASSERT_TRUE(away->Get()) << away->StatusCode() << " " << away->StatusText().toStdString();
+    EXPECT_EQ(away->StatusCode(), 200);
+    EXPECT_TRUE(away->ResponseContent().contains("rec-other-2")) << away->ResponseContent().toStdString();
+    EXPECT_TRUE(away->FullRequestURI().startsWith("https://localhost:"));
+    EXPECT_EQ(events, QStringList{"after"});
+    const QList<QJsonObject> other = requestsTo("/v1/open/customs");
+    ASSERT_EQ(other.size(), 1);
+    const QJsonObject headers = other[0].value("headers").toObject();
+    for (const QString& name : headers.keys()) {
+        EXPECT_NE(name.toLower(), "authorization");
+        EXPECT_NE(name.toLower(), "cookie");
+    }
+    const QString seen = QString::fromUtf8(QJsonDocument(other[0]).toJson());
+    EXPECT_FALSE(seen.contains(AcmeToken)) << seen.toStdString();
+    EXPECT_FALSE(seen.contains(AcmeId)) << seen.toStdString();
+
+    // A redirect to plain http is refused: nothing more is sent.
+    server().clearLog();
+    events.clear();
+    auto plain = request({"redirect", "plain"});
+    EXPECT_FALSE(plain->Get());
+    EXPECT_EQ(plain->StatusCode(), 302);
     EXPECT_EQ(events, (QStringList{"error", "after"}));
-    // Nothing went to the other host name, with or without credentials.
     const QList<QJsonObject> log = server().requests();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0].value("path").toString(), "/v1/redirect/away");
+    EXPECT_EQ(log[0].value("path").toString(), "/v1/redirect/plain");
 }
 
 TEST_F(Client, A200AnswerThatIsNotJsonRaisesWithStatus0)

@@ -72,7 +72,7 @@ TEST_F(Secrets, NoTokenInLogsDumpsJsonCacheOrAddresses)
 
     // Failures write to the error log.
     TLinkwareCustomAPIRequest away(AcmeId, AcmeToken, {}, quiet);
-    away.setPath({"redirect", "away"});
+    away.setPath({"redirect", "plain"});
     EXPECT_FALSE(away.Get());
     keep(away);
     server().setControl(R"({"fail": {"/v1/equipment": "drop"}, "revoked": ["tok-BETA-2d8e4f6a0c"]})");

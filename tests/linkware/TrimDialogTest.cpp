@@ -62,6 +62,39 @@ TEST_F(TrimDialog, SlidersKeepOneCharacterOfTwelve)
     EXPECT_EQ(line.GetString(1), "C");
 }
 
+// Each slider's band shows the span the other one trims away.
+TEST_F(TrimDialog, EachSliderShowsWhatTheOtherTrimsAsItsSelectionBand)
+{
+    open({"CAB-01-A-001", "CAB-01-A-002"});
+    dlg->resize(700, 500);
+    dlg->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->trackRight->SelectionRect().isEmpty());
+    slide(dlg->trackLeft, 4);
+    EXPECT_EQ(dlg->trackRight->SelStart(), 0);
+    EXPECT_EQ(dlg->trackRight->SelEnd(), 4);
+    const QRect rightBand = dlg->trackRight->SelectionRect();
+    ASSERT_FALSE(rightBand.isEmpty());
+    EXPECT_LT(rightBand.left(), dlg->trackRight->width() / 4) << "from the start of the groove";
+
+    slide(dlg->trackRight, 9); // three characters off the right
+    EXPECT_EQ(dlg->RightChars(), 3);
+    EXPECT_EQ(dlg->trackLeft->SelStart(), 9);
+    EXPECT_EQ(dlg->trackLeft->SelEnd(), dlg->trackLeft->maximum());
+    const QRect leftBand = dlg->trackLeft->SelectionRect();
+    ASSERT_FALSE(leftBand.isEmpty());
+    EXPECT_GT(leftBand.left(), dlg->trackLeft->width() / 2) << "at the end of the groove";
+    // The band is painted: the groove there differs from a slider without one.
+    const QImage withBand = dlg->trackLeft->grab().toImage();
+    dlg->trackLeft->SetSelection(0, 0);
+    const QImage without = dlg->trackLeft->grab().toImage();
+    EXPECT_NE(withBand, without);
+    dlg->trackLeft->SetSelection(9, dlg->trackLeft->maximum());
+    QDir().mkpath(QStringLiteral(QV_BIN_DIR "/linkware-shots"));
+    EXPECT_TRUE(dlg->grab().save(QStringLiteral(QV_BIN_DIR "/linkware-shots/trim-bands.png")));
+    dlg->hide();
+}
+
 TEST_F(TrimDialog, TrimsLiveAndCancelRestores)
 {
     open({"CAB-01-A-001", "P-7", "PATCH-0003"});

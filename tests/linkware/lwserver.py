@@ -283,7 +283,16 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(302, b"", "text/plain", {"Location": "/v1/customs"})
         if path == "/v1/redirect/away":
             port = self.server.server_address[1]
-            return self.send(302, b"", "text/plain", {"Location": "https://localhost:%d/v1/customs" % port})
+            return self.send(302, b"", "text/plain", {"Location": "https://localhost:%d/v1/open/customs" % port})
+        if path == "/v1/redirect/plain":
+            port = self.server.server_address[1]
+            return self.send(302, b"", "text/plain", {"Location": "http://localhost:%d/v1/open/customs" % port})
+        if path == "/v1/open/customs":
+            # Another server's records: only under the other host name, and
+            # without any login.
+            if not self.headers.get("Host", "").startswith("localhost:"):
+                return self.error(404, "Not found", 404)
+            return self.send(200, {"items": [{"id": "rec-other-1"}, {"id": "rec-other-2"}]})
         if path == "/v1/users/p-300/roles":
             return self.drop()
         pid = self.persona()

@@ -368,6 +368,41 @@ TEST_F(CitizenPrinterTest, PrintToFileWritesNoSetupBlockAndDoesNotWait)
     EXPECT_FALSE(p->PrintToFile());
 }
 
+// The old file is replaced only by a run that was written whole; a re-open
+// carries on after what the file holds.
+TEST_F(CitizenPrinterTest, PrintToFileKeepsTheOldFileUntilTheRunIsWritten)
+{
+    const QString out = qvtest::sandboxDir() + QStringLiteral("/kept.prn");
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("OLD CONTENT");
+    }
+    auto readOut = [&] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    TThermalOptions o;
+    exampleOptions(o);
+    o.Port = out;
+    auto p = ThermalPrinter::CreatePrinter(o, true, false);
+    ASSERT_TRUE(p->PrintToFile());
+    ASSERT_NE(p->Handle(), 0u);
+    EXPECT_EQ(p->Print("FIRST"), 5);
+    EXPECT_EQ(readOut(), "OLD CONTENT") << "nothing replaced while the run is going";
+    EXPECT_TRUE(p->Close());
+    EXPECT_EQ(readOut(), "FIRST");
+
+    ASSERT_NE(p->DoOpenPrinter(true, false, true), 0u);
+    EXPECT_EQ(p->Print("SECOND"), 6);
+    EXPECT_EQ(readOut(), "FIRST");
+    p->DoClosePrinter();
+    EXPECT_EQ(readOut(), "FIRSTSECOND");
+    EXPECT_EQ(QDir(qvtest::sandboxDir()).entryList({QStringLiteral("kept.prn*")}, QDir::Files | QDir::Hidden),
+              QStringList{"kept.prn"})
+        << "no temporary file is left";
+}
+
 TEST_F(CitizenPrinterTest, EndOfRunFeed)
 {
     struct Case {

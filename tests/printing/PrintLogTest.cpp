@@ -1,6 +1,7 @@
 #include "StockTestSupport.h"
 
 #include "foundation/FileUtil.h"
+#include "foundation/Version.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/StringGrid.h"
 #include "printing/ui/FrmPrintLog.h"
@@ -43,8 +44,8 @@ plat::TDateTime at(int y, int m, int d, int h = 10, int n = 30)
 
 std::unique_ptr<TPrintLogItem> usage(const QString& order, plat::TDateTime when, int labels, int qty, int remaining = 40)
 {
+    // Stamped with the program's own version, as printing does.
     auto item = TPrintLogItem::CreateItem(plItemUsage);
-    item->FVersion.SetVersion("6.1.2.3");
     item->FPrintDate = when;
     item->FOrderCode = order;
     item->FNoOfLabels = labels;
@@ -270,7 +271,6 @@ TEST_F(PrintLogTest, UploadPostsEachUsageOnceAndKeepsTheValidRecords)
     auto noLabels = usage("QZ-ZERO", today, 0, 0);
     items.push_back(std::move(noLabels));                    // not valid
     auto stamp = TPrintLogItem::CreateItem(plItemStamp);     // kept, never posted
-    stamp->FVersion.SetVersion("6.1.2.3");
     stamp->FOrderCode = "QZ-STAMP";
     stamp->FNoOfLabels = 1;
     stamp->FQty = 1;
@@ -288,7 +288,7 @@ TEST_F(PrintLogTest, UploadPostsEachUsageOnceAndKeepsTheValidRecords)
     EXPECT_EQ(first.fields["NoOfLabels"], "120");
     EXPECT_EQ(first.fields["Qty"], "480");
     EXPECT_EQ(first.fields["ItemType"], "2");
-    EXPECT_EQ(first.fields["LineVersion"], "6.1.2.3");
+    EXPECT_EQ(first.fields["LineVersion"], DefaultProgramVersionInfo().strings.value("FileVersion"));
     EXPECT_EQ(first.fields["TagID"], "A1B2C3D4");
     EXPECT_EQ(first.fields["Remaining"], "40");
     EXPECT_EQ(first.fields["ByLength"], "0");

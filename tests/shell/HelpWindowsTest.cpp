@@ -256,6 +256,47 @@ TEST_F(HelpWindows, MenuFilesBuildTheirTreeWithSubMenusAndPictures)
     EXPECT_THROW(menu.LoadMenu(user + QStringLiteral("Video/NoDir.xml")), EXMLMenuError);
 }
 
+// Menu files can arrive by web update: their folder, pictures and videos
+// resolve inside the program's folders or not at all.
+TEST_F(HelpWindows, MenuFoldersPicturesAndVideosStayInTheProgramsFolders)
+{
+    helpPicture(10, 10, Qt::blue).save(dir.path() + QStringLiteral("/secret.png"));
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("Browser")));
+    ASSERT_TRUE(helpPicture(10, 10, Qt::blue).save(shared + QStringLiteral("Browser/inside.png")));
+    writeHelpFile(dir.path() + QStringLiteral("/secret.mp4"), "v");
+    writeHelpFile(user + QStringLiteral("Video/Up.xml"), "<Menu dir=\"../..\"><Item><Caption>A</Caption></Item></Menu>");
+    writeHelpFile(user + QStringLiteral("Video/Abs.xml"), "<Menu dir=\"/etc\"><Item><Caption>A</Caption></Item></Menu>");
+    writeHelpFile(user + QStringLiteral("Video/Pics.xml"),
+                  "<Menu dir=\"videos\">"
+                  "<Item><Caption>Climbs</Caption><Image>../../secret.png</Image></Item>"
+                  "<Item><Caption>Back</Caption><Image>..\\..\\..\\secret.png</Image></Item>"
+                  "<Item><Caption>Absolute</Caption><Image>" + dir.path().toUtf8() + "/secret.png</Image></Item>"
+                  "<Item><Caption>Inside</Caption><Image>sub/../inside.png</Image></Item>"
+                  "</Menu>");
+    TfrmXMLMenu menu;
+    menu.SetDefaultImage(QStringLiteral("Unknown"));
+    for (const char* name : {"Video/Up.xml", "Video/Abs.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(menu.LoadMenu(user + QLatin1String(name)), EXMLMenuError);
+    }
+    ASSERT_TRUE(menu.LoadMenu(user + QStringLiteral("Video/Pics.xml")));
+    QStringList pictures;
+    for (TImageMenuItem* e = menu.ImageMenu()->Base(); e; e = e->Next())
+        pictures << e->ImageId();
+    EXPECT_EQ(pictures, (QStringList{"Unknown", "Unknown", "Unknown", "file:" + shared + "Browser/inside.png"}));
+
+    // A video name that climbs out is not found, and the desktop is handed
+    // the service's address of its bare name instead.
+    for (const char* name : {"../../secret.mp4", "..\\..\\secret.mp4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(TfrmVideoViewer::FindLocalVideo(QLatin1String(name)).isEmpty());
+        EXPECT_FALSE(TfrmVideoViewer::VideoExists(QLatin1String(name)));
+        g_helpOpened.clear();
+        ShowVideo(QLatin1String(name));
+        EXPECT_EQ(g_helpOpened, QStringList{"https://video.orlenby.com/Video/Quibrel/secret.mp4"});
+    }
+}
+
 TEST_F(HelpWindows, BackWalksUpAndClosesWithRetryAtTheTop)
 {
     writeHelpFile(user + QStringLiteral("Video/Top.xml"),
@@ -382,14 +423,21 @@ TEST_F(HelpWindows, MenuLinksOpenOnlyWebAddressesAndDocuments)
     writeHelpFile(shared + QStringLiteral("tool.sh"), "#!/bin/sh\n");
     QFile::setPermissions(shared + QStringLiteral("tool.sh"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     writeHelpFile(shared + QStringLiteral("run.desktop"), "[Desktop Entry]\n");
+    writeHelpFile(user + QStringLiteral("Video/notes.pdf"), "%PDF");
+    writeHelpFile(dir.path() + QStringLiteral("/elsewhere.pdf"), "%PDF");
+    QFile::link(dir.path() + QStringLiteral("/elsewhere.pdf"), shared + QStringLiteral("linked.pdf"));
     struct Case {
         QString link;
         bool opened;
     };
+    // Menu files can come by web update: the files they open are the
+    // program's own.
     const Case cases[] = {
         {"https://a.test/x", true},       {shared + "guide.pdf", true}, {"file:" + shared + "guide.pdf", true},
-        {shared + "tool.sh", false},      {shared + "run.desktop", false}, {"guide.pdf", false},
-        {shared + "missing.pdf", false},  {"", false},
+        {user + "Video/notes.pdf", true}, {shared + "tool.sh", false},  {shared + "run.desktop", false},
+        {"guide.pdf", false},             {shared + "missing.pdf", false}, {"", false},
+        {dir.path() + "/elsewhere.pdf", false}, {shared + "../elsewhere.pdf", false},
+        {"file:" + dir.path() + "/elsewhere.pdf", false}, {shared + "linked.pdf", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.toStdString());

@@ -9,8 +9,11 @@
 #include "editing/EdObj.h"
 #include "editing/FieldEdit.h"
 #include "editing/LISTMAN.h"
+#include "editing/PrnOpts.h"
+#include "foundation/PrnRec.h"
 #include "editing/TLISTMAN.h"
 #include "foundation/regutils.h"
+#include "platform/shell/Shell.h"
 #include "shell/MainJobCommands.h"
 #include "shell/EditDetails.h"
 #include "shell/StartAt.h"
@@ -83,6 +86,14 @@ TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
         {7, 7, {Qt::Key_Up}, true, 6},
         {7, 7, {Qt::Key_Down}, false, 7},               // cancelled
     };
+    static QStringList opener;
+    opener.clear();
+    QStringList videoOpened;
+    bool videoVisible = false;
+    plat::SetDocumentOpener([](const QString& url) {
+        opener << url;
+        return true;
+    });
     for (const auto& c : cases) {
         main->iStartRow = c.startRow;
         int opened = 0, maximum = 0;
@@ -92,8 +103,13 @@ TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
             maximum = w.UpDown1->maximum();
             for (Qt::Key k : c.keys)
                 QTest::keyClick(w.UpDown1, k);
-            if (c.startRow == 25)
+            if (c.startRow == 25) {
                 w.grab().save(QStringLiteral(QV_BIN_DIR "/shell-startat.png"));
+                opener.clear();
+                w.btnVideo->click(); // the tutorial plays; the window stays
+                videoOpened = opener;
+                videoVisible = w.isVisible();
+            }
             (c.ok ? w.btnOk : w.btnCancel)->click();
         });
         main->Action(QStringLiteral("actEditStartAt"))->trigger();
@@ -101,6 +117,24 @@ TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
         EXPECT_EQ(maximum, 20);
         EXPECT_EQ(main->iStartRow, c.result) << c.startRow;
     }
+    plat::SetDocumentOpener(nullptr);
+    ASSERT_EQ(videoOpened.size(), 1);
+    EXPECT_TRUE(videoOpened[0].endsWith(QLatin1String("Start-at-Line.mp4"))) << videoOpened[0].toStdString();
+    EXPECT_TRUE(videoVisible);
+}
+
+TEST_F(ShellTest, TheDevelopmentOutputCommandShowsThePrintOptionSwitcher)
+{
+    InstallMainJobCommands(*main);
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actSetOutputDev")));
+    TfrmPrnOpts* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = dynamic_cast<TfrmPrnOpts*>(w); p && p->isVisible())
+            shown = p;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Print option switcher"));
+    EXPECT_EQ(shown->cbxShowTemplates->isChecked(), PrnRec().ShowTemplates);
+    shown->hide();
 }
 
 TEST_F(ShellTest, JobNotesAreEditedAndSurviveSaveAndReload)

@@ -8,6 +8,10 @@
 #include "foundation/Features.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTabBar>
 #include <QLineEdit>
 #include <QMenu>
@@ -194,4 +198,39 @@ TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)
     main->TabControlBuild->setCurrentIndex(1);
     EXPECT_EQ(CurrentJob()->Labelset->GetCurrentLLSnum(), 1);
     EXPECT_EQ(main->PageNumMain, 0);
+}
+
+// Every command of the main tool bar shows its picture, a
+// resource of the program; only Use a VozeRuv, Vuzer Ovodirod, Graphics and
+// Layout and Graphical Fine Tune show their captions beside it.
+TEST_F(MainModesTest, TheMainToolBarShowsPicturesAndFourCaptions)
+{
+    const QStringList captioned = {QStringLiteral("actFileReadGOOJ"), QStringLiteral("actEditDavivUredozer"),
+                                   QStringLiteral("actEditLayout"), QStringLiteral("actFileFineTune")};
+    QList<QAction*> actions;
+    QStringList names;
+    for (QAction* act : main->tbarMain->actions())
+        if (!act->isSeparator()) {
+            actions << act;
+            names << act->objectName();
+        }
+    EXPECT_EQ(names, QStringList({"actFileNew", "actFileOpen", "actFileReadGOOJ", "actFileSave", "actFileSaveAs",
+                                  "actEditNotes", "actFilePrint", "actTempReloadXML", "actFileCopy", "actEditStartAt",
+                                  "actEditDavivUredozer", "actEditLayout", "actFileFineTune", "actSetOptions",
+                                  "actFileSendToSat"}));
+    for (QAction* act : actions) {
+        SCOPED_TRACE(act->objectName().toStdString());
+        const QIcon resource(QStringLiteral(":/actions/%1.png").arg(act->objectName()));
+        ASSERT_FALSE(resource.availableSizes().isEmpty()) << "the program holds the picture";
+        EXPECT_FALSE(act->icon().isNull());
+        const QImage shown = act->icon().pixmap(32, 32).toImage();
+        EXPECT_EQ(shown, resource.pixmap(32, 32).toImage()) << "the command shows its own picture";
+        auto* button = qobject_cast<QToolButton*>(main->tbarMain->widgetForAction(act));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(),
+                  captioned.contains(act->objectName()) ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+    // Pictures of different commands differ.
+    EXPECT_NE(actions[0]->icon().pixmap(32, 32).toImage(), actions[1]->icon().pixmap(32, 32).toImage());
+    SaveShot(QStringLiteral("shell-main-toolbar.png"));
 }

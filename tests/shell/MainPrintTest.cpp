@@ -604,10 +604,15 @@ TEST_F(MainPrintTest, ADoubleSidedRunToFileWritesBothSides)
         return true;
     };
     main->FPort = QStringLiteral("file:");
-    int side1AtQuestion = -1;
+    int questions = 0;
+    bool side1ShownEarly = true;
     onDialog = [&](const QString& prompt, TfrmConfirm&) {
-        if (prompt.startsWith(QLatin1String("Side 1 leadin print is complete")))
-            side1AtQuestion = int(readAll(dir.filePath(QStringLiteral("labels.1.prn"))).count("IBBLabel"));
+        if (prompt.startsWith(QLatin1String("Side 1 leadin print is complete"))) {
+            ++questions;
+            // Side 1 is still being written, through a temporary file that
+            // becomes "labels.1.prn" only once the side is whole.
+            side1ShownEarly = QFile::exists(dir.filePath(QStringLiteral("labels.1.prn")));
+        }
         return 0;
     };
     answers = {plat::mrOk};
@@ -616,7 +621,8 @@ TEST_F(MainPrintTest, ADoubleSidedRunToFileWritesBothSides)
         o.cbxDoubleSided->setChecked(true);
     });
     main->Action(QStringLiteral("actFilePrint"))->trigger();
-    EXPECT_EQ(side1AtQuestion, 3);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(side1ShownEarly);
     QString error;
     EXPECT_EQ(dplPictures(readAll(dir.filePath(QStringLiteral("labels.1.prn"))), &error), 7) << error.toStdString();
     EXPECT_EQ(dplPictures(readAll(dir.filePath(QStringLiteral("labels.1.2.prn"))), &error), 5) << error.toStdString();

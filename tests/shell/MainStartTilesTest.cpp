@@ -186,4 +186,17 @@ TEST_F(MainStartTilesTest, Screenshot)
     QTest::mouseMove(menu()->Images().Picture(1));
     menu()->HoverTile(1);
     SaveShot(QStringLiteral("shell-start-tiles.png"));
+    // What the picture shows: the four tiles on one row, the second glowing,
+    // all inside the window.
+    EXPECT_EQ(startTileCaptions(menu()), "New Job, Open Job, Catalogue, Need Help?");
+    EXPECT_EQ(menu()->GlowingIndex(), 1);
+    EXPECT_EQ(menu()->FrameColour(1), TImageMenu::GlowColour());
+    EXPECT_NE(menu()->FrameColour(0), TImageMenu::GlowColour());
+    const int top = menu()->Images().Picture(0)->y();
+    for (int i = 0; i < menu()->Images().Count(); ++i) {
+        QWidget* tile = menu()->Images().Picture(i);
+        EXPECT_EQ(tile->y(), top) << i;
+        const QRect inMain(tile->mapTo(main.get(), QPoint(0, 0)), tile->size());
+        EXPECT_TRUE(main->rect().contains(inMain)) << i;
+    }
 }

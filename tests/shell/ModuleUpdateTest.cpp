@@ -23,7 +23,8 @@ protected:
         ReplaceFeatures(DefaultFeatures());
         MainHooks() = TMainHooks();
         SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
-        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), server->Base("http"));
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), server->Base());
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("CAFile"), server->CAFile());
         main = std::make_unique<TformMain>();
         main->QuitOnClose = false;
         InstallUpdateCheck(*main);

@@ -58,6 +58,8 @@ protected:
     {
         ShellTest::SetUp();
         SetFeatures({swWebUpdateMenu}, fmAdd);
+        // The update tool's side: the embedded switch (on by default) off.
+        SetFeatures({swWebUpdate}, fmRemove);
         ASSERT_TRUE(folder.isValid());
         const QString script = folder.filePath(GetUpdateToolFileName());
         QFile f(script);
@@ -340,7 +342,6 @@ namespace {
 TEST_F(UpdateCheckTest, TheEmbeddedInstallationRunsOnlyTheInstallerTheUpdateNames)
 {
     SetFeatures({swWebUpdate}, fmAdd);
-    UpdateCheckHooks().EmbeddedRegistered = true;
     // A program lying in the download folder that nothing names.
     QTemporaryDir downloads;
     ASSERT_TRUE(downloads.isValid());

@@ -24,6 +24,7 @@ protected:
         WebUpdateFixture::SetUp();
         regKey = ProductInfo().BaseRegKey;
         WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), server->Base());
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("CAFile"), server->CAFile());
         codes.clear();
         ASSERT_TRUE(StartHandOverListener({}, [this](uint16_t code) { codes.push_back(code); }));
     }

@@ -284,11 +284,16 @@ TEST_F(UpdateWindowOnline, TheShowArgumentOpensTheSettingsAndTheNextRunUsesThem)
     const Run r = run(callerArgs());
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    // The query and the download, each through a tunnel of the proxy (https).
     QStringList proxied;
     for (const QJsonValue& v : server->Log())
         if (v.toObject().contains(QStringLiteral("proxy")))
-            proxied << QUrl(v.toObject().value(QStringLiteral("target")).toString()).path();
-    EXPECT_EQ(proxied, (QStringList{"/SoftwareUpdateQuery.php", "/SoftwareDownloadFile.php"}));
+            proxied << v.toObject().value(QStringLiteral("proxy")).toString() + QLatin1Char(' ')
+                           + v.toObject().value(QStringLiteral("target")).toString();
+    const QString tunnel = QStringLiteral("CONNECT ") + QUrl(server->Base()).authority();
+    EXPECT_EQ(proxied, (QStringList{tunnel, tunnel}));
+    EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 1);
+    EXPECT_EQ(server->Requests(QStringLiteral("SoftwareDownloadFile.php")).size(), 1);
     EXPECT_EQ(md5Hex(readAll(downloads() + QStringLiteral("/Setup.run"))), md5Hex(installerScript()));
 }
 

@@ -135,7 +135,7 @@ TEST_F(FormPost, TheAnswerDecidesTheResult)
         {"another line keeps the status", replies("T", "OK\r\n"), "[]", 200, ""},
         {"an empty answer", replies("T", ""), "[]", 422, ""},
         {"a failure without body", {}, R"([{"kind":"fail","status":500,"script":"submit"}])", 422, ""},
-        {"no header", {}, R"([{"kind":"noheader","script":"submit","times":3}])", 404, ""},
+        {"no header", {}, R"([{"kind":"noheader","script":"submit","times":10}])", 404, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

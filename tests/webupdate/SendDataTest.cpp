@@ -33,6 +33,7 @@ protected:
     {
         WebUpdateFixture::SetUp();
         WriteRegString(0, "WebUpdate", "ServiceAddress", server->Base());
+        WriteRegString(0, "WebUpdate", "CAFile", server->CAFile());
         WriteRegString(0, "Support", "EmailAddress", "help@orlenby.test");
         WriteRegString(0, "Support", "WebAddress", "https://www.orlenby.test/support");
         mailRecord = root.path() + "/mail.jsonl";

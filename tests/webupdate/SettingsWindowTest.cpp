@@ -246,4 +246,35 @@ TEST_F(SettingsWindow, EveryShowReloadsAndTheLayoutFollowsTheWidth)
     EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/update-settings-no-proxy.png")));
 }
 
+TEST_F(SettingsWindow, APlainHttpServiceAddressIsRefusedAndTheWindowSaysWhy)
+{
+    TfrmUpdateSettings w;
+    w.show();
+    EXPECT_TRUE(w.lblService->isHidden()) << "no address set: nothing to say";
+    const int height = w.height();
+
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"),
+                   QStringLiteral("http://updates.orlenby.test/"));
+    w.hide();
+    w.show();
+    ASSERT_FALSE(w.lblService->isHidden());
+    EXPECT_TRUE(w.lblService->text().contains(QLatin1String("\"https://\""))) << w.lblService->text().toStdString();
+    EXPECT_TRUE(w.lblService->text().contains(QLatin1String("Updates and problem reports are off")));
+    EXPECT_GT(w.height(), height);
+    EXPECT_LE(w.lblService->geometry().bottom(), w.lblLog->geometry().top()) << "the note pushes the rows down";
+    EXPECT_GE(w.lblService->geometry().top(), w.lblWarning->geometry().bottom());
+    EXPECT_GE(w.lblService->height(), w.lblService->heightForWidth(w.lblService->width())) << "every line shows";
+    EXPECT_LE(w.pnlButtons->geometry().bottom(), w.height());
+    const QString dir = QStringLiteral(QV_BIN_DIR "/webupdate-shots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/update-settings-http-refused.png")));
+
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"),
+                   QStringLiteral("https://updates.orlenby.test/"));
+    w.hide();
+    w.show();
+    EXPECT_TRUE(w.lblService->isHidden());
+    EXPECT_EQ(w.height(), height);
+}
+
 } // namespace

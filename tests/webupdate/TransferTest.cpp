@@ -2,6 +2,7 @@
 // answers, the answer header, TLS, proxies and waits, checked against the
 // stand-in service.
 #include "tests/webupdate/WebUpdateFixture.h"
+#include "webupdate/ConDataPost.h"
 #include "webupdate/ConWebUpdate.h"
 
 #include <QElapsedTimer>
@@ -183,7 +184,7 @@ TEST_F(TransferUnit, LogLinesCarryTheClassAndLevelAndPassTheLevelFilter)
 
 class TransferService : public WebUpdateFixture {
 protected:
-    int readHead(TDataTransfer& t, const char* base = "http")
+    int readHead(TDataTransfer& t, const char* base = "https")
     {
         t.SetURL(server->Base(base) + QStringLiteral("SoftwareUpdateQuery.php?currentversion=5.2.0.30"));
         const int status = t.DoReadHead();
@@ -206,8 +207,9 @@ TEST_F(TransferService, StatusComesFromTheAnswer)
     } cases[] = {
         {"[]", 200},
         {R"([{"kind":"fail","status":500,"reason":"Internal Server Error","script":"query"}])", 500},
-        // Qt sends a request again once when the connection closes unanswered.
-        {R"([{"kind":"noheader","script":"query","times":3}])", 404},
+        // Qt sends a request again when the connection closes unanswered
+        // (over TLS more than once): the service stays silent every time.
+        {R"([{"kind":"noheader","script":"query","times":10}])", 404},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(server->SetFaults(c.faults));
@@ -219,11 +221,53 @@ TEST_F(TransferService, StatusComesFromTheAnswer)
     }
 }
 
+// An installer and its digest over plain http could both be swapped on the
+// way: no exchange of any kind leaves for such an address.
+TEST_F(TransferService, APlainHttpAddressSendsNothing)
+{
+    const QString plain = server->Base("http");
+    ASSERT_TRUE(plain.startsWith(QLatin1String("http://")));
+    {
+        TDataTransfer t;
+        prepare(t, "http");
+        EXPECT_EQ(readHead(t, "http"), 404);
+        EXPECT_TRUE(logHas(QStringLiteral(">< The update service is reached over https only"))) << logText().toStdString();
+    }
+    {
+        TDataPost p;
+        prepare(p, "http");
+        p.Init(QStringLiteral("PrintLog"));
+        p.Add(QStringLiteral("Comment"), QStringLiteral("x"));
+        EXPECT_NE(p.Submit(QStringLiteral("ClientSubmit.php"), 5), 200);
+    }
+    {
+        ASSERT_TRUE(server->SetInventory("update:5:abc:9.0.0.1:Setup.run\r\nend\r\n"));
+        TUpdateObject::SetDownloadFolder(root.path() + QStringLiteral("/dl"));
+        TWebUpdate t;
+        prepare(t, "http");
+        TRetryPolicy quick;
+        quick.FirstDelayMs = 10;
+        quick.MaxDelayMs = 40;
+        quick.MaxFruitlessAttempts = 2;
+        t.SetRetryPolicy(quick);
+        EXPECT_FALSE(t.Execute());
+    }
+    EXPECT_FALSE(TDataTransfer::AddressAnswers(plain + QStringLiteral("SoftwareUpdateQuery.php")));
+    EXPECT_EQ(server->Log().size(), 0) << "the service saw a request";
+
+    // The settings tell why, and a sound address needs no word.
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), plain);
+    EXPECT_TRUE(TDataTransfer::ServiceAddressRefusal().contains(QLatin1String("https://")));
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), server->Base());
+    EXPECT_TRUE(TDataTransfer::ServiceAddressRefusal().isEmpty());
+}
+
 TEST_F(TransferService, AnAddressAnswersOnlyWithSuccess)
 {
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("CAFile"), server->CAFile());
     EXPECT_TRUE(TDataTransfer::AddressAnswers(server->Base() + QStringLiteral("SoftwareUpdateQuery.php")));
     EXPECT_FALSE(TDataTransfer::AddressAnswers(server->Base() + QStringLiteral("missing.html")));
-    EXPECT_FALSE(TDataTransfer::AddressAnswers(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())));
+    EXPECT_FALSE(TDataTransfer::AddressAnswers(QStringLiteral("https://127.0.0.1:%1/").arg(closedPort())));
     EXPECT_FALSE(TDataTransfer::AddressAnswers(QStringLiteral("not an address")));
 }
 
@@ -269,9 +313,7 @@ TEST_F(TransferService, ThroughTheProxies)
         const char* base;
         const char* seen; // what the proxy saw
     } cases[] = {
-        {ptHttp, "proxy", "http", "GET"},
         {ptHttp, "proxy", "https", "CONNECT"},
-        {ptSocks5, "socks5", "http", "SOCKS5"},
         {ptSocks5, "socks5", "https", "SOCKS5"},
     };
     for (const Case& c : cases) {

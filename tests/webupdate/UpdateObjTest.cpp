@@ -1,6 +1,7 @@
 // Update entries: inventory lines, versions, saved state and deployment.
 #include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
+#include "foundation/FieldDefs.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 
 #include <QDateTime>
@@ -160,6 +161,25 @@ TEST_F(UpdateEntries, SavedStateRoundTripsForEveryModeThatDownloads)
         EXPECT_EQ(back->Idx(), 3);
         EXPECT_EQ(back->Version().GetVersion(), QStringLiteral("2.3.4.5"));
     }
+}
+
+TEST_F(UpdateEntries, AStateThatCannotBeWrittenIsReported)
+{
+    QFile::remove(ErrorLogFileName());
+    auto e = line(QStringLiteral("update:5000:abc:2.3.4.5:Setup.run"));
+    e->SetIdx(3);
+    EXPECT_TRUE(e->SaveState());
+    // The settings folder cannot be made: a plain file is in the way.
+    const QString folder = qEnvironmentVariable("QV_REGISTRY_DIR");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(writeFile(folder, "in the way"));
+    plat::RegistryHive::resetAll();
+    EXPECT_FALSE(e->SaveState());
+    const QByteArray logged = readAll(ErrorLogFileName());
+    EXPECT_TRUE(logged.contains("(901): Failed Write Key: WebUpdate\\update3")) << logged.toStdString();
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    plat::RegistryHive::resetAll();
 }
 
 TEST_F(UpdateEntries, ReadingBackStateThatIsMissingOddOrTampered)
@@ -340,6 +360,54 @@ TEST_F(UpdateEntries, CommandsSwitchFeaturesAndWriteSettings)
     EXPECT_EQ(ReadRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("ShowF1Hint")), QStringLiteral("1"));
     EXPECT_FALSE(line(QStringLiteral("command:::5.0.1.0:reboot:now:1"))->Deploy(TUpdateObjectList()));
     SetAppSettingsHooks({});
+}
+
+// The service may tune settings, but never where updates come from, whom
+// they trust, the LinkWare Live account or which downloads run.
+TEST_F(UpdateEntries, TheSettingsCommandRefusesTheProtectedValues)
+{
+    const QString errorLog = ErrorLogFileName();
+    QFile::remove(errorLog);
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), QStringLiteral("https://good.test/"));
+    const struct {
+        const char* key; // path|name as the command gives it
+        uint32_t root;
+        const char* path;
+        const char* name;
+    } refused[] = {
+        {"WebUpdate|ServiceAddress", 0, "WebUpdate", "ServiceAddress"},
+        {"webupdate|testserviceaddress", 0, "WebUpdate", "TestServiceAddress"},
+        {"\\WebUpdate\\|CAFile", 0, "WebUpdate", "CAFile"},
+        {"WebUpdate|InstallerExtension", 0, "WebUpdate", "InstallerExtension"},
+        {"*WebUpdate|CAFile", plat::HKEY_LOCAL_MACHINE, "WebUpdate", "CAFile"},
+        {"LinkWare|ApiHost", 0, "LinkWare", "ApiHost"},
+        {"LinkWare/|CAFile", 0, "LinkWare", "CAFile"},
+        {"LinkWare|ApiAccount", 0, "LinkWare", "ApiAccount"},
+        {"LinkWare|ApiAccountKey", 0, "LinkWare", "ApiAccountKey"},
+    };
+    for (const auto& c : refused) {
+        auto e = line(QStringLiteral("command:::5.0.1.0:regsetting:%1:evil-value-%2").arg(QLatin1String(c.key)).arg(c.name));
+        ASSERT_TRUE(e) << c.key;
+        EXPECT_FALSE(e->Deploy(TUpdateObjectList())) << c.key;
+        EXPECT_FALSE(e->SettingsUpdated()) << c.key;
+        const QString stored = ReadRegString(c.root, QLatin1String(c.path), QLatin1String(c.name));
+        EXPECT_FALSE(stored.startsWith(QLatin1String("evil"))) << c.key;
+    }
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress")), QStringLiteral("https://good.test/"));
+    auto wipe = line(QStringLiteral("command:::5.0.1.0:regsetting:WebUpdate|ServiceAddress:"));
+    EXPECT_FALSE(wipe->Deploy(TUpdateObjectList())) << "nor delete them";
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress")), QStringLiteral("https://good.test/"));
+
+    const QByteArray logged = readAll(errorLog);
+    EXPECT_EQ(logged.count("Settings command refused: "), int(std::size(refused)) + 1) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("Settings command refused: LinkWare|ApiAccountKey"));
+    EXPECT_FALSE(logged.contains("evil")) << "the value is never logged";
+
+    // Beside them, in the same keys, the command still writes.
+    auto allowed = line(QStringLiteral("command:::5.0.1.0:regsetting:WebUpdate|AssetAttempts:3"));
+    EXPECT_TRUE(allowed->Deploy(TUpdateObjectList()));
+    EXPECT_TRUE(allowed->SettingsUpdated());
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("AssetAttempts")), QStringLiteral("3"));
 }
 
 class InstallerDeploy : public UpdateEntries {

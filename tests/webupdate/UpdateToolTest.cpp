@@ -16,9 +16,9 @@ protected:
         int exit = -1;
         QByteArray out, err;
     };
-    QStringList common(const char* base = "http") const
+    QStringList common(const char* base = "https") const
     {
-        return {QStringLiteral("--service"), server->Base(base)};
+        return {QStringLiteral("--service"), server->Base(base), QStringLiteral("--ca"), server->CAFile()};
     }
     static Run run(const QStringList& args)
     {
@@ -112,7 +112,8 @@ TEST_F(UpdateTool, FailuresEndWithOneLineAndStatusOne)
         const char* message;
     } cases[] = {
         {common() + QStringList{"query", "--version", "5.2.1.30"}, "qv-update: the update service answered 500\n"},
-        {common("https") + QStringList{"query", "--version", "5.2.1.30"},
+        // A service whose certificate is not trusted (no --ca).
+        {QStringList{"--service", server->Base("https"), "query", "--version", "5.2.1.30"},
          "qv-update: the update service did not answer\n"},
         {common() + QStringList{"query", "--version", "5.2.1.30", "--bogus"}, "qv-update: unknown argument \"--bogus\"\n"},
         {common() + QStringList{"download", "--version", "5.2.1.30"}, "qv-update: download needs --folder DIR\n"},

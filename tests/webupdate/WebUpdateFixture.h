@@ -1,6 +1,7 @@
 #pragma once
 // Private settings, folders and one stand-in update service per test
 // suite; transfers with short waits and a log that the test reads.
+#include "foundation/ProductInfo.h"
 #include "foundation/regutils.h"
 #include "platform/registry/Registry.h"
 #include "tests/webupdate/server/TestUpdateServer.h"
@@ -19,10 +20,15 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+// QString in failure messages (one definition when the shell's tests, which
+// have their own, include this fixture).
+#ifndef QV_TEST_PRINT_QSTRING
+#define QV_TEST_PRINT_QSTRING
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+#endif
 
 // Private settings and folders of one test.
 class WebUpdateSandbox : public ::testing::Test {
@@ -40,9 +46,14 @@ protected:
         plat::RegistryHive::resetAll();
         ResetDataFolderCache();
         TUpdateObject::SetDownloadFolder(QString());
+        // The program these tests stand for is 5.2.1.30: the served 5.2.1.31
+        // entries are newer, 5.2.1.29 older.
+        m_programVersion = ProductInfo().FileVersion;
+        ProductInfo().FileVersion = QStringLiteral("5.2.1.30");
     }
     void TearDown() override
     {
+        ProductInfo().FileVersion = m_programVersion;
         qunsetenv("QV_REGISTRY_DIR");
         qunsetenv("QV_SHARED_DATA_DIR");
         qunsetenv("QV_USER_DIR");
@@ -77,6 +88,7 @@ protected:
 
     QTemporaryDir root;
     QStringList log;
+    QString m_programVersion;
 };
 
 // A sandbox with the stand-in update service, one per test suite.
@@ -110,7 +122,7 @@ protected:
     }
 
     // Short waits, the log kept, everything logged.
-    void prepare(TDataTransfer& t, const char* base = "http")
+    void prepare(TDataTransfer& t, const char* base = "https")
     {
         TTransferTimeouts to;
         to.HeaderMs = 4000;

@@ -14,7 +14,7 @@ namespace {
 class SoftwareUpdate : public WebUpdateFixture {
 protected:
     // Short pauses between attempts.
-    void quick(TWebUpdate& t, const char* base = "http")
+    void quick(TWebUpdate& t, const char* base = "https")
     {
         prepare(t, base);
         TRetryPolicy p;
@@ -245,7 +245,8 @@ TEST_F(SoftwareUpdate, TheWholeCheckDownloadsEveryListedFileAndMarksTheUpdateRea
                                                     "update:5000:%2:5.2.1.31:Tools.run\r\nend\r\n")
                                          .arg(md5Hex(a), md5Hex(b))
                                          .toLatin1()));
-    for (const char* base : {"http", "https"}) {
+    {
+        const char* base = "https";
         SCOPED_TRACE(base);
         TUpdateObject::SetDownloadFolder(root.path() + QStringLiteral("/dl-") + QLatin1String(base));
         WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdDownCount"), QStringLiteral("0"));

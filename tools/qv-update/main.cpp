@@ -10,6 +10,7 @@
 // version, size and MD5, separated by tabs. download prints the names of
 // the finished files. Exit status 0, or 1 with a one-line message on
 // standard error.
+#include "foundation/ProductInfo.h"
 #include "webupdate/ConWebUpdate.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,10 @@ int main(int argc, char** argv)
         TUpdateObject::SetDownloadFolder(QDir(folder).absolutePath());
     }
 
+    // The version given is the one of the program this tool stands in for:
+    // the pending downloads are weighed against it from the start (the
+    // transfer prunes older ones when it is made).
+    ProductInfo().FileVersion = version;
     TWebUpdate t;
     t.SetServerText(service);
     t.SetVer(version);

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/ButtonImages.h"
 #include "foundation/Utils.h"
+#include "webupdate/ConDataTransfer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 23;
 constexpr int kGap = 6;
+constexpr int kServiceNote = 34;
 
 int px(int v)
 {
@@ -36,6 +38,12 @@ TfrmUpdateSettings::TfrmUpdateSettings(QWidget* parent) : TBaseForm(parent)
     QPalette warn = lblWarning->palette();
     warn.setColor(QPalette::WindowText, Qt::red);
     lblWarning->setPalette(warn);
+    // Shown only while the service address in use is refused.
+    lblService = new QLabel(this);
+    lblService->setObjectName(QStringLiteral("lblService"));
+    lblService->setWordWrap(true);
+    lblService->setPalette(warn);
+    lblService->hide();
 
     auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
@@ -103,7 +111,7 @@ TfrmUpdateSettings::TfrmUpdateSettings(QWidget* parent) : TBaseForm(parent)
     connect(cbxProxyAuth, &QCheckBox::toggled, this, [this] { cbxProxyAuthClick(); });
 
     // The window keeps its height; the width grows from the widest row.
-    const int height = px(kMargin + 40 + 4 * (kRowHeight + kGap) + 8 + 42);
+    const int height = BaseHeight();
     const int logPanel = px(kMargin) + lblLog->sizeHint().width() + px(4) + px(110);
     const int minWidth = logPanel + lblPtype->sizeHint().width() + px(110) + px(16);
     setMinimumWidth(std::max(minWidth, px(400)));
@@ -131,6 +139,14 @@ void TfrmUpdateSettings::LayoutControls()
 
     lblWarning->setGeometry(m, m, w - 2 * m, px(40));
     int y = m + px(40) + px(4);
+    if (!lblService->isHidden()) {
+        // As many lines as the note needs at this width; the window grows by them.
+        const int note = std::max(px(kServiceNote), lblService->heightForWidth(w - 2 * m));
+        lblService->setGeometry(m, y, w - 2 * m, note);
+        y += note + px(4);
+        if (height() != BaseHeight() + note + px(4))
+            setFixedHeight(BaseHeight() + note + px(4));
+    }
     lblLog->setGeometry(m, y, leftLabel, rh);
     cboLog->setGeometry(fieldLeft, y, px(110), rh);
     lblPtype->setGeometry(rightLabelLeft, y, rightLabel, rh);
@@ -170,8 +186,26 @@ void TfrmUpdateSettings::SetProxyType(int value)
         cboPtype->setCurrentIndex(value);
 }
 
+int TfrmUpdateSettings::BaseHeight()
+{
+    return px(kMargin + 40 + 4 * (kRowHeight + kGap) + 8 + 42);
+}
+
+void TfrmUpdateSettings::ShowServiceRefusal()
+{
+    const QString refusal = TDataTransfer::ServiceAddressRefusal();
+    lblService->setText(refusal.isEmpty() ? QString()
+                                          : refusal + QStringLiteral(". Updates and problem reports are off until "
+                                                                     "the address is corrected."));
+    lblService->setHidden(refusal.isEmpty());
+    if (refusal.isEmpty())
+        setFixedHeight(BaseHeight());
+    LayoutControls();
+}
+
 void TfrmUpdateSettings::LoadSettings()
 {
+    ShowServiceRefusal();
     const TConnectionSettings s = TConnectionSettings::Load();
     SetProxyType(s.ProxyType);
     cbxProxyAuth->setChecked(s.ProxyAuth);

@@ -29,6 +29,8 @@ public:
     void btnCancelClick();
 
     QLabel* lblWarning;
+    // Why updates are off when the service address is not "https://".
+    QLabel* lblService;
     QLabel* lblLog;
     QComboBox* cboLog;
     QLabel* lblPtype;
@@ -54,6 +56,8 @@ protected:
 private:
     void ApplyEnabling();
     void LayoutControls();
+    void ShowServiceRefusal();
+    static int BaseHeight();
 
     // The values as loaded, for Cancel.
     bool ProxyAuth = false;

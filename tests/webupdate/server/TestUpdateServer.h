@@ -20,8 +20,9 @@ public:
 
     bool Running() const { return FProcess && FProcess->state() == QProcess::Running; }
     int Port(const char* which) const { return FInfo.value(QLatin1String(which)).toInt(); }
-    // "http://127.0.0.1:<port>/" of "http", "https" or "https_other_ca".
-    QString Base(const char* which = "http") const;
+    // "https://127.0.0.1:<port>/" of "https" or "https_other_ca" (the CA of
+    // CAFile, another CA); "http" is the plain port the transfers refuse.
+    QString Base(const char* which = "https") const;
     QString CAFile() const { return FInfo.value(QStringLiteral("ca")).toString(); }
     QString OtherCAFile() const { return FInfo.value(QStringLiteral("other_ca")).toString(); }
 

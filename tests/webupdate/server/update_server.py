@@ -518,29 +518,35 @@ class ProxyHandler(socketserver.BaseRequestHandler):
     def handle(self):
         st = self.server.state
         conn = self.request
-        head = b""
-        while b"\r\n\r\n" not in head:
-            data = conn.recv(65536)
-            if not data:
-                return
-            head += data
-        head, rest = head.split(b"\r\n\r\n", 1)
-        lines = head.decode("latin-1").split("\r\n")
-        method, target, version = lines[0].split(" ", 2)
-        headers = [l for l in lines[1:] if l]
-        auth = next((l.split(":", 1)[1].strip() for l in headers
-                     if l.lower().startswith("proxy-authorization:")), "")
-        with st.lock:
-            need = st.proxy_auth
-        entry = {"proxy": method, "target": target, "auth": bool(auth)}
-        if need:
-            want = "Basic " + base64.b64encode(("%s:%s" % (need["user"], need["password"])).encode()).decode()
-            if auth != want:
-                entry["status"] = 407
-                st.record(entry)
-                conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
-                             b"Proxy-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n")
-                return
+        pending = b""
+        # A 407 keeps the connection, as proxies do: the client asks again
+        # on it with its credentials (a CONNECT for https does).
+        while True:
+            head = pending
+            while b"\r\n\r\n" not in head:
+                data = conn.recv(65536)
+                if not data:
+                    return
+                head += data
+            head, rest = head.split(b"\r\n\r\n", 1)
+            lines = head.decode("latin-1").split("\r\n")
+            method, target, version = lines[0].split(" ", 2)
+            headers = [l for l in lines[1:] if l]
+            auth = next((l.split(":", 1)[1].strip() for l in headers
+                         if l.lower().startswith("proxy-authorization:")), "")
+            with st.lock:
+                need = st.proxy_auth
+            entry = {"proxy": method, "target": target, "auth": bool(auth)}
+            if need:
+                want = "Basic " + base64.b64encode(("%s:%s" % (need["user"], need["password"])).encode()).decode()
+                if auth != want:
+                    entry["status"] = 407
+                    st.record(entry)
+                    conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                 b"Proxy-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n")
+                    pending = rest
+                    continue
+            break
         if method == "CONNECT":
             host, port = target.rsplit(":", 1)
             if host not in (LOOPBACK, "localhost"):

@@ -1,0 +1,100 @@
+// The in-program software update of the WEBUPDATE switch, wired as the
+// start-up wires it, against the stand-in update service over TLS: "Check
+// for update" runs the check on the update thread and follows it in the
+// download window, then offers the downloaded update.
+#include "foundation/ui/Confirm.h"
+#include "foundation/Features.h"
+#include "foundation/regutils.h"
+#include "shell/Download.h"
+#include "shell/Main.h"
+#include "shell/ShellWindowHooks.h"
+#include "shell/Startup.h"
+#include "shell/UpdateCheck.h"
+#include "tests/webupdate/WebUpdateFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+class EmbeddedUpdateTest : public WebUpdateFixture {
+protected:
+    void SetUp() override
+    {
+        WebUpdateFixture::SetUp();
+        ReplaceFeatures(DefaultFeatures());
+        MainHooks() = TMainHooks();
+        UpdateCheckHooks() = TUpdateCheckHooks();
+        SetDialogAutomation([this](TfrmConfirm& d) {
+            const QString prompt = d.GetPrompt().simplified();
+            prompts << prompt;
+            // "&Ignore and update later": nothing is installed here.
+            return prompt.contains(QLatin1String("ready to install")) ? int(plat::mrCancel) : DefaultButtonResult(d);
+        });
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), server->Base());
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("CAFile"), server->CAFile());
+        TUpdateObject::SetDownloadFolder(root.path() + QStringLiteral("/downloads"));
+        // What the program's start-up does before its message loop.
+        RegisterProgramClasses();
+        registerShellWindowHooks();
+        main.reset(CreateProgramWindows());
+        main->QuitOnClose = false;
+        InstallUpdateCheck(*main);
+        main->show(); // commands run only in the shown window
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (MainHooks().StopUpdateThreads)
+            MainHooks().StopUpdateThreads();
+        main.reset();
+        MainHooks() = TMainHooks();
+        UpdateCheckHooks() = TUpdateCheckHooks();
+        SetDialogAutomation(nullptr);
+        ReplaceFeatures(DefaultFeatures());
+        TUpdateObject::SetDownloadFolder(QString());
+        WebUpdateFixture::TearDown();
+    }
+    std::unique_ptr<TformMain> main;
+    QStringList prompts;
+};
+
+TEST_F(EmbeddedUpdateTest, CheckForUpdateRunsInTheProgramAndShowsTheDownloadWindow)
+{
+    const QByteArray setup = makeServedFile(QStringLiteral("Setup.run"), 70000, 5);
+    ASSERT_TRUE(server->SetInventory(
+        QStringLiteral("update:70000:%1:9.0.0.1:Setup.run\r\nend\r\n").arg(md5Hex(setup)).toLatin1()));
+    SetFeatures({swWebUpdateMenu, swWebUpdate}, fmAdd);
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdReadyAndWaiting"), QStringLiteral("0"));
+
+    // What the download window says while the check runs.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* w = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
+        if (w && w->isVisible() && (shown.isEmpty() || shown.last() != w->lblPrompt->text()))
+            shown << w->lblPrompt->text();
+    });
+    watch.start(5);
+    main->ExecuteMainAction(QStringLiteral("actHelpWebUpdate"));
+    watch.stop();
+
+    auto* window = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
+    ASSERT_NE(window, nullptr) << "the start-up registers the download window";
+    EXPECT_FALSE(window->isVisible()) << "hidden again after the check";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Web Update")) << "the check's caption";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("Software update check.."));
+    EXPECT_EQ(shown.last(), QStringLiteral("Update download completed")) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(main->hWndUpdate, 0) << "no update tool was started";
+
+    // The download is whole and waits to be installed; the user was asked.
+    EXPECT_EQ(readAll(root.path() + QStringLiteral("/downloads/Setup.run")), setup);
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdReadyAndWaiting")), QStringLiteral("1"));
+    EXPECT_TRUE(prompts.contains(QStringLiteral("A software update has been downloaded and is ready to install.")))
+        << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 1);
+}
+
+} // namespace
