@@ -1,5 +1,6 @@
 #include "editing/EditingControls.h"
 
+#include "foundation/ui/DialogButtons.h"
 #include "platform/gdi/Font.h"
 
 #include <QBoxLayout>
@@ -19,16 +20,9 @@ QLabel* NewDialogHeader(const QString& text)
 void AddOkCancelRow(QBoxLayout* root, const QString& okCaption, plat::Button*& ok, plat::Button*& cancel)
 {
     auto* buttons = new QHBoxLayout;
-    ok = new plat::Button(okCaption);
+    NewOkCancelButtons(nullptr, ok, cancel, {.okCaption = okCaption, .okName = nullptr, .cancelName = nullptr});
     ok->setFixedSize(96, 30);
-    ok->SetModalResult(plat::mrOk);
-    ok->setDefault(true);
-    ok->SetImageIndex(34);
-    cancel = new plat::Button(QStringLiteral("&Cancel"));
     cancel->setFixedSize(96, 30);
-    cancel->SetModalResult(plat::mrCancel);
-    cancel->SetCancel(true);
-    cancel->SetImageIndex(29);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

@@ -2,11 +2,11 @@
 
 #include "document/CNTSet.h"
 #include "editing/EditingControls.h"
-#include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/classGraphicUtils.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Font.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -95,16 +95,9 @@ TFormSELECT::TFormSELECT(QWidget* AOwner) : TBaseForm(AOwner)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 4, 12, 0);
     buttons->addStretch();
-    btnOK = new plat::Button(QStringLiteral("&OK"), this);
+    NewOkCancelButtons(this, btnOK, btnCancel, {.okCaption = QStringLiteral("&OK"), .okName = nullptr, .cancelName = nullptr});
     btnOK->setFixedSize(96, 30);
-    btnOK->SetModalResult(plat::mrOk);
-    btnOK->setDefault(true);
-    TBtnImageChanger::SetButtonGlyph(btnOK, 34);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"), this);
     btnCancel->setFixedSize(96, 30);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);

@@ -8,6 +8,7 @@
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
 #include "platform/gdi/Canvas.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,11 +150,8 @@ TfrmMakeTemp::TfrmMakeTemp(QWidget* parent) : TBaseForm(parent)
     outer->addLayout(top);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOk = new plat::Button(QStringLiteral("&Ok"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // OK and Cancel run their own handlers, which decide the result.
+    NewOkCancelButtons(nullptr, btnOk, btnCancel, {.images = false, .okResult = false, .cancelResult = false});
     for (plat::Button* b : {btnOk, btnCancel})
         b->resize(88, 28); // a button's size hint is its size
     buttons->addWidget(btnOk);
@@ -173,7 +171,6 @@ TfrmMakeTemp::TfrmMakeTemp(QWidget* parent) : TBaseForm(parent)
     connect(TabControl, &QTabBar::tabBarClicked, this, [this](int tab) { SelectMode(tab); });
     btnOk->OnClick = [this] { okClick(); };
     btnCancel->OnClick = [this] { cancelClick(); };
-    btnCancel->SetCancel(true);
 }
 
 TfrmMakeTemp::~TfrmMakeTemp() = default;

@@ -3,6 +3,7 @@
 #include "editing/PrnOpts.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,13 +54,8 @@ TFormNEWLABSIZE::TFormNEWLABSIZE(QWidget* parent) : TBaseForm(parent)
     outer->addWidget(ComboBoxLABELDEF);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOk = new plat::Button(QStringLiteral("&Ok"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
+    // OK checks the size first (okClick), so it closes by itself.
+    NewOkCancelButtons(nullptr, btnOk, btnCancel, {.images = false, .okResult = false});
     for (plat::Button* b : {btnOk, btnCancel}) {
         b->resize(88, 28); // a button's size hint is its size
         buttons->addWidget(b);

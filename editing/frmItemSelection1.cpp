@@ -1,9 +1,9 @@
 #include "editing/frmItemSelection1.h"
 
 #include "editing/frameItemSelect1.h"
-#include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/Confirm.h"
 #include "platform/gdi/Font.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -71,22 +71,14 @@ TfrmItemSelection::TfrmItemSelection(QWidget* Owner, const QString& aTitle, cons
     footer->setContentsMargins(kClientBorder, kClientBorder + 4, kClientBorder + 8, kClientBorder + 4);
     footer->setSpacing(0);
     footer->addStretch();
-    btnOK = new plat::Button(QStringLiteral("OK"), pnlFooter);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    NewOkCancelButtons(pnlFooter, btnOK, btnCancel,
+                       {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = "btnOK"});
     btnOK->setFixedSize(75, 29);
-    btnOK->SetModalResult(plat::mrOk);
-    btnOK->setDefault(true);
-    TBtnImageChanger::SetButtonGlyph(btnOK, 34);
+    btnCancel->setFixedSize(75, 29);
     footer->addWidget(btnOK);
     bvCancel = new QWidget(pnlFooter);
     bvCancel->setFixedWidth(kCancelSpacer);
     footer->addWidget(bvCancel);
-    btnCancel = new plat::Button(QStringLiteral("Cancel"), pnlFooter);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setFixedSize(75, 29);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
     footer->addWidget(btnCancel);
     root->addWidget(pnlFooter);
 

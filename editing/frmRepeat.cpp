@@ -2,9 +2,9 @@
 
 #include "foundation/ui/QzToggleButton.h"
 #include "foundation/ui/dlgConfirm.h"
-#include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/Confirm.h"
 #include "platform/gdi/Font.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,16 +61,9 @@ TfrmRepeat::TfrmRepeat(QWidget* AOwner) : TBaseForm(AOwner)
 
     pnlButtons = new plat::Panel(this);
     pnlButtons->setFixedHeight(44);
-    btnOK = new plat::Button(QStringLiteral("&OK"), pnlButtons);
+    NewOkCancelButtons(pnlButtons, btnOK, btnCancel, {.okCaption = QStringLiteral("&OK"), .okName = nullptr, .cancelName = nullptr});
     btnOK->setGeometry(0, 6, 96, 30);
-    btnOK->SetModalResult(plat::mrOk);
-    btnOK->setDefault(true);
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"), pnlButtons);
     btnCancel->setGeometry(120, 6, 96, 30);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    TBtnImageChanger::SetButtonGlyph(btnOK, 34);
-    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
     root->addWidget(pnlButtons);
     setTabOrder(spinRepeat, selAddOn);
     setTabOrder(selAddOn, btnOK);

@@ -39,6 +39,25 @@ QHBoxLayout* NewOkCancelRow(QWidget* parent, plat::Button*& ok, plat::Button*& c
     return row;
 }
 
+void NewOkCancelButtons(QWidget* parent, plat::Button*& ok, plat::Button*& cancel, const TOkCancelStyle& style)
+{
+    auto make = [parent](const QString& caption, const char* name, bool result, plat::ModalResult value, bool image,
+                         int glyph) {
+        auto* b = new plat::Button(caption, parent);
+        if (name)
+            b->setObjectName(QLatin1String(name));
+        if (result)
+            b->SetModalResult(value);
+        if (image)
+            TBtnImageChanger::SetButtonGlyph(b, glyph);
+        return b;
+    };
+    ok = make(style.okCaption, style.okName, style.okResult, plat::mrOk, style.images, 34);
+    ok->setDefault(style.okDefault);
+    cancel = make(style.cancelCaption, style.cancelName, style.cancelResult, plat::mrCancel, style.images, 29);
+    cancel->SetCancel(style.cancelEscape);
+}
+
 QLabel* NewHeaderLabel(QWidget* parent, const QString& text)
 {
     auto* header = new QLabel(text, parent);

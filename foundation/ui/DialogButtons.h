@@ -14,4 +14,22 @@ plat::Button* NewCancelButton(QWidget* parent, const char* name = "btnCancel",
                               const QString& caption = QStringLiteral("&Cancel"));
 // The two side by side, in a row for the window's layout.
 QHBoxLayout* NewOkCancelRow(QWidget* parent, plat::Button*& ok, plat::Button*& cancel);
+
+// What the OK and Cancel buttons of the windows differ in. A null name
+// leaves the button unnamed; without images the buttons show text alone;
+// a button without its modal result leaves closing to the window's handler.
+struct TOkCancelStyle {
+    QString okCaption = QStringLiteral("&Ok");
+    QString cancelCaption = QStringLiteral("&Cancel");
+    const char* okName = "btnOk";
+    const char* cancelName = "btnCancel";
+    bool images = true;        // OK image 34, Cancel image 29
+    bool okDefault = true;     // Return presses OK
+    bool okResult = true;      // OK closes with mrOk
+    bool cancelEscape = true;  // Escape presses Cancel
+    bool cancelResult = true;  // Cancel closes with mrCancel
+};
+// The OK and Cancel buttons of a window, on parent (may be null when the
+// caller lays them out); the caller places them.
+void NewOkCancelButtons(QWidget* parent, plat::Button*& ok, plat::Button*& cancel, const TOkCancelStyle& style = {});
 QLabel* NewHeaderLabel(QWidget* parent, const QString& text);

@@ -1,7 +1,7 @@
 #include "foundation/ui/QzOK.h"
 
-#include "foundation/ui/ButtonImages.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QLabel>
 
@@ -27,21 +27,11 @@ TfrmQzOK::TfrmQzOK(QWidget* parent) : TBaseForm(parent)
     pnlButtons->resize(width(), ScaleForDpi(42));
     pnlButtons->move(0, height());
     plat::SetAlign(pnlButtons, plat::alBottom);
-    btnOk = new plat::Button(QStringLiteral("&Ok"), pnlButtons);
-    btnOk->SetModalResult(plat::mrOk);
-    btnOk->setDefault(true);
-    btnOk->SetImageIndex(34);
+    NewOkCancelButtons(pnlButtons, btnOk, btnCancel, {.okName = nullptr, .cancelName = nullptr});
     btnOk->setGeometry(0, ScaleForDpi(5), ScaleForDpi(80), ScaleForDpi(32));
-    btnCancel = new plat::Button(QStringLiteral("&Cancel"), pnlButtons);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
-    btnCancel->SetImageIndex(29);
     btnCancel->setGeometry(ScaleForDpi(100), ScaleForDpi(5), ScaleForDpi(80), ScaleForDpi(32));
     pnlMain = new plat::Panel(this);
     plat::SetAlign(pnlMain, plat::alClient);
-    // FormCreate: the shared images, keeping the buttons' own indexes.
-    TBtnImageChanger::SetButtonGlyph(btnOk, -1);
-    TBtnImageChanger::SetButtonGlyph(btnCancel, -1);
     plat::ArrangeAligned(this);
 }
 

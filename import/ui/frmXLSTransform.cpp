@@ -3,6 +3,7 @@
 #include "import/classCellOutput.h"
 #include "import/ui/frmXLSTransformAlgorithm.h"
 #include "import/ui/frmXLSTransformExclusions.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include "foundation/ui/Confirm.h"
 #include "foundation/classGraphicUtils.h"
@@ -256,13 +257,10 @@ TfrmXLSTransform::TfrmXLSTransform(QWidget* aOwner, TOutputTransformList* aTrans
     options->addWidget(grp);
     root->addLayout(options);
 
-    btnOK = new plat::Button(QStringLiteral("OK"));
-    btnOK->SetModalResult(plat::mrOk);
-    btnOK->setDefault(true);
+    NewOkCancelButtons(nullptr, btnOK, btnCancel,
+                       {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = nullptr,
+                        .cancelName = nullptr, .images = false});
     btnOK->setToolTip(QStringLiteral("Accept the reformatting as shown above"));
-    btnCancel = new plat::Button(QStringLiteral("Cancel"));
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
     btnCancel->setToolTip(QStringLiteral("Close this form without saving your work"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

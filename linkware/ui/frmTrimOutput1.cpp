@@ -6,6 +6,7 @@
 #include "import/ui/advGridHelper.h"
 #include "platform/rtl/Format.h"
 #include "foundation/ui/StringGrid.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -144,12 +145,9 @@ TfrmTrimOutput::TfrmTrimOutput(QWidget* AOwner, TLinkwareImportBase* aList, TLin
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(8, 4, 8, 8);
     foot->addStretch(1);
-    btnOK = new plat::Button(QStringLiteral("OK"), this);
-    btnOK->SetModalResult(plat::mrOk);
-    btnOK->setDefault(true);
-    btnCancel = new plat::Button(QStringLiteral("Cancel"), this);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
+    NewOkCancelButtons(this, btnOK, btnCancel,
+                       {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = nullptr,
+                        .cancelName = nullptr, .images = false});
     foot->addWidget(btnOK);
     foot->addWidget(btnCancel);
     top->addLayout(foot);

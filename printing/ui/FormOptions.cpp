@@ -20,6 +20,7 @@
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
 #include "printing/options/ThermalOptions.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -438,9 +439,11 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     }
 
     auto* buttons = new QHBoxLayout;
-    btnOK = new plat::Button(QStringLiteral("OK"), this);
-    btnCancel = new plat::Button(QStringLiteral("Cancel"), this);
-    btnCancel->SetCancel(true);
+    // Both run the window's own handlers (btnOKClick, btnCancelClick).
+    NewOkCancelButtons(this, btnOK, btnCancel,
+                       {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = nullptr,
+                        .cancelName = nullptr, .images = false, .okDefault = false, .okResult = false,
+                        .cancelResult = false});
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);

@@ -1,7 +1,7 @@
 #include "webupdate/ui/settings.h"
 
-#include "foundation/ui/ButtonImages.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/DialogButtons.h"
 #include "webupdate/ConDataTransfer.h"
 
 #include <QCheckBox>
@@ -85,15 +85,9 @@ TfrmUpdateSettings::TfrmUpdateSettings(QWidget* parent) : TBaseForm(parent)
     lblPass = label(QStringLiteral("Pass&word:"), ProxyPass);
 
     pnlButtons = new plat::Panel(this);
-    btnOk = new plat::Button(QStringLiteral("&Ok"), pnlButtons);
-    btnOk->SetModalResult(plat::mrOk);
-    btnOk->setDefault(true);
-    btnCancel = new plat::Button(QStringLiteral("Cancel"), pnlButtons);
-    btnCancel->SetModalResult(plat::mrCancel);
-    btnCancel->SetCancel(true);
+    NewOkCancelButtons(pnlButtons, btnOk, btnCancel,
+                       {.cancelCaption = QStringLiteral("Cancel"), .okName = nullptr, .cancelName = nullptr});
     btnCancel->OnClick = [this] { btnCancelClick(); };
-    TBtnImageChanger::SetButtonGlyph(btnOk, 34);
-    TBtnImageChanger::SetButtonGlyph(btnCancel, 29);
     // Their order left to right is the order of their first places.
     btnOk->setGeometry(px(10), px(5), px(100), px(32));
     btnCancel->setGeometry(px(200), px(5), px(100), px(32));
