@@ -115,7 +115,8 @@ TEST_F(JobLoadHostTest, EachDamagedInputTellsItsMessageInOrder)
         std::vector<Told> told;
     } cases[] = {
         {"not a container", QByteArrayLiteral("not a job"), false, true, {unreadable}},
-        {"not a container, dialogs off", QByteArrayLiteral("not a job"), false, false, {}},
+        // Only a reader's exception heeds ShowDialogs; a file that does not read is always told.
+        {"not a container, dialogs off", QByteArrayLiteral("not a job"), false, false, {unreadable}},
         {"cut short", good.left(good.indexOf("TLabelset") + 30), true, false, {unreadable}},
         {"not a job inside", QByteArrayLiteral("hello"), true, false, {unreadable}},
         {"from a newer version", newer, true, false,
