@@ -12,7 +12,7 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
-#include "foundation/ui/Confirm.h"
+#include "document/JobLoadHost.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
@@ -270,8 +270,8 @@ bool TJobSet::readJob(const QByteArray& inStream, QString& error, QString& vhs,
                 Dumper().Dump(QString(), QStringLiteral("GraphhicPool Loaded from Job"));
             } catch (const plat::EReadError& e) {
                 LogError(3, QStringLiteral("Error loading graphics for job: ") + e.Message());
-                ShowInfo(QStringLiteral("Error loading graphics for job"), QStringLiteral("Load Job"),
-                         ApplicationTitle());
+                JobLoadHost().GraphicsNotLoaded(
+                    {QStringLiteral("Error loading graphics for job"), QStringLiteral("Load Job"), QString()});
                 delete fresh.GraphicPool;
                 fresh.GraphicPool = MakeChildNode<TGraphicPool>(&fresh);
             }
@@ -323,16 +323,16 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
             const TVersionNumber running;
             logLoadError(QStringLiteral("EReadError"), error);
             if (v.VersionCompare(running) > 0)
-                ShowInfo(plat::Format(QStringLiteral("Job %s is from v%d.%d.%d.%d and cannot be loaded in v%s"),
-                                      fileNameOnly(AFullFileName), v.FMaj, v.FMin, v.FRel, v.FBld,
-                                      running.GetVersion()) +
-                             QStringLiteral("\r\n\r\nPlease contact Orlenby to obtain your free upgrade."),
-                         QStringLiteral("Incompatible File"), ApplicationTitle());
+                JobLoadHost().JobFromNewerVersion(
+                    {plat::Format(QStringLiteral("Job %s is from v%d.%d.%d.%d and cannot be loaded in v%s"),
+                                  fileNameOnly(AFullFileName), v.FMaj, v.FMin, v.FRel, v.FBld, running.GetVersion()) +
+                         QStringLiteral("\r\n\r\nPlease contact Orlenby to obtain your free upgrade."),
+                     QStringLiteral("Incompatible File"), QString()});
             else
                 // A file of this version or older that does not read is damaged;
                 // an upgrade would not help.
-                ShowInfoOK(QStringLiteral("Problems were found reading job file"), QStringLiteral("Unable to load job"),
-                           QStringLiteral("Loading Job"));
+                JobLoadHost().JobNotReadable({QStringLiteral("Problems were found reading job file"),
+                                              QStringLiteral("Unable to load job"), QStringLiteral("Loading Job")});
             return false;
         }
         // The mode belongs to the open job: a job loaded on the side (an
@@ -351,8 +351,8 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
     } catch (const plat::Exception& e) {
         logLoadError(errorClassName(e), e.Message());
         if (ShowDialogs)
-            ShowInfoOK(QStringLiteral("Problems were found reading job file"), QStringLiteral("Unable to load job"),
-                       QStringLiteral("Loading Job"));
+            JobLoadHost().JobNotReadable({QStringLiteral("Problems were found reading job file"),
+                                          QStringLiteral("Unable to load job"), QStringLiteral("Loading Job")});
         return false;
     }
 }
@@ -417,8 +417,9 @@ void TJobSet::runUpgrades(const TVersionNumber& v)
 
 void TJobSet::ConvertMultiListBuilds()
 {
-    ShowInfo(QStringLiteral("This Job uses the older version of multi-list builds.\r\nIt will be converted to the "
-                            "latest format."));
+    JobLoadHost().MultiListBuildsConverted({QStringLiteral("This Job uses the older version of multi-list builds.\r\n"
+                                                           "It will be converted to the latest format."),
+                                            QString(), QString()});
     TLabelListSet* build = Labelset->LabelListSet;
     auto userListOf = [this](TLabelList* list) -> TUserTemplateList* {
         if (!list || list->FBrickList.empty())
@@ -478,18 +479,18 @@ bool TJobSet::LoadCounterFromFile(const QString& AFullFileName)
         plat::ReadComponent(stream.Content(), read);
     } catch (const plat::EFilerError& e) {
         logLoadError(e.ClassName(), e.Message());
-        ShowInfo(QStringLiteral("Invalid or corrupt Job file."), failed, caption);
+        JobLoadHost().CounterNotLoaded({QStringLiteral("Invalid or corrupt Job file."), failed, caption});
         return false;
     } catch (const plat::EStreamError& e) {
         // The container could not be opened or is cut short.
-        ShowInfo(e.Message(), failed, caption);
+        JobLoadHost().CounterNotLoaded({e.Message(), failed, caption});
         return false;
     }
     const TCounter* source = read.GetCounterByUserName(name);
     if (!source) {
         // The job's counter stays: the file is not that counter's.
         logLoadError(QStringLiteral("EReadError"), QStringLiteral("The file holds no counter named ") + name);
-        ShowInfo(QStringLiteral("Invalid or corrupt Job file."), failed, caption);
+        JobLoadHost().CounterNotLoaded({QStringLiteral("Invalid or corrupt Job file."), failed, caption});
         return false;
     }
     CounterSet->destroyCounter(name);
@@ -510,7 +511,7 @@ bool TJobSet::LoadTemplateSet(const QString& AFullFileName)
     try {
         result = fresh->Load(AFullFileName);
     } catch (const plat::Exception& e) {
-        ShowInfo(e.Message());
+        JobLoadHost().TemplateNotLoaded({e.Message(), QString(), QString()});
         threw = true;
     }
     if (result && fresh->IsValid()) {
@@ -521,7 +522,7 @@ bool TJobSet::LoadTemplateSet(const QString& AFullFileName)
     // A file that reads but may not be used (overlapping templates, no
     // template mark) is refused with a word too.
     if (QFileInfo(AFullFileName).isFile() && !fresh->LoadReported() && !threw)
-        ShowInfo(QStringLiteral("Invalid Template format"));
+        JobLoadHost().TemplateNotLoaded({QStringLiteral("Invalid Template format"), QString(), QString()});
     delete fresh;
     return false;
 }
@@ -533,7 +534,7 @@ bool TJobSet::SaveTemplateSet(const QString& AFullFileName)
         TemplateSet->MakeCurrentUTLS(0);
         TemplateSet->Save(AFullFileName);
     } catch (const plat::Exception& e) {
-        ShowInfoOK(e.Message(), QStringLiteral("Failed"), QStringLiteral("Saving template"));
+        JobLoadHost().TemplateNotSaved({e.Message(), QStringLiteral("Failed"), QStringLiteral("Saving template")});
         return false;
     }
     // Only the template was saved: the labels' changes still need the job.

@@ -2,7 +2,7 @@
 
 #include "barcodes/BarData.h"
 #include "document/DocumentHooks.h"
-#include "foundation/ui/Confirm.h"
+#include "document/JobLoadHost.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComponentStream.h"
 #include "printing/options/ThermalOptions.h"
@@ -239,11 +239,14 @@ bool TFineTune::Load()
         return false;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowInfo(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(name), file.errorString()));
+        JobLoadHost().FineTuneNotLoaded(
+            {QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(name), file.errorString()),
+             QString(), QString()});
         return false;
     }
     if (!FromFileBytes(file.readAll())) {
-        ShowInfo(QStringLiteral("Invalid ") + QStringLiteral(".qzf") + QStringLiteral(" format."));
+        JobLoadHost().FineTuneNotLoaded(
+            {QStringLiteral("Invalid ") + QStringLiteral(".qzf") + QStringLiteral(" format."), QString(), QString()});
         return false;
     }
     return true;

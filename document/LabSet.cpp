@@ -6,9 +6,9 @@
 #include "document/FieldKinds.h"
 #include "document/Fieldobj.h"
 #include "document/JobInfo.h"
+#include "document/ListEditHost.h"
 #include "document/NamedControlHelper.h"
 #include "document/TmpSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/PrnRec.h"
@@ -1607,8 +1607,9 @@ TLabelList* TLabelset::MakeLabelList(const QString& aname)
 {
     const QString name = aname.isEmpty() ? GetLabelListUniqueUserName(QStringLiteral("Build ")) : aname;
     if (GetLabelListByUserName(name)) {
-        ShowInfo(QStringLiteral("Error : Cannot create new LabelList with Name = \"") + name +
-                 QStringLiteral("\"\n\rbecause a LabelList already exists with this name."));
+        ListEditHost().ListNameTaken({QStringLiteral("Error : Cannot create new LabelList with Name = \"") + name +
+                                          QStringLiteral("\"\n\rbecause a LabelList already exists with this name."),
+                                      QString(), QString()});
         return nullptr;
     }
     auto* l = new TLabelList(this);
@@ -1654,11 +1655,14 @@ TBrick* TLabelset::GetLabelBrick_IJ(int I, int J) const
 {
     TLabelList* l = I >= 0 ? LabelListSet->GetList(I) : nullptr;
     if (!l) {
-        ShowInfo(QStringLiteral("Error : Label List index [%1] out of range.").arg(I));
+        ListEditHost().IndexOutOfRange(
+            {QStringLiteral("Error : Label List index [%1] out of range.").arg(I), QString(), QString()});
         return nullptr;
     }
     if (J < 0 || J >= l->Count()) {
-        ShowInfo(QStringLiteral("Error : Label index [%1] out of range in List[%2]").arg(J).arg(l->UserName()));
+        ListEditHost().IndexOutOfRange(
+            {QStringLiteral("Error : Label index [%1] out of range in List[%2]").arg(J).arg(l->UserName()), QString(),
+             QString()});
         return nullptr;
     }
     return l->GetBrick(J);

@@ -3,7 +3,7 @@
 #include "document/ChildNodes.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
-#include "foundation/ui/Confirm.h"
+#include "document/JobLoadHost.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
 #include "foundation/PrnRec.h"
@@ -1570,7 +1570,7 @@ bool TTemplateSet::Load(const QString& filename)
         stream.LoadFromFile(filename, DataFileKey());
         qsizetype start = 0, length = 0;
         if (!plat::ComponentResRecord(stream.Content(), start, length)) {
-            ShowInfo(QStringLiteral("Invalid Template format"));
+            JobLoadHost().TemplateNotLoaded({QStringLiteral("Invalid Template format"), QString(), QString()});
             FLoadReported = true;
         }
         else {
@@ -1588,7 +1588,7 @@ bool TTemplateSet::Load(const QString& filename)
         throw;
     } catch (const plat::EStreamError& e) {
         // The file could not be opened or is cut short.
-        ShowInfo(e.Message());
+        JobLoadHost().TemplateNotLoaded({e.Message(), QString(), QString()});
         FLoadReported = true;
     }
     SetAltered(false);

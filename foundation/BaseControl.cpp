@@ -1,6 +1,6 @@
 #include "foundation/BaseControl.h"
 
-#include "foundation/ui/Confirm.h"
+#include "foundation/NamingHost.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ void TNamedControl::SetUsername(const QString& Value)
     cleaned.remove(QLatin1Char('@'));
     FUserName = cleaned;
     if (cleaned.size() != Value.size())
-        ShowInfo(QStringLiteral("No \",\" or \"@\" Allowed in Names"));
+        NamingHost().NameCharactersRemoved({QStringLiteral("No \",\" or \"@\" Allowed in Names"), QString(), QString()});
 }
 
 void TNamedControl::Dump(const QString& caption, bool bPerform) { TBaseControl::Dump(caption, bPerform); }

@@ -1,14 +1,13 @@
 #include "foundation/FieldDefs.h"
 
-#include "foundation/ui/Confirm.h"
+#include "foundation/ErrorLogHost.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -71,12 +70,6 @@ bool GetPropertyBool(const QString& text)
 
 namespace {
 
-std::function<void(const QString&)>& plainHandler()
-{
-    static std::function<void(const QString&)> h;
-    return h;
-}
-
 // Plain process-wide re-entry flag: a failing writer shows a box that pumps
 // messages, and nothing reached from there may write again.
 // Re-entry guard: the failure message may log again on the same thread.
@@ -88,27 +81,6 @@ std::mutex g_logFileMutex;
 QString g_logFile; // empty: "Error.log" of the per-product folder
 
 } // namespace
-
-void SetPlainMessageHandler(std::function<void(const QString&)> handler)
-{
-    plainHandler() = std::move(handler);
-}
-
-void ShowPlainMessage(const QString& text)
-{
-    if (plainHandler()) {
-        plainHandler()(text);
-        return;
-    }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        && QGuiApplication::platformName() != QLatin1String("offscreen")
-        && QGuiApplication::platformName() != QLatin1String("minimal")) {
-        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
-        box.exec();
-        return;
-    }
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
 
 QString FormatErrorLine(double now, int32_t code, const QString& message)
 {
@@ -151,7 +123,8 @@ bool LogError(int32_t code, const QString& message)
         const QString reason = f.errorString();
         f.close();
         writing.unlock();
-        ShowPlainMessage(QStringLiteral("Fatal error creating log file\r\n") + reason);
+        ErrorLogHost().LogFileFailed({QStringLiteral("Fatal error creating log file\r\n") + reason, QString(),
+                                      QCoreApplication::applicationName()});
     }
     return ok;
 }
@@ -160,6 +133,6 @@ bool LogAndShowError(int32_t code, const QString& message, bool show)
 {
     const bool result = LogError(code, message);
     if (show)
-        ShowInfo(message);
+        ErrorLogHost().ShowLoggedError({message, QString(), QString()});
     return result;
 }

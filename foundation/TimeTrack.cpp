@@ -1,6 +1,6 @@
 #include "foundation/TimeTrack.h"
 
-#include "foundation/ui/Confirm.h"
+#include "foundation/ErrorLogHost.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -123,7 +123,7 @@ QString TProfiler::ReportText() const
 
 void TProfiler::Show()
 {
-    ShowInfoOK(ReportText(), QStringLiteral("Profiling data"), QStringLiteral("Code Profiling"));
+    ErrorLogHost().ShowProfile({ReportText(), QStringLiteral("Profiling data"), QStringLiteral("Code Profiling")});
 }
 
 TProfiler& Profiler()

@@ -1,6 +1,6 @@
 #include "foundation/dump.h"
 
-#include "foundation/ui/Confirm.h"
+#include "foundation/ErrorLogHost.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/Exception.h"
@@ -83,7 +83,7 @@ void TDump::WriteLine(const QString& line)
 {
     QFile f(GetUserDataFolder() + FDumpName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ShowInfo(f.errorString(), QStringLiteral("Unable to create log file"));
+        ErrorLogHost().DumpFileFailed({f.errorString(), QStringLiteral("Unable to create log file"), QString()});
         return;
     }
     f.write(plat::ToAnsi(TimePrefix(plat::Now()) + line + QStringLiteral("\r\n")));

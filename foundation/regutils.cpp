@@ -1,9 +1,9 @@
 #include "foundation/regutils.h"
 #include "foundation/BrowserImages.h"
 
-#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
+#include "foundation/SettingsHost.h"
 #include "foundation/ProductInfo.h"
 #include "platform/ini/IniFile.h"
 #include "platform/rtl/Format.h"
@@ -756,9 +756,9 @@ bool ForceDataFolder(const QString& path, bool /*hidden: no such attribute here*
 {
     if (QFileInfo(path).isDir() || QDir().mkpath(path))
         return true;
-    ShowInfo(QStringLiteral("Unable to create global data folder \r\n\"") + path + QStringLiteral("\"\r\n")
-                 + QString::fromLocal8Bit(strerror(errno)),
-             QStringLiteral("IMPORTANT"));
+    SettingsHost().DataFolderNotCreated({QStringLiteral("Unable to create global data folder \r\n\"") + path
+                                             + QStringLiteral("\"\r\n") + QString::fromLocal8Bit(strerror(errno)),
+                                         QStringLiteral("IMPORTANT"), QString()});
     return false;
 }
 

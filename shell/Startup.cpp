@@ -9,6 +9,8 @@
 #include "designitems/DesignItemsClasses.h"
 #include "panels/model/PanelsModelClasses.h"
 #include "document/DocumentClasses.h"
+#include "document/JobLoadHost.h"
+#include "document/ListEditHost.h"
 #include "editing/AlignDialogs.h"
 #include "editing/ConfigManT.h"
 #include "editing/EditingClasses.h"
@@ -22,12 +24,15 @@
 #include "editing/TempDetails.h"
 #include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ErrorLogHost.h"
 #include "foundation/Features.h"
 #include "foundation/FoundationClasses.h"
+#include "foundation/NamingHost.h"
 #include "foundation/PrnRec.h"
 #include "foundation/ui/QzOK.h"
 #include "foundation/ui/Retry.h"
 #include "foundation/ui/SelFolder.h"
+#include "foundation/SettingsHost.h"
 #include "foundation/TimeTrack.h"
 #include "foundation/ui/bmp.h"
 #include "foundation/dump.h"
@@ -38,9 +43,11 @@
 #include "shell/MainJobCommands.h"
 #include "shell/MainPrinting.h"
 #include "shell/ShellWindowHooks.h"
+#include "foundation/ui/WindowHosts.h"
 #include "shell/StartTiles.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
+#include "webupdate/UpdateHost.h"
 #include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/ui/settings.h"
@@ -277,6 +284,16 @@ void RegisterProgramClasses()
     registerEditingClasses();
 }
 
+void InstallWindowHosts()
+{
+    InstallErrorLogHost(&WindowErrorLogHost());
+    InstallSettingsHost(&WindowSettingsHost());
+    InstallNamingHost(&WindowNamingHost());
+    InstallJobLoadHost(&WindowJobLoadHost());
+    InstallListEditHost(&WindowListEditHost());
+    InstallUpdateHost(&WindowUpdateHost());
+}
+
 TformMain* CreateProgramWindows()
 {
     // The main window's button on the task bar is the window's own (step 3).
@@ -286,6 +303,7 @@ TformMain* CreateProgramWindows()
     QApplication::setApplicationDisplayName(QStringLiteral("Quibrel Vextane"));
     dmButtonImages();
     CreateSharedDialogs();
+    InstallWindowHosts();
     HideFormAndPump(frmConfirm(), true);
     TStartupHooks& h = StartupHooks();
     QWidget* splash = h.CreateSplash ? HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash)) : nullptr;

@@ -51,6 +51,8 @@ void InitDefaultFont();
 
 // Registers the classes of every library the program uses.
 void RegisterProgramClasses();
+// The windows answer what the core tells and asks the user (shell/ui/WindowHosts).
+void InstallWindowHosts();
 
 // Steps 3 to 11: everything after the hand-over up to the message loop.
 // Returns the main window (owned by the caller).

@@ -2,9 +2,14 @@
 
 #include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ErrorLogHost.h"
 #include "foundation/FieldDefs.h"
+#include "foundation/NamingHost.h"
+#include "foundation/SettingsHost.h"
 #include "platform/ipc/LocalInstance.h"
+#include "foundation/ui/WindowHosts.h"
 #include "updatetool/Update.h"
+#include "webupdate/UpdateHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +67,11 @@ int UpdateToolMain(int argc, char** argv)
         });
     dmButtonImages();
     CreateSharedDialogs();
+    // The tool holds no job: the job and list hosts stay quiet.
+    InstallErrorLogHost(&WindowErrorLogHost());
+    InstallSettingsHost(&WindowSettingsHost());
+    InstallNamingHost(&WindowNamingHost());
+    InstallUpdateHost(&WindowUpdateHost());
 
     int result = 0;
     {

@@ -1,8 +1,8 @@
 #include "webupdate/ConDataPost.h"
 
-#include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "platform/rtl/Ansi.h"
+#include "webupdate/UpdateHost.h"
 
 #include <QCoreApplication>
 #include <QSslSocket>
@@ -55,7 +55,8 @@ TDataPost::TDataPost()
         Log(QStringLiteral(">< SSL Libraries not present: posts are refused"), TraceNone);
         // A dialog only where windows live; a worker just logs.
         if (onGuiThread())
-            ShowInfo(NoTlsMessage(), QStringLiteral("SSL Libraries not present"), QStringLiteral("Fatal Error"));
+            UpdateHost().TlsUnavailable(
+                {NoTlsMessage(), QStringLiteral("SSL Libraries not present"), QStringLiteral("Fatal Error")});
     }
 }
 

@@ -1,6 +1,5 @@
 #include "webupdate/UpdateObj.h"
 
-#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/Features.h"
 #include "foundation/ProductInfo.h"
@@ -12,6 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/shell/Shell.h"
 #include "webupdate/ConnectionSettings.h"
+#include "webupdate/UpdateHost.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -623,7 +623,8 @@ bool TUpdateSoftware::Deploy(const TUpdateObjectList& /*list*/)
         else
             QCoreApplication::quit();
     } else {
-        ShowInfo(QStringLiteral("Unable to install downloaded update"), QStringLiteral("Web Update"));
+        UpdateHost().UpdateNotInstalled(
+            {QStringLiteral("Unable to install downloaded update"), QStringLiteral("Web Update"), QString()});
     }
     Dump(QStringLiteral("Deploy"));
     return false;

@@ -270,4 +270,50 @@ TEST_F(JobToolTest, BadCommandLinesExitOneWithOneLine)
     EXPECT_FALSE(QFile::exists(path("x.qzj")));
 }
 
+// A job that fails to load never waits for a person: without a display and
+// without a platform named, qv-job answers with its one line and exit 1 well
+// within the time-out, for each kind of damage (the dialogs the program would
+// show are the quiet answerers' here).
+TEST_F(JobToolTest, ADamagedJobFailsWithoutADisplayAndNeverBlocks)
+{
+    const QString good = make("good.qzj", {});
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const struct {
+        const char* what;
+        QByteArray content;
+    } cases[] = {
+        {"not a job", QByteArrayLiteral("not a job")},
+        {"cut short", bytes.left(bytes.size() / 2)},
+        {"empty", QByteArray()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString file = path("damaged.qzj");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(k.content);
+        out.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QV_BIN_DIR "/qv-job"),
+                {QStringLiteral("render"), file, "--page", "1", "--dpi", "96", "--out", path("d.png")});
+        const bool finished = p.waitForFinished(30000);
+        if (!finished)
+            p.kill();
+        ASSERT_TRUE(finished) << "qv-job waited for an answer";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(err, "qv-job: cannot load the job " + file.toLocal8Bit() + "\n");
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        EXPECT_FALSE(QFile::exists(path("d.png")));
+    }
+}
+
 } // namespace

@@ -84,10 +84,10 @@ TEST_F(ErrorLog, FailureIsShownOnceAndNeverReentered)
     // A folder where the log file should be makes opening it fail.
     ASSERT_TRUE(QDir().mkpath(root.path() + "/user/Error.log"));
     bool innerResult = true;
-    SetPlainMessageHandler([&](const QString& text) {
+    plainRecorder.OnPlain = [&](const QString& text) {
         plainMessages << text;
         innerResult = LogError(1, "from inside the failure box");
-    });
+    };
     EXPECT_FALSE(LogError(2, "first"));
     ASSERT_EQ(plainMessages.size(), 1);
     EXPECT_TRUE(plainMessages[0].startsWith("Fatal error creating log file\r\n"));

@@ -2,6 +2,7 @@
 // Each test gets empty registry files, shared data folder and per-user
 // folder of its own, so that tests never see each other's settings even
 // when the whole suite runs in one process.
+#include "foundation/ErrorLogHost.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/regutils.h"
 #include "platform/registry/Registry.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 
 // Readable QString values in failure messages (one definition whichever
@@ -22,6 +24,23 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 #endif
 
+// Takes the plain message a failing error log shows (OnPlain, by default
+// kept in a list); everything else goes on to the host installed before.
+class PlainMessageRecorder : public IErrorLogHost {
+public:
+    std::function<void(const QString&)> OnPlain;
+    void Install() { FNext = InstallErrorLogHost(this); }
+    void Uninstall() { InstallErrorLogHost(FNext); }
+    void LogFileFailed(const TUserMessage& m) override { OnPlain(m.Prompt); }
+    void ShowLoggedError(const TUserMessage& m) override { next().ShowLoggedError(m); }
+    void DumpFileFailed(const TUserMessage& m) override { next().DumpFileFailed(m); }
+    void ShowProfile(const TUserMessage& m) override { next().ShowProfile(m); }
+
+private:
+    IErrorLogHost& next() { return FNext ? *FNext : ErrorLogHost(); }
+    IErrorLogHost* FNext = nullptr;
+};
+
 class SettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,11 +52,12 @@ protected:
         plat::RegistryHive::resetAll();
         ResetDataFolderCache();
         plat::ResetDefaultFormatSettings();
-        SetPlainMessageHandler([this](const QString& text) { plainMessages << text; });
+        plainRecorder.OnPlain = [this](const QString& text) { plainMessages << text; };
+        plainRecorder.Install();
     }
     void TearDown() override
     {
-        SetPlainMessageHandler(nullptr);
+        plainRecorder.Uninstall();
         qunsetenv("QV_REGISTRY_DIR");
         qunsetenv("QV_SHARED_DATA_DIR");
         qunsetenv("QV_USER_DIR");
@@ -53,4 +73,5 @@ protected:
 
     QTemporaryDir root;
     QStringList plainMessages;
+    PlainMessageRecorder plainRecorder;
 };

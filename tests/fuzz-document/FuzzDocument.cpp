@@ -13,10 +13,12 @@
 #include "document/Fieldobj.h"
 #include "document/GraphicPool.h"
 #include "document/JobInfo.h"
+#include "document/JobLoadHost.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/ListEditHost.h"
 #include "document/TmpSet.h"
-#include "foundation/ui/Confirm.h"
+#include "foundation/ErrorLogHost.h"
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/ProductInfo.h"
@@ -42,6 +44,32 @@ int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng));
 
 int g_shown = 0;
 int g_failures = 0;
+
+// Counts what the loaders tell the user (the windows would show each).
+class CountingHosts final : public IJobLoadHost, public IListEditHost, public IErrorLogHost {
+public:
+    void GraphicsNotLoaded(const TUserMessage& m) override { count(m); }
+    void JobFromNewerVersion(const TUserMessage& m) override { count(m); }
+    void JobNotReadable(const TUserMessage& m) override { count(m); }
+    void MultiListBuildsConverted(const TUserMessage& m) override { count(m); }
+    void CounterNotLoaded(const TUserMessage& m) override { count(m); }
+    void TemplateNotLoaded(const TUserMessage& m) override { count(m); }
+    void TemplateNotSaved(const TUserMessage& m) override { count(m); }
+    void FineTuneNotLoaded(const TUserMessage& m) override { count(m); }
+    void ListNameTaken(const TUserMessage& m) override { count(m); }
+    void IndexOutOfRange(const TUserMessage& m) override { count(m); }
+    void ShowLoggedError(const TUserMessage& m) override { count(m); }
+    void LogFileFailed(const TUserMessage& m) override { count(m); }
+    void DumpFileFailed(const TUserMessage& m) override { count(m); }
+    void ShowProfile(const TUserMessage&) override {}
+
+private:
+    static void count(const TUserMessage& m)
+    {
+        if (!m.Prompt.trimmed().isEmpty())
+            ++g_shown;
+    }
+};
 
 void fail(const char* what, const char* kind, qsizetype detail)
 {
@@ -218,11 +246,10 @@ int main(int argc, char** argv)
     registerBarcodeClasses();
     registerDocumentClasses();
     ProductInfo().FileVersion = QStringLiteral("6.1.2.30");
-    SetDialogAutomation([](TfrmConfirm& d) {
-        if (!d.GetPrompt().trimmed().isEmpty())
-            ++g_shown;
-        return DefaultButtonResult(d);
-    });
+    CountingHosts hosts;
+    InstallJobLoadHost(&hosts);
+    InstallListEditHost(&hosts);
+    InstallErrorLogHost(&hosts);
 
     const QDir dir(root);
     auto* source = new TJobSet(nullptr);
@@ -270,7 +297,9 @@ int main(int argc, char** argv)
 
     SetCurrentJob(nullptr);
     delete open;
-    SetDialogAutomation(nullptr);
+    InstallJobLoadHost(nullptr);
+    InstallListEditHost(nullptr);
+    InstallErrorLogHost(nullptr);
     GS1JobCollection().Clear();
     if (g_failures) {
         std::fprintf(stderr, "%d failures\n", g_failures);

@@ -17,12 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The dialog routine of the message unit; this program shows nothing.
-bool ShowInfo(const QString&, const QString&, const QString&)
-{
-    return false;
-}
-
 namespace {
 
 uint64_t g_state = 0x9E3779B97F4A7C15ull;

@@ -5,7 +5,7 @@
 # shows its questions and messages in windows; one of them that no longer
 # loads Qt Widgets fails the check too, so that it comes off the list.
 cmake_minimum_required(VERSION 3.25)
-set(PENDING qv-barcode qv-job qv-linkware qv-thermal qv-update qv-workbook)
+set(PENDING qv-job qv-linkware qv-thermal)
 
 string(REPLACE "|" ";" TOOLS "${TOOLS}")
 set(faults "")

@@ -13,7 +13,6 @@
 #include "document/CopiedJob.h"
 #include "document/JobSet.h"
 #include "document/JobSetUtils.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/QzJsonCommon.h"
 
 #include <QCoreApplication>
@@ -205,9 +204,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // A tool asks nobody: the model's messages are answered at once and the
-    // failure is reported on standard error.
-    SetDialogAutomation([](TfrmConfirm& dialog) { return DefaultButtonResult(dialog); });
+    // A tool asks nobody: no window host is installed, so the model's
+    // messages go to the quiet answerers and the failure is reported on
+    // standard error.
     QStringList args = app.arguments();
     args.removeFirst();
     try {
