@@ -405,7 +405,11 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
     const int H = ClipRect.Height();
     if (W <= 0 || H <= 0) return;
     const bool withHeight = DrawsWithHeight();
-    const bool direct = DrawsDirect();
+    // On a PDF or a page printer a symbol that fills its rectangle is drawn
+    // there itself: its one-pixel-per-module bitmap stretched by the device
+    // (modules of exactly equal size), not first resampled to device pixels.
+    const bool onDevice = withHeight && !DrawsDirect() && toCanvas.IsVectorDevice();
+    const bool direct = DrawsDirect() || onDevice;
     const int T = (FTextBelow && !FCaption.isEmpty() && !BarCodeTypesOwnText.contains(FBarCodeType)) ? H / 5 : 0;
     plat::Rect S{0, 0, W, H};
 
@@ -454,11 +458,11 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
         // the destination is filled here.
         const plat::Rect absS = plat::OffsetRect(S, ClipRect.Left, ClipRect.Top);
         toCanvas.brush = {fWhiteColor, plat::bsSolid};
-        if (absS != ClipRect) toCanvas.FillRect(ClipRect);
+        if (absS != ClipRect || onDevice) toCanvas.FillRect(ClipRect);
         toCanvas.brush = {fBlackColor, plat::bsSolid};
         toCanvas.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
         Sym = DrawSymbol(txtEncoded, toCanvas, absS, Option);
-        if (!RectUsedEmpty()) FLastSymbolRect = Sym;
+        if (!RectUsedEmpty()) FLastSymbolRect = onDevice ? ClipRect : Sym;
         Sym = plat::OffsetRect(Sym, -ClipRect.Left, -ClipRect.Top);
     } else {
         int workW = W;

@@ -147,10 +147,12 @@ namespace {
 // Painters whose drawText puts glyphs from the glyph cache at whole-pixel
 // positions: the raster engine on a plain image without scaling. An opaque
 // background (drawText fills the text's box) and right-to-left layout
-// (neutral characters move to the other end) are Qt's to draw.
+// (neutral characters move to the other end) are Qt's to draw. A painter's
+// direction is automatic unless set (Qt 6): simple text holds no
+// right-to-left character, so that lays it out left to right too.
 bool glyphRunPainter(QPainter& p)
 {
-    if (p.backgroundMode() != Qt::TransparentMode || p.layoutDirection() != Qt::LeftToRight)
+    if (p.backgroundMode() != Qt::TransparentMode || p.layoutDirection() == Qt::RightToLeft)
         return false;
     QPaintDevice* d = p.device();
     if (!d || d->devType() != QInternal::Image || static_cast<QImage*>(d)->devicePixelRatio() != 1.0)
