@@ -470,7 +470,17 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
         // Bars from the top row down to barLenH: one row holds the symbol.
         if (!withHeight && FullHeightBars() && Dir == dirLeftRight && barPosY == 0) barLenH = 1;
         const int workH = withHeight ? H : std::max(1, barLenH);
-        QImage work(workW, workH, QImage::Format_RGB32);
+        // A symbol as large as its rectangle on a plain image is drawn where
+        // it lands: the work bitmap is that part of the image itself (the
+        // same pixels as drawing apart and copying them in, without the
+        // allocation and the copy).
+        QImage* onto = withHeight ? toCanvas.DirectImage() : nullptr;
+        const bool inPlace = onto && onto->format() == QImage::Format_RGB32 && ClipRect.Left >= 0 &&
+                             ClipRect.Top >= 0 && ClipRect.Right <= onto->width() && ClipRect.Bottom <= onto->height();
+        QImage work = inPlace ? QImage(onto->bits() + qsizetype(ClipRect.Top) * onto->bytesPerLine() +
+                                           qsizetype(ClipRect.Left) * qsizetype(sizeof(QRgb)),
+                                       workW, workH, onto->bytesPerLine(), QImage::Format_RGB32)
+                              : QImage(workW, workH, QImage::Format_RGB32);
         work.fill(plat::ToQColor(fWhiteColor));
         {
             plat::Canvas wc(&work);
@@ -486,7 +496,9 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
             Sym = DrawSymbol(txtEncoded, wc, S, Option);
             wc.End();
         }
-        if (!RectUsedEmpty()) {
+        if (inPlace) {
+            if (!RectUsedEmpty()) FLastSymbolRect = ClipRect;
+        } else if (!RectUsedEmpty()) {
             const int usedW = std::clamp(RectUsed.Right, 1, work.width());
             int d = 0;
             if (!withHeight) {
