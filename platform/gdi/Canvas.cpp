@@ -137,6 +137,21 @@ QImage* Canvas::DirectImage()
     return img;
 }
 
+// The render hints of the canvas's own painter when it opens on an image:
+// the raster painter's defaults as applyPainterState leaves them.
+int Canvas::freshPainterHints() const
+{
+    static const int defaults = [] {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter p(&probe);
+        return int(p.renderHints());
+    }();
+    int hints = defaults & ~int(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (smoothStretch)
+        hints |= int(QPainter::SmoothPixmapTransform);
+    return hints;
+}
+
 bool Canvas::IsVectorDevice() const
 {
     // QPdfWriter announces no device type of its own: it is a paged device.
@@ -712,7 +727,17 @@ void Canvas::TextOut(int x, int y, const QString& text)
         const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
         FillRect({ref.X + off.x(), ref.Y + off.y(), ref.X + off.x() + width, ref.Y + off.y() + height});
     }
-    if (Painter() && !text.isEmpty()) {
+    // Glyphs that land alone on plain colours of such an image are written
+    // from their remembered pixels without opening a painter at all.
+    bool drawn = text.isEmpty();
+    if (!drawn && !m_painter && font.Escapement == 0) {
+        if (QImage* img = DirectImage()) {
+            const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+            drawn = cf.DrawOnImage(*img, QPoint(ref.X + off.x(), ref.Y + off.y() + cf.Ascent()), text,
+                                   ToQColor(font.FontColor).rgb() | 0xFF000000u, freshPainterHints());
+        }
+    }
+    if (!drawn && Painter()) {
         QPainter& p = *m_painter;
         const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
         p.translate(ref.X, ref.Y);

@@ -263,6 +263,7 @@ private:
     void lineExclusive(QPainter& p, Point a, Point b);
     void drawImage(const Rect& r, const QImage& image, bool stretch, const QImage* mask);
     void drawOnDevice(QPainter& p, const QRect& target, const QImage& image);
+    int freshPainterHints() const;
     QFont qfont();
     QFont qfontForText();
     // The font of the next text call from the thread's font cache; forText

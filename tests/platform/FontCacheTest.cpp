@@ -590,3 +590,29 @@ TEST(FontCache, GlyphPathTakesDefaultPainters)
                 ASSERT_TRUE(each == single);
             }
 }
+
+// TextOut on a plain image writes remembered glyphs without a painter; a
+// clip over the whole image sends the same call through the painter.
+TEST(FontCache, TextOutWithoutPainterMatchesPainter)
+{
+    for (const char* face : {"Arial", "Times New Roman", "Courier New"})
+        for (const int h : {-9, -13, -22})
+            for (const bool opaque : {false, true})
+                for (const Color colour : {clBlack, clNavy}) {
+                    SCOPED_TRACE(testing::Message() << face << " " << h << (opaque ? " opaque" : "") << " " << colour);
+                    QImage direct = image(300, 50), painted = image(300, 50);
+                    for (QImage* img : {&direct, &painted}) {
+                        Canvas c(img);
+                        if (img == &painted)
+                            c.SetClipRect({0, 0, 300, 50});
+                        c.font = font(face, h);
+                        c.font.FontColor = colour;
+                        c.brush = {clYellow, opaque ? bsSolid : bsClear};
+                        c.TextOut(4, 3, QStringLiteral("CABLE-0042 RACK/7"));
+                        c.TextOut(150, 20, QStringLiteral("12"));
+                        c.TextOut(151, 21, QStringLiteral("34")); // over its own glyphs
+                        c.End();
+                    }
+                    ASSERT_TRUE(direct == painted);
+                }
+}
