@@ -405,7 +405,11 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
     const int H = ClipRect.Height();
     if (W <= 0 || H <= 0) return;
     const bool withHeight = DrawsWithHeight();
-    const bool direct = DrawsDirect();
+    // On a PDF or a page printer a symbol that fills its rectangle is drawn
+    // there itself: its one-pixel-per-module bitmap stretched by the device
+    // (modules of exactly equal size), not first resampled to device pixels.
+    const bool onDevice = withHeight && !DrawsDirect() && toCanvas.IsVectorDevice();
+    const bool direct = DrawsDirect() || onDevice;
     const int T = (FTextBelow && !FCaption.isEmpty() && !BarCodeTypesOwnText.contains(FBarCodeType)) ? H / 5 : 0;
     plat::Rect S{0, 0, W, H};
 
@@ -454,11 +458,11 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
         // the destination is filled here.
         const plat::Rect absS = plat::OffsetRect(S, ClipRect.Left, ClipRect.Top);
         toCanvas.brush = {fWhiteColor, plat::bsSolid};
-        if (absS != ClipRect) toCanvas.FillRect(ClipRect);
+        if (absS != ClipRect || onDevice) toCanvas.FillRect(ClipRect);
         toCanvas.brush = {fBlackColor, plat::bsSolid};
         toCanvas.pen = {fBlackColor, 1, plat::psClear, plat::pmCopy};
         Sym = DrawSymbol(txtEncoded, toCanvas, absS, Option);
-        if (!RectUsedEmpty()) FLastSymbolRect = Sym;
+        if (!RectUsedEmpty()) FLastSymbolRect = onDevice ? ClipRect : Sym;
         Sym = plat::OffsetRect(Sym, -ClipRect.Left, -ClipRect.Top);
     } else {
         int workW = W;
@@ -466,7 +470,17 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
         // Bars from the top row down to barLenH: one row holds the symbol.
         if (!withHeight && FullHeightBars() && Dir == dirLeftRight && barPosY == 0) barLenH = 1;
         const int workH = withHeight ? H : std::max(1, barLenH);
-        QImage work(workW, workH, QImage::Format_RGB32);
+        // A symbol as large as its rectangle on a plain image is drawn where
+        // it lands: the work bitmap is that part of the image itself (the
+        // same pixels as drawing apart and copying them in, without the
+        // allocation and the copy).
+        QImage* onto = withHeight ? toCanvas.DirectImage() : nullptr;
+        const bool inPlace = onto && onto->format() == QImage::Format_RGB32 && ClipRect.Left >= 0 &&
+                             ClipRect.Top >= 0 && ClipRect.Right <= onto->width() && ClipRect.Bottom <= onto->height();
+        QImage work = inPlace ? QImage(onto->bits() + qsizetype(ClipRect.Top) * onto->bytesPerLine() +
+                                           qsizetype(ClipRect.Left) * qsizetype(sizeof(QRgb)),
+                                       workW, workH, onto->bytesPerLine(), QImage::Format_RGB32)
+                              : QImage(workW, workH, QImage::Format_RGB32);
         work.fill(plat::ToQColor(fWhiteColor));
         {
             plat::Canvas wc(&work);
@@ -482,7 +496,9 @@ void TBarcode::RenderBarCode(const QString& txtEncoded, plat::Canvas& toCanvas, 
             Sym = DrawSymbol(txtEncoded, wc, S, Option);
             wc.End();
         }
-        if (!RectUsedEmpty()) {
+        if (inPlace) {
+            if (!RectUsedEmpty()) FLastSymbolRect = ClipRect;
+        } else if (!RectUsedEmpty()) {
             const int usedW = std::clamp(RectUsed.Right, 1, work.width());
             int d = 0;
             if (!withHeight) {

@@ -1,5 +1,6 @@
 #include "barcodes/classECC200DataMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -857,6 +858,74 @@ void TEcc200DataMatrix::ResetColors()
     fBlack = plat::clBlack;
 }
 
+// Square modules written straight into the rows: each module row is built
+// once as a scan line (dark runs on light) and copied down its block; with
+// block reduction, only the light modules that grow into their dark
+// neighbours are painted again. The same pixels as one fill per module.
+void TEcc200DataMatrix::paintSquares(int bs)
+{
+    const int rows = fMatrixRows, cols = fMatrixCols;
+    const QRgb light = plat::ToQColor(fWhite).rgb() | 0xFF000000u, dark = plat::ToQColor(fBlack).rgb() | 0xFF000000u;
+    const int w = fBitmap.width();
+    for (int r = 0; r < rows; ++r) {
+        auto* first = reinterpret_cast<QRgb*>(fBitmap.scanLine(r * bs));
+        const uint8_t* m = fMatrix.data() + size_t(r) * size_t(cols);
+        for (int c = 0; c < cols;) {
+            const bool on = m[c] != 0;
+            int e = c + 1;
+            while (e < cols && (m[e] != 0) == on)
+                ++e;
+            std::fill(first + c * bs, first + e * bs, on ? dark : light);
+            c = e;
+        }
+        for (int k = 1; k < bs; ++k)
+            std::memcpy(fBitmap.scanLine(r * bs + k), first, size_t(w) * sizeof(QRgb));
+    }
+    const bool enlarge = FBlockReductionPx > 0 && fBlockReductionActive && bs > 1 && FBlockReductionPx < bs / 3;
+    if (!enlarge)
+        return;
+    auto darkAt = [&](int r, int c) { return r >= 0 && c >= 0 && r < rows && c < cols && Module(r, c); };
+    const int g = FBlockReductionPx, h = fBitmap.height();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (Module(r, c) || darkAt(r - 1, c) + darkAt(r + 1, c) + darkAt(r, c - 1) + darkAt(r, c + 1) < 3)
+                continue;
+            const int l = std::max(0, c * bs - g), rr = std::min(w, (c + 1) * bs + g);
+            for (int y = std::max(0, r * bs - g), b = std::min(h, (r + 1) * bs + g); y < b; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(fBitmap.scanLine(y));
+                std::fill(line + l, line + rr, light);
+            }
+        }
+}
+
+// Dot-peen modules: antialiased dots, light ones over their neighbours.
+void TEcc200DataMatrix::paintDots(int bs)
+{
+    const int rows = fMatrixRows, cols = fMatrixCols;
+    const QColor light = plat::ToQColor(fWhite), dark = plat::ToQColor(fBlack);
+    fBitmap.fill(light);
+    QPainter p(&fBitmap);
+    p.setPen(Qt::NoPen);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto paintModule = [&](int r, int c, const QColor& colour) {
+        if (bs == 1) {
+            p.fillRect(QRect(c, r, 1, 1), colour);
+        } else {
+            p.setBrush(colour);
+            p.drawEllipse(QRect(c * bs, r * bs, bs, bs));
+        }
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (Module(r, c))
+                paintModule(r, c, dark);
+    if (FBlockReductionPx > 0)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (!Module(r, c))
+                    paintModule(r, c, light);
+}
+
 plat::Rect TEcc200DataMatrix::RenderTo(plat::Canvas* aCanvas, int aQuietZone, const plat::Rect& aClipRect,
                                        TPixelMode aPixelMode, TBarCodeAlignment aAlignment)
 {
@@ -904,41 +973,10 @@ plat::Rect TEcc200DataMatrix::RenderTo(plat::Canvas* aCanvas, int aQuietZone, co
     const int bs = fBlockSize;
     if (fBitmap.size() != QSize(cols * bs, rows * bs))
         fBitmap = QImage(cols * bs, rows * bs, QImage::Format_RGB32);
-    const QColor light = plat::ToQColor(fWhite), dark = plat::ToQColor(fBlack);
-    fBitmap.fill(light);
-    {
-        QPainter p(&fBitmap);
-        p.setPen(Qt::NoPen);
-        const bool dots = aPixelMode == pmDotPeen;
-        if (dots)
-            p.setRenderHint(QPainter::Antialiasing);
-        auto paintModule = [&](int r, int c, const QColor& colour, int grow) {
-            const QRect sq(c * bs - grow, r * bs - grow, bs + 2 * grow, bs + 2 * grow);
-            if (bs == 1) {
-                p.fillRect(QRect(c, r, 1, 1), colour);
-            } else if (dots) {
-                p.setBrush(colour);
-                p.drawEllipse(sq);
-            } else {
-                p.fillRect(sq, colour);
-            }
-        };
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                if (Module(r, c))
-                    paintModule(r, c, dark, 0);
-        if (FBlockReductionPx > 0) {
-            const bool enlarge = fBlockReductionActive && bs > 1 && FBlockReductionPx < bs / 3 && !dots;
-            auto darkAt = [&](int r, int c) { return r >= 0 && c >= 0 && r < rows && c < cols && Module(r, c); };
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < cols; ++c) {
-                    if (Module(r, c))
-                        continue;
-                    const int n = darkAt(r - 1, c) + darkAt(r + 1, c) + darkAt(r, c - 1) + darkAt(r, c + 1);
-                    paintModule(r, c, light, (enlarge && n >= 3) ? FBlockReductionPx : 0);
-                }
-        }
-    }
+    if (aPixelMode == pmDotPeen)
+        paintDots(bs);
+    else
+        paintSquares(bs);
 
     // Fit the bitmap into the symbol area, keeping its proportions.
     const double scale = std::min(double(area.Height()) / fBitmap.height(), double(area.Width()) / fBitmap.width());

@@ -94,6 +94,8 @@ private:
     TEncodeMode fEncodeMode = encAuto;
     TEcc200ByteArray fMatrix;
     QImage fBitmap;
+    void paintSquares(int blockSize);
+    void paintDots(int blockSize);
     int32_t FQuietZone = 0;
     plat::Rect fTargetRect;
     plat::Canvas* fCanvas = nullptr;

@@ -285,9 +285,14 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
     // Clipped text is drawn into a buffer holding the pixels under the
     // rectangle, so nothing outside it is touched.
     const bool clip = fTextMods.Contains(TDesignTextMod::tmClipToRect);
+    // A PDF or a printer clips by itself, and its text stays text.
+    const bool clipOnDevice = clip && canvas.IsVectorDevice();
+    const int clipLevel = clipOnDevice ? canvas.SaveDC() : 0;
+    if (clipOnDevice)
+        canvas.IntersectClipRect(toPlatRect(r));
     std::unique_ptr<plat::Canvas> bufferCanvas;
     TRect T = r;
-    if (clip) {
+    if (clip && !clipOnDevice) {
         bmBuffer = QImage(r.Width(), r.Height(), QImage::Format_ARGB32);
         bmBuffer.setDotsPerMeterX(int(std::lround(canvas.PixelsPerInchX() / 0.0254)));
         bmBuffer.setDotsPerMeterY(int(std::lround(canvas.PixelsPerInchY() / 0.0254)));
@@ -458,6 +463,8 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
         canvas.StretchDraw(toPlatRect(r), bmBuffer);
         bmBuffer.fill(Qt::white);
     }
+    if (clipOnDevice)
+        canvas.RestoreDC(clipLevel);
 }
 
 void TDesignBoxItemBaseText::AssignTo(TDesignBoxBaseItem& dest) const

@@ -586,6 +586,30 @@ void TDesignBarCode::Paint(plat::Canvas& canvas)
     const TColor back = FBrush.Color();
     const QString key = symbolKey(content, data, r, bar, back);
 
+    if (canvas.IsVectorDevice() && angle == 0 && !text.isEmpty()) {
+        // A PDF or a page printer gets the symbol itself: a bar code's bars
+        // as filled runs and its caption as text, a two-dimensional symbol's
+        // work bitmap one bit deep, on the background the bitmap would have.
+        FProperties->toBarCode(*fBarCode);
+        const plat::Rect target{r.Left, r.Top, r.Right, r.Bottom};
+        const plat::Brush savedBrush = canvas.brush;
+        const plat::Pen savedPen = canvas.pen;
+        canvas.brush = {back, plat::bsSolid};
+        canvas.FillRect(target);
+        canvas.brush = {back, plat::bsClear};
+        canvas.pen = {back, 1, plat::psClear, plat::pmCopy};
+        fBarCode->SetBlackColor(bar);
+        fBarCode->SetWhiteColor(back);
+        try {
+            fBarCode->Render(content, canvas, target, data);
+        } catch (const plat::Exception&) {
+            // Data the symbology refuses draws no symbol.
+        }
+        fBarCode->SetWhiteColor(clWhite);
+        canvas.brush = savedBrush;
+        canvas.pen = savedPen;
+        return;
+    }
     if (fBitmap.isNull() || key != fBitmapKey) {
         // The symbol is encoded again only when what it shows changed.
         ++fRenderCount;

@@ -4,6 +4,7 @@
 #include "document/JobSet.h"
 #include "foundation/Utils.h"
 #include "foundation/classGraphicUtils.h"
+#include "platform/gdi/Canvas.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/vcl/ComponentStream.h"
 
@@ -97,6 +98,9 @@ const QImage& TPicture::Image() const
         FDecoded = true;
         if (const char* f = qtFormatOf(FFormatClass); f && !FBytes.isEmpty())
             FImage = QImage::fromData(FBytes, f);
+        // A photo may go to a PDF as a JPEG again; other pictures never.
+        if (FFormatClass == kJpeg && !FImage.isNull())
+            FImage.setText(QString::fromLatin1(plat::kSourceFormatKey), QStringLiteral("jpeg"));
     }
     return FImage;
 }

@@ -110,7 +110,7 @@ void dmtxRun(benchmark::State& state, int moduleSize)
         DmtxEncode* enc = dmtxEncodeCreate();
         dmtxEncodeSetProp(enc, DmtxPropModuleSize, moduleSize);
         dmtxEncodeSetProp(enc, DmtxPropMarginSize, 0);
-        dmtxEncodeSetProp(enc, DmtxPropScheme, DmtxSchemeAutoBest);
+        dmtxEncodeSetProp(enc, DmtxPropScheme, DmtxSchemeAscii);
         dmtxEncodeDataMatrix(enc, int(data.size()), reinterpret_cast<unsigned char*>(data.data()));
         benchmark::DoNotOptimize(enc->region.symbolRows);
         benchmark::DoNotOptimize(enc->image);

@@ -2,7 +2,8 @@
 // design box widget: the offsets, snapping and alignment guides, the redraw
 // of the page and the paint of the viewport, as one frame. The target is a
 // 60 Hz frame: "frame_budget" is the measured time over 16.7 ms and must
-// stay below 1.
+// stay below 1. A drag of one item on the sample sheet of 100 labels has
+// half a frame: "half_frame_budget" below 1.
 #include "bench/DesignerBenchSupport.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPicture.h"
@@ -65,23 +66,20 @@ void fillLabelPage(TDesignBox& box)
     box.EndUpdateNoRedraw();
 }
 
-void BM_DragTwentyOfTwoThousandItems(benchmark::State& state)
+// Presses on the first of the items (selected alone), then one mouse move
+// and repaint per iteration; counter is the time per move over budgetMs.
+void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBoxItemArray& items, double budgetMs,
+                const char* counter)
 {
-    TDesignBoxWidget box;
     box.resize(1280, 900);
     box.GridOptions().SetVisible(true);
-    fillLabelPage(box);
     box.SetScale(state.range(0) / 100.0);
     box.show();
     QCoreApplication::processEvents();
-    // Twenty items of the first label.
-    TDesignBoxItemArray twenty;
-    for (int i = 0; i < 20; ++i)
-        twenty.push_back(box.Items().Items(i));
-    box.Items().SelectItems(twenty, true);
+    box.Items().SelectItems(items, true);
     box.Redraw(false);
     QWidget* surface = box.viewport();
-    const TRect r = twenty.front()->RectPixels();
+    const TRect r = items.front()->RectPixels();
     const TPoint off = box.PageOffset();
     const QPoint start(r.Left + r.Width() / 2 + off.x, r.Top + r.Height() / 2 + off.y);
     QTest::mousePress(surface, Qt::LeftButton, {}, start);
@@ -97,16 +95,59 @@ void BM_DragTwentyOfTwoThousandItems(benchmark::State& state)
         surface->repaint();
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    if (twenty.back()->DrawOffset() == TPoint{})
+    if (items.back()->DrawOffset() == TPoint{})
         state.SkipWithError("the selection did not move");
     QTest::mouseRelease(surface, Qt::LeftButton, {}, start);
     state.counters["items"] = double(box.Items().Count());
-    state.counters["dragged"] = double(twenty.size());
-    state.counters["frame_budget"] = ms / double(state.iterations()) / FrameMs;
+    state.counters["dragged"] = double(items.size());
+    state.counters[counter] = ms / double(state.iterations()) / budgetMs;
+}
+
+void BM_DragTwentyOfTwoThousandItems(benchmark::State& state)
+{
+    TDesignBoxWidget box;
+    fillLabelPage(box);
+    // Twenty items of the first label.
+    TDesignBoxItemArray twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back(box.Items().Items(i));
+    dragFrames(state, box, twenty, FrameMs, "frame_budget");
+}
+
+// The sample sheet of 100 labels (5 across, 20 down, 38 x 13 mm), each a
+// frame, a text of its number and a symbol picture; one text is dragged.
+// The target is half a 60 Hz frame: "half_frame_budget" must stay below 1.
+void fillHundredLabels(TDesignBox& box)
+{
+    box.SetPageWidthMM(210);
+    box.SetPageHeightMM(297);
+    static const QImage symbol = BenchSymbolPicture();
+    box.BeginUpdate();
+    for (int label = 0; label < 100; ++label) {
+        const float lx = 6.f + float(label % 5) * 40.f, ly = 3.5f + float(label / 5) * 14.5f;
+        box.Items().Add(new TDesignBoxItemRectangle(&box), TRectF{lx, ly, lx + 38.f, ly + 13.f});
+        auto* t = new TDesignBoxItemText(&box);
+        t->SetText(QString::number(label + 1));
+        t->SetTextAutoSize(TDesignTextAutoSize::tasNone);
+        t->Font().SetSize(8);
+        box.Items().Add(t, TRectF{lx + 1.f, ly + 0.5f, lx + 21.f, ly + 4.5f});
+        auto* pic = new TDesignBoxItemPicture(&box);
+        pic->SetGraphic(symbol);
+        box.Items().Add(pic, TRectF{lx + 1.f, ly + 5.f, lx + 37.f, ly + 12.5f});
+    }
+    box.EndUpdateNoRedraw();
+}
+
+void BM_DragOneOnHundredLabels(benchmark::State& state)
+{
+    TDesignBoxWidget box;
+    fillHundredLabels(box);
+    dragFrames(state, box, {box.Items().Items(1)}, FrameMs / 2, "half_frame_budget");
 }
 
 } // namespace
 
+BENCHMARK(BM_DragOneOnHundredLabels)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DragTwentyOfTwoThousandItems)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)

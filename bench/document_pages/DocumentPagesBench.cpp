@@ -1,14 +1,18 @@
-// Pages of a 1000-label sample job: qv-job rendering the job to PDF (process
-// start included) against glabels-3-batch merging the same sheet (A4, 5 x 20
-// labels, a text and a Code 128 object) from a 1000-row CSV; and one 300 dpi
-// page of 100 labels against the thermal printer's speed (50.8 mm/s: a page
-// must draw over 20 times faster than the printer feeds it).
+// Labels to PDF: qv-job rendering the sample job (A4, 5 x 20 labels: a text
+// and a Code 128 of each label's value; in the second variant every tenth
+// label also a QR code and a Data Matrix) against glabels-3-batch merging the
+// same sheet from a CSV file, at 1, 100, 1,000 and 10,000 labels, each run a
+// process of its own. One label shows start-up; 10,000 minus 1,000 labels the
+// cost per label. The PDF sizes are kept as counters. Then one 300 dpi page of
+// 100 labels against the thermal printer's speed (50.8 mm/s: a page must draw
+// over 20 times faster than the printer feeds it).
 #include "bench/BenchMain.h"
 #include "document/JobSet.h"
 #include "tools/qv-job/JobTool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,35 +20,45 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace {
 
-constexpr int kLabels = 1000;
+constexpr int kPageLabels = 1000; // the job of the page benchmarks
+const int kCounts[] = {1, 100, 1000, 10000};
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString job, csv, glabels;
-    TJobSet set{nullptr};
-
-    Fixture()
-    {
-        job = dir.filePath(QStringLiteral("sample.qzj"));
-        jobtool::MakeSampleJob(set, kLabels, false);
-        set.SaveTofile(job);
-        csv = dir.filePath(QStringLiteral("data.csv"));
-        QFile c(csv);
-        c.open(QIODevice::WriteOnly);
-        c.write("value\n");
-        for (int v = 1; v <= kLabels; ++v)
-            c.write(QByteArray::number(v) + '\n');
-        c.close();
-        glabels = dir.filePath(QStringLiteral("sample.glabels"));
-        QFile g(glabels);
-        g.open(QIODevice::WriteOnly);
-        // The sample's sheet and label objects in glabels' own document. Each
-        // object needs its affine matrix: glabels reads missing a0..a5 as zero
-        // and then draws nothing.
-        g.write(QStringLiteral(R"(<?xml version="1.0"?>
+// glabels' document of the sample's sheet: one set of objects for every
+// label, so the plain labels' text and Code 128 read the column "plain" and
+// the tenth labels' objects (at the sample's places) the column "tenth";
+// glabels draws nothing for an empty field. Each object needs its affine
+// matrix: glabels reads missing a0..a5 as zero and then draws nothing.
+QByteArray glabelsDocument(const QString& csv, bool twoD)
+{
+    const char* const object = R"(    <Object-%1 a0="1" a1="0" a2="0" a3="1" a4="0" a5="0" x="%2mm" y="%3mm" w="%4mm" h="%5mm" %6
+)";
+    auto text = [&](const char* x, const char* w, const char* field) {
+        return QString::fromLatin1(object)
+            .arg(QStringLiteral("text"), QLatin1String(x), QStringLiteral("0.5"), QLatin1String(w), QStringLiteral("4"),
+                 QStringLiteral(R"(justify="Left" valign="Top" auto_shrink="False">
+      <Span color="0x000000ff" font_family="Liberation Sans" font_size="8" font_weight="normal" font_italic="False" line_spacing="1"><Field name="%1"/></Span>
+    </Object-text>)")
+                     .arg(QLatin1String(field)));
+    };
+    auto barcode = [&](const char* x, const char* y, const char* w, const char* h, const char* backend,
+                       const char* style, const char* field) {
+        return QString::fromLatin1(object).arg(
+            QStringLiteral("barcode"), QLatin1String(x), QLatin1String(y), QLatin1String(w), QLatin1String(h),
+            QStringLiteral(R"(backend="%1" style="%2" text="False" checksum="True" color="0x000000ff" field="%3"/>)")
+                .arg(QLatin1String(backend), QLatin1String(style), QLatin1String(field)));
+    };
+    QString objects = text("1", "20", "plain") + barcode("1", "5", "36", "7.5", "gnu-barcode", "Code128", "plain");
+    if (twoD)
+        objects += text("0.5", "9", "tenth") + barcode("0.5", "5", "22", "7.5", "gnu-barcode", "Code128", "tenth") +
+                   barcode("22.5", "0.5", "7.5", "12", "libqrencode", "IEC18004", "tenth") +
+                   barcode("30.2", "0.5", "7.5", "12", "libiec16022", "IEC16022", "tenth");
+    else
+        objects += text("1", "20", "tenth") + barcode("1", "5", "36", "7.5", "gnu-barcode", "Code128", "tenth");
+    return QStringLiteral(R"(<?xml version="1.0"?>
 <Glabels-document xmlns="http://glabels.org/xmlns/3.0/">
   <Template brand="QV" part="Sample" size="A4" description="5 x 20">
     <Meta category="label"/>
@@ -54,16 +68,53 @@ struct Fixture {
     </Label-rectangle>
   </Template>
   <Objects id="0" rotate="False">
-    <Object-text a0="1" a1="0" a2="0" a3="1" a4="0" a5="0" x="1mm" y="0.5mm" w="20mm" h="4mm" justify="Left" valign="Top" auto_shrink="False">
-      <Span color="0x000000ff" font_family="Liberation Sans" font_size="8" font_weight="normal" font_italic="False" line_spacing="1"><Field name="value"/></Span>
-    </Object-text>
-    <Object-barcode a0="1" a1="0" a2="0" a3="1" a4="0" a5="0" x="1mm" y="5mm" w="36mm" h="7.5mm" backend="gnu-barcode" style="Code128" text="False" checksum="True" color="0x000000ff" field="value"/>
-  </Objects>
-  <Merge type="Text/Comma/Line1Keys" src="%1"/>
+%1  </Objects>
+  <Merge type="Text/Comma/Line1Keys" src="%2"/>
 </Glabels-document>
 )")
-                    .arg(csv)
-                    .toUtf8());
+        .arg(objects, csv)
+        .toUtf8();
+}
+
+// One job and one glabels document per label count and variant.
+struct Files {
+    QString job, csv, glabels;
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::map<std::pair<int, bool>, Files> files;
+    TJobSet pageJob{nullptr};
+
+    Fixture() { jobtool::MakeSampleJob(pageJob, kPageLabels, false); }
+
+    const Files& get(int labels, bool twoD)
+    {
+        auto it = files.find({labels, twoD});
+        if (it != files.end())
+            return it->second;
+        const QString stem = QStringLiteral("%1%2").arg(labels).arg(twoD ? "-2d" : "");
+        Files f;
+        f.job = dir.filePath(stem + QStringLiteral(".qzj"));
+        {
+            TJobSet set(nullptr);
+            jobtool::MakeSampleJob(set, labels, false, twoD);
+            set.SaveTofile(f.job);
+        }
+        jobtool::MakeSampleJob(pageJob, kPageLabels, false); // the current job again
+        f.csv = dir.filePath(stem + QStringLiteral(".csv"));
+        QFile c(f.csv);
+        c.open(QIODevice::WriteOnly);
+        c.write("plain,tenth\n");
+        for (int v = 1; v <= labels; ++v)
+            c.write(v % 10 == 0 ? "," + QByteArray::number(v) + '\n' : QByteArray::number(v) + ",\n");
+        c.close();
+        f.glabels = dir.filePath(stem + QStringLiteral(".glabels"));
+        QFile g(f.glabels);
+        g.open(QIODevice::WriteOnly);
+        g.write(glabelsDocument(f.csv, twoD));
+        g.close();
+        return files.emplace(std::make_pair(labels, twoD), f).first->second;
     }
 };
 
@@ -76,77 +127,87 @@ Fixture& fixture()
 bool runOnce(const QString& program, const QStringList& args)
 {
     QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(900000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Pages in a PDF whose page objects are not compressed (cairo and QPdfWriter).
+// Pages of a PDF as pdfinfo counts them.
 int pdfPages(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray pdf = f.readAll();
-    return int(pdf.count("/Type /Page") - pdf.count("/Type /Pages"));
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(60000))
+        return -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
 }
 
-void BM_Pdf_QvJob(benchmark::State& state)
+// Runs the program once per iteration; a wrong page count (a blank or
+// truncated output) makes the comparison meaningless.
+void runPdf(benchmark::State& state, bool ours)
 {
-    Fixture& f = fixture();
-    const QString out = f.dir.filePath(QStringLiteral("qv.pdf"));
-    for (auto _ : state)
-        if (!runOnce(QStringLiteral(QV_BIN_DIR "/qv-job"),
-                     {QStringLiteral("render"), f.job, QStringLiteral("--page"), QStringLiteral("all"),
-                      QStringLiteral("--dpi"), QStringLiteral("300"), QStringLiteral("--out"), out})) {
-            state.SkipWithError("qv-job render failed");
+    const int labels = int(state.range(0));
+    const bool twoD = state.range(1) != 0;
+    const Files& f = fixture().get(labels, twoD);
+    const QString out = fixture().dir.filePath(QStringLiteral("%1-%2%3.pdf").arg(ours ? "qv" : "glabels").arg(labels).arg(twoD ? "-2d" : ""));
+    QString program = QStringLiteral(QV_BIN_DIR "/qv-job");
+    QStringList args{QStringLiteral("render"), f.job, QStringLiteral("--page"), QStringLiteral("all"),
+                     QStringLiteral("--dpi"), QStringLiteral("300"), QStringLiteral("--out"), out};
+    if (!ours) {
+        program = QStandardPaths::findExecutable(QStringLiteral("glabels-3-batch"));
+        if (program.isEmpty()) {
+            state.SkipWithError("glabels-3-batch is not installed (scripts/deps/bench.txt)");
             return;
         }
-    state.counters["pdf_bytes"] = double(QFileInfo(out).size());
-}
-
-void BM_Pdf_Glabels(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    const QString batch = QStandardPaths::findExecutable(QStringLiteral("glabels-3-batch"));
-    if (batch.isEmpty()) {
-        state.SkipWithError("glabels-3-batch is not installed (scripts/deps/bench.txt)");
-        return;
+        args = QStringList{QStringLiteral("-o"), out, QStringLiteral("-i"), f.csv, f.glabels};
     }
-    const QString out = f.dir.filePath(QStringLiteral("glabels.pdf"));
     for (auto _ : state)
-        if (!runOnce(batch, {QStringLiteral("-o"), out, QStringLiteral("-i"), f.csv, f.glabels})) {
-            state.SkipWithError("glabels-3-batch failed");
+        if (!runOnce(program, args)) {
+            state.SkipWithError(ours ? "qv-job render failed" : "glabels-3-batch failed");
             return;
         }
-    // A blank or one-page output would make the comparison meaningless.
     const int pages = pdfPages(out);
-    if (pages != kLabels / 100) {
-        state.SkipWithError(("glabels-3-batch wrote " + std::to_string(pages) + " pages").c_str());
+    if (pages != (labels + 99) / 100) {
+        state.SkipWithError(("the PDF has " + std::to_string(pages) + " pages").c_str());
         return;
     }
     state.counters["pdf_bytes"] = double(QFileInfo(out).size());
-    state.counters["pages"] = pages;
 }
+
+void BM_Pdf_QvJob(benchmark::State& state) { runPdf(state, true); }
+void BM_Pdf_Glabels(benchmark::State& state) { runPdf(state, false); }
 
 void BM_Page300dpi_QvJob(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(jobtool::RenderPage(f.set, 0, 300));
+        benchmark::DoNotOptimize(jobtool::RenderPage(f.pageJob, 0, 300));
 }
 
 void BM_AllPages300dpi_QvJob(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const int pages = jobtool::PageCount(f.set);
+    const int pages = jobtool::PageCount(f.pageJob);
     for (auto _ : state)
         for (int p = 0; p < pages; ++p)
-            benchmark::DoNotOptimize(jobtool::RenderPage(f.set, p, 300));
+            benchmark::DoNotOptimize(jobtool::RenderPage(f.pageJob, p, 300));
     state.counters["pages"] = pages;
 }
 
-BENCHMARK(BM_Pdf_QvJob)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Pdf_Glabels)->Unit(benchmark::kMillisecond)->UseRealTime();
+void pdfArgs(benchmark::internal::Benchmark* b)
+{
+    for (int twoD : {0, 1})
+        for (int n : kCounts)
+            b->Args({n, twoD});
+    b->ArgNames({"labels", "twoD"});
+}
+
+BENCHMARK(BM_Pdf_QvJob)->Apply(pdfArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Pdf_Glabels)->Apply(pdfArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Page300dpi_QvJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllPages300dpi_QvJob)->Unit(benchmark::kMillisecond);
 
@@ -158,31 +219,57 @@ public:
         for (const auto& r : runs) {
             if (r.error_occurred)
                 continue;
-            const std::string name = r.run_name.function_name;
-            const double ms = r.GetAdjustedRealTime(); // in the run's unit, milliseconds here
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median[name] = ms;
-            else if (r.run_type != Run::RT_Aggregate && !median.count(name))
-                single[name] = ms;
+            const std::string name = r.benchmark_name();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            const std::string key = r.run_type == Run::RT_Aggregate ? name.substr(0, name.rfind('_')) : name;
+            if (r.run_type == Run::RT_Aggregate || !time.count(key))
+                time[key] = r.GetAdjustedRealTime(); // milliseconds
+            auto bytes = r.counters.find("pdf_bytes");
+            if (bytes != r.counters.end())
+                size[key] = bytes->second.value;
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto time = [&](const std::string& n) { return median.count(n) ? median[n] : single.count(n) ? single[n] : 0.0; };
-        const double ours = time("BM_Pdf_QvJob"), peer = time("BM_Pdf_Glabels");
-        if (ours > 0 && peer > 0)
-            std::printf("\n1000 labels to PDF: glabels-3-batch / qv-job %.2f (target at least 1.0): qv-job %.0f ms, "
-                        "glabels %.0f ms\n",
-                        peer / ours, ours, peer);
-        const double page = time("BM_Page300dpi_QvJob");
+        auto key = [](const char* fn, int labels, int twoD) {
+            return std::string(fn) + "/labels:" + std::to_string(labels) + "/twoD:" + std::to_string(twoD) +
+                   "/iterations:1/real_time";
+        };
+        auto t = [&](const std::string& k) { return time.count(k) ? time[k] : 0.0; };
+        for (int twoD : {0, 1}) {
+            std::printf("\n%s: milliseconds and PDF bytes, qv-job against glabels-3-batch\n",
+                        twoD ? "Text + Code 128, QR + Data Matrix on every tenth label" : "Text + Code 128");
+            std::printf("  %7s %10s %10s %7s %12s %12s %7s\n", "labels", "qv ms", "glabels ms", "x", "qv bytes",
+                        "glabels B", "bytes x");
+            for (int n : kCounts) {
+                const std::string o = key("BM_Pdf_QvJob", n, twoD), g = key("BM_Pdf_Glabels", n, twoD);
+                if (t(o) <= 0 || t(g) <= 0)
+                    continue;
+                std::printf("  %7d %10.0f %10.0f %7.2f %12.0f %12.0f %7.2f\n", n, t(o), t(g), t(g) / t(o), size[o],
+                            size[g], size[g] > 0 ? size[o] / size[g] : 0.0);
+            }
+            const double o10 = t(key("BM_Pdf_QvJob", 10000, twoD)), o1 = t(key("BM_Pdf_QvJob", 1000, twoD));
+            const double g10 = t(key("BM_Pdf_Glabels", 10000, twoD)), g1 = t(key("BM_Pdf_Glabels", 1000, twoD));
+            if (o10 > 0 && o1 > 0 && g10 > 0 && g1 > 0)
+                std::printf("  per label (10,000 minus 1,000 labels): qv %.3f ms, glabels %.3f ms, glabels / qv %.2f "
+                            "(target at least 1)\n",
+                            (o10 - o1) / 9000, (g10 - g1) / 9000, (g10 - g1) / (o10 - o1));
+            const std::string o = key("BM_Pdf_QvJob", 1000, twoD), g = key("BM_Pdf_Glabels", 1000, twoD);
+            if (t(o) > 0 && t(g) > 0)
+                std::printf("  1,000 labels: glabels / qv %.2f (target at least 3), bytes qv / glabels %.2f (target "
+                            "at most 2)\n",
+                            t(g) / t(o), size[g] > 0 ? size[o] / size[g] : 0.0);
+        }
+        const double page = t("BM_Page300dpi_QvJob");
         // An A4 page (297 mm) feeds through the thermal printer in 297 / 50.8 s.
         if (page > 0)
-            std::printf("300 dpi page of 100 labels: %.0f ms, %.1f x faster than the printer's 50.8 mm/s "
+            std::printf("\n300 dpi page of 100 labels: %.0f ms, %.1f x faster than the printer's 50.8 mm/s "
                         "(target over 20, under 290 ms)\n",
                         page, 297.0 / 50.8 * 1000.0 / page);
     }
-    std::map<std::string, double> median, single;
+    std::map<std::string, double> time, size;
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 // XLSX load at least 5 times faster than openpyxl, the CSV load within 3
 // times the csv module. The sort of the loaded cells into the list's order
 // is timed apart as well, and the ratios without it printed after them.
+// The runs are interleaved and repeated; the ratios come from the medians.
+#include "bench/BenchMain.h"
 #include "bench/import/PythonPeer.h"
 #include "import/classWorksheetImport.h"
 
@@ -139,13 +141,16 @@ BENCHMARK(BM_SortLoadedCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), Dir().path()}))
         return 1;
+    // Ours and the peers interleaved, three times over: a change of the
+    // machine's load falls on both sides; the medians make the ratios.
     TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunInterleavedBenchmarks(argc, argv, reporter, 3, "0");
     auto time = [&](const char* name) {
-        const auto it = reporter.times.find(name);
+        auto it = reporter.times.find(std::string(name) + "_median");
+        if (it == reporter.times.end())
+            it = reporter.times.find(name);
         return it == reporter.times.end() ? 0.0 : it->second;
     };
     auto ratio = [](double peer, double ours) { return ours <= 0 ? 0.0 : peer / ours; };

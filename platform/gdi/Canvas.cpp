@@ -137,6 +137,28 @@ QImage* Canvas::DirectImage()
     return img;
 }
 
+// The render hints of the canvas's own painter when it opens on an image:
+// the raster painter's defaults as applyPainterState leaves them.
+int Canvas::freshPainterHints() const
+{
+    static const int defaults = [] {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter p(&probe);
+        return int(p.renderHints());
+    }();
+    int hints = defaults & ~int(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (smoothStretch)
+        hints |= int(QPainter::SmoothPixmapTransform);
+    return hints;
+}
+
+bool Canvas::IsVectorDevice() const
+{
+    // QPdfWriter announces no device type of its own: it is a paged device.
+    return m_device && (dynamic_cast<QPagedPaintDevice*>(m_device) || m_device->devType() == QInternal::Printer ||
+                        m_device->devType() == QInternal::Picture);
+}
+
 int Canvas::PixelsPerInchX() const
 {
     const int dpi = m_device ? m_device->logicalDpiX() : 0;
@@ -705,7 +727,17 @@ void Canvas::TextOut(int x, int y, const QString& text)
         const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
         FillRect({ref.X + off.x(), ref.Y + off.y(), ref.X + off.x() + width, ref.Y + off.y() + height});
     }
-    if (Painter() && !text.isEmpty()) {
+    // Glyphs that land alone on plain colours of such an image are written
+    // from their remembered pixels without opening a painter at all.
+    bool drawn = text.isEmpty();
+    if (!drawn && !m_painter && font.Escapement == 0) {
+        if (QImage* img = DirectImage()) {
+            const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
+            drawn = cf.DrawOnImage(*img, QPoint(ref.X + off.x(), ref.Y + off.y() + cf.Ascent()), text,
+                                   ToQColor(font.FontColor).rgb() | 0xFF000000u, freshPainterHints());
+        }
+    }
+    if (!drawn && Painter()) {
         QPainter& p = *m_painter;
         const QPoint off = alignOffset(m_textAlign, width, cf.Ascent(), height);
         p.translate(ref.X, ref.Y);
@@ -1048,6 +1080,123 @@ void Canvas::SetPixel(int x, int y, Color c)
     m_painter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
 }
 
+namespace {
+
+// A black-and-white image as one bit per pixel (black 0, white 1: the table
+// the PDF writer embeds as a 1-bit grey image); a null image when it holds
+// any other colour or transparency.
+QImage blackAndWhite(const QImage& image)
+{
+    if (image.hasAlphaChannel() && image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB)
+        return {};
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    QImage mono(rgb.size(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.setDotsPerMeterX(image.dotsPerMeterX());
+    mono.setDotsPerMeterY(image.dotsPerMeterY());
+    const int w = rgb.width();
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = mono.scanLine(y);
+        std::memset(out, 0, size_t(mono.bytesPerLine()));
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = in[x] | 0xFF000000u;
+            if (c == 0xFFFFFFFFu)
+                out[x >> 3] |= uchar(0x80u >> (x & 7));
+            else if (c != 0xFF000000u)
+                return {};
+        }
+    }
+    return mono;
+}
+
+// The black pixels of a one-bit image (black 0) as rectangles: runs along
+// each row, a run that the next row repeats growing down. False when there
+// would be more than limit of them.
+bool blackRuns(const QImage& mono, std::vector<QRect>& out, size_t limit)
+{
+    out.clear();
+    std::vector<QRect> open, next; // runs of the row above, still growing
+    const int w = mono.width(), h = mono.height();
+    auto bit = [](const uchar* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
+    for (int y = 0; y <= h; ++y) {
+        next.clear();
+        size_t k = 0; // open runs are in x order
+        if (y < h) {
+            const uchar* row = mono.constScanLine(y);
+            for (int x = 0; x < w;) {
+                if (bit(row, x)) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < w && !bit(row, x))
+                    ++x;
+                while (k < open.size() && open[k].left() < start)
+                    out.push_back(open[k++]);
+                if (k < open.size() && open[k].left() == start && open[k].right() == x - 1) {
+                    QRect grown = open[k++];
+                    grown.setBottom(y);
+                    next.push_back(grown);
+                } else {
+                    next.emplace_back(start, y, x - start, 1);
+                }
+            }
+        }
+        while (k < open.size())
+            out.push_back(open[k++]);
+        if (out.size() + next.size() > limit)
+            return false;
+        open.swap(next);
+    }
+    return true;
+}
+
+} // namespace
+
+// On image targets the painter's own drawing. On vector devices (PDF, page
+// printers) nothing is encoded lossily and nothing is smoothed unless asked:
+// a black-and-white image (barcodes, their work bitmaps) goes out as filled
+// rectangles, its black runs (or as one bit per pixel where those would be
+// too many), anything else losslessly at its own resolution. Only a picture
+// that was a JPEG file stays a JPEG.
+void Canvas::drawOnDevice(QPainter& p, const QRect& target, const QImage& image)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() == QPaintEngine::Raster) {
+        p.drawImage(target, image);
+        return;
+    }
+    const bool photo = image.text(QString::fromLatin1(kSourceFormatKey)) == QLatin1String("jpeg");
+    p.setRenderHint(QPainter::LosslessImageRendering, !photo);
+    if (!photo) {
+        const QImage mono = blackAndWhite(image);
+        if (!mono.isNull()) {
+            std::vector<QRect> runs;
+            // A symbol's runs are few; a picture's may be too many for a page.
+            const size_t limit = size_t(std::clamp(mono.width() * mono.height() / 16, 64, 20000));
+            if (blackRuns(mono, runs, limit)) {
+                const double sx = double(target.width()) / mono.width(), sy = double(target.height()) / mono.height();
+                std::vector<QRectF> rects;
+                rects.reserve(runs.size());
+                for (const QRect& r : runs)
+                    rects.emplace_back(target.left() + r.left() * sx, target.top() + r.top() * sy, r.width() * sx,
+                                       r.height() * sy);
+                p.save();
+                p.setPen(Qt::NoPen);
+                p.fillRect(target, Qt::white); // what the image's white pixels cover
+                p.setBrush(Qt::black);
+                p.drawRects(rects.data(), int(rects.size()));
+                p.restore();
+                return;
+            }
+            p.drawImage(target, mono);
+            return;
+        }
+    }
+    p.drawImage(target, image);
+}
+
 void Canvas::drawImage(const Rect& r, const QImage& image, bool stretch, const QImage* mask)
 {
     if (image.isNull() || r.IsEmpty())
@@ -1121,16 +1270,16 @@ void Canvas::drawImage(const Rect& r, const QImage& image, bool stretch, const Q
     if (mask) {
         QImage masked = image.convertToFormat(QImage::Format_ARGB32);
         masked.setAlphaChannel(*mask);
-        p.drawImage(target, masked);
+        drawOnDevice(p, target, masked);
         return;
     }
     if (copyMode == cmNotSrcCopy && !rops) {
         QImage inv = image.convertToFormat(QImage::Format_RGB32);
         inv.invertPixels();
-        p.drawImage(target, inv);
+        drawOnDevice(p, target, inv);
         return;
     }
-    p.drawImage(target, image);
+    drawOnDevice(p, target, image);
 }
 
 void Canvas::Draw(int x, int y, const QImage& image)

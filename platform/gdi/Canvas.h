@@ -15,7 +15,9 @@
 //  - clip rectangles in device coordinates that the world transform does not
 //    move; SaveDC/RestoreDC;
 //  - bitmaps drawn at size or stretched (nearest pixel) with copy modes,
-//    including destination invert.
+//    including destination invert; on vector devices (PDF, page printers)
+//    embedded losslessly at their own resolution, black-and-white ones as
+//    one bit per pixel, never interpolated unless smoothStretch asks;
 //
 // A canvas is built on any QPaintDevice (QImage, QPrinter, QPdfWriter, a
 // widget inside its paintEvent) and opens its painter on the first drawing
@@ -114,6 +116,11 @@ DeviceCaps GetDeviceCaps(QPaintDevice* device);
 
 constexpr Color CLR_INVALID = 0xFFFFFFFF;
 
+// Text key of a QImage decoded from a file: "jpeg" marks a photo that a
+// vector device (PDF, page printer) may embed as a JPEG again; every other
+// image goes there losslessly.
+inline constexpr char kSourceFormatKey[] = "qv-source-format";
+
 class Canvas {
 public:
     explicit Canvas(QPaintDevice* device);
@@ -139,6 +146,9 @@ public:
     DeviceCaps Caps() const;
     // Mix modes and copy modes other than plain copy work on this device.
     bool SupportsRasterOps();
+    // A PDF or a page printer: shapes and text stay shapes and text there, so
+    // drawing meant for it should not go through a bitmap first.
+    bool IsVectorDevice() const;
 
     // Pen position.
     Point PenPos() const { return m_penPos; }
@@ -252,6 +262,8 @@ private:
     int penPixels() const { return pen.Width > 1 ? pen.Width : 1; }
     void lineExclusive(QPainter& p, Point a, Point b);
     void drawImage(const Rect& r, const QImage& image, bool stretch, const QImage* mask);
+    void drawOnDevice(QPainter& p, const QRect& target, const QImage& image);
+    int freshPainterHints() const;
     QFont qfont();
     QFont qfontForText();
     // The font of the next text call from the thread's font cache; forText

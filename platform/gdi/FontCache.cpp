@@ -147,10 +147,12 @@ namespace {
 // Painters whose drawText puts glyphs from the glyph cache at whole-pixel
 // positions: the raster engine on a plain image without scaling. An opaque
 // background (drawText fills the text's box) and right-to-left layout
-// (neutral characters move to the other end) are Qt's to draw.
+// (neutral characters move to the other end) are Qt's to draw. A painter's
+// direction is automatic unless set (Qt 6): simple text holds no
+// right-to-left character, so that lays it out left to right too.
 bool glyphRunPainter(QPainter& p)
 {
-    if (p.backgroundMode() != Qt::TransparentMode || p.layoutDirection() != Qt::LeftToRight)
+    if (p.backgroundMode() != Qt::TransparentMode || p.layoutDirection() == Qt::RightToLeft)
         return false;
     QPaintDevice* d = p.device();
     if (!d || d->devType() != QInternal::Image || static_cast<QImage*>(d)->devicePixelRatio() != 1.0)
@@ -273,15 +275,20 @@ bool CachedFont::drawComposited(QPainter& p, const quint32* glyphs, const QPoint
     QImage* img = compositeTarget(p);
     if (!img)
         return false;
+    const QTransform t = p.combinedTransform();
+    return compositeInto(*img, QPoint(int(t.dx()), int(t.dy())), p.pen().color().rgb(), int(p.renderHints()), glyphs,
+                         origins, chars);
+}
+
+bool CachedFont::compositeInto(QImage& image, QPoint shift, uint32_t pen, int hints, const quint32* glyphs,
+                               const QPoint* origins, QStringView chars) const
+{
+    QImage* img = &image;
     // The store starts afresh only here: the plan below keeps pointers into it.
     if (m_compositePixels > kCompositeBudget) {
         m_composites.clear();
         m_compositePixels = 0;
     }
-    const QTransform t = p.combinedTransform();
-    const QPoint shift(int(t.dx()), int(t.dy()));
-    const uint32_t pen = p.pen().color().rgb();
-    const int hints = int(p.renderHints());
     QVarLengthArray<std::pair<const std::vector<uint32_t>*, QRect>, 64> plan;
     int right = std::numeric_limits<int>::min(); // last column written so far
     const QRect bounds = img->rect();
@@ -305,13 +312,37 @@ bool CachedFont::drawComposited(QPainter& p, const quint32* glyphs, const QPoint
             return false;
         plan.append({&composite({glyphs[i], pen, background, hints}, g.box), box});
     }
+    if (plan.isEmpty())
+        return true;
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
     for (const auto& [pixels, box] : plan) {
         const int w = box.width();
         for (int y = 0; y < box.height(); ++y)
-            std::memcpy(reinterpret_cast<uint32_t*>(img->scanLine(box.top() + y)) + box.left(),
+            std::memcpy(reinterpret_cast<uint32_t*>(bits + stride * (box.top() + y)) + box.left(),
                         pixels->data() + size_t(y) * size_t(w), size_t(w) * sizeof(uint32_t));
     }
     return true;
+}
+
+bool CachedFont::DrawOnImage(QImage& img, QPoint origin, QStringView text, uint32_t pen, int hints) const
+{
+    if (text.isEmpty())
+        return true;
+    if (m_decorated || img.format() != QImage::Format_RGB32 || img.devicePixelRatio() != 1.0 ||
+        (pen >> 24) != 0xFF || !prepare(text) || !m_drawable)
+        return false;
+    const qsizetype n = text.size();
+    QVarLengthArray<quint32, 64> glyphs(n);
+    QVarLengthArray<QPoint, 64> origins(n);
+    int64_t x = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const size_t k = size_t(text[i].unicode() - kFirst);
+        glyphs[i] = m_glyph[k];
+        origins[i] = origin + QPoint(int(x >> 6), 0);
+        x += m_advance[k];
+    }
+    return compositeInto(img, QPoint(0, 0), pen, hints, glyphs.constData(), origins.constData(), text);
 }
 
 bool CachedFont::DrawChars(QPainter& p, std::span<const QPoint> origins, QStringView chars) const

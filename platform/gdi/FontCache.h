@@ -64,6 +64,13 @@ public:
     // start, painter coordinates): what Draw would give for each character
     // in turn. False, drawing nothing, where the glyph path does not apply.
     bool DrawChars(QPainter& painter, std::span<const QPoint> origins, QStringView chars) const;
+    // Draw for a painter freshly opened on img (32-bit RGB) with no clip or
+    // transform, pen colour pen and render hints hints, where every glyph
+    // lands alone on one plain colour: the remembered pixels are written
+    // straight into the rows, no painter needed. False, drawing nothing,
+    // where that does not apply.
+    bool DrawOnImage(QImage& img, QPoint origin, QStringView text, uint32_t pen, int hints) const;
+
     // Pixels a simple character's glyph may touch, relative to its origin
     // (empty for blank glyphs); only for characters IsSimple accepts.
     QRect InkBounds(QChar ch) const;
@@ -81,6 +88,9 @@ private:
     // pixels when each lands alone on a plain background; false, drawing
     // nothing, when any does not.
     bool drawComposited(QPainter& painter, const quint32* glyphs, const QPoint* origins, QStringView chars) const;
+    // The same into img's rows, origins moved by shift.
+    bool compositeInto(QImage& img, QPoint shift, uint32_t pen, int hints, const quint32* glyphs,
+                       const QPoint* origins, QStringView chars) const;
 
     // The pixels the painter may change when it draws a glyph alone,
     // relative to the glyph's origin (empty: none); not usable when that

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
+#include "barcodes/BarCodes.h"
+#include "barcodes/BarData.h"
 #include "barcodes/classECC200DataMatrix.h"
 #include "tests/barcodes/Decode2D.h"
 
@@ -144,3 +147,79 @@ TEST(DataMatrixRender, HumanReadableTextBelow)
 }
 
 } // namespace
+
+namespace {
+
+// The symbol bitmap as one fill per module paints it: dark modules, then
+// with dark-area control every light module with three or four dark
+// neighbours grown by the reduction.
+QImage moduleByModule(const TEcc200DataMatrix& dm, int bs, int grow)
+{
+    const int rows = dm.MatrixRowsNow(), cols = dm.MatrixColsNow();
+    QImage img(cols * bs, rows * bs, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (dm.Module(r, c))
+                p.fillRect(QRect(c * bs, r * bs, bs, bs), Qt::black);
+    auto dark = [&](int r, int c) { return r >= 0 && c >= 0 && r < rows && c < cols && dm.Module(r, c); };
+    for (int r = 0; grow > 0 && r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (!dm.Module(r, c) && dark(r - 1, c) + dark(r + 1, c) + dark(r, c - 1) + dark(r, c + 1) >= 3)
+                p.fillRect(QRect(c * bs - grow, r * bs - grow, bs + 2 * grow, bs + 2 * grow), Qt::white);
+    return img;
+}
+
+} // namespace
+
+// The bitmap is written row by row; it must hold what one fill per module
+// gave, with and without dark-area control, at every block size.
+TEST(DataMatrixRender, ScanLinesEqualOneFillPerModule)
+{
+    int checked = 0;
+    for (const char* data : {"123456", "Patch panel A-12 port 07, cable CAT6 blue; Patch panel A-12"})
+        for (const int side : {20, 61, 150, 333})
+            for (const int reduction : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << data << " side " << side << " reduction " << reduction);
+                TEcc200DataMatrix dm;
+                encode(dm, QString::fromLatin1(data));
+                dm.SetBlockReductionPx(reduction);
+                dm.SetBlockReductionActive(reduction > 0);
+                render(dm, QSize(side, side), 5, pmStandard, bcaCentre);
+                const int bs = dm.BlockSize();
+                if (bs < 1)
+                    continue; // too small for the symbol: the warning sign
+                ++checked;
+                const int grow = reduction > 0 && bs > 1 && reduction < bs / 3 ? reduction : 0;
+                EXPECT_TRUE(dm.Bitmap() == moduleByModule(dm, bs, grow));
+            }
+    EXPECT_GE(checked, 20);
+}
+
+// A two-dimensional symbol on a plain image is drawn in place, with no work
+// bitmap of its own: the pixels must be those of drawing apart and copying
+// in (a clip that covers the whole image keeps the copy).
+TEST(DataMatrixRender, InPlaceEqualsWorkBitmapCopy)
+{
+    registerBarcodeClasses();
+    for (const bcFontType type : {bcDataMatrix, bcCode2D})
+        for (const char* data : {"42", "Patch panel A-12 port 07, cable CAT6 blue"})
+            for (const QRect where : {QRect(0, 0, 90, 90), QRect(13, 7, 101, 77), QRect(40, 30, 57, 130)}) {
+                SCOPED_TRACE(testing::Message() << int(type) << " " << data << " at " << where.x() << ","
+                                                << where.y() << " " << where.width() << "x" << where.height());
+                QImage direct(200, 200, QImage::Format_RGB32), copied(200, 200, QImage::Format_RGB32);
+                direct.fill(qRgb(250, 240, 0));
+                copied.fill(qRgb(250, 240, 0));
+                for (QImage* img : {&direct, &copied}) {
+                    auto bc = TBarcode::CreateTyped(type);
+                    plat::Canvas canvas(img);
+                    if (img == &copied)
+                        canvas.SetClipRect({0, 0, 200, 200});
+                    ASSERT_EQ(canvas.DirectImage() != nullptr, img == &direct);
+                    bc->Render(QString::fromLatin1(data), canvas, plat::Rect::FromQRect(where));
+                    canvas.End();
+                }
+                EXPECT_TRUE(direct == copied);
+            }
+}

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -150,6 +151,29 @@ TEST_F(JobToolTest, PagesToPngAndPdfDecodeToTheirCounterValues)
     ProcessResult r = job({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("all"), QStringLiteral("--dpi"),
                  QStringLiteral("300"), QStringLiteral("--out"), pdf});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Lossless: no picture of the page is a JPEG (the job has no photos);
+    // any bitmap of a symbol is one bit deep.
+    r = runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList images = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    for (const QString& line : images) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(f.size(), 9) << line.toStdString();
+        EXPECT_NE(f[8], QStringLiteral("jpeg")) << line.toStdString();
+        EXPECT_EQ(f[7], QStringLiteral("1")) << "bits per component: " << line.toStdString();
+    }
+    // The texts are text, in embedded fonts: every label's value reads back.
+    r = runProgram(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList fonts = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& line : fonts)
+        EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << "not embedded: " << line.toStdString();
+    r = runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList words = QString::fromUtf8(r.out).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (int v = 1; v <= 150; ++v)
+        EXPECT_EQ(words.count(QString::number(v)), 1) << "label text " << v;
     for (int dpi : {203, 300}) {
         SCOPED_TRACE(dpi);
         const QString prefix = path("pdf%1").arg(dpi);

@@ -549,3 +549,70 @@ TEST(FontCache, HandlesOutliveCacheDrops)
         CachedFontFor(font("Times New Roman", -h), &img); // more than the cache keeps
     EXPECT_EQ(held->Width(u"Rack 7"), width);
 }
+
+// Painters open with an automatic layout direction: the glyph path took
+// none of them, so no text on any canvas went through it. It must take
+// default painters (text at once and each character apart) and still draw
+// drawText's pixels.
+TEST(FontCache, GlyphPathTakesDefaultPainters)
+{
+    const QString text = QStringLiteral("0123456789 Port/12");
+    const QString digits = QStringLiteral("5901234");
+    for (const char* face : {"Arial", "Times New Roman", "Courier New", "Arial Narrow"})
+        for (const int h : {-9, -11, -13, -16, -21, -34})
+            for (const int dpi : {96, 300}) {
+                SCOPED_TRACE(testing::Message() << face << " " << h << " at " << dpi);
+                Font f = font(face, h);
+                f.PixelsPerInch = dpi;
+                QImage probe = image(10, 10, dpi);
+                const CachedFontHandle cf = CachedFontFor(f, &probe);
+                const QFont q = ToQFont(f, &probe);
+                ASSERT_TRUE(cf->IsSimple(text));
+                std::vector<QPoint> origins;
+                for (int i = 0; i < digits.size(); ++i)
+                    origins.emplace_back(5 + i * (cf->Width(u"0") + 3), 45);
+                QImage each = image(400, 60, dpi), single = image(400, 60, dpi);
+                {
+                    QPainter p(&each);
+                    ASSERT_EQ(p.layoutDirection(), Qt::LayoutDirectionAuto);
+                    p.setPen(Qt::darkBlue);
+                    ASSERT_TRUE(cf->DrawChars(p, origins, digits));
+                    cf->Draw(p, QPoint(3, 20), text);
+                }
+                {
+                    QPainter p(&single);
+                    p.setPen(Qt::darkBlue);
+                    p.setFont(q);
+                    for (int i = 0; i < digits.size(); ++i)
+                        p.drawText(origins[size_t(i)], QString(digits[i]));
+                    p.drawText(QPoint(3, 20), text);
+                }
+                ASSERT_TRUE(each == single);
+            }
+}
+
+// TextOut on a plain image writes remembered glyphs without a painter; a
+// clip over the whole image sends the same call through the painter.
+TEST(FontCache, TextOutWithoutPainterMatchesPainter)
+{
+    for (const char* face : {"Arial", "Times New Roman", "Courier New"})
+        for (const int h : {-9, -13, -22})
+            for (const bool opaque : {false, true})
+                for (const Color colour : {clBlack, clNavy}) {
+                    SCOPED_TRACE(testing::Message() << face << " " << h << (opaque ? " opaque" : "") << " " << colour);
+                    QImage direct = image(300, 50), painted = image(300, 50);
+                    for (QImage* img : {&direct, &painted}) {
+                        Canvas c(img);
+                        if (img == &painted)
+                            c.SetClipRect({0, 0, 300, 50});
+                        c.font = font(face, h);
+                        c.font.FontColor = colour;
+                        c.brush = {clYellow, opaque ? bsSolid : bsClear};
+                        c.TextOut(4, 3, QStringLiteral("CABLE-0042 RACK/7"));
+                        c.TextOut(150, 20, QStringLiteral("12"));
+                        c.TextOut(151, 21, QStringLiteral("34")); // over its own glyphs
+                        c.End();
+                    }
+                    ASSERT_TRUE(direct == painted);
+                }
+}

@@ -86,7 +86,7 @@ void InitJobTool()
     registerDesignItemsClasses();
 }
 
-void MakeSampleJob(TJobSet& job, int labels, bool thermal)
+void MakeSampleJob(TJobSet& job, int labels, bool thermal, bool twoD)
 {
     InitJobTool();
     SetCurrentJob(&job);
@@ -136,11 +136,16 @@ void MakeSampleJob(TJobSet& job, int labels, bool thermal)
     text(d->MakeTextField(1000, 500, 20000, 4000, QString()), kLabels);
     d->MakeBarCodeField(1000, 5000, w - 2000, h - 5500, QString(), bcCode128)->SetCounterName(kLabels);
     TLabelDefinition* d10 = job.MakeLabelDefinition(w, h, 0, kTenth);
-    // Code 128 wide enough for two-dot modules at 203 dpi.
-    text(d10->MakeTextField(500, 500, 9000, 4000, QString()), kTenth);
-    d10->MakeBarCodeField(500, 5000, 22000, h - 5500, QString(), bcCode128)->SetCounterName(kTenth);
-    d10->MakeBarCodeField(22500, 500, 7500, h - 1000, QString(), bcCode2D)->SetCounterName(kTenth);
-    d10->MakeBarCodeField(30200, 500, 7500, h - 1000, QString(), bcDataMatrix)->SetCounterName(kTenth);
+    if (twoD) {
+        // Code 128 wide enough for two-dot modules at 203 dpi.
+        text(d10->MakeTextField(500, 500, 9000, 4000, QString()), kTenth);
+        d10->MakeBarCodeField(500, 5000, 22000, h - 5500, QString(), bcCode128)->SetCounterName(kTenth);
+        d10->MakeBarCodeField(22500, 500, 7500, h - 1000, QString(), bcCode2D)->SetCounterName(kTenth);
+        d10->MakeBarCodeField(30200, 500, 7500, h - 1000, QString(), bcDataMatrix)->SetCounterName(kTenth);
+    } else {
+        text(d10->MakeTextField(1000, 500, 20000, 4000, QString()), kTenth);
+        d10->MakeBarCodeField(1000, 5000, w - 2000, h - 5500, QString(), bcCode128)->SetCounterName(kTenth);
+    }
 
     for (int p = 0; p < perPage; ++p) {
         const int32_t l = g.left + (p % g.across) * g.pitchX, t = g.top + (p / g.across) * g.pitchY;

@@ -19,9 +19,9 @@ struct SampleLayout {
 SampleLayout SampleGeometry(bool thermal);
 
 // Labels 1 ... labels, each a text and a Code 128 field of its value; every
-// tenth label also a QR code and a Data Matrix of it. The job becomes the
-// current one.
-void MakeSampleJob(TJobSet& job, int labels, bool thermal);
+// tenth label also a QR code and a Data Matrix of it (unless twoD is false:
+// then every label is alike). The job becomes the current one.
+void MakeSampleJob(TJobSet& job, int labels, bool thermal, bool twoD = true);
 
 // Registers the classes and the design items' field painter (once).
 void InitJobTool();
