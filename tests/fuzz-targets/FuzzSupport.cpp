@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -27,7 +28,10 @@ bool g_seedFailed = false;
 
 void Start(int*, char***)
 {
-    g_sandbox = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/qv-fuzz-XXXXXX"));
+    // In memory where the system has such a folder: the settings store
+    // syncs every write to the disk, and some readers write settings.
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    g_sandbox = new QTemporaryDir(base + QStringLiteral("/qv-fuzz-XXXXXX"));
     if (!g_sandbox->isValid()) {
         std::fprintf(stderr, "fuzz: no sandbox folder\n");
         std::exit(2);

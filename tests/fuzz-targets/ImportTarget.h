@@ -42,7 +42,7 @@ inline SeedBooks WriteSeedBooks()
     const QString dir = Sandbox() + QStringLiteral("/books");
     QDir().mkpath(dir);
     SeedBooks b;
-    if (RunWriter(QStringLiteral("python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/import/write_import_book.py"),
+    if (RunWriter(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/import/write_import_book.py"),
                                               dir + QStringLiteral("/openpyxl.xlsx")}))
         b.openpyxl = FileBytes(dir + QStringLiteral("/openpyxl.xlsx"));
     QFile csv(dir + QStringLiteral("/office.csv"));

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qvfuzz::StartImport(argc, argv);
     if (qvfuzz::WritingSeeds()) {
         const QString dir = qvfuzz::Sandbox() + QStringLiteral("/xli");
-        if (!qvfuzz::RunWriter(QStringLiteral("python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/import/write_xli.py"), dir}))
+        if (!qvfuzz::RunWriter(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/import/write_xli.py"), dir}))
             std::exit(1);
         for (const QString& name : QDir(dir).entryList({QStringLiteral("*.xli")}, QDir::Files))
             qvfuzz::WriteSeed(name, qvfuzz::FileBytes(dir + QLatin1Char('/') + name));

@@ -10,6 +10,7 @@
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
 
+#include <QDir>
 #include <QProcess>
 
 namespace {
@@ -48,8 +49,9 @@ for name, body in replies.items():
     open(os.path.join(out, name + '.json'), 'w').write(json.dumps(body))
 )";
     const QString dir = qEnvironmentVariable("QV_FUZZ_WRITE_SEEDS");
+    QDir().mkpath(dir);
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script),
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script),
                                         QStringLiteral(QV_SOURCE_DIR "/tests/linkware"), dir});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         std::exit(1);

@@ -8,7 +8,9 @@
 #include "foundation/regutils.h"
 #include "printing/PrintLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace {
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         qvfuzz::WriteSeed(QStringLiteral("written-texts"), '\1' + unframed(log));
         qvfuzz::SeedsDone();
     }
+    QDir().mkpath(QFileInfo(TPrintLogFile::FileName()).absolutePath());
     return 0;
 }
 

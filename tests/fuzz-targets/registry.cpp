@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (qvfuzz::WritingSeeds()) {
         plat::RegistryHive* hive = plat::RegistryHive::forRoot(plat::HKEY_CURRENT_USER);
         const QString key = QStringLiteral("Software\\Quibrel\\Vextane\\settings");
+        hive->createKey(key + QStringLiteral("\\Options"));
+        hive->createKey(QStringLiteral("Software\\Other"));
         hive->setValue(key, QStringLiteral("Name"), {plat::REG_SZ, plat::RegStringData(QStringLiteral("caf\u00e9 \"x\""))});
         hive->setValue(key, QStringLiteral("Count"), {plat::REG_DWORD, plat::RegDWordData(42)});
         hive->setValue(key + QStringLiteral("\\Options"), QStringLiteral("List"),
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray text;
     if (hive->exportKey(QString(), text) == 0)
         hive->importKey(QStringLiteral("Imported"), text);
-    hive->setValue(QStringLiteral("Software\\Fuzz"), QStringLiteral("Value"), {plat::REG_DWORD, plat::RegDWordData(1)});
+    if (hive->createKey(QStringLiteral("Software\\Fuzz")) == 0)
+        hive->setValue(QStringLiteral("Software\\Fuzz"), QStringLiteral("Value"), {plat::REG_DWORD, plat::RegDWordData(1)});
     return 0;
 }

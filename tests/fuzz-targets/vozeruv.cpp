@@ -22,7 +22,7 @@ void writeSeed(const QString& name, const QByteArray& spec)
     const QString specFile = qvfuzz::WriteFile(name + QStringLiteral(".json"), spec);
     const QString out = qvfuzz::Sandbox() + QLatin1Char('/') + name + QStringLiteral(".qzr");
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/printing/stock_files.py"), QStringLiteral("qzr"),
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/printing/stock_files.py"), QStringLiteral("qzr"),
                                         out, QString::number(VozeRuvFileKey()), specFile});
     p.waitForFinished(60000);
     TLockedStream s;
@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         writeSeed(QStringLiteral("fifteen-rolls"),
                   R"({"tag":"T0003","version":"6.0.0.1","order":"QZ-3","software":"S","quantity":2147483647,)"
                   R"("down":1,"across":1,"used":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]})");
+        // Counts at the ends of their range: products and sums once overflowed.
+        writeSeed(QStringLiteral("fault-counts-overflow"),
+                  R"({"tag":"T0004","version":"6.1.0.12","order":"QZ-4","software":"S","quantity":2147483647,)"
+                  R"("buffer":2147483647,"down":65536,"across":65536,"used":[2147483647,2147483647,-2147483648]})");
         qvfuzz::SeedsDone();
     }
     return 0;
