@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "tests/support/Sandbox.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -43,21 +45,8 @@ void Start(int*, char***)
         std::error_code ignored;
         std::filesystem::remove_all(g_sandboxPath, ignored);
     });
-    auto setDir = [&](const char* var, const char* sub) {
-        const QString dir = root + QLatin1Char('/') + QLatin1String(sub);
-        QDir().mkpath(dir);
-        qputenv(var, dir.toLocal8Bit());
-    };
-    setDir("XDG_CONFIG_HOME", "config");
-    setDir("XDG_DATA_HOME", "data");
-    setDir("XDG_CACHE_HOME", "cache");
-    setDir("XDG_RUNTIME_DIR", "runtime");
-    setDir("HOME", "home");
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_FONT_DPI", "96");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qvtest::PointFoldersAt(root);
     // The fuzzer's own arguments are not Qt's.
     g_app = new QApplication(g_argc, g_argv);
     QApplication::setOrganizationName(QStringLiteral("QuibrelVextaneFuzz"));

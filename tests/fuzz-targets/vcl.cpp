@@ -24,35 +24,8 @@ std::unique_ptr<plat::Component> makeRoot(int kind)
 
 void seeds()
 {
-    TTestNode root(nullptr);
-    root.caption = QString::fromUtf8("Wurzel \xC3\xBC \xE2\x82\xAC");
-    root.value = -70000;
-    auto* a = new TTestNode(&root);
-    a->setParent(&root);
-    a->setName("A");
-    a->caption = QString(300, 'x');
-    auto* b = new TTolerantNode(&root);
-    b->setParent(a);
-    b->setName("B");
-    a->link = b;
-    qvfuzz::WriteSeed(QStringLiteral("tree"), '\0' + plat::WriteComponent(root));
-
-    TTestItem item(nullptr);
-    item.count = 1234567;
-    item.big = int64_t(1) << 40;
-    item.text = QStringLiteral("a\u00e9");
-    item.flag = true;
-    item.shade = shDark;
-    item.style = 3;
-    item.scale = 0.1;
-    item.ratio = 2.5f;
-    item.symbol = QChar(u'\u20ac');
-    item.notes = {"a", "", QStringLiteral("\u00fc")};
-    item.picture = QByteArray(20, '\x42');
-    item.font.name = "Arial";
-    item.font.color = 0xFFFFFF;
-    qvfuzz::WriteSeed(QStringLiteral("item"), '\2' + plat::WriteComponent(item));
-
+    qvfuzz::WriteSeed(QStringLiteral("tree"), '\0' + SampleTreeRecord());
+    qvfuzz::WriteSeed(QStringLiteral("item"), '\2' + SampleItemRecord());
     TTestShape shape(nullptr);
     shape.kind = 1;
     shape.wide.name = "Courier New";

@@ -33,12 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
                       "<Item><Caption>Second</Caption><Link>https://b.test/</Link></Item></Menu>");
     if (qvfuzz::WritingSeeds()) {
         qvfuzz::WriteSeed(QStringLiteral("Top.xml"),
-                          "<Menu dir=\"videos\">"
-                          "<Item ID=\"A1\"><Caption></Caption><Link>a.mp4</Link><Image>Help</Image></Item>"
-                          "<Item ID=\"B\"><Caption>Chapter</Caption><Link>Sub.fml</Link><Image>pic.png</Image>"
-                          "  <Item><Caption>Own</Caption><Link>own.mp4</Link><Image>gone.png</Image></Item></Item>"
-                          "<Item><Caption>Escapes</Caption><Link>../../outside.xml</Link></Item>"
-                          "</Menu>");
+                          "<Menu dir=\"help\"><Item ID=\"Start\"><Caption>Getting started</Caption>"
+                          "<Link>start.mp4</Link><Image>Video</Image></Item><Item ID=\"More\"><Caption>More</Caption>"
+                          "<Link>Sub.fml</Link><Image>more.jpg</Image><Item><Caption>Printing</Caption>"
+                          "<Link>https://help.test/print</Link></Item></Item>"
+                          "<Item><Caption>Outside</Caption><Link>../elsewhere/Menu.xml</Link></Item></Menu>");
         qvfuzz::WriteSeed(QStringLiteral("self.xml"),
                           "<?xml version=\"1.0\"?><Menu dir=\"x\"><Item><Caption>Loop</Caption><Link>Top.xml</Link>"
                           "<Item><Caption>Deep</Caption><Item><Caption>Deeper</Caption></Item></Item></Item></Menu>");
