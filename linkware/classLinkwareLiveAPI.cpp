@@ -196,8 +196,16 @@ int32_t JsonInt(const plat::JsonObject& o, const QString& key)
     const plat::JsonValue* v = o.find(key);
     if (!v)
         return 0;
-    if (v->isNumber())
-        return v->toInt(int32_t(v->toDouble()));
+    if (v->isNumber()) {
+        // A fraction is cut toward zero; a number no 32-bit field can hold
+        // reads as a missing one (0), never as a wrapped or undefined value.
+        if (v->isInt()) {
+            const int64_t i = v->toInt64();
+            return i < INT32_MIN || i > INT32_MAX ? 0 : int32_t(i);
+        }
+        const double d = std::trunc(v->toDouble());
+        return d >= INT32_MIN && d <= INT32_MAX ? int32_t(d) : 0;
+    }
     if (v->isString())
         return plat::StrToIntDef(v->toString().trimmed(), 0);
     if (v->isBool())

@@ -196,14 +196,14 @@ bool TMaterial::Matches(const TMaterial& other) const
 
 int32_t TMaterial::Remaining() const
 {
-    const int32_t left = FQuantity - TotalUsed();
-    return left < 0 ? 0 : left;
+    const int64_t left = int64_t(FQuantity) - TotalUsed();
+    return left < 0 ? 0 : StockClamp(left);
 }
 
 int32_t TMaterial::LabelsPerPage() const
 {
-    const int32_t down = FnVertical <= 0 ? 1 : FnVertical;
-    return FnHorizontal <= 0 ? down : down * FnHorizontal;
+    const int64_t down = FnVertical <= 0 ? 1 : FnVertical;
+    return StockClamp(FnHorizontal <= 0 ? down : down * FnHorizontal);
 }
 
 int32_t TMaterial::GetUsed(int32_t roll) const
@@ -228,7 +228,7 @@ int32_t TMaterial::ComputeAbsQty(int32_t rolls) const
     const int32_t unit = ByLength() ? PageHeight() : LabelsPerPage();
     if (unit > 0)
         allowance -= allowance % unit;
-    return int32_t(FQuantity + rolls * allowance);
+    return StockClamp(FQuantity + rolls * allowance);
 }
 
 void TMaterial::CalcAbsQty(int32_t rolls) { FAbsQty = ComputeAbsQty(rolls); }
@@ -249,7 +249,7 @@ void TMaterial::RollQty(int32_t quantity, int32_t rolls)
 
 void TMaterial::Use(int32_t pages)
 {
-    FBox->Use(ByLength() ? pages * PageHeight() : pages * LabelsPerPage());
+    FBox->Use(StockClamp(int64_t(pages) * (ByLength() ? PageHeight() : LabelsPerPage())));
 }
 
 int32_t TMaterial::PercentLeft() const { return FQuantity == 0 ? 0 : int32_t(int64_t(Remaining()) * 100 / FQuantity); }

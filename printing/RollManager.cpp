@@ -79,18 +79,18 @@ TRoll* TRollList::GetRoll(int32_t number)
 
 int32_t TRollList::GetRemaining() const
 {
-    int32_t sum = 0;
+    int64_t sum = 0;
     for (const TRoll* r : FItems)
         sum += r->Remaining();
-    return sum;
+    return StockClamp(sum);
 }
 
 int32_t TRollList::GetUsed() const
 {
-    int32_t sum = 0;
+    int64_t sum = 0;
     for (const TRoll* r : FItems)
         sum += r->FUsed;
-    return sum;
+    return StockClamp(sum);
 }
 
 void TRollList::Assign(const TRollList& other)

@@ -9,13 +9,21 @@
 #include <memory>
 #include <vector>
 
+// Counts come from tags, files and settings as any 32-bit value: sums,
+// differences and products of them are formed in 64 bits and held to the
+// 32-bit range, never wrapped.
+constexpr int32_t StockClamp(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
 class TRoll : public TDumpableObj {
 public:
     TRoll(int32_t quantity, int32_t number, int32_t used) : FNumber(number), FAbsQty(quantity), FUsed(used) {}
 
-    void Use(int32_t amount) { FUsed += amount; }
+    void Use(int32_t amount) { FUsed = StockClamp(int64_t(FUsed) + amount); }
     // May be negative: a run does not stop inside a label.
-    int32_t Remaining() const { return FAbsQty - FUsed; }
+    int32_t Remaining() const { return StockClamp(int64_t(FAbsQty) - FUsed); }
 
     QString ClassName() const override { return QStringLiteral("TRoll"); }
     void Dump(const QString& caption, bool bPerform = true) override;

@@ -7,6 +7,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -120,12 +122,50 @@ bool JsonValue::operator==(const JsonValue& o) const
 
 namespace {
 
+// The power of ten of a number's first significant digit (1 for "1.5",
+// -2 for "0.01", 101 for "1e100"); 0 when every digit is zero.
+int64_t decimalExponent(const char* s, const char* end)
+{
+    int64_t position = 0; // digits before the point, minus zeros after it before the first digit
+    bool seenPoint = false, significant = false;
+    const char* p = s;
+    if (p != end && *p == '-')
+        ++p;
+    for (; p != end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            seenPoint = true;
+        } else if (!significant && *p == '0') {
+            if (seenPoint)
+                --position;
+        } else {
+            significant = true;
+            if (!seenPoint)
+                ++position;
+        }
+    }
+    if (!significant)
+        return 0;
+    int64_t exp = 0;
+    if (p != end) {
+        ++p;
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        for (; p != end; ++p)
+            exp = std::min<int64_t>(exp * 10 + (*p - '0'), int64_t(1) << 40);
+        if (negative)
+            exp = -exp;
+    }
+    return position + exp;
+}
+
 // Builds the model straight from the SAX events so that member order and
 // duplicate keys survive exactly as written.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
     JsonValue root;
     bool tooDeep = false;
+    bool tooBig = false;
 
     bool Null() { return put(JsonValue()); }
     bool Bool(bool b) { return put(JsonValue(b)); }
@@ -139,6 +179,37 @@ public:
         return put(JsonValue(int64_t(u)));
     }
     bool Double(double d) { return put(JsonValue(d)); }
+    // Numbers come as their text (the parser has checked its syntax) and are
+    // converted here, correctly rounded. RapidJSON 1.1's own exact path
+    // passes zero to clz() for a zero significand with digits or an exponent
+    // ("0e100", "0.000"): undefined behaviour, and a wrong number in a
+    // release build.
+    bool RawNumber(const char* s, rapidjson::SizeType len, bool)
+    {
+        const char* end = s + len;
+        const bool integral = std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end;
+        if (integral) {
+            int64_t i = 0;
+            const auto [p, ec] = std::from_chars(s, end, i);
+            if (ec == std::errc() && p == end)
+                return put(JsonValue(i));
+        }
+        double d = 0;
+        const auto [p, ec] = std::from_chars(s, end, d);
+        if (p != end)
+            return false;
+        if (ec == std::errc::result_out_of_range) {
+            // Too small for a double reads as zero; too large is refused.
+            if (decimalExponent(s, end) > 0) {
+                tooBig = true;
+                return false;
+            }
+            d = *s == '-' ? -0.0 : 0.0;
+        } else if (ec != std::errc()) {
+            return false;
+        }
+        return put(JsonValue(d));
+    }
     bool String(const char* s, rapidjson::SizeType len, bool)
     {
         return put(JsonValue(QString::fromUtf8(s, qsizetype(len))));
@@ -208,7 +279,7 @@ JsonValue parseValue(const QByteArray& input)
     rapidjson::Reader reader;
     rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
     constexpr unsigned flags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
     const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
     if (result.IsError()) {
         const qsizetype offset = qsizetype(result.Offset());
@@ -223,7 +294,8 @@ JsonValue parseValue(const QByteArray& input)
             }
         }
         QString what = builder.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(JsonMaxDepth)
-                                       : QString::fromUtf8(rapidjson::GetParseError_En(result.Code()));
+                       : builder.tooBig ? QString::fromUtf8(rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig))
+                                        : QString::fromUtf8(rapidjson::GetParseError_En(result.Code()));
         throw EJsonError(QStringLiteral("Invalid JSON at line %1, column %2: %3").arg(line).arg(column).arg(what),
                          offset + skipped, line, column);
     }

@@ -38,41 +38,6 @@ QByteArray mutate(QByteArray b)
     return b;
 }
 
-QByteArray seedTree()
-{
-    TTestNode root(nullptr);
-    root.caption = QString::fromUtf8("Wurzel ü €");
-    root.value = -70000;
-    auto* a = new TTestNode(&root);
-    a->setParent(&root);
-    a->setName("A");
-    a->caption = QString(300, 'x');
-    auto* b = new TTolerantNode(&root);
-    b->setParent(a);
-    b->setName("B");
-    a->link = b;
-    return plat::WriteComponent(root);
-}
-
-QByteArray seedItem()
-{
-    TTestItem item(nullptr);
-    item.count = 1234567;
-    item.big = int64_t(1) << 40;
-    item.text = QString::fromUtf8("aé");
-    item.flag = true;
-    item.shade = shDark;
-    item.style = 3;
-    item.scale = 0.1;
-    item.ratio = 2.5f;
-    item.symbol = QChar(u'€');
-    item.notes = {"a", "", QString::fromUtf8("ü")};
-    item.picture = QByteArray(20, '\x42');
-    item.font.name = "Arial";
-    item.font.color = 0xFFFFFF;
-    return plat::WriteComponent(item);
-}
-
 std::unique_ptr<plat::Component> makeRoot(int kind)
 {
     switch (kind) {
@@ -140,7 +105,7 @@ int main(int argc, char** argv)
     registerTestClasses();
 
     struct Seed { QByteArray bytes; int kind; };
-    std::vector<Seed> seeds = {{seedTree(), 0}, {seedTree(), 1}, {seedItem(), 2}};
+    std::vector<Seed> seeds = {{SampleTreeRecord(), 0}, {SampleTreeRecord(), 1}, {SampleItemRecord(), 2}};
     // The tolerant root reads a tree record with its class renamed.
     seeds[1].bytes.replace(5, 9, "TTolerantNode");
     seeds[1].bytes[4] = char(13);

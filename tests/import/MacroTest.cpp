@@ -1,4 +1,5 @@
 #include "import/classWorksheetMacro.h"
+#include "tests/import/MacroSetup.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/WorkbookTestSupport.h"
 
@@ -8,39 +9,6 @@
 using wbtest::writeFile;
 
 namespace {
-
-// A workbook of one linked CSV sheet and one pasted sheet, and four streams.
-struct MacroSetup {
-    TQzWorkbook wb;
-    TOutputStreamList streams;
-    TWorksheetImportMacro macro{&wb, &streams};
-
-    explicit MacroSetup(const QString& csvPath)
-    {
-        wb.Add(new TCSVWorksheet(csvPath, 0, 0));
-        auto* pasted = new TTabDelimWorksheet(QString(), 0, 1, {}, {}, false);
-        pasted->SetClipboardAsText(QStringLiteral("p\tq"));
-        wb.Add(pasted);
-        for (int i = 0; i < 4; ++i) {
-            auto s = std::make_unique<TOutputStream>();
-            s->SetStreamName(QStringLiteral("Line %1").arg(i + 1));
-            s->SetColor(plat::RGB(10 * i, 20, 30));
-            streams.push_back(std::move(s));
-        }
-        TOutputStream& first = *streams[0];
-        first.Selected()->Add(new TSelectedCell(0, 0, 2, 1, 0, QStringLiteral("A-1")));
-        first.Selected()->Add(new TSelectedCell(0, 0, 1, 1, 0, QStringLiteral("x")));
-        first.Selected()->SetMergeMode(clmmMergeAcrossSheets);
-        first.Selected()->SetMergeSeparator(QStringLiteral("-"));
-        first.Quantity()->Add(new TQuantityCell(0, 0, 1, 2, 0, QStringLiteral("2")));
-        first.Deselected()->Add(new TSelectedCell(1, 0, 2, 1, 0, QStringLiteral("q")));
-        auto* sep = new TCellSeparators();
-        sep->Add(QStringLiteral("<"));
-        first.Decorators()->Prefixes()->Add(sep);
-        first.Decorators()->Prefixes()->SetEnabled(true);
-        streams[1]->Selected()->SetInterleave(true);
-    }
-};
 
 QStringList SequencedValues(const TBaseCellList& list)
 {

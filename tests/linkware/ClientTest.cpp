@@ -269,6 +269,29 @@ TEST_F(ClientOffline, DateTimesOfAnswersBecomeLocalTime)
     EXPECT_NEAR(JsonDateTime(o, "t"), now, 1.0 / plat::MSecsPerDay);
 }
 
+// Numbers of a reply that no 32-bit field holds read as missing (0), never
+// wrapped (a release build once read 9999999990 as -2147483648); fractions
+// are cut toward zero, texts read as integers.
+TEST_F(ClientOffline, IntegersOfAnswersOutsideTheirRangeReadAsMissing)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {R"({"n":2147483647})", 2147483647}, {R"({"n":-2147483648})", INT32_MIN}, {R"({"n":9999999990})", 0},
+        {R"({"n":-2147483649})", 0},          {R"({"n":2.9})", 2},                 {R"({"n":-2.9})", -2},
+        {R"({"n":1e300})", 0},                {R"({"n":-2147483648.5})", INT32_MIN}, {R"({"n":2147483648.0})", 0},
+        {R"({"n":"17"})", 17},                {R"({"n":true})", 1},                {R"({})", 0},
+    };
+    for (const auto& [json, expected] : cases)
+        EXPECT_EQ(JsonInt(plat::JsonObject::parse(QString::fromUtf8(json)), "n"), expected) << json;
+
+    TLinkwareProjects projects;
+    projects.LoadFromResponse(plat::JsonValue::parse(
+        QByteArray(R"({"items":[{"id":"p1","sum_results":9999999990,"sum_passing_results":12}]})")));
+    ASSERT_EQ(projects.GetCount(), 1);
+    const TLinkwareProject* p = projects.GetItem(0);
+    EXPECT_EQ(p->SumResults, 0);
+    EXPECT_EQ(p->SumPassing, 12);
+}
+
 TEST_F(ClientOffline, JsonFormNeverHoldsTheToken)
 {
     TLinkwareCustomAPIRequest r(AcmeId, AcmeToken);

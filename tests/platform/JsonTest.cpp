@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 using namespace plat;
 
 TEST(Json, KeepsOrderAndDuplicatesAndFindsFirst)
@@ -129,4 +132,34 @@ TEST(Json, NestingLimitAndBom)
         EXPECT_TRUE(e.Message().contains("nesting deeper than")) << e.Message().toStdString();
     }
     EXPECT_EQ(JsonObject::parse(QByteArray("\xEF\xBB\xBF{\"a\":1}")).getInt("a"), 1);
+}
+
+// Each number is the double the C library reads from the same text, bit for
+// bit; zeros written with digits or an exponent once went through
+// RapidJSON's exact path, which passes zero to clz() (a wrong number in a
+// release build).
+TEST(Json, NumbersReadAsTheCLibraryReadsThem)
+{
+    const char* doubles[] = {"0e100", "0.000000000000000000000000", "-0e5", "0.0e-7", "1e-400", "-1e-400",
+                             "2.2250738585072011e-308", "4.9406564584124654e-324", "0.1", "3.0", "1.7976931348623157e308",
+                             "123456789012345678901234567890", "9223372036854775808", "-9223372036854775809",
+                             "0.30000000000000004", "1.00000000000000011102230246251565404236316680908203125"};
+    for (const char* text : doubles) {
+        const JsonValue v = JsonValue::parse(QByteArray("[") + text + "]").toArray()->at(0);
+        ASSERT_TRUE(v.isDouble()) << text;
+        const double want = std::strtod(text, nullptr);
+        const double got = v.toDouble();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0) << text << ": " << got << " against " << want;
+    }
+    EXPECT_EQ(JsonValue::parse(QByteArray("9223372036854775807")).toInt64(), INT64_MAX);
+    EXPECT_TRUE(JsonValue::parse(QByteArray("-0")).isInt());
+    EXPECT_EQ(JsonObject::parse(QByteArray(R"({"pageWidthMM":0.000000000000000000000000})")).getDouble("pageWidthMM", 5), 0.0);
+    for (const char* tooBig : {"10e308", "1e309", "-0.00001e314"}) {
+        try {
+            JsonValue::parse(QByteArray(tooBig));
+            ADD_FAILURE() << "accepted: " << tooBig;
+        } catch (const EJsonError& e) {
+            EXPECT_TRUE(e.Message().contains("Number too big")) << tooBig << ": " << e.Message().toStdString();
+        }
+    }
 }

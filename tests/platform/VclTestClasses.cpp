@@ -85,4 +85,39 @@ void registerTestClasses()
     plat::RegisterClass<TTestShape>();
 }
 
+QByteArray SampleTreeRecord()
+{
+    TTestNode root(nullptr);
+    root.caption = QString::fromUtf8("Wurzel ü €");
+    root.value = -70000;
+    auto* a = new TTestNode(&root);
+    a->setParent(&root);
+    a->setName("A");
+    a->caption = QString(300, 'x');
+    auto* b = new TTolerantNode(&root);
+    b->setParent(a);
+    b->setName("B");
+    a->link = b;
+    return plat::WriteComponent(root);
+}
+
+QByteArray SampleItemRecord()
+{
+    TTestItem item(nullptr);
+    item.count = 1234567;
+    item.big = int64_t(1) << 40;
+    item.text = QString::fromUtf8("aé");
+    item.flag = true;
+    item.shade = shDark;
+    item.style = 3;
+    item.scale = 0.1;
+    item.ratio = 2.5f;
+    item.symbol = QChar(u'€');
+    item.notes = {"a", "", QString::fromUtf8("ü")};
+    item.picture = QByteArray(20, '\x42');
+    item.font.name = "Arial";
+    item.font.color = 0xFFFFFF;
+    return plat::WriteComponent(item);
+}
+
 } // namespace vcltest

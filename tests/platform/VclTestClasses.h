@@ -125,4 +125,10 @@ public:
 
 void registerTestClasses();
 
+// Node records of a small tree (a node, a child node and a tolerant
+// grandchild linked from it) and of an item with every property kind set:
+// the good records the stream fuzzers damage.
+QByteArray SampleTreeRecord();
+QByteArray SampleItemRecord();
+
 } // namespace vcltest

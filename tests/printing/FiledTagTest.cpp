@@ -86,6 +86,40 @@ TEST_F(VozeRuvTest, ImportedFileIsSavedWithEveryField)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// Counts at the ends of their 32-bit range: the products and sums of the
+// stock arithmetic once overflowed (undefined behaviour; a release build
+// wrapped them round to negative labels per page and remaining material).
+TEST_F(VozeRuvTest, CountsAtTheEndsOfTheirRangeNeverWrap)
+{
+    QJsonObject spec = boxSpec(QStringLiteral("BIG"), {2147483647, 2147483647, 5});
+    spec["quantity"] = 2147483647;
+    spec["buffer"] = 2147483647;
+    spec["down"] = 65536;
+    spec["across"] = 65536;
+    TFiledTagData r;
+    ASSERT_TRUE(r.ImportTag(writeQzr(spec, DefaultVozeRuvFileKey)));
+    EXPECT_EQ(r.LabelsPerPage(), 2147483647);
+    EXPECT_EQ(r.AbsQty(), 2147483647);
+    EXPECT_EQ(r.TotalUsed(), 2147483647);
+    EXPECT_EQ(r.Remaining(), 0);
+    // Each roll holds a third: 2 x (715827882 - 2147483647) + 715827877 is below the range.
+    EXPECT_EQ(r.Box().GetRemaining(), -2147483647 - 1);
+    EXPECT_EQ(r.PercentLeft(), 0);
+    r.Box().PutRollInBox(10, 0)->Use(2147483647);
+    r.Box().GetRoll(4)->Use(2147483647);
+    EXPECT_EQ(r.GetUsed(4), 2147483647);
+
+    spec = boxSpec(QStringLiteral("NEG"), {-2147483647 - 1, -2147483647 - 1});
+    spec["down"] = -5;
+    spec["across"] = 3;
+    ASSERT_TRUE(import(spec));
+    auto saved = this->saved(QStringLiteral("NEG"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->LabelsPerPage(), 3);
+    EXPECT_EQ(saved->TotalUsed(), -2147483647 - 1);
+    EXPECT_EQ(saved->Remaining(), 2147483647);
+}
+
 TEST_F(VozeRuvTest, UnreadableFilesAreRefusedAndChangeNothing)
 {
     ASSERT_TRUE(import(boxSpec("KEEP", {0})));

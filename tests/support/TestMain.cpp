@@ -21,6 +21,7 @@ using TestApplication = QCoreApplication;
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/Sandbox.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
@@ -32,23 +33,8 @@ int main(int argc, char** argv)
     if (!sandbox.isValid())
         return 2;
     const QString root = sandbox.path();
-    auto setDir = [&](const char* var, const char* sub) {
-        const QString dir = root + QLatin1Char('/') + QLatin1String(sub);
-        QDir().mkpath(dir);
-        qputenv(var, dir.toLocal8Bit());
-    };
     qputenv("QV_TEST_SANDBOX", root.toLocal8Bit());
-    setDir("XDG_CONFIG_HOME", "config");
-    setDir("XDG_DATA_HOME", "data");
-    setDir("XDG_CACHE_HOME", "cache");
-    setDir("XDG_RUNTIME_DIR", "runtime");
-    setDir("HOME", "home");
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_FONT_DPI", "96");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qvtest::PointFoldersAt(root);
 
     const qvtest::ChildEntry child = qvtest::ChildEntryFromArguments(argc, argv);
     for (int i = 1; i < argc; ++i)
