@@ -10,7 +10,7 @@
 #include "barcodes/classGS1Data.h"
 #include "document/DocumentClasses.h"
 #include "document/JobSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/ProductInfo.h"

@@ -2,7 +2,7 @@
 // Set-up shared by the import targets (workbooks, CSV, import macros).
 #include "FuzzSupport.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FoundationClasses.h"
 
 #include <QDir>

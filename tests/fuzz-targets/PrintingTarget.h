@@ -4,7 +4,7 @@
 // and a private shared data folder.
 #include "FuzzSupport.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FoundationClasses.h"
 #include "printing/Material.h"
 

@@ -8,7 +8,7 @@
 #include "designer/DesignBoxRegistry.h"
 #include "designer/DesignBoxTypes.h"
 #include "designitems/DesignItemsClasses.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FoundationClasses.h"
 #include "platform/rtl/Exception.h"
 

@@ -4,7 +4,7 @@
 // that refuses, so the persona records' role requests fail at once.
 #include "FuzzSupport.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FoundationClasses.h"
 #include "linkware/classLinkwareLiveAPI.h"
 #include "platform/json/Json.h"

@@ -5,7 +5,7 @@
 // each chunk) written to the download folder.
 #include "FuzzSupport.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FoundationClasses.h"
 #include "webupdate/Buffer.h"
 #include "webupdate/ConDataTransfer.h"

@@ -3,11 +3,11 @@
 // sub-menu links followed inside the video folder.
 #include "FuzzSupport.h"
 
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Exception.h"
-#include "shell/help/XMLMenu.h"
+#include "foundation/ui/XMLMenu.h"
 
 #include <QDir>
 
