@@ -43,6 +43,7 @@
 #include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/settings.h"
+#include "workshop/WorkshopClasses.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -273,6 +274,7 @@ void RegisterProgramClasses()
     registerDocumentClasses();
     registerDesignItemsClasses();
     registerEditingClasses();
+    registerWorkshopClasses();
 }
 
 TformMain* CreateProgramWindows()
