@@ -599,6 +599,9 @@ void TfrmWorkshop::FormShow()
         return;
     fFirstShow = false;
     layoutDesignBox();
+    // The settings load left the canvas unpainted; the rest of the first
+    // showing selects a field and paints it again.
+    FDesignBox->Redraw(true);
     // The pool's task only queues the rest: the window finishes showing and
     // laying out before the ribbon and the first selection are made.
     QPointer<TfrmWorkshop> self(this);
