@@ -27,7 +27,8 @@ const QColor kDarkGrey(72, 70, 68);
 
 void clearLayout(QWidget* w)
 {
-    for (QObject* c : w->children())
+    const QObjectList children = w->children(); // a copy: the loop takes them out
+    for (QObject* c : children)
         if (auto* b = qobject_cast<QWidget*>(c)) {
             b->hide();
             b->deleteLater();
@@ -106,7 +107,8 @@ bool TfrmWorkshop::AddBuildButton(int buildNumber)
 void TfrmWorkshop::RebuildBuildStrip(int buildNumber)
 {
     clearLayout(pnlBuild);
-    const int count = BuildCount();
+    // While a build is being added the job may not count it yet.
+    const int count = std::max(BuildCount(), buildNumber);
     auto* strip = static_cast<QHBoxLayout*>(pnlBuild->layout());
     for (int n = 1; n <= count; ++n) {
         auto* b = new TAdvBuildToolbarButton(pnlBuild);

@@ -90,9 +90,10 @@ void TfrmWorkshop::internalLoadTemplate(bool withExtras)
     if (withExtras)
         fPrePrint = TDesignBoxHelper::LoadArtworkItems(*FDesignBox, j.QzPartNum());
     TDesignPageLayout layout;
-    TDesignBoxHelper::loadTemplateMB(*FDesignBox, j, fPageIndex, CurrentBuild() - 1, fSettings->LabelColour,
-                                     fSettings->LabelColouring, fSettings->LabelOutline,
-                                     fSettings->GetFullPageColour(), fSettings->ShowDataShading, layout);
+    // A job the bridge cannot lay out keeps the layout it had.
+    if (TDesignBoxHelper::loadTemplateMB(*FDesignBox, j, fPageIndex, CurrentBuild() - 1, fSettings->LabelColour,
+                                         fSettings->LabelColouring, fSettings->LabelOutline,
+                                         fSettings->GetFullPageColour(), fSettings->ShowDataShading, layout)) {
     fHeaderList = layout.HeaderList;
     fTemplatesAcross = layout.TemplatesAcross;
     fTemplatesDown = layout.TemplatesDown;
@@ -103,6 +104,7 @@ void TfrmWorkshop::internalLoadTemplate(bool withExtras)
     fTemplateInfo.LabelHeightMu = layout.TemplateInfo[2];
     fTemplateInfo.LabelWidthMu = layout.TemplateInfo[3];
     fLabelsPerPage = fTemplatesAcross * fTemplatesDown;
+    }
     const TDesignBoxItemArray prePrint = TDesignBoxHelper::AddPrePrintItems(
         *FDesignBox, j.TemplateSet, TDesignBoxHelper::GetSortedCutTemplates(*FDesignBox, true));
     TDesignFieldHandlers handlers;
