@@ -599,8 +599,12 @@ void TfrmWorkshop::FormShow()
         return;
     fFirstShow = false;
     layoutDesignBox();
-    // The settings load left the canvas unpainted; the rest of the first
-    // showing selects a field and paints it again.
+    // The settings load left the canvas unpainted, and a data-entry panel
+    // that moved before the window showed may have left its bracket open.
+    if (fCanvasUpdateOpen) {
+        fCanvasUpdateOpen = false;
+        FDesignBox->EndUpdateNoRedraw();
+    }
     FDesignBox->Redraw(true);
     // The pool's task only queues the rest: the window finishes showing and
     // laying out before the ribbon and the first selection are made.
