@@ -13,6 +13,7 @@
 #include "document/ListData.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
 #include "editing/DataEntry.h"
 #include "editing/EditingClasses.h"
 #include "editing/EditingShell.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -248,6 +250,31 @@ TEST_F(WorkshopWindowTest, BuildStripAndBoxesChangeTheBuildAndOfferItsOffsets)
     emit ed->cmbBuilds->activated(1);
     EXPECT_EQ(ed->CurrentBuild(), 2);
     EXPECT_FALSE(ed->tbOffset->isHidden());
+
+    // The new build has a label list of its own to hold its offset, and the
+    // saved job keeps it.
+    const int line = ed->cmbOffset->findText(QStringLiteral("Next Line"));
+    ASSERT_GE(line, 0);
+    ed->cmbOffset->setCurrentIndex(line);
+    emit ed->cmbOffset->activated(line);
+    const TLabelList* built = TLabelsetHelper::GetLabelListByBuildList(*job->Labelset, 2, 1);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->FOffsetTo, OS_Line);
+    EXPECT_EQ(built->FBrickList.size(), 100u);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("two builds.qzj"));
+    ASSERT_TRUE(job->SaveTofile(file));
+    window.reset();
+    SetCurrentJob(nullptr);
+    job = std::make_unique<TJobSet>(nullptr);
+    SetCurrentJob(job.get());
+    ASSERT_TRUE(job->LoadFromFile(file, false));
+    const TLabelList* reread = TLabelsetHelper::GetLabelListByBuildList(*job->Labelset, 2, 1);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->FOffsetTo, OS_Line);
+    const TLabelList* first = TLabelsetHelper::GetLabelListByBuildList(*job->Labelset, 1, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FOffsetTo, OS_Label);
 }
 
 TEST_F(WorkshopWindowTest, ParamsFollowLiveUpdateAndFieldColouring)
