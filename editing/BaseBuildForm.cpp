@@ -687,7 +687,7 @@ void TfrmBaseBuildSettings::EnsureRowCounters(int listFilter)
             continue;
         TListData* ld = data.GetItem(i);
         for (int r = 1; r <= ld->SplitDown(); ++r) {
-            const QString name = ld->BuildName(ld->SplitDown() > 1 ? r : 0);
+            const QString name = ld->BuildName(r);
             if (!j.CounterSet->GetCounterByUserName(name))
                 j.CounterSet->MakeNewCounter(name);
         }
@@ -714,7 +714,7 @@ void TfrmBaseBuildSettings::LayoutRowFields(bool refit, bool reposition, int lis
         for (int r = 1; r <= down; ++r) {
             if (upsideDown)
                 top -= rowHeight;
-            const QString counterName = ld->BuildName(down > 1 ? r : 0);
+            const QString counterName = ld->BuildName(r);
             TQzBaseField* field = def->GetFieldByUserName(MakeFieldName(r));
             const bool isNew = !field;
             if (field) {

@@ -545,7 +545,7 @@ TEST_F(MainPrintTest, SeventyThousandPagesAreCutToTheLimitOnce)
 {
     OpenSample("huge.qzj", 10, false, [](TJobSet& job) {
         // 3000 x 2500 values on one counter: 75,000 pages of 100 labels.
-        TCounter* c = job.CounterSet->GetCounterByUserName(QStringLiteral("Labels"));
+        TCounter* c = job.CounterSet->GetCounterByUserName(jobtool::SampleListName(false));
         QStringList a, b;
         for (int i = 0; i < 3000; ++i)
             a << QString::number(i);

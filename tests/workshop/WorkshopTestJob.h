@@ -1,10 +1,9 @@
 #pragma once
 // A label job the designer lays out: the developers' sample sheet (A4, 5 x
-// 20 labels, or the 104 mm roll) with one list "Build 1" (the name the data entry gives a build's only list) whose labels
-// hold a text and a Code 128 field of their value, and `values` values
-// 1 ... values in the list's counter. The sample of qv-job make names its
-// lists "Labels" and "Tenth", which carry no list number, so the template
-// bridge finds no list of a build to lay out.
+// 20 labels, or the 104 mm roll) with one list "Build 1" (the name the data
+// entry gives a build's only list) whose labels hold a text and a Code 128
+// field of their value, and `values` values 1 ... values in the list's
+// counter; more fixed texts per label for the benchmark.
 #include "document/CNTSet.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"

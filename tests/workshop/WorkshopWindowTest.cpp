@@ -105,11 +105,14 @@ protected:
         ReplaceFeatures(features);
     }
     // The data entry on a sample job, opened on a page as F6 opens it.
-    void open(int labels = 250, bool thermal = false, int pageIndex = 1)
+    void open(int labels = 250, bool thermal = false, int pageIndex = 1, bool toolSample = false)
     {
         window.reset();
         job = std::make_unique<TJobSet>(nullptr);
-        wstest::MakeDesignerJob(*job, labels, thermal);
+        if (toolSample)
+            jobtool::MakeSampleJob(*job, labels, thermal);
+        else
+            wstest::MakeDesignerJob(*job, labels, thermal);
         job->SetAltered(false);
         window = std::make_unique<TfrmDataEntry>(nullptr);
         window->OpenSession(false, pageIndex);
@@ -185,6 +188,17 @@ TEST_F(WorkshopWindowTest, HostedOnTheAskedPageEveryLabelShowsItsValue)
     EXPECT_TRUE(ed->pnlNavScroll->isVisibleTo(ed));
     expectPageShows(101);
     shot(window.get(), QStringLiteral("data-entry-designer"));
+}
+
+// Two lists on one sheet: every tenth position holds the other list's label.
+TEST_F(WorkshopWindowTest, TheJobToolsSampleShowsBothListsLabels)
+{
+    open(250, false, 1, true);
+    // Each list's fields show its own counter; no counter of the build alone.
+    EXPECT_EQ(job->CounterSet->GetCounterByUserName(QStringLiteral("Build 1")), nullptr);
+    EXPECT_EQ(ed->LabelsPerPage(), 100);
+    EXPECT_EQ(ed->spdGotoPage->text(), QStringLiteral("Page 2/3"));
+    expectPageShows(101);
 }
 
 TEST_F(WorkshopWindowTest, SliderScrollBarAndGoToPageChangePagesAndTheCurrentIndexRebuildsNothing)
