@@ -2,10 +2,6 @@
 // qv-job make is opened with Open Job, F6 on page 2 opens the data entry
 // with the designer in it, its page and build controls are used, a second
 // build's offset is set and saved, and the designer's page image and
-// qv-job's own rendering of the saved job are read back with zxing-cpp.
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8 1
-#endif
 #include "tests/shell/ShellTestSupport.h"
 
 #include "designer/DesignBoxWidget.h"
@@ -19,6 +15,7 @@
 #include "editing/OpenFileDialog.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
+#include "tests/barcodes/Decode2D.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/support/TestSupport.h"
 #include "shell/MainJobCommands.h"
@@ -26,8 +23,6 @@
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmGotoPage.h"
 #include "workshop/frmWorkshop.h"
-
-#include <ZXing/ReadBarcode.h>
 
 #include <QAction>
 #include <QApplication>
@@ -47,19 +42,7 @@ using qvtest::WhenModal;
 
 namespace {
 
-QStringList code128In(const QImage& image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                          int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    hints.setTryHarder(true);
-    QStringList texts;
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        texts << QString::fromStdString(r.text());
-    return texts;
-}
+QStringList code128In(const QImage& image) { return decode2d::ZxingCode128Texts(image); }
 
 // The Code 128 of each label position of the sample's sheet, row by row,
 // read from a page image of the whole sheet; "" where none reads.

@@ -2,10 +2,6 @@
 // developers' sample: the page it shows (texts, and Code 128 read back with
 // zxing-cpp), page and build navigation, offsets, the host parameters, the
 // settings stored on OK only, and screenshots of the window and its dialogs.
-// Before any header: zxing-cpp gives UTF-8 text.
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8 1
-#endif
 #include "designer/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Items.h"
@@ -20,6 +16,7 @@
 #include "foundation/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
+#include "tests/barcodes/Decode2D.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/workshop/WorkshopTestJob.h"
@@ -29,8 +26,6 @@
 #include "workshop/frmGotoPage.h"
 #include "workshop/frmSelectBarCodeType.h"
 #include "workshop/frmWorkshop.h"
-
-#include <ZXing/ReadBarcode.h>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -50,19 +45,7 @@
 
 namespace {
 
-QStringList code128In(const QImage& image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                          int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    hints.setTryHarder(true);
-    QStringList texts;
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        texts << QString::fromStdString(r.text());
-    return texts;
-}
+QStringList code128In(const QImage& image) { return decode2d::ZxingCode128Texts(image); }
 
 QString shotDir()
 {
