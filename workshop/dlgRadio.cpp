@@ -2,6 +2,7 @@
 
 #include "foundation/ProductInfo.h"
 #include "platform/ui/Ui.h"
+#include "workshop/WorkshopDialogButtons.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -43,18 +44,7 @@ TdlgRadio::TdlgRadio(QWidget* parent) : TBaseForm(parent)
     fGroup = new QButtonGroup(this);
     body->addWidget(rgChoice, 1);
     root->addLayout(body, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(plat::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(plat::mrCancel); });
+    AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
     SetIcon(0);
 }
 

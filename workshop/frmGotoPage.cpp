@@ -1,6 +1,7 @@
 #include "workshop/frmGotoPage.h"
 
 #include "platform/ui/Ui.h"
+#include "workshop/WorkshopDialogButtons.h"
 #include "workshop/model/WorkshopSettings.h"
 
 #include <QCommandLinkButton>
@@ -60,19 +61,8 @@ TfrmGotoPage::TfrmGotoPage(QWidget* parent) : TBaseForm(parent), fSettings(std::
     pnlThumbnails->setMinimumWidth(300);
     body->addWidget(pnlThumbnails, 1);
     root->addLayout(body, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("Cancel"));
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(plat::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(plat::mrCancel); });
     connect(btnLongest, &QPushButton::clicked, this, [this] { longestShortest(OnLongestClick); });
     connect(btnShortest, &QPushButton::clicked, this, [this] { longestShortest(OnShortestClick); });
     connect(edPage, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {

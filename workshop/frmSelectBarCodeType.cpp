@@ -2,6 +2,7 @@
 
 #include "designitems/DesignItemListDelegates.h"
 #include "platform/ui/Ui.h"
+#include "workshop/WorkshopDialogButtons.h"
 #include "workshop/frmGotoPage.h"
 
 #include <QHBoxLayout>
@@ -32,18 +33,7 @@ TfrmSelectBarCodeType::TfrmSelectBarCodeType(QWidget* parent) : TBaseForm(parent
     p.setColor(QPalette::WindowText, Qt::darkRed);
     lblInfo->setPalette(p);
     root->addWidget(lblInfo);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(plat::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(plat::mrCancel); });
+    AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("Cancel"));
     connect(lstBarcodes, &QListWidget::itemClicked, this, [this] { lblInfo->clear(); });
     connect(lstBarcodes, &QListWidget::itemDoubleClicked, this, [this] {
         if (lstBarcodes->currentRow() >= 0)

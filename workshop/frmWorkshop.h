@@ -235,6 +235,8 @@ public:
     void ShowCurrentBuild(int buildNumber);
     void ShowBuildState(int buildNumber);
     void BuildButtonClick(QObject* sender);
+    // Makes build current and shows it, in one update of the page.
+    void switchToBuild(int build);
     std::vector<TAdvBuildToolbarButton*> BuildStripButtons() const;
     std::vector<TAdvBuildToolbarButton*> BuildToolbarButtons() const;
 

@@ -240,6 +240,11 @@ void TfrmWorkshop::BuildButtonClick(QObject* sender)
         ShowBuildDown(CurrentBuild());
         return;
     }
+    switchToBuild(build);
+}
+
+void TfrmWorkshop::switchToBuild(int build)
+{
     BeginUpdate();
     {
         TDesignBoxUpdateGuard update(*FDesignBox);
@@ -267,14 +272,7 @@ void TfrmWorkshop::cmbBuildsChange()
     const int build = cmbBuilds->currentText().toInt(&ok);
     if (cmbBuilds->currentIndex() < 0 || !ok || IsUpdating() || build == CurrentBuild())
         return;
-    BeginUpdate();
-    {
-        TDesignBoxUpdateGuard update(*FDesignBox);
-        SetCurrentBuild(build);
-        ShowBuildState(build);
-        GotoBuild(build, false);
-    }
-    EndUpdate();
+    switchToBuild(build);
 }
 
 void TfrmWorkshop::cmbOffsetSelect()
