@@ -48,7 +48,8 @@ const QString BarCodeSampleTexts[BarCodeTypeCountValue] = {
     QStringLiteral("123"),
     QStringLiteral("3"),
     QStringLiteral("1234567890128"),
-    QStringLiteral("12345678"),
+    // With its check digit (12345678 would draw the refused-data cross).
+    QStringLiteral("12345670"),
     QStringLiteral("welkor"),
     QStringLiteral("welkor"),
     QStringLiteral("(01)1234567890(7001)123456789"),

@@ -3,7 +3,11 @@
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemSizable.h"
 #include "designer/DesignBoxUnits.h"
+#include "foundation/classGraphicUtils.h"
 #include "platform/gdi/RasterImage.h"
+
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <cmath>
 #include <cstring>
@@ -474,6 +478,25 @@ void PaintRulers(TDesignBox& box, plat::Canvas& canvas, TPoint off, TSize surfac
     }
 }
 
+QBrush DesignBackgroundBrush(TDesignBox& box, QPoint origin, QSize extent)
+{
+    const TDesignBoxBackgroundOptions& o = box.Background();
+    const QColor from = plat::ToQColor(box.BackgroundColor());
+    if (o.Gradient() == TDesignGradient::dgNone)
+        return QBrush(from);
+    const TColor second = o.BackgroundColorTo();
+    const QColor to = plat::ToQColor(second == clNone || second == clDefault
+                                         ? TGraphicUtils::adjustLuminance(box.BackgroundColor(), -25)
+                                         : second);
+    const QPointF end = o.Gradient() == TDesignGradient::dgHorizontal
+                            ? QPointF(origin.x() + extent.width(), origin.y())
+                            : QPointF(origin.x(), origin.y() + extent.height());
+    QLinearGradient g(origin, end);
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    return QBrush(g);
+}
+
 const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
                                   int32_t marginPx)
 {
@@ -486,13 +509,16 @@ const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDe
     plat::FitRasterImage(buffers.Surface, surface.cx, surface.cy);
     if (buffers.Surface.isNull())
         return buffers.Surface;
+    {
+        // The background only where the page does not cover it.
+        QPainter p(&buffers.Surface);
+        const QBrush brush = DesignBackgroundBrush(box, QPoint(0, 0), QSize(surface.cx, surface.cy));
+        p.fillRect(QRect(0, 0, surface.cx, off.y), brush);
+        p.fillRect(QRect(0, off.y, off.x, ph), brush);
+        p.fillRect(QRect(off.x + pw, off.y, surface.cx - off.x - pw, ph), brush);
+        p.fillRect(QRect(0, off.y + ph, surface.cx, surface.cy - off.y - ph), brush);
+    }
     plat::Canvas canvas(&buffers.Surface);
-    // The background only where the page does not cover it.
-    canvas.brush = {box.BackgroundColor(), plat::bsSolid};
-    canvas.FillRect({0, 0, surface.cx, off.y});
-    canvas.FillRect({0, off.y, off.x, off.y + ph});
-    canvas.FillRect({off.x + pw, off.y, surface.cx, off.y + ph});
-    canvas.FillRect({0, off.y + ph, surface.cx, surface.cy});
     canvas.Draw(off.x, off.y, page);
     if (rulers)
         PaintRulers(box, canvas, off, surface);

@@ -5,6 +5,7 @@
 #include "designer/DesignBoxTypes.h"
 #include "platform/gdi/Canvas.h"
 
+#include <QBrush>
 #include <QImage>
 #include <QString>
 
@@ -59,6 +60,12 @@ struct TDesignRenderBuffers {
 void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer);
 QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state);
 // The drawing surface: background, page buffer at the ruler offset, rulers.
+// The brush of the drawing surface's background over an area of extent
+// pixels from origin: the box's background colour, or its gradient to the
+// background options' second colour (without one, the background colour 25
+// darker on the 0..240 luminance scale), vertical unless horizontal.
+QBrush DesignBackgroundBrush(TDesignBox& box, QPoint origin, QSize extent);
+
 const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
                                   int32_t marginPx = 20);
 QImage RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, int32_t marginPx = 20);

@@ -220,19 +220,30 @@ bool TDesignBoxHelper::loadTemplateMB(TDesignBox& box, TJobSet& job, int32_t pag
         data[b].assign(pa.counts[b].size(), 0);
         labels[b].assign(pa.counts[b].size(), 0);
     }
-    if (startBuild == pa.builds)
-        startBuild = 0;
-    else if (!(pageIndex == 0 && startBuild == 0))
-        for (size_t l = 0; l < data[startBuild].size(); ++l) {
-            const int64_t per = cell(pa.perTemplate, startBuild, l);
-            // From the list's own offset: with the build's largest, a list
-            // starting earlier would show a row twice and skip another.
-            data[startBuild][l] =
-                int32_t((int64_t(perPage) * pageIndex - cell(pa.offsets, startBuild, l)) * per);
-        }
     auto listsOf = [&sets](size_t b) {
         return nonHeaderLists(FindBuildListSet(sets, int32_t(b)));
     };
+    if (startBuild == pa.builds)
+        startBuild = 0;
+    else if (!(pageIndex == 0 && startBuild == 0)) {
+        const std::vector<TLabelList*> lists = listsOf(startBuild);
+        for (size_t l = 0; l < data[startBuild].size(); ++l) {
+            const int64_t per = cell(pa.perTemplate, startBuild, l);
+            // A page holds as many of a list's labels as the list has
+            // templates, as the page is printed: a list on some of the
+            // positions only (every tenth label, or labels of another size
+            // beside them) does not move on by the whole grid.
+            int64_t templates = perPage;
+            if (l < lists.size())
+                if (const TUserTemplateList* utl = option ? option->getUTLByListIndex(NH::ListNumber(*lists[l]) - 1)
+                                                          : nullptr;
+                    utl && utl->Count() > 0)
+                    templates = utl->Count();
+            // From the list's own offset: with the build's largest, a list
+            // starting earlier would show a row twice and skip another.
+            data[startBuild][l] = int32_t((templates * pageIndex - cell(pa.offsets, startBuild, l)) * per);
+        }
+    }
     std::vector<bool> hadEnd(64, false);
 
     auto style = [&](TDesignLabelBrick* item) {

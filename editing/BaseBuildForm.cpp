@@ -645,12 +645,21 @@ void TfrmBaseBuildSettings::RebuildLabelBricks(bool destroyFirst)
         if (def && destroyFirst)
             j.Labelset->DestroyAllBricksForDefinition(def);
         const bool rebuild = destroyFirst || !def || j.Labelset->LabelListSet->NumOfLabelBricksByDefinition(def) == 0;
-        if (!rebuild || !selection)
+        if (!rebuild)
             continue;
-        for (const TDocItem& item : selection->BrickList()) {
-            auto* t = dynamic_cast<TUserTemplate*>(item.brick);
-            if (!t || utl->IndexOf(t) < 0)
-                continue;
+        // The list's templates the main window has selected; without any, all
+        // of them (what the main window selects for a session), so a build
+        // added where no page is selected still gets its label list.
+        std::vector<TUserTemplate*> templates;
+        if (selection)
+            for (const TDocItem& item : selection->BrickList())
+                if (auto* t = dynamic_cast<TUserTemplate*>(item.brick); t && utl->IndexOf(t) >= 0)
+                    templates.push_back(t);
+        if (templates.empty())
+            for (int k = 0; k < utl->Count(); ++k)
+                if (TUserTemplate* t = utl->GetUserTemplate(k))
+                    templates.push_back(t);
+        for (TUserTemplate* t : templates) {
             const int across = std::max(1, ld->SplitAcross());
             const int32_t w = t->GetmuWidth() / across;
             const int32_t h = t->GetmuHeight();
@@ -678,7 +687,7 @@ void TfrmBaseBuildSettings::EnsureRowCounters(int listFilter)
             continue;
         TListData* ld = data.GetItem(i);
         for (int r = 1; r <= ld->SplitDown(); ++r) {
-            const QString name = ld->BuildName(ld->SplitDown() > 1 ? r : 0);
+            const QString name = ld->BuildName(r);
             if (!j.CounterSet->GetCounterByUserName(name))
                 j.CounterSet->MakeNewCounter(name);
         }
@@ -705,7 +714,7 @@ void TfrmBaseBuildSettings::LayoutRowFields(bool refit, bool reposition, int lis
         for (int r = 1; r <= down; ++r) {
             if (upsideDown)
                 top -= rowHeight;
-            const QString counterName = ld->BuildName(down > 1 ? r : 0);
+            const QString counterName = ld->BuildName(r);
             TQzBaseField* field = def->GetFieldByUserName(MakeFieldName(r));
             const bool isNew = !field;
             if (field) {

@@ -832,7 +832,7 @@ void TfrmBuild::RebuildFieldPad()
             for (int r = 1; r <= down; ++r) {
                 auto* p =
                     new TClickPanel<TFieldPanel>(pnlFieldSelector, [this](TFieldPanel* fp) { fieldPanelClick(fp); });
-                p->BuildName = ld->BuildName(down > 1 ? r : 0);
+                p->BuildName = ld->BuildName(r);
                 p->setObjectName(StripToAlphanumeric(p->BuildName, false)
                                  + QStringLiteral("F%1T%2").arg(int(li)).arg(running + 1));
                 QPalette pal = p->palette();

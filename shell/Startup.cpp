@@ -51,6 +51,7 @@
 #include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/ui/settings.h"
+#include "workshop/WorkshopClasses.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -282,6 +283,7 @@ void RegisterProgramClasses()
     registerDesignItemsClasses();
     registerPanelClasses();
     registerEditingClasses();
+    registerWorkshopClasses();
 }
 
 void InstallWindowHosts()

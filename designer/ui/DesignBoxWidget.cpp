@@ -266,10 +266,11 @@ void TDesignBoxWidget::paintEvent(QPaintEvent*)
         Redraw(false);
     QPainter p(viewport());
     const QSize view = viewport()->size();
-    p.fillRect(QRect(QPoint(0, 0), view), plat::ToQColor(BackgroundColor()));
     const QImage& surface = fBuffers.Surface;
+    const int32_t sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+    p.fillRect(QRect(QPoint(0, 0), view),
+               DesignBackgroundBrush(*this, QPoint(-sx, -sy), surface.isNull() ? view : surface.size()));
     if (!surface.isNull()) {
-        const int32_t sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
         p.drawImage(QPoint(0, 0), surface, QRect(sx, sy, view.width(), view.height()));
         if (RulerOptions().Visible()) {
             // The rulers stay in view: the top one scrolls sideways only, the left one up and down only.

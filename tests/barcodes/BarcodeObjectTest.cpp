@@ -63,6 +63,19 @@ TEST(BarcodeObject, TypeTablesAndFactory) {
     EXPECT_NO_THROW(TBarcode::CreateTyped(bcCode25));
 }
 
+// The type lists draw each sample: one the symbology refuses shows the
+// error cross instead of a symbol.
+TEST(BarcodeObject, EverySampleTextIsAccepted) {
+    registerBarcodeClasses();
+    for (int t = bcCode128; t < BarCodeTypeCountValue; ++t) {
+        if (t == bcGS1DataMatrix || t == bcGS1Code128)
+            continue; // never listed: their data are element strings
+        auto bc = TBarcode::CreateTyped(bcFontType(t));
+        bc->PrepText(BarCodeSampleTexts[t], true, {});
+        EXPECT_EQ(bc->LastError(), QString()) << BarCodeNames[t].toStdString();
+    }
+}
+
 TEST(BarcodeObject, SettersRangesAndAssign) {
     TBarCode128 a;
     a.SetIndentPercent(21);

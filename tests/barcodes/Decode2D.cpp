@@ -45,6 +45,22 @@ static Decoded zxing(const QImage& image, ZXing::BarcodeFormat format)
 Decoded ZxingQr(const QImage& image) { return zxing(image, ZXing::BarcodeFormat::QRCode); }
 Decoded ZxingDataMatrix(const QImage& image) { return zxing(image, ZXing::BarcodeFormat::DataMatrix); }
 
+QStringList ZxingCode128Texts(const QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                          int(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    hints.setTryHarder(true);
+    QStringList texts;
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+        const auto& b = r.bytes();
+        texts << QString::fromUtf8(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+    }
+    return texts;
+}
+
 bool DmtxreadAvailable() { return !QStandardPaths::findExecutable(QStringLiteral("dmtxread")).isEmpty(); }
 
 Decoded Dmtxread(const QImage& image)

@@ -3,6 +3,7 @@
 // independent decoders (zxing-cpp in process, dmtxread as a program).
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,8 @@ struct Decoded {
 };
 
 Decoded ZxingQr(const QImage& image);
+// The texts of every Code 128 zxing-cpp finds in the image.
+QStringList ZxingCode128Texts(const QImage& image);
 Decoded ZxingDataMatrix(const QImage& image);
 // dmtxread on a PNG of the image; ok false when it found nothing.
 Decoded Dmtxread(const QImage& image);

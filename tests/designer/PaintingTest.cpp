@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 TEST(Rulers, FormatHalves)
@@ -181,5 +183,50 @@ TEST(PagePainting, ScreenshotOfEveryItemKind)
             const QColor c = img.pixelColor(28 + (r.Left + r.Right) / 2, 22 + (r.Top + r.Bottom) / 2);
             EXPECT_EQ(c, plat::ToQColor(0x004040E0)) << s->ClassName().toStdString() << " at " << percent;
         }
+    }
+}
+
+// The surface around the page: plain, or a gradient from the background
+// colour to the second colour (without one, the background colour made
+// darker), top to bottom unless horizontal.
+TEST(SurfacePainting, BackgroundColourOrGradient)
+{
+    const struct Case {
+        const char* what;
+        TDesignGradient gradient;
+        TColor to;
+        bool changesDown, changesAcross;
+    } cases[] = {
+        {"plain", TDesignGradient::dgNone, plat::RGB(128, 128, 128), false, false},
+        {"vertical to grey", TDesignGradient::dgVertical, plat::RGB(128, 128, 128), true, false},
+        {"horizontal to grey", TDesignGradient::dgHorizontal, plat::RGB(128, 128, 128), false, true},
+        {"vertical without a second colour", TDesignGradient::dgVertical, clNone, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDesignBox box;
+        box.SetPageWidthMM(20);
+        box.SetPageHeightMM(20);
+        box.SetBackgroundColor(plat::RGB(0, 255, 255));
+        box.Background().SetGradient(c.gradient);
+        box.Background().SetBackgroundColorTo(c.to);
+        box.RulerOptions().SetVisible(false);
+        TDesignPaintState state;
+        const QImage img = RenderDesignSurface(box, state, 200);
+        // Beside the page at the top, below that, and at the far top right.
+        const int x = img.width() - 200 + 2;
+        const QColor top = img.pixelColor(x, 1), bottom = img.pixelColor(x, img.height() - 2),
+                     right = img.pixelColor(img.width() - 2, 1);
+        const auto apart = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 30;
+        };
+        EXPECT_EQ(apart(bottom, top), c.changesDown);
+        EXPECT_EQ(apart(right, top), c.changesAcross);
+        if (!c.changesAcross)
+            EXPECT_FALSE(apart(top, QColor(0, 255, 255)));
+        if (c.to == clNone)
+            EXPECT_LT(bottom.lightness(), top.lightness());
+        else if (c.changesDown)
+            EXPECT_LT(std::abs(bottom.red() - 128) + std::abs(bottom.green() - 128), 12);
     }
 }

@@ -236,7 +236,7 @@ TEST_F(JobToolTest, CopiedDataAndDumpOfTheSample)
                                                               "print(json.dumps(list(csv.reader(io.StringIO(t,newline='')))))")},
                         r.out);
     EXPECT_EQ(QJsonDocument::fromJson(csv.out).array(),
-              QJsonDocument::fromJson(R"([["Labels","Tenth"],["1","10"],["2",""],["3",""],["4",""],["5",""],
+              QJsonDocument::fromJson(R"([["Build 1 List1","Build 1 List2"],["1","10"],["2",""],["3",""],["4",""],["5",""],
                   ["6",""],["7",""],["8",""],["9",""],["11",""],["12",""]])")
                   .array())
         << csv.out.toStdString() << csv.err.toStdString();
@@ -250,7 +250,7 @@ TEST_F(JobToolTest, CopiedDataAndDumpOfTheSample)
                                                    " d['counters'][1]['data']]))")},
                          r.out);
     EXPECT_EQ(QJsonDocument::fromJson(json.out).array(),
-              QJsonDocument::fromJson(R"([["userName","objectID","counters"],["Labels","Tenth"],["10"]])").array())
+              QJsonDocument::fromJson(R"([["userName","objectID","counters"],["Build 1 List1","Build 1 List2"],["10"]])").array())
         << json.err.toStdString();
 
     qputenv("QZROOT", dir.filePath(QStringLiteral("dev")).toLocal8Bit());

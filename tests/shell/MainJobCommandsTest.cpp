@@ -72,7 +72,9 @@ TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
     int across = 0, down = 0;
     ASSERT_TRUE(RowsInTemplate(*CurrentJob(), across, down));
     EXPECT_EQ(across, 5);
-    EXPECT_EQ(down, 20);
+    // The rows of the largest template list, its count over its row: the
+    // sample's list 1 leaves every tenth position to list 2 (90 / 5).
+    EXPECT_EQ(down, 18);
 
     const struct {
         int startRow;
@@ -114,7 +116,7 @@ TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
         });
         main->Action(QStringLiteral("actEditStartAt"))->trigger();
         EXPECT_EQ(opened, c.opensAt) << c.startRow;
-        EXPECT_EQ(maximum, 20);
+        EXPECT_EQ(maximum, down);
         EXPECT_EQ(main->iStartRow, c.result) << c.startRow;
     }
     plat::SetDocumentOpener(nullptr);

@@ -2,11 +2,9 @@
 // print files (pages carved out by an independent DPL reader), page-printer
 // jobs into PDF (pdfinfo, pdftoppm and zxing-cpp), the questions, cancel
 // and abort paths, double-sided runs and the label-stock steps in order.
-// zxing-cpp's results as UTF-8, whichever suite file comes first in a unity batch.
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8 1
-#endif
 #include "tests/shell/ShellTestSupport.h"
+
+#include "tests/barcodes/Decode2D.h"
 
 #include "document/CNTSet.h"
 #include "document/JobInfo.h"
@@ -52,8 +50,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-
-#include <ZXing/ReadBarcode.h>
 
 using namespace shelltest;
 
@@ -105,19 +101,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList code128In(const QImage& image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                          int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    hints.setTryHarder(true);
-    QStringList texts;
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        texts << QString::fromStdString(r.text());
-    return texts;
-}
+QStringList code128In(const QImage& image) { return decode2d::ZxingCode128Texts(image); }
 
 // Runs fn on the options window once it shows modally.
 void OnOptionsWindow(std::function<void(TFormOptions&)> fn)
@@ -470,7 +454,8 @@ TEST_F(MainPrintTest, ATestPageLeadsToTheFineTuneAndThenTheWholeJob)
     EXPECT_EQ(fineTunes, 1);
     int across = 0, down = 0;
     ASSERT_TRUE(TJobSetQueries::RowsInActualTemplate(*CurrentJob(), across, down));
-    EXPECT_EQ(across * down, 100);
+    // The largest template list's positions: list 1 has all but every tenth.
+    EXPECT_EQ(across * down, 90);
     EXPECT_EQ(across, 5);
 }
 
@@ -545,7 +530,7 @@ TEST_F(MainPrintTest, SeventyThousandPagesAreCutToTheLimitOnce)
 {
     OpenSample("huge.qzj", 10, false, [](TJobSet& job) {
         // 3000 x 2500 values on one counter: 75,000 pages of 100 labels.
-        TCounter* c = job.CounterSet->GetCounterByUserName(QStringLiteral("Labels"));
+        TCounter* c = job.CounterSet->GetCounterByUserName(jobtool::SampleListName(false));
         QStringList a, b;
         for (int i = 0; i < 3000; ++i)
             a << QString::number(i);

@@ -34,8 +34,8 @@ namespace jobtool {
 
 namespace {
 
-const QString kLabels = QStringLiteral("Labels");
-const QString kTenth = QStringLiteral("Tenth");
+const QString kLabels = SampleListName(false);
+const QString kTenth = SampleListName(true);
 
 int dev(int32_t mu, int dpi) { return int(plat::RoundHalfEven(mu * (dpi / 25400.0))); }
 
@@ -64,6 +64,11 @@ bool drawPage(TJobSet& job, plat::Canvas& cv, int page, int pages, int dpi)
 }
 
 } // namespace
+
+QString SampleListName(bool tenth)
+{
+    return tenth ? QStringLiteral("Build 1 List2") : QStringLiteral("Build 1 List1");
+}
 
 SampleLayout SampleGeometry(bool thermal)
 {
@@ -101,16 +106,18 @@ void MakeSampleJob(TJobSet& job, int labels, bool thermal, bool twoD)
         o.SetPaperMuHeight(g.paperH);
         ts->SetThermOpts(o);
     }
-    for (int r = 0; r < g.down; ++r)
-        for (int c = 0; c < g.across; ++c) {
-            const int32_t l = g.left + c * g.pitchX, t = g.top + r * g.pitchY;
-            ts->MakeCutTemplate(l, t, g.labelW, g.labelH);
-            ts->MakeUserTemplate(l, t, g.labelW, g.labelH, 0, QStringLiteral("List1"));
-        }
-
     // Two lists share the page: every tenth position has the label with the
     // two-dimensional codes, so each list's counter holds its labels' values.
+    // Each list has its template list of the same list number, as the
+    // editors lay out a page.
     const int perPage = g.across * g.down;
+    for (int p = 0; p < perPage; ++p) {
+        const int32_t l = g.left + (p % g.across) * g.pitchX, t = g.top + (p / g.across) * g.pitchY;
+        ts->MakeCutTemplate(l, t, g.labelW, g.labelH);
+        ts->MakeUserTemplate(l, t, g.labelW, g.labelH, 0,
+                             (p + 1) % 10 == 0 ? QStringLiteral("List2") : QStringLiteral("List1"));
+    }
+
     QStringList plain, tenth;
     for (int v = 1; v <= labels; ++v)
         (v % 10 == 0 ? tenth : plain) << QString::number(v);

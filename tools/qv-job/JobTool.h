@@ -18,6 +18,11 @@ struct SampleLayout {
 };
 SampleLayout SampleGeometry(bool thermal);
 
+// The sample's two lists (counter, definition and label list): the labels
+// of every tenth position, and the others. Named as the editors name the
+// lists of build 1, so each carries its list number.
+QString SampleListName(bool tenth);
+
 // Labels 1 ... labels, each a text and a Code 128 field of its value; every
 // tenth label also a QR code and a Data Matrix of it (unless twoD is false:
 // then every label is alike). The job becomes the current one.

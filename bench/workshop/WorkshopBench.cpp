@@ -1,0 +1,102 @@
+// The label designer's page of 100 labels of 5 fields each (500 field
+// items) rebuilt by RefreshPage and painted at 100 %, against the job model
+// drawing the same page as a printer does (jobtool::RenderPage at 96 dpi):
+// target at most 3 times.
+#include "bench/BenchMain.h"
+#include "designer/DesignBoxPaint.h"
+#include "designer/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "document/JobSet.h"
+#include "editing/DataEntry.h"
+#include "editing/EditingClasses.h"
+#include "foundation/Confirm.h"
+#include "foundation/Features.h"
+#include "tests/workshop/WorkshopTestJob.h"
+#include "tools/qv-job/JobTool.h"
+#include "workshop/WorkshopClasses.h"
+#include "workshop/frmWorkshop.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kValues = 250, kFieldsPerLabel = 5, kPage = 1;
+
+void BM_JobRenderPage(benchmark::State& state)
+{
+    TJobSet job(nullptr);
+    wstest::MakeDesignerJob(job, kValues, false, kFieldsPerLabel);
+    for (auto _ : state) {
+        const QImage page = jobtool::RenderPage(job, kPage, 96);
+        benchmark::DoNotOptimize(page.constBits());
+    }
+    SetCurrentJob(nullptr);
+}
+
+void BM_WorkshopRefreshPage(benchmark::State& state)
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
+    job->SetAltered(false);
+    {
+        TfrmDataEntry window(nullptr);
+        window.OpenSession(false, kPage);
+        window.resize(1024, 740);
+        window.show();
+        QApplication::processEvents();
+        auto* ed = dynamic_cast<TfrmWorkshop*>(window.Editor());
+        if (!ed) {
+            state.SkipWithError("the data entry does not host the designer");
+            return;
+        }
+        TDesignBoxWidget& box = ed->DesignBox();
+        const size_t fields = TDesignBoxHelper::GetFieldItems(box, false).size();
+        if (fields < 100u * kFieldsPerLabel) {
+            std::fprintf(stderr, "%zu field items\n", fields);
+            state.SkipWithError("the page does not hold 500 field items");
+            return;
+        }
+        box.SetScalePercent(100);
+        QImage buffer;
+        for (auto _ : state) {
+            ed->RefreshPage(false);
+            TDesignPaintState ps;
+            RenderDesignPage(box, ps, buffer);
+            benchmark::DoNotOptimize(buffer.constBits());
+        }
+        state.counters["items"] = double(TDesignBoxHelper::GetFieldItems(box, false).size());
+    }
+    SetCurrentJob(nullptr);
+}
+
+BENCHMARK(BM_JobRenderPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkshopRefreshPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    jobtool::InitJobTool();
+    registerEditingClasses();
+    registerWorkshopClasses();
+    // The designer is what the data entry hosts with VIVOR off and Alt up.
+    TFeatureSet f = CurrentFeatures();
+    f.Set(swVivor, false);
+    ReplaceFeatures(f);
+    SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
+    SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
+    MedianReporter reporter;
+    reporter.OnFinish = [](MedianReporter& r) {
+        const double model = r.byName["BM_JobRenderPage"], ours = r.byName["BM_WorkshopRefreshPage"];
+        if (model > 0 && ours > 0)
+            std::printf("\nDesigner page of 500 field items rebuilt and painted / the job model drawing it at 96 dpi: "
+                        "%.2f (target at most 3)\n",
+                        ours / model);
+    };
+    return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
+}

@@ -1,0 +1,445 @@
+// The label designer hosted by the data entry on jobs made by the
+// developers' sample: the page it shows (texts, and Code 128 read back with
+// zxing-cpp), page and build navigation, offsets, the host parameters, the
+// settings stored on OK only, and screenshots of the window and its dialogs.
+#include "designer/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Items.h"
+#include "document/DataStreams.h"
+#include "document/ListData.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
+#include "editing/DataEntry.h"
+#include "editing/EditingClasses.h"
+#include "editing/EditingShell.h"
+#include "foundation/Confirm.h"
+#include "foundation/Features.h"
+#include "foundation/regutils.h"
+#include "tests/barcodes/Decode2D.h"
+#include "tests/support/ModalSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/workshop/WorkshopTestJob.h"
+#include "tools/qv-job/JobTool.h"
+#include "workshop/WorkshopClasses.h"
+#include "workshop/dlgRadio.h"
+#include "workshop/frmGotoPage.h"
+#include "workshop/frmSelectBarCodeType.h"
+#include "workshop/frmWorkshop.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList code128In(const QImage& image) { return decode2d::ZxingCode128Texts(image); }
+
+QString shotDir()
+{
+    const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void shot(QWidget* w, const QString& name)
+{
+    QApplication::processEvents();
+    w->grab().save(shotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class WorkshopWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        jobtool::InitJobTool();
+        registerEditingClasses();
+        registerWorkshopClasses();
+    }
+    void SetUp() override
+    {
+        EraseRegKey(0, QStringLiteral("Designer"));
+        TFeatureSet f = CurrentFeatures();
+        features = f;
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
+        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
+        SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetCurrentJob(nullptr);
+        job.reset();
+        SetDialogAutomation(nullptr);
+        SetDataEntryKeyboardQuery(nullptr);
+        ReplaceFeatures(features);
+    }
+    // The data entry on a sample job, opened on a page as F6 opens it.
+    void open(int labels = 250, bool thermal = false, int pageIndex = 1, bool toolSample = false)
+    {
+        window.reset();
+        job = std::make_unique<TJobSet>(nullptr);
+        if (toolSample)
+            jobtool::MakeSampleJob(*job, labels, thermal);
+        else
+            wstest::MakeDesignerJob(*job, labels, thermal);
+        job->SetAltered(false);
+        window = std::make_unique<TfrmDataEntry>(nullptr);
+        window->OpenSession(false, pageIndex);
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1024, 740);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
+        ASSERT_NE(ed, nullptr);
+        // The data entry fills the editor's streams once it shows.
+        for (int i = 0; i < 200 && ed->DataStreams().GetSplitStream(0, 0, 0) &&
+                        ed->DataStreams().GetSplitStream(0, 0, 0)->Count() == 0;
+             ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+    }
+    TDesignBoxWidget& box() { return ed->DesignBox(); }
+    // The data labels of the page, top to bottom, left to right.
+    std::vector<TDesignLabelBrick*> labels()
+    {
+        TDesignBoxItemArray items = TDesignBoxHelper::GetLabelBricks(box(), false);
+        TDesignBoxItemArrayHelper::SortByPosition(items, TDesignOrientation::doVert);
+        std::vector<TDesignLabelBrick*> out;
+        for (TDesignBoxBaseItem* i : items)
+            if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && l->isDataLabel())
+                out.push_back(l);
+        return out;
+    }
+    // Text and Code 128 of every label, read from the page image.
+    void expectPageShows(int firstValue, size_t count = 100)
+    {
+        std::unique_ptr<QImage> page(ed->createPreviewImage());
+        ASSERT_TRUE(page && !page->isNull());
+        const double px = page->width() / double(box().PageWidthMM());
+        const std::vector<TDesignLabelBrick*> bricks = labels();
+        if (bricks.size() != 100u)
+            for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetLabelBricks(box(), true))
+                if (auto* l = dynamic_cast<TDesignLabelBrick*>(i))
+                    std::fprintf(stderr, "brick %d %d %d\n", l->GetDataIndex(), l->GetBuildIndex(), l->GetListIndex());
+        ASSERT_GE(bricks.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            const QString want = QString::number(firstValue + int(i));
+            QStringList texts;
+            for (TDesignBoxBaseItem* f : TDesignBoxHelper::GetFieldItems(box(), false))
+                if (auto* fo = dynamic_cast<IFieldObject*>(f); fo && fo->GetContainer() == bricks[i])
+                    if (auto* t = dynamic_cast<TDesignTextField*>(f))
+                        texts << t->GetText();
+            EXPECT_EQ(texts, QStringList{want}) << i;
+            const QRect r(int(bricks[i]->LeftMM() * px), int(bricks[i]->TopMM() * px),
+                          int(bricks[i]->WidthMM() * px) + 1, int(bricks[i]->HeightMM() * px) + 1);
+            EXPECT_EQ(code128In(page->copy(r)), QStringList{want}) << i;
+        }
+    }
+
+    TFeatureSet features;
+    std::unique_ptr<TJobSet> job;
+    std::unique_ptr<TfrmDataEntry> window;
+    TfrmWorkshop* ed = nullptr;
+};
+
+TEST_F(WorkshopWindowTest, HostedOnTheAskedPageEveryLabelShowsItsValue)
+{
+    open();
+    EXPECT_EQ(window->Editor()->objectName().left(12), QStringLiteral("TfrmWorkshop"));
+    EXPECT_EQ(ed->PageIndex(), 1);
+    EXPECT_EQ(ed->LabelsPerPage(), 100);
+    EXPECT_EQ(ed->TemplatesAcross(), 5);
+    EXPECT_EQ(ed->TemplatesDown(), 20);
+    EXPECT_EQ(box().PageWidthMM(), 210);
+    EXPECT_EQ(box().PageHeightMM(), 297);
+    EXPECT_EQ(ed->spdGotoPage->text(), QStringLiteral("Page 2/3"));
+    EXPECT_TRUE(ed->pnlNavScroll->isVisibleTo(ed));
+    expectPageShows(101);
+    shot(window.get(), QStringLiteral("data-entry-designer"));
+}
+
+// Two lists on one sheet: every tenth position holds the other list's label.
+TEST_F(WorkshopWindowTest, TheJobToolsSampleShowsBothListsLabels)
+{
+    open(250, false, 1, true);
+    // Each list's fields show its own counter; no counter of the build alone.
+    EXPECT_EQ(job->CounterSet->GetCounterByUserName(QStringLiteral("Build 1")), nullptr);
+    EXPECT_EQ(ed->LabelsPerPage(), 100);
+    EXPECT_EQ(ed->spdGotoPage->text(), QStringLiteral("Page 2/3"));
+    expectPageShows(101);
+}
+
+TEST_F(WorkshopWindowTest, SliderScrollBarAndGoToPageChangePagesAndTheCurrentIndexRebuildsNothing)
+{
+    open();
+    const int refreshes = ed->RefreshCount();
+    ed->SetPageIndex(1);
+    EXPECT_EQ(ed->RefreshCount(), refreshes);
+    std::vector<int> pagesSeen;
+    ed->AfterPageChange = [&](TfrmBaseBuildSettings*, int page) { pagesSeen.push_back(page); };
+    ed->sbPages->setValue(3);
+    EXPECT_EQ(ed->PageIndex(), 2);
+    EXPECT_EQ(ed->trackPages->value(), 3);
+    expectPageShows(201, 50);
+    ed->trackPages->setValue(1);
+    EXPECT_EQ(ed->PageIndex(), 0);
+    EXPECT_EQ(ed->sbPages->value(), 1);
+    QTest::mouseClick(ed->btnNextPage, Qt::LeftButton);
+    EXPECT_EQ(ed->PageIndex(), 1);
+    qvtest::WhenModal<TfrmGotoPage>([](TfrmGotoPage& d) {
+        EXPECT_EQ(d.edPage->maximum(), 3);
+        d.edPage->setValue(3);
+        shot(&d, QStringLiteral("go-to-page"));
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    QTest::mouseClick(ed->spdGotoPage, Qt::LeftButton);
+    EXPECT_EQ(ed->PageIndex(), 2);
+    EXPECT_EQ((pagesSeen), (std::vector<int>{3, 1, 2, 3}));
+    EXPECT_EQ(ed->sbPages->pageStep(), 2);
+    EXPECT_EQ(ed->btnPageRight->toolTip(), QStringLiteral("Jump 2 pages forward"));
+}
+
+TEST_F(WorkshopWindowTest, BuildStripAndBoxesChangeTheBuildAndOfferItsOffsets)
+{
+    open();
+    const auto numbered = [&] {
+        int n = 0;
+        for (TAdvBuildToolbarButton* b : ed->BuildStripButtons())
+            n += b->BuildNumber > 0;
+        return n;
+    };
+    EXPECT_EQ(numbered(), 1);
+    window->Editor()->AddBuild();
+    QApplication::processEvents();
+    ASSERT_EQ(ed->BuildCount(), 2);
+    EXPECT_EQ(ed->CurrentBuild(), 2);
+    EXPECT_EQ(numbered(), 2);
+    EXPECT_EQ(ed->TemplatesAcross(), 5);
+    EXPECT_EQ(ed->TemplatesDown(), 20);
+    EXPECT_EQ(ed->cmbBuilds->count(), 2);
+    QStringList offered;
+    for (int i = 0; i < ed->cmbOffset->count(); ++i)
+        offered << ed->cmbOffset->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Next Label", "Next Line", "Next Page"}));
+    // Back to build 1 with its strip button, then to build 2 with the box.
+    for (TAdvBuildToolbarButton* b : ed->BuildStripButtons())
+        if (b->BuildNumber == 1)
+            QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(ed->CurrentBuild(), 1);
+    EXPECT_EQ(ed->PageIndex(), 0);
+    EXPECT_TRUE(ed->tbOffset->isHidden());
+    ed->cmbBuilds->setCurrentIndex(1);
+    emit ed->cmbBuilds->activated(1);
+    EXPECT_EQ(ed->CurrentBuild(), 2);
+    EXPECT_FALSE(ed->tbOffset->isHidden());
+
+    // The new build has a label list of its own to hold its offset, and the
+    // saved job keeps it.
+    const int line = ed->cmbOffset->findText(QStringLiteral("Next Line"));
+    ASSERT_GE(line, 0);
+    ed->cmbOffset->setCurrentIndex(line);
+    emit ed->cmbOffset->activated(line);
+    const TLabelList* built = TLabelsetHelper::GetLabelListByBuildList(*job->Labelset, 2, 1);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->FOffsetTo, OS_Line);
+    EXPECT_EQ(built->FBrickList.size(), 100u);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("two builds.qzj"));
+    ASSERT_TRUE(job->SaveTofile(file));
+    window.reset();
+    SetCurrentJob(nullptr);
+    job = std::make_unique<TJobSet>(nullptr);
+    SetCurrentJob(job.get());
+    ASSERT_TRUE(job->LoadFromFile(file, false));
+    const TLabelList* reread = TLabelsetHelper::GetLabelListByBuildList(*job->Labelset, 2, 1);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->FOffsetTo, OS_Line);
+    const TLabelList* first = TLabelsetHelper::GetLabelListByBuildList(*job->Labelset, 1, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FOffsetTo, OS_Label);
+}
+
+TEST_F(WorkshopWindowTest, ParamsFollowLiveUpdateAndFieldColouring)
+{
+    open(20, false, 0);
+    EXPECT_EQ(ed->GetParams(), 52);
+    ed->Settings().LiveUpdateTemplate = true;
+    EXPECT_EQ(ed->GetParams(), 52 + 8);
+    ed->Settings().FieldColouring = true;
+    EXPECT_EQ(ed->GetParams(), 52 + 8 + 256);
+    ed->Settings().LiveUpdateTemplate = false;
+    EXPECT_EQ(ed->GetParams(), 52 + 256);
+    // Code 128 shows its text: no barcode data of its own.
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box(), false))
+        if (auto* b = dynamic_cast<TDesignBarCodeField*>(i))
+            EXPECT_EQ(ed->GetItemBarcodeData(b), QString());
+    // One page: no navigation.
+    EXPECT_FALSE(ed->pnlNavScroll->isVisibleTo(ed));
+    EXPECT_FALSE(ed->spdGotoPage->isVisibleTo(ed));
+}
+
+TEST_F(WorkshopWindowTest, CancelStoresNoSettingsOkStoresThemForTheNextWindow)
+{
+    open(20, false, 0);
+    ed->Settings().Grid = true;
+    ed->Settings().GridSizeMu = 2000;
+    for (int i = 1; i <= 12; ++i)
+        ed->RecentFonts() << QStringLiteral("Font%1").arg(i);
+    // A session on a job that is not new always closes accepted; a cancel is
+    // the host closing rejected.
+    QApplication::postEvent(window.get(), new TDataEntryCloseRequest(QDialog::Rejected));
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    open(20, false, 0);
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("Designer"), QStringLiteral("Grid"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_FALSE(ed->Settings().Grid);
+    ed->Settings().Grid = true;
+    ed->Settings().GridSizeMu = 2000;
+    ed->SetNeverAskDesignQuestion(true);
+    for (int i = 1; i <= 12; ++i)
+        ed->RecentFonts() << QStringLiteral("Font%1").arg(i);
+    ed->FormClose(QDialog::Accepted);
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("Designer"), QStringLiteral("RecentFonts")),
+              QStringLiteral("Font1,Font2,Font3,Font4,Font5,Font6,Font7,Font8,Font9,Font10"));
+    EXPECT_TRUE(ReadRegBool(QStringLiteral("settings"), QStringLiteral("NeverAskAgainLW2DesignQuestion"), false));
+    open(20, false, 0);
+    EXPECT_TRUE(ed->Settings().Grid);
+    EXPECT_EQ(ed->Settings().GridSizeMu, 2000);
+    EXPECT_EQ(ed->RecentFonts().size(), 10);
+    EXPECT_TRUE(ed->NeverAskDesignQuestion());
+    EXPECT_TRUE(ed->actShowGrid->isChecked());
+    WriteRegBool(QStringLiteral("settings"), QStringLiteral("NeverAskAgainLW2DesignQuestion"), false);
+}
+
+TEST_F(WorkshopWindowTest, ThermalJobHasAHatchedPage)
+{
+    open(40, true, 0);
+    EXPECT_EQ(box().PageStyle(), TBrushStyle::bsBDiagonal);
+    EXPECT_EQ(box().PageColor(), plat::RGB(220, 220, 220));
+    EXPECT_GE(box().Scale(), 1.0);
+    shot(window.get(), QStringLiteral("data-entry-designer-thermal"));
+}
+
+TEST_F(WorkshopWindowTest, NavigatingToADataItemWithoutALayoutDoesNothing)
+{
+    open(20, false, 0);
+    // Before any layout there is nothing to divide by.
+    TfrmWorkshop fresh(nullptr, nullptr, nullptr);
+    EXPECT_EQ(fresh.LabelsPerPage(), 0);
+    fresh.NavigateToDataItem(1, 1, 5, 0);
+    EXPECT_EQ(fresh.PageIndex(), 0);
+    fresh.GotoBuild(1, true);
+    EXPECT_EQ(fresh.PageIndex(), 0);
+}
+
+// --- the small dialogs ------------------------------------------------------
+
+class WorkshopDialogsTest : public WorkshopWindowTest {};
+
+TEST_F(WorkshopDialogsTest, BarcodeDialogListsTypesAndRefusesOkWithoutAChoice)
+{
+    TfrmSelectBarCodeType d(nullptr);
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < d.lstBarcodes->count(); ++i)
+            out << d.lstBarcodes->item(i)->text();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"Code 128", "Code 2 of 5", "Code 3 of 9", "EAN-13", "EAN-8",
+                                    QString::fromUtf8("QR Code\u00AE"), "Datamatrix"}));
+    d.SetBarCodeType(bcDataMatrix);
+    d.SetShowTextOption(true);
+    EXPECT_EQ(names().first(), QStringLiteral("Text"));
+    EXPECT_EQ(d.BarCodeType(), bcDataMatrix);
+    d.SetConvertExisting(true);
+    EXPECT_EQ(d.tabs->tabText(0), QStringLiteral("Convert selected"));
+    EXPECT_EQ(d.BarCodeType(), bcDataMatrix);
+    d.show();
+    shot(&d, QStringLiteral("barcode-type"));
+    d.lstBarcodes->setCurrentRow(-1);
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.lblInfo->text(), QStringLiteral("Please select a barcode type"));
+    d.lstBarcodes->setCurrentRow(1);
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.GetModalResult(), plat::mrOk);
+
+    bcFontType type = bcCode39;
+    qvtest::WhenModal<TfrmSelectBarCodeType>([](TfrmSelectBarCodeType& s) {
+        EXPECT_EQ(s.BarCodeType(), bcCode39);
+        s.SetBarCodeType(bcCodeEAN8);
+        QTest::keyClick(&s, Qt::Key_Return);
+    });
+    EXPECT_TRUE(TBarCodeSelector::Execute(type, false, false));
+    EXPECT_EQ(type, bcCodeEAN8);
+}
+
+TEST_F(WorkshopDialogsTest, GoToPageThumbnailsAndJumps)
+{
+    TfrmGotoPage d(nullptr);
+    d.SetPageCount(9);
+    d.SetPageNumber(4);
+    d.ThumbnailClick(6);
+    EXPECT_EQ(d.PageNumber(), 7);
+    EXPECT_EQ(d.edPage->value(), 7);
+    // No handler: the jump does nothing and the dialog stays.
+    d.show();
+    QTest::mouseClick(d.btnLongest, Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    bool longest = false;
+    d.OnLongestClick = [&](QObject*) { longest = true; };
+    QTest::mouseClick(d.btnLongest, Qt::LeftButton);
+    EXPECT_TRUE(longest);
+    EXPECT_EQ(d.GetModalResult(), plat::mrNo);
+    TfrmGotoPage e(nullptr);
+    e.SetPageCount(9);
+    e.show();
+    e.ThumbnailDoubleClick(2);
+    EXPECT_EQ(e.PageNumber(), 3);
+    EXPECT_EQ(e.GetModalResult(), plat::mrOk);
+}
+
+TEST_F(WorkshopDialogsTest, RadioChoiceReturnsTheChosenIndex)
+{
+    qvtest::WhenModal<TdlgRadio>([](TdlgRadio& d) {
+        EXPECT_EQ(d.lblHeader->text(), QStringLiteral("Arrange Item Types"));
+        EXPECT_EQ(d.IconShown(), 1);
+        EXPECT_EQ(d.ItemIndex(), 0);
+        shot(&d, QStringLiteral("radio-choice"));
+        d.fGroup->button(2)->click();
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    int chosen = -5;
+    EXPECT_TRUE(ShowRadioChoice(nullptr, QStringLiteral("Arrange Item Types"),
+                                QStringLiteral("Select which type of items to arrange"), 1,
+                                {QStringLiteral("Text"), QStringLiteral("Barcodes"), QStringLiteral("Pictures"),
+                                 QStringLiteral("Shapes")},
+                                0, chosen));
+    EXPECT_EQ(chosen, 2);
+    qvtest::WhenModal<TdlgRadio>([](TdlgRadio& d) {
+        EXPECT_EQ(d.IconShown(), 0); // beyond the icons: the first
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ShowRadioChoice(nullptr, QStringLiteral("H"), QStringLiteral("C"), 99, {QStringLiteral("A")}, 0,
+                                 chosen));
+    EXPECT_EQ(chosen, 0);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the label designer ("TfrmWorkshop") with the editor registry.
+void registerWorkshopClasses();

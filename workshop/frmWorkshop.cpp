@@ -1,0 +1,994 @@
+// The ribbon designer's window: construction, layout, the initialisation
+// sequence, the deferred first showing, the settings and the editor
+// contract. Pages and builds are frmWorkshopPages.cpp and
+// frmWorkshopBuilds.cpp; the canvas set-up frmWorkshopSurface.cpp.
+#include "workshop/frmWorkshop.h"
+
+#include "designer/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Functions.h"
+#include "document/CNTSet.h"
+#include "document/DataStreams.h"
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/ListData.h"
+#include "document/TextField.h"
+#include "document/TmpSet.h"
+#include "editing/BuildSettingsControls.h"
+#include "editing/constants_builds.h"
+#include "editing/controls/dlgConfirm.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/TimeTrack.h"
+#include "foundation/Utils.h"
+#include "foundation/regutils.h"
+#include "platform/rtl/Format.h"
+#include "platform/ui/Ui.h"
+#include "workshop/WorkshopClasses.h"
+#include "workshop/model/WorkshopPaging.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDesignerKey = QStringLiteral("Designer");
+
+QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap pic)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setIcon(parent->style()->standardIcon(pic));
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+bool positiveResult(int r)
+{
+    using namespace plat;
+    return r == QDialog::Accepted || r == mrOk || r == mrYes || r == mrAll || r == mrYesToAll;
+}
+
+} // namespace
+
+TfrmWorkshop::TfrmWorkshop(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
+                           TSplitConfigChangedEvent aOnSplitConfigChanged)
+    : TfrmBaseBuildSettings(aOwner, std::move(aOnFieldChanged), std::move(aOnSplitConfigChanged))
+{
+    setWindowTitle(QStringLiteral("VUZER OVODIROD"));
+    buildLayout();
+    AfterConstruction();
+}
+
+TfrmWorkshop::~TfrmWorkshop() = default;
+
+void TfrmWorkshop::AfterConstruction()
+{
+    Profiler().Start(QStringLiteral("AFTER-CONSTRUCTION"));
+    FUpdateTemplate = true;
+    fFirstShow = true;
+    fSetSizeDirect = true;
+    fPageUpdateCount = 0;
+    fSettings = std::make_unique<TWorkshopSettings>();
+    if (CurrentJob())
+        fSettings->QzPartNum = CurrentJob()->QzPartNum();
+    fFocusDataEntry = true;
+    fStartAtRow = fTemplatesAcross = fTemplatesDown = 1;
+    fDesignModified = false;
+    InitializeWorkshop();
+}
+
+void TfrmWorkshop::InitializeWorkshop()
+{
+    TProfiler& p = Profiler();
+    p.Start(QStringLiteral("initUI"));
+    initUI();
+    p.Start(QStringLiteral("initActions"));
+    initActions();
+    p.Start(QStringLiteral("initMenus"));
+    initMenus();
+    p.Start(QStringLiteral("initDesignBox"));
+    initDesignBox();
+    p.Start(QStringLiteral("initObjectList"));
+    initObjectList();
+    p.Start(QStringLiteral("initGuidanceNotice"));
+    initGuidanceNotice();
+    p.Start(QStringLiteral("initBarCodeMenus"));
+    initBarCodeMenus();
+    p.Start(QStringLiteral("initRibbonCaptions"));
+    initRibbonCaptions();
+    p.Start(QStringLiteral("initControls"));
+    initControls();
+    p.Stop(QStringLiteral("initControls"));
+    editTimer.setInterval(500);
+    editTimer.setSingleShot(true);
+    tmrGC.setInterval(400);
+    tmrGC.setSingleShot(true);
+    connect(&tmrGC, &QTimer::timeout, this, [this] {
+        tmrGC.stop();
+        TDesignBoxHelper::DeleteUnusedItems(*FDesignBox);
+    });
+}
+
+// --- layout -----------------------------------------------------------------
+
+void TfrmWorkshop::buildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildHeader(this);
+    root->addWidget(pnlHeader);
+    buildRibbon(this);
+    root->addWidget(Ribbon1);
+
+    pnlClient = new QWidget(this);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    auto* client = new QHBoxLayout(pnlClient);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    auto* designColumn = new QWidget(pnlClient);
+    auto* column = new QVBoxLayout(designColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    pnlTemplateInfo = new QWidget(designColumn);
+    pnlTemplateInfo->setObjectName(QStringLiteral("pnlTemplateInfo"));
+    pnlTemplateInfo->setAutoFillBackground(true);
+    QPalette info = pnlTemplateInfo->palette();
+    info.setColor(QPalette::Window, QColor(255, 244, 191));
+    pnlTemplateInfo->setPalette(info);
+    auto* infoRow = new QHBoxLayout(pnlTemplateInfo);
+    infoRow->setContentsMargins(8, 2, 4, 2);
+    lblTemplateInfo = new QLabel(pnlTemplateInfo);
+    lblTemplateInfo->setObjectName(QStringLiteral("lblTemplateInfo"));
+    spdCloseTemplateInfo = new QToolButton(pnlTemplateInfo);
+    spdCloseTemplateInfo->setObjectName(QStringLiteral("spdCloseTemplateInfo"));
+    spdCloseTemplateInfo->setText(QStringLiteral("X"));
+    spdCloseTemplateInfo->setAutoRaise(true);
+    connect(spdCloseTemplateInfo, &QToolButton::clicked, this, [this] { pnlTemplateInfo->setFixedHeight(0); });
+    infoRow->addWidget(lblTemplateInfo, 1);
+    infoRow->addWidget(spdCloseTemplateInfo);
+    column->addWidget(pnlTemplateInfo);
+    pnlNonPrintingWarning =
+        new QLabel(QStringLiteral("This is a non-printing page. Please add some data to print this page."), designColumn);
+    pnlNonPrintingWarning->setObjectName(QStringLiteral("pnlNonPrintingWarning"));
+    pnlNonPrintingWarning->setAlignment(Qt::AlignCenter);
+    pnlNonPrintingWarning->setStyleSheet(QStringLiteral("background: #FFE4E1; padding: 4px;"));
+    pnlNonPrintingWarning->hide();
+    column->addWidget(pnlNonPrintingWarning);
+    pnlDesignBox = new QWidget(designColumn);
+    pnlDesignBox->setObjectName(QStringLiteral("pnlDesignBox"));
+    column->addWidget(pnlDesignBox, 1);
+    buildFooter(designColumn);
+    column->addWidget(pnlDesignBoxFooter);
+    client->addWidget(designColumn, 1);
+    buildSideBar(pnlClient);
+    client->addWidget(pnlDesign);
+    root->addWidget(pnlClient, 1);
+}
+
+void TfrmWorkshop::buildHeader(QWidget* parent)
+{
+    pnlHeader = new QWidget(parent);
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    auto* row = new QHBoxLayout(pnlHeader);
+    row->setContentsMargins(4, 2, 4, 2);
+    SearchBox1 = new QLineEdit(pnlHeader);
+    SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
+    row->addWidget(SearchBox1);
+    spdDataEntry = glyphButton(pnlHeader, QStringLiteral("spdDataEntry"), QStringLiteral("Show or hide the data entry"),
+                               QStyle::SP_ArrowLeft);
+    row->addWidget(spdDataEntry);
+    lblRibbonHeader = new QLabel(QStringLiteral("<no template>"), pnlHeader);
+    lblRibbonHeader->setObjectName(QStringLiteral("lblRibbonHeader"));
+    QFont f = lblRibbonHeader->font();
+    f.setBold(true);
+    lblRibbonHeader->setFont(f);
+    row->addWidget(lblRibbonHeader, 1);
+    spdSave = glyphButton(pnlHeader, QStringLiteral("spdSave"), QStringLiteral("Save the job"),
+                          QStyle::SP_DialogSaveButton);
+    spdPrint = glyphButton(pnlHeader, QStringLiteral("spdPrint"), QStringLiteral("Print the job"),
+                           QStyle::SP_FileDialogDetailedView);
+    spdHelp = glyphButton(pnlHeader, QStringLiteral("spdHelp"), QStringLiteral("Help videos"),
+                          QStyle::SP_DialogHelpButton);
+    spdClose = glyphButton(pnlHeader, QStringLiteral("spdClose"), QStringLiteral("Close"),
+                           QStyle::SP_DialogCloseButton);
+    for (QToolButton* b : {spdSave, spdPrint, spdHelp, spdClose})
+        row->addWidget(b);
+    connect(spdSave, &QToolButton::clicked, this, [this] { SaveJob(); });
+    connect(spdPrint, &QToolButton::clicked, this, [this] { PrintJob(); });
+    connect(spdClose, &QToolButton::clicked, this, [this] { CloseHostForm(); });
+    connect(spdDataEntry, &QToolButton::clicked, this, [this] { spdDataEntryClick(); });
+}
+
+void TfrmWorkshop::buildRibbon(QWidget* parent)
+{
+    Ribbon1 = new QTabWidget(parent);
+    Ribbon1->setObjectName(QStringLiteral("Ribbon1"));
+    Ribbon1->setDocumentMode(true);
+    Ribbon1->setFixedHeight(112);
+    const auto page = [this](const QString& name, const QString& caption, int tag) {
+        auto* w = new QWidget(Ribbon1);
+        w->setObjectName(name);
+        plat::SetTag(w, tag);
+        Ribbon1->addTab(w, caption);
+        return w;
+    };
+    pageDesign = page(QStringLiteral("pageDesign"), QStringLiteral("Design"), 0);
+    pageDataEntry = page(QStringLiteral("pageDataEntry"), QStringLiteral("Data Entry"), 0);
+    pageBuild = page(QStringLiteral("pageBuild"), QStringLiteral("Builds"), 0);
+    pageFindView = page(QStringLiteral("pageFindView"), QStringLiteral("Find && View"), 0);
+    pageSettings = page(QStringLiteral("pageSettings"), QStringLiteral("Settings"), 1);
+
+    // The builds page: the large build buttons, the offset and start-row boxes.
+    auto* builds = new QHBoxLayout(pageBuild);
+    builds->setContentsMargins(4, 4, 4, 4);
+    tbBuilds = new QWidget(pageBuild);
+    tbBuilds->setObjectName(QStringLiteral("tbBuilds"));
+    auto* bl = new QHBoxLayout(tbBuilds);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(0);
+    builds->addWidget(tbBuilds);
+    tbOffset = new QWidget(pageBuild);
+    tbOffset->setObjectName(QStringLiteral("tbOffset"));
+    auto* ol = new QVBoxLayout(tbOffset);
+    ol->setContentsMargins(8, 0, 8, 0);
+    lblOffset = new QLabel(tbOffset);
+    lblOffset->setObjectName(QStringLiteral("lblOffset"));
+    cmbOffset = new QComboBox(tbOffset);
+    cmbOffset->setObjectName(QStringLiteral("cmbOffset"));
+    cmbOffset->setMinimumWidth(120);
+    ol->addWidget(lblOffset);
+    ol->addWidget(cmbOffset);
+    builds->addWidget(tbOffset);
+    tbStartAtRow = new QWidget(pageBuild);
+    tbStartAtRow->setObjectName(QStringLiteral("tbStartAtRow"));
+    auto* sl = new QVBoxLayout(tbStartAtRow);
+    sl->setContentsMargins(8, 0, 8, 0);
+    sl->addWidget(new QLabel(QStringLiteral("Start at Position"), tbStartAtRow));
+    cmbStartAtRow = new QComboBox(tbStartAtRow);
+    cmbStartAtRow->setObjectName(QStringLiteral("cmbStartAtRow"));
+    sl->addWidget(cmbStartAtRow);
+    builds->addWidget(tbStartAtRow);
+    tbSplits = new QLabel(pageBuild);
+    tbSplits->setObjectName(QStringLiteral("tbSplits"));
+    tbVerticalSplits = new QLabel(pageBuild);
+    tbVerticalSplits->setObjectName(QStringLiteral("tbVerticalSplits"));
+    auto* splits = new QVBoxLayout();
+    splits->addWidget(tbSplits);
+    splits->addWidget(tbVerticalSplits);
+    builds->addLayout(splits);
+    builds->addStretch();
+    connect(cmbOffset, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbOffsetSelect(); });
+
+    // The find page: the build box and the second search box.
+    auto* find = new QHBoxLayout(pageFindView);
+    find->setContentsMargins(4, 4, 4, 4);
+    tbBuildControl = new QWidget(pageFindView);
+    tbBuildControl->setObjectName(QStringLiteral("tbBuildControl"));
+    auto* bc = new QVBoxLayout(tbBuildControl);
+    bc->setContentsMargins(0, 0, 8, 0);
+    bc->addWidget(new QLabel(QStringLiteral("Build"), tbBuildControl));
+    cmbBuilds = new QComboBox(tbBuildControl);
+    cmbBuilds->setObjectName(QStringLiteral("cmbBuilds"));
+    bc->addWidget(cmbBuilds);
+    find->addWidget(tbBuildControl);
+    SearchBox2 = new QLineEdit(pageFindView);
+    SearchBox2->setObjectName(QStringLiteral("SearchBox2"));
+    find->addWidget(SearchBox2);
+    find->addStretch();
+    connect(cmbBuilds, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbBuildsChange(); });
+
+    // The settings page: the view actions as check boxes.
+    auto* settings = new QHBoxLayout(pageSettings);
+    settings->setContentsMargins(4, 4, 4, 4);
+    const auto view = [&](QAction*& a, const char* name, const QString& caption) {
+        a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        addAction(a);
+        auto* b = new QToolButton(pageSettings);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        settings->addWidget(b);
+    };
+    view(actShowLabelColouring, "actShowLabelColouring", QStringLiteral("Label Colouring"));
+    view(actShowBuildColours, "actShowBuildColours", QStringLiteral("Field Colouring"));
+    view(actShowFieldOutlines, "actShowFieldOutlines", QStringLiteral("Field Outlines"));
+    view(actShowLabelOutlines, "actShowLabelOutlines", QStringLiteral("Label Outlines"));
+    view(actShowAlignGuides, "actShowAlignGuides", QStringLiteral("Guides"));
+    view(actShowPermalignGuides, "actShowPermalignGuides", QStringLiteral("Permanent Guides"));
+    view(actShowGrid, "actShowGrid", QStringLiteral("Grid"));
+    view(actShowObjectListAuto, "actShowObjectListAuto", QStringLiteral("Auto Open Object List"));
+    view(actLiveUpdateTemplate, "actLiveUpdateTemplate", QStringLiteral("Live Update"));
+    view(actShowPrePrint, "actShowPrePrint", QStringLiteral("Pre-print"));
+    settings->addStretch();
+    const auto bindSetting = [this](QAction* a, bool TWorkshopSettings::*flag) {
+        connect(a, &QAction::toggled, this, [this, flag](bool on) {
+            if (IsUpdating())
+                return;
+            (*fSettings).*flag = on;
+            ApplyViewSettings();
+        });
+    };
+    bindSetting(actShowLabelColouring, &TWorkshopSettings::LabelColouring);
+    bindSetting(actShowBuildColours, &TWorkshopSettings::FieldColouring);
+    bindSetting(actShowFieldOutlines, &TWorkshopSettings::FieldOutline);
+    bindSetting(actShowLabelOutlines, &TWorkshopSettings::LabelOutline);
+    bindSetting(actShowAlignGuides, &TWorkshopSettings::Guides);
+    bindSetting(actShowPermalignGuides, &TWorkshopSettings::PermalignGuides);
+    bindSetting(actShowGrid, &TWorkshopSettings::Grid);
+    bindSetting(actLiveUpdateTemplate, &TWorkshopSettings::LiveUpdateTemplate);
+    connect(actShowObjectListAuto, &QAction::toggled, this, [this](bool on) {
+        if (!IsUpdating())
+            fSettings->SetObjectListAutoOpen(on);
+    });
+    connect(actShowPrePrint, &QAction::toggled, this, [this](bool on) {
+        if (!IsUpdating())
+            SetPrePrintVisible(on);
+    });
+    connect(Ribbon1, &QTabWidget::currentChanged, this, [this](int) {
+        if (!FDesignBox || IsUpdating())
+            return;
+        TDesignBoxUpdateGuard update(*FDesignBox);
+        EnterDesignMode();
+    });
+
+    actAddBuild = new QAction(QStringLiteral("Add Build"), this);
+    actAddBuild->setObjectName(QStringLiteral("actAddBuild"));
+    actAddBuild->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    actAddBuild->setToolTip(QStringLiteral("Add a new build"));
+    addAction(actAddBuild);
+    connect(actAddBuild, &QAction::triggered, this, [this] {
+        if (BuildCount() < TBuildConstants::MaxBuildCount())
+            AddBuild();
+    });
+    actDataEntry = new QAction(QStringLiteral("Data Entry"), this);
+    actDataEntry->setObjectName(QStringLiteral("actDataEntry"));
+    actDataEntry->setCheckable(true);
+    actDataEntry->setChecked(true);
+    addAction(actDataEntry);
+    actLinkwareLogout = new QAction(QStringLiteral("Log out of LinkWare Live"), this);
+    actLinkwareLogout->setObjectName(QStringLiteral("actLinkwareLogout"));
+    actLinkwareLogout->setEnabled(false);
+    addAction(actLinkwareLogout);
+    actPagePageLeft = new QAction(this);
+    actPagePageLeft->setObjectName(QStringLiteral("actPagePageLeft"));
+    actPagePageRight = new QAction(this);
+    actPagePageRight->setObjectName(QStringLiteral("actPagePageRight"));
+    mnuBuilds = new QMenu(this);
+    mnuBuilds->setObjectName(QStringLiteral("mnuBuilds"));
+    mnuDesignerBuilds = new QMenu(QStringLiteral("Builds"), this);
+    mnuDesignerBuilds->setObjectName(QStringLiteral("mnuDesignerBuilds"));
+}
+
+void TfrmWorkshop::buildFooter(QWidget* parent)
+{
+    pnlDesignBoxFooter = new QWidget(parent);
+    pnlDesignBoxFooter->setObjectName(QStringLiteral("pnlDesignBoxFooter"));
+    auto* row = new QHBoxLayout(pnlDesignBoxFooter);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    pnlBuild = new QWidget(pnlDesignBoxFooter);
+    pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
+    auto* strip = new QHBoxLayout(pnlBuild);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    row->addWidget(pnlBuild);
+    spdGotoPage = new QToolButton(pnlDesignBoxFooter);
+    spdGotoPage->setObjectName(QStringLiteral("spdGotoPage"));
+    spdGotoPage->setText(QStringLiteral("Page 999/999"));
+    spdGotoPage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    spdGotoPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    connect(spdGotoPage, &QToolButton::clicked, this, [this] { ShowGotoPage(); });
+    row->addWidget(spdGotoPage);
+    pnlNavScroll = new QWidget(pnlDesignBoxFooter);
+    pnlNavScroll->setObjectName(QStringLiteral("pnlNavScroll"));
+    auto* nav = new QHBoxLayout(pnlNavScroll);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(1);
+    const auto navButton = [this](QToolButton*& b, const char* name, const QString& text, const QString& hint) {
+        b = new QToolButton(pnlNavScroll);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+    };
+    navButton(btnFirstPage, "btnFirstPage", QStringLiteral("|<"), QStringLiteral("First page"));
+    navButton(btnPageLeft, "btnPageLeft", QStringLiteral("<<"), QString());
+    navButton(btnPrevPage, "btnPrevPage", QStringLiteral("<"), QStringLiteral("Previous page"));
+    sbPages = new QScrollBar(Qt::Horizontal, pnlNavScroll);
+    sbPages->setObjectName(QStringLiteral("sbPages"));
+    sbPages->setMinimumWidth(120);
+    navButton(btnNextPage, "btnNextPage", QStringLiteral(">"), QStringLiteral("Next page"));
+    navButton(btnPageRight, "btnPageRight", QStringLiteral(">>"), QString());
+    navButton(btnLastPage, "btnLastPage", QStringLiteral(">|"), QStringLiteral("Last page"));
+    trackPages = new TPageTrackBar(pnlNavScroll);
+    trackPages->OnGetTickMarkText = [this](int index) {
+        const QString t = workshop::PageTickText(fPageShowEvery, fPageCount, index, fPrevTickMark);
+        fPrevTickMark = index;
+        return t;
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{btnFirstPage, btnPageLeft, btnPrevPage, sbPages, btnNextPage,
+                                                      btnPageRight, btnLastPage})
+        nav->addWidget(w);
+    nav->addWidget(trackPages, 1);
+    row->addWidget(pnlNavScroll, 1);
+    const auto stepPage = [this](int delta) { SetPageIndex(std::clamp(fPageIndex + delta, 0, GetPageCount() - 1)); };
+    connect(btnFirstPage, &QToolButton::clicked, this, [this] { SetPageIndex(0); });
+    connect(btnLastPage, &QToolButton::clicked, this, [this] { SetPageIndex(GetPageCount() - 1); });
+    connect(btnPrevPage, &QToolButton::clicked, this, [stepPage] { stepPage(-1); });
+    connect(btnNextPage, &QToolButton::clicked, this, [stepPage] { stepPage(1); });
+    connect(btnPageLeft, &QToolButton::clicked, this, [this, stepPage] { stepPage(-sbPages->pageStep()); });
+    connect(btnPageRight, &QToolButton::clicked, this, [this, stepPage] { stepPage(sbPages->pageStep()); });
+    connect(sbPages, &QScrollBar::valueChanged, this, [this](int v) { sbPagesScroll(v); });
+    connect(trackPages, &QSlider::valueChanged, this, [this](int) { trackPagesChange(); });
+
+    pnlScale = new QWidget(pnlDesignBoxFooter);
+    pnlScale->setObjectName(QStringLiteral("pnlScale"));
+    auto* scale = new QHBoxLayout(pnlScale);
+    scale->setContentsMargins(0, 0, 0, 0);
+    btnZoomOut = new QToolButton(pnlScale);
+    btnZoomOut->setObjectName(QStringLiteral("btnZoomOut"));
+    btnZoomOut->setText(QStringLiteral("-"));
+    btnScale = new QToolButton(pnlScale);
+    btnScale->setObjectName(QStringLiteral("btnScale"));
+    btnScale->setMinimumWidth(52);
+    btnZoomIn = new QToolButton(pnlScale);
+    btnZoomIn->setObjectName(QStringLiteral("btnZoomIn"));
+    btnZoomIn->setText(QStringLiteral("+"));
+    for (QToolButton* b : {btnZoomOut, btnScale, btnZoomIn})
+        scale->addWidget(b);
+    row->addWidget(pnlScale);
+    const auto zoomBy = [this](int delta) {
+        FDesignBox->SetScale(std::clamp(FDesignBox->ScalePercent() + delta, TDesignBox::MinScalePercent,
+                                        TDesignBox::MaxScalePercent) /
+                             100.0);
+    };
+    connect(btnZoomIn, &QToolButton::clicked, this, [zoomBy] { zoomBy(10); });
+    connect(btnZoomOut, &QToolButton::clicked, this, [zoomBy] { zoomBy(-10); });
+    connect(btnScale, &QToolButton::clicked, this, [this] { FDesignBox->SetFitToWindow(true); });
+}
+
+void TfrmWorkshop::buildSideBar(QWidget* parent)
+{
+    pnlDesign = new TSideBarPanel(parent);
+    pnlDesign->setObjectName(QStringLiteral("pnlDesign"));
+    pnlDesign->setFrameShape(QFrame::StyledPanel);
+    auto* col = new QVBoxLayout(pnlDesign);
+    col->setContentsMargins(2, 2, 2, 2);
+    auto* head = new QHBoxLayout();
+    spdToggleSideBar = new QToolButton(pnlDesign);
+    spdToggleSideBar->setObjectName(QStringLiteral("spdToggleSideBar"));
+    spdToggleSideBar->setAutoRaise(true);
+    spdToggleSideBar->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    lblObjectListTitle = new QLabel(QStringLiteral("Object List"), pnlDesign);
+    lblObjectListTitle->setObjectName(QStringLiteral("lblObjectListTitle"));
+    head->addWidget(spdToggleSideBar);
+    head->addWidget(lblObjectListTitle, 1);
+    col->addLayout(head);
+    lblObjectListTitleVert = new QLabel(pnlDesign);
+    lblObjectListTitleVert->setObjectName(QStringLiteral("lblObjectListTitleVert"));
+    lblObjectListTitleVert->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblObjectListTitleVert->setWordWrap(true);
+    col->addWidget(lblObjectListTitleVert, 1);
+    pnlObjectList = new QWidget(pnlDesign);
+    pnlObjectList->setObjectName(QStringLiteral("pnlObjectList"));
+    pnlObjectList->hide();
+    col->addWidget(pnlObjectList, 1);
+    connect(spdToggleSideBar, &QToolButton::clicked, this, [this] {
+        pnlDesign->Toggle();
+        fSettings->SetObjectListAutoOpen(false);
+    });
+    pnlDesign->OnOpening = pnlDesign->OnClosing = [this] {
+        if (FDesignBox && !FDesignBox->isUpdating()) {
+            FDesignBox->BeginUpdate();
+            fCanvasUpdateOpen = true;
+        }
+    };
+    const auto closeUpdate = [this] {
+        if (fCanvasUpdateOpen && !Initialising()) {
+            fCanvasUpdateOpen = false;
+            FDesignBox->Endupdate(true);
+        }
+    };
+    pnlDesign->OnOpened = [this, closeUpdate] {
+        fSettings->ShowObjectList = true;
+        spdToggleSideBar->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        pnlObjectList->show();
+        lblObjectListTitle->show();
+        lblObjectListTitleVert->hide();
+        closeUpdate();
+    };
+    pnlDesign->OnClosed = [this, closeUpdate] {
+        fSettings->ShowObjectList = false;
+        pnlObjectList->hide();
+        lblObjectListTitle->hide();
+        lblObjectListTitleVert->show();
+        spdToggleSideBar->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+        closeUpdate();
+    };
+}
+
+void TfrmWorkshop::initUI()
+{
+    for (QToolButton* b : {spdClose, spdHelp, spdSave, spdPrint, spdToggleSideBar, spdDataEntry})
+        b->setText(QString());
+    InitPageControls();
+    pnlNavScroll->hide();
+    spdGotoPage->hide();
+    QString vertical;
+    for (QChar c : QStringLiteral("Object List"))
+        vertical += c + QLatin1Char('\n');
+    lblObjectListTitleVert->setText(vertical.trimmed());
+    lblObjectListTitle->hide();
+    pnlDesign->CompactWidth = ScaleForDpi(30);
+    pnlDesign->setFixedWidth(pnlDesign->CompactWidth);
+    SearchBox1->setToolTip(QStringLiteral("Enter text and press enter to search for text within the job"));
+    SearchBox1->setPlaceholderText(QStringLiteral("Type and press enter to search"));
+    SearchBox2->setToolTip(SearchBox1->toolTip());
+    SearchBox2->setPlaceholderText(SearchBox1->placeholderText());
+    for (QLineEdit* box : {SearchBox1, SearchBox2}) {
+        QAction* search = box->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                         QLineEdit::TrailingPosition);
+        const auto run = [this, box] {
+            QLineEdit* other = box == SearchBox1 ? SearchBox2 : SearchBox1;
+            other->setText(box->text());
+            FindText(box->text());
+        };
+        connect(search, &QAction::triggered, this, run);
+        connect(box, &QLineEdit::returnPressed, this, run);
+    }
+}
+
+void TfrmWorkshop::InitPageControls()
+{
+    sbPages->setRange(1, 1);
+    sbPages->setPageStep(5);
+    sbPages->setValue(1);
+}
+
+void TfrmWorkshop::initGuidanceNotice()
+{
+    TJobSet* job = CurrentJob();
+    TTemplateSet* t = job ? job->TemplateSet : nullptr;
+    const QString text = t ? workshop::GuidanceNotice(t->FGuide, t->FRemarks, t->FDials, job->Thermal()) : QString();
+    if (text.isEmpty()) {
+        pnlTemplateInfo->setFixedHeight(0);
+        return;
+    }
+    lblTemplateInfo->setText(text);
+    pnlTemplateInfo->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlTemplateInfo->setMinimumHeight(0);
+    QPalette p = spdCloseTemplateInfo->palette();
+    p.setColor(QPalette::ButtonText, lblTemplateInfo->palette().color(QPalette::WindowText));
+    spdCloseTemplateInfo->setPalette(p);
+}
+
+QString TfrmWorkshop::TemplateNotice() const
+{
+    return pnlTemplateInfo->maximumHeight() == 0 ? QString() : lblTemplateInfo->text();
+}
+
+// --- showing ----------------------------------------------------------------
+
+void TfrmWorkshop::showEvent(QShowEvent* e)
+{
+    TfrmBaseBuildSettings::showEvent(e);
+    connectHostFinished();
+    FormShow();
+}
+
+void TfrmWorkshop::FormShow()
+{
+    if (!fFirstShow)
+        return;
+    fFirstShow = false;
+    layoutDesignBox();
+    // The settings load left the canvas unpainted, and a data-entry panel
+    // that moved before the window showed may have left its bracket open.
+    if (fCanvasUpdateOpen) {
+        fCanvasUpdateOpen = false;
+        FDesignBox->EndUpdateNoRedraw();
+    }
+    FDesignBox->Redraw(true);
+    // The pool's task only queues the rest: the window finishes showing and
+    // laying out before the ribbon and the first selection are made.
+    QPointer<TfrmWorkshop> self(this);
+    QThreadPool::globalInstance()->start([self] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
+            if (self)
+                self->firstShowQueued();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TfrmWorkshop::firstShowQueued()
+{
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    TProfiler& p = Profiler();
+    p.Start(QStringLiteral("initRibbon"));
+    initRibbon();
+    p.Start(QStringLiteral("FindFirstField"));
+    TDesignBoxBaseItem* first = TDesignBoxHelper::FindFirstField(*FDesignBox, false);
+    if (!first) {
+        p.Stop(QStringLiteral("FindFirstField"));
+        RefreshDataEntryActions();
+        return;
+    }
+    p.Start(QStringLiteral("UpdateDesignUI etc"));
+    SelectItem(first);
+    if (fFocusDataEntry)
+        FocusDataEntry(first);
+    p.Start(QStringLiteral("_BrickCheck"));
+    EnsureCurrentLabel();
+    p.Start(QStringLiteral("UpdateDesignUI"));
+    UpdateSelectionUI();
+    p.Start(QStringLiteral("Ribbon.ActivePage"));
+    p.Start(QStringLiteral("updateDataEntryFocus"));
+    if (fFocusDataEntry)
+        FocusDataEntry(first);
+    p.Start(QStringLiteral("sets CurrentField"));
+    if (auto* f = dynamic_cast<IFieldObject*>(first))
+        if (auto* text = dynamic_cast<TQzTextField*>(f->GetBaseField()))
+            SetCurrentField(text);
+    p.Stop(QStringLiteral("sets CurrentField"));
+}
+
+void TfrmWorkshop::layoutDesignBox()
+{
+    if (FDesignBox)
+        FDesignBox->setGeometry(pnlDesignBox->rect());
+}
+
+void TfrmWorkshop::resizeEvent(QResizeEvent* e)
+{
+    TfrmBaseBuildSettings::resizeEvent(e);
+    trackPages->setVisible(pnlDesignBoxFooter->width() > 250);
+}
+
+void TfrmWorkshop::connectHostFinished()
+{
+    if (fHostConnected)
+        return;
+    // Embedded, the window closes with its host: the host's result decides
+    // whether the settings are stored.
+    if (auto* host = qobject_cast<QDialog*>(window()); host && host != static_cast<QWidget*>(this)) {
+        fHostConnected = true;
+        connect(host, &QDialog::finished, this, [this](int r) { FormClose(r); });
+    }
+}
+
+void TfrmWorkshop::closeEvent(QCloseEvent* e)
+{
+    FormClose(property("ModalResult").toInt());
+    TfrmBaseBuildSettings::closeEvent(e);
+}
+
+void TfrmWorkshop::FormClose(int modalResult)
+{
+    if (fSettingsStored || !positiveResult(modalResult))
+        return;
+    fSettingsStored = true;
+    SaveSettings();
+}
+
+bool TfrmWorkshop::event(QEvent* e)
+{
+    if (e->type() == TfrmWorkshop::RedrawMessage() || e->type() == TfrmWorkshop::CollapseRibbonMessage()) {
+        ++fRedrawMessages;
+        if (FDesignBox)
+            FDesignBox->Redraw(true);
+        return true;
+    }
+    return TfrmBaseBuildSettings::event(e);
+}
+
+QEvent::Type TfrmWorkshop::RedrawMessage()
+{
+    static const int t = QEvent::registerEventType(QEvent::User + 600);
+    return QEvent::Type(t);
+}
+
+QEvent::Type TfrmWorkshop::CollapseRibbonMessage()
+{
+    static const int t = QEvent::registerEventType(QEvent::User + 501);
+    return QEvent::Type(t);
+}
+
+// --- settings ---------------------------------------------------------------
+
+void TfrmWorkshop::LoadSettings()
+{
+    TfrmBaseBuildSettings::LoadSettings();
+    Profiler().Start(QStringLiteral("LoadSettings"));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    fSettings->SetLogoFolder(pictures);
+    fSettings->SetImageFolder(pictures);
+    fSettings->SetSymbolFolder(GetUserDataFolder() + QStringLiteral("Warning Symbols"));
+    fSettings->QzPartNum = job().QzPartNum();
+    fSettings->LoadFromRegistry();
+    fSettings->SetLiveUpdateTemplate(false);
+    BeginUpdate();
+    actShowLabelColouring->setChecked(fSettings->LabelColouring);
+    actShowBuildColours->setChecked(fSettings->FieldColouring);
+    actShowFieldOutlines->setChecked(fSettings->FieldOutline);
+    actShowLabelOutlines->setChecked(fSettings->LabelOutline);
+    actShowAlignGuides->setChecked(fSettings->Guides);
+    actShowPermalignGuides->setChecked(fSettings->PermalignGuides);
+    actShowGrid->setChecked(fSettings->Grid);
+    actShowObjectListAuto->setChecked(fSettings->ObjectListAutoOpen);
+    actLiveUpdateTemplate->setChecked(fSettings->LiveUpdateTemplate);
+    actShowPrePrint->setChecked(true);
+    EndUpdate();
+    FillPageColours();
+    SetMeasurementUnit(MeasurementUnit());
+    fRecentFonts = ReadRegString(0, kDesignerKey, QStringLiteral("RecentFonts"), fRecentFonts.join(QLatin1Char(',')))
+                       .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    fNeverAskDesignQuestion = ReadRegBool(QStringLiteral("settings"), QStringLiteral("NeverAskAgainLW2DesignQuestion"),
+                                          false);
+    FDesignBox->BeginUpdate();
+    Profiler().Start(QStringLiteral("loadTemplate"));
+    loadTemplate();
+    Profiler().Start(QStringLiteral("initDesignBoxGraphics"));
+    initDesignBoxGraphics();
+    Profiler().Start(QStringLiteral("initSplitButtons"));
+    initSplitButtons();
+    Profiler().Stop(QStringLiteral("initSplitButtons"));
+    const TRectF r = TDesignBoxHelper::GetCutTemplateBounds(*FDesignBox);
+    TDesignBoxGridOptions& grid = FDesignBox->GridOptions();
+    grid.SetOffsetLeftMM(r.Left);
+    grid.SetOffsetTopMM(r.Top);
+    grid.SetOffsetRightMM(FDesignBox->PageWidthMM() - r.Right);
+    grid.SetOffsetBottomMM(FDesignBox->PageHeightMM() - r.Bottom);
+    TDesignBoxHelper::SetFieldOptions(*FDesignBox, FieldItemOptions());
+    if (fSettings->ShowObjectList)
+        pnlDesign->Open(false);
+    else
+        pnlDesign->Close(false);
+    FDesignBox->EndUpdateNoRedraw();
+    fDesignModified = false;
+}
+
+void TfrmWorkshop::SaveSettings()
+{
+    TfrmBaseBuildSettings::SaveSettings();
+    fSettings->SaveToRegistry();
+    const QString streams = DataStreamsAsJson();
+    if (!streams.isEmpty() && job().Info())
+        job().Info()->SetUserDate(streams);
+    if (fNeverAskDesignQuestion)
+        WriteRegBool(QStringLiteral("settings"), QStringLiteral("NeverAskAgainLW2DesignQuestion"), true);
+    WriteRegString(0, kDesignerKey, QStringLiteral("RecentFonts"), fRecentFonts.mid(0, 10).join(QLatin1Char(',')));
+}
+
+// --- the editor contract ----------------------------------------------------
+
+void TfrmWorkshop::CurrentBuildChanged() { ShowCurrentBuild(CurrentBuild()); }
+
+void TfrmWorkshop::BuildAdded(int buildNumber)
+{
+    TfrmBaseBuildSettings::BuildAdded(buildNumber);
+    if (fLabelsPerPage == 0)
+        return;
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    RebuildBuildsToolbar();
+    GotoBuild(buildNumber, true);
+    UpdatePagination();
+    MarkDesignModified();
+}
+
+int TfrmWorkshop::GetSplitAcross()
+{
+    TListData* ld = GetLData(CurrentListIndex());
+    return ld ? ld->SplitAcross() : 1;
+}
+
+int TfrmWorkshop::GetSplitDown()
+{
+    TListData* ld = GetLData(CurrentListIndex());
+    return ld ? ld->SplitDown() : 1;
+}
+
+void TfrmWorkshop::DataStreamChanged(TSplitDataStream& split)
+{
+    TfrmBaseBuildSettings::DataStreamChanged(split);
+    TDesignBoxHelper::RedrawTextItems(*FDesignBox);
+    UpdateRibbonHeader();
+    UpdatePagination();
+}
+
+void TfrmWorkshop::SplitAfterFillOutput(TDataStreamCollection& streams, TSplitDataStream& split)
+{
+    DataStreamsAfterFillOutput(streams, {&split});
+}
+
+void TfrmWorkshop::UpdateFontControls()
+{
+    TfrmBaseBuildSettings::UpdateFontControls();
+    if (Initialising())
+        return;
+    BeginUpdate();
+    ShowFont();
+    ShowFieldFontInfo();
+    EndUpdate();
+}
+
+void TfrmWorkshop::SetLinkwareLoggedIn(bool value)
+{
+    TfrmBaseBuildSettings::SetLinkwareLoggedIn(value);
+    actLinkwareLogout->setEnabled(true);
+}
+
+void TfrmWorkshop::RefreshDataEntryMap()
+{
+    TfrmBaseBuildSettings::RefreshDataEntryMap();
+    RebuildBuildsToolbar();
+    UpdatePagination();
+}
+
+void TfrmWorkshop::CounterRenamed(TCounter* counter, const QString& oldName)
+{
+    TfrmBaseBuildSettings::CounterRenamed(counter, oldName);
+    if (!counter)
+        return;
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::ListDataFields(*FDesignBox, true))
+        if (auto* d = dynamic_cast<IDynamicFieldObject*>(i);
+            d && d->GetCounterName().compare(oldName, Qt::CaseInsensitive) == 0)
+            d->SetCounterName(counter->UserName());
+}
+
+TBuildFormParams TfrmWorkshop::GetParams()
+{
+    TBuildFormParams p = BuildFormParam(bfHasPreview) | BuildFormParam(bfHasFontControls) |
+                         BuildFormParam(bfHasBuildControls);
+    if (fSettings->LiveUpdateTemplate)
+        p |= BuildFormParam(bfImmediateUpdate);
+    if (fSettings->FieldColouring)
+        p |= BuildFormParam(bfUseBuildColours);
+    return p;
+}
+
+void TfrmWorkshop::EndUpdate() { TfrmBaseBuildSettings::EndUpdate(); }
+
+void TfrmWorkshop::DisableControls()
+{
+    TfrmBaseBuildSettings::DisableControls();
+    FDesignBox->setEnabled(false);
+    BeginUpdate();
+}
+
+void TfrmWorkshop::EnableControls()
+{
+    TfrmBaseBuildSettings::EnableControls();
+    FDesignBox->setEnabled(true);
+    EndUpdate();
+}
+
+void TfrmWorkshop::UpdateFieldDisplay(TQzBaseField* field, bool focus)
+{
+    TfrmBaseBuildSettings::UpdateFieldDisplay(field, focus);
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    RefreshPage(false);
+    if (!focus)
+        return;
+    FDesignBox->Items().DeselectAll();
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, field))
+        i->SetSelected(true);
+}
+
+void TfrmWorkshop::AfterChangeFields(const std::vector<TQzBaseField*>& fields)
+{
+    TfrmBaseBuildSettings::AfterChangeFields(fields);
+    {
+        TDesignBoxUpdateGuard update(*FDesignBox);
+        for (TQzBaseField* f : fields)
+            if (dynamic_cast<TQzTextField*>(f))
+                for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, f))
+                    ApplyTextFieldToItem(i, job().Info(), f);
+    }
+    UpdatePagination();
+}
+
+void TfrmWorkshop::DataEntryPanelBeforeVisibleChanged(bool)
+{
+    if (!fCanvasUpdateOpen) {
+        fCanvasUpdateOpen = true;
+        FDesignBox->BeginUpdate();
+    }
+}
+
+void TfrmWorkshop::DataEntryPanelVisibleChanged(bool visible)
+{
+    if (fCanvasUpdateOpen) {
+        fCanvasUpdateOpen = false;
+        FDesignBox->Endupdate(true);
+    }
+    actDataEntry->setChecked(visible);
+    spdDataEntry->setIcon(style()->standardIcon(visible ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight));
+}
+
+void TfrmWorkshop::spdDataEntryClick()
+{
+    if (ToggleDataEntry)
+        ToggleDataEntry(this, !actDataEntry->isChecked());
+}
+
+QString TfrmWorkshop::Description()
+{
+    TTemplateSet* t = job().TemplateSet;
+    return plat::Format(QStringLiteral("%s %s [%s]"), t ? t->FTYP : QString(), t ? t->FAPP : QString(),
+                        job().QzPartNum());
+}
+
+QString TfrmWorkshop::ClassDescription() { return QStringLiteral("Vuzer Ovodirod"); }
+
+void TfrmWorkshop::SetPageNumber(int n)
+{
+    TfrmBaseBuildSettings::SetPageNumber(n);
+    fPageIndex = n - 1;
+}
+
+bool TfrmWorkshop::CheckCanClose()
+{
+    if (FDesignBox->EditorMode())
+        FDesignBox->HideEditor(true);
+    return TfrmBaseBuildSettings::CheckCanClose();
+}
+
+QImage* TfrmWorkshop::createPreviewImage()
+{
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    FDesignBox->SaveAsPNG(png, false);
+    auto* image = new QImage();
+    if (!image->loadFromData(png.data(), "PNG")) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+TItemOptions TfrmWorkshop::FieldItemOptions()
+{
+    return TItemOptions{TItemOption::canSize, TItemOption::canMove, TItemOption::canDelete, TItemOption::canSelect,
+                        TItemOption::canPrint};
+}
+
+void TfrmWorkshop::StartCleanUp() { tmrGC.start(); }
+
+void TfrmWorkshop::UpdateRibbonHeader()
+{
+    TTemplateSet* t = CurrentJob() ? job().TemplateSet : nullptr;
+    if (!t)
+        return;
+    QString text = plat::Format(QStringLiteral("%s %s %s"), job().QzPartNum(), t->FTYP, t->FAPP);
+    if (auto* brick = TDesignBoxHelper::GetFirstLabelBrick(*FDesignBox, -1, false))
+        text += QStringLiteral(" - ") + plat::Format(QStringLiteral("%s %3.1Fmm x %3.1Fmm"), QStringLiteral("Print Area"),
+                                                     brick->WidthMM(), brick->HeightMM());
+    lblRibbonHeader->setText(text);
+}
+
+// --- registration -----------------------------------------------------------
+
+void registerWorkshopClasses()
+{
+    RegisterBuildFormClass(QStringLiteral("TfrmWorkshop"),
+                           [](QWidget* owner, TFieldChangedEvent onField, TSplitConfigChangedEvent onSplit) {
+                               return new TfrmWorkshop(owner, std::move(onField), std::move(onSplit));
+                           });
+}

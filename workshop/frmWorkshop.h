@@ -1,0 +1,356 @@
+#pragma once
+// TfrmWorkshop: the label designer the data entry hosts for label jobs. It
+// shows one page of the job true to size on a design canvas: the stock's
+// cut templates, one label item per label and the job's fields inside them,
+// each showing its own data. The user steps through pages and builds and
+// sets a build's offset; the view settings live in TWorkshopSettings.
+//
+// The window talks to its host only through the editor contract of
+// TfrmBaseBuildSettings. The ribbon's commands, the property panel, the
+// selection events, the label divisions and the object list come later:
+// their entry points are the virtual hooks below, empty (or doing the
+// least the window needs) until then.
+#include "designer/DesignBoxItemList.h"
+#include "editing/BaseBuildForm.h"
+#include "workshop/model/WorkshopSettings.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QSlider>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QTabWidget;
+class QToolButton;
+class TDesignBoxBaseItem;
+class TDesignBoxItemBaseText;
+class TDesignBoxWidget;
+class TDesignBarCode;
+class TDesignLabelBrick;
+class TLabelList;
+class TPageTrackBar;
+class TSideBarPanel;
+class TAdvBuildToolbarButton;
+
+enum TWorkshopMode : uint8_t { lwViewing, lwDesigning };
+
+// The label grid of the page as the template load reports it.
+struct TemplateInfo {
+    int32_t labelsAcross = 0;
+    int32_t labelsDown = 0;
+    int32_t LabelHeightMu = 0;
+    int32_t LabelWidthMu = 0;
+    int32_t MaxSplitDown() const { return LabelHeightMu / 4000 > 0 ? LabelHeightMu / 4000 : 1; }
+};
+
+// The page slider: a horizontal slider that paints its tick texts (the
+// texts come from OnGetTickMarkText, asked once per tick in order).
+class TPageTrackBar : public QSlider {
+public:
+    explicit TPageTrackBar(QWidget* parent);
+    std::function<QString(int index)> OnGetTickMarkText;
+    int TickStep() const { return fStep; }
+    void SetTickStep(int step);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int fStep = 1;
+};
+
+// The object-list side bar: a child panel that opens to its opened width
+// and closes to its compact width, animated in steps.
+class TSideBarPanel : public QFrame {
+public:
+    explicit TSideBarPanel(QWidget* parent);
+    int CompactWidth = 38;
+    int OpenedWidth = 250;
+    int AnimationDelay = 10;
+    int AnimationStep = 83;
+    bool UseAnimation = true;
+    bool Opened() const { return fOpened; }
+    void Open(bool animate = true);
+    void Close(bool animate = true);
+    void Toggle() { fOpened ? Close() : Open(); }
+    std::function<void()> OnOpening, OnOpened, OnClosing, OnClosed;
+
+private:
+    void step();
+    bool fOpened = false;
+    int fTarget = 0;
+    QTimer fTimer;
+};
+
+class TfrmWorkshop : public TfrmBaseBuildSettings {
+public:
+    TfrmWorkshop(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged, TSplitConfigChangedEvent aOnSplitConfigChanged);
+    ~TfrmWorkshop() override;
+
+    // ---- controls (names of the window's form) ----
+    QWidget* pnlHeader = nullptr;
+    QToolButton *spdClose = nullptr, *spdHelp = nullptr, *spdSave = nullptr, *spdPrint = nullptr,
+                *spdDataEntry = nullptr;
+    QLabel* lblRibbonHeader = nullptr;
+    QLineEdit *SearchBox1 = nullptr, *SearchBox2 = nullptr;
+    // The ribbon's pages (plain tabs until the ribbon lands; tag 0 or 1).
+    QTabWidget* Ribbon1 = nullptr;
+    QWidget *pageDesign = nullptr, *pageDataEntry = nullptr, *pageBuild = nullptr, *pageFindView = nullptr,
+            *pageSettings = nullptr;
+    QWidget* tbBuilds = nullptr;       // the large build buttons of the builds page
+    QWidget* tbOffset = nullptr;       // "Offset for Build n"
+    QLabel* lblOffset = nullptr;
+    QComboBox* cmbOffset = nullptr;
+    QWidget* tbStartAtRow = nullptr;   // "Start at Position"
+    QComboBox* cmbStartAtRow = nullptr;
+    QWidget* tbBuildControl = nullptr;
+    QComboBox* cmbBuilds = nullptr;    // the find page's build box
+    QLabel *tbSplits = nullptr, *tbVerticalSplits = nullptr;
+    QWidget* pnlClient = nullptr;
+    QWidget* pnlDesignBox = nullptr;
+    QLabel* pnlNonPrintingWarning = nullptr;
+    QWidget* pnlTemplateInfo = nullptr;
+    QLabel* lblTemplateInfo = nullptr;
+    QToolButton* spdCloseTemplateInfo = nullptr;
+    TSideBarPanel* pnlDesign = nullptr;
+    QLabel *lblObjectListTitleVert = nullptr, *lblObjectListTitle = nullptr;
+    QToolButton* spdToggleSideBar = nullptr;
+    QWidget* pnlObjectList = nullptr;
+    QWidget* pnlDesignBoxFooter = nullptr;
+    QToolButton* spdGotoPage = nullptr;
+    QWidget* pnlNavScroll = nullptr;
+    QScrollBar* sbPages = nullptr;
+    QToolButton *btnFirstPage = nullptr, *btnPageLeft = nullptr, *btnPageRight = nullptr, *btnLastPage = nullptr,
+                *btnPrevPage = nullptr, *btnNextPage = nullptr;
+    TPageTrackBar* trackPages = nullptr;
+    QWidget* pnlScale = nullptr;
+    QToolButton *btnZoomIn = nullptr, *btnZoomOut = nullptr, *btnScale = nullptr;
+    QWidget* pnlBuild = nullptr;       // the numbered build strip
+    QToolButton* spdAddBuild = nullptr;
+    QMenu *mnuBuilds = nullptr, *mnuDesignerBuilds = nullptr;
+
+    QAction *actAddBuild = nullptr, *actDataEntry = nullptr, *actLinkwareLogout = nullptr;
+    QAction *actShowLabelColouring = nullptr, *actShowBuildColours = nullptr, *actShowFieldOutlines = nullptr,
+            *actShowLabelOutlines = nullptr, *actShowAlignGuides = nullptr, *actShowPermalignGuides = nullptr,
+            *actShowGrid = nullptr, *actShowObjectListAuto = nullptr, *actLiveUpdateTemplate = nullptr,
+            *actShowPrePrint = nullptr;
+    QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr;
+
+    // ---- state other parts read ----
+    TDesignBoxWidget& DesignBox() const { return *FDesignBox; }
+    TWorkshopSettings& Settings() { return *fSettings; }
+    int LabelsPerPage() const { return fLabelsPerPage; }
+    int TemplatesAcross() const { return fTemplatesAcross; }
+    int TemplatesDown() const { return fTemplatesDown; }
+    int StartAtRow() const { return fStartAtRow; }
+    const TemplateInfo& PageTemplateInfo() const { return fTemplateInfo; }
+    TDesignLabelBrick* CurrentBrick() const { return fCurrentBrick; }
+    int PageCountShown() const { return fPageCount; }
+    const std::vector<bool>& PageShowEvery() const { return fPageShowEvery; }
+    TWorkshopMode WorkshopMode() const { return fWorkshopMode; }
+    bool DesignModified() const { return fDesignModified; }
+    const TDesignBoxItemArray& PrePrintItems() const { return fPrePrint; }
+    const TDesignBoxItemArray& UserObjects() const { return fUserObjects; }
+    // How often the page was laid out again (RefreshPage).
+    int RefreshCount() const { return fRefreshCount; }
+    QStringList& RecentFonts() { return fRecentFonts; }
+    bool NeverAskDesignQuestion() const { return fNeverAskDesignQuestion; }
+    void SetNeverAskDesignQuestion(bool v) { fNeverAskDesignQuestion = v; }
+    // The notification line of the template (empty: the bar is collapsed).
+    QString TemplateNotice() const;
+
+    // ---- editor contract ----
+    void LabelIndexChanged() override {}
+    void CurrentBuildChanged() override;
+    void BuildAdded(int buildNumber) override;
+    int GetSplitAcross() override;
+    int GetSplitDown() override;
+    void DataStreamChanged(TSplitDataStream& split) override;
+    void TerminalBlockHook() override {}
+    void SplitAfterFillOutput(TDataStreamCollection& streams, TSplitDataStream& split) override;
+    bool GetConfigModified() override { return fDesignModified; }
+    void UpdateFontControls() override;
+    void LoadSettings() override;
+    void SaveSettings() override;
+    void SetLinkwareLoggedIn(bool value) override;
+    void SetPageIndex(int index) override;
+    void RefreshDataEntryMap() override;
+    void CounterRenamed(TCounter* counter, const QString& oldName) override;
+    TBuildFormParams GetParams() override;
+    void EndUpdate() override;
+    void DisableControls() override;
+    void EnableControls() override;
+    void UpdateFieldDisplay(TQzBaseField* field, bool focus) override;
+    void AfterChangeFields(const std::vector<TQzBaseField*>& fields) override;
+    void UpdateControls() override {}
+    int GetIdealWidth() override { return 0; }
+    void DataEntryPanelBeforeVisibleChanged(bool opening) override;
+    void DataEntryPanelVisibleChanged(bool visible) override;
+    QString Description() override;
+    QString ClassDescription() override;
+    void DataStreamsAfterFillOutput(TDataStreamCollection& streams,
+                                    const std::vector<TSplitDataStream*>& splits) override;
+    void SetPageNumber(int n) override;
+    bool CheckCanClose() override;
+    void NavigateToDataItem(int build, int list, int index, int r) override;
+    QImage* createPreviewImage() override;
+
+    // ---- page and navigation ----
+    void loadTemplate();
+    void internalLoadTemplate(bool withExtras);
+    void RefreshPage(bool keepSelection);
+    void PageChanged();
+    void BeginPageUpdate() { ++fPageUpdateCount; }
+    void EndPageUpdate() { fPageUpdateCount = fPageUpdateCount > 0 ? fPageUpdateCount - 1 : 0; }
+    void UpdatePagination();
+    void UpdatePageTrack();
+    void UpdatePageScroll();
+    void ShowGotoPage();
+    void GotoBuild(int build, bool force);
+    void LoadCutTemplateFromFile(const QString& fileName);
+    // The data providers the page's field items call.
+    void GetItemData(TDesignBoxItemBaseText* item, QString& text);
+    void SetItemData(TDesignBoxItemBaseText* item, const QString& text);
+    QString GetItemBarcodeData(TDesignBarCode* item);
+    void WriteItemPicture(TDesignBoxBaseItem* item, QIODevice& stream);
+
+    // ---- build selector ----
+    void RebuildBuildsToolbar();
+    bool AddBuildButton(int buildNumber);
+    void RebuildBuildStrip(int buildNumber);
+    void ShowBuildDown(int buildNumber);
+    int HighestBuildButton() const;
+    void RebuildBuildMenus();
+    void RebuildOffsets();
+    void ShowCurrentBuild(int buildNumber);
+    void ShowBuildState(int buildNumber);
+    void BuildButtonClick(QObject* sender);
+    // Makes build current and shows it, in one update of the page.
+    void switchToBuild(int build);
+    std::vector<TAdvBuildToolbarButton*> BuildStripButtons() const;
+    std::vector<TAdvBuildToolbarButton*> BuildToolbarButtons() const;
+
+    // ---- design surface ----
+    void initDesignBox();
+    void initDesignBoxGraphics();
+    void EnterDesignMode();
+    void AutoOpenObjectList(bool open);
+    void SetPrePrintVisible(bool visible);
+    void UpdateZoomDisplay();
+    void StartCleanUp();
+    void UpdateRibbonHeader();
+    static TItemOptions FieldItemOptions();
+    // Posted messages (WM_APP + 600, WM_APP + 501).
+    static constexpr int WM_APP = 0x8000;
+    static QEvent::Type RedrawMessage();
+    static QEvent::Type CollapseRibbonMessage();
+    int RedrawMessagesHandled() const { return fRedrawMessages; }
+
+    // The settings are stored when the window closes with a positive result.
+    void FormClose(int modalResult);
+
+    // ---- hooks the later parts fill ----
+    virtual void initActions() {}
+    virtual void initMenus() {}
+    virtual void initObjectList() {}
+    virtual void initBarCodeMenus() {}
+    virtual void initRibbonCaptions() {}
+    virtual void initControls() {}
+    virtual void initRibbon() {}
+    virtual void initSplitButtons() {}
+    virtual void ApplyViewSettings();
+    virtual void ZoomToLabel();
+    virtual void FillPageColours() {}
+    virtual void UpdateObjectList() {}
+    virtual void SelectItem(TDesignBoxBaseItem* item);
+    virtual void NothingSelected() {}
+    virtual void EnsureCurrentLabel();
+    virtual void UpdateSelectionUI() {}
+    virtual void FocusDataEntry(TDesignBoxBaseItem*) {}
+    virtual void MarkDesignModified() { fDesignModified = true; }
+    virtual void UpdateDataMatrixShapeSizes() {}
+    virtual void RefreshDataEntryActions() {}
+    // The data streams as JSON for the job's user data; empty stores nothing.
+    virtual QString DataStreamsAsJson() { return QString(); }
+    virtual void FindText(const QString&) {}
+    virtual void ShowFont() {}
+    virtual void ShowFieldFontInfo() {}
+    virtual void actGoToLongestExecute() {}
+    virtual void actGoToShortestExecute() {}
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void AfterConstruction();
+    void InitializeWorkshop();
+    void buildLayout();
+    void buildHeader(QWidget* parent);
+    void buildRibbon(QWidget* parent);
+    void buildFooter(QWidget* parent);
+    void buildSideBar(QWidget* parent);
+    void initUI();
+    void InitPageControls();
+    void initGuidanceNotice();
+    void FormShow();
+    void firstShowQueued();
+    void SaveSelection();
+    void RestoreSelection();
+    void getBuildRangeOfPage(int& first, int& last) const;
+    void layoutDesignBox();
+    void trackPagesChange();
+    void sbPagesScroll(int value);
+    void cmbBuildNavSelect(int build);
+    void cmbBuildsChange();
+    void cmbOffsetSelect();
+    void offsetOfCurrentBuild();
+    void connectHostFinished();
+    void spdDataEntryClick();
+    TLabelList* currentBuildLabelList() const;
+
+    TDesignBoxWidget* FDesignBox = nullptr;
+    int fLabelsPerPage = 0;
+    TLabelList* fHeaderList = nullptr;
+    std::unique_ptr<TWorkshopSettings> fSettings;
+    TDesignLabelBrick* fCurrentBrick = nullptr;
+    int fPageUpdateCount = 0;
+    QStringList fSearchHistory;
+    bool fNeverAskDesignQuestion = false;
+    bool fFirstShow = true;
+    TQzBaseField* fSelectedField = nullptr;
+    QPoint fSelItemPos{-1, -1};
+    QSize fSelItemSize{-1, -1};
+    int fSelLabelIndex = -1;
+    TDesignBoxItemArray fPrePrint, faddOnObjects, fUserObjects;
+    bool fSetSizeDirect = true;
+    bool fFocusDataEntry = true;
+    int fTemplatesAcross = 1, fTemplatesDown = 1, fStartAtRow = 1;
+    bool fDesignModified = false;
+    int fPageCount = 0;
+    std::vector<bool> fPageShowEvery;
+    int fPrevTickMark = 0;
+    bool FUpdateTemplate = true;
+    TemplateInfo fTemplateInfo;
+    TWorkshopMode fWorkshopMode = lwViewing;
+    QStringList fRecentFonts;
+    QTimer editTimer, tmrGC;
+    bool fHostConnected = false;
+    bool fSettingsStored = false;
+    int fRefreshCount = 0;
+    int fRedrawMessages = 0;
+    bool fCanvasUpdateOpen = false;
+    QPointer<QLabel> fPageHint;
+};

@@ -1,0 +1,156 @@
+// The designer's canvas: its options, defaults and events, design mode, the
+// pre-print items, the zoom display and the view settings on the canvas.
+#include "workshop/frmWorkshop.h"
+
+#include "designer/DesignBoxCanvas.h"
+#include "designer/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "foundation/Confirm.h"
+#include "foundation/ProductInfo.h"
+#include "platform/rtl/Format.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+void TfrmWorkshop::initDesignBox()
+{
+    FDesignBox = new TDesignBoxWidget(pnlDesignBox);
+    FDesignBox->setObjectName(QStringLiteral("fDesignBox"));
+    auto* lay = new QVBoxLayout(pnlDesignBox);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(FDesignBox);
+    TDesignBox& box = *FDesignBox;
+    box.BeginUpdate();
+    box.MouseInteraction().DragSelect = true;
+    box.MouseInteraction().ShowLiveProps = false;
+    box.SetPageColor(plat::clWhite);
+    box.SetPageBorder(TBorderStyle::bsSingle);
+    box.SetAllowFileDragDrop(true);
+    // The maker's brands: cyan to grey.
+    box.SetBackgroundColor(plat::RGB(0, 255, 255));
+    box.Background().SetBackgroundColorTo(plat::RGB(128, 128, 128));
+    box.Background().SetGradient(TDesignGradient::dgVertical);
+    box.SetBorderStyle(TBorderStyle::bsSingle);
+    box.SetPageWidthMM(120);
+    box.SetPageHeightMM(70);
+    box.SetPrintOptions(TDesignPrintOptions{});
+    TDesignBoxDefaults& d = box.Defaults();
+    d.TextAlignment = TAlignment::taCenter;
+    d.TextLayout = TTextLayout::tlCenter;
+    d.TextAutoSize = TDesignTextAutoSize::tasNone;
+    d.EditorMaxLength = 250;
+    d.PasteTextClass = QStringLiteral("TDesignFixedText");
+    d.PasteBitmapClass = QStringLiteral("TDesignGraphicFixed");
+    d.PasteTextBoxClass.clear();
+    box.SelectionStyle().SetGrabHandleNoSize(TDesignSelectionGrabHandleStyle::ghsEmptyCircle);
+    TDesignBoxGridOptions& grid = box.GridOptions();
+    grid.SetStyle(TDesignBoxGridStyle::dbgsBoth);
+    grid.SetSizeMm(fSettings->GridSizeMu / 1000.0);
+    grid.SetSnapToGrid(false);
+    grid.SetVisible(false);
+    box.AlignmentGuideOptions().Active = fWorkshopMode == lwDesigning;
+    initDesignBoxGraphics();
+    box.SetTextOptions(TDesignBoxTextOptions{TDesignBoxTextOption::doInplaceEditing,
+                                             TDesignBoxTextOption::doImmediateEditor,
+                                             TDesignBoxTextOption::doInplaceEditingReplaceText});
+    box.SetClipboardOptions(TDesignBoxClipboardOptions{
+        TDesignBoxClipboardOption::coClipboadKeys, TDesignBoxClipboardOption::coPasteTextSplitLines,
+        TDesignBoxClipboardOption::coObfuscateClipboard, TDesignBoxClipboardOption::coAllowCopy,
+        TDesignBoxClipboardOption::coAllowPaste, TDesignBoxClipboardOption::coAllowPasteText,
+        TDesignBoxClipboardOption::coAllowPasteBitmap});
+    box.SetDevVersion(2);
+    box.AfterScale = [this](TDesignBox*) {
+        UpdateZoomDisplay();
+        if (AfterZoomChange)
+            AfterZoomChange(this, int(std::lround(FDesignBox->Scale() * 100)));
+    };
+    FDesignBox->BeforeDraw = [this](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y,
+                                    bool& allow) {
+        for (TDesignBoxBaseItem* i : FDesignBox->Items().ItemsAtPos(x, y))
+            if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && !l->isDataLabel())
+                allow = false;
+    };
+    FDesignBox->OnCannotDraw = [this](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y) {
+        for (TDesignBoxBaseItem* i : FDesignBox->Items().ItemsAtPos(x, y))
+            if (auto* l = dynamic_cast<TDesignLabelBrick*>(i)) {
+                ShowInfo(plat::Format(QStringLiteral("Cannot draw on a %s"), l->ItemName()),
+                         QStringLiteral("Vuzer Ovodirod"), ProductInfo().ApplicationTitle);
+                return;
+            }
+    };
+    box.EndUpdateNoRedraw();
+}
+
+void TfrmWorkshop::initDesignBoxGraphics()
+{
+    TDesignBoxCanvas& c = FDesignBox->Canvas();
+    c.Pen().SetWidth(1);
+    c.Pen().SetStyle(TPenStyle::psSolid);
+    c.Pen().SetColor(plat::clBlack);
+    c.Brush().SetColor(plat::clWhite);
+    c.Brush().SetStyle(TBrushStyle::bsSolid);
+}
+
+void TfrmWorkshop::EnterDesignMode()
+{
+    TDesignBoxHelper::SetFieldOptions(*FDesignBox, FieldItemOptions());
+    pnlDesign->AnimationDelay = 10;
+    pnlDesign->AnimationStep = pnlDesign->OpenedWidth / 3;
+    pnlDesign->UseAnimation = true;
+    fWorkshopMode = lwDesigning;
+    FDesignBox->AlignmentGuideOptions().Active = fSettings->Guides || fSettings->PermalignGuides;
+    AutoOpenObjectList(true);
+}
+
+void TfrmWorkshop::AutoOpenObjectList(bool open)
+{
+    if (!pnlObjectList || !fSettings->ObjectListAutoOpen)
+        return;
+    if (open)
+        pnlDesign->Open();
+    else
+        pnlDesign->Close();
+}
+
+void TfrmWorkshop::SetPrePrintVisible(bool visible)
+{
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    for (TDesignBoxBaseItem* i : fPrePrint)
+        if (i)
+            i->SetVisible(visible);
+}
+
+void TfrmWorkshop::UpdateZoomDisplay()
+{
+    BeginUpdate();
+    btnScale->setText(plat::Format(QStringLiteral("%d%%"), int(std::lround(FDesignBox->Scale() * 100))));
+    EndUpdate();
+}
+
+void TfrmWorkshop::ApplyViewSettings()
+{
+    // The canvas side of the view settings; the ribbon's view commands add
+    // their own state later.
+    TDesignBox& box = *FDesignBox;
+    TDesignBoxUpdateGuard update(box);
+    const TWorkshopSettings& s = *fSettings;
+    box.RulerOptions().SetVisible(s.Rulers);
+    TDesignBoxHelper::ApplyCutTemplateStyles(box, s.LabelOutline, s.LabelColour, s.LabelColouring,
+                                             s.GetFullPageColour(), CurrentBuild());
+    TDesignBoxHelper::ApplyLabelBrickStyles(box, s.LabelOutline, s.LabelColour, s.LabelColouring,
+                                            s.GetFullPageColour());
+    TDesignBoxHelper::ApplyFieldOutlines(box, s.FieldColouring, s.FieldOutline);
+    box.AlignmentGuideOptions().Active = fWorkshopMode == lwDesigning && (s.Guides || s.PermalignGuides);
+    box.AlignmentGuideOptions().Permalign = s.PermalignGuides;
+    box.GridOptions().SetSizeMm(s.GridSizeMu / 1000.0);
+    box.GridOptions().SetOnTop(true);
+    box.GridOptions().SetVisible(s.Grid);
+}
+
+void TfrmWorkshop::ZoomToLabel()
+{
+    if (TDesignBoxBaseItem* brick = TDesignBoxHelper::GetFirstLabelBrick(*FDesignBox, -1, false))
+        FDesignBox->ZoomToObjects({brick});
+}
