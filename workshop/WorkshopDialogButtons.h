@@ -1,6 +1,6 @@
 #pragma once
 // The OK and Cancel buttons at the foot of the designer's small dialogs.
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 
 #include <QString>
 

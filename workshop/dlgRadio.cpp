@@ -1,7 +1,7 @@
 #include "workshop/dlgRadio.h"
 
 #include "foundation/ProductInfo.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 #include "workshop/WorkshopDialogButtons.h"
 
 #include <QApplication>

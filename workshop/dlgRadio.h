@@ -1,7 +1,7 @@
 #pragma once
 // A choice among a few options shown as radio buttons, with a header and a
 // picture: ShowRadioChoice.
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QStringList>
 

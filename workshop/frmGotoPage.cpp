@@ -1,6 +1,6 @@
 #include "workshop/frmGotoPage.h"
 
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 #include "workshop/WorkshopDialogButtons.h"
 #include "workshop/model/WorkshopSettings.h"
 

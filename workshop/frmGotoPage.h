@@ -3,7 +3,7 @@
 // the jumps to the longest and shortest data, and the page thumbnails
 // (pnlThumbnails; OnThumbnailsNeeded fills it, the thumbnails window comes
 // with the gallery).
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QObject>
 

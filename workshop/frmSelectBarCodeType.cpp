@@ -1,7 +1,7 @@
 #include "workshop/frmSelectBarCodeType.h"
 
-#include "designitems/DesignItemListDelegates.h"
-#include "platform/ui/Ui.h"
+#include "designitems/ui/DesignItemListDelegates.h"
+#include "foundation/ui/Ui.h"
 #include "workshop/WorkshopDialogButtons.h"
 #include "workshop/frmGotoPage.h"
 

@@ -3,7 +3,7 @@
 // barcode type (plain text first when offered, never the GS1 types), for
 // adding new barcodes or converting the selected items.
 #include "barcodes/BarData.h"
-#include "foundation/BaseForm.h"
+#include "foundation/ui/BaseForm.h"
 
 #include <QObject>
 

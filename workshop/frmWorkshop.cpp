@@ -4,7 +4,7 @@
 // frmWorkshopBuilds.cpp; the canvas set-up frmWorkshopSurface.cpp.
 #include "workshop/frmWorkshop.h"
 
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Functions.h"
 #include "document/CNTSet.h"
@@ -16,13 +16,13 @@
 #include "document/TmpSet.h"
 #include "editing/BuildSettingsControls.h"
 #include "editing/constants_builds.h"
-#include "editing/controls/dlgConfirm.h"
+#include "foundation/ui/dlgConfirm.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/TimeTrack.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Format.h"
-#include "platform/ui/Ui.h"
+#include "foundation/ui/Ui.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/model/WorkshopPaging.h"
 

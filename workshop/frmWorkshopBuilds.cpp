@@ -3,7 +3,7 @@
 // start-row choices, and the switch to another build.
 #include "workshop/frmWorkshop.h"
 
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "document/DataStreams.h"
 #include "document/JobSet.h"

@@ -3,7 +3,7 @@
 // (scroll bar, slider, go-to-page) and to builds and data lines.
 #include "workshop/frmWorkshop.h"
 
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Functions.h"
 #include "document/CNTSet.h"

@@ -3,9 +3,9 @@
 #include "workshop/frmWorkshop.h"
 
 #include "designer/DesignBoxCanvas.h"
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "platform/rtl/Format.h"
 

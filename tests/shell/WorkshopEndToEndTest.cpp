@@ -4,7 +4,7 @@
 // build's offset is set and saved, and the designer's page image and
 #include "tests/shell/ShellTestSupport.h"
 
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/JobSet.h"

@@ -2,7 +2,7 @@
 // developers' sample: the page it shows (texts, and Code 128 read back with
 // zxing-cpp), page and build navigation, offsets, the host parameters, the
 // settings stored on OK only, and screenshots of the window and its dialogs.
-#include "designer/DesignBoxWidget.h"
+#include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/DataStreams.h"
@@ -13,7 +13,7 @@
 #include "editing/DataEntry.h"
 #include "editing/EditingClasses.h"
 #include "editing/EditingShell.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "tests/barcodes/Decode2D.h"
