@@ -1,18 +1,16 @@
 #include "printing/RFIDDuali.h"
 
-#include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 #include "platform/rtl/Ansi.h"
+#include "printing/StockHost.h"
 #include "printing/StockLog.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 
 #include <array>
 #include <cstring>
 #include <dlfcn.h>
-#include <utility>
 
 const char* const TRFIDDuAPIReader::DefaultLibraryFileName = "libDualCardDll.so";
 
@@ -232,16 +230,13 @@ QString hex8(uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char
 
 int32_t blockNumber(int32_t sector, int32_t block) { return sector * 4 + block; }
 
-// The message about a missing library must be read: the shared dialog's
-// automatic answer is off while it shows.
+// The message about a missing library must be read: no poll answers for
+// the user while it shows.
 void showLibraryMissing()
 {
     const QString text = QStringLiteral("RFID API DLL missing - please contact") + QChar(0x00A0) + QStringLiteral("support");
-    TfrmConfirm* shared = qobject_cast<QApplication*>(QCoreApplication::instance()) ? frmConfirm() : nullptr;
-    TAutoConfirm kept = shared ? std::exchange(shared->FAutoConfirm, TAutoConfirm()) : TAutoConfirm();
+    TStockPollScope unanswered{TStockPoll()};
     PrintServices().ShowInfo(text, QStringLiteral("RFID Problem"), QString());
-    if (shared)
-        frmConfirm()->FAutoConfirm = std::move(kept);
 }
 
 bool plainFileName(const QString& name)

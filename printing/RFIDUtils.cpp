@@ -1,15 +1,14 @@
 #include "printing/RFIDUtils.h"
 
 #include "document/JobSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
-#include "foundation/ui/Retry.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "printing/CitizenPrinter.h"
 #include "printing/FiledTag.h"
 #include "printing/RFIDDuali.h"
+#include "printing/StockHost.h"
 #include "printing/StockLog.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/ThermalOptions.h"
@@ -28,22 +27,6 @@ namespace {
 const QString kPrintingControl = QStringLiteral("Printing Control");
 const QString kMaterialError = QStringLiteral("Thermal material error");
 const QString kMaterialDetected = QStringLiteral("Thermal material detected");
-
-// Installs a poller as the shared dialog's auto-confirm event for the
-// scope, and puts the previous one back.
-class TAutoConfirmScope {
-public:
-    explicit TAutoConfirmScope(TAutoConfirm poller) : FKept(frmConfirm()->FAutoConfirm)
-    {
-        frmConfirm()->FAutoConfirm = std::move(poller);
-    }
-    ~TAutoConfirmScope() { frmConfirm()->FAutoConfirm = FKept; }
-    TAutoConfirmScope(const TAutoConfirmScope&) = delete;
-    TAutoConfirmScope& operator=(const TAutoConfirmScope&) = delete;
-
-private:
-    TAutoConfirm FKept;
-};
 
 // Operations in progress: their dialogs pump messages, and a command update
 // in that time must not free the utility under them.
@@ -190,35 +173,34 @@ int32_t TRFIDUtils::CompareMountedTag(TMaterial* material)
 
 void TRFIDUtils::SetPollInterval(int ms)
 {
-    if (TfrmConfirm* f = frmConfirm())
-        f->tmrAutoConfirm->setInterval(ms);
+    StockHost().SetPollInterval(ms);
 }
 
 int TRFIDUtils::DetectChange()
 {
     const int32_t state = CompareMountedTag(GetCurrentTag());
     if (state == tcSameTag)
-        return 0;
+        return spNone;
     if (state == tcNoTag)
         if (auto* tag = GetCurrentTag())
             tag->Clear();
-    return plat::mrCancel;
+    return spCancel;
 }
 
 int TRFIDUtils::DetectReqChange()
 {
     const int32_t state = CompareMountedTag(GetCurrentTag());
     SetPollInterval(state == tcSameMaterial ? 1000 : 2000);
-    return state == tcSameMaterial ? plat::mrOk : 0;
+    return state == tcSameMaterial ? spOk : spNone;
 }
 
 int TRFIDUtils::DetectRemount()
 {
     const int32_t state = CompareMountedTag(GetCurrentTag());
-    const int result = state == tcSameTag || state == tcSameMaterial ? plat::mrOk
-                       : state == tcOtherMaterial                   ? plat::mrCancel
-                                                                    : 0;
-    SetPollInterval(result != 0 ? 1000 : 2000);
+    const int result = state == tcSameTag || state == tcSameMaterial ? spOk
+                       : state == tcOtherMaterial                   ? spCancel
+                                                                    : spNone;
+    SetPollInterval(result != spNone ? 1000 : 2000);
     return result;
 }
 
@@ -227,12 +209,12 @@ bool TRFIDUtils::ReadTag(bool startJob) { return ReadRFIDTag() && (!startJob || 
 bool TRFIDUtils::ReadRFIDTag()
 {
     TBusy busy;
-    TAutoConfirmScope poll([this] { return DetectChange(); });
+    TStockPollScope poll([this] { return DetectChange(); });
     ClearRFIDTag();
     auto* tag = dynamic_cast<TRFIDTagData*>(ProgramThermalOptions().RFIDTag().get());
     if (!tag->DoReadData(RFIDReader) && tag->GetTag())
-        ShowInfo(QStringLiteral("Make sure the RFID reader is correctly mounted on the box"),
-                 QStringLiteral("The current tag is unreadable"));
+        StockHost().TagUnreadable({QStringLiteral("Make sure the RFID reader is correctly mounted on the box"),
+                                   QStringLiteral("The current tag is unreadable"), QString()});
     return NamesPresentCard(tag);
 }
 
@@ -266,33 +248,34 @@ bool TRFIDUtils::StartJobFromTag()
                     QStringLiteral(" remaining in the box");
     bool cancelled = false;
     if (used >= t->AbsQty()) {
-        ShowInfo(QStringLiteral("This box indicates that it is empty and can no longer be used.\r\n\r\nPlease "
-                                "replace it with a box containing usable material"),
-                 t->OrderCode(), QStringLiteral("Empty box detected"));
-    } else if (!ConfirmYesNo(question, t->OrderCode(), QStringLiteral("Thermal printing material detected"))) {
+        StockHost().BoxEmpty({QStringLiteral("This box indicates that it is empty and can no longer be used.\r\n\r\n"
+                                             "Please replace it with a box containing usable material"),
+                              t->OrderCode(), QStringLiteral("Empty box detected")});
+    } else if (!StockHost().UseDetectedMaterial(
+                   {question, t->OrderCode(), QStringLiteral("Thermal printing material detected")})) {
         if (vozeRuv)
             t->Clear();
     } else {
         t->SetInUse(true);
-        const int start = RetryCustom(QStringLiteral("Do you want to start a new job or use an existing one?"),
-                                      QStringLiteral("Start job"), kMaterialDetected, QStringLiteral("&New"), 34,
-                                      QStringLiteral("&Existing"), 37, QStringLiteral("&Cancel"), 29);
-        if (start == plat::mrOk) {
+        const TJobStart start = StockHost().StartJob(
+            {QStringLiteral("Do you want to start a new job or use an existing one?"), QStringLiteral("Start job"),
+             kMaterialDetected});
+        if (start == TJobStart::NewJob) {
             if (hooks.NewJobFromTag)
                 hooks.NewJobFromTag();
-        } else if (start == plat::mrRetry) {
-            int which = plat::mrOk; // load an old job
+        } else if (start == TJobStart::ExistingJob) {
+            TExistingJob which = TExistingJob::OldJob;
             if (jobIs(t->Software()))
-                which = RetryCustom(QStringLiteral("Do you want to use the current job or load an old one?"),
-                                    QStringLiteral("Existing job"), kMaterialDetected, QStringLiteral("&Old"), 34,
-                                    QStringLiteral("&Current"), 37, QStringLiteral("C&ancel"), 29);
-            if (which == plat::mrOk) {
+                which = StockHost().ExistingJob(
+                    {QStringLiteral("Do you want to use the current job or load an old one?"),
+                     QStringLiteral("Existing job"), kMaterialDetected});
+            if (which == TExistingJob::OldJob) {
                 t->SetInUse(true);
                 if (hooks.CloseJob && hooks.CloseJob() && hooks.OpenJob)
                     hooks.OpenJob();
                 t->SetInUse(jobIs(t->Software()));
                 cancelled = !t->InUse();
-            } else if (which != plat::mrRetry) {
+            } else if (which == TExistingJob::Cancel) {
                 t->SetInUse(false);
                 if (vozeRuv)
                     t->Clear();
@@ -451,11 +434,12 @@ bool TRFIDUtils::BeginPrinting()
         mounted->SetSoftware(part);
         bool again = false;
         {
-            TAutoConfirmScope poll([this] { return DetectReqChange(); });
-            again = ConfirmOKCancel(
-                plat::Format(QStringLiteral("Please put some %s in the printer\r\n\r\nClick OK when ready or Cancel to stop"),
-                             part),
-                QStringLiteral("IMPORTANT: Material not detected"), kMaterialError);
+            TStockPollScope poll([this] { return DetectReqChange(); });
+            again = StockHost().PutMaterialIn(
+                {plat::Format(
+                     QStringLiteral("Please put some %s in the printer\r\n\r\nClick OK when ready or Cancel to stop"),
+                     part),
+                 QStringLiteral("IMPORTANT: Material not detected"), kMaterialError});
         }
         if (!again)
             return false;
@@ -470,9 +454,9 @@ QString TRFIDUtils::PutSomeText(TMaterial* t)
 
 bool TRFIDUtils::SwitchBoxPrompt(TMaterial* t, int32_t state)
 {
-    TAutoConfirmScope poll([this] { return DetectReqChange(); });
+    TStockPollScope poll([this] { return DetectReqChange(); });
     const QString text = state == tcSameTag ? boxSeemsText(*t, QStringLiteral("be empty")) : PutSomeText(t);
-    const bool ok = ConfirmOKCancel(text, kPrintingControl, kMaterialError);
+    const bool ok = StockHost().PutMaterialIn({text, kPrintingControl, kMaterialError});
     PrintAbort = !ok;
     return ok;
 }
@@ -523,7 +507,7 @@ bool TRFIDUtils::VerifyMaterialFor(const std::shared_ptr<TMaterial>& held, bool 
             QString message;
             done = AllocateRolls(t, rolls, required, message);
             if (!message.isEmpty()) {
-                ShowInfo(message, kPrintingControl);
+                StockHost().RollsNotAllocated({message, kPrintingControl, QString()});
                 PrintAbort = true;
                 done = false;
             }
@@ -533,10 +517,10 @@ bool TRFIDUtils::VerifyMaterialFor(const std::shared_ptr<TMaterial>& held, bool 
             if (changeNeeded) {
                 SwitchBoxPrompt(t, state);
             } else {
-                TAutoConfirmScope poll([this] { return DetectRemount(); });
+                TStockPollScope poll([this] { return DetectRemount(); });
                 if (state == tcOtherMaterial)
                     t->SetTagID(QString());
-                PrintAbort = !ConfirmOKCancel(PutSomeText(t), kPrintingControl, kMaterialError);
+                PrintAbort = !StockHost().PutMaterialIn({PutSomeText(t), kPrintingControl, kMaterialError});
             }
         }
         if (!done && !PrintAbort) {
@@ -571,7 +555,8 @@ bool TRFIDUtils::EndPrintJobAndWait(TMaterial* t, bool& reopen)
         printer->WaitForPrinter(delay, true);
         if (!printer->PrintJobActive(true))
             break;
-        if (ConfirmYesNo(QStringLiteral("Printing did not complete"), QStringLiteral("Do you wish to continue to wait?"))) {
+        if (StockHost().KeepWaiting({QStringLiteral("Printing did not complete"),
+                                     QStringLiteral("Do you wish to continue to wait?"), QString()})) {
             delay = 5000;
         } else {
             PrintAbort = true;
@@ -668,33 +653,30 @@ bool TRFIDUtils::VerifyQuantity(bool inPrint)
         if (inPrint && !reopen && !PrintAbort)
             ok = EndPrintJobAndWait(t, reopen);
         const bool several = runOut || t->Box().JobRolls() > 1;
-        int choice = plat::mrCancel;
+        TShortMaterial choice = TShortMaterial::Cancel;
         {
-            TAutoConfirm poller;
+            TStockPoll poller;
             if (t->Source() == TMaterialRFID && several)
                 poller = [this] { return DetectReqChange(); };
-            TAutoConfirmScope poll(poller);
+            TStockPollScope poll(poller);
             if (!PrintAbort) {
+                const TUserMessage asked{message, header, thermalCaption(*t)};
                 if (several)
-                    choice = ConfirmCustom(message, header, thermalCaption(*t), QStringLiteral("C&ontinue"), 34,
-                                           QStringLiteral("&Cancel"), 29)
-                                 ? plat::mrOk
-                                 : plat::mrCancel;
+                    choice = StockHost().ContinueShort(asked) ? TShortMaterial::Continue : TShortMaterial::Cancel;
                 else
-                    choice = RetryCustom(message, header, thermalCaption(*t), QStringLiteral("C&ontinue"), 34,
-                                         QStringLiteral("Chan&ge"), 37, QStringLiteral("&Cancel"), 29);
+                    choice = StockHost().ContinueOrChange(asked);
             }
         }
-        if (choice == plat::mrCancel || PrintAbort) {
+        if (choice == TShortMaterial::Cancel || PrintAbort) {
             ok = false;
             break;
         }
-        if (choice == plat::mrRetry || runOut) {
+        if (choice == TShortMaterial::Change || runOut) {
             if (VerifyMaterial(inPrint, runOut)) {
                 held = CurrentTag();
                 t = held.get();
                 ok = t->Box().RollMountPrompt(t->Software(), false, false);
-                if (choice == plat::mrRetry || !ok) {
+                if (choice == TShortMaterial::Change || !ok) {
                     message.clear();
                     continue;
                 }
@@ -702,10 +684,10 @@ bool TRFIDUtils::VerifyQuantity(bool inPrint)
             }
             ok = false;
             {
-                TAutoConfirmScope poll([this] { return DetectReqChange(); });
-                if (!ConfirmYesNo(QStringLiteral("Change the material in the printer for more of the same type "
-                                                 "\r\n\r\nClick Yes when ready to proceed"),
-                                  QStringLiteral("Change material"), thermalCaption(*t)))
+                TStockPollScope poll([this] { return DetectReqChange(); });
+                if (!StockHost().MaterialChanged({QStringLiteral("Change the material in the printer for more of the "
+                                                                 "same type \r\n\r\nClick Yes when ready to proceed"),
+                                                  QStringLiteral("Change material"), thermalCaption(*t)}))
                     PrintAbort = true;
             }
             if (CompareMountedTag(GetCurrentTag()) == tcSameMaterial)

@@ -47,6 +47,8 @@
 #include "shell/StartTiles.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
+#include "printing/StockHost.h"
+#include "printing/options/PrintHost.h"
 #include "webupdate/UpdateHost.h"
 #include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
@@ -294,6 +296,8 @@ void InstallWindowHosts()
     InstallJobLoadHost(&WindowJobLoadHost());
     InstallListEditHost(&WindowListEditHost());
     InstallUpdateHost(&WindowUpdateHost());
+    InstallPrintHost(&WindowPrintHost());
+    InstallStockHost(&WindowStockHost());
 }
 
 TformMain* CreateProgramWindows()

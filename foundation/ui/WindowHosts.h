@@ -9,6 +9,8 @@ class INamingHost;
 class IJobLoadHost;
 class IListEditHost;
 class IUpdateHost;
+class IPrintHost;
+class IStockHost;
 
 IErrorLogHost& WindowErrorLogHost();
 ISettingsHost& WindowSettingsHost();
@@ -16,3 +18,5 @@ INamingHost& WindowNamingHost();
 IJobLoadHost& WindowJobLoadHost();
 IListEditHost& WindowListEditHost();
 IUpdateHost& WindowUpdateHost();
+IPrintHost& WindowPrintHost();
+IStockHost& WindowStockHost();

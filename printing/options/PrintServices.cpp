@@ -1,10 +1,10 @@
 #include "printing/options/PrintServices.h"
 
-#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
 #include "foundation/dump.h"
 #include "foundation/regutils.h"
+#include "printing/options/PrintHost.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,11 +32,11 @@ TPrintServices makeDefaults()
         return WriteRegString(0, key, name, value);
     };
     s.ShowInfo = [](const QString& prompt, const QString& header, const QString& caption) {
-        ::ShowInfoOK(prompt, header, caption);
+        PrintHost().ShowInfo({prompt, header, caption});
     };
     s.ConfirmCustom = [](const QString& prompt, const QString& header, const QString& caption, const QString& ok,
                          int okImage, const QString& cancel, int cancelImage) {
-        return ::ConfirmCustom(prompt, header, caption, ok, okImage, cancel, cancelImage);
+        return PrintHost().ConfirmCustom({prompt, header, caption}, ok, okImage, cancel, cancelImage);
     };
     s.ProcessMessages = [](int ms) {
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {

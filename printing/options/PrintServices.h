@@ -44,10 +44,11 @@ struct TPrintServices {
     // Text values under the current user's program settings ("settings\Options" ...).
     std::function<QString(const QString& key, const QString& name, const QString& def)> ReadString;
     std::function<bool(const QString& key, const QString& name, const QString& value)> WriteString;
-    // One-button message box (header, caption as the dialogs take them).
+    // One-button message box (header, caption as the dialogs take them);
+    // the default tells the installed IPrintHost.
     std::function<void(const QString& prompt, const QString& header, const QString& caption)> ShowInfo;
     // Two-button question with the callers' captions and button pictures;
-    // true for the OK button.
+    // true for the OK button. The default asks the installed IPrintHost.
     std::function<bool(const QString& prompt, const QString& header, const QString& caption, const QString& okCaption,
                        int okImage, const QString& cancelCaption, int cancelImage)>
         ConfirmCustom;

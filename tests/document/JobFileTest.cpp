@@ -2,6 +2,7 @@
 // independent reader finds, files of older versions, and damaged files that
 // must leave the open job as it was.
 #include "DocumentTestSupport.h"
+#include "RecordedMessages.h"
 
 #include "barcodes/FldObjData.h"
 #include "barcodes/BarData.h"
@@ -18,7 +19,6 @@
 #include "document/LabSet.h"
 #include "document/ShapeFields.h"
 #include "document/TmpSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
@@ -33,6 +33,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
+
+#include <optional>
 
 namespace {
 
@@ -80,17 +82,16 @@ protected:
         ReplaceFeatures(DefaultFeatures());
         savedVersion = ProductInfo().FileVersion;
         stampVersion(TVersionNumber(kRunning));
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            // The dialog breaks its prompt into lines.
-            shown.push_back({d.Header(), d.GetPrompt().simplified()});
-            return DefaultButtonResult(d);
+        told.emplace([this](const char*, const TUserMessage& m) {
+            // As the dialog shows it, broken into lines.
+            shown.push_back({m.Header, m.Prompt.simplified()});
         });
         job = new TJobSet(nullptr);
         SetCurrentJob(job);
     }
     void TearDown() override
     {
-        SetDialogAutomation(nullptr);
+        told.reset();
         SetCurrentJob(nullptr);
         delete job;
         GS1JobCollection().Clear();
@@ -232,6 +233,7 @@ protected:
     QString dir, savedVersion;
     TJobSet* job = nullptr;
     std::vector<Shown> shown;
+    std::optional<qvdoc::RecordedMessages> told;
 };
 
 TEST_F(JobFileTest, SavedLoadedAndSavedAgainGivesTheSameFile)

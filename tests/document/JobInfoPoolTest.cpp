@@ -1,9 +1,9 @@
 #include "DocumentTestSupport.h"
+#include "RecordedMessages.h"
 
 #include "document/GraphicPool.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
-#include "foundation/ui/Confirm.h"
 #include "platform/vcl/ComponentStream.h"
 #include "tests/support/TestSupport.h"
 
@@ -145,12 +145,10 @@ TEST_F(JobInfoPoolTest, FineTuneFileLayoutAndLifecycle)
     bad.write(expected + record.left(record.size() - 3));
     bad.close();
     QStringList shown;
-    SetDialogAutomation([&](TfrmConfirm& d) {
-        shown << d.GetPrompt().simplified();
-        return 1;
-    });
-    EXPECT_FALSE(current.Load());
-    SetDialogAutomation(nullptr);
+    {
+        qvdoc::RecordedMessages told([&](const char*, const TUserMessage& m) { shown << m.Prompt.simplified(); });
+        EXPECT_FALSE(current.Load());
+    }
     EXPECT_EQ(shown, QStringList{QStringLiteral("Invalid .qzf format.")});
     EXPECT_TRUE(current.IsZero());
 

@@ -1,11 +1,11 @@
-// The job loader asks through IJobLoadHost and never opens a window itself:
-// a recording host sees each damaged input's messages, their texts and their
-// order; with no host installed a load opens no dialog at all.
+// The job loader asks through IJobLoadHost and never opens a window itself
+// (this suite links none): a recording host sees each damaged input's
+// messages, their texts and their order; with no host installed the quiet
+// answerer only logs them.
 #include "DocumentTestSupport.h"
 
 #include "document/JobLoadHost.h"
 #include "document/JobSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/FileUtil.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/Version.h"
@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QStringList>
 
 namespace {
 
@@ -59,15 +61,9 @@ protected:
         QDir().mkpath(dir);
         savedVersion = ProductInfo().FileVersion;
         ProductInfo().FileVersion = QStringLiteral("6.1.2.30");
-        // Every dialog that would open is counted: none may.
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            ++dialogs;
-            return DefaultButtonResult(d);
-        });
     }
     void TearDown() override
     {
-        SetDialogAutomation(nullptr);
         ProductInfo().FileVersion = savedVersion;
         DocumentTest::TearDown();
     }
@@ -97,7 +93,31 @@ protected:
     }
 
     QString dir, savedVersion;
-    int dialogs = 0;
+};
+
+// The "qv.ask" lines logged while it lives.
+class AskLog {
+public:
+    AskLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("qv.ask.info=true"));
+        s_lines = &lines;
+        FPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& text) {
+            if (c.category && QByteArray(c.category) == "qv.ask")
+                s_lines->append(text);
+        });
+    }
+    ~AskLog()
+    {
+        qInstallMessageHandler(FPrevious);
+        s_lines = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QStringList lines;
+
+private:
+    static inline QStringList* s_lines = nullptr;
+    QtMessageHandler FPrevious;
 };
 
 TEST_F(JobLoadHostTest, EachDamagedInputTellsItsMessageInOrder)
@@ -148,21 +168,20 @@ TEST_F(JobLoadHostTest, EachDamagedInputTellsItsMessageInOrder)
     EXPECT_EQ(host.told[0], (Told{QStringLiteral("CounterNotLoaded"), QStringLiteral("Invalid or corrupt Job file."),
                                   QStringLiteral("Failed"), QStringLiteral("Loading job")}));
     EXPECT_EQ(host.told[1].what, QStringLiteral("TemplateNotLoaded"));
-    EXPECT_EQ(dialogs, 0);
 }
 
-TEST_F(JobLoadHostTest, WithoutAHostADamagedJobOpensNoDialog)
+TEST_F(JobLoadHostTest, WithoutAHostADamagedJobIsOnlyLogged)
 {
-    // The suite installs the windows' host; a tool or a render installs none.
-    IJobLoadHost* windows = InstallJobLoadHost(nullptr);
+    AskLog log;
     TJobSet job(nullptr);
     EXPECT_FALSE(job.LoadFromFile(write(QStringLiteral("bad.qzj"), QByteArrayLiteral("not a job"), false), true));
     EXPECT_FALSE(job.LoadCounterFromFile(write(QStringLiteral("junk.qzc"), QByteArrayLiteral("junk"), true)));
-    InstallJobLoadHost(windows);
-    EXPECT_EQ(dialogs, 0);
-    // The windows' host shows the same load as a dialog.
-    EXPECT_FALSE(job.LoadFromFile(path(QStringLiteral("bad.qzj")), true));
-    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(log.lines.size(), 2) << log.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("JobNotReadable Unable to load job Loading Job")))
+        << log.lines[0].toStdString();
+    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("Problems were found reading job file")));
+    EXPECT_TRUE(log.lines[1].startsWith(QStringLiteral("CounterNotLoaded Failed Loading job")))
+        << log.lines[1].toStdString();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "RecordedMessages.h"
 #include "document/TextField.h"
 
 #include "barcodes/BarData.h"
@@ -6,10 +7,11 @@
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/ComponentStream.h"
+
+#include <optional>
 
 namespace {
 
@@ -329,10 +331,8 @@ TEST_F(LabelSetTest, ListsAcrossBuilds)
     EXPECT_EQ(ls->GetLabelListByUserName(QStringLiteral("B"))->Count(), 1);
 
     QStringList shown;
-    SetDialogAutomation([&](TfrmConfirm& dlg) {
-        shown << dlg.GetPrompt().simplified();
-        return 1;
-    });
+    std::optional<qvdoc::RecordedMessages> told;
+    told.emplace([&](const char*, const TUserMessage& m) { shown << m.Prompt.simplified(); });
     EXPECT_TRUE(ls->MakeNewLLS(QString()));
     EXPECT_EQ(ls->GetLabelListSet()->UserName(), QStringLiteral("Build 2"));
     EXPECT_EQ(ls->MakeLabelList(QStringLiteral("B")), nullptr);
@@ -348,7 +348,7 @@ TEST_F(LabelSetTest, ListsAcrossBuilds)
         << shown[1].toStdString();
     EXPECT_TRUE(ls->RenameList(QStringLiteral("C"), QStringLiteral("F")));
     EXPECT_EQ(ls->MakeLabelList(QString())->UserName(), QStringLiteral("Build 1")); // no list has that name yet
-    SetDialogAutomation(nullptr);
+    told.reset();
 }
 
 TEST_F(LabelSetTest, Builds)

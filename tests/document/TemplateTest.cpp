@@ -1,9 +1,9 @@
 #include "DocumentTestSupport.h"
+#include "RecordedMessages.h"
 
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ComponentStream.h"
@@ -141,12 +141,10 @@ TEST_F(TemplateTest, OptionListsAreNamedMergedAndMoved)
     TUserTemplateListSet stranger(nullptr);
     TUserTemplate* foreign = stranger.MakeUserTemplate(0, 0, 5000, 5000, 0, QStringLiteral("X"));
     QStringList shown;
-    SetDialogAutomation([&](TfrmConfirm& d) {
-        shown << d.GetPrompt();
-        return 1;
-    });
-    option->MoveBrickSToList({foreign, u1}, QStringLiteral("Moved"));
-    SetDialogAutomation(nullptr);
+    {
+        qvdoc::RecordedMessages told([&](const char*, const TUserMessage& m) { shown << m.Prompt; });
+        option->MoveBrickSToList({foreign, u1}, QStringLiteral("Moved"));
+    }
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].simplified().contains(QStringLiteral("ERROR : Cannot find selected brick 0 in UserTemplateListSet 'Option 1'")))
         << shown[0].toStdString();

@@ -7,6 +7,8 @@
 #include "foundation/NamingHost.h"
 #include "foundation/SettingsHost.h"
 #include "foundation/ui/WindowHosts.h"
+#include "printing/StockHost.h"
+#include "printing/options/PrintHost.h"
 #include "webupdate/UpdateHost.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@ public:
         InstallJobLoadHost(&WindowJobLoadHost());
         InstallListEditHost(&WindowListEditHost());
         InstallUpdateHost(&WindowUpdateHost());
+        InstallPrintHost(&WindowPrintHost());
+        InstallStockHost(&WindowStockHost());
     }
     void TearDown() override
     {
@@ -32,6 +36,8 @@ public:
         InstallJobLoadHost(nullptr);
         InstallListEditHost(nullptr);
         InstallUpdateHost(nullptr);
+        InstallPrintHost(nullptr);
+        InstallStockHost(nullptr);
     }
 };
 
