@@ -217,12 +217,6 @@ void writeItem(QXmlStreamWriter& x, const Row& r)
                                                          : QStringLiteral("N"));
         x.writeEndElement();
     }
-    x.writeTextElement(QStringLiteral("Remarks"),
-                       QStringLiteral("%1 labels of %2 x %3 mm a %4")
-                           .arg(r.across * r.down)
-                           .arg(r.label.a)
-                           .arg(r.label.b)
-                           .arg(r.isThermal() ? QStringLiteral("page of the roll") : QStringLiteral("sheet")));
     x.writeEndElement();
 }
 
