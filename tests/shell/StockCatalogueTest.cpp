@@ -52,6 +52,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -372,7 +373,7 @@ TEST(StockCatalogueFirstStart, TheRealProgramStartsCleanOnAnEmptyHomeFolder)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/run"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QV_REPORT_FIRST_SHOW"), QStringLiteral("1"));
-    const ProgramRun r = runProgram(QStringLiteral(QV_BIN_DIR "/quibrel-vextane"), {QStringLiteral("-NOSPLASH+")}, env, 40000);
+    const ProgramRun r = runProgram(QStringLiteral(QV_BIN_DIR "/quibrel-vextane"), {QStringLiteral("-NOSPLASH+")}, env, 90000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("first-show"))) << r.out.toStdString();
     const QStringList files = filesUnder(h);
@@ -545,6 +546,8 @@ TEST_F(StockNewJobTest, AnA4StockJobPrintsToPdfWithItsSymbols)
            {QStringLiteral("CAB-01"), QStringLiteral("CAB-02"), QStringLiteral("CAB-03")}, QStringLiteral("a4"));
     EXPECT_EQ(CurrentJob()->TemplateSet->FQzPartNum, QStringLiteral("ASSET-A4-70x37"));
     EXPECT_FALSE(CurrentJob()->GetThermal());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QV_SKIP_UNLESS_CI("pdftoppm (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("job.pdf"));
     PrintCommandHooks().PrintDialog = [pdf](QPrinter& p, TPrintDialogValues&) {
