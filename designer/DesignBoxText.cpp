@@ -308,7 +308,9 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
     bool clip = fTextMods.Contains(TDesignTextMod::tmClipToRect);
     if (clip && !s.isEmpty() && fTextAutoSize != TDesignTextAutoSize::tasStretch && fAngle == 0 && fCharAngle == 0
         && (FCharWidth <= 0 || FCharWidth == 100) && (FCharSpacing <= 0 || FCharSpacing == 100) && r.Width() > 0) {
-        s = s.left(fittingLength(canvas.font, s, std::abs(BoundsRectMuSized().Width())));
+        // Not even one character fits: the first shows, clipped, so the field is not blank.
+        s = s.left(std::max<qsizetype>(fittingLength(canvas.font, s, std::abs(BoundsRectMuSized().Width())),
+                                       s[0].isHighSurrogate() ? 2 : 1));
         // A device whose glyphs come out wider still never shows a cut one.
         while (s.size() > 1 && canvas.TextExtent(s).cx > r.Width())
             s.chop(s[s.size() - 1].isLowSurrogate() ? 2 : 1);
