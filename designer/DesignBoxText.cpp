@@ -8,6 +8,7 @@
 #include "platform/json/Json.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QFontMetricsF>
 #include <QTransform>
 
 #include <algorithm>
@@ -244,6 +245,29 @@ bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
+
+// How many characters of the text fit the width at the font's size in
+// points. Measured unhinted at a fine fixed resolution, so the screen, a PDF
+// and a 203 dpi printer end a clipped text after the same character.
+qsizetype fittingLength(const plat::Font& font, const QString& text, int32_t widthMu)
+{
+    plat::Font ref = font;
+    ref.PixelsPerInch = 1200;
+    ref.SetSize(font.Size());
+    ref.Width = 0;
+    ref.Escapement = ref.Orientation = 0;
+    QFont q = plat::ToQFont(ref);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF fm(q);
+    const double limit = widthMu / 25400.0 * ref.PixelsPerInch;
+    qsizetype n = text.size();
+    while (n > 0 && fm.horizontalAdvance(text.left(n)) > limit) {
+        --n;
+        if (n > 0 && text[n - 1].isHighSurrogate())
+            --n;
+    }
+    return n;
+}
 } // namespace
 
 void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
@@ -278,13 +302,28 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
         if (IsBeingEdited())
             FDesignBox->InplaceEditor()->SetFontSize(FFont.FitSize());
     }
+    // A clipping field ends a value too wide for it after its last whole
+    // character, never through a glyph; the rest is drawn as text (a PDF
+    // keeps it readable), the buffer below only where it still overflows.
+    bool clip = fTextMods.Contains(TDesignTextMod::tmClipToRect);
+    if (clip && !s.isEmpty() && fTextAutoSize != TDesignTextAutoSize::tasStretch && fAngle == 0 && fCharAngle == 0
+        && (FCharWidth <= 0 || FCharWidth == 100) && (FCharSpacing <= 0 || FCharSpacing == 100) && r.Width() > 0) {
+        // Not even one character fits: the first shows, clipped, so the field is not blank.
+        s = s.left(std::max<qsizetype>(fittingLength(canvas.font, s, std::abs(BoundsRectMuSized().Width())),
+                                       s[0].isHighSurrogate() ? 2 : 1));
+        // A device whose glyphs come out wider still never shows a cut one.
+        while (s.size() > 1 && canvas.TextExtent(s).cx > r.Width())
+            s.chop(s[s.size() - 1].isLowSurrogate() ? 2 : 1);
+        const plat::Size e = canvas.TextExtent(s);
+        if (e.cx <= r.Width() && e.cy <= r.Height())
+            clip = false;
+    }
     CalcTextRect(canvas, s, true);
     if (s.isEmpty() || r.Width() <= 0 || r.Height() <= 0)
         return;
 
     // Clipped text is drawn into a buffer holding the pixels under the
     // rectangle, so nothing outside it is touched.
-    const bool clip = fTextMods.Contains(TDesignTextMod::tmClipToRect);
     // A PDF or a printer clips by itself, and its text stays text.
     const bool clipOnDevice = clip && canvas.IsVectorDevice();
     const int clipLevel = clipOnDevice ? canvas.SaveDC() : 0;

@@ -16,7 +16,9 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QImage>
 #include <limits>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -293,8 +295,16 @@ bool extremeField(const TLabelDefinitionSet& set, int buildIndex, plat::Canvas& 
 void TLabelDefinitionHelper::FitTextField(TLabelDefinition&, TQzTextField& field)
 {
     plat::Canvas* cv = PrnRec().Canvas;
-    if (!cv)
-        return;
+    // Before any page was drawn (a new job's first data entry) there is no
+    // page canvas: the text is measured on one of its own, or the field keeps
+    // no fitted size and prints at none.
+    QImage scratch;
+    std::unique_ptr<plat::Canvas> own;
+    if (!cv) {
+        scratch = QImage(1, 1, QImage::Format_RGB32);
+        own = std::make_unique<plat::Canvas>(&scratch);
+        cv = own.get();
+    }
     TCounter* counter = jobCounter(field.CounterName());
     if (!counter && field.FixedText().isEmpty())
         return;

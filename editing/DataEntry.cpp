@@ -1350,8 +1350,12 @@ void TfrmDataEntry::FillOutput()
             int64_t n = 0;
             if (cur->Counter()->CounterCount64(n) && n > 0) {
                 fVirtualOutput.reserve(int(std::min<int64_t>(n, INT32_MAX)));
-                for (TCounterCursor c(*cur->Counter()); c.Index() < n; c.Next())
-                    fVirtualOutput.push_back(c.Text());
+                // The texts as the labels print them: the last wheel's cog
+                // (the first panel) first.
+                TCounterHelper::ForEachString(*cur->Counter(), [this](const QString& t) {
+                    fVirtualOutput.push_back(t);
+                    return fVirtualOutput.size() < INT32_MAX;
+                });
             }
         }
         fOutputModel->Reset();

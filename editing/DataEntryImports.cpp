@@ -190,8 +190,11 @@ void TfrmDataEntry::SetImportColourCoding() { TGraphicUtils::SetColourCoding(Bui
 
 void SetImportFileDialog(TImportFileDialog dialog) { importFileDialog() = std::move(dialog); }
 
-// Targets are matched by the parsed build and list numbers: a name merely
-// beginning with "Build1" would also catch builds 10 to 19.
+// Targets are the counters named for the editor's build (and list), matched
+// by the parsed numbers: a name merely beginning with "Build1" would also
+// catch builds 10 to 19. A name without the build word ("Labels") belongs to
+// no build; when the line the user is in is not among the targets, the import
+// goes to that line alone, never to lines the user does not see.
 TImportTargets TfrmDataEntry::GetImportTargets() const
 {
     TImportTargets t;
@@ -202,14 +205,7 @@ TImportTargets TfrmDataEntry::GetImportTargets() const
     }
     if (!frmBuild || !FCounterset)
         return t;
-    const int build = frmBuild->CurrentBuild(), list = frmBuild->CurrentListIndex() + 1;
-    for (int i = 0; i < FCounterset->NumOfCounters(); ++i) {
-        TCounter* c = FCounterset->getCounter(i);
-        const QString n = NormalisedCounterName(c->UserName());
-        if (TNamedControlHelper::BuildNumberOfName(c->UserName()) != build)
-            continue;
-        if (n.contains(QLatin1String("List"), Qt::CaseInsensitive) && TNamedControlHelper::ListNumberOfName(n) != list)
-            continue;
+    auto add = [&t](TCounter* c) {
         TImportTarget target;
         target.Counter = c;
         target.Position = int(t.Targets.size());
@@ -219,6 +215,24 @@ TImportTargets TfrmDataEntry::GetImportTargets() const
             count *= w->Cogs.size();
         target.ValueCount = int(std::min<int64_t>(count, INT32_MAX));
         t.Targets.push_back(target);
+    };
+    const int build = frmBuild->CurrentBuild(), list = frmBuild->CurrentListIndex() + 1;
+    bool holdsCurrent = false;
+    for (int i = 0; i < FCounterset->NumOfCounters(); ++i) {
+        TCounter* c = FCounterset->getCounter(i);
+        const QString n = NormalisedCounterName(QString(c->UserName()).remove(QLatin1Char(' ')));
+        if (!n.startsWith(QLatin1String("Build"), Qt::CaseInsensitive)
+            || TNamedControlHelper::BuildNumberOfName(c->UserName()) != build)
+            continue;
+        if (n.contains(QLatin1String("List"), Qt::CaseInsensitive) && TNamedControlHelper::ListNumberOfName(n) != list)
+            continue;
+        add(c);
+        holdsCurrent = holdsCurrent || (cur && cur->Counter() == c);
+    }
+    if (cur && cur->Counter() && !holdsCurrent) {
+        t.Targets.clear();
+        add(cur->Counter());
+        t.CurrentTarget = 0;
     }
     return t;
 }

@@ -332,7 +332,8 @@ bool fnTemplateSaveSuccessful()
     TJobSet* job = CurrentJob();
     const QString templateFile = shell.TemplateFullFileName();
     const QString name = FileNameWithoutExt(templateFile);
-    if (name.isEmpty()) {
+    // A blank name would write " .qzt".
+    if (name.trimmed().isEmpty()) {
         LogAndShowError(4, QStringLiteral("function fnTemplateSaveSuccessful entered with TemplateFileName=''"), true);
         return false;
     }
@@ -388,7 +389,7 @@ bool TemplateSaveAs()
     QString folder = folderOf(templateFile.trimmed());
     if (folder.isEmpty())
         folder = templatesFolder();
-    QString name = FileNameWithoutExt(templateFile);
+    QString name = FileNameWithoutExt(templateFile).trimmed();
     if (name.isEmpty()) {
         TTemplateSet* ts = job->TemplateSet;
         name = CleanFileName(ts->FCAT + QLatin1Char(' ') + ts->FAPP + QLatin1Char(' ') + ts->FTYP);

@@ -140,14 +140,19 @@ void ProcRedrawMainImage()
             w = rec.X2 - rec.X1;
             h = rec.Y2 - rec.Y1;
         }
-        PrepareRedrawBuffer(*image, w, h);
-        if (image->isNull()) {
+        // A window without a size yet (a redraw asked for before its first
+        // layout) has nothing to draw on: not a failure, and the layout
+        // redraws it.
+        const bool sized = w >= 1 && h >= 1;
+        if (sized)
+            PrepareRedrawBuffer(*image, w, h);
+        if (sized && image->isNull()) {
             LogAndShowError(801,
                             plat::Format(QStringLiteral("ProcRedrawMainImage: aBuffer.SetSize(%d,%d) attempted = "
                                                         "EOutOfResources"),
                                          w, h),
                             false);
-        } else {
+        } else if (sized) {
             const bool grey = image->format() == QImage::Format_Grayscale8;
             // Grey buffers are drawn in 32 bits and converted: the painter's
             // mix modes need a colour target.

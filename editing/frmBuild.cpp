@@ -934,7 +934,11 @@ void TfrmBuild::UpdateFieldInfo()
     if (font.Style & plat::fsStrikeOut)
         styles << QStringLiteral("StrikeOut");
     const int row = CurrentCounter() ? TNamedControlHelper::RowNumber(*CurrentCounter()) : 0;
-    const int size = f->GetFitMe() ? f->GetFitSize() : font.Size();
+    int size = f->GetFitMe() ? f->GetFitSize() : font.Size();
+    // A field not fitted yet (its label was never drawn) has no fitted size:
+    // the size it starts from is the one in use.
+    if (size < 1)
+        size = f->GivenSize() > 0 ? f->GivenSize() : font.Size();
     fFieldInfoLabel->setText(QStringLiteral("%1 - %2 = %3 %4 %5")
                                  .arg(Description(), QStringLiteral("Line %1").arg(row), font.Name,
                                       QStringLiteral("%1pt").arg(size), styles.join(u',')));

@@ -389,8 +389,14 @@ void TformMain::createActions()
     });
     FHandlers.insert(QStringLiteral("actFileSave"), [this] {
         TJobSet* job = CurrentJob();
-        if (GetTemplateMode() && job && job->TemplateSetAltered())
-            fnTemplateSaveSuccessful();
+        // A template never saved has no name yet: it is asked for, as Save
+        // As does, and never taken blank.
+        if (GetTemplateMode() && job && job->TemplateSetAltered()) {
+            if (FileNameWithoutExt(TemplateFullFileName()).trimmed().isEmpty())
+                TemplateSaveAs();
+            else
+                fnTemplateSaveSuccessful();
+        }
         else
             SaveCurrentJob();
         SetCaption(true);
@@ -1143,31 +1149,42 @@ namespace {
 // The platform's file dialog; false when cancelled, else fileName is the
 // chosen full path.
 bool chooseFile(QWidget* parent, bool save, const QString& title, const QString& folder, QString& fileName,
-                const QString& filter)
+                const QString& filter, const QString& defaultExt)
 {
-    const QString start = QDir(folder).filePath(fileName);
-    const QString chosen = save ? QFileDialog::getSaveFileName(parent, title, start, filter)
-                                : QFileDialog::getOpenFileName(parent, title, folder, filter);
-    if (chosen.isEmpty())
+    QFileDialog dlg(parent, title, folder, filter);
+    dlg.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    if (save) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without extension gets the file kind's, before the
+        // overwrite question, so the file is the one the open dialog lists.
+        dlg.setDefaultSuffix(defaultExt);
+        dlg.selectFile(QDir(folder).filePath(fileName));
+    } else {
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty() || dlg.selectedFiles().first().isEmpty())
         return false;
-    fileName = chosen;
+    fileName = dlg.selectedFiles().first();
     return true;
 }
 } // namespace
 
 bool TformMain::JobSaveDialog(const QString& folder, QString& fileName)
 {
-    return chooseFile(this, true, QStringLiteral("Save Job"), folder, fileName, QStringLiteral("Jobs (*.qzj)"));
+    return chooseFile(this, true, QStringLiteral("Save Job"), folder, fileName, QStringLiteral("Jobs (*.qzj)"),
+                      JobFileExt().mid(1));
 }
 
 bool TformMain::TemplateOpenDialog(const QString& folder, QString& fileName)
 {
-    return chooseFile(this, false, QStringLiteral("Open Template"), folder, fileName, QStringLiteral("Templates (*.qzt)"));
+    return chooseFile(this, false, QStringLiteral("Open Template"), folder, fileName,
+                      QStringLiteral("Templates (*.qzt)"), TemplateFileExt().mid(1));
 }
 
 bool TformMain::TemplateSaveDialog(const QString& folder, QString& fileName)
 {
-    return chooseFile(this, true, QStringLiteral("Save Template"), folder, fileName, QStringLiteral("Templates (*.qzt)"));
+    return chooseFile(this, true, QStringLiteral("Save Template"), folder, fileName,
+                      QStringLiteral("Templates (*.qzt)"), TemplateFileExt().mid(1));
 }
 
 TTemplateInfoBoxes TformMain::GetTemplateInfo() const

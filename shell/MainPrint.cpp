@@ -844,8 +844,11 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         if (!main.PagePrinterPrinting())
             ShowInfo(QStringLiteral("not printing?"));
     }
+    // 0 and 1 both mean "from the first page": only a stored resume page
+    // that the run forgets is a change to the job.
     if (info->FResumeAt != 1) {
-        job.SetAltered(true);
+        if (info->FResumeAt > 1)
+            job.SetAltered(true);
         info->FResumeAt = 1;
     }
     plat::Canvas* runCanvas = r.Canvas;

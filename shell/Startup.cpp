@@ -1,7 +1,9 @@
 #include "shell/Startup.h"
+
 #include "shell/HelpWindowHooks.h"
 
 #include "shell/Splash.h"
+#include "shell/StockCatalogue.h"
 #include "shell/UpdateCheck.h"
 
 #include "barcodes/BarCodes.h"
@@ -360,6 +362,9 @@ int RunQuibrelVextane(int argc, char** argv)
     registerPrintingWindowHooks();
     InstallSplashWindows();
     TformMain* main = CreateProgramWindows();
+    // Before the first showing loads the catalogue: a new user's per-product
+    // folder gets the stock catalogue that ships with the program.
+    InstallStockCatalogue();
     InstallMainJobCommands(*main);
     InstallUpdateCheck(*main);
     StartHandOverListener([](const QStringList& args) {

@@ -31,6 +31,10 @@ TfrmDblRetry::TfrmDblRetry(QWidget* parent) : TfrmRetry(parent)
     pnlMid->resize(width(), ScaleForDpi(80));
     pnlMid->move(0, Panel2->y() + Panel2->height());
     plat::SetAlign(pnlMid, plat::alTop);
+    // The form stacks its panels by tab order: the remarks go between the
+    // prompt and the buttons, and count in the form's height.
+    plat::SetTabOrder(pnlMid, 2);
+    plat::SetTabOrder(pnlBase, 3);
     lblHeader2 = new QLabel(QStringLiteral("- Warning 2 -"), pnlMid);
     lblHeader2->setFont(lblHeader->font());
     lblHeader2->setAlignment(Qt::AlignCenter);
@@ -43,6 +47,8 @@ TfrmDblRetry::TfrmDblRetry(QWidget* parent) : TfrmRetry(parent)
     mmoPrompt2->setReadOnly(true);
     mmoPrompt2->setEnabled(false);
     mmoPrompt2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmoPrompt2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmoPrompt2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmoPrompt2->setFont(mmoPrompt->font());
     mmoPrompt2->setPalette(mmoPrompt->palette());
     mmoPrompt2->document()->setDefaultTextOption(mmoPrompt->document()->defaultTextOption());
@@ -64,7 +70,8 @@ void TfrmDblRetry::SetPrompt2(const QString& text)
     else
         mmoPrompt2->setPlainText(lines.join(QLatin1Char('\n')));
     const int lineH = QFontMetrics(mmoPrompt2->font()).height();
-    pnlPrompt2->resize(pnlPrompt2->width(), lineH * std::max<int>(1, int(lines.size())) + ScaleForDpi(8));
+    pnlPrompt2->resize(pnlPrompt2->width(),
+                       (lineH + ScaleForDpi(4)) * std::max<int>(1, int(lines.size())) + ScaleForDpi(8));
     pnlMid->resize(pnlMid->width(), lblHeader2->height() + pnlPrompt2->height());
 }
 

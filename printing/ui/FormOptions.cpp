@@ -469,8 +469,12 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     FColourType = colourRead(QStringLiteral("ColourType"), QStringLiteral("3")).toInt();
     FForeColour = plat::Color(colourRead(QStringLiteral("ColourFG"), QString::number(uint32_t(plat::clBlack))).toUInt());
     FBackColour = plat::Color(colourRead(QStringLiteral("ColourBG"), QString::number(uint32_t(plat::clYellow))).toUInt());
+    // The stored settings fill the boxes: no user change, so the open job
+    // (made before this window, on first use) keeps its own colours.
+    bSettingColour = true;
     cbxColourCode->setChecked(colourRead(QStringLiteral("ColourEnabled"), QStringLiteral("0")).toInt() != 0);
     selColourMode->setCurrentIndex(std::clamp(colourRead(QStringLiteral("ColourMode"), QStringLiteral("1")).toInt(), 0, 1));
+    bSettingColour = false;
     QStringList custom;
     ReadRegStrings(0, kColourKey, QStringLiteral("CustomColour"), custom);
     for (int i = 0; i < std::min(kCustomColours, int(custom.size())); ++i)

@@ -316,6 +316,22 @@ void TfrmGraphicFineTune::PrepareFromJob(TJobSet& job)
     TJobSetQueries::RowsInActualTemplate(job, across, down);
     const int capacity = across * down;
 
+    // A job whose lists are not numbered like its template's (one from
+    // qv-job make, or one built by hand) shows its first list's label.
+    if (TLabelset* labels = job.Labelset) {
+        TLabelList* first = nullptr;
+        bool numbered = false;
+        for (int p = 0; p < labels->NumOfLLS() && !numbered; ++p)
+            if (TLabelListSet* set = labels->GetLLSByPosition(p)) {
+                numbered = listNumbered(*set, mainNumber) != nullptr;
+                for (int i = 0; i < set->Count() && !first; ++i)
+                    if (TLabelList* l = set->GetList(i); l && !l->isHeaderDef() && !l->isLineDef() && l->Count() > 0)
+                        first = l;
+            }
+        if (!numbered && first)
+            mainNumber = secondNumber = TNamedControlHelper::ListNumber(*first);
+    }
+
     TLabelList* listA = nullptr;
     TLabelListSet* lastSet = nullptr;
     bool taken = false;

@@ -174,9 +174,18 @@ TEST_F(TextFixture, ClippedTextStaysInsideItsRectangle)
                 inside |= image.pixel(x, y) != qRgb(255, 255, 255);
         }
     EXPECT_TRUE(inside);
+    // Whole characters that fit are drawn as they are; only a text that
+    // still overflows (here higher than the frame) goes through the buffer.
+    EXPECT_TRUE(item->ClipBuffer().isNull());
+    item->Font().SetSize(200);
+    image.fill(Qt::white);
+    paint();
     const QImage& buf = item->ClipBuffer();
     ASSERT_FALSE(buf.isNull());
-    EXPECT_EQ(buf.pixel(0, 0), qRgb(255, 255, 255));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom))
+                ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
 TEST_F(TextFixture, RotationTurnsTheCanvasFont)

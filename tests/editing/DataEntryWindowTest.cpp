@@ -3,6 +3,7 @@
 // stored geometry, the hosted editor's events, and a job saved and loaded.
 #include "barcodes/classGS1Data.h"
 #include "document/CNTSet.h"
+#include "document/CntSetHelpers.h"
 #include "document/JobInfo.h"
 #include "document/LabSet.h"
 #include "document/ListData.h"
@@ -565,3 +566,25 @@ TEST_F(DataEntryWindowTest, PanelOpenAndClosed)
 }
 
 } // namespace
+
+// Two panels on one line: the output list shows each value as the labels
+// print it, the first panel's text first.
+TEST_F(DataEntryWindowTest, TheOutputListShowsWhatPrints)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    type(QStringLiteral("CAB-01-A"));
+    line()->NewPanelCommand(); // the panel menu's "new panel"
+    QApplication::processEvents();
+    ASSERT_EQ(line()->WheelCount(), 2);
+    auto* second = reinterpret_cast<QPlainTextEdit*>(line()->getPanel(1)->Memo());
+    second->setFocus();
+    QTest::keyClicks(second, QStringLiteral("Rack 1"));
+    ASSERT_TRUE(WaitFor([&] { return window->OutputLines() != QStringList{"CAB-01-A"}; }));
+    window->RunBufferTimer();
+    QApplication::processEvents();
+    EXPECT_EQ(window->OutputLines(), QStringList{"CAB-01-ARack 1"});
+    // The job's own value texts, in the order its labels print them.
+    EXPECT_EQ(TCounterHelper::GetAllStrings(*line()->Counter()), window->OutputLines());
+}

@@ -2,8 +2,17 @@
 
 #include "foundation/ui/Ui.h"
 
+#include "tests/support/ModalSupport.h"
+
+#include <QApplication>
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,4 +120,59 @@ TEST_F(DblRetryTest, ButtonsAreChangedForOneCallOnly)
     EXPECT_EQ(seen.cancel, cancelBefore); // empty caption: unchanged
     EXPECT_EQ(frmDblRetry()->btnOk->ImageIndex(), 34);
     EXPECT_NE(frmDblRetry()->btnOk->text(), QStringLiteral("&Print"));
+}
+
+// The pre-print question with a template's remarks: the "Advice" panel sits
+// between the prompt and the buttons, and a click where a button shows
+// reaches that button.
+TEST_F(DblRetryTest, RemarksLeaveTheButtonsClickable)
+{
+    const QString remarks = QStringLiteral("Load the labels with the liner side down.\r\nUse the 19 mm core.");
+    struct Case {
+        plat::Button* (*button)(TfrmDblRetry&);
+        int result;
+    };
+    const Case cases[] = {{[](TfrmDblRetry& d) { return d.btnOk; }, plat::mrOk},
+                          {[](TfrmDblRetry& d) { return d.btnRetry; }, plat::mrRetry},
+                          {[](TfrmDblRetry& d) { return d.btnCancel; }, plat::mrCancel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        QString shot;
+        // Offscreen the dialog answers without showing: show it, as the
+        // call has laid it out, and click where the button is seen.
+        SetDialogAutomation([&](TfrmConfirm& dialog) {
+            auto& d = dynamic_cast<TfrmDblRetry&>(dialog);
+            d.show();
+            QApplication::processEvents();
+            EXPECT_EQ(d.Prompt2(), TfrmConfirm::BreakPrompt(remarks).join(u'\n'));
+            const QRect mid(d.pnlMid->mapTo(&d, QPoint(0, 0)), d.pnlMid->size());
+            const QRect prompt(d.pnlPrompt->mapTo(&d, QPoint(0, 0)), d.pnlPrompt->size());
+            const QRect base(d.pnlBase->mapTo(&d, QPoint(0, 0)), d.pnlBase->size());
+            EXPECT_GE(mid.top(), prompt.bottom()) << "the remarks are below the prompt";
+            EXPECT_LE(mid.bottom(), base.top()) << "the remarks end above the buttons";
+            EXPECT_LE(base.bottom(), d.height() - 1);
+            // The second prompt shows every line of the remarks.
+            EXPECT_GE(d.mmoPrompt2->height(), 2 * QFontMetrics(d.mmoPrompt2->font()).height());
+            const QImage img = d.grab().toImage();
+            shot = QStringLiteral(QV_BIN_DIR "/printing-shots/pre-print-advice.png");
+            QDir().mkpath(QFileInfo(shot).absolutePath());
+            img.save(shot);
+            plat::Button* button = c.button(d);
+            const QPoint at = button->mapTo(&d, button->rect().center());
+            QWidget* hit = d.childAt(at);
+            EXPECT_TRUE(hit == button || button->isAncestorOf(hit))
+                << (hit ? hit->metaObject()->className() : "nothing") << " covers the button";
+            if (!hit)
+                return int(plat::mrNone);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&d, at));
+            return d.GetModalResult();
+        });
+        const int mr = DblRetryDialogButtons(QStringLiteral("Print a test page of labels to check the positioning of "
+                                                             "the information on your labels"),
+                                             QStringLiteral("Pre-print options"), remarks, 29,
+                                             QStringLiteral("&Cancel print"), 101, QStringLiteral("Print &test page"), 34,
+                                             QStringLiteral("&Print part/full job"), QStringLiteral("Printing"),
+                                             QStringLiteral("Advice"));
+        EXPECT_EQ(mr, c.result);
+    }
 }

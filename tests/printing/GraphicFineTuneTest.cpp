@@ -2,7 +2,8 @@
 // keys give the shifts and stop at the limit, Done saves them beside the
 // template (and they come back with the job), Cancel and the test print
 // leave the fine tune as it was, template editing restores an invalid
-// template, and a screenshot of the window.
+// template, a screenshot of the window, and a job from qv-job make shows its
+// own label in the copies and the sample.
 #include "PrintTestSupport.h"
 
 #include "document/CNTSet.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -380,4 +382,36 @@ TEST_F(GraphicFineTuneTest, WithoutAJobTheDefaultLabelStandsIn)
     QTest::mouseClick(form->btnOk, Qt::LeftButton);
     EXPECT_EQ(form->GetModalResult(), plat::mrOk);
     EXPECT_TRUE(CurrentFineTune().IsZero());
+}
+
+namespace {
+// Dark pixels of a label's picture: what the label copy shows of the job.
+int darkPixels(const QLabel* l)
+{
+    const QImage img = l->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (const QRgb c = img.pixel(x, y); qAlpha(c) > 200 && std::max({qRed(c), qGreen(c), qBlue(c)}) < 100)
+                ++n;
+    return n;
+}
+} // namespace
+
+// A job from qv-job make, with no picture of its stock: both label copies and
+// the "All labels should be printed like this" sample show the job's label.
+TEST_F(GraphicFineTuneTest, ASampleJobShowsItsLabels)
+{
+    TJobSet sample{nullptr};
+    jobtool::MakeSampleJob(sample, 30, false);
+    form = std::make_unique<TfrmGraphicFineTune>();
+    show();
+    const QImage shot = form->grab().toImage();
+    ASSERT_TRUE(
+        shot.save(QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(QStringLiteral("printing-finetune-sample-job.png"))));
+    // The dashed frame is blue: the black is the label's text and code.
+    EXPECT_GT(darkPixels(form->imgMoverTop), 50);
+    EXPECT_GT(darkPixels(form->imgMoverBot), 50);
+    EXPECT_GT(darkPixels(form->imgLabel), 50);
+    SetCurrentJob(&job);
 }

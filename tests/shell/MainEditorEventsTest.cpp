@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTest>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -445,3 +446,78 @@ TEST_F(TemplateCommands, ObjToTextWritesTheRecordsBesideTheFile)
 }
 
 } // namespace
+
+namespace {
+
+// Types a file name into the platform's save dialog once it shows, and
+// accepts it with Return.
+void TypeIntoSaveDialog(const QString& name, QString* shownFolder = nullptr)
+{
+    qvtest::WhenModal<QFileDialog>([name, shownFolder](QFileDialog& d) {
+        if (shownFolder)
+            *shownFolder = d.directory().absolutePath();
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+// Ctrl+S on a template never saved asks for its name, as Save As does; no
+// developer message, and no file of a blank name.
+TEST_F(TemplateCommands, SavingANewTemplateAsksForItsName)
+{
+    main->SetTemplateFullFileName(QString());
+    answers = {plat::mrNo}; // not saving the template of the set-up
+    qvtest::WhenModal<TfrmTempDetails>([](TfrmTempDetails& d) {
+        d.edApp->setText(QStringLiteral("Cable"));
+        d.edTyp->setText(QStringLiteral("Wrap"));
+        d.edOrd->setText(QStringLiteral("QZ-NEW"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    run("actTempNew");
+    ASSERT_EQ(main->TemplateFullFileName(), QStringLiteral(" "));
+    CurrentJob()->TemplateSet->MakeCutTemplate(10000, 10000, 50000, 30000);
+    CurrentJob()->SetTemplateSetAltered(true);
+    prompts.clear();
+    QString folder;
+    TypeIntoSaveDialog(QStringLiteral("my-template"), &folder);
+    ASSERT_EQ(main->Action(QStringLiteral("actFileSave"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    run("actFileSave");
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+    for (const QString& p : prompts)
+        EXPECT_FALSE(p.contains(QStringLiteral("fnTemplateSaveSuccessful"))) << p.toStdString();
+    ASSERT_FALSE(folder.isEmpty()) << "the save dialog was not shown";
+    EXPECT_EQ(main->TemplateFullFileName(), folder + QStringLiteral("/my-template.qzt"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/my-template.qzt")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ .qzt")));
+    TTemplateSet reread(nullptr);
+    ASSERT_TRUE(reread.Load(folder + QStringLiteral("/my-template.qzt")));
+    EXPECT_EQ(reread.FQzPartNum, QStringLiteral("QZ-NEW"));
+}
+
+// A name typed without extension gets the file kind's, so the open dialog
+// lists the file.
+TEST_F(TemplateCommands, SaveDialogsAddTheExtension)
+{
+    const QString folder = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("save-dialogs"));
+    QDir().mkpath(folder);
+    struct Case {
+        bool job;
+        const char* typed;
+        const char* written;
+    };
+    for (const Case c : {Case{true, "nu-job1", "nu-job1.qzj"}, Case{true, "rack.qzj", "rack.qzj"},
+                         Case{false, "strip", "strip.qzt"}}) {
+        SCOPED_TRACE(c.typed);
+        QString name = QStringLiteral("proposed");
+        TypeIntoSaveDialog(QLatin1String(c.typed));
+        const bool ok = c.job ? main->JobSaveDialog(folder, name) : main->TemplateSaveDialog(folder, name);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(name, QDir(folder).filePath(QLatin1String(c.written)));
+    }
+}

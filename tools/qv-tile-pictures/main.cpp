@@ -6,7 +6,15 @@
 // one line "path WxH" for each. shell/resources/PNG/ holds its output; run
 // it again there after a change here. Shapes only, no text: the pictures do
 // not depend on the fonts installed.
+//   qv-tile-pictures --templates <template-folder> <folder>
+// draws the browser's picture of every template file (*.qzt) of the
+// template folder from the template itself: its sheet or roll with the
+// labels and their printed parts to scale, as <folder>/<base name>.png
+// (200 x 150), one line "path WxH" for each.
+#include "tools/qv-tile-pictures/TemplatePicture.h"
+
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +22,7 @@
 #include <QPolygonF>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -137,8 +146,16 @@ void help(QPainter& p, const QColor&)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--templates") {
+        QCoreApplication app(argc, argv); // the job model's loader logs through it
+        return DrawTemplatePictures(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::printf("usage: qv-tile-pictures <folder>\n       qv-tile-pictures --templates <template-folder> <folder>\n");
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qv-tile-pictures <folder>\n");
+        std::fprintf(stderr, "usage: qv-tile-pictures <folder>\n       qv-tile-pictures --templates <template-folder> <folder>\n");
         return 1;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
