@@ -23,7 +23,7 @@
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "platform/spooler/CaptureSpooler.h"
-#include "printing/FormOptions.h"
+#include "printing/ui/FormOptions.h"
 #include "printing/PrintShellHooks.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
@@ -34,7 +34,7 @@
 #include "shell/NewJobWizard.h"
 #include "shell/PrintStockHooks.h"
 #include "shell/StockCatalogue.h"
-#include "shell/ui/ImageMenu.h"
+#include "foundation/ui/ImageMenu.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/support/TestSupport.h"
 
