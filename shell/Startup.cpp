@@ -7,7 +7,10 @@
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "designitems/DesignItemsClasses.h"
+#include "panels/PanelJobHooks.h"
 #include "panels/model/PanelsModelClasses.h"
+#include "panels/model/classPanelJob.h"
+#include "shell/Browser.h"
 #include "document/DocumentClasses.h"
 #include "editing/AlignDialogs.h"
 #include "editing/ConfigManT.h"
@@ -277,6 +280,13 @@ void RegisterProgramClasses()
     registerEditingClasses();
 }
 
+void InstallPanelDesignerHooks()
+{
+    InstallPanelJobHooks();
+    SetPatchPanelCodeTest(&TPanelOrderCode::isPatchPanel);
+    TPanelJob::InitJob();
+}
+
 TformMain* CreateProgramWindows()
 {
     // The main window's button on the task bar is the window's own (step 3).
@@ -330,6 +340,7 @@ int RunQuibrelVextane(int argc, char** argv)
     SetStartupArguments(arguments);
     InitDefaultFont();
     RegisterProgramClasses();
+    InstallPanelDesignerHooks();
     registerShellWindowHooks();
     registerHelpWindowHooks();
     InstallAppSettings();

@@ -51,6 +51,9 @@ void InitDefaultFont();
 
 // Registers the classes of every library the program uses.
 void RegisterProgramClasses();
+// The panel designers' hooks: the job companion file on save, open and
+// close, and the browser's test for panel label stock.
+void InstallPanelDesignerHooks();
 
 // Steps 3 to 11: everything after the hand-over up to the message loop.
 // Returns the main window (owned by the caller).
