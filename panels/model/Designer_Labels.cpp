@@ -408,9 +408,9 @@ void TPanelLabelDesigner::Clear()
 {
     if (!fDesignBox)
         return;
-    const TDesignBoxItemArray items = fDesignBox->Items().asArray();
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        fDesignBox->Items().Remove(*it);
+    // All at once: removing tens of thousands of items one by one searches
+    // the list for each.
+    fDesignBox->Items().ClearItems();
     fDesignBox->Guides().Clear();
 }
 
