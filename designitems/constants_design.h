@@ -36,7 +36,8 @@ struct TDesignProperty {
 inline const std::array<QString, 2> MeasurementUnitAbbreviations{QStringLiteral("in"), QStringLiteral("mm")};
 inline const std::array<QString, 2> MeasurementUnitNames{QStringLiteral("Inches"), QStringLiteral("Millimetres")};
 inline const std::array<QString, 2> MaterialNames{QStringLiteral("Non-adhesive"), QStringLiteral("Adhesive")};
-inline const std::array<QString, 2> MaterialCodes{QStringLiteral("N1"), QStringLiteral("A1")};
+// The material part of panel label stock order codes ("PP/K4-06/50X2TW").
+inline const std::array<QString, 2> MaterialCodes{QStringLiteral("K4"), QStringLiteral("G3")};
 constexpr TMaterialType DefaultMaterialType = matNonAdhesive;
 // Screen resolutions offered by the workshop's preview.
 QStringList ScreenResolutionChoices();

@@ -138,6 +138,7 @@ bool NewJobFromTemplate()
     emit JobEvents().JobClosed();
     SetCurrentJob(fresh);
     if (OpenTemplate(QString(), true)) {
+        JobCompanionClosed();
         FreeJobSet(old);
         return true;
     }
@@ -146,6 +147,10 @@ bool NewJobFromTemplate()
     emit JobEvents().JobLoaded(); // the windows show the old job again
     return false;
 }
+
+namespace {
+TJobCompanionReader& companionReader();
+} // namespace
 
 bool OpenJobFile(const QString& fileName)
 {
@@ -159,6 +164,9 @@ bool OpenJobFile(const QString& fileName)
     TJobSet* notKept;
     if (ok) {
         notKept = old;
+        JobCompanionClosed();
+        if (companionReader())
+            companionReader()(*CurrentJob(), shell.JobFullFileName());
         shell.LayoutTemplateInfoPanel();
         CurrentJob()->SetAltered(false);
         shell.SetViewPrePrinting(true);
@@ -453,16 +461,39 @@ TJobCompanionWriter& companionWriter()
     return writer;
 }
 
+TJobCompanionReader& companionReader()
+{
+    static TJobCompanionReader reader;
+    return reader;
+}
+
+TJobCompanionCloser& companionCloser()
+{
+    static TJobCompanionCloser closer;
+    return closer;
+}
+
 void writeCompanion()
 {
     TJobSet* job = CurrentJob();
-    if (job && job->isPatchPanel() && companionWriter())
+    if (!job || !companionWriter())
+        return;
+    const TJobDesignType type = job->DesignType();
+    if (type == dtPatchPanel || type == dtTerminalBlock)
         companionWriter()(*job, EditingShell().JobFullFileName());
 }
 
 } // namespace
 
 void SetJobCompanionWriter(TJobCompanionWriter writer) { companionWriter() = std::move(writer); }
+void SetJobCompanionReader(TJobCompanionReader reader) { companionReader() = std::move(reader); }
+void SetJobCompanionCloser(TJobCompanionCloser closer) { companionCloser() = std::move(closer); }
+
+void JobCompanionClosed()
+{
+    if (companionCloser())
+        companionCloser()();
+}
 
 bool SaveCurrentJob()
 {

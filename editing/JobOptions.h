@@ -44,10 +44,20 @@ bool fnTemplateSaveSuccessful();
 bool TemplateSaveAs();
 bool QuerySaveTemplate();
 bool QuerySaveJob();
-// After a patch-panel job was saved, the panel designer writes its
-// companion file beside the job (registered by the panel designer).
+// The panel designers keep a panel job's design in a companion file beside
+// the job (they register these at start-up). The writer runs after a job of
+// design type 1 or 2 was saved (Save and Save As); the reader after any job
+// opened (dialog, recent list, command line); the closer when the current
+// job is closed or replaced for good - not when a failed open brings the
+// old job back, so that job keeps its design.
 using TJobCompanionWriter = std::function<void(TJobSet& job, const QString& jobFileName)>;
+using TJobCompanionReader = std::function<void(TJobSet& job, const QString& jobFileName)>;
+using TJobCompanionCloser = std::function<void()>;
 void SetJobCompanionWriter(TJobCompanionWriter writer);
+void SetJobCompanionReader(TJobCompanionReader reader);
+void SetJobCompanionCloser(TJobCompanionCloser closer);
+// The current job is closed or replaced: runs the registered closer.
+void JobCompanionClosed();
 bool SaveCurrentJob();
 bool SaveCurrentJobAs();
 bool SaveJobAsDialog();

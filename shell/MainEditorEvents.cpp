@@ -22,6 +22,8 @@
 #include "shell/MainPrint.h"
 
 #include <QAction>
+#include "panels/model/classPanelJob.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +34,7 @@
 
 #include <memory>
 
-bool PanelJobCacheActive() { return false; }
+bool PanelJobCacheActive() { return TPanelJob::PanelJobCacheActive(); }
 
 void FitJobTextToDefaultFont(TformMain& main)
 {

@@ -17,6 +17,6 @@ void InstallMainEditorEvents(TformMain& main);
 // template update is under way.
 void FitJobTextToDefaultFont(TformMain& main);
 
-// The panel designers' job cache flag: nothing sets it, so a session
-// without immediate update always covers the page view.
+// The panel designers' job cache flag (TPanelJob): nothing sets it, so a
+// session without immediate update always covers the page view.
 bool PanelJobCacheActive();

@@ -100,6 +100,7 @@ void replaceByEmptyJob(TformMain& main)
 {
     TJobSet* old = CurrentJob();
     emit JobEvents().JobClosed();
+    JobCompanionClosed();
     SetCurrentJob(NewJobSet());
     FreeJobSet(old);
     main.iStartRow = 1;
@@ -259,6 +260,8 @@ bool DoCloseJob(TformMain& main, bool forced)
     GS1JobCollection().Clear();
     TJobSet* old = CurrentJob();
     emit JobEvents().JobClosed();
+    // A job closed unsaved keeps the companion of its last save.
+    JobCompanionClosed();
     SetCurrentJob(nullptr);
     FreeJobSet(old);
     SetCrashTemplateField(QString());

@@ -9,7 +9,10 @@
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "designitems/DesignItemsClasses.h"
+#include "panels/PanelJobHooks.h"
 #include "panels/model/PanelsModelClasses.h"
+#include "panels/model/classPanelJob.h"
+#include "shell/Browser.h"
 #include "document/DocumentClasses.h"
 #include "document/JobLoadHost.h"
 #include "document/ListEditHost.h"
@@ -302,6 +305,13 @@ void InstallWindowHosts()
     InstallStockHost(&WindowStockHost());
 }
 
+void InstallPanelDesignerHooks()
+{
+    InstallPanelJobHooks();
+    SetPatchPanelCodeTest(&TPanelOrderCode::isPatchPanel);
+    TPanelJob::InitJob();
+}
+
 TformMain* CreateProgramWindows()
 {
     // The main window's button on the task bar is the window's own (step 3).
@@ -356,6 +366,7 @@ int RunQuibrelVextane(int argc, char** argv)
     SetStartupArguments(arguments);
     InitDefaultFont();
     RegisterProgramClasses();
+    InstallPanelDesignerHooks();
     registerShellWindowHooks();
     registerHelpWindowHooks();
     InstallAppSettings();

@@ -51,8 +51,11 @@ void InitDefaultFont();
 
 // Registers the classes of every library the program uses.
 void RegisterProgramClasses();
-// The windows answer what the core tells and asks the user (shell/ui/WindowHosts).
+// The windows answer what the core tells and asks the user (foundation/ui/WindowHosts).
 void InstallWindowHosts();
+// The panel designers' hooks: the job companion file on save, open and
+// close, and the browser's test for panel label stock.
+void InstallPanelDesignerHooks();
 
 // Steps 3 to 11: everything after the hand-over up to the message loop.
 // Returns the main window (owned by the caller).

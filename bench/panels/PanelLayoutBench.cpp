@@ -4,6 +4,9 @@
 // places the shown panel's items and records every port of every panel, and
 // must stay within one 60 Hz frame (16.7 ms). Looking every port up by its
 // absolute index is timed beside it (indexed, not a search per port).
+// The label strips of 10,000 ports of three splits each are laid out beside
+// them and set against the time the printer needs to print that roll at
+// 50.8 mm/s: the layout must take under 1/1000 of it.
 #include "../BenchMain.h"
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxUnits.h"
@@ -11,6 +14,7 @@
 #include "document/DocumentClasses.h"
 #include "foundation/FoundationClasses.h"
 #include "panels/model/Design_LabelItems.h"
+#include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/PanelsModelClasses.h"
 
@@ -77,6 +81,55 @@ void BM_PortLookups(benchmark::State& state)
 }
 BENCHMARK(BM_PortLookups)->Unit(benchmark::kMillisecond);
 
+// 10,000 lines on panels of 4 groups of 12, three 4 mm splits a label, on
+// the 100 mm roll's six 12 mm strips, every cut mark on.
+struct Strips {
+    TDesignBox panelBox, stripBox;
+    TPatchPanelDesigner panel{&panelBox, false};
+    TPanelLabelDesigner strips{&panel, &stripBox, 100000, false};
+
+    Strips()
+    {
+        panel.BeginUpdate();
+        panel.SetUserRowsPerPanel(1);
+        panel.SetUserPortsPerGroup(12);
+        panel.SetUserGroupsPerRow(4);
+        panel.SetStripHeightMu(12000);
+        panel.GetBuildConfig(0)->SetSplitCount(3);
+        panel.EndUpdate();
+        panel.SetDataLengths({{10000, 0}});
+        panel.AutoLayout();
+        strips.BeginUpdate();
+        strips.SetLeftMarginMM(14);
+        strips.SetRightMarginMM(14);
+        strips.SetStripCount(6);
+        strips.SetStripHeightMu(12000);
+        strips.GetBuildConfig(0)->SetSplitCount(3);
+        strips.SetCutMarks({cmGroup, cmJobStart, cmJobEnd, cmPanel});
+        strips.EndUpdate();
+        strips.OnGetSplitData = [](TBaseDesigner*, TLabelFieldItem* f, TTextLayout&, TAlignment&, TDesignFont&,
+                                   void*&, QString&, QString& text) {
+            text = QString::number(f->LabelNumber());
+            return true;
+        };
+    }
+};
+
+constexpr double PrintSpeedMMs = 50.8;
+double g_printSeconds = 0;
+
+void BM_StripLayout(benchmark::State& state)
+{
+    Strips s;
+    for (auto _ : state)
+        s.strips.AutoLayout();
+    g_printSeconds = s.strips.PageWidthMu() / 1000.0 / PrintSpeedMMs;
+    state.counters["ports"] = s.panel.AbsPortCount();
+    state.counters["items"] = s.stripBox.Items().Count();
+    state.counters["roll_mm"] = s.strips.PageWidthMu() / 1000.0;
+}
+BENCHMARK(BM_StripLayout)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +148,10 @@ int main(int argc, char** argv)
                     "one build of 48 lines: %.3f ms; ratio %.2f\n",
                     large, large / FrameMs, small, small > 0 ? large / small : 0.0);
         std::printf("Every port looked up by index: %.3f ms\n", r.byName["BM_PortLookups"]);
+        const double strips = r.byName["BM_StripLayout"], printMs = g_printSeconds * 1000;
+        std::printf("Strips of 10,000 ports x 3 splits: %.3f ms; the printer needs %.1f s for that roll at "
+                    "50.8 mm/s; ratio %.6f (target below 0.001)\n",
+                    strips, g_printSeconds, printMs > 0 ? strips / printMs : 0.0);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.2s");
 }

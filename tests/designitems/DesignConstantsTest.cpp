@@ -18,7 +18,7 @@ TEST(DesignConstants, ConversionsAndLookups)
     struct {
         const char* code;
         TMaterialType type;
-    } materials[] = {{"a1", matAdhesive}, {"A1", matAdhesive}, {"n1", matNonAdhesive}, {"X9", matNonAdhesive},
+    } materials[] = {{"g3", matAdhesive}, {"G3", matAdhesive}, {"k4", matNonAdhesive}, {"X9", matNonAdhesive},
                      {"", matNonAdhesive}};
     for (const auto& m : materials)
         EXPECT_EQ(MaterialTypeFromCode(QString::fromLatin1(m.code)), m.type) << m.code;

@@ -353,13 +353,6 @@ TEST_F(PanelLayout, UpdateLabelsetSizesTheDefinitionsAndTheJobKeepsThem)
     EXPECT_EQ(titles->muWidth, 69000);
 }
 
-QString shotsDir()
-{
-    const QString dir = QStringLiteral(QV_BIN_DIR "/panels-shots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 TEST_F(PanelLayout, ScreenshotsOfAPatchPanelAndATerminalBlock)
 {
     const auto texts = [](TBaseDesigner*, TLabelFieldItem* f, TTextLayout&, TAlignment&, TDesignFont& font, void*&,
@@ -384,7 +377,7 @@ TEST_F(PanelLayout, ScreenshotsOfAPatchPanelAndATerminalBlock)
         const QImage page = RenderDesignPage(box, state);
         ASSERT_FALSE(page.isNull());
         EXPECT_EQ(state.FailedItems, 0);
-        EXPECT_TRUE(page.save(shotsDir() + QStringLiteral("/patch-panel-2x3x4.png")));
+        EXPECT_TRUE(page.save(PanelShotsDir() + QStringLiteral("/patch-panel-2x3x4.png")));
     }
     {
         // The preview: a JPEG of the page at 100 % without the split texts,
@@ -427,7 +420,7 @@ TEST_F(PanelLayout, ScreenshotsOfAPatchPanelAndATerminalBlock)
     TDesignPaintState state;
     const QImage page = RenderDesignPage(tbox, state);
     ASSERT_FALSE(page.isNull());
-    EXPECT_TRUE(page.save(shotsDir() + QStringLiteral("/terminal-block-2-rows.png")));
+    EXPECT_TRUE(page.save(PanelShotsDir() + QStringLiteral("/terminal-block-2-rows.png")));
 }
 
 } // namespace

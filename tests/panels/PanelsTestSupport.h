@@ -7,6 +7,9 @@
 #include "foundation/FoundationClasses.h"
 #include "panels/model/PanelsModelClasses.h"
 
+#include <QDir>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 inline void RegisterPanelTestClasses()
@@ -22,3 +25,11 @@ class PanelsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterPanelTestClasses(); }
 };
+
+// build/bin/panels-shots, made when missing.
+inline QString PanelShotsDir()
+{
+    const QString dir = QStringLiteral(QV_BIN_DIR "/panels-shots");
+    QDir().mkpath(dir);
+    return dir;
+}

@@ -77,6 +77,7 @@ void ShellTest::SetUpTestSuite()
 {
     InitDefaultFont();
     RegisterProgramClasses();
+    InstallPanelDesignerHooks();
     SampleJobFile();
 }
 
