@@ -20,7 +20,7 @@
 #include "document/CNTSet.h"
 #include "document/JobSet.h"
 #include "document/TmpSet.h"
-#include "foundation/Confirm.h"
+#include "foundation/ui/Confirm.h"
 #include "panels/model/Design_LabelItems.h"
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
