@@ -65,7 +65,8 @@ TEST(TextClip, AWideValueEndsAtTheSameWholeCharacterEverywhere)
         SCOPED_TRACE(thermal ? "thermal" : "sheet");
         TJobSet job(nullptr);
         jobtool::MakeSampleJob(job, 2, thermal);
-        TCounter* labels = job.CounterSet->GetCounterByUserName(QStringLiteral("Labels"));
+        TCounter* labels = job.CounterSet->GetCounterByUserName(QStringLiteral("Build 1 List1"));
+        ASSERT_NE(labels, nullptr);
         labels->getWheel(0)->Cogs = QStringList{kWide, QStringLiteral("2")};
         const jobtool::SampleLayout g = jobtool::SampleGeometry(thermal);
         const double leftMm = g.left / 1000.0, topMm = g.top / 1000.0;

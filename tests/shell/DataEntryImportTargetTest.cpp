@@ -1,7 +1,7 @@
 // Imports in the data-entry window land in the line the user is in: the
 // window opened by a double click on label 1, "Import XLSX, XLS & CSV...",
-// A2:A7 marked in column order, Import. On the developers' sample (lines
-// named "Labels" and "Tenth") and on a job the program's own editor made
+// A2:A7 marked in column order, Import. On the developers' sample
+// (lines "Build 1 List1" and "Build 1 List2") and on a job the program's own editor made
 // with two builds ("Build 1", "Build 2"); with a CSV and an XLSX file.
 #include "tests/shell/ShellTestSupport.h"
 
@@ -190,12 +190,12 @@ TEST_F(DataEntryImportTargetTest, TheSamplesFirstLineTakesTheValues)
         const std::vector<Values> before = counters();
         importIntoLabelOne(line, panel);
         const std::vector<Values> after = counters();
-        EXPECT_EQ(line, "Labels");
+        EXPECT_EQ(line, "Build 1 List1");
         EXPECT_EQ(panel.split(u'\n'), kColumnA);
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i) {
             EXPECT_EQ(after[i].name, before[i].name);
-            EXPECT_EQ(after[i].values, after[i].name == "Labels" ? kColumnA : before[i].values) << after[i].name.toStdString();
+            EXPECT_EQ(after[i].values, after[i].name == "Build 1 List1" ? kColumnA : before[i].values) << after[i].name.toStdString();
         }
         main->Action(QStringLiteral("actFileClose"))->trigger();
     }

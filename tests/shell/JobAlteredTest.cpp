@@ -112,7 +112,8 @@ TEST_F(JobAlteredTest, OnlyChangesMarkTheJobAltered)
         ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
     };
     session();
-    run("actFileSave");
+    if (main->Action(QStringLiteral("actFileSave"))->isEnabled())
+        run("actFileSave");
     ASSERT_FALSE(CurrentJob()->GetAltered()) << alteredParts();
     session();
     EXPECT_FALSE(CurrentJob()->GetAltered()) << "after the data entry:" << alteredParts();
