@@ -2,7 +2,7 @@
 // Shared set-up of the libFuzzer targets: each target calls Start() from its
 // LLVMFuzzerInitialize, registers the classes its reader needs and, when
 // asked for seeds (QV_FUZZ_WRITE_SEEDS names a folder), writes them with the
-// program's own writers and exits. See ARCHITECTURE.md ("Coverage-guided fuzzing").
+// program's own writers and exits. See docs/testing.md ("Coverage-guided fuzzing").
 #include <QByteArray>
 #include <QString>
 
