@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -118,9 +119,20 @@ bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
             return false;
     if (x0 >= x1)
         return true;
+    // The columns as runs of one source pixel each: an enlarged symbol's
+    // modules fill, rather than pick, their pixels.
+    struct Run { int source, length; };
+    std::vector<Run> runs;
+    for (int x = x0; x < x1; ++x) {
+        if (!runs.empty() && runs.back().source == xs[size_t(x)])
+            ++runs.back().length;
+        else
+            runs.push_back({xs[size_t(x)], 1});
+    }
     const qsizetype stride = dst.bytesPerLine();
     uchar* bits = dst.bits();
     const size_t runBytes = size_t(x1 - x0) * sizeof(QRgb);
+    const size_t sourceBytes = size_t(src.width()) * sizeof(QRgb);
     int lastSource = -1;
     const uchar* lastRow = nullptr;
     for (int y = 0; y < dst.height(); ++y) {
@@ -128,15 +140,21 @@ bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
         if (sy < 0 || sy >= src.height())
             continue;
         uchar* row = bits + y * stride + qsizetype(x0) * qsizetype(sizeof(QRgb));
-        if (sy == lastSource) {
+        // Rows equal in the source (a module's height) are one copy.
+        if (lastRow && (sy == lastSource || std::memcmp(src.constScanLine(sy), src.constScanLine(lastSource),
+                                                        sourceBytes) == 0)) {
             std::memcpy(row, lastRow, runBytes);
         } else {
             const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
             auto* d = reinterpret_cast<QRgb*>(row);
-            for (int x = x0; x < x1; ++x)
-                d[x - x0] = s[xs[size_t(x)]];
-            lastSource = sy;
+            for (const Run& run : runs) {
+                if (run.length == 1)
+                    *d++ = s[run.source];
+                else
+                    d = std::fill_n(d, run.length, s[run.source]);
+            }
         }
+        lastSource = sy;
         lastRow = row;
     }
     return true;
