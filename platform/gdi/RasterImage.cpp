@@ -67,7 +67,7 @@ namespace {
 // (-1 where it leaves the pixel alone), found by letting it stretch a strip
 // of indices over the same span of a strip as long as the destination: its
 // sampling treats the two axes apart.
-std::vector<int> sampleMap(bool vertical, int srcLength, int dstLength, int start, int span)
+std::vector<int> probeSampleMap(bool vertical, int srcLength, int dstLength, int start, int span)
 {
     constexpr QRgb kUntouched = 0xFFFFFFFFu;
     QImage source(vertical ? 1 : srcLength, vertical ? srcLength : 1, QImage::Format_RGB32);
@@ -88,6 +88,23 @@ std::vector<int> sampleMap(bool vertical, int srcLength, int dstLength, int star
     return map;
 }
 
+// The last map of each axis: the symbols of a page repeat their sizes, and
+// the probe costs more than a small symbol's whole copy.
+const std::vector<int>& sampleMap(bool vertical, int srcLength, int dstLength, int start, int span)
+{
+    struct Entry { int srcLength = -1, dstLength = -1, start = 0, span = -1; std::vector<int> map; };
+    thread_local Entry last[2];
+    Entry& e = last[vertical ? 1 : 0];
+    if (e.srcLength != srcLength || e.dstLength != dstLength || e.start != start || e.span != span) {
+        e.map = probeSampleMap(vertical, srcLength, dstLength, start, span);
+        e.srcLength = srcLength;
+        e.dstLength = dstLength;
+        e.start = start;
+        e.span = span;
+    }
+    return e.map;
+}
+
 } // namespace
 
 bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
@@ -102,8 +119,8 @@ bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
         std::abs(target.left()) >= kRange || std::abs(target.top()) >= kRange ||
         std::abs(target.right()) >= kRange || std::abs(target.bottom()) >= kRange)
         return false;
-    const std::vector<int> xs = sampleMap(false, src.width(), dst.width(), target.left(), target.width());
-    const std::vector<int> ys = sampleMap(true, src.height(), dst.height(), target.top(), target.height());
+    const std::vector<int>& xs = sampleMap(false, src.width(), dst.width(), target.left(), target.width());
+    const std::vector<int>& ys = sampleMap(true, src.height(), dst.height(), target.top(), target.height());
     // The painted columns: one run of indices within the picture.
     int x0 = 0;
     while (x0 < dst.width() && xs[size_t(x0)] < 0)
