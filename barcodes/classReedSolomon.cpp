@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,32 @@ const TGenerators& generators()
     return g;
 }
 
+// For a generator, the products of its coefficients (x^(e-1) first) with
+// every factor: one division step is then a shift and a row of XORs. Built
+// for a degree when a symbol first needs it.
+const uint8_t* products(int e)
+{
+    static std::array<std::vector<uint8_t>, 69> rows;
+    static std::array<std::once_flag, 69> built;
+    std::call_once(built[size_t(e)], [e] {
+        const TPloy& gen = generators().polys[size_t(e)];
+        if (gen.size() != size_t(e + 1))
+            return;
+        const TField& f = field();
+        std::vector<uint8_t>& t = rows[size_t(e)];
+        t.assign(size_t(256 * e), 0);
+        for (int j = 0; j < e; ++j) {
+            const uint8_t g = gen[size_t(e - 1 - j)];
+            if (!g)
+                continue;
+            const int gl = f.log[g];
+            for (int factor = 1; factor < 256; ++factor)
+                t[size_t(factor * e + j)] = f.exp[size_t(f.log[size_t(factor)] + gl)];
+        }
+    });
+    return rows[size_t(e)].empty() ? nullptr : rows[size_t(e)].data();
+}
+
 } // namespace
 
 uint8_t TReedSolomon::Multiply(uint8_t a, uint8_t b)
@@ -85,32 +113,23 @@ TEcc200ByteArray TReedSolomon::Encode(const TEcc200ByteArray& CodewordStream, in
         throw EDataMatrixException(QStringLiteral("Codeword stream does not match the symbol size"));
     const int B = p.BlockCount;
     const int e = p.BlockErrorLength;
-    const TPloy& gen = Generator(e);
-    const TField& f = field();
-    int genLog[69];
-    for (int i = 0; i < e; ++i)
-        genLog[i] = gen[size_t(i)] ? f.log[gen[size_t(i)]] : -1;
+    const uint8_t* table = e >= 1 && e <= 68 ? products(e) : nullptr;
+    if (!table)
+        throw EDataMatrixException(QStringLiteral("No error correction for the symbol size"));
 
     TEcc200ByteArray out(size_t(p.DataLength + p.ErrorLength), 0);
     std::memcpy(out.data(), CodewordStream.data(), CodewordStream.size());
-    uint8_t rem[68];
+    uint8_t rem[69];
     for (int b = 0; b < B; ++b) {
         const int nb = (p.Size == ecc200_144x144 && b >= 8) ? 155 : p.BlockDataLength;
         // Remainder register rem[0] is the highest coefficient.
-        std::memset(rem, 0, size_t(e));
+        std::memset(rem, 0, sizeof rem);
         for (int k = 0; k < nb; ++k) {
             const uint8_t factor = CodewordStream[size_t(b + k * B)] ^ rem[0];
-            std::memmove(rem, rem + 1, size_t(e - 1));
-            rem[e - 1] = 0;
-            if (factor) {
-                const int lf = f.log[factor];
-                // gen coefficients from x^(e-1) down to x^0
-                for (int j = 0; j < e; ++j) {
-                    const int gl = genLog[e - 1 - j];
-                    if (gl >= 0)
-                        rem[j] ^= f.exp[size_t(lf + gl)];
-                }
-            }
+            std::memmove(rem, rem + 1, size_t(e)); // rem[e] stays 0
+            const uint8_t* row = table + size_t(factor) * size_t(e);
+            for (int j = 0; j < e; ++j)
+                rem[j] ^= row[j];
         }
         for (int j = 0; j < e; ++j)
             out[size_t(b + (nb + j) * B)] = rem[j];

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/FontCache.h"
+#include "platform/gdi/RasterImage.h"
 #include "platform/rtl/Rtl.h"
 
 #include <QFontMetrics>
@@ -1205,6 +1206,14 @@ void Canvas::drawImage(const Rect& r, const QImage& image, bool stretch, const Q
     // a plain image that no painter, clip or transform touches: row copies
     // give the painter's pixels.
     const int tw = stretch ? r.Width() : image.width(), th = stretch ? r.Height() : image.height();
+    const bool plainTarget = copyMode == cmSrcCopy && !mask && !m_painter && !m_beginHook && !m_clip &&
+                             !m_baseClip && m_world.isIdentity() && m_baseTransform.isIdentity() && m_device &&
+                             m_device->devType() == QInternal::Image;
+    // A scaled copy picks the same pixels as the painter's unsmoothed stretch
+    // (StretchDrawNearest declines what it cannot match).
+    if (plainTarget && stretch && !smoothStretch && (tw != image.width() || th != image.height()) &&
+        StretchDrawNearest(*static_cast<QImage*>(m_device), r.ToQRect(), image))
+        return;
     if (copyMode == cmSrcCopy && !mask && image.format() == QImage::Format_RGB32 &&
         image.devicePixelRatio() == 1.0 && tw == image.width() && (th == image.height() || image.height() == 1) &&
         !m_painter && !m_beginHook && !m_clip && !m_baseClip && m_world.isIdentity() &&

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -66,7 +67,7 @@ namespace {
 // (-1 where it leaves the pixel alone), found by letting it stretch a strip
 // of indices over the same span of a strip as long as the destination: its
 // sampling treats the two axes apart.
-std::vector<int> sampleMap(bool vertical, int srcLength, int dstLength, int start, int span)
+std::vector<int> probeSampleMap(bool vertical, int srcLength, int dstLength, int start, int span)
 {
     constexpr QRgb kUntouched = 0xFFFFFFFFu;
     QImage source(vertical ? 1 : srcLength, vertical ? srcLength : 1, QImage::Format_RGB32);
@@ -87,6 +88,23 @@ std::vector<int> sampleMap(bool vertical, int srcLength, int dstLength, int star
     return map;
 }
 
+// The last map of each axis: the symbols of a page repeat their sizes, and
+// the probe costs more than a small symbol's whole copy.
+const std::vector<int>& sampleMap(bool vertical, int srcLength, int dstLength, int start, int span)
+{
+    struct Entry { int srcLength = -1, dstLength = -1, start = 0, span = -1; std::vector<int> map; };
+    thread_local Entry last[2];
+    Entry& e = last[vertical ? 1 : 0];
+    if (e.srcLength != srcLength || e.dstLength != dstLength || e.start != start || e.span != span) {
+        e.map = probeSampleMap(vertical, srcLength, dstLength, start, span);
+        e.srcLength = srcLength;
+        e.dstLength = dstLength;
+        e.start = start;
+        e.span = span;
+    }
+    return e.map;
+}
+
 } // namespace
 
 bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
@@ -101,8 +119,8 @@ bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
         std::abs(target.left()) >= kRange || std::abs(target.top()) >= kRange ||
         std::abs(target.right()) >= kRange || std::abs(target.bottom()) >= kRange)
         return false;
-    const std::vector<int> xs = sampleMap(false, src.width(), dst.width(), target.left(), target.width());
-    const std::vector<int> ys = sampleMap(true, src.height(), dst.height(), target.top(), target.height());
+    const std::vector<int>& xs = sampleMap(false, src.width(), dst.width(), target.left(), target.width());
+    const std::vector<int>& ys = sampleMap(true, src.height(), dst.height(), target.top(), target.height());
     // The painted columns: one run of indices within the picture.
     int x0 = 0;
     while (x0 < dst.width() && xs[size_t(x0)] < 0)
@@ -118,9 +136,20 @@ bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
             return false;
     if (x0 >= x1)
         return true;
+    // The columns as runs of one source pixel each: an enlarged symbol's
+    // modules fill, rather than pick, their pixels.
+    struct Run { int source, length; };
+    std::vector<Run> runs;
+    for (int x = x0; x < x1; ++x) {
+        if (!runs.empty() && runs.back().source == xs[size_t(x)])
+            ++runs.back().length;
+        else
+            runs.push_back({xs[size_t(x)], 1});
+    }
     const qsizetype stride = dst.bytesPerLine();
     uchar* bits = dst.bits();
     const size_t runBytes = size_t(x1 - x0) * sizeof(QRgb);
+    const size_t sourceBytes = size_t(src.width()) * sizeof(QRgb);
     int lastSource = -1;
     const uchar* lastRow = nullptr;
     for (int y = 0; y < dst.height(); ++y) {
@@ -128,15 +157,21 @@ bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
         if (sy < 0 || sy >= src.height())
             continue;
         uchar* row = bits + y * stride + qsizetype(x0) * qsizetype(sizeof(QRgb));
-        if (sy == lastSource) {
+        // Rows equal in the source (a module's height) are one copy.
+        if (lastRow && (sy == lastSource || std::memcmp(src.constScanLine(sy), src.constScanLine(lastSource),
+                                                        sourceBytes) == 0)) {
             std::memcpy(row, lastRow, runBytes);
         } else {
             const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
             auto* d = reinterpret_cast<QRgb*>(row);
-            for (int x = x0; x < x1; ++x)
-                d[x - x0] = s[xs[size_t(x)]];
-            lastSource = sy;
+            for (const Run& run : runs) {
+                if (run.length == 1)
+                    *d++ = s[run.source];
+                else
+                    d = std::fill_n(d, run.length, s[run.source]);
+            }
         }
+        lastSource = sy;
         lastRow = row;
     }
     return true;

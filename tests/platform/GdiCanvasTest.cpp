@@ -392,6 +392,31 @@ TEST(GdiCanvas, StretchDrawPicksPixelsAndCopyModes)
     EXPECT_EQ(px(img, 13, 12), clBlack);
 }
 
+TEST(GdiCanvas, ScaledStretchWithoutPainterGivesThePaintersPixels)
+{
+    // A symbol's work bitmap scaled onto a plain image, with odd ratios and
+    // targets cut by the image's edges, with and without smoothing.
+    QImage src(23, 17, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb(x * 11, y * 13, (x * y) & 255));
+    const Rect targets[] = {{0, 0, 61, 43}, {-5, 3, 40, 120}, {7, 9, 19, 14}, {50, 60, 130, 90}};
+    for (const bool smooth : {false, true})
+        for (const Rect& r : targets) {
+            QImage got = whiteImage(100, 80), want = got;
+            {
+                QPainter p(&want);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                p.drawImage(r.ToQRect(), src);
+            }
+            Canvas c(&got);
+            c.smoothStretch = smooth;
+            c.StretchDraw(r, src);
+            c.End();
+            EXPECT_EQ(got, want) << r.Left << "," << r.Top << "-" << r.Right << "," << r.Bottom << " smooth " << smooth;
+        }
+}
+
 TEST(GdiCanvas, TransparentBitmapLeavesKeyColourOut)
 {
     Bitmap b(4, 4, pf24bit);
