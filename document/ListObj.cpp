@@ -725,9 +725,13 @@ void TListController::GetMaxXY()
     if (TBrick* b = GetBrick(int(last))) {
         if (b->GetmuRight() > pr.MaxX)
             pr.MaxX = b->GetmuRight();
-        if (b->GetmuBottom() > pr.MaxY && pr.LastPage - 1 == page)
-            pr.MaxY = b->GetmuBottom();
     }
+    // The lowest label printed, not the last: a strip layout places its
+    // labels panel by panel, so the last can lie on the top strip.
+    if (pr.LastPage - 1 == page)
+        for (int64_t i = 0; i <= last; ++i)
+            if (TBrick* b = GetBrick(int(i)); b && b->GetmuBottom() > pr.MaxY)
+                pr.MaxY = b->GetmuBottom();
 }
 
 TBrick* TListController::GetItemAtXY(int32_t muX, int32_t muY) const

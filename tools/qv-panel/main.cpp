@@ -16,16 +16,21 @@
 
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxPaint.h"
+#include "barcodes/BarData.h"
 #include "designitems/DesignBoxHelper.h"
+#include "document/JobQueries.h"
 #include "document/CNTSet.h"
 #include "document/JobSet.h"
 #include "document/TmpSet.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/PrnRec.h"
+#include "foundation/Utils.h"
 #include "panels/model/Design_LabelItems.h"
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/PanelsModelClasses.h"
 #include "platform/json/Json.h"
+#include "platform/gdi/Canvas.h"
 #include "printing/options/ThermalOptions.h"
 
 #include <QApplication>
@@ -79,6 +84,28 @@ void savePage(TDesignBox& box, const QString& file)
         fail(QStringLiteral("cannot write ") + file);
 }
 
+// The rebuilt fields fit their text; the main window fits them once the
+// data is in, on a canvas at screen resolution. Unfitted, they print at size 0.
+void fitText(TJobSet& job)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    const int dpi = ScreenPixelsPerInch();
+    image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    plat::Canvas canvas(&image);
+    canvas.font = BarcodeDefaultFont();
+    canvas.font.PixelsPerInch = dpi;
+    TPrnRec& pr = PrnRec();
+    plat::Canvas* held = pr.Canvas;
+    const int heldDpi = pr.DPI;
+    pr.Canvas = &canvas;
+    pr.DPI = dpi;
+    TJobSetQueries::FitAllText(job);
+    pr.Canvas = held;
+    pr.DPI = heldDpi;
+    canvas.End();
+}
+
 // A thermal job of the strip page's size with build 1's data lines; the
 // template rebuild then makes its template, lists and fields.
 void makeJob(TJobSet& job, TPanelLabelDesigner& strips, TDesignBox& stripBox, const QStringList& lines)
@@ -95,6 +122,7 @@ void makeJob(TJobSet& job, TPanelLabelDesigner& strips, TDesignBox& stripBox, co
     ts->SetQzPartNum(strips.PartNumber());
     job.CounterSet->MakeNewCounter(QStringLiteral("Build 1"))->MakeNewWheel(QString())->Cogs = lines;
     TDesignBoxHelper::makeTemplate(stripBox, nullptr, job, strips, {}, {});
+    fitText(job);
 }
 
 int run(const QStringList& args)
