@@ -249,6 +249,8 @@ bool TFiledTagData::ImportTag(const QString& fileName)
         PrintServices().ShowInfo(refusal, QStringLiteral("VozeRuv rejected"), QStringLiteral("VozeRuv import"));
         return false;
     }
+    // Dozens of values read and written: one save of the settings file.
+    TMachineSettingsBatch batch;
     TFiledTagList list;
     TFiledTagData* saved = list.getTag(list.Find(FTagID));
     // A record dropped as used up still has its values: its use stands.
@@ -266,6 +268,11 @@ bool TFiledTagData::ImportTag(const QString& fileName)
     }
     list.AddTag(*this);
     list.Save();
+    if (!batch.Commit()) {
+        PrintServices().ShowInfo(QStringLiteral("The VozeRuv could not be saved"), QStringLiteral("VozeRuv rejected"),
+                                 QStringLiteral("VozeRuv import"));
+        return false;
+    }
     return true;
 }
 
@@ -303,6 +310,7 @@ void TFiledTagList::Save()
 {
     if (!FModified)
         return;
+    TMachineSettingsBatch batch;
     for (size_t i = 0; i < FItems.size();) {
         if (FItems[i]->TotalUsed() >= FItems[i]->AbsQty())
             FItems.erase(FItems.begin() + qsizetype(i));
