@@ -154,7 +154,13 @@ TRegIni::TRegIni(uint32_t AAccess, uint32_t hKeyRoot, const QString& /*aKey*/, b
                 folder = fallbackDataFolder();
         }
     }
-    QDir().mkpath(folder + QStringLiteral("Settings"));
+    // Once per folder: a settings object is made for every value read, and
+    // the saves make the folder again when it went in between.
+    thread_local QString made;
+    if (made != folder) {
+        QDir().mkpath(folder + QStringLiteral("Settings"));
+        made = folder;
+    }
     FIni = plat::IniFile::shared(folder + QStringLiteral("Settings/") + ProductInfo().ProductTitle
                                  + QStringLiteral(" Software.ini"));
     const uint16_t k = SettingsScrambleKey();
