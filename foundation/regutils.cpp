@@ -154,9 +154,15 @@ TRegIni::TRegIni(uint32_t AAccess, uint32_t hKeyRoot, const QString& /*aKey*/, b
                 folder = fallbackDataFolder();
         }
     }
-    QDir().mkpath(folder + QStringLiteral("Settings"));
-    FIni = std::make_unique<plat::IniFile>(folder + QStringLiteral("Settings/") + ProductInfo().ProductTitle
-                                           + QStringLiteral(" Software.ini"));
+    // Once per folder: a settings object is made for every value read, and
+    // the saves make the folder again when it went in between.
+    thread_local QString made;
+    if (made != folder) {
+        QDir().mkpath(folder + QStringLiteral("Settings"));
+        made = folder;
+    }
+    FIni = plat::IniFile::shared(folder + QStringLiteral("Settings/") + ProductInfo().ProductTitle
+                                 + QStringLiteral(" Software.ini"));
     const uint16_t k = SettingsScrambleKey();
     const QString sec = ScrambleString(baseKey() + QStringLiteral("\\settings"), k);
     const QString name = ScrambleString(QStringLiteral("DerOzevFolder"), k);
@@ -175,8 +181,10 @@ QString TRegIni::IniFileName()
 
 bool TRegIni::IniUpdate(const std::function<void(plat::IniFile&)>& change, QString* error)
 {
-    const bool ok = plat::IniFile::update(FIni->path(), change, error);
-    FIni->load();
+    const QString path = FIni->path();
+    FIni.reset(); // not held while it changes, or it would be copied first
+    const bool ok = plat::IniFile::sharedUpdate(path, change, error);
+    FIni = plat::IniFile::shared(path);
     return ok;
 }
 
@@ -540,6 +548,22 @@ bool TRegIni::Exists(const QString& Section, const QString& Ident)
         return FIni->valueExists(IniSection(Section), ScrambleString(Ident, SettingsScrambleKey()));
     const QString esc(QChar(27));
     return ReadString(Section, Ident, esc) != esc;
+}
+
+TMachineSettingsBatch::TMachineSettingsBatch()
+    : FBatch(std::make_unique<plat::IniFile::Batch>(TRegIni::IniFileName()))
+{
+}
+
+TMachineSettingsBatch::~TMachineSettingsBatch() = default;
+
+bool TMachineSettingsBatch::Commit()
+{
+    QString error;
+    if (FBatch->commit(&error))
+        return true;
+    LogError(902, QStringLiteral("Except Write Settings: ") + error);
+    return false;
 }
 
 // ------------------------------------------------------------------ routines

@@ -19,6 +19,7 @@
 //                         files): $QV_USER_DIR, else GetDataFolder + product
 //                         title + " Software/"
 #include "foundation/RegistryPlus.h"
+#include "platform/ini/IniFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,7 @@ public:
 
     uint32_t Root() const { return FRoot; }
     bool RegMode() const { return bRegMode; }
-    plat::IniFile* IniFile() const { return FIni.get(); }
+    const plat::IniFile* IniFile() const { return FIni.get(); }
     // Path of the machine-wide INI file.
     static QString IniFileName();
 
@@ -73,7 +74,7 @@ private:
 
     uint32_t FRoot = 0;
     bool bRegMode = true;
-    std::unique_ptr<plat::IniFile> FIni;
+    std::shared_ptr<const plat::IniFile> FIni; // the process's parsed copy (plat::IniFile::shared)
     QString FIniSection; // selected INI section (scrambled)
 };
 
@@ -103,6 +104,21 @@ bool WriteRegScrambled(const QString& key, const QString& name, const QString& v
 bool ReadRegScrambled(const QString& key, const QString& name, QString& value);
 bool WriteStatusValue(const QString& name, const QString& value);
 bool ReadStatusValue(const QString& name, QString& value);
+
+// Machine-wide values written between its creation and its end go to the
+// INI file in one save, under the lock both programs take (IniFile::Batch):
+// a run of writes no longer rewrites the whole file once per value. Reads
+// inside it see the values written. Commit() saves early and tells whether
+// the save failed.
+class TMachineSettingsBatch {
+public:
+    TMachineSettingsBatch();
+    ~TMachineSettingsBatch();
+    bool Commit();
+
+private:
+    std::unique_ptr<plat::IniFile::Batch> FBatch;
+};
 
 // String scrambling: two lower-case hex digits per character (low byte).
 QString ScrambleString(const QString& text, uint16_t key);

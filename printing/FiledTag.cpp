@@ -166,29 +166,39 @@ bool TFiledTagData::DoReadData(const QString& name)
     return !FOrderCode.isEmpty();
 }
 
+std::vector<std::pair<QString, QString>> TFiledTagData::StoredValues() const
+{
+    std::vector<std::pair<QString, QString>> v{
+        {QStringLiteral("nVersion"), VersionText()},
+        {QStringLiteral("nOEM"), QString::number(FOEMStamp)},
+        {QStringLiteral("nBuffer"), QString::number(FBuffer)},
+        {QStringLiteral("nDateStamp"), QString::number(int64_t(std::floor(FDateStamp)))},
+        {QStringLiteral("StampedBy"), FStampedBy},
+        {QStringLiteral("OrderCode"), FOrderCode},
+        {QStringLiteral("Software"), FSoftware},
+        {QStringLiteral("Description"), FDescription},
+        {QStringLiteral("BatchCode"), FBatchCode},
+        {QStringLiteral("Wastage"), QString::number(FWastage)},
+        {QStringLiteral("nQty"), QString::number(FQuantity)},
+        {QStringLiteral("PageHeight"), QString::number(PageHeight())},
+        {QStringLiteral("nVertical"), QString::number(FnVertical)},
+        {QStringLiteral("nHorizontal"), QString::number(FnHorizontal)},
+        {QStringLiteral("nLong"), QString::number(FLong)},
+        {QStringLiteral("YouTubeURL"), FURLYouTube},
+        {QStringLiteral("BuyUKURL"), FURLBuyUK},
+        {QStringLiteral("BuyUSURL"), FURLBuyUS},
+        {QStringLiteral("nRolls"), QString::number(FBox->Count())},
+    };
+    for (int32_t r = 1; r <= FBox->Count(); ++r)
+        v.emplace_back(QStringLiteral("nUsed%1").arg(r), QString::number(FBox->Items(r - 1)->FUsed));
+    return v;
+}
+
 bool TFiledTagData::DoWriteData()
 {
-    bool ok = WriteValue(QStringLiteral("nVersion"), VersionText());
-    ok = WriteValue(QStringLiteral("nOEM"), QString::number(FOEMStamp)) && ok;
-    ok = WriteValue(QStringLiteral("nBuffer"), QString::number(FBuffer)) && ok;
-    ok = WriteValue(QStringLiteral("nDateStamp"), QString::number(int64_t(std::floor(FDateStamp)))) && ok;
-    ok = WriteValue(QStringLiteral("StampedBy"), FStampedBy) && ok;
-    ok = WriteValue(QStringLiteral("OrderCode"), FOrderCode) && ok;
-    ok = WriteValue(QStringLiteral("Software"), FSoftware) && ok;
-    ok = WriteValue(QStringLiteral("Description"), FDescription) && ok;
-    ok = WriteValue(QStringLiteral("BatchCode"), FBatchCode) && ok;
-    ok = WriteValue(QStringLiteral("Wastage"), QString::number(FWastage)) && ok;
-    ok = WriteValue(QStringLiteral("nQty"), QString::number(FQuantity)) && ok;
-    ok = WriteValue(QStringLiteral("PageHeight"), QString::number(PageHeight())) && ok;
-    ok = WriteValue(QStringLiteral("nVertical"), QString::number(FnVertical)) && ok;
-    ok = WriteValue(QStringLiteral("nHorizontal"), QString::number(FnHorizontal)) && ok;
-    ok = WriteValue(QStringLiteral("nLong"), QString::number(FLong)) && ok;
-    ok = WriteValue(QStringLiteral("YouTubeURL"), FURLYouTube) && ok;
-    ok = WriteValue(QStringLiteral("BuyUKURL"), FURLBuyUK) && ok;
-    ok = WriteValue(QStringLiteral("BuyUSURL"), FURLBuyUS) && ok;
-    ok = WriteValue(QStringLiteral("nRolls"), QString::number(FBox->Count())) && ok;
-    for (int32_t r = 1; r <= FBox->Count(); ++r)
-        ok = WriteValue(QStringLiteral("nUsed%1").arg(r), QString::number(FBox->Items(r - 1)->FUsed)) && ok;
+    bool ok = true;
+    for (const auto& [name, value] : StoredValues())
+        ok = WriteValue(name, value) && ok;
     return ok;
 }
 
@@ -249,6 +259,8 @@ bool TFiledTagData::ImportTag(const QString& fileName)
         PrintServices().ShowInfo(refusal, QStringLiteral("VozeRuv rejected"), QStringLiteral("VozeRuv import"));
         return false;
     }
+    // Dozens of values read and written: one save of the settings file.
+    TMachineSettingsBatch batch;
     TFiledTagList list;
     TFiledTagData* saved = list.getTag(list.Find(FTagID));
     // A record dropped as used up still has its values: its use stands.
@@ -266,6 +278,11 @@ bool TFiledTagData::ImportTag(const QString& fileName)
     }
     list.AddTag(*this);
     list.Save();
+    if (!batch.Commit()) {
+        PrintServices().ShowInfo(QStringLiteral("The VozeRuv could not be saved"), QStringLiteral("VozeRuv rejected"),
+                                 QStringLiteral("VozeRuv import"));
+        return false;
+    }
     return true;
 }
 
@@ -287,14 +304,17 @@ int32_t TFiledTagList::MaterialsCount()
 void TFiledTagList::Load()
 {
     FItems.clear();
+    FStored.clear();
     for (int32_t i = MaterialsCount(); i >= 1; --i) {
         QString name;
         ReadRegScrambled(kMaterials, kMaterials + QString::number(i), name);
         if (name.isEmpty())
             continue;
         auto record = std::make_unique<TFiledTagData>();
-        if (record->DoReadData(name))
+        if (record->DoReadData(name)) {
+            FStored[record->TagID()] = record->StoredValues();
             FItems.insert(FItems.begin(), std::move(record));
+        }
     }
     FModified = false;
 }
@@ -303,14 +323,22 @@ void TFiledTagList::Save()
 {
     if (!FModified)
         return;
+    TMachineSettingsBatch batch;
     for (size_t i = 0; i < FItems.size();) {
         if (FItems[i]->TotalUsed() >= FItems[i]->AbsQty())
             FItems.erase(FItems.begin() + qsizetype(i));
         else
             ++i;
     }
-    for (const auto& record : FItems)
+    // A record as it was read needs no writing: its values are there.
+    for (const auto& record : FItems) {
+        auto values = record->StoredValues();
+        const auto stored = FStored.find(record->TagID());
+        if (stored != FStored.end() && stored->second == values)
+            continue;
         record->DoWriteData();
+        FStored[record->TagID()] = std::move(values);
+    }
     // Only now the index, entry by entry over the old one: at every moment
     // the stored count names entries that name records still there.
     const int32_t oldCount = MaterialsCount();

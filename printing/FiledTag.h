@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     // has no order code or a roll count outside 1..15.
     bool DoReadData(const QString& name);
     bool DoWriteData();
+    // The names and texts DoWriteData writes, in its order.
+    std::vector<std::pair<QString, QString>> StoredValues() const;
     // Takes every value of the saved record.
     void LiveAssign(const TMaterial& source) { Assign(source); }
     void SetSource(TMaterialSource source) { FSource = source; }
@@ -83,5 +86,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TFiledTagData>> FItems;
+    // Each record's values as read or last written, by TagID.
+    std::map<QString, std::vector<std::pair<QString, QString>>> FStored;
     bool FModified = false;
 };

@@ -9,6 +9,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <mutex>
+#include <sys/stat.h>
+#include <unordered_map>
+
 namespace plat {
 
 namespace {
@@ -30,6 +34,8 @@ IniFile::IniFile(const QString& path) : m_path(path)
 bool IniFile::load()
 {
     m_lines.clear();
+    m_sectionIndex.clear();
+    m_pairIndex.clear();
     m_modified = false;
     QFile f(m_path);
     if (!f.exists())
@@ -75,6 +81,38 @@ void IniFile::setContent(const QByteArray& bytes)
         }
         m_lines.push_back(line);
     }
+    reindex();
+}
+
+QString IniFile::pairKey(int sectionLine, const QString& name)
+{
+    return QString::number(sectionLine) + QChar(0x1F) + name.trimmed().toCaseFolded();
+}
+
+void IniFile::indexLine(int i, int sectionLine)
+{
+    const Line& l = m_lines[size_t(i)];
+    if (l.kind == Line::Section) {
+        const QString k = l.key.toCaseFolded();
+        if (!m_sectionIndex.contains(k)) // the first of a name is the one read
+            m_sectionIndex.insert(k, i);
+    } else if (l.kind == Line::Pair && sectionLine >= 0) {
+        const QString k = pairKey(sectionLine, l.key);
+        if (!m_pairIndex.contains(k))
+            m_pairIndex.insert(k, i);
+    }
+}
+
+void IniFile::reindex()
+{
+    m_sectionIndex.clear();
+    m_pairIndex.clear();
+    int section = -1;
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        if (m_lines[size_t(i)].kind == Line::Section)
+            section = i;
+        indexLine(i, section);
+    }
 }
 
 QByteArray IniFile::content() const
@@ -95,10 +133,7 @@ QByteArray IniFile::content() const
 
 int IniFile::findSection(const QString& section) const
 {
-    for (int i = 0; i < int(m_lines.size()); ++i)
-        if (m_lines[i].kind == Line::Section && m_lines[i].key.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_sectionIndex.value(section.trimmed().toCaseFolded(), -1);
 }
 
 int IniFile::sectionEnd(int sectionLine) const
@@ -113,11 +148,7 @@ int IniFile::findPair(int sectionLine, const QString& name) const
 {
     if (sectionLine < 0)
         return -1;
-    const int end = sectionEnd(sectionLine);
-    for (int i = sectionLine + 1; i < end; ++i)
-        if (m_lines[i].kind == Line::Pair && m_lines[i].key.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_pairIndex.value(pairKey(sectionLine, name), -1);
 }
 
 QString IniFile::readString(const QString& section, const QString& name, const QString& def) const
@@ -195,6 +226,7 @@ bool IniFile::writeString(const QString& section, const QString& name, const QSt
         head.text = QLatin1Char('[') + head.key + QLatin1Char(']');
         m_lines.push_back(head);
         s = int(m_lines.size()) - 1;
+        indexLine(s, s);
     }
     Line pair;
     pair.kind = Line::Pair;
@@ -213,7 +245,12 @@ bool IniFile::writeString(const QString& section, const QString& name, const QSt
         int at = sectionEnd(s);
         while (at > s + 1 && m_lines[at - 1].text.trimmed().isEmpty())
             --at;
+        const bool append = at == int(m_lines.size());
         m_lines.insert(m_lines.begin() + at, pair);
+        if (append)
+            indexLine(at, s);
+        else
+            reindex(); // the lines below moved
     }
     m_modified = true;
     return true;
@@ -225,6 +262,7 @@ bool IniFile::deleteValue(const QString& section, const QString& name)
     if (p < 0)
         return false;
     m_lines.erase(m_lines.begin() + p);
+    reindex();
     m_modified = true;
     return true;
 }
@@ -235,6 +273,7 @@ bool IniFile::eraseSection(const QString& section)
     if (s < 0)
         return false;
     m_lines.erase(m_lines.begin() + s, m_lines.begin() + sectionEnd(s));
+    reindex();
     m_modified = true;
     return true;
 }
@@ -279,6 +318,190 @@ bool IniFile::update(const QString& path, const std::function<void(IniFile&)>& c
     }
     change(ini);
     return ini.save(error);
+}
+
+// ------------------------------------------------------------ shared copies
+
+namespace {
+
+// What tells one version of a file from another without reading it: every
+// save replaces the file by a new one (a new inode), an edit in place
+// changes its times or size.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st;
+    FileStamp s;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return s;
+}
+
+struct SharedFile {
+    std::shared_ptr<IniFile> ini; // as read or last saved; never changed in place while shared
+    FileStamp stamp;
+    bool valid = false;
+    int batches = 0;
+    std::unique_ptr<QLockFile> lock; // held while a batch is open
+    std::shared_ptr<IniFile> pending; // the batch's changes, saved at its end
+};
+
+std::mutex g_sharedMutex;
+
+std::unordered_map<QString, SharedFile>& sharedFiles()
+{
+    static std::unordered_map<QString, SharedFile> files;
+    return files;
+}
+
+SharedFile& sharedFile(const QString& path)
+{
+    return sharedFiles()[QFileInfo(path).absoluteFilePath()];
+}
+
+std::unique_ptr<QLockFile> lockFor(const QString& path, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    lock->setStaleLockTime(10000);
+    if (lock->tryLock(5000))
+        return lock;
+    if (error)
+        *error = QStringLiteral("The settings file %1 is locked by another program").arg(path);
+    return nullptr;
+}
+
+// The entry brought up to the file on disk; false when it cannot be read.
+bool refresh(SharedFile& f, const QString& path, QString* error)
+{
+    const FileStamp now = stampOf(path); // before reading: a change while reading shows next time
+    if (f.valid && now == f.stamp)
+        return true;
+    auto ini = std::make_shared<IniFile>();
+    ini->setPath(path);
+    if (!ini->load()) {
+        f.valid = false;
+        if (error)
+            *error = QStringLiteral("Unable to read %1").arg(path);
+        return false;
+    }
+    f.ini = std::move(ini);
+    f.stamp = now;
+    f.valid = true;
+    return true;
+}
+
+// A copy to change when others still read the one there is.
+void own(std::shared_ptr<IniFile>& ini)
+{
+    if (ini.use_count() > 1)
+        ini = std::make_shared<IniFile>(*ini);
+}
+
+bool savePending(SharedFile& f, const QString& path, QString* error)
+{
+    if (!f.pending || !f.pending->isModified())
+        return true;
+    if (!f.pending->save(error)) {
+        // The file is as it was: reads show what is stored, not the lost changes.
+        f.pending = std::make_shared<IniFile>(*f.ini);
+        return false;
+    }
+    f.ini = f.pending;
+    f.stamp = stampOf(path);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const IniFile> IniFile::shared(const QString& path)
+{
+    std::lock_guard<std::mutex> guard(g_sharedMutex);
+    SharedFile& f = sharedFile(path);
+    if (f.pending)
+        return f.pending;
+    if (!refresh(f, path, nullptr)) {
+        auto empty = std::make_shared<IniFile>();
+        empty->setPath(path);
+        return empty;
+    }
+    return f.ini;
+}
+
+bool IniFile::sharedUpdate(const QString& path, const std::function<void(IniFile&)>& change, QString* error)
+{
+    std::lock_guard<std::mutex> guard(g_sharedMutex);
+    SharedFile& f = sharedFile(path);
+    if (f.pending) {
+        own(f.pending);
+        change(*f.pending);
+        return true;
+    }
+    const auto lock = lockFor(path, error);
+    if (!lock || !refresh(f, path, error))
+        return false;
+    own(f.ini);
+    change(*f.ini);
+    if (!f.ini->isModified())
+        return true;
+    if (!f.ini->save(error)) {
+        f.valid = false; // the copy holds what the file does not: read it again
+        return false;
+    }
+    f.stamp = stampOf(path);
+    return true;
+}
+
+IniFile::Batch::Batch(const QString& path) : m_path(path)
+{
+    std::lock_guard<std::mutex> guard(g_sharedMutex);
+    SharedFile& f = sharedFile(path);
+    if (f.batches++ > 0)
+        return;
+    m_open = true;
+    f.lock = lockFor(path, nullptr);
+    if (f.lock && refresh(f, path, nullptr))
+        f.pending = std::make_shared<IniFile>(*f.ini);
+    else
+        f.lock.reset(); // updates go one by one
+}
+
+bool IniFile::Batch::commit(QString* error)
+{
+    std::lock_guard<std::mutex> guard(g_sharedMutex);
+    return savePending(sharedFile(m_path), m_path, error);
+}
+
+IniFile::Batch::~Batch()
+{
+    std::lock_guard<std::mutex> guard(g_sharedMutex);
+    SharedFile& f = sharedFile(m_path);
+    --f.batches;
+    if (!m_open)
+        return;
+    QString error;
+    if (!savePending(f, m_path, &error))
+        qWarning("%s", qPrintable(error));
+    f.pending.reset();
+    f.lock.reset();
 }
 
 } // namespace plat

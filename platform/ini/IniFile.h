@@ -6,9 +6,11 @@
 // Saving writes a temporary file and renames it, and only when something
 // changed; update() does read-change-save under a lock file shared with
 // other processes.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -49,6 +51,35 @@ public:
     static bool update(const QString& path, const std::function<void(IniFile&)>& change,
                        QString* error = nullptr);
 
+    // The process's parsed copy of the file at path, re-read only when the
+    // file on disk is not the one read (device, inode, size, change times):
+    // a settings read no longer parses the whole file.
+    static std::shared_ptr<const IniFile> shared(const QString& path);
+    // As update(), through the shared copy: the file is read again only when
+    // it changed on disk, and inside a Batch the change waits for its end.
+    static bool sharedUpdate(const QString& path, const std::function<void(IniFile&)>& change,
+                             QString* error = nullptr);
+
+    // Gathers the shared updates of one file into one save: the file's lock
+    // is held from the first update to the end of the batch, so the values
+    // are still read, changed and written as one step that the other
+    // program cannot come between. Batches nest; the outermost one saves.
+    // When the lock cannot be had, updates go one by one as without it.
+    class Batch {
+    public:
+        explicit Batch(const QString& path);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Saves now; false with a message when the save failed (the
+        // destructor logs nothing: call this to learn of a failure).
+        bool commit(QString* error = nullptr);
+
+    private:
+        QString m_path;
+        bool m_open = false;
+    };
+
 private:
     struct Line {
         enum Kind { Other, Section, Pair } kind = Other;
@@ -59,9 +90,17 @@ private:
     int findSection(const QString& section) const;
     int findPair(int sectionLine, const QString& name) const;
     int sectionEnd(int sectionLine) const;
+    // Where the first section of a name and the first pair of a name in a
+    // section are: a machine-wide file holds thousands of values, and a
+    // settings read looked at every line before its own.
+    static QString pairKey(int sectionLine, const QString& name);
+    void indexLine(int i, int sectionLine);
+    void reindex();
 
     QString m_path;
     std::vector<Line> m_lines;
+    QHash<QString, int> m_sectionIndex; // folded name: line
+    QHash<QString, int> m_pairIndex;    // section line and folded name: line
     QString m_eol = QStringLiteral("\r\n");
     bool m_ansi = false;
     bool m_modified = false;

@@ -1,7 +1,9 @@
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -123,4 +125,63 @@ TEST(IniFileTest, UpdateMergesWithWhatIsOnDisk)
     EXPECT_EQ(fresh.readString("S", "a"), "1");
     EXPECT_EQ(fresh.readString("S", "b"), "2");
     EXPECT_EQ(stale.readString("S", "a"), QString());
+}
+
+// The process's parsed copy follows the file on disk: another writer's save
+// (a new file) and an edit in place (a new size) are both seen, and while
+// nothing changed the copy is the one read before.
+TEST(IniFileTest, SharedCopyIsReadAgainOnlyWhenTheFileChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("machine.ini");
+    writeAll(path, "[S]\r\na=1\r\n");
+    const auto first = IniFile::shared(path);
+    EXPECT_EQ(first->readString("S", "a"), "1");
+    EXPECT_EQ(IniFile::shared(path), first);
+
+    ASSERT_TRUE(IniFile::update(path, [](IniFile& f) { f.writeString("S", "a", "2"); })); // the other program
+    EXPECT_EQ(IniFile::shared(path)->readString("S", "a"), "2");
+    EXPECT_EQ(first->readString("S", "a"), "1"); // a copy held elsewhere stays as read
+
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write("[S]\r\na=345\r\n");
+    }
+    EXPECT_EQ(IniFile::shared(path)->readString("S", "a"), "345");
+
+    ASSERT_TRUE(IniFile::sharedUpdate(path, [](IniFile& f) { f.writeString("S", "b", "x"); }));
+    EXPECT_EQ(IniFile(path).readString("S", "b"), "x");
+    EXPECT_EQ(IniFile(path).readString("S", "a"), "345");
+    QFile::remove(path);
+    EXPECT_FALSE(IniFile::shared(path)->valueExists("S", "a"));
+}
+
+// A batch holds the lock from its start and writes once at its end; reads
+// inside it see its values, the file and the other program see none before.
+TEST(IniFileTest, BatchWritesOnceAtItsEndUnderTheLock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("machine.ini");
+    writeAll(path, "[S]\r\nkeep=1\r\n");
+    const QByteArray before = readAll(path);
+    {
+        IniFile::Batch batch(path);
+        QLockFile other(path + ".lock");
+        EXPECT_FALSE(other.tryLock(0));
+        {
+            IniFile::Batch inner(path); // nested: the outer one saves
+            for (int i = 0; i < 50; ++i)
+                ASSERT_TRUE(IniFile::sharedUpdate(path, [i](IniFile& f) { f.writeString("S", QString("v%1").arg(i), QString::number(i)); }));
+        }
+        EXPECT_EQ(IniFile::shared(path)->readString("S", "v49"), "49");
+        EXPECT_EQ(readAll(path), before);
+    }
+    QLockFile other(path + ".lock");
+    EXPECT_TRUE(other.tryLock(0));
+    other.unlock();
+    IniFile disk(path);
+    EXPECT_EQ(disk.readString("S", "keep"), "1");
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(disk.readString("S", QString("v%1").arg(i)), QString::number(i));
 }
