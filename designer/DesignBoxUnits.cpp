@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -62,7 +63,15 @@ float DesignPixelsToMM(int32_t dpi, float pixels)
 
 int32_t DesignMMToMu(double mm)
 {
-    return static_cast<int32_t>(std::trunc(mm * 1000));
+    // Lengths beyond the int32 range of micrometres stop at its ends; NaN is 0.
+    const double mu = std::trunc(mm * 1000);
+    if (std::isnan(mu))
+        return 0;
+    if (mu <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (mu >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(mu);
 }
 
 double DesignMuToMM(int32_t mu)

@@ -11,12 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 int32_t trunc1000(double v)
 {
-    return static_cast<int32_t>(std::trunc(v * 1000));
+    return DesignerTruncMu(v, 1000);
 }
 
 TDesignFont defaultSplitFont()
@@ -29,6 +30,18 @@ TDesignFont defaultSplitFont()
 }
 
 } // namespace
+
+int32_t DesignerTruncMu(double units, double muPerUnit)
+{
+    const double mu = std::trunc(units * muPerUnit);
+    if (std::isnan(mu))
+        return 0;
+    if (mu <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (mu >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(mu);
+}
 
 // ---- item info ----
 

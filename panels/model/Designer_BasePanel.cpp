@@ -18,12 +18,12 @@ namespace {
 
 int32_t truncMu(double mm)
 {
-    return static_cast<int32_t>(std::trunc(mm * 1000));
+    return DesignerTruncMu(mm, 1000);
 }
 
 int32_t truncInchMu(double in)
 {
-    return static_cast<int32_t>(std::trunc(in * 25400));
+    return DesignerTruncMu(in, 25400);
 }
 
 int32_t ceilDiv(int32_t a, int32_t b)

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -123,6 +125,28 @@ TEST_F(PanelLayout, ABuildStartsAtItsOffsetBoundary)
         EXPECT_EQ(d.BuildOfPosition(c.firstLength), 0);
         EXPECT_EQ(d.BuildOfPosition(c.firstLength + 1), 1);
     }
+}
+
+// Found by the panel_design fuzz target: {"PortWidthIn":244816} overflowed
+// the conversion to micrometres (undefined behaviour) before the clamps.
+TEST_F(PanelLayout, LengthsBeyondTheInt32RangeStopAtItsEnds)
+{
+    EXPECT_EQ(DesignerTruncMu(244816, 25400), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(DesignerTruncMu(-1e300, 1000), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(DesignerTruncMu(std::nan(""), 1000), 0);
+    EXPECT_EQ(DesignerTruncMu(-1.5, 1000), -1500);
+    EXPECT_EQ(DesignerTruncMu(0.00099, 1000), 0);
+
+    TPatchPanelDesigner d(&box, false);
+    d.BeginUpdate();
+    d.SetPortWidthIn(244816);
+    d.SetLeftMarginMM(-1e300);
+    d.SetHorzPortSpacingIn(1e20);
+    d.EndUpdate();
+    d.AutoLayout();
+    EXPECT_EQ(d.PortWidthMu(), 90000);
+    EXPECT_EQ(d.LeftMarginMu(), 0);
+    EXPECT_EQ(d.HorzPortSpacingMu(), 20000);
 }
 
 TEST_F(PanelLayout, TitlesClampsIdentityAndDescriptions)
