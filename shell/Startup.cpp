@@ -295,14 +295,7 @@ void RegisterProgramClasses()
 
 void InstallWindowHosts()
 {
-    InstallErrorLogHost(&WindowErrorLogHost());
-    InstallSettingsHost(&WindowSettingsHost());
-    InstallNamingHost(&WindowNamingHost());
-    InstallJobLoadHost(&WindowJobLoadHost());
-    InstallListEditHost(&WindowListEditHost());
-    InstallUpdateHost(&WindowUpdateHost());
-    InstallPrintHost(&WindowPrintHost());
-    InstallStockHost(&WindowStockHost());
+    InstallEveryWindowHost(true);
 }
 
 void InstallPanelDesignerHooks()

@@ -171,3 +171,15 @@ IListEditHost& WindowListEditHost() { return one<TWindowListEditHost>(); }
 IUpdateHost& WindowUpdateHost() { return one<TWindowUpdateHost>(); }
 IPrintHost& WindowPrintHost() { return one<TWindowPrintHost>(); }
 IStockHost& WindowStockHost() { return one<TWindowStockHost>(); }
+
+void InstallEveryWindowHost(bool install)
+{
+    InstallErrorLogHost(install ? &WindowErrorLogHost() : nullptr);
+    InstallSettingsHost(install ? &WindowSettingsHost() : nullptr);
+    InstallNamingHost(install ? &WindowNamingHost() : nullptr);
+    InstallJobLoadHost(install ? &WindowJobLoadHost() : nullptr);
+    InstallListEditHost(install ? &WindowListEditHost() : nullptr);
+    InstallUpdateHost(install ? &WindowUpdateHost() : nullptr);
+    InstallPrintHost(install ? &WindowPrintHost() : nullptr);
+    InstallStockHost(install ? &WindowStockHost() : nullptr);
+}

@@ -20,3 +20,7 @@ IListEditHost& WindowListEditHost();
 IUpdateHost& WindowUpdateHost();
 IPrintHost& WindowPrintHost();
 IStockHost& WindowStockHost();
+
+// Installs every host above (or, with false, puts the quiet answerers back):
+// what the program does at start-up and the windows' test suites for a run.
+void InstallEveryWindowHost(bool install);

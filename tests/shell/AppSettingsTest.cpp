@@ -60,7 +60,10 @@ void runProgramOnce(const QStringList& args)
     while (!plat::InstanceRunning(MainWindowClass(), 200) && p.state() != QProcess::NotRunning && t.elapsed() < 20000)
         QThread::msleep(50);
     ASSERT_EQ(p.state(), QProcess::Running);
-    QThread::msleep(300); // the queued opening of the file
+    // The first showing loads the settings and opens the file through queued
+    // calls after the endpoint is up; a loaded machine (the sanitizer runs)
+    // needs more than a blink for them.
+    QThread::msleep(1500);
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(20000));
     ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
