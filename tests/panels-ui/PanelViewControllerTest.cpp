@@ -1,6 +1,8 @@
 // The view controller of the panel windows: the strip-height questions and
 // what a refusal leaves, the list fillers' choices, the zoom on a design box.
 #include "designer/ui/DesignBoxWidget.h"
+#include "designitems/ui/dlgDesignBoxScale1.h"
+#include "tests/support/ModalSupport.h"
 #include "document/DataStreams.h"
 #include "foundation/regutils.h"
 #include "panels/PanelViewController.h"
@@ -8,7 +10,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 
 namespace {
 
@@ -197,6 +201,26 @@ TEST_F(PanelViewControllerTest, ZoomOnADesignBox)
         s.in ? TPanelViewController::ZoomIn(box) : TPanelViewController::ZoomOut(box);
         EXPECT_EQ(box.ScalePercent(), s.to) << s.from;
     }
+}
+
+TEST_F(PanelViewControllerTest, TheTypedZoom)
+{
+    TDesignBoxWidget box;
+    box.SetScalePercent(150);
+    qvtest::WhenModal<TfrmDesignBoxScale>([](TfrmDesignBoxScale& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Scale"));
+        EXPECT_TRUE(w.PercentChoice(150)->isChecked());
+        QTest::mouseClick(w.PercentChoice(200), Qt::LeftButton);
+        QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+    });
+    TPanelViewController::LaunchScaleDlg(&box, box);
+    EXPECT_EQ(box.ScalePercent(), 150) << "Cancel leaves it";
+    qvtest::WhenModal<TfrmDesignBoxScale>([](TfrmDesignBoxScale& w) {
+        QTest::mouseClick(w.PercentChoice(200), Qt::LeftButton);
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+    });
+    TPanelViewController::LaunchScaleDlg(&box, box);
+    EXPECT_EQ(box.ScalePercent(), 200);
 }
 
 TEST_F(PanelViewControllerTest, FineTuneControls)
