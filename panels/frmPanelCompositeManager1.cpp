@@ -125,10 +125,22 @@ void TfrmPanelCompositeManager::SetupForm()
     actDelete = new QAction(QStringLiteral("Delete..."), this);
     connect(actOK, &QAction::triggered, this, [this] { SetModalResult(plat::mrOk); });
     connect(actCancel, &QAction::triggered, this, [this] { SetModalResult(plat::mrCancel); });
-    connect(actMoveUp, &QAction::triggered, this, [this] { MoveUp(); });
-    connect(actMoveDown, &QAction::triggered, this, [this] { MoveDown(); });
-    connect(actRename, &QAction::triggered, this, [this] { RenameSelected(); });
-    connect(actDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
+    // A favourites file that cannot be written is told, not thrown through
+    // the event loop (which would end the program).
+    const auto guarded = [this](void (TfrmPanelCompositeManager::*action)()) {
+        return [this, action] {
+            try {
+                (this->*action)();
+            } catch (const plat::Exception& e) {
+                Tell(QString::fromUtf8(e.what()));
+                RefreshList(std::max(0, selectedIndex()));
+            }
+        };
+    };
+    connect(actMoveUp, &QAction::triggered, this, guarded(&TfrmPanelCompositeManager::MoveUp));
+    connect(actMoveDown, &QAction::triggered, this, guarded(&TfrmPanelCompositeManager::MoveDown));
+    connect(actRename, &QAction::triggered, this, guarded(&TfrmPanelCompositeManager::RenameSelected));
+    connect(actDelete, &QAction::triggered, this, guarded(&TfrmPanelCompositeManager::DeleteSelected));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);

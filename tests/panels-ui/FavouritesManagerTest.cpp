@@ -186,6 +186,24 @@ TEST_F(FavouritesManager, MovesAtTheEndsDoNothing)
     EXPECT_FALSE(dialogs.seen[0].question);
 }
 
+TEST_F(FavouritesManager, AFileThatCannotBeWrittenIsTold)
+{
+    threeFavourites();
+    TPanelCompositeList loaded(50, file, true);
+    TPanelCompositeList list(50, dir.filePath(QStringLiteral("gone/patchpanelfavourites.qzjs")), false);
+    for (int i = 0; i < loaded.Count(); ++i) {
+        auto e = std::make_unique<plat::JsonObject>(loaded.Items(i));
+        list.Add(e, false, true);
+    }
+    TfrmPanelCompositeManager m(nullptr, &list, unitMM);
+    qvtest::TDialogRecorder dialogs;
+    m.RefreshList(0);
+    m.actMoveDown->trigger();
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    EXPECT_TRUE(dialogs.seen[0].prompt.startsWith(QStringLiteral("Unable to write"))) << dialogs.seen[0].prompt.toStdString();
+    EXPECT_EQ(listNames(m), (QStringList{"Rack B", "Rack A", "Rack C"})) << "the list shows what it holds";
+}
+
 TEST_F(FavouritesManager, DeleteAsksWithTheNumber)
 {
     threeFavourites();
