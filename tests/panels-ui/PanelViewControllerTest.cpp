@@ -9,6 +9,7 @@
 #include "tests/panels-ui/PanelsUiTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSlider>
@@ -182,6 +183,49 @@ TEST_F(PanelViewControllerTest, ListChoices)
     EXPECT_EQ(box.count(), ThermalRollPapers().Count());
     EXPECT_EQ(box.currentText(), ThermalRollPapers().FindByHeightMu(50000)->GetDescription(unitMM))
         << "no current roll: the saved one";
+}
+
+TEST_F(PanelViewControllerTest, MoreChoicesAndWhatTheTitlesEnable)
+{
+    d.Design(1, 2, 12, 12000, true, 24);
+    d.strips.SetMaterial(matAdhesive);
+    QComboBox box, titles, splits;
+    QCheckBox toggle;
+    view.InitMaterialCombo(&box);
+    EXPECT_EQ(box.currentText(), QStringLiteral("matAdhesive"));
+    view.initMeasurementCombo(&box, &toggle);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Millimetres"));
+    EXPECT_TRUE(toggle.isChecked()) << "on for millimetres";
+    view.InitPanelTypeControl(&box);
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_EQ(box.currentText(), QStringLiteral("pnlCopper"));
+    view.InitDataOrderControl(&box);
+    EXPECT_EQ(box.currentText(), QStringLiteral("across ports then down rows"));
+    TPanelViewController::InitAlignmentStringControl(&box);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Centre"));
+    TPanelViewController::InitAlignmentControlEnum(&box, TAlignment::taRightJustify);
+    EXPECT_EQ(box.currentText(), QStringLiteral("taRightJustify"));
+    TPanelViewController::InitLayoutControlEnum(&box, TTextLayout::tlBottom);
+    EXPECT_EQ(box.currentText(), QStringLiteral("tlBottom"));
+    TPanelViewController::InitFontControls(&titles, &box);
+    EXPECT_EQ(box.count(), 20);
+    EXPECT_EQ(box.itemText(19), QStringLiteral("72"));
+    EXPECT_EQ(box.currentIndex(), -1);
+    EXPECT_GT(titles.count(), 0);
+
+    view.InitPortsAndTitles(&box, &titles);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Ports and Titles"));
+    EXPECT_EQ(titles.currentText(), QStringLiteral("Per Group"));
+    QAction portLines, groupLines, groupMarks;
+    view.AfterChangePortsAndTitles(&titles, &splits, &portLines, &groupLines, &groupMarks);
+    EXPECT_TRUE(titles.isEnabled());
+    EXPECT_FALSE(splits.isEnabled()) << "ports and titles: no split-count choice";
+    EXPECT_TRUE(portLines.isEnabled());
+    EXPECT_TRUE(groupLines.isEnabled());
+    d.panel.SetPortsAndTitles(ptPorts);
+    view.AfterChangePortsAndTitles(&titles, &splits, &portLines, &groupLines, &groupMarks);
+    EXPECT_FALSE(titles.isEnabled()) << "ports only: no title choice";
+    EXPECT_TRUE(splits.isEnabled());
 }
 
 TEST_F(PanelViewControllerTest, ZoomOnADesignBox)

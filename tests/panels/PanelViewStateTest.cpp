@@ -2,6 +2,7 @@
 // values (written only when they change), the strip-height check's words,
 // the zoom steps and the favourites path.
 #include "document/DataStreams.h"
+#include "document/TmpSet.h"
 #include "foundation/regutils.h"
 #include "panels/model/Design_PanelStorage.h"
 #include "panels/model/Designer_Labels.h"
@@ -209,6 +210,70 @@ TEST_F(PanelViewState, FineTuneTexts)
     view.SetMeasurementUnits(unitInch);
     EXPECT_EQ(view.StripAdjustTexts(25400), (QStringList{"Fine Tune for 1.00in strip", "0.00in"}));
     EXPECT_EQ(stripBox.RulerOptions().MeasurementSystem(), TDesignMeasurementSystem::dbImperial);
+}
+
+TEST_F(PanelViewState, SavingAndApplyingTheWindowsChoices)
+{
+    build(12000, 2, false);
+    const TQzPaperLayout* l = ThermalRollPapers().FindByHeightMu(50000)->FindLayoutByHeightMu(12000);
+    ASSERT_TRUE(l);
+    strips.ReadPaperSettings(*l);
+    strips.SetMaterial(matAdhesive);
+    TPanelViewState view(&panel, &strips, unitMM);
+    view.UpdateSavedRegistryValues();
+    const QString key = QStringLiteral("PatchPanel");
+    const auto stored = [&](const char* name) { return ReadRegString(0, key, QLatin1String(name)); };
+    EXPECT_EQ(stored("StripHeightMu"), QStringLiteral("12000"));
+    EXPECT_EQ(stored("MaterialCode"), QStringLiteral("G3"));
+    EXPECT_EQ(stored("RollWidthMu"), QStringLiteral("50000"));
+    EXPECT_TRUE(stored("PanelType").isEmpty()) << "the type it holds from the start is not written";
+    EXPECT_EQ(stored("PanelPortCount"), QStringLiteral("12"));
+    EXPECT_EQ(stored("PanelGroupCount"), QStringLiteral("2"));
+    EXPECT_EQ(stored("PanelRowCount"), QStringLiteral("1"));
+
+    // Read back by a window that opens: the material goes to both designers.
+    strips.SetMaterial(matNonAdhesive);
+    panel.SetMaterial(matNonAdhesive);
+    TPanelViewState reopened(&panel, &strips, unitMM);
+    reopened.ReadSavedPaperInfo();
+    reopened.SetMaterialFromSaved();
+    EXPECT_EQ(strips.Material(), matAdhesive);
+    EXPECT_EQ(panel.Material(), matAdhesive);
+    EXPECT_FALSE(strips.AutoStripCount());
+    ASSERT_TRUE(reopened.PaperLayout());
+    EXPECT_EQ(reopened.PaperLayout()->stripHeightMu(), 12000);
+
+    // Splits on both designers' active builds; the job's template texts.
+    reopened.UpdateSplitCount(3);
+    EXPECT_EQ(panel.ActiveBuildConfig()->SplitCount(), 3);
+    EXPECT_EQ(strips.ActiveBuildConfig()->SplitCount(), 3);
+    TTemplateSet templates(nullptr);
+    reopened.UpdateJobInfo(templates);
+    EXPECT_EQ(templates.FAPP, panel.GetDescription());
+    EXPECT_EQ(templates.FQzPartNum, strips.PartNumber());
+    EXPECT_EQ(templates.FTYP, strips.GetDescription(TDesignMeasurementSystem::dbMetric));
+
+    // A roll width chosen: the layout of the designer's strip height on it.
+    TPanelViewState other(&panel, &strips, unitMM);
+    other.SetPaperSize(ThermalRollPapers().FindByHeightMu(100000));
+    ASSERT_TRUE(other.PaperLayout());
+    EXPECT_EQ(other.PaperLayout()->PaperSize(), other.PaperSize());
+    EXPECT_EQ(other.PaperLayout(),
+              other.PaperSize()->Layouts().FindClosestMu(strips.StripHeightMu()));
+    other.UpdateLabellerHeight();
+    EXPECT_EQ(strips.RollHeightMu(), 100000);
+    EXPECT_EQ(other.SavedPaperSizeMu(), 100000);
+}
+
+TEST_F(PanelViewState, TheLabelPositionRelaysTheStrips)
+{
+    build(12000, 1, false);
+    TPanelViewState view(&panel, &strips, unitMM);
+    int layouts = 0;
+    strips.AfterLayout = [&](TBaseDesigner*) { ++layouts; };
+    view.UpdateLabelPosition(lpBelow);
+    EXPECT_EQ(panel.LabelPosition(), lpBelow);
+    EXPECT_GE(layouts, 1) << "no change handler on the device designer: the strips follow at once";
 }
 
 } // namespace
