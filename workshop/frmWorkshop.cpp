@@ -103,6 +103,7 @@ void TfrmWorkshop::InitializeWorkshop()
     initMenus();
     p.Start(QStringLiteral("initDesignBox"));
     initDesignBox();
+    initCanvasEvents();
     p.Start(QStringLiteral("initObjectList"));
     initObjectList();
     p.Start(QStringLiteral("initGuidanceNotice"));
