@@ -9,6 +9,7 @@
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
 #include "document/CNTSet.h"
+#include "document/GraphicField.h"
 #include "document/GraphicPool.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
@@ -254,6 +255,7 @@ void TfrmWorkshop::UpdateRibbonPages(const TDesignBoxItemArray& items, bool swit
     show(pageShapes, shape);
     show(pageImages, graphic && !templ);
     if (shape) {
+        tbFill->show();
         tbRectangleProps->setVisible(selAs<TDesignBoxItemRectangle>(item) != nullptr);
         tbStarProps->setVisible(selAs<TDesignBoxItemStar>(item) != nullptr);
         tbArrowProps->setVisible(selAs<TDesignBoxItemArrow>(item) != nullptr);
@@ -263,6 +265,14 @@ void TfrmWorkshop::UpdateRibbonPages(const TDesignBoxItemArray& items, bool swit
         tbElectricalGround->setVisible(selAs<TDesignBoxItemGroundSymbol>(item) != nullptr);
         tbThunderbolt->setVisible(selAs<TDesignBoxItemThunderbolt>(item) != nullptr);
         tbOutline->setVisible(!selAs<TDesignBoxItemDivider>(item));
+        const bool legacy = selAs<IFieldObject>(item) &&
+                            dynamic_cast<TQzShapeField*>(selAs<IFieldObject>(item)->GetBaseField());
+        if (auto* w = pageShapes->findChild<QWidget*>(QStringLiteral("tbLegacyShape")))
+            w->setVisible(legacy);
+        if (legacy)
+            for (QWidget* w : {tbFill, tbOutline, tbRectangleProps, tbStarProps, tbArrowProps, tbPolygonProps,
+                               tbDividerProps, tbGridProps, tbElectricalGround, tbThunderbolt})
+                w->hide();
     }
     if (tbRotationTrackbar)
         if (auto* s = selAs<TDesignBoxItemFilledShape>(item))

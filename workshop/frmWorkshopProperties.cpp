@@ -102,6 +102,8 @@ QWidget* TfrmWorkshop::ribbonPage(QWidget*& page, const char* name, const QStrin
         Ribbon1->addTab(page, caption);
         Ribbon1->setTabVisible(Ribbon1->indexOf(page), tag == 0);
     }
+    // A ribbon page never widens the window: what does not fit is cut off.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (!page->layout()) {
         auto* row = new QHBoxLayout(page);
         row->setContentsMargins(4, 2, 4, 2);
@@ -156,6 +158,7 @@ QDoubleSpinBox* lengthSpin(QWidget* parent, double maximum)
     s->setMaximum(maximum);
     s->setKeyboardTracking(false);
     s->setMinimumWidth(72);
+    s->setMaximumWidth(96);
     return s;
 }
 
@@ -165,6 +168,7 @@ QSpinBox* intSpin(QWidget* parent, int minimum, int maximum, int value)
     s->setRange(minimum, maximum);
     s->setValue(value);
     s->setKeyboardTracking(false);
+    s->setMaximumWidth(72);
     return s;
 }
 
@@ -175,6 +179,7 @@ QSlider* track(QWidget* parent, int maximum, int page)
     t->setPageStep(page);
     t->setTickPosition(QSlider::NoTicks);
     t->setMinimumWidth(110);
+    t->setMaximumWidth(160);
     return t;
 }
 
@@ -221,12 +226,13 @@ void TfrmWorkshop::initPropertyPages()
 
     // Size and position.
     ribbonPage(pageObjectProps, "pageObjectProps", QStringLiteral("Set Size && Position"), 1);
-    tbBasicProps = propertyGroup(pageObjectProps, "tbBasicProps", QStringLiteral("Size && Position"));
+    tbBasicProps = propertyGroup(pageObjectProps, "tbBasicProps", QStringLiteral("Size & Position"));
     edtLeft = place(tbBasicProps, 0, 0, "edtLeft", QStringLiteral("Left"), lengthSpin(tbBasicProps, 9999));
     edtTop = place(tbBasicProps, 1, 0, "edtTop", QStringLiteral("Top"), lengthSpin(tbBasicProps, 9999));
     edtWidth = place(tbBasicProps, 0, 1, "edtWidth", QStringLiteral("Width"), lengthSpin(tbBasicProps, 9999));
     edtHeight = place(tbBasicProps, 1, 1, "edtHeight", QStringLiteral("Height"), lengthSpin(tbBasicProps, 9999));
     auto* lock = new QToolButton(tbBasicProps);
+    lock->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     lock->setDefaultAction(actLockAspect);
     place(tbBasicProps, 2, 1, "btnLockAspect", QString(), lock);
     tbRotationTrackbar = propertyGroup(pageObjectProps, "tbRotationTrackbar", QStringLiteral("Rotation"));
@@ -260,6 +266,7 @@ void TfrmWorkshop::initPropertyPages()
     trackCharRotation = place(chars, 2, 0, "trackCharRotation", QStringLiteral("Angle"), track(chars, 360, 5));
     tbTextFieldData = propertyGroup(pageTextFormat, "tbTextFieldData", QStringLiteral("Text field data"));
     txtTextField = place(tbTextFieldData, 0, 0, "txtTextField", QString(), new QLineEdit(tbTextFieldData));
+    txtTextField->setMinimumWidth(160);
     txtTextField->setMaxLength(250);
 
     // Barcode.
@@ -272,9 +279,11 @@ void TfrmWorkshop::initPropertyPages()
     lblQuietZonePc = place(tbBarCodeProps, 0, 0, "lblQuietZonePc", QString(), new QLabel(tbBarCodeProps));
     trackQuietZone = place(tbBarCodeProps, 1, 0, "trackQuietZone", QString(), track(tbBarCodeProps, 20, 5));
     auto* below = new QToolButton(tbBarCodeProps);
+    below->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     below->setDefaultAction(actTextBelow);
     place(tbBarCodeProps, 0, 1, "btnTextBelow", QString(), below);
     auto* cutIn = new QToolButton(tbBarCodeProps);
+    cutIn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     cutIn->setDefaultAction(actCutInText);
     place(tbBarCodeProps, 1, 1, "btnCutInText", QString(), cutIn);
     auto* qr = propertyGroup(pageBarCodeProperties, "tbQRCodeProps", QStringLiteral("QR Code"));
@@ -325,8 +334,13 @@ void TfrmWorkshop::initPropertyPages()
     auto* legacy = propertyGroup(pageShapes, "tbLegacyShape", QStringLiteral("Shape"));
     cmbLegacyShapeType = place(legacy, 0, 0, "cmbLegacyShapeType", QString(), new QComboBox(legacy));
     cmbLegacyShapeType->addItems({QStringLiteral("Ellipse"), QStringLiteral("Rectangle")});
+    // The kind of the selected shape shows its own group.
+    for (QWidget* w : {tbRectangleProps, tbStarProps, tbArrowProps, tbPolygonProps, tbDividerProps, tbGridProps,
+                       tbElectricalGround, tbThunderbolt, legacy})
+        w->hide();
 
     // Options: the unit switch and the grid size.
+    pageSettings->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tbMeasurementUnits = propertyGroup(pageSettings, "tbMeasurementUnits",
                                        QStringLiteral("Measurement Units"));
     lblInches = place(tbMeasurementUnits, 0, 0, "lblInches", QString(), new QLabel(QStringLiteral("Inches")));
