@@ -363,6 +363,8 @@ void TfrmWorkshop::ConstrainMovedItems(const TDesignBoxItemArray& items)
 
 void TfrmWorkshop::AfterMoveItems(const TDesignBoxItemArray& items)
 {
+    // One update for the item, its field and its twins: the page repaints once.
+    TDesignBoxUpdateGuard update(*FDesignBox);
     {
         TSelWindowUpdate w(this);
         RefreshDimensionEdits(items);
@@ -376,6 +378,7 @@ void TfrmWorkshop::AfterSizeItems(const TDesignBoxItemArray& items)
 {
     if (items.empty())
         return;
+    TDesignBoxUpdateGuard update(*FDesignBox);
     StoreSelectionGeometry(items);
     {
         TSelWindowUpdate w(this);
