@@ -11,26 +11,29 @@
 // their entry points are the virtual hooks below, empty (or doing the
 // least the window needs) until then.
 #include "designer/DesignBoxItemList.h"
+#include "designer/DesignBoxTypes.h"
 #include "editing/BaseBuildForm.h"
 #include "workshop/model/WorkshopSettings.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QSlider>
 #include <QStringList>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollBar;
-class QTabWidget;
 class QToolButton;
 class TDesignBoxBaseItem;
 class TDesignBoxItemBaseText;
@@ -41,6 +44,11 @@ class TLabelList;
 class TPageTrackBar;
 class TSideBarPanel;
 class TAdvBuildToolbarButton;
+namespace plat {
+class TRibbon;
+class TRibbonPage;
+class TRibbonGroup;
+} // namespace plat
 
 enum TWorkshopMode : uint8_t { lwViewing, lwDesigning };
 
@@ -103,19 +111,28 @@ public:
                 *spdDataEntry = nullptr;
     QLabel* lblRibbonHeader = nullptr;
     QLineEdit *SearchBox1 = nullptr, *SearchBox2 = nullptr;
-    // The ribbon's pages (plain tabs until the ribbon lands; tag 0 or 1).
-    QTabWidget* Ribbon1 = nullptr;
-    QWidget *pageDesign = nullptr, *pageDataEntry = nullptr, *pageBuild = nullptr, *pageFindView = nullptr,
-            *pageSettings = nullptr;
-    QWidget* tbBuilds = nullptr;       // the large build buttons of the builds page
+    // The ribbon (frmWorkshopActions.cpp): pages tagged 0 (always shown) or 1
+    // (contextual), each a row of tool bars (ribbon groups).
+    plat::TRibbon* Ribbon1 = nullptr;
+    plat::TRibbonPage *pageDesign = nullptr, *pageDataEntry = nullptr, *pageTextBarcodeFields = nullptr,
+                      *pageFixedTextBarcodes = nullptr, *pageGraphics = nullptr, *pageBuild = nullptr,
+                      *pageFindView = nullptr, *pageObjectProps = nullptr, *pageTextFormat = nullptr,
+                      *pageImages = nullptr, *pageBarCodeProperties = nullptr, *pageShapes = nullptr,
+                      *pageDataFieldProps = nullptr, *pageSettings = nullptr;
+    QWidget* tbBuilds = nullptr;       // the holder of the large build buttons (in the "tbBuilds" group)
     QWidget* tbOffset = nullptr;       // "Offset for Build n"
     QLabel* lblOffset = nullptr;
     QComboBox* cmbOffset = nullptr;
-    QWidget* tbStartAtRow = nullptr;   // "Start at Position"
+    QWidget* tbStartAtRow = nullptr;   // "Start at Position" (the "tbStartAt" group)
     QComboBox* cmbStartAtRow = nullptr;
     QWidget* tbBuildControl = nullptr;
-    QComboBox* cmbBuilds = nullptr;    // the find page's build box
-    QLabel *tbSplits = nullptr, *tbVerticalSplits = nullptr;
+    QComboBox* cmbBuilds = nullptr;    // the builds page's build box
+    plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
+    QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
+    QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
+    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr;
+    QMenu *mnuDesigner = nullptr, *mnuDraw = nullptr, *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr,
+          *mnuTextCase = nullptr, *mnuSymbols = nullptr, *mnuLinkware = nullptr, *mnuBarcodes = nullptr;
     QWidget* pnlClient = nullptr;
     QWidget* pnlDesignBox = nullptr;
     QLabel* pnlNonPrintingWarning = nullptr;
@@ -143,8 +160,33 @@ public:
     QAction *actShowLabelColouring = nullptr, *actShowBuildColours = nullptr, *actShowFieldOutlines = nullptr,
             *actShowLabelOutlines = nullptr, *actShowAlignGuides = nullptr, *actShowPermalignGuides = nullptr,
             *actShowGrid = nullptr, *actShowObjectListAuto = nullptr, *actLiveUpdateTemplate = nullptr,
-            *actShowPrePrint = nullptr;
-    QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr;
+            *actShowPrePrint = nullptr, *actShowRulers = nullptr;
+    QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr, *actDeleteItems = nullptr,
+            *actEditCopy = nullptr, *actEditPaste = nullptr;
+
+    // ---- actions and ribbon (frmWorkshopActions.cpp) ----
+    // The action of the catalogue by name (nullptr for none); every action
+    // carries its tag in the property "Tag", its picture index in "ImageIndex"
+    // and its category in "Category".
+    QAction* Action(const QString& name) const { return fActionsByName.value(name); }
+    const std::vector<QAction*>& Actions() const { return fActions; }
+    QActionGroup* ActionGroup(int groupIndex) const;
+    // A tool bar of any ribbon page by name ("tbFill"), or nullptr.
+    plat::TRibbonGroup* RibbonGroup(const QString& name) const;
+    // The enabling rule, then the data-entry enabling after a selection.
+    void EnableActionsForSelection(const TDesignBoxItemArray& items);
+    // The ribbon page rule; switchPage asks for the most fitting page.
+    void ShowRibbonPagesForSelection(const TDesignBoxItemArray& items, bool switchPage);
+    // The data-entry enabling after each selection.
+    void UpdateActionStates();
+    // All three over the canvas's selection.
+    void RefreshRibbonForSelection(bool switchPage);
+    bool CanRunDataEntryAction(QAction* action);
+    void DataEntryActionExecute(QAction* action);
+    void SetCanvasMode(TDesignBoxMode mode);
+    void UpdateContextualMarker(TDesignBoxBaseItem* item);
+    // The property panel's barcode controls for the first selected item.
+    virtual void RefreshBarcodeProperties(TDesignBoxBaseItem*) {}
 
     // ---- state other parts read ----
     TDesignBoxWidget& DesignBox() const { return *FDesignBox; }
@@ -260,13 +302,13 @@ public:
     void FormClose(int modalResult);
 
     // ---- hooks the later parts fill ----
-    virtual void initActions() {}
-    virtual void initMenus() {}
+    virtual void initActions();
+    virtual void initMenus();
     virtual void initObjectList() {}
     virtual void initBarCodeMenus() {}
-    virtual void initRibbonCaptions() {}
+    virtual void initRibbonCaptions();
     virtual void initControls() {}
-    virtual void initRibbon() {}
+    virtual void initRibbon();
     virtual void initSplitButtons() {}
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
@@ -279,7 +321,7 @@ public:
     virtual void FocusDataEntry(TDesignBoxBaseItem*) {}
     virtual void MarkDesignModified() { fDesignModified = true; }
     virtual void UpdateDataMatrixShapeSizes() {}
-    virtual void RefreshDataEntryActions() {}
+    virtual void RefreshDataEntryActions();
     // The data streams as JSON for the job's user data; empty stores nothing.
     virtual QString DataStreamsAsJson() { return QString(); }
     virtual void FindText(const QString&) {}
@@ -300,6 +342,11 @@ private:
     void buildLayout();
     void buildHeader(QWidget* parent);
     void buildRibbon(QWidget* parent);
+    void createActions();
+    void layoutRibbonPages();
+    void bindActionHandlers();
+    void applyDataEntryEnablingAtStart();
+    void setActionImage(QAction* a, int index);
     void buildFooter(QWidget* parent);
     void buildSideBar(QWidget* parent);
     void initUI();
@@ -353,4 +400,7 @@ private:
     int fRedrawMessages = 0;
     bool fCanvasUpdateOpen = false;
     QPointer<QLabel> fPageHint;
+    std::vector<QAction*> fActions;
+    QHash<QString, QAction*> fActionsByName;
+    std::map<int, QActionGroup*> fActionGroups;
 };
