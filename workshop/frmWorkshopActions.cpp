@@ -186,8 +186,10 @@ void TfrmWorkshop::layoutRibbonPages()
             group(g)->AddSmallAction(act(n));
     };
     const auto iconOnly = [&](const char* g) {
-        for (QToolButton* b : group(g)->ActionButtons())
+        for (QToolButton* b : group(g)->ActionButtons()) {
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            b->setProperty("IconOnly", true);
+        }
     };
 
     // Data Input/Import.

@@ -225,12 +225,17 @@ void TRibbonGroup::SetCompact(bool compact)
         return;
     fCompact = compact;
     for (QToolButton* b : fSmallButtons) {
+        if (b->property("IconOnly").toBool())
+            continue;
         const bool hasIcon = b->defaultAction() && !b->defaultAction()->icon().isNull();
         b->setToolButtonStyle(!hasIcon ? Qt::ToolButtonTextOnly
                               : compact ? Qt::ToolButtonIconOnly
                                         : Qt::ToolButtonTextBesideIcon);
     }
     refreshCaption();
+    // The grid caches its size until the next layout pass; the page measures now.
+    fGrid->invalidate();
+    layout()->invalidate();
     updateGeometry();
 }
 
@@ -336,8 +341,14 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     fTabs->setObjectName(QStringLiteral("RibbonTabs"));
     fTabs->setDrawBase(false);
     fTabs->setExpanding(false);
-    fTabs->setUsesScrollButtons(true);
-    fTabs->setElideMode(Qt::ElideNone);
+    // Too many tabs for the row: their captions shorten rather than scroll
+    // out of sight.
+    fTabs->setUsesScrollButtons(false);
+    fTabs->setElideMode(Qt::ElideRight);
+    fTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: %1px %2px; }").arg(ScaleForDpi(3)).arg(ScaleForDpi(3)));
+    QFont tabFont = fTabs->font();
+    tabFont.setPointSizeF(tabFont.pointSizeF() * 0.9);
+    fTabs->setFont(tabFont);
     fTabs->setDocumentMode(true);
     tabRow->addWidget(fTabs, 1, Qt::AlignBottom);
     col->addLayout(tabRow);

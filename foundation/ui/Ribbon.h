@@ -46,7 +46,8 @@ public:
 
     // A large button: icon over text, the full height of the group.
     QToolButton* AddLargeAction(QAction* action);
-    // A small button: icon beside text, one row of the current column.
+    // A small button: icon beside text, one row of the current column; a
+    // button whose property "IconOnly" is true always shows its icon only.
     QToolButton* AddSmallAction(QAction* action);
     // Any control, in the next rows of the current column (a new column when
     // the current one has too few rows left).

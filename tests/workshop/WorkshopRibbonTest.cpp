@@ -120,7 +120,8 @@ protected:
     QString active() const { return ed->Ribbon1->ActivePage()->objectName(); }
     void shot(const QString& name)
     {
-        QApplication::processEvents();
+        // A page shown for the first time lays its groups out in a few passes.
+        QTest::qWait(30);
         window->grab().save(ribbonShotDir() + QStringLiteral("/ribbon-") + name + QStringLiteral(".png"));
     }
     // No shown tool bar of the active page runs off its right edge.
@@ -303,3 +304,5 @@ TEST_F(WorkshopRibbonTest, ScreenshotsOfEveryPageWithAFittingSelection)
     }
     EXPECT_LE(window->width(), 1024);
 }
+
+
