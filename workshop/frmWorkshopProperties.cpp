@@ -200,9 +200,9 @@ void TfrmWorkshop::initPropertyPages()
     g = group(pageTextFormat, "tbTextFormat", QStringLiteral("Text"));
     tbTextFormat = g;
     g->NewColumn();
-    cmbFontName = place(g, "cmbFontName", QString(), new QFontComboBox());
-    cmbFontName->setMaximumWidth(170);
-    cmbFontSize = place(g, "cmbFontSize", QString(), new QComboBox());
+    cmbFontName = place(g, "cmbFontName", QStringLiteral("Font"), new QFontComboBox());
+    cmbFontName->setMaximumWidth(150);
+    cmbFontSize = place(g, "cmbFontSize", QStringLiteral("Points"), new QComboBox());
     cmbFontSize->setEditable(true);
     spinFontSize = place(g, "spinFontSize", QStringLiteral("mm"), lengthSpin(g, 999));
     g->NewColumn();
@@ -212,9 +212,6 @@ void TfrmWorkshop::initPropertyPages()
     spinCharSpacing = place(g, "spinCharSpacing", QStringLiteral("Spacing %"), intSpin(g, 0, 500, 0));
     spinCharWidth = place(g, "spinCharWidth", QStringLiteral("Width %"), intSpin(g, 0, 500, 0));
     trackCharRotation = place(g, "trackCharRotation", QStringLiteral("Angle"), track(g, 360, 5));
-    g->NewColumn();
-    for (QAction* a : {actTBSTextOnly, actTBSFull, actTBSNone})
-        g->AddSmallAction(a);
     g = group(pageTextFormat, "tbTextFieldData", QStringLiteral("Text field data"));
     tbTextFieldData = g;
     txtTextField = place(g, "txtTextField", QString(), new QLineEdit());
