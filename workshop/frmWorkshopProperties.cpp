@@ -805,7 +805,7 @@ void TfrmWorkshop::SetFontStyle(plat::FontStyle style, bool on)
     UpdateDesignItemsFont(*fFieldFontInfo);
     UpdateFontControls();
     if (CurrentField())
-        ApplyFieldFont(this, &f, false, 0);
+        ApplyFieldFont(this, &f, false, int(fFieldFontInfo->getAutoSizeFont()));
     MarkDesignModified();
 }
 
@@ -1174,6 +1174,30 @@ void TfrmWorkshop::bindNumericControls()
         UpdateDesignItemsFont(*fFieldFontInfo);
         fRecentFonts.removeAll(f.family());
         fRecentFonts.prepend(f.family());
+        MarkDesignModified();
+    });
+    // Points typed or chosen: a fixed size, no fitting or stretching.
+    connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (IsUpdating())
+            return;
+        bool ok = false;
+        const int size = text.trimmed().toInt(&ok);
+        if (!ok || size <= 0)
+            return;
+        plat::Font font = FieldFont().Font();
+        font.SetSize(size);
+        fFieldFontInfo->SetFont(&font);
+        fFieldFontInfo->SetGivenSize(size);
+        fFieldFontInfo->SetAutoSize(false);
+        fFieldFontInfo->SetStretch(false);
+        actFontAutoSize->setChecked(false);
+        actStretchToBorders->setChecked(false);
+        if (TQzTextField* f = CurrentField()) {
+            f->SetGivenSize(size);
+            ApplyFieldFont(this, &font, false, int(asfDontFitMe));
+        }
+        UpdateDesignItemsFont(*fFieldFontInfo);
+        UpdateFontControls();
         MarkDesignModified();
     });
     connect(txtTextField, &QLineEdit::editingFinished, this, [this] {

@@ -555,4 +555,24 @@ TEST_F(WorkshopWindowTest, ShowingTheSelectionWritesNoCharacterAngleBack)
     EXPECT_EQ(field->CharRotation(), 45);
 }
 
+TEST_F(WorkshopWindowTest, PointsChosenInTheSizeBoxReachTheSelectionAndStopFitting)
+{
+    open();
+    auto* a = firstOnLabel<TDesignTextField>(box(), labels()[0]);
+    ASSERT_TRUE(a);
+    box().Items().DeselectAll();
+    a->SetSelected(true);
+    ed->SelectItem(a, false);
+    ed->actFontAutoSize->setChecked(true);
+    ed->cmbFontSize->setCurrentText(QStringLiteral("14"));
+    EXPECT_EQ(a->Font().Size(), 14);
+    EXPECT_FALSE(ed->actFontAutoSize->isChecked());
+    EXPECT_FALSE(ed->FieldFont().AutoSize());
+    EXPECT_EQ(ed->FieldFont().GivenSize(), 14);
+    EXPECT_EQ(ed->cmbFontSize->currentText(), QStringLiteral("14"));
+    // Anything but a positive number changes nothing.
+    ed->cmbFontSize->setCurrentText(QStringLiteral("x"));
+    EXPECT_EQ(a->Font().Size(), 14);
+}
+
 } // namespace
