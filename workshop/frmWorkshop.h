@@ -11,26 +11,33 @@
 // their entry points are the virtual hooks below, empty (or doing the
 // least the window needs) until then.
 #include "designer/DesignBoxItemList.h"
+#include "designer/DesignBoxTypes.h"
 #include "editing/BaseBuildForm.h"
 #include "workshop/model/WorkshopSettings.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QSlider>
 #include <QStringList>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QActionGroup;
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QSpinBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollBar;
-class QTabWidget;
 class QToolButton;
 class TDesignBoxBaseItem;
 class TDesignBoxItemBaseText;
@@ -41,6 +48,11 @@ class TLabelList;
 class TPageTrackBar;
 class TSideBarPanel;
 class TAdvBuildToolbarButton;
+namespace plat {
+class TRibbon;
+class TRibbonPage;
+class TRibbonGroup;
+} // namespace plat
 
 enum TWorkshopMode : uint8_t { lwViewing, lwDesigning };
 
@@ -103,19 +115,28 @@ public:
                 *spdDataEntry = nullptr;
     QLabel* lblRibbonHeader = nullptr;
     QLineEdit *SearchBox1 = nullptr, *SearchBox2 = nullptr;
-    // The ribbon's pages (plain tabs until the ribbon lands; tag 0 or 1).
-    QTabWidget* Ribbon1 = nullptr;
-    QWidget *pageDesign = nullptr, *pageDataEntry = nullptr, *pageBuild = nullptr, *pageFindView = nullptr,
-            *pageSettings = nullptr;
-    QWidget* tbBuilds = nullptr;       // the large build buttons of the builds page
+    // The ribbon (frmWorkshopActions.cpp): pages tagged 0 (always shown) or 1
+    // (contextual), each a row of tool bars (ribbon groups).
+    plat::TRibbon* Ribbon1 = nullptr;
+    plat::TRibbonPage *pageDesign = nullptr, *pageDataEntry = nullptr, *pageTextBarcodeFields = nullptr,
+                      *pageFixedTextBarcodes = nullptr, *pageGraphics = nullptr, *pageBuild = nullptr,
+                      *pageFindView = nullptr, *pageObjectProps = nullptr, *pageTextFormat = nullptr,
+                      *pageImages = nullptr, *pageBarCodeProperties = nullptr, *pageShapes = nullptr,
+                      *pageDataFieldProps = nullptr, *pageSettings = nullptr;
+    QWidget* tbBuilds = nullptr;       // the holder of the large build buttons (in the "tbBuilds" group)
     QWidget* tbOffset = nullptr;       // "Offset for Build n"
     QLabel* lblOffset = nullptr;
     QComboBox* cmbOffset = nullptr;
-    QWidget* tbStartAtRow = nullptr;   // "Start at Position"
+    QWidget* tbStartAtRow = nullptr;   // "Start at Position" (the "tbStartAt" group)
     QComboBox* cmbStartAtRow = nullptr;
     QWidget* tbBuildControl = nullptr;
-    QComboBox* cmbBuilds = nullptr;    // the find page's build box
-    QLabel *tbSplits = nullptr, *tbVerticalSplits = nullptr;
+    QComboBox* cmbBuilds = nullptr;    // the builds page's build box
+    plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
+    QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
+    QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
+    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr;
+    QMenu *mnuDesigner = nullptr, *mnuDraw = nullptr, *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr,
+          *mnuTextCase = nullptr, *mnuSymbols = nullptr, *mnuLinkware = nullptr, *mnuBarcodes = nullptr;
     QWidget* pnlClient = nullptr;
     QWidget* pnlDesignBox = nullptr;
     QLabel* pnlNonPrintingWarning = nullptr;
@@ -143,8 +164,33 @@ public:
     QAction *actShowLabelColouring = nullptr, *actShowBuildColours = nullptr, *actShowFieldOutlines = nullptr,
             *actShowLabelOutlines = nullptr, *actShowAlignGuides = nullptr, *actShowPermalignGuides = nullptr,
             *actShowGrid = nullptr, *actShowObjectListAuto = nullptr, *actLiveUpdateTemplate = nullptr,
-            *actShowPrePrint = nullptr;
-    QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr;
+            *actShowPrePrint = nullptr, *actShowRulers = nullptr;
+    QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr, *actDeleteItems = nullptr,
+            *actEditCopy = nullptr, *actEditPaste = nullptr;
+
+    // ---- actions and ribbon (frmWorkshopActions.cpp) ----
+    // The action of the catalogue by name (nullptr for none); every action
+    // carries its tag in the property "Tag", its picture index in "ImageIndex"
+    // and its category in "Category".
+    QAction* Action(const QString& name) const { return fActionsByName.value(name); }
+    const std::vector<QAction*>& Actions() const { return fActions; }
+    QActionGroup* ActionGroup(int groupIndex) const;
+    // A tool bar of any ribbon page by name ("tbFill"), or nullptr.
+    plat::TRibbonGroup* RibbonGroup(const QString& name) const;
+    // The enabling rule, then the data-entry enabling after a selection.
+    void EnableActionsForSelection(const TDesignBoxItemArray& items);
+    // The ribbon page rule; switchPage asks for the most fitting page.
+    void ShowRibbonPagesForSelection(const TDesignBoxItemArray& items, bool switchPage);
+    // The data-entry enabling after each selection.
+    void UpdateActionStates();
+    // All three over the canvas's selection.
+    void RefreshRibbonForSelection(bool switchPage);
+    bool CanRunDataEntryAction(QAction* action);
+    void DataEntryActionExecute(QAction* action);
+    void SetCanvasMode(TDesignBoxMode mode);
+    void UpdateContextualMarker(TDesignBoxBaseItem* item);
+    // The property panel's barcode controls for the first selected item.
+    virtual void RefreshBarcodeProperties(TDesignBoxBaseItem* item);
 
     // ---- state other parts read ----
     TDesignBoxWidget& DesignBox() const { return *FDesignBox; }
@@ -260,33 +306,96 @@ public:
     void FormClose(int modalResult);
 
     // ---- hooks the later parts fill ----
-    virtual void initActions() {}
-    virtual void initMenus() {}
+    virtual void initActions();
+    virtual void initMenus();
     virtual void initObjectList() {}
     virtual void initBarCodeMenus() {}
-    virtual void initRibbonCaptions() {}
-    virtual void initControls() {}
-    virtual void initRibbon() {}
+    virtual void initRibbonCaptions();
+    virtual void initControls();
+    virtual void initRibbon();
     virtual void initSplitButtons() {}
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
     virtual void FillPageColours() {}
     virtual void UpdateObjectList() {}
-    virtual void SelectItem(TDesignBoxBaseItem* item);
-    virtual void NothingSelected() {}
+    void SelectItem(TDesignBoxBaseItem* item) { SelectItem(item, true); }
+    virtual void SelectItem(TDesignBoxBaseItem* item, bool switchPage);
+    virtual void NothingSelected();
     virtual void EnsureCurrentLabel();
-    virtual void UpdateSelectionUI() {}
-    virtual void FocusDataEntry(TDesignBoxBaseItem*) {}
-    virtual void MarkDesignModified() { fDesignModified = true; }
+    void UpdateSelectionUI();
+    virtual void UpdateSelectionUI(const TDesignBoxItemArray& items, bool switchPage);
+    virtual void FocusDataEntry(TDesignBoxBaseItem* item);
+    virtual void MarkDesignModified();
     virtual void UpdateDataMatrixShapeSizes() {}
-    virtual void RefreshDataEntryActions() {}
+    virtual void RefreshDataEntryActions();
     // The data streams as JSON for the job's user data; empty stores nothing.
     virtual QString DataStreamsAsJson() { return QString(); }
     virtual void FindText(const QString&) {}
-    virtual void ShowFont() {}
-    virtual void ShowFieldFontInfo() {}
+    virtual void ShowFont();
+    virtual void ShowFieldFontInfo();
     virtual void actGoToLongestExecute() {}
     virtual void actGoToShortestExecute() {}
+
+    // ---- property panel and numeric item controls (frmWorkshopProperties.cpp) ----
+    QWidget *tbBasicProps = nullptr, *tbRotationTrackbar = nullptr, *tbTextFormat = nullptr,
+            *tbTextFieldData = nullptr, *tbBarCodeType = nullptr, *tbBarCodeProps = nullptr, *tbBarCodeData = nullptr,
+            *tbFill = nullptr, *tbOutline = nullptr, *tbRectangleProps = nullptr, *tbStarProps = nullptr,
+            *tbArrowProps = nullptr, *tbPolygonProps = nullptr, *tbDividerProps = nullptr, *tbGridProps = nullptr,
+            *tbElectricalGround = nullptr, *tbThunderbolt = nullptr, *tbMeasurementUnits = nullptr;
+    QDoubleSpinBox *edtLeft = nullptr, *edtTop = nullptr, *edtWidth = nullptr, *edtHeight = nullptr;
+    QDoubleSpinBox *spinPenWidth = nullptr, *spinCornerRadius = nullptr, *spinDividerWidth = nullptr,
+                   *spinFontSize = nullptr, *spinGridSize = nullptr;
+    QSpinBox *spinArrowHead = nullptr, *spinArrowStem = nullptr, *spinCharSpacing = nullptr, *spinCharWidth = nullptr,
+             *spinGridColumns = nullptr, *spinGridRows = nullptr, *spinStarPoints = nullptr, *spinStarDepth = nullptr,
+             *spinPolygonSides = nullptr;
+    QSlider *trackAngle = nullptr, *trackCharRotation = nullptr, *trackQuietZone = nullptr;
+    QLabel *lblAngleCaption = nullptr, *lblQuietZonePc = nullptr, *lblInches = nullptr, *lblMillimeters = nullptr;
+    QCheckBox *chkResizeOnRotate = nullptr, *toggleUnits = nullptr;
+    QFontComboBox* cmbFontName = nullptr;
+    QComboBox *cmbFontSize = nullptr, *cmbBarCodeType = nullptr, *cmbPenStyle = nullptr, *cmbBrushStyle = nullptr,
+              *cmbArrowDirection = nullptr, *cmbDividerOrientation = nullptr, *cmbElectricalGroundStyle = nullptr,
+              *cmbThunderbolt = nullptr, *cmbQRErrorCorrection = nullptr, *cmbLegacyShapeType = nullptr;
+    QToolButton *btnFillColour = nullptr, *btnLineColour = nullptr, *btnFontColour = nullptr,
+                *btnTextColourBG = nullptr;
+    QLineEdit *txtTextField = nullptr, *txtBarCode = nullptr;
+    QAction *actLockAspect = nullptr, *actImageLockAspect = nullptr, *actTBSTextOnly = nullptr, *actTBSFull = nullptr,
+            *actTBSNone = nullptr, *actBold = nullptr, *actItalic = nullptr,
+            *actUnderline = nullptr, *actStrikeOut = nullptr, *actFontAutoSize = nullptr,
+            *actStretchToBorders = nullptr, *actTextBelow = nullptr, *actCutInText = nullptr;
+
+    void ApplyMeasurementUnit() override;
+    void RefreshItemProperties(const TDesignBoxItemArray& items);
+    void RefreshNumericProperties(const TDesignBoxItemArray& items);
+    void RefreshDimensionEdits(const TDesignBoxItemArray& items, TPointF sizeDelta = {}, TPointF posDelta = {});
+    void ClearDimensionEdits();
+    void FillBarcodeTypes(int type);
+    void SelectBarcodeType(int type);
+    void UpdateDesignItemsFont(const TFieldFontInfo& info);
+    void SetBrushStyle(TBrushStyle style);
+    bool SetBrushColor(TColor colour);
+    void SetColourButtonGlyph(QToolButton* button, TColor colour, int kind);
+    void SetRotation(int angle, bool resize);
+    void updateLockAspect(bool on);
+    void SetTextBackground(int style);
+    void SetFontStyle(plat::FontStyle style, bool on);
+    void ShowFontSize(double mm);
+    void ApplyFontSizeEdit();
+    void ShowItemFont(TDesignBoxItemBaseText* item);
+    void ArrangeFields(bool vertical);
+    void AlignSelection(int operation);
+    void SizeSelectionTo(int kind);
+    void UpdateLockAspectImages();
+    void ShowSplits();
+    void ShowSplitCounts(int across, int down);
+    // Stores the items' geometry in their job fields, tells the host, marks modified.
+    void StoreSelectionGeometry(const TDesignBoxItemArray& items);
+    void ConstrainMovedItems(const TDesignBoxItemArray& items);
+    void MakeCurrentFromItem(TDesignBoxBaseItem* item);
+    // The confirmation of the rotation question: 0 cancel, 1 all, 2 without PNG images.
+    std::function<int(int pngCount, bool allPng)> RotationQuestion;
+    // The arrange choice (0..3), -1 cancelled.
+    std::function<int()> ArrangeChoice;
+    bool DontSetObjectList() const { return fDontSetObjectList; }
 
 protected:
     bool event(QEvent* e) override;
@@ -300,6 +409,11 @@ private:
     void buildLayout();
     void buildHeader(QWidget* parent);
     void buildRibbon(QWidget* parent);
+    void createActions();
+    void layoutRibbonPages();
+    void bindActionHandlers();
+    void applyDataEntryEnablingAtStart();
+    void setActionImage(QAction* a, int index);
     void buildFooter(QWidget* parent);
     void buildSideBar(QWidget* parent);
     void initUI();
@@ -353,4 +467,26 @@ private:
     int fRedrawMessages = 0;
     bool fCanvasUpdateOpen = false;
     QPointer<QLabel> fPageHint;
+    std::vector<QAction*> fActions;
+    QHash<QString, QAction*> fActionsByName;
+    std::map<int, QActionGroup*> fActionGroups;
+
+    // ---- property panel and selection state ----
+    void initPropertyPages();
+    void initCanvasEvents();
+    QWidget* ribbonPage(QWidget*& page, const char* name, const QString& caption, int tag);
+    QWidget* propertyGroup(QWidget* page, const char* name, const QString& caption);
+    void bindNumericControls();
+    void bindPropertyActions();
+    void canvasKeyPress(int key, const QString& text);
+    void AfterMoveItems(const TDesignBoxItemArray& items);
+    void AfterSizeItems(const TDesignBoxItemArray& items);
+    void AfterEditItem(TDesignBoxBaseItem* item);
+    void MoveAttempt();
+    void AfterClipboard(int operation, const TDesignBoxItemArray& items);
+    void DropFiles(int32_t x, int32_t y, const QStringList& files);
+    TDesignBoxItemArray fSelectionHistory;
+    bool FInSelectItem = false;
+    bool fDontSetObjectList = false;
+    bool fDontChangeFocus = false;
 };

@@ -4,7 +4,9 @@
 // settings stored on OK only, and screenshots of the window and its dialogs.
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Barcodes.h"
 #include "designitems/Design_Ridurado_Items.h"
+#include "document/TextField.h"
 #include "document/DataStreams.h"
 #include "document/ListData.h"
 #include "document/JobSet.h"
@@ -14,6 +16,7 @@
 #include "editing/EditingClasses.h"
 #include "editing/EditingShell.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ui/Ribbon.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "tests/barcodes/Decode2D.h"
@@ -31,6 +34,9 @@
 #include <QButtonGroup>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -174,7 +180,7 @@ TEST_F(WorkshopWindowTest, HostedOnTheAskedPageEveryLabelShowsItsValue)
     EXPECT_LE(window->width(), 1024);
     EXPECT_LE(window->minimumSizeHint().width(), 1024);
     shot(window.get(), QStringLiteral("data-entry-designer"));
-    ed->Ribbon1->setCurrentWidget(ed->pageSettings);
+    ed->Ribbon1->SetActivePage(ed->pageSettings);
     shot(window.get(), QStringLiteral("data-entry-designer-settings"));
 }
 
@@ -445,6 +451,133 @@ TEST_F(WorkshopDialogsTest, RadioChoiceReturnsTheChosenIndex)
     EXPECT_FALSE(ShowRadioChoice(nullptr, QStringLiteral("H"), QStringLiteral("C"), 99, {QStringLiteral("A")}, 0,
                                  chosen));
     EXPECT_EQ(chosen, 0);
+}
+
+
+// ---- the property pages ----
+
+// The first text and barcode items of the page's first data label.
+template <class Item>
+Item* firstOnLabel(TDesignBoxWidget& box, TDesignLabelBrick* label)
+{
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box, false))
+        if (auto* f = dynamic_cast<IFieldObject*>(i); f && f->GetContainer() == label)
+            if (auto* item = dynamic_cast<Item*>(i))
+                return item;
+    return nullptr;
+}
+
+TEST_F(WorkshopWindowTest, PropertyPagesFollowTheSelectionInMillimetresAndInches)
+{
+    open();
+    auto* label = labels().front();
+    auto* text = firstOnLabel<TDesignTextField>(box(), label);
+    auto* code = firstOnLabel<TDesignBarCode>(box(), label);
+    ASSERT_TRUE(text && code);
+    auto* rect = new TDesignBoxItemRectangleQz(&box());
+    box().Items().Append(rect);
+    rect->SetMuBounds(label->muPos().x + 30000, label->muPos().y + 1000, 6000, 4000);
+    rect->SetOptions(TfrmWorkshop::FieldItemOptions());
+    auto* arrow = new TDesignBoxItemArrowQz(&box());
+    box().Items().Append(arrow);
+    arrow->SetMuBounds(label->muPos().x + 1000, label->muPos().y + 1000, 5000, 3000);
+    arrow->SetOptions(TfrmWorkshop::FieldItemOptions());
+    SetItemMuBounds(text, text->muPos().x, text->muPos().y, 25400, text->HeightMu());
+    const auto pick = [&](TDesignBoxBaseItem* item) {
+        box().Items().DeselectAll();
+        ed->SelectItem(item, true);
+        QApplication::processEvents();
+    };
+    const auto pageShown = [&](plat::TRibbonPage* page) { return ed->Ribbon1->PageVisible(page); };
+    for (TDesignMeasurementUnit unit : {unitMM, unitInch}) {
+        ed->SetMeasurementUnit(unit);
+        const QString suffix = unit == unitMM ? QStringLiteral("mm") : QStringLiteral("in");
+        pick(text);
+        EXPECT_TRUE(pageShown(ed->pageTextFormat));
+        EXPECT_FALSE(pageShown(ed->pageShapes));
+        ed->Ribbon1->SetActivePage(ed->pageObjectProps);
+        shot(window.get(), QStringLiteral("props-size-position-") + suffix);
+        if (unit == unitInch) {
+            EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("1.000"));
+            EXPECT_EQ(QString::number(ed->edtWidth->minimum(), 'f', 3), QStringLiteral("0.010"));
+            EXPECT_EQ(ed->edtWidth->decimals(), 3);
+        } else {
+            EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("25.40"));
+            EXPECT_DOUBLE_EQ(ed->spinPenWidth->singleStep(), 0.25);
+        }
+        ed->Ribbon1->SetActivePage(ed->pageTextFormat);
+        shot(window.get(), QStringLiteral("props-text-") + suffix);
+        pick(code);
+        EXPECT_TRUE(pageShown(ed->pageBarCodeProperties));
+        EXPECT_EQ(ed->cmbBarCodeType->currentText(), QStringLiteral("Code 128"));
+        EXPECT_EQ(ed->cmbBarCodeType->count(), 8);
+        ed->Ribbon1->SetActivePage(ed->pageBarCodeProperties);
+        shot(window.get(), QStringLiteral("props-barcode-") + suffix);
+        pick(rect);
+        EXPECT_TRUE(pageShown(ed->pageShapes));
+        EXPECT_FALSE(ed->tbRectangleProps->isHidden());
+        EXPECT_TRUE(ed->tbArrowProps->isHidden());
+        ed->Ribbon1->SetActivePage(ed->pageShapes);
+        shot(window.get(), QStringLiteral("props-shapes-") + suffix);
+        ed->Ribbon1->SetActivePage(ed->pageSettings);
+        shot(window.get(), QStringLiteral("props-options-") + suffix);
+    }
+    EXPECT_TRUE(ed->lblInches->font().bold());
+    EXPECT_FALSE(ed->toggleUnits->isChecked());
+
+    // The arrow head marks the design modified only when an arrow changed.
+    pick(text);
+    const bool before = ed->DesignModified();
+    ed->spinArrowHead->setValue(50);
+    EXPECT_EQ(ed->DesignModified(), before);
+    pick(arrow);
+    EXPECT_EQ(ed->spinArrowHead->value(), arrow->HeadRatio());
+    ed->spinArrowHead->setValue(50);
+    EXPECT_EQ(arrow->HeadRatio(), 50);
+    EXPECT_TRUE(ed->DesignModified());
+}
+
+TEST_F(WorkshopWindowTest, ShowingTheSelectionWritesNoCharacterAngleBack)
+{
+    open();
+    auto* a = firstOnLabel<TDesignTextField>(box(), labels()[0]);
+    auto* b = firstOnLabel<TDesignTextField>(box(), labels()[1]);
+    ASSERT_TRUE(a && b);
+    a->SetCharAngle(10);
+    b->SetCharAngle(20);
+    box().Items().DeselectAll();
+    a->SetSelected(true);
+    b->SetSelected(true);
+    ed->SelectItem(a, false);
+    EXPECT_EQ(ed->trackCharRotation->value(), 10);
+    EXPECT_EQ(b->CharAngle(), 20) << "filling the controls changed the selection";
+    // The user's own move of the track bar does apply.
+    ed->trackCharRotation->setValue(45);
+    EXPECT_EQ(a->CharAngle(), 45);
+    EXPECT_EQ(b->CharAngle(), 45);
+    auto* field = dynamic_cast<TQzTextField*>(a->GetBaseField());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->CharRotation(), 45);
+}
+
+TEST_F(WorkshopWindowTest, PointsChosenInTheSizeBoxReachTheSelectionAndStopFitting)
+{
+    open();
+    auto* a = firstOnLabel<TDesignTextField>(box(), labels()[0]);
+    ASSERT_TRUE(a);
+    box().Items().DeselectAll();
+    a->SetSelected(true);
+    ed->SelectItem(a, false);
+    ed->actFontAutoSize->setChecked(true);
+    ed->cmbFontSize->setCurrentText(QStringLiteral("14"));
+    EXPECT_EQ(a->Font().Size(), 14);
+    EXPECT_FALSE(ed->actFontAutoSize->isChecked());
+    EXPECT_FALSE(ed->FieldFont().AutoSize());
+    EXPECT_EQ(ed->FieldFont().GivenSize(), 14);
+    EXPECT_EQ(ed->cmbFontSize->currentText(), QStringLiteral("14"));
+    // Anything but a positive number changes nothing.
+    ed->cmbFontSize->setCurrentText(QStringLiteral("x"));
+    EXPECT_EQ(a->Font().Size(), 14);
 }
 
 } // namespace
