@@ -2,6 +2,8 @@
 
 #include "platform/rtl/HugePages.h"
 
+#include <cstring>
+
 TSheetCellStore::TSheetCellStore(int aTabIndex, int aSheetIndex, TWorksheetCellMaker aMaker)
     : m_tabIndex(aTabIndex), m_sheetIndex(aSheetIndex), m_maker(std::move(aMaker)), m_looks(1)
 {
@@ -20,30 +22,60 @@ void TSheetCellStore::SetSize(int aRows, int aCols)
     m_rows = std::max(0, aRows);
     m_cols = std::max(0, aCols);
     m_slots.clear();
+    m_lookOf.clear();
     plat::ReserveHuge(m_slots, Count());
-    m_slots.resize(Count());
+    m_slots.assign(Count(), NotStored);
     m_stored = 0;
+}
+
+qsizetype TSheetCellStore::FieldLength(uint32_t aOffset) const
+{
+    // A quoted field's text starts after its quote; any other field after
+    // a comma or a line break (or at the start).
+    const char* s = m_source.constData();
+    const qsizetype n = m_source.size();
+    auto lineEnd = [&](qsizetype j) { return j == n || s[j] == '\r' || s[j] == '\n'; };
+    qsizetype j = aOffset;
+    if (aOffset > 0 && s[aOffset - 1] == '"') {
+        // To the quote before a comma or the line's end, else the line's end.
+        while (!lineEnd(j) && !(s[j] == '"' && (lineEnd(j + 1) || s[j + 1] == ',')))
+            ++j;
+    } else {
+        while (!lineEnd(j) && s[j] != ',')
+            ++j;
+    }
+    return j - aOffset;
+}
+
+void TSheetCellStore::SetLook(size_t aIndex, uint32_t aLook)
+{
+    if (aLook == 0 && m_lookOf.empty())
+        return;
+    if (m_lookOf.empty())
+        m_lookOf.assign(m_slots.size(), 0);
+    m_lookOf[aIndex] = aLook;
 }
 
 void TSheetCellStore::PutSlice(int aCol, int aRow, qsizetype aOffset, qsizetype aLength, uint32_t aLook)
 {
-    // Offsets with the top bit set name the text store.
-    if (aOffset < 0 || aLength < 0 || aOffset + aLength >= qsizetype(InText)) {
+    if (aOffset < 0 || aOffset >= qsizetype(InText) || FieldLength(uint32_t(aOffset)) != aLength) {
         PutText(aCol, aRow, QByteArrayView(m_source).sliced(aOffset, aLength), aLook);
         return;
     }
-    Slot& s = At(aCol, aRow);
-    s = {uint32_t(aOffset), uint32_t(aLength), aLook};
+    m_slots[Index(aCol, aRow)] = uint32_t(aOffset);
+    SetLook(Index(aCol, aRow), aLook);
     ++m_stored;
 }
 
 TSheetCellStore::Kept TSheetCellStore::Keep(QByteArrayView aUtf8)
 {
-    if (m_text.size() + aUtf8.size() >= qsizetype(InText))
+    const qsizetype at = m_text.size();
+    if (at + 4 + aUtf8.size() >= qsizetype(InText))
         throw EBaseXLSImportException(QStringLiteral("The sheet's texts are too large to import"));
-    const Kept k{uint32_t(m_text.size()) | InText, uint32_t(aUtf8.size())};
+    const uint32_t length = uint32_t(aUtf8.size());
+    m_text.append(reinterpret_cast<const char*>(&length), 4);
     m_text.append(aUtf8.data(), aUtf8.size());
-    return k;
+    return Kept{uint32_t(at) | InText};
 }
 
 void TSheetCellStore::PutText(int aCol, int aRow, QByteArrayView aUtf8, uint32_t aLook)
@@ -53,7 +85,8 @@ void TSheetCellStore::PutText(int aCol, int aRow, QByteArrayView aUtf8, uint32_t
 
 void TSheetCellStore::PutKept(int aCol, int aRow, Kept aText, uint32_t aLook)
 {
-    At(aCol, aRow) = {aText.Offset, aText.Length, aLook};
+    m_slots[Index(aCol, aRow)] = aText.Offset;
+    SetLook(Index(aCol, aRow), aLook);
     ++m_stored;
 }
 
@@ -64,17 +97,16 @@ void TSheetCellStore::ReserveAppend(size_t aCells)
 
 void TSheetCellStore::AppendSlice(qsizetype aOffset, qsizetype aLength)
 {
-    if (aOffset < 0 || aLength < 0 || aOffset + aLength >= qsizetype(InText)) {
+    if (aOffset < 0 || aOffset >= qsizetype(InText) || FieldLength(uint32_t(aOffset)) != aLength) {
         AppendText(QByteArrayView(m_source).sliced(aOffset, aLength));
         return;
     }
-    m_slots.push_back({uint32_t(aOffset), uint32_t(aLength), 0});
+    m_slots.push_back(uint32_t(aOffset));
 }
 
 void TSheetCellStore::AppendText(QByteArrayView aUtf8)
 {
-    const Kept k = Keep(aUtf8);
-    m_slots.push_back({k.Offset, k.Length, 0});
+    m_slots.push_back(Keep(aUtf8).Offset);
 }
 
 void TSheetCellStore::LayOutRows()
@@ -87,17 +119,16 @@ void TSheetCellStore::LayOutRows()
         }
     m_stored = m_slots.size();
     const size_t total = size_t(rows) * size_t(cols);
-    std::vector<Slot> dense = std::move(m_slots);
-    m_slots = std::vector<Slot>();
     m_rows = rows;
     m_cols = cols;
     if (m_stored == total) { // every row as wide as the widest: in place already
-        m_slots = std::move(dense);
         m_rowCells = {};
         return;
     }
+    std::vector<Slot> dense = std::move(m_slots);
+    m_slots = std::vector<Slot>();
     plat::ReserveHuge(m_slots, total);
-    m_slots.resize(total);
+    m_slots.assign(total, NotStored);
     size_t from = 0;
     for (size_t r = 0; r < size_t(rows); ++r)
         for (uint32_t c = 0; c < m_rowCells[r]; ++c)
@@ -109,12 +140,16 @@ QByteArrayView TSheetCellStore::Utf8(int aCol, int aRow) const
 {
     if (aCol < 1 || aRow < 1 || aCol > m_cols || aRow > m_rows)
         return {};
-    const Slot& s = At(aCol, aRow);
-    if (s.Look == NotStored || s.Length == 0)
+    const Slot s = m_slots[Index(aCol, aRow)];
+    if (s == NotStored)
         return {};
-    if (s.Offset & InText)
-        return QByteArrayView(m_text.constData() + (s.Offset & ~InText), s.Length);
-    return QByteArrayView(m_source.constData() + s.Offset, s.Length);
+    if (s & InText) {
+        const char* at = m_text.constData() + (s & ~InText);
+        uint32_t length;
+        std::memcpy(&length, at, 4);
+        return QByteArrayView(at + 4, length);
+    }
+    return QByteArrayView(m_source.constData() + s, FieldLength(s));
 }
 
 std::vector<TWorksheetCell*> TSheetCellStore::Make(TBaseCellList& aList)
@@ -138,14 +173,16 @@ std::vector<TWorksheetCell*> TSheetCellStore::Make(TBaseCellList& aList)
         // Stored cells in their entry order, then the rest column by column.
         for (size_t r = 1; r <= rows; ++r)
             for (size_t c = 1; c <= cols; ++c) {
-                const Slot& s = At(int(c), int(r));
-                if (s.Look != NotStored)
-                    make(int(c), int(r), Value(int(c), int(r)), s.Look < m_looks.size() ? &m_looks[s.Look] : nullptr);
+                const size_t i = Index(int(c), int(r));
+                if (m_slots[i] != NotStored) {
+                    const uint32_t look = LookAt(i);
+                    make(int(c), int(r), Value(int(c), int(r)), look > 0 && look < m_looks.size() ? &m_looks[look] : nullptr);
+                }
             }
         if (m_stored < Count())
             for (size_t c = 1; c <= cols; ++c)
                 for (size_t r = 1; r <= rows; ++r)
-                    if (At(int(c), int(r)).Look == NotStored)
+                    if (m_slots[Index(int(c), int(r))] == NotStored)
                         make(int(c), int(r), QString(), nullptr);
     } catch (...) {
         for (TWorksheetCell* c : cells)

@@ -1,8 +1,9 @@
 #pragma once
 // The cells of a loaded CSV or workbook sheet in compact form: per position
-// of the sheet's rectangle the value's place in one UTF-8 store (a CSV
-// file's own bytes where a value is a slice of them, else the sheet's text
-// store, where repeats are kept once) and, for workbooks, the cell's style.
+// of the sheet's rectangle four bytes, the value's place in UTF-8 bytes
+// (a CSV file's own bytes where a value is a field of them as it stands,
+// found again from its start; else the sheet's text store, where repeats
+// are kept once) and, for workbooks with styles, the cell's look.
 // The cell objects are made from it when the list first needs them
 // (TDeferredCells); the displayed texts can be read without them.
 #include "import/classCellImport.h"
@@ -20,6 +21,12 @@ class WholeFile;
 }
 
 class TSheetCellStore : public TDeferredCells {
+    // A slot: the start of a field in the source, or with InText the place
+    // of a length and the bytes in the text store; NotStored for a
+    // position the source left empty.
+    static constexpr uint32_t InText = 0x80000000u;
+    static constexpr uint32_t NotStored = 0xFFFFFFFFu;
+
 public:
     // The look of a workbook cell the objects take.
     struct Look {
@@ -43,8 +50,7 @@ public:
     void PutText(int aCol, int aRow, QByteArrayView aUtf8, uint32_t aLook = 0);
     // A text kept once in the store, for PutKept.
     struct Kept {
-        uint32_t Offset = 0;
-        uint32_t Length = 0;
+        uint32_t Offset = NotStored;
     };
     Kept Keep(QByteArrayView aUtf8);
     void PutKept(int aCol, int aRow, Kept aText, uint32_t aLook = 0);
@@ -72,15 +78,13 @@ public:
     TXLSNotifyEvent OnMake;
 
 private:
-    static constexpr uint32_t InText = 0x80000000u; // offset into m_text rather than the source
-    static constexpr uint32_t NotStored = 0xFFFFFFFFu;
-    struct Slot {
-        uint32_t Offset = 0;
-        uint32_t Length = 0;
-        uint32_t Look = NotStored; // NotStored: a position the source left empty
-    };
-    Slot& At(int aCol, int aRow) { return m_slots[size_t(aRow - 1) * size_t(m_cols) + size_t(aCol - 1)]; }
-    const Slot& At(int aCol, int aRow) const { return m_slots[size_t(aRow - 1) * size_t(m_cols) + size_t(aCol - 1)]; }
+    using Slot = uint32_t;
+    size_t Index(int aCol, int aRow) const { return size_t(aRow - 1) * size_t(m_cols) + size_t(aCol - 1); }
+    // The length of the CSV field that starts at offset in the source, as
+    // the splitting of its line found it.
+    qsizetype FieldLength(uint32_t aOffset) const;
+    uint32_t LookAt(size_t aIndex) const { return m_lookOf.empty() ? 0 : m_lookOf[aIndex]; }
+    void SetLook(size_t aIndex, uint32_t aLook);
 
     int m_tabIndex;
     int m_sheetIndex;
@@ -90,6 +94,7 @@ private:
     QByteArray m_text;
     std::vector<Slot> m_slots; // row by row
     std::vector<Look> m_looks;
+    std::vector<uint32_t> m_lookOf; // per slot; empty while every look is the plain one
     std::vector<uint32_t> m_rowCells; // cells per appended row
     int m_rows = 0;
     int m_cols = 0;

@@ -340,8 +340,17 @@ QString LoadFromXLSX(TBaseCellList& aList, const QString& aFilename, int aTabInd
                              : st.align == plat::HorzAlign::Right ? caRight
                                                                   : caLeft;
             look.Borders.Assign(st);
-            l = uint32_t(looks.size());
-            looks.push_back(look);
+            const TWorksheetCellBorders none;
+            auto same = [](const TWorksheetCellBorder& a, const TWorksheetCellBorder& b) {
+                return a.Style == b.Style && a.Color == b.Color;
+            };
+            if (look.Alignment == caLeft && same(look.Borders.Left, none.Left) && same(look.Borders.Right, none.Right)
+                && same(look.Borders.Top, none.Top) && same(look.Borders.Bottom, none.Bottom)) {
+                l = 0; // the plain look
+            } else {
+                l = uint32_t(looks.size());
+                looks.push_back(look);
+            }
         }
         return l;
     };

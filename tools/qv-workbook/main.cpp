@@ -97,7 +97,7 @@ void appendEscaped(QByteArray& out, QByteArrayView s)
 void printStore(const TSheetCellStore& store)
 {
     QByteArray out;
-    out.reserve(1 << 20);
+    out.reserve(1 << 16);
     for (int r = 1; r <= store.Rows(); ++r) {
         for (int c = 1; c <= store.Cols(); ++c) {
             if (c > 1)
@@ -105,7 +105,7 @@ void printStore(const TSheetCellStore& store)
             appendEscaped(out, store.Utf8(c, r));
         }
         out.append('\n');
-        if (out.size() >= (1 << 20)) {
+        if (out.size() >= (1 << 16) - 4096) {
             std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
             out.clear();
         }
