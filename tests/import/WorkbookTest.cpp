@@ -523,9 +523,10 @@ TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
             EXPECT_EQ(list->MaxRow(), c.rows);
             EXPECT_EQ(list->MaxCol(), c.cols);
             EXPECT_EQ(list->Longest(), c.longest);
-            if (defer) // read without making the cells
+            if (defer) { // read without making the cells
                 for (const auto& [col, row, value] : c.stored)
                     EXPECT_EQ(sheet->CellStore()->Value(col, row), value);
+            }
             EXPECT_EQ(sheet->EditCount(), 0);
             // The sequences of the entry order: stored cells, then the gaps by column.
             std::map<std::pair<int, int>, int> sequence;
