@@ -713,6 +713,15 @@ void TfrmDataEntry::SetInitialBounds()
         r = QRect(read(QStringLiteral("left"), r.left()), read(QStringLiteral("right"), r.top()),
                   read(QStringLiteral("width"), r.width()), read(QStringLiteral("height"), r.height()));
     }
+    // Stored or default bounds from a larger screen would leave the window's
+    // edges and its buttons out of reach once it is restored from maximised.
+    const QRect avail = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    if (avail.isValid()) {
+        r.setSize(r.size().boundedTo(avail.size()));
+        if (!avail.contains(r))
+            r.moveTo(std::clamp(r.left(), avail.left(), avail.right() + 1 - r.width()),
+                     std::clamp(r.top(), avail.top(), avail.bottom() + 1 - r.height()));
+    }
     setGeometry(r);
     if (DataEntryOpensMaximised(screenRect.width(), owner && owner->isMaximized()))
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -31,6 +31,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,9 +294,13 @@ void TfrmWorkshop::buildRibbon(QWidget* parent)
     find->addStretch();
     connect(cmbBuilds, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbBuildsChange(); });
 
-    // The settings page: the view actions as check boxes.
-    auto* settings = new QHBoxLayout(pageSettings);
-    settings->setContentsMargins(4, 4, 4, 4);
+    // The settings page: the view actions as check boxes, three to a column as a
+    // ribbon stacks small buttons, so the page fits beside the data entry on a
+    // 1024-pixel screen.
+    auto* settings = new QGridLayout(pageSettings);
+    settings->setContentsMargins(4, 2, 4, 2);
+    settings->setVerticalSpacing(0);
+    int viewCount = 0;
     const auto view = [&](QAction*& a, const char* name, const QString& caption) {
         a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
@@ -304,7 +309,9 @@ void TfrmWorkshop::buildRibbon(QWidget* parent)
         auto* b = new QToolButton(pageSettings);
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        settings->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        settings->addWidget(b, viewCount % 3, viewCount / 3);
+        ++viewCount;
     };
     view(actShowLabelColouring, "actShowLabelColouring", QStringLiteral("Label Colouring"));
     view(actShowBuildColours, "actShowBuildColours", QStringLiteral("Field Colouring"));
@@ -316,7 +323,7 @@ void TfrmWorkshop::buildRibbon(QWidget* parent)
     view(actShowObjectListAuto, "actShowObjectListAuto", QStringLiteral("Auto Open Object List"));
     view(actLiveUpdateTemplate, "actLiveUpdateTemplate", QStringLiteral("Live Update"));
     view(actShowPrePrint, "actShowPrePrint", QStringLiteral("Pre-print"));
-    settings->addStretch();
+    settings->setColumnStretch(viewCount / 3 + 1, 1);
     const auto bindSetting = [this](QAction* a, bool TWorkshopSettings::*flag) {
         connect(a, &QAction::toggled, this, [this, flag](bool on) {
             if (IsUpdating())

@@ -392,15 +392,15 @@ TEST_F(DataEntryWindowTest, GeometryStoredWithTheTopUnderRight)
     useJob(MakeDataEntryJob());
     open();
     type(QStringLiteral("A1"));
-    window->setGeometry(40, 70, 900, 600);
+    window->setGeometry(40, 70, 700, 500);
     int result = 0;
     ASSERT_TRUE(window->CloseQuery(result));
     EXPECT_EQ(result, QDialog::Accepted);
     const QString k = QStringLiteral("Designer");
     EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.left")), QString::number(window->geometry().left()));
     EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.right")), QString::number(window->geometry().top()));
-    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.width")), QStringLiteral("900"));
-    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.height")), QStringLiteral("600"));
+    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.width")), QStringLiteral("700"));
+    EXPECT_EQ(ReadRegString(0, k, QStringLiteral("TfrmDataEntry.height")), QStringLiteral("500"));
     window.reset();
     WriteRegString(0, k, QStringLiteral("TfrmDataEntry.right"), QStringLiteral("55"));
     window = std::make_unique<TfrmDataEntry>(nullptr);
@@ -409,6 +409,17 @@ TEST_F(DataEntryWindowTest, GeometryStoredWithTheTopUnderRight)
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     window->setWindowState(Qt::WindowNoState);
     EXPECT_EQ(window->geometry().top(), 55);
+    EXPECT_EQ(window->geometry().width(), 700);
+    // Bounds stored on a larger screen come back inside this one.
+    window.reset();
+    for (const auto& [name, value] : {std::pair{"left", "5000"}, {"right", "-300"}, {"width", "3000"}, {"height", "2000"}})
+        WriteRegString(0, k, QStringLiteral("TfrmDataEntry.") + QLatin1String(name), QLatin1String(value));
+    window = std::make_unique<TfrmDataEntry>(nullptr);
+    window->OpenSession(false, 0);
+    window->setWindowState(Qt::WindowNoState);
+    const QRect avail = window->screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(window->geometry())) << window->geometry().x() << "," << window->geometry().y() << " "
+                                                    << window->width() << "x" << window->height();
 }
 
 TEST_F(DataEntryWindowTest, HostedEditorEvents)

@@ -170,7 +170,12 @@ TEST_F(WorkshopWindowTest, HostedOnTheAskedPageEveryLabelShowsItsValue)
     EXPECT_EQ(ed->spdGotoPage->text(), QStringLiteral("Page 2/3"));
     EXPECT_TRUE(ed->pnlNavScroll->isVisibleTo(ed));
     expectPageShows(101);
+    // The host window, resized to a laptop screen's width, is not held wider.
+    EXPECT_LE(window->width(), 1024);
+    EXPECT_LE(window->minimumSizeHint().width(), 1024);
     shot(window.get(), QStringLiteral("data-entry-designer"));
+    ed->Ribbon1->setCurrentWidget(ed->pageSettings);
+    shot(window.get(), QStringLiteral("data-entry-designer-settings"));
 }
 
 // Two lists on one sheet: every tenth position holds the other list's label.

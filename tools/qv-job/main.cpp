@@ -17,7 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <map>
@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     // Text is laid out with the GUI's fonts; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     // A tool asks nobody: no window host is installed, so the model's
     // messages go to the quiet answerers and the failure is reported on
     // standard error.

@@ -18,7 +18,7 @@
 #include "linkware/LinkwareLoginSettings.h"
 #include "platform/ipc/LocalInstance.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
 
     QString host, ca, persona, project, labelset;

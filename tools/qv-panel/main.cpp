@@ -22,7 +22,6 @@
 #include "document/CNTSet.h"
 #include "document/JobSet.h"
 #include "document/TmpSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/PrnRec.h"
 #include "foundation/Utils.h"
 #include "panels/model/Design_LabelItems.h"
@@ -33,7 +32,7 @@
 #include "platform/gdi/Canvas.h"
 #include "printing/options/ThermalOptions.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,8 +189,8 @@ int main(int argc, char** argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetDialogAutomation([](TfrmConfirm& dialog) { return DefaultButtonResult(dialog); });
+    // No window host is installed: the model's questions get the quiet answers.
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.value(0) == QLatin1String("--help")) {
