@@ -1,6 +1,7 @@
 #include "barcodes/BarData2D.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "barcodes/classGS1Data.h"
@@ -66,10 +67,20 @@ plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const pl
         return Rect;
     QImage modules(n, FQRCode->Rows(), QImage::Format_RGB32);
     const QRgb dark = plat::ToQColor(fBlackColor).rgb(), light = plat::ToQColor(fWhiteColor).rgb();
+    const int q = FQRCode->QuietZone(), size = FQRCode->MatrixSize();
+    const uint8_t* cells = FQRCode->Modules();
     for (int r = 0; r < modules.height(); ++r) {
         auto* line = reinterpret_cast<QRgb*>(modules.scanLine(r));
-        for (int c = 0; c < n; ++c)
-            line[c] = FQRCode->IsBlack(r, c) ? dark : light;
+        const int mr = r - q;
+        if (mr < 0 || mr >= size) {
+            std::fill_n(line, n, light);
+            continue;
+        }
+        std::fill_n(line, q, light);
+        const uint8_t* m = cells + size_t(mr) * size_t(size);
+        for (int c = 0; c < size; ++c)
+            line[q + c] = m[c] ? dark : light;
+        std::fill_n(line + q + size, n - q - size, light);
     }
     const int w = Rect.Width(), h = Rect.Height();
     plat::Rect square;
