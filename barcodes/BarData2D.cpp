@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "barcodes/classGS1Data.h"
+#include "platform/gdi/RasterImage.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/vcl/ClassRegistry.h"
 
@@ -57,16 +58,11 @@ QString TBarCode2D::PrepText(const QString& text, bool, const QString&)
     return text;
 }
 
-plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const plat::Rect& Rect, bool)
+// One pixel per module, the quiet zone included.
+QImage TBarCode2D::moduleBitmap(QRgb dark, QRgb light) const
 {
-    FQRCode->SetEncoding(0);
-    FQRCode->SetQuietZone(0);
     const int n = FQRCode->Columns();
-    AddToRectUsed(Rect);
-    if (n <= 0 || FQRCode->Rows() <= 0 || Rect.IsEmpty())
-        return Rect;
     QImage modules(n, FQRCode->Rows(), QImage::Format_RGB32);
-    const QRgb dark = plat::ToQColor(fBlackColor).rgb(), light = plat::ToQColor(fWhiteColor).rgb();
     const int q = FQRCode->QuietZone(), size = FQRCode->MatrixSize();
     const uint8_t* cells = FQRCode->Modules();
     for (int r = 0; r < modules.height(); ++r) {
@@ -82,6 +78,18 @@ plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const pl
             line[q + c] = m[c] ? dark : light;
         std::fill_n(line + q + size, n - q - size, light);
     }
+    return modules;
+}
+
+plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const plat::Rect& Rect, bool)
+{
+    FQRCode->SetEncoding(0);
+    FQRCode->SetQuietZone(0);
+    const int n = FQRCode->Columns();
+    AddToRectUsed(Rect);
+    if (n <= 0 || FQRCode->Rows() <= 0 || Rect.IsEmpty())
+        return Rect;
+    const QRgb dark = plat::ToQColor(fBlackColor).rgb(), light = plat::ToQColor(fWhiteColor).rgb();
     const int w = Rect.Width(), h = Rect.Height();
     plat::Rect square;
     if (h < w) {
@@ -97,8 +105,16 @@ plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const pl
     }
     const int border = int(plat::RoundHalfEven(square.Width() / 100.0 * FIndentPercent));
     square = plat::InflateRect(square, -border, -border);
-    if (!square.IsEmpty())
-        Canvas.StretchDraw(square, modules);
+    if (square.IsEmpty())
+        return square;
+    // On a plain image the modules go straight to their place, with the
+    // pixels of stretching the one-pixel-per-module bitmap.
+    if (Canvas.copyMode == plat::cmSrcCopy && !Canvas.smoothStretch && FQRCode->QuietZone() == 0)
+        if (QImage* img = Canvas.DirectImage())
+            if (plat::StretchDrawModulesNearest(*img, square.ToQRect(), FQRCode->Modules(), FQRCode->MatrixSize(),
+                                                FQRCode->MatrixSize(), 1, dark, light))
+                return square;
+    Canvas.StretchDraw(square, moduleBitmap(dark, light));
     return square;
 }
 
