@@ -405,6 +405,21 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
         paintGuides(box, canvas, state, true);
 }
 
+namespace {
+
+void paintPageInto(TDesignBox& box, TDesignPaintState& state, QImage& page)
+{
+    // A solid page covers the whole buffer and a hatched one starts with
+    // white of its own; only a clear page shows what lies under it.
+    if (box.PageStyle() == TBrushStyle::bsClear)
+        page.fill(Qt::white);
+    plat::Canvas canvas(&page);
+    PaintDesignPage(box, canvas, state);
+    canvas.End();
+}
+
+} // namespace
+
 void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer)
 {
     const TSize sz = ZoomedPageSize(box);
@@ -413,13 +428,7 @@ void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer)
         state.FailedItems = 0;
         return;
     }
-    // A solid page covers the whole buffer and a hatched one starts with
-    // white of its own; only a clear page shows what lies under it.
-    if (box.PageStyle() == TBrushStyle::bsClear)
-        buffer.fill(Qt::white);
-    plat::Canvas canvas(&buffer);
-    PaintDesignPage(box, canvas, state);
-    canvas.End();
+    paintPageInto(box, state, buffer);
 }
 
 QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state)
@@ -497,32 +506,60 @@ QBrush DesignBackgroundBrush(TDesignBox& box, QPoint origin, QSize extent)
     return QBrush(g);
 }
 
-const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
-                                  int32_t marginPx)
+namespace {
+
+// Around the page at off (pw x ph) on the surface: the background, and the
+// rulers when shown.
+void paintAroundPage(TDesignBox& box, QImage& target, TPoint off, int32_t pw, int32_t ph, const QImage* page)
 {
-    RenderDesignPage(box, state, buffers.Page);
-    const QImage& page = buffers.Page;
-    const bool rulers = box.RulerOptions().Visible();
-    const TPoint off = DesignPageOffset(box);
-    const int32_t pw = page.width(), ph = page.height();
-    const TSize surface{off.x + pw + marginPx, off.y + ph + marginPx};
-    plat::FitRasterImage(buffers.Surface, surface.cx, surface.cy);
-    if (buffers.Surface.isNull())
-        return buffers.Surface;
+    const TSize surface{target.width(), target.height()};
     {
         // The background only where the page does not cover it.
-        QPainter p(&buffers.Surface);
+        QPainter p(&target);
         const QBrush brush = DesignBackgroundBrush(box, QPoint(0, 0), QSize(surface.cx, surface.cy));
         p.fillRect(QRect(0, 0, surface.cx, off.y), brush);
         p.fillRect(QRect(0, off.y, off.x, ph), brush);
         p.fillRect(QRect(off.x + pw, off.y, surface.cx - off.x - pw, ph), brush);
         p.fillRect(QRect(0, off.y + ph, surface.cx, surface.cy - off.y - ph), brush);
     }
-    plat::Canvas canvas(&buffers.Surface);
-    canvas.Draw(off.x, off.y, page);
-    if (rulers)
+    plat::Canvas canvas(&target);
+    if (page)
+        canvas.Draw(off.x, off.y, *page);
+    if (box.RulerOptions().Visible())
         PaintRulers(box, canvas, off, surface);
     canvas.End();
+}
+
+} // namespace
+
+const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
+                                  int32_t marginPx)
+{
+    const TPoint off = DesignPageOffset(box);
+    const TSize sz = ZoomedPageSize(box);
+    if (sz.cx > 0 && sz.cy > 0) {
+        // The page is painted in place on the surface: a page buffer would
+        // be copied whole into it at every redraw.
+        plat::FitRasterImage(buffers.Surface, off.x + sz.cx + marginPx, off.y + sz.cy + marginPx);
+        if (!buffers.Surface.isNull()) {
+            buffers.Page = QImage();
+            const qsizetype bpl = buffers.Surface.bytesPerLine();
+            QImage page(buffers.Surface.bits() + bpl * off.y + qsizetype(off.x) * qsizetype(sizeof(QRgb)), sz.cx,
+                        sz.cy, bpl, QImage::Format_RGB32);
+            paintPageInto(box, state, page);
+            paintAroundPage(box, buffers.Surface, off, sz.cx, sz.cy, nullptr);
+            return buffers.Surface;
+        }
+    }
+    // No surface of that size to be had: the page apart (left null when too
+    // large to hold) and the rest around it.
+    RenderDesignPage(box, state, buffers.Page);
+    const QImage& page = buffers.Page;
+    const int32_t pw = page.width(), ph = page.height();
+    plat::FitRasterImage(buffers.Surface, off.x + pw + marginPx, off.y + ph + marginPx);
+    if (buffers.Surface.isNull())
+        return buffers.Surface;
+    paintAroundPage(box, buffers.Surface, off, pw, ph, &page);
     return buffers.Surface;
 }
 

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegion>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
@@ -268,8 +269,13 @@ void TDesignBoxWidget::paintEvent(QPaintEvent*)
     const QSize view = viewport()->size();
     const QImage& surface = fBuffers.Surface;
     const int32_t sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
-    p.fillRect(QRect(QPoint(0, 0), view),
-               DesignBackgroundBrush(*this, QPoint(-sx, -sy), surface.isNull() ? view : surface.size()));
+    // The background only where the (opaque) surface leaves the view open.
+    const QRect covered = surface.isNull() ? QRect() : QRect(QPoint(0, 0), view) & QRect(QPoint(-sx, -sy), surface.size());
+    if (covered != QRect(QPoint(0, 0), view)) {
+        const QBrush brush = DesignBackgroundBrush(*this, QPoint(-sx, -sy), surface.isNull() ? view : surface.size());
+        for (const QRect& r : QRegion(QRect(QPoint(0, 0), view)).subtracted(covered))
+            p.fillRect(r, brush);
+    }
     if (!surface.isNull()) {
         p.drawImage(QPoint(0, 0), surface, QRect(sx, sy, view.width(), view.height()));
         if (RulerOptions().Visible()) {
