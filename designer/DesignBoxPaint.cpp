@@ -2,6 +2,9 @@
 
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemSizable.h"
+#include "designer/DesignBoxPicture.h"
+#include "designer/DesignBoxShapes.h"
+#include "designer/DesignBoxText.h"
 #include "designer/DesignBoxUnits.h"
 #include "foundation/classGraphicUtils.h"
 #include "platform/gdi/RasterImage.h"
@@ -11,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -144,6 +148,53 @@ TSize ZoomedPageSize(const TDesignBox& box)
     const double z = box.ScaleFactor();
     return {std::max(1, truncI(z * DesignMMToPixelsF(box.PageWidthMM()))),
             std::max(1, truncI(z * DesignMMToPixelsF(box.PageHeightMM())))};
+}
+
+bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item, TRect& bounds)
+{
+    const auto* s = dynamic_cast<const TDesignBoxItemFilledShape*>(item);
+    if (!s || s->ShowPlaceholder())
+        return false;
+    // Exact kinds: a subclass may paint more than its base.
+    const std::type_info& kind = typeid(*item);
+    const TDesignBoxItemText* text = nullptr;
+    if (kind == typeid(TDesignBoxItemText)) {
+        text = static_cast<const TDesignBoxItemText*>(item);
+        if (text->Angle() != 0 || text->CharAngle() != 0 || (text->CharWidth() > 0 && text->CharWidth() != 100) ||
+            (text->CharSpacing() > 0 && text->CharSpacing() != 100) ||
+            text->TextAutoSize() == TDesignTextAutoSize::tasStretch || text->ColourCoded())
+            return false;
+    } else if (kind == typeid(TDesignBoxItemGraphic)) {
+        if (static_cast<const TDesignBoxItemGraphic*>(item)->Picture().isNull())
+            return false; // its caption is centred on the item, whatever its width
+    } else if (kind != typeid(TDesignBoxItemRectangle) && kind != typeid(TDesignBoxItemEllipse)) {
+        return false;
+    }
+    TRect r = item->RectPixels().Normalized();
+    if (text) {
+        // The measured text, with room for glyphs that reach past their
+        // advance and for underlines.
+        TRect t = text->TextRectPixels().Normalized();
+        const int32_t h = std::max<int32_t>(t.Height(), 1);
+        t.Inflate(h / 2 + 2, h / 2 + 2);
+        r = UnionRect(r, t);
+    }
+    if (s->Angle() != 0) {
+        // Turned about its centre: within the circle through its corners.
+        const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+        const double radius = std::hypot(r.Width(), r.Height()) / 2.0 + 1;
+        r = {int32_t(std::floor(cx - radius)), int32_t(std::floor(cy - radius)), int32_t(std::ceil(cx + radius)),
+             int32_t(std::ceil(cy + radius))};
+    }
+    // The pen centred on the edges, the selection frame, its padding and
+    // grab handles.
+    const int32_t pen = int32_t(std::ceil(std::max(1.0, box.ScaleFactor()) * std::max(1, item->HitPenWidthPx())));
+    const TPoint pad = item->GetSelectionRectPaddingPx();
+    const int32_t margin = pen + std::max(pad.x, pad.y) + 2 * s->HandleHalfSize() +
+                           std::max(1, item->SelectionStyle().PenWidth()) + 2;
+    r.Inflate(margin, margin);
+    bounds = r;
+    return true;
 }
 
 bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas)
@@ -390,14 +441,29 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
         paintGuides(box, canvas, state, false);
     state.FailedItems = 0;
     auto& items = box.Items();
+    if (state.PaintedBounds && !state.Area)
+        state.PaintedBounds->clear();
     for (int32_t i = 0; i < items.Count(); ++i) {
         TDesignBoxBaseItem* item = items.Items(i);
         if (!item->Visible())
             continue;
-        if (!state.FullRedraw && !IntersectRect(item->RectPixels().Normalized(), state.VisibleArea))
+        if (state.Area) {
+            // An area repaint: what was recorded outside it stays as it is.
+            const auto found = state.PaintedBounds->find(item);
+            if (found != state.PaintedBounds->end() && !IntersectRect(found->second, *state.Area))
+                continue;
+        } else if (!state.FullRedraw && !IntersectRect(item->RectPixels().Normalized(), state.VisibleArea)) {
             continue;
+        }
         if (!PaintDesignItem(item, canvas))
             ++state.FailedItems;
+        if (state.PaintedBounds) {
+            TRect b;
+            if (DesignItemPaintBounds(box, item, b))
+                (*state.PaintedBounds)[item] = b;
+            else
+                state.PaintedBounds->erase(item);
+        }
     }
     if (grid.Visible() && grid.OnTop())
         paintGrid(box, canvas);
@@ -532,6 +598,70 @@ void paintAroundPage(TDesignBox& box, QImage& target, TPoint off, int32_t pw, in
 
 } // namespace
 
+namespace {
+
+bool containsRect(const TRect& outer, const TRect& inner)
+{
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+// The areas to repaint within the page: a scaled picture's pixels depend on
+// where a clip cuts it (the painter steps through the source from the first
+// pixel it paints), so a picture an area reaches is repainted whole. False
+// when that grows beyond reason (a whole repaint then).
+bool areasOverPictures(TDesignBox& box, const TDesignPaintState& state, TSize page, std::vector<TRect>& areas)
+{
+    constexpr size_t kMaxAreas = 256;
+    areas.clear();
+    for (const TRect& a : state.Areas) {
+        const TRect r{std::max(a.Left, 0), std::max(a.Top, 0), std::min(a.Right, page.cx), std::min(a.Bottom, page.cy)};
+        if (r.Left < r.Right && r.Top < r.Bottom)
+            areas.push_back(r);
+    }
+    std::vector<TRect> pictures;
+    auto& items = box.Items();
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        const TDesignBoxBaseItem* item = items.Items(i);
+        if (!item->Visible() || !dynamic_cast<const TDesignBoxItemBaseGraphic*>(item))
+            continue;
+        const auto found = state.PaintedBounds->find(item);
+        if (found != state.PaintedBounds->end())
+            pictures.push_back(found->second);
+    }
+    // Pictures taken whole and areas that overlap joined (each pass paints
+    // the page's fill and grid again), until neither changes anything.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 0; k < areas.size(); ++k)
+            for (const TRect& b : pictures) {
+                const TRect whole{std::max(b.Left, 0), std::max(b.Top, 0), std::min(b.Right, page.cx),
+                                  std::min(b.Bottom, page.cy)};
+                if (!IntersectRect(whole, areas[k]) ||
+                    std::any_of(areas.begin(), areas.end(), [&](const TRect& o) { return containsRect(o, whole); }))
+                    continue;
+                if (areas.size() >= kMaxAreas)
+                    return false;
+                areas.push_back(whole);
+                changed = true;
+            }
+        for (size_t i = 0; i < areas.size(); ++i)
+            for (size_t j = i + 1; j < areas.size();) {
+                if (IntersectRect(areas[i], areas[j])) {
+                    areas[i] = UnionRect(areas[i], areas[j]);
+                    areas.erase(areas.begin() + std::ptrdiff_t(j));
+                    changed = true;
+                    j = i + 1;
+                } else {
+                    ++j;
+                }
+            }
+    }
+    return true;
+}
+
+} // namespace
+
 const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
                                   int32_t marginPx)
 {
@@ -540,19 +670,47 @@ const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDe
     if (sz.cx > 0 && sz.cy > 0) {
         // The page is painted in place on the surface: a page buffer would
         // be copied whole into it at every redraw.
-        plat::FitRasterImage(buffers.Surface, off.x + sz.cx + marginPx, off.y + sz.cy + marginPx);
+        const bool fresh = plat::FitRasterImage(buffers.Surface, off.x + sz.cx + marginPx, off.y + sz.cy + marginPx);
         if (!buffers.Surface.isNull()) {
+            // Areas repaint only a surface that already holds this page.
+            std::vector<TRect> painted;
+            const bool areas = !state.Areas.empty() && !fresh && buffers.Page.isNull() && state.PaintedBounds &&
+                               areasOverPictures(box, state, sz, painted);
             buffers.Page = QImage();
             const qsizetype bpl = buffers.Surface.bytesPerLine();
             QImage page(buffers.Surface.bits() + bpl * off.y + qsizetype(off.x) * qsizetype(sizeof(QRgb)), sz.cx,
                         sz.cy, bpl, QImage::Format_RGB32);
-            paintPageInto(box, state, page);
-            paintAroundPage(box, buffers.Surface, off, sz.cx, sz.cy, nullptr);
+            if (!areas) {
+                state.Areas.clear();
+                state.Area = nullptr;
+                paintPageInto(box, state, page);
+                paintAroundPage(box, buffers.Surface, off, sz.cx, sz.cy, nullptr);
+                return buffers.Surface;
+            }
+            int32_t failed = 0;
+            for (const TRect& area : painted) {
+                // The page, its grid and guides and the items that reach the
+                // area, in their order, clipped to it: the pixels a whole
+                // repaint gives there.
+                plat::Canvas canvas(&page);
+                canvas.SetClipRect(pr(area));
+                if (box.PageStyle() == TBrushStyle::bsClear) {
+                    canvas.brush = {clWhite, plat::bsSolid};
+                    canvas.FillRect(pr(area));
+                }
+                state.Area = &area;
+                PaintDesignPage(box, canvas, state);
+                canvas.End();
+                failed += state.FailedItems;
+            }
+            state.Area = nullptr;
+            state.FailedItems = failed;
             return buffers.Surface;
         }
     }
     // No surface of that size to be had: the page apart (left null when too
     // large to hold) and the rest around it.
+    state.Areas.clear();
     RenderDesignPage(box, state, buffers.Page);
     const QImage& page = buffers.Page;
     const int32_t pw = page.width(), ph = page.height();

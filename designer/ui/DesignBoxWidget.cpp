@@ -147,13 +147,21 @@ void TDesignBoxWidget::RenderPage()
     TDesignPaintState state;
     state.FullRedraw = fFullRedraw || !isVisible();
     state.VisibleArea = {sx - off.x, sy - off.y, sx - off.x + view.width(), sy - off.y + view.height()};
-    const double z = ScaleFactor();
-    for (const TPoint& g : fAlignGuides)
-        state.AlignmentGuides.push_back({RoundHalfUp(g.x / z), RoundHalfUp(g.y / z)});
+    state.AlignmentGuides = alignGuidesMu();
+    state.PaintedBounds = &fPaintedBounds;
+    // Areas only on a surface drawn for this zoom, page and rulers.
+    if (!fFullRedraw && ScalePercent() == fRenderedScale && off == fRenderedOffset && page == fRenderedPage)
+        state.Areas = std::move(fPendingAreas);
+    fPendingAreas.clear();
     // The surface covers the viewport, so the rulers run along all of it.
     const int32_t margin =
         std::max({1, view.width() - off.x - page.cx, view.height() - off.y - page.cy});
     RenderDesignSurface(*this, state, fBuffers, margin);
+    if (!state.Areas.empty())
+        ++fAreaRedraws;
+    fRenderedScale = ScalePercent();
+    fRenderedOffset = off;
+    fRenderedPage = page;
     RulerOptions().SetRulerSizePx(off.x, off.y);
     fRendering = false;
     viewport()->update();
@@ -515,8 +523,18 @@ void TDesignBoxWidget::SetEditorHint(const QRect& rect)
     viewport()->update();
 }
 
+std::vector<TPoint> TDesignBoxWidget::alignGuidesMu() const
+{
+    const double z = ScaleFactor();
+    std::vector<TPoint> mu;
+    for (const TPoint& g : fAlignGuides)
+        mu.push_back({RoundHalfUp(g.x / z), RoundHalfUp(g.y / z)});
+    return mu;
+}
+
 void TDesignBoxWidget::forgetItem(const TDesignBoxBaseItem* item)
 {
+    fPaintedBounds.erase(item);
     if (fPrimaryDragItem == item)
         fPrimaryDragItem = nullptr;
     if (FTextToEdit == item)
