@@ -197,6 +197,23 @@ bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item
     return true;
 }
 
+std::vector<TRect> DesignAlignmentGuideAreas(TDesignBox& box, const std::vector<TPoint>& guides)
+{
+    // As paintGuides places them, each the whole length of the page.
+    const double z = box.ScaleFactor();
+    const TSize page = ZoomedPageSize(box);
+    const int32_t w = std::max(1, box.AlignmentGuideOptions().WidthPx) + 2;
+    std::vector<TRect> areas;
+    for (const TPoint& g : guides) {
+        const int32_t a = truncI(DesignMuToPixels(g.x) * z), b = truncI(DesignMuToPixels(g.y) * z);
+        if (a != 0)
+            areas.push_back({a - w, 0, a + w + 1, page.cy});
+        else
+            areas.push_back({0, b - w, page.cx, b + w + 1});
+    }
+    return areas;
+}
+
 bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas)
 {
     auto* s = dynamic_cast<TDesignBoxItemSizable*>(item);
@@ -277,7 +294,9 @@ std::vector<int32_t> styledGridLines(plat::Canvas& canvas, bool vertical, const 
     return rest;
 }
 
-void paintGrid(TDesignBox& box, plat::Canvas& canvas)
+// area: the lines and dots that miss it are left out (an area repaint under
+// a clip to it); null: all.
+void paintGrid(TDesignBox& box, plat::Canvas& canvas, const TRect* area)
 {
     auto& g = box.GridOptions();
     const double z = box.ScaleFactor();
@@ -296,7 +315,8 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             const int32_t yEnd = DesignMMToPixels(z * (box.PageHeightMM() - g.OffsetBottomMM()));
             for (int32_t y = DesignMMToPixels(g.OffsetTopMM()); y <= yEnd; y += dstep)
                 for (int32_t x = DesignMMToPixels(g.OffsetLeftMM()); x < xEnd; x += dstep)
-                    canvas.FillRect({x - 1, y - 1, x + 1, y + 1});
+                    if (!area || IntersectRect(TRect{x - 1, y - 1, x + 1, y + 1}, *area))
+                        canvas.FillRect({x - 1, y - 1, x + 1, y + 1});
         }
     }
     // Solid one-pixel lines that leave out their last point are one-pixel
@@ -308,8 +328,20 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
     const plat::Brush brush = canvas.brush;
     if (fill)
         canvas.brush = {g.Color(), plat::bsSolid};
+    // Lines of one pixel at positions within [from, to); each line is drawn
+    // whole (its dashes start where it starts).
+    auto within = [](const std::vector<int32_t>& at, int32_t from, int32_t to) {
+        std::vector<int32_t> in;
+        for (int32_t v : at)
+            if (v >= from && v < to)
+                in.push_back(v);
+        return in;
+    };
     if (style == TDesignBoxGridStyle::dbgsVert || style == TDesignBoxGridStyle::dbgsBoth) {
-        const std::vector<int32_t> xs = GridLinePositions(x0, step, w);
+        const std::vector<int32_t> all = GridLinePositions(x0, step, w);
+        const bool reaches = !area || (area->Top < y0 + h && area->Bottom > y0);
+        const std::vector<int32_t> xs = !area ? all : reaches ? within(all, area->Left, area->Right)
+                                                              : std::vector<int32_t>{};
         for (int32_t x : styled ? styledGridLines(canvas, true, xs, y0, h) : xs) {
             if (fill) {
                 canvas.FillRect({x, y0, x + 1, y0 + h});
@@ -318,11 +350,14 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             canvas.MoveTo(x, y0);
             canvas.LineTo(x, y0 + h);
         }
-        if (!xs.empty())
-            canvas.MoveTo(xs.back(), y0 + h);
+        if (!all.empty())
+            canvas.MoveTo(all.back(), y0 + h);
     }
     if (style == TDesignBoxGridStyle::dbgsHorz || style == TDesignBoxGridStyle::dbgsBoth) {
-        const std::vector<int32_t> ys = GridLinePositions(y0, step, h);
+        const std::vector<int32_t> all = GridLinePositions(y0, step, h);
+        const bool reaches = !area || (area->Left < x0 + w && area->Right > x0);
+        const std::vector<int32_t> ys = !area ? all : reaches ? within(all, area->Top, area->Bottom)
+                                                              : std::vector<int32_t>{};
         for (int32_t y : styled ? styledGridLines(canvas, false, ys, x0, w) : ys) {
             if (fill) {
                 canvas.FillRect({x0, y, x0 + w, y + 1});
@@ -331,8 +366,8 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             canvas.MoveTo(x0, y);
             canvas.LineTo(x0 + w, y);
         }
-        if (!ys.empty())
-            canvas.MoveTo(x0 + w, ys.back());
+        if (!all.empty())
+            canvas.MoveTo(x0 + w, all.back());
     }
     canvas.brush = brush;
     canvas.pen.Style = plat::psSolid;
@@ -435,7 +470,7 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
     }
     auto& grid = box.GridOptions();
     if (grid.Visible() && !grid.OnTop())
-        paintGrid(box, canvas);
+        paintGrid(box, canvas, state.Area);
     auto& guides = box.Guides();
     if (guides.Visible() && !guides.OnTop())
         paintGuides(box, canvas, state, false);
@@ -466,7 +501,7 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
         }
     }
     if (grid.Visible() && grid.OnTop())
-        paintGrid(box, canvas);
+        paintGrid(box, canvas, state.Area);
     if (guides.Visible() && (guides.OnTop() || !state.AlignmentGuides.empty()))
         paintGuides(box, canvas, state, true);
 }
@@ -629,8 +664,7 @@ bool areasOverPictures(TDesignBox& box, const TDesignPaintState& state, TSize pa
         if (found != state.PaintedBounds->end())
             pictures.push_back(found->second);
     }
-    // Pictures taken whole and areas that overlap joined (each pass paints
-    // the page's fill and grid again), until neither changes anything.
+    // Pictures taken whole and areas joined until neither changes anything.
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t k = 0; k < areas.size(); ++k)
@@ -645,9 +679,14 @@ bool areasOverPictures(TDesignBox& box, const TDesignPaintState& state, TSize pa
                 areas.push_back(whole);
                 changed = true;
             }
+        // Areas that mostly overlap are one pass (each pass paints the
+        // page's fill and grid again); a guide's strip and the pictures it
+        // crosses stay apart.
+        auto size = [](const TRect& r) { return int64_t(r.Width()) * r.Height(); };
         for (size_t i = 0; i < areas.size(); ++i)
             for (size_t j = i + 1; j < areas.size();) {
-                if (IntersectRect(areas[i], areas[j])) {
+                if (IntersectRect(areas[i], areas[j]) &&
+                    size(UnionRect(areas[i], areas[j])) <= size(areas[i]) + size(areas[j])) {
                     areas[i] = UnionRect(areas[i], areas[j]);
                     areas.erase(areas.begin() + std::ptrdiff_t(j));
                     changed = true;

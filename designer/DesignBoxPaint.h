@@ -62,6 +62,9 @@ struct TDesignPaintState {
 // every other kind (and a placeholder, a turned text, stretched or spaced
 // characters), whose paint may reach anywhere.
 bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item, TRect& bounds);
+// The page areas (pixels) that alignment guides at these points (Mu, as
+// TDesignPaintState holds them) are painted in.
+std::vector<TRect> DesignAlignmentGuideAreas(TDesignBox& box, const std::vector<TPoint>& guides);
 
 // Paints one item (and its selection marks when selected); false when the
 // item could not be painted.

@@ -243,13 +243,16 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
                 OnSizingItems(this, selected, mm);
         }
         // A move of items painted where they were recorded changes only
-        // their old and new places: the redraw keeps to those areas.
+        // their old and new places and the alignment guides: the redraw
+        // keeps to those areas.
         std::vector<TRect> areas;
         std::vector<TRect> before;
-        bool keepToAreas = !fSizing && guidesBefore.empty() && dragAreas(selected, before);
+        const bool keepToAreas = !fSizing && dragAreas(selected, before);
         std::vector<TPoint> cornersBefore;
         if (keepToAreas) {
             areas = before;
+            for (const TRect& a : DesignAlignmentGuideAreas(*this, guidesBefore))
+                areas.push_back(a);
             for (TDesignBoxBaseItem* item : selected) {
                 const TRect r = item->RectPixels();
                 cornersBefore.push_back({r.Left, r.Top});
@@ -265,8 +268,6 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
         snapOffsets(selected);
         computeAlignGuides(selected);
         UpdateDynamicPageSize();
-        // Alignment guides run the length of the page: a whole repaint.
-        keepToAreas = keepToAreas && fAlignGuides.empty();
         if (keepToAreas) {
             // Each item where it goes: where it painted, moved along (its
             // paint follows its rectangle).
@@ -276,6 +277,8 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
                 b.Offset(r.Left - cornersBefore[i].x, r.Top - cornersBefore[i].y);
                 areas.push_back(b);
             }
+            for (const TRect& a : DesignAlignmentGuideAreas(*this, alignGuidesMu()))
+                areas.push_back(a);
             fPendingAreas = areas;
         }
         Redraw(false);

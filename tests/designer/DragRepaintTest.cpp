@@ -79,24 +79,35 @@ TEST_F(DragRepaintTest, EveryMoveShowsWhatAWholeRepaintPaints)
         box->Redraw(true);
         QCoreApplication::processEvents();
 
-        int moves = 0;
+        int moves = 0, guided = 0;
         for (TDesignBoxBaseItem* item : dragged) {
             box->Items().SelectItems({item}, true);
             box->Redraw(false);
             const QPoint start = centreOf(item);
             press(start);
             ASSERT_TRUE(box->Dragging());
-            for (int step = 1; step <= 9; ++step) {
-                moveTo(start + QPoint(step * 23 - 60, (step * 37) % 90 - 40));
+            // Odd moves, then one label pitch across and down (its edges meet
+            // the next label's: alignment guides) and one pixel on.
+            const int pitchX = int(std::lround(DesignMMToPixelsF(29) * 2)), pitchY = int(std::lround(DesignMMToPixelsF(25) * 2));
+            std::vector<QPoint> to;
+            for (int step = 1; step <= 9; ++step)
+                to.push_back(start + QPoint(step * 23 - 60, (step * 37) % 90 - 40));
+            for (const QPoint d : {QPoint(pitchX, 0), QPoint(pitchX + 1, 1), QPoint(0, pitchY), QPoint(3, pitchY + 2)})
+                to.push_back(start + d);
+            for (size_t step = 0; step < to.size(); ++step) {
+                moveTo(to[step]);
                 ++moves;
+                guided += box->AlignGuides().empty() ? 0 : 1;
                 const QImage shown = shownPage(), whole = wholePage();
                 ASSERT_EQ(shown.size(), whole.size());
                 ASSERT_TRUE(shown == whole) << item->ClassName().toStdString() << " move " << step;
             }
-            release(start + QPoint(9 * 23 - 60, (9 * 37) % 90 - 40));
+            release(to.back());
         }
-        // All but the first move of each drag kept to their areas.
+        // All but the first move of each drag kept to their areas, some
+        // with alignment guides.
         EXPECT_GE(box->AreaRedraws() - areasBefore, moves - 2 * int(dragged.size()));
+        EXPECT_GT(guided, 2);
     }
 }
 
