@@ -36,6 +36,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -49,11 +50,62 @@ namespace {
 
 const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
 
+// The lists hold the values the view controller fills (numbers, member
+// names); they show them in words, in the box and in the drop-down.
+class TDisplayCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<QString(const QString& value, int index)> DisplayText;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        if (DisplayText && currentIndex() >= 0 && !isEditable())
+            opt.currentText = DisplayText(currentText(), currentIndex());
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+
+class TDisplayDelegate : public QStyledItemDelegate {
+public:
+    explicit TDisplayDelegate(TDisplayCombo* c) : QStyledItemDelegate(c), fCombo(c) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (fCombo->DisplayText)
+            option->text = fCombo->DisplayText(index.data().toString(), index.row());
+    }
+
+private:
+    TDisplayCombo* fCombo;
+};
+
 QComboBox* newCombo(QWidget* parent, const char* name)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = new TDisplayCombo(parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
+}
+
+void showAs(QComboBox* combo, std::function<QString(const QString& value, int index)> text)
+{
+    auto* c = static_cast<TDisplayCombo*>(combo);
+    c->DisplayText = std::move(text);
+    c->setItemDelegate(new TDisplayDelegate(c));
+}
+
+std::function<QString(const QString&, int)> suffixed(const QString& suffix)
+{
+    return [suffix](const QString& v, int) { return v + suffix; };
+}
+
+std::function<QString(const QString&, int)> named(const QStringList& names)
+{
+    return [names](const QString& v, int i) { return i >= 0 && i < names.size() ? names[i] : v; };
 }
 
 QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
@@ -97,26 +149,6 @@ QString PatchPanelStripText(const TQzPaperLayout& layout, TDesignMeasurementUnit
     return text;
 }
 
-namespace {
-// The strip lists show each layout through PatchPanelStripText.
-class TStripItemDelegate : public QStyledItemDelegate {
-public:
-    TStripItemDelegate(QComboBox* combo, std::function<TDesignMeasurementUnit()> unit)
-        : QStyledItemDelegate(combo), fCombo(combo), fUnit(std::move(unit))
-    {
-    }
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (auto* l = static_cast<TQzPaperLayout*>(index.data(Qt::UserRole).value<void*>()))
-            option->text = PatchPanelStripText(*l, fUnit());
-    }
-
-private:
-    QComboBox* fCombo;
-    std::function<TDesignMeasurementUnit()> fUnit;
-};
-} // namespace
 
 // The map's cells: the build colour of the active split (of every split
 // while build colours are on), white elsewhere in build columns.
@@ -202,7 +234,11 @@ void TfrmPatchPanel::buildUi()
     pagesRibbon->addWidget(buildLabelDesignPage());
     pagesRibbon->addWidget(buildDataEntryPage());
     pagesRibbon->addWidget(buildSettingsPage());
-    pagesRibbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As high as its highest page: the canvases take the rest.
+    fPageControlHeight = 0;
+    for (int i = 0; i < pagesRibbon->count(); ++i)
+        fPageControlHeight = std::max(fPageControlHeight, pagesRibbon->widget(i)->sizeHint().height());
+    pagesRibbon->setFixedHeight(fPageControlHeight);
     root->addWidget(pagesRibbon);
 
     pagesDesigner = new QStackedWidget(this);
@@ -232,6 +268,7 @@ void TfrmPatchPanel::buildUi()
     auto* print = new QToolButton(footer);
     print->setDefaultAction(actLabelPreview);
     cmbBuildNav = newCombo(footer, "cmbBuildNav");
+    cmbBuildNav->setMinimumWidth(90);
     connect(cmbBuildNav, &QComboBox::activated, this, [this] { BuildNavChosen(cmbBuildNav); });
     btnPrevPanel = newButton(footer, QStringLiteral("<"), "btnPrevPanel");
     btnNextPanel = newButton(footer, QStringLiteral(">"), "btnNextPanel");
@@ -445,6 +482,7 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
     dims->addWidget(unitLabel());
     dims->addStretch(1);
     g->addLayout(dims, 2, 0, 1, 5);
+    g->setRowStretch(3, 1);
     for (QLineEdit* e : {txtPortWidth, txtPortSpacing, txtPortGroupSpacing, txtLeftMargin})
         connect(e, &QLineEdit::textEdited, this, [this] {
             if (!IsUpdating())
@@ -484,7 +522,10 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
         fViewController->SetSavedPanelPortCount(fDesigner->UserPortsPerGroup());
         BeginUpdate();
         fViewController->InitGroupsPerRowControl(cmbGroupCount);
+        cmbGroupCount->setCurrentText(QString::number(fDesigner->UserGroupsPerRow()));
         EndUpdate();
+        ShowDimensions();
+        SetTitleSpanOfBuild(CurrentBuild() - 1);
         RefreshNavigation();
     });
     connect(cmbDataOrder, &QComboBox::activated, this, [this](int i) {
@@ -550,12 +591,14 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     lines->addWidget(cmbBuildNav2);
     lines->addStretch(1);
     g->addLayout(lines, 2, 0, 1, int(row.size()));
+    g->setRowStretch(3, 1);
 
     connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating())
             return;
         fDesigner->SetMaterial(i == 1 ? matAdhesive : matNonAdhesive);
         fLabeller->SetMaterial(fDesigner->Material());
+        fViewController->UpdateSavedRegistryValues();
     });
     connect(cmbRollHeight, &QComboBox::activated, this, [this] {
         if (IsUpdating())
@@ -633,7 +676,7 @@ QWidget* TfrmPatchPanel::buildDataEntryPage()
     cmbOffsetInplace->hide();
     connect(cmbOffsetInplace, &QComboBox::activated, this,
             [this](int i) { OffsetChanged(cmbOffsetInplace->property("Tag").toInt(), i); });
-    row->addWidget(grdDataEntryMap, 1);
+    row->addWidget(grdDataEntryMap);
     btnAddBuild = new QPushButton(QStringLiteral("Add Build"), page);
     btnAddBuild->setObjectName(QStringLiteral("btnAddBuild"));
     btnAddBuild->setToolTip(QStringLiteral("Add a new build"));
@@ -642,6 +685,7 @@ QWidget* TfrmPatchPanel::buildDataEntryPage()
     side->addWidget(btnAddBuild);
     side->addStretch(1);
     row->addLayout(side);
+    row->addStretch(1);
     l->addLayout(row);
     return page;
 }
@@ -784,8 +828,31 @@ void TfrmPatchPanel::InitUI()
     fViewController->InitLabelPosControl(cmbLabelPos, true);
     fViewController->InitPortsAndTitles(cmbPortTitle, cmbTitles);
     fViewController->InitOffsetCombo(cmbOffsetInplace);
-    for (QComboBox* c : {cmbStripHeight, cmbStripHeight2})
-        c->setItemDelegate(new TStripItemDelegate(c, [this] { return fMeasurementUnit; }));
+    for (QComboBox* c : {cmbStripHeight, cmbStripHeight2}) {
+        showAs(c, [this, c](const QString& v, int i) {
+            auto* l = static_cast<TQzPaperLayout*>(c->itemData(i).value<void*>());
+            return l ? PatchPanelStripText(*l, fMeasurementUnit) : v;
+        });
+    }
+    showAs(cmbPanelType, named({QStringLiteral("Copper (RJ45)"), QStringLiteral("Fibre")}));
+    showAs(cmbRowCount, suffixed(QStringLiteral(" Rows per Panel")));
+    showAs(cmbGroupCount, suffixed(QStringLiteral(" Groups per Row")));
+    showAs(cmbPortsPerGroup, suffixed(QStringLiteral(" Ports per Group")));
+    for (QComboBox* c : {cmbMaterial, cmbMaterial2})
+        showAs(c, named({QStringLiteral("Non-adhesive"), QStringLiteral("Adhesive")}));
+    showAs(cmbAlign, named({QStringLiteral("Align Left"), QStringLiteral("Align Right"), QStringLiteral("Align Centre")}));
+    showAs(cmbLayout, named({QStringLiteral("Layout Top"), QStringLiteral("Layout Middle"), QStringLiteral("Layout Bottom")}));
+    showAs(cmbLabelPos, [](const QString& v, int) { return QStringLiteral("Labels ") + v; });
+    showAs(cmbStartAtStrip, [](const QString& v, int) { return QStringLiteral("Strip ") + v; });
+    for (QComboBox* c : {cmbBuildNav, cmbBuildNav2})
+        showAs(c, [](const QString& v, int) { return QStringLiteral("Build ") + v; });
+    showAs(cmbSplitCount, [this](const QString& v, int) {
+        const int n = v.toInt();
+        const TDesignerBuildConfig* c = fDesigner->ActiveBuildConfig();
+        const double h = c ? c->GetSplitHeightForUnits(n, fMeasurementUnit) : 0;
+        return plat::Format(QStringLiteral("%d %s"), n, n > 1 ? QStringLiteral("lines") : QStringLiteral("line"))
+               + plat::Format(QStringLiteral(" each %3.2f%s high"), h, unitText());
+    });
     TPanelViewController::InitAlignmentControlEnum(cmbAlign, taCenter);
     TPanelViewController::InitLayoutControlEnum(cmbLayout, tlCenter);
     TPanelViewController::InitFontControls(cmbFont, cmbFontSize);
@@ -1023,16 +1090,16 @@ void TfrmPatchPanel::ApplyLabelPosition(int index)
     if (IsUpdating() || index < 0)
         return;
     if (fDesigner->UserRowsPerPanel() <= 1 && index >= 2) {
-        ShowInfo(plat::Format(QStringLiteral("\"%s\" is only available when there is more than one row per panel"),
+        ShowInfo(plat::Format(QStringLiteral("Labels \"%s\" are only available when the panel has more than 1 row"),
                               cmbLabelPos->itemText(index)),
-                 PanelConfigurationHeader);
+                 PatchPanelCaption);
         BeginUpdate();
         cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()));
         EndUpdate();
         return;
     }
-    fDesigner->SetLabelPosition(TPanelLabelPosition(index));
     fViewController->UpdateLabelPosition(TPanelLabelPosition(index));
+    RefreshNavigation();
 }
 
 void TfrmPatchPanel::ApplyPortsAndTitles(int v)

@@ -245,7 +245,7 @@ TEST_F(PatchPanelWindow, GroupsFollowPortsAndRefusedChoicesKeepTheDesign)
     choose(w->cmbRowCount, QStringLiteral("1"));
     const TPanelLabelPosition before = w->PanelDesigner().LabelPosition();
     choose(w->cmbLabelPos, w->cmbLabelPos->itemText(2));
-    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("Inside Rows"))) << lastPrompt().toStdString();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Labels \"Inside Rows\" are only available when the panel has more than 1 row"));
     EXPECT_EQ(w->PanelDesigner().LabelPosition(), before);
     EXPECT_EQ(w->cmbLabelPos->currentIndex(), int(before));
 }
