@@ -1505,9 +1505,9 @@ void TfrmPatchPanel::ApplyFavourite(const plat::JsonObject& config, const QStrin
         splitCount = panel.getInt(QStringLiteral("SplitCount"));
     }
     if (fDesigner->hasChanged() || fLabeller->hasChanged()) {
-        const int lines = GetSplitDown();
         TBuildDataStream* b = fDataStreams->ActiveBuildStream();
         TListDataStream* l = b ? b->ActiveListStream() : nullptr;
+        const int lines = l ? l->Count() : GetSplitDown();
         bool loses = false;
         if (l && splitCount < lines)
             for (int s = splitCount; s < lines; ++s)

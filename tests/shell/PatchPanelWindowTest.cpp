@@ -6,6 +6,7 @@
 
 #include "designer/ui/DesignBoxWidget.h"
 #include "document/DataStreams.h"
+#include "panels/model/Design_PanelStorage.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
@@ -309,6 +310,131 @@ TEST_F(PatchPanelWindow, AStoredDesignThatIsNoObjectIsIgnored)
         EXPECT_EQ(w->BuildCount(), 1) << text;
         w.reset();
     }
+}
+
+void giveData(TSplitDataStream* s, const QStringList& texts)
+{
+    ASSERT_NE(s, nullptr);
+    auto source = std::make_unique<TSourceList>();
+    for (const QString& t : texts)
+        source->Add(t);
+    s->AddList(-1, std::move(source));
+}
+
+// The colour in the middle of a map cell.
+QColor cellColour(QTableWidget& grid, int row, int column)
+{
+    const QImage img = grid.viewport()->grab().toImage();
+    const QRect r = grid.visualItemRect(grid.item(row, column));
+    return img.pixelColor(r.left() + 6, r.top() + 4);
+}
+
+int rowOf(QTableWidget& grid, const QString& startsWith, int column = 1)
+{
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.item(r, column) && grid.item(r, column)->text().startsWith(startsWith))
+            return r;
+    return -1;
+}
+
+TEST_F(PatchPanelWindow, MapClicksAndFills)
+{
+    open();
+    ASSERT_TRUE(w->ChangeSplitConfig(1, 2, false, 0, 0, true, true));
+    w->RefreshDataEntryMap();
+    QTableWidget& grid = *w->grdDataEntryMap;
+    w->ShowSettingsPage(3);
+    QApplication::processEvents();
+    const int line1 = rowOf(grid, QStringLiteral("Port Line 1")), line2 = rowOf(grid, QStringLiteral("Port Line 2"));
+    ASSERT_GE(line1, 0);
+    ASSERT_GE(line2, 0);
+    // The label-design link: the "Label Design" page and line 1 of build 1.
+    w->SelectPanelSplit(&w->PanelDesigner(), &w->LabelDesigner(), &w->ViewController(), 1, 0, 1, false);
+    grid.cellClicked(grid.rowCount() - 1, 1);
+    EXPECT_EQ(w->pagesRibbon->currentIndex(), 2);
+    EXPECT_EQ(w->CurrentSplitIndex(), 0);
+    // A line's block makes it current.
+    w->ShowSettingsPage(3);
+    emit grid.cellClicked(line2, 1);
+    EXPECT_EQ(w->CurrentSplitIndex(), 1);
+    emit grid.cellClicked(0, 1);
+    EXPECT_EQ(w->CurrentSplitIndex(), 0);
+    // Without build colours only the active line is filled; with them every line.
+    QApplication::processEvents();
+    EXPECT_EQ(cellColour(grid, line1, 1), w->getBuildColour(0));
+    EXPECT_EQ(cellColour(grid, line2, 1), QColor(Qt::white));
+    w->actUseBuildColours->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_EQ(cellColour(grid, line1, 1), w->getBuildColour(0));
+    EXPECT_EQ(cellColour(grid, line2, 1), w->getBuildColour(1));
+    w->grab().save(QStringLiteral(QV_BIN_DIR "/panels-shots/patch-panel-map-colours.png"));
+}
+
+TEST_F(PatchPanelWindow, AddBuildNeedsDataAndStopsAtTwenty)
+{
+    open();
+    // The sample job's build holds data: a second build comes, an empty one.
+    w->AddBuildClicked();
+    ASSERT_EQ(w->BuildCount(), 2);
+    prompts.clear();
+    w->AddBuildClicked();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Please add data to the current build before adding another"));
+    EXPECT_EQ(w->BuildCount(), 2);
+    for (int b = 2; b < 20; ++b) {
+        giveData(w->DataStreams().GetSplitStream(b - 1, 0, 0), {QStringLiteral("B%1").arg(b)});
+        w->AddBuildClicked();
+        ASSERT_EQ(w->BuildCount(), b + 1) << lastPrompt().toStdString();
+    }
+    EXPECT_EQ(w->grdDataEntryMap->columnCount(), 21);
+    giveData(w->DataStreams().GetSplitStream(19, 0, 0), {QStringLiteral("B20")});
+    prompts.clear();
+    w->AddBuildClicked();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Limit of 20 builds per job reached"));
+    EXPECT_EQ(w->BuildCount(), 20);
+}
+
+TEST_F(PatchPanelWindow, AFavouriteAddedTwiceOffersRemovalAndApplyingOverDataAsks)
+{
+    open();
+    w->Favourites().Clear();
+    w->Favourites().SaveToFile();
+    qvtest::WhenModal<TdlgStringValue>([](TdlgStringValue& d) {
+        d.SetStringValue(QStringLiteral("Rack copper"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    w->AddToFavourites();
+    ASSERT_EQ(w->Favourites().Count(), 1);
+    EXPECT_EQ(w->Favourites().Name(0), QStringLiteral("Rack copper"));
+    EXPECT_EQ(w->actAddtoFavourites->text(), QStringLiteral("Unfavourite"));
+    prompts.clear();
+    w->AddToFavourites(); // No (the default)
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Remove the panel & label design"))) << prompts[0].toStdString();
+    EXPECT_EQ(w->Favourites().Count(), 1);
+    answers = {plat::mrOk};
+    w->AddToFavourites();
+    EXPECT_EQ(w->Favourites().Count(), 0);
+    EXPECT_EQ(w->actAddtoFavourites->text(), QStringLiteral("Add to Favourites"));
+
+    // A favourite of 2 lines over a changed build with data in line 3.
+    plat::JsonObject twoLines = w->ConfigurationJson({savePanelConfig});
+    ASSERT_TRUE(w->ChangeSplitConfig(1, 3, false, 0, 0, true, true));
+    w->SetSplitCountIndex(2);
+    giveData(w->DataStreams().GetSplitStream(0, 0, 2), {QStringLiteral("third")});
+    plat::JsonObject* panel = twoLines.getObject(QStringLiteral("panel"));
+    ASSERT_NE(panel, nullptr);
+    panel->set(QStringLiteral("SplitCount"), 2);
+    if (plat::JsonArray* builds = panel->getArray(QStringLiteral("buildConfigs")))
+        for (int i = 0; i < builds->count(); ++i)
+            if (plat::JsonObject* b = const_cast<plat::JsonValue&>(builds->at(i)).toObject())
+                b->set(QStringLiteral("SplitCount"), 2);
+    prompts.clear();
+    const QString before = w->PanelDesigner().UniqueID();
+    w->ApplyFavourite(twoLines, QStringLiteral("Two lines"), true);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("SOME LABEL DATA WILL BE LOST"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("\"Two lines\""))) << prompts[0].toStdString();
+    EXPECT_EQ(w->PanelDesigner().UniqueID(), before);
 }
 
 } // namespace
