@@ -739,6 +739,34 @@ void TfrmPatchPanel::AddBuildClicked()
 // ---------------------------------------------------------------------------
 // Label texts
 
+TQzBaseField* TfrmPatchPanel::fieldOfSplit(int buildNumber, int listNumber, int rowNumber)
+{
+    if (!CurrentJob() || !job().Labelset || !job().Labelset->LabelDefinitionSet)
+        return nullptr;
+    const TLabelDefinitionSet& defs = *job().Labelset->LabelDefinitionSet;
+    // Every label item of both designers asks, and finding a field by its
+    // numbers parses every field name: the fields are indexed once for as
+    // long as the job's definitions and fields stay the same ones.
+    size_t signature = size_t(&defs);
+    for (int i = 0; i < defs.NumOfLabelDefinitions(); ++i)
+        if (TLabelDefinition* d = defs.GetLabelDefinition(i)) {
+            signature = signature * 31 + size_t(d);
+            if (d->FieldSet)
+                for (TQzBaseField* f : d->FieldSet->FieldList)
+                    signature = signature * 31 + size_t(f);
+        }
+    if (signature != fFieldIndexSignature) {
+        fFieldIndex.clear();
+        fFieldIndexSignature = signature;
+    }
+    const quint64 key = (quint64(buildNumber) << 40) | (quint64(listNumber) << 20) | quint64(rowNumber);
+    if (auto it = fFieldIndex.find(key); it != fFieldIndex.end())
+        return it.value();
+    TQzBaseField* f = TLabelDefinitionSetHelper::GetFieldByBuildListRow(defs, buildNumber, listNumber, rowNumber);
+    fFieldIndex.insert(key, f);
+    return f;
+}
+
 bool TfrmPatchPanel::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
                                   TDesignFont& font, void*& dataObject, QString& dataString, QString& text)
 {
@@ -748,10 +776,7 @@ bool TfrmPatchPanel::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLa
         return false;
     text = s->GetData(item->LabelNumber() - 1);
     dataString = text;
-    TQzBaseField* field = CurrentJob() ? TLabelDefinitionSetHelper::GetFieldByBuildListRow(
-                                             *job().Labelset->LabelDefinitionSet, item->BuildNumber(),
-                                             item->ListIndex() + 1, item->SplitIndex() + 1)
-                                       : nullptr;
+    TQzBaseField* field = fieldOfSplit(item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
     if (auto* t = dynamic_cast<TQzTextField*>(field)) {
         font = DesignFontFromField(t->GetFont());
         alignment = AlignmentFromStr(t->Alignment());
@@ -765,8 +790,7 @@ bool TfrmPatchPanel::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTextLa
 {
     if (!CurrentJob())
         return false;
-    auto* t = dynamic_cast<TQzTextField*>(TLabelDefinitionSetHelper::GetFieldByBuildListRow(
-        *job().Labelset->LabelDefinitionSet, item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1));
+    auto* t = dynamic_cast<TQzTextField*>(fieldOfSplit(item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1));
     if (!t)
         return false;
     font = DesignFontFromField(t->GetFont());

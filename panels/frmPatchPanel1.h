@@ -14,6 +14,7 @@
 #include "panels/model/Design_PanelStorage.h"
 #include "platform/json/Json.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QTimer>
 #include <memory>
@@ -219,6 +220,7 @@ private:
     void FillPanelTexts();
     void FillLabelTexts();
     void fillItemText(TLabelFieldItem& item, int labelIndex);
+    TQzBaseField* fieldOfSplit(int buildNumber, int listNumber, int rowNumber);
     void FillFavourites();
     void RunFirstShow();
     void TemplateTimerFired();
@@ -248,6 +250,8 @@ private:
     bool fGotoStartOfBuild = false;
     bool fShownOnce = false;
     QString fOpenedPartNumber;
+    QHash<quint64, TQzBaseField*> fFieldIndex;
+    size_t fFieldIndexSignature = 0;
     QPoint fSelectedDataEntryCell{-1, -1};
     int fFromPageIndex = 0;
     int fPageControlHeight = 0;

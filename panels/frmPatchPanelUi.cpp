@@ -1081,7 +1081,11 @@ void TfrmPatchPanel::StepPortWidth(bool up)
     const int32_t next = std::clamp(mu + (up ? step : -step), PortWidthRange.lo, PortWidthRange.hi);
     if (next == mu)
         return;
-    fDesigner->SetPortWidthMM(next / 1000.0);
+    {
+        // Both canvases repaint once, after the device and the strips were laid out.
+        TDesignBoxUpdateGuard panel(*fDesignBox), strips(*fLabelBox);
+        fDesigner->SetPortWidthMM(next / 1000.0);
+    }
     ShowDimensions();
 }
 
