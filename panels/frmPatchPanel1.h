@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -240,7 +241,8 @@ private:
     std::unique_ptr<TPanelLabelDesigner> fLabeller;
     std::unique_ptr<TPanelViewController> fViewController;
     std::unique_ptr<TPanelCompositeList> fFavourites;
-    TfrmShader* frmShader = nullptr;
+    // Owned by the host it shades, which may go first.
+    QPointer<TfrmShader> frmShader;
     bool fUpdatingTemplate = false;
     int fTemplateUpdateRequests = 0;
     int fTemplateUpdates = 0;
