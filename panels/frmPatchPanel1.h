@@ -144,7 +144,7 @@ public:
     TPanelCompositeList& Favourites() const { return *fFavourites; }
     TDesignBoxWidget& PanelBox() const { return *fDesignBox; }
     TDesignBoxWidget& LabelBox() const { return *fLabelBox; }
-    TfrmShader* Shader() const { return frmShader; }
+    TfrmShader* Shader() const;
     bool ImmediateUpdate() const { return fImmediateUpdate; }
 
     // ---- controls ----

@@ -1717,3 +1717,5 @@ void TfrmPatchPanel::BuildNavChosen(QComboBox* combo)
     RefreshNavigation();
     UpdateFontControls();
 }
+
+TfrmShader* TfrmPatchPanel::Shader() const { return frmShader.data(); }
