@@ -393,6 +393,30 @@ TEST_F(PatchPanelWindow, AddBuildNeedsDataAndStopsAtTwenty)
     EXPECT_EQ(w->BuildCount(), 20);
 }
 
+TEST_F(PatchPanelWindow, AnOffsetTheTitlesDoNotAllowComesBackRaised)
+{
+    open();
+    choose(w->cmbPortTitle, QStringLiteral("Ports and Titles"));
+    ASSERT_EQ(w->PanelDesigner().PortsAndTitles(), ptPortsAndTitles);
+    w->AddBuildClicked();
+    giveData(w->DataStreams().GetSplitStream(1, 0, 0), {QStringLiteral("B2")});
+    w->AddBuildClicked();
+    ASSERT_EQ(w->BuildCount(), 3);
+    w->RefreshDataEntryMap();
+    QTableWidget& grid = *w->grdDataEntryMap;
+    const int offsetRow = grid.rowCount() - 2;
+    ASSERT_NE(w->PanelDesigner().GetBuildConfig(2, 0), nullptr);
+    ASSERT_EQ(w->PanelDesigner().GetBuildConfig(2, 0)->TitleLabelSpan(), titlePerGroup);
+    w->OffsetChanged(3, int(nextPort));
+    EXPECT_EQ(w->DataStreams().Build(2)->OffsetType, nextGroup);
+    EXPECT_EQ(w->PanelDesigner().GetBuildConfig(2, 0)->OffsetType(), nextGroup);
+    ASSERT_NE(grid.item(offsetRow, 3), nullptr);
+    EXPECT_EQ(grid.item(offsetRow, 3)->text(), w->cmbOffsetInplace->itemText(int(nextGroup)));
+    w->OffsetChanged(3, int(nextPanel));
+    EXPECT_EQ(w->DataStreams().Build(2)->OffsetType, nextPanel);
+    EXPECT_EQ(grid.item(offsetRow, 3)->text(), w->cmbOffsetInplace->itemText(int(nextPanel)));
+}
+
 TEST_F(PatchPanelWindow, AFavouriteAddedTwiceOffersRemovalAndApplyingOverDataAsks)
 {
     open();
