@@ -748,8 +748,8 @@ TQzBaseField* TfrmPatchPanel::fieldOfSplit(int buildNumber, int listNumber, int 
     // numbers parses every field name: the fields are indexed once for as
     // long as the job's definitions and fields stay the same ones.
     size_t signature = size_t(&defs);
-    for (int i = 0; i < defs.NumOfLabelDefinitions(); ++i)
-        if (TLabelDefinition* d = defs.GetLabelDefinition(i)) {
+    for (int i = 0; i < defs.controlCount(); ++i)
+        if (auto* d = plat::ClassCast<TLabelDefinition>(defs.control(i))) {
             signature = signature * 31 + size_t(d);
             if (d->FieldSet)
                 for (TQzBaseField* f : d->FieldSet->FieldList)
