@@ -58,6 +58,7 @@
 #include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/ui/settings.h"
+#include "panels/frmPatchPanel1.h"
 #include "workshop/WorkshopClasses.h"
 
 #include <QApplication>
@@ -291,6 +292,7 @@ void RegisterProgramClasses()
     registerPanelClasses();
     registerEditingClasses();
     registerWorkshopClasses();
+    registerPatchPanelClasses();
 }
 
 void InstallWindowHosts()
