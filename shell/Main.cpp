@@ -853,9 +853,28 @@ bool TformMain::CloseQuery() { return FormCloseQuery(); }
 void TformMain::closeEvent(QCloseEvent* e)
 {
     TBaseForm::closeEvent(e);
-    // Its closing ends the program, whatever other windows are left.
+    // Its closing ends the program, whatever other windows are left. Not
+    // through quit(): Qt's quit first closes every visible window and gives
+    // up when one refuses (a modeless window whose close query says no),
+    // which left the program running with no window after the shut-down.
     if (e->isAccepted() && QuitOnClose)
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TformMain::TerminateSession()
+{
+    FTerminating = true;
+    // exit() ends the main loop and every nested one (a modal dialog's, a
+    // question's); a loop begun afterwards returns at once.
+    QCoreApplication::exit(0);
+}
+
+void TformMain::EndTerminatedSession()
+{
+    if (!FTerminating || shutdownDoneFlag() || bClosing)
+        return;
+    ShutDownSteps();
+    hide();
 }
 
 // Escape does not close the main window.
@@ -898,7 +917,9 @@ void TformMain::ShutDownSteps()
     TMainHooks& h = MainHooks();
     ++ShutdownRuns;
     bClosing = true;
-    const bool terminating = QCoreApplication::closingDown();
+    // A closing instance takes no more hand-overs: a later start runs anew.
+    StopHandOverListener();
+    const bool terminating = QCoreApplication::closingDown() || FTerminating;
     if (!terminating && h.PlayNews)
         h.PlayNews(QStringLiteral("Startup"));
     PrintAbort = true;
@@ -980,7 +1001,6 @@ void TformMain::ShutDownSteps()
         doing(QStringLiteral("Shutdown Complete"));
         h.FinishExitWindow();
     }
-    locateWhenNeeded();
     shutdownDoneFlag() = true;
 }
 
