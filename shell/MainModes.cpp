@@ -528,8 +528,10 @@ void TformMain::SetJobFullFileName(const QString& name)
     if (name == FJobFullFileName)
         return;
     const QFileInfo fi(name);
-    if (name.contains(QLatin1Char('/')) && fi.suffix().toLower() != QLatin1String("sje"))
+    if (name.contains(QLatin1Char('/')) && fi.suffix().toLower() != QLatin1String("sje")) {
         JobFolder = fi.absolutePath();
+        RememberJobsFolder(JobFolder);
+    }
     FJobFullFileName = name;
     if (!name.isEmpty() && fi.exists())
         InsertMenuEntry(mnuReopen, name, 0, Action(QStringLiteral("actFileReopen")));
