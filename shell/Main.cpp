@@ -197,8 +197,10 @@ TformMain::TformMain(QWidget* parent) : TBaseForm(parent)
     root->setMenuBar(mnuMain);
     auto* bars = new QHBoxLayout;
     bars->setSpacing(0);
-    bars->addWidget(tbarMain, 3);
-    bars->addWidget(pnlTempBar, 2);
+    // The main tool bar takes the room the template bar's commands leave:
+    // a fixed share left it showing "››" before commands that fitted.
+    bars->addWidget(tbarMain, 1);
+    bars->addWidget(pnlTempBar, 0);
     bars->addWidget(tbPageControl);
     root->addLayout(bars);
     root->addWidget(pnlTemplateInfo);
@@ -538,7 +540,7 @@ void TformMain::createToolBars()
     connect(btnZoomIn, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("actZoomIn")); });
     btn100Pc = button("btn100Pc", QStringLiteral("100%"), QStringLiteral("Reset the zoom level to 100% (actual size)"));
     connect(btn100Pc, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("actView100Pc")); });
-    lblZoom = new QLabel(QStringLiteral("100%"), tbPageControl);
+    lblZoom = new QLabel(tbPageControl);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     btnPageFirst = button("btnPageFirst", QStringLiteral("|<"), QStringLiteral("Jump to the first page of the job"));
     connect(btnPageFirst, &QToolButton::clicked, this, [this] {
@@ -816,7 +818,7 @@ void TformMain::FormShow()
         tbViewScale->setValue(int(std::lround(Zoom * 100)));
     }
     tbViewScale->setToolTip(QString::number(tbViewScale->value()) + QStringLiteral("% zoom\r\nCtrl=Reset, Shift=100s"));
-    lblZoom->setText(QString::number(tbViewScale->value()) + QStringLiteral("%"));
+    ShowZoomLabel(tbViewScale->value());
     Action(QStringLiteral("actViewLists"))->setChecked(false);
     Action(QStringLiteral("actViewLabels"))->setChecked(true);
     UpdateMenus();

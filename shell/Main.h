@@ -257,6 +257,8 @@ public:
     // steps without questions. Nothing waits for the user.
     void TerminateSession();
     bool Terminating() const { return FTerminating; }
+    // The zoom label beside the "100%" button: the zoom in percent, empty at 100.
+    void ShowZoomLabel(int position);
     // After the message loop: the shut-down steps of a terminated session.
     void EndTerminatedSession();
     // A second start's arguments (as the copied-data message brings them).

@@ -627,7 +627,7 @@ void TformMain::LastPage()
 
 void TformMain::SetZoomPosition(int position, Qt::KeyboardModifiers mods)
 {
-    lblZoom->setText(QString::number(position) + QStringLiteral("%"));
+    ShowZoomLabel(position);
     if (fUpdatingControls)
         return;
     QToolTip::hideText();
@@ -645,7 +645,7 @@ void TformMain::SetZoomPosition(int position, Qt::KeyboardModifiers mods)
         position = int(Zoom * 100);
         setBar(position);
     }
-    lblZoom->setText(QString::number(position) + QStringLiteral("%"));
+    ShowZoomLabel(position);
     const QString hint = QString::number(position) + QStringLiteral("% zoom\r\nCtrl=Reset, Shift=100s");
     tbViewScale->setToolTip(hint);
     if (tbViewScale->isVisible())
@@ -677,7 +677,7 @@ void TformMain::Zoom100()
         const QSignalBlocker block(tbViewScale);
         tbViewScale->setValue(100);
     }
-    lblZoom->setText(QStringLiteral("100%"));
+    ShowZoomLabel(100);
     RefreshImage();
 }
 
@@ -764,4 +764,10 @@ void TformMain::startTileClicked(TImageMenu* menu, TImageMenuItem* item)
     // The command rebuilds the tiles (every command update does): it runs
     // after the menu's click handling has returned.
     QMetaObject::invokeMethod(this, [this, command] { ExecuteMainAction(command); }, Qt::QueuedConnection);
+}
+
+void TformMain::ShowZoomLabel(int position)
+{
+    // At 100 % the "100%" button beside it already says so.
+    lblZoom->setText(position == 100 ? QString() : QString::number(position) + QStringLiteral("%"));
 }

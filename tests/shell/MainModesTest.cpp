@@ -177,11 +177,15 @@ TEST_F(MainModesTest, ShiftSnapsTheZoomToWholeSteps)
         main->SetZoomPosition(c.position, c.mods);
         EXPECT_EQ(main->tbViewScale->value(), c.bar);
         EXPECT_DOUBLE_EQ(main->Zoom, c.zoom);
+        // The label says the zoom unless the "100%" button beside it does.
+        EXPECT_EQ(main->lblZoom->text(), c.bar == 100 ? QString() : QString::number(c.bar) + QLatin1Char('%'));
     }
     main->ZoomIn();
     EXPECT_EQ(main->tbViewScale->value(), 150);
+    EXPECT_EQ(main->lblZoom->text(), QStringLiteral("150%"));
     main->Zoom100();
     EXPECT_DOUBLE_EQ(main->Zoom, 1.0);
+    EXPECT_EQ(main->lblZoom->text(), QString());
 }
 
 TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)
