@@ -186,6 +186,8 @@ void TPrinterIDThread::Execute()
                 LogText(QStringLiteral("TPrinterIDThread: Locate returned ") + FPort);
             if (!FPort.isEmpty())
                 SetMainPort1();
+            else if (ThermPR->LocateFoundNoSpooler())
+                Status(QStringLiteral("USB port not identified. ") + ThermalPrinter::NoSpoolerText());
             else
                 Status(QStringLiteral("USB port not identified. KVR-3 not found"));
         }

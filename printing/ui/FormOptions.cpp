@@ -776,12 +776,20 @@ void TFormOptions::FindPrinterPort()
     o.SetDevice(ThermalPrinterType(ChosenPrinterType()));
     o.Port.clear(); // creating the driver sends nothing
     QString port;
-    if (auto driver = ThermalPrinter::CreatePrinter(o, false, false))
+    bool noSpooler = false;
+    if (auto driver = ThermalPrinter::CreatePrinter(o, false, false)) {
         port = driver->Locate(nullptr, QString());
+        noSpooler = driver->LocateFoundNoSpooler();
+    }
     if (!port.isEmpty()) {
         SelectPort(port);
         lblPortWarning->hide();
         btnFindPort->hide();
+        return;
+    }
+    if (noSpooler) {
+        // Not the printer's lights: there was nothing to ask for ports.
+        PrintServices().ShowInfo(ThermalPrinter::NoSpoolerText(), QString(), QStringLiteral("KVR-3 Thermal Printer"));
         return;
     }
     PrintServices().ShowInfo(QStringLiteral("Unable to identify the printer port. Please ensure that the KVR-3 Thermal "
