@@ -679,12 +679,14 @@ void TformMain::createStatusBar()
     StatusBarMAIN = new QStatusBar(this);
     StatusBarMAIN->setObjectName(QStringLiteral("StatusBarMAIN"));
     StatusBarMAIN->setSizeGripEnabled(false);
+    // The Part's widths are the narrowest; a longer text widens its panel,
+    // and the last panel takes the rest of the bar.
     const int widths[3] = {100, 150, 450};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(StatusBarMAIN);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(widths[i]);
-        StatusBarMAIN->addWidget(StatusPanels[i]);
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        StatusBarMAIN->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
     }
 }
 

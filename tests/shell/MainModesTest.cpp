@@ -7,6 +7,10 @@
 #include "document/LabSet.h"
 #include "foundation/Features.h"
 
+#include <QApplication>
+#include <QStatusBar>
+#include <QLabel>
+#include <QLayout>
 #include <QAction>
 #include <QIcon>
 #include <QImage>
@@ -186,6 +190,27 @@ TEST_F(MainModesTest, ShiftSnapsTheZoomToWholeSteps)
     main->Zoom100();
     EXPECT_DOUBLE_EQ(main->Zoom, 1.0);
     EXPECT_EQ(main->lblZoom->text(), QString());
+}
+
+// At 1024 pixels the status bar's panels are wide enough for their texts.
+TEST_F(MainModesTest, StatusPanelsAreWideEnoughForTheirTexts)
+{
+    main->resize(1024, 700);
+    main->show();
+    const QString texts[3] = {QStringLiteral("Page 12 of 340"), QStringLiteral("12 UserTemplates Selected"),
+                              QStringLiteral("USB port not identified. The printer spooler (CUPS) is not running")};
+    for (int i = 0; i < 3; ++i)
+        main->StatusPanels[i]->setText(texts[i]);
+    QApplication::processEvents();
+    main->StatusBarMAIN->layout()->activate();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QLabel* panel = main->StatusPanels[i];
+        EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(texts[i]));
+        EXPECT_LE(panel->geometry().right(), main->StatusBarMAIN->width());
+    }
+    for (QLabel* panel : main->StatusPanels)
+        panel->clear();
 }
 
 TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)
