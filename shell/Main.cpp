@@ -609,6 +609,7 @@ void TformMain::createInfoPanel()
     lblPrintPreview->setObjectName(QStringLiteral("lblPrintPreview"));
     pnlTemplateInfo->setFixedHeight(60);
     pnlTemplateInfo->hide();
+    pnlTemplateInfo->installEventFilter(this);
 }
 
 void TformMain::createPageView()
@@ -1129,6 +1130,9 @@ void TformMain::wheelEvent(QWheelEvent* e)
 // zooms with Ctrl.
 bool TformMain::eventFilter(QObject* watched, QEvent* e)
 {
+    // The boxes above the page share the window's width whenever it changes.
+    if (watched == pnlTemplateInfo && e->type() == QEvent::Resize)
+        pnlTemplateInfoResize();
     if (watched == ScrollBoxMainEdit->viewport() && e->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(e));
         return true;

@@ -370,12 +370,27 @@ void TformMain::pnlTemplateInfoResize()
         used += b.width;
         ++visible;
     }
-    const int extra = visible > 0 ? (pnlTemplateInfo->width() - used) / visible : 0;
+    const int room = pnlTemplateInfo->width() - 2 * std::max(0, visible - 1);
+    const int extra = visible > 0 ? (room - used) / visible : 0;
+    Box* widest = nullptr;
+    int total = 0;
+    for (Box& b : boxes) {
+        if (b.width == 0)
+            continue;
+        if (extra >= 0)
+            b.width += extra;
+        else // texts wider than the window: every box gives up its share, none leaves the window
+            b.width = std::max(40, int(qint64(b.width) * room / std::max(1, used)));
+        total += b.width;
+        if (!widest || b.width > widest->width)
+            widest = &b;
+    }
+    if (extra < 0 && widest && total > room)
+        widest->width = std::max(40, widest->width - (total - room));
     int left = 0;
     for (Box& b : boxes) {
         if (b.width == 0)
             continue;
-        b.width = std::max(b.width, b.width + extra);
         b.panel->setGeometry(left, 0, b.width, 40);
         b.edit->setFixedWidth(b.width - 2);
         left += b.width + 2;

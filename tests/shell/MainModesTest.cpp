@@ -213,6 +213,36 @@ TEST_F(MainModesTest, StatusPanelsAreWideEnoughForTheirTexts)
         panel->clear();
 }
 
+// The boxes above the page fill the window's width as it changes, and a
+// long description shrinks them all rather than leaving the window.
+TEST_F(MainModesTest, TheTemplateBoxesStayInsideTheWindow)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("modes/boxes.qzj")));
+    main->resize(700, 600);
+    main->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(main->pnlTemplateInfo->isVisible());
+    auto rightmost = [this] {
+        int right = 0;
+        for (QWidget* p : {main->PanelJobDESCBASE1, main->PanelQZPBASE1, main->PanelAPPBASE1, main->PanelTYPBASE1})
+            if (!p->isHidden())
+                right = std::max(right, p->geometry().right());
+        return right;
+    };
+    for (const QString& description : {QStringLiteral("Short"), QString(300, QLatin1Char('W'))}) {
+        SCOPED_TRACE(description.size());
+        main->EditTyp1->setText(description);
+        for (int width : {700, 1024}) {
+            main->resize(width, 600);
+            QApplication::processEvents();
+            const int room = main->pnlTemplateInfo->width();
+            EXPECT_LE(rightmost(), room);
+            EXPECT_GE(rightmost(), room - 12); // the boxes use the width they get
+            EXPECT_LE(main->PanelTYPBASE1->geometry().right(), room);
+        }
+    }
+}
+
 TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)
 {
     OpenJob(CopyOfSampleJob(QStringLiteral("modes/builds.qzj")));
