@@ -197,10 +197,8 @@ TformMain::TformMain(QWidget* parent) : TBaseForm(parent)
     root->setMenuBar(mnuMain);
     auto* bars = new QHBoxLayout;
     bars->setSpacing(0);
-    // The main tool bar takes the room the template bar's commands leave:
-    // a fixed share left it showing "››" before commands that fitted.
-    bars->addWidget(tbarMain, 1);
-    bars->addWidget(pnlTempBar, 0);
+    bars->addWidget(tbarMain, 3);
+    bars->addWidget(pnlTempBar, 2);
     bars->addWidget(tbPageControl);
     root->addLayout(bars);
     root->addWidget(pnlTemplateInfo);

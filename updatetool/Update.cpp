@@ -303,6 +303,7 @@ bool TfrmUpdate::ParseCommandLine(const QStringList& arguments)
         {"version", &Version, nullptr}, {"from", &sCallingExe, nullptr}, {"show", nullptr, &bShow},
         {"title", &sWinTitle, nullptr}, {"regkey", &RegKey, nullptr},    {"product", &Product, nullptr},
         {"oem", &Brand, nullptr},       {"perform", nullptr, &bPerform}, {"test", nullptr, &bTest},
+        {"startup", nullptr, &bStartup},
     };
     for (const QString& raw : arguments) {
         const QString arg = raw.trimmed();
@@ -478,6 +479,13 @@ void TfrmUpdate::EndWithReason(const QString& reason)
     if (FEnded)
         return;
     FReason = reason;
+    if (bStartup && CallerFound) {
+        // Nobody asked: the program's start goes on undisturbed.
+        if (FFileTran)
+            FFileTran->Log(QStringLiteral(">> Start-up check ended: ") + reason, TraceHighlights);
+        EndTool();
+        return;
+    }
     if (ReasonsToStandardError) {
         std::fprintf(stderr, "Web Update Tool: %s\n", reason.toLocal8Bit().constData());
         for (const QString& p : FProblems)

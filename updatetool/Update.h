@@ -112,6 +112,9 @@ public:
     bool bShow = false;
     bool bTest = false;
     bool bPerform = false;
+    // "/startup=": the calling program's own check at its start, which the
+    // user did not ask for: a check that fails ends without a window (logged).
+    bool bStartup = false;
     bool CallerFound = false; // the caller's endpoint answered
     QString Version, RegKey, Product, Brand;
     bool RegProtect = false;

@@ -341,4 +341,20 @@ TEST_F(UpdateWindow, ARunThatDidNothingShowsWhyAndItsDetails)
     EXPECT_TRUE(ended);
 }
 
+// The calling program's own check at its start: a failed check ends without
+// a window, the reason in the log only.
+TEST_F(UpdateWindow, AFailedStartUpCheckOfTheCallerEndsWithoutAWindow)
+{
+    TfrmUpdate w;
+    bool ended = false;
+    w.SetOnEnd([&] { ended = true; });
+    w.FormCreate({QStringLiteral("/version=5.2.0.30"), QStringLiteral("/regkey=Software\\Orlenby\\Quibrel Vextane Software"),
+                  QStringLiteral("/startup=1")});
+    EXPECT_TRUE(w.bStartup);
+    w.CallerFound = true; // as when the program that started it answers
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    EXPECT_FALSE(w.isVisible());
+}
+
 } // namespace
