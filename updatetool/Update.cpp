@@ -701,7 +701,10 @@ void TfrmUpdate::ProgressCallBack(TUpdateObject* upd)
     // The entry's own start tick moves with every chunk: time and rate are
     // measured from where this download began in this run.
     const uint32_t now = GetTickCount32();
-    if (upd->FileName() != FProgressName || position < FProgressStart) {
+    // The first report starts the clock even for an entry without a name
+    // (the query): the time is never measured from the machine's start.
+    if (!FProgressBegun || upd->FileName() != FProgressName || position < FProgressStart) {
+        FProgressBegun = true;
         FProgressName = upd->FileName();
         FProgressTick = now;
         FProgressStart = position;

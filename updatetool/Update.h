@@ -174,5 +174,6 @@ private:
     // Where the download in view began, for the elapsed time and the rate.
     QString FProgressName;
     uint32_t FProgressTick = 0;
+    bool FProgressBegun = false; // FProgressTick holds a start
     int64_t FProgressStart = 0;
 };

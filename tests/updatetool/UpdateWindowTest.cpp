@@ -192,6 +192,17 @@ TEST_F(UpdateWindow, ProgressShowsSizeTimeAndRateSinceTheDownloadBegan)
         EXPECT_EQ(w.lblFile->text(), QStringLiteral("Setup.run"));
         EXPECT_EQ(w.lblVersion->text(), QStringLiteral("5.2.0.31"));
     }
+    // An entry without a file name (the query) measures from its first
+    // report too, not from the machine's start.
+    now = 16000000; // about 4 h 27 min after the start
+    e->SetFileName(QString());
+    e->SetReceived(0);
+    e->SetTixStart(now);
+    TfrmUpdate w;
+    w.ProgressCallBack(e.get());
+    now += 3000;
+    w.ProgressCallBack(e.get());
+    EXPECT_EQ(w.lblTime->text(), QStringLiteral("00:03"));
     SetTickCountSource({});
 }
 
