@@ -678,7 +678,7 @@ void TformMain::createStatusBar()
     StatusBarMAIN = new QStatusBar(this);
     StatusBarMAIN->setObjectName(QStringLiteral("StatusBarMAIN"));
     StatusBarMAIN->setSizeGripEnabled(false);
-    // The Part's widths are the narrowest; a longer text widens its panel,
+    // The set widths are the narrowest; a longer text widens its panel,
     // and the last panel takes the rest of the bar.
     const int widths[3] = {100, 150, 450};
     for (int i = 0; i < 3; ++i) {

@@ -111,7 +111,7 @@ void TfrmPrintLog::FormShow()
 
 void TfrmPrintLog::fitColumnsToTexts()
 {
-    // The Part's widths are the narrowest: a column whose text is wider (the
+    // The set widths are the narrowest: a column whose text is wider (the
     // whole date and time in the window's font) grows to show it, and the
     // window grows by as much, as far as the screen lets it.
     const QFontMetrics fm(gridLog->font());

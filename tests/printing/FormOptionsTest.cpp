@@ -152,7 +152,7 @@ TEST_F(FormOptionsTest, FindingThePortWithoutASpoolerSaysTheSpoolerIsNotRunning)
     EXPECT_TRUE(messages[0].startsWith(QLatin1String("The printer spooler (CUPS) is not running"))) << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(QLatin1String("lights")));
 
-    // A spooler that answers without a label printer keeps the Part's text.
+    // A spooler that answers without a label printer keeps its own text.
     messages.clear();
     form->FindPrinterPort();
     ASSERT_EQ(messages.size(), 1);
