@@ -176,6 +176,14 @@ void SetDesignDocumentProperties(TDesignDocumentProperties& properties, const TJ
 
 void SetItemMuBounds(TDesignBoxBaseItem* item, int32_t left, int32_t top, int32_t width, int32_t height)
 {
+    // A move keeps the size: nothing to fit again (a text field fits its
+    // font on every size change, twice, which a page of twins pays 99 times).
+    if (width == item->WidthMu() && height == item->HeightMu()) {
+        item->SetMuBounds(left, top, width, height);
+        item->TDesignBoxBaseItem::BoundsChanged();
+        item->Changed();
+        return;
+    }
     // SetSize lets items react to a new size (text fitting); its millimetres
     // may be a micrometre off, which SetMuBounds then puts right.
     item->SetSize(width / 1000.0, height / 1000.0);

@@ -104,6 +104,7 @@ void TfrmWorkshop::InitializeWorkshop()
     initMenus();
     p.Start(QStringLiteral("initDesignBox"));
     initDesignBox();
+    initCanvasEvents();
     p.Start(QStringLiteral("initObjectList"));
     initObjectList();
     p.Start(QStringLiteral("initGuidanceNotice"));

@@ -24,7 +24,11 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QSpinBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -265,28 +269,98 @@ public:
     virtual void initObjectList() {}
     virtual void initBarCodeMenus() {}
     virtual void initRibbonCaptions() {}
-    virtual void initControls() {}
+    virtual void initControls();
     virtual void initRibbon() {}
     virtual void initSplitButtons() {}
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
     virtual void FillPageColours() {}
     virtual void UpdateObjectList() {}
-    virtual void SelectItem(TDesignBoxBaseItem* item);
-    virtual void NothingSelected() {}
+    void SelectItem(TDesignBoxBaseItem* item) { SelectItem(item, true); }
+    virtual void SelectItem(TDesignBoxBaseItem* item, bool switchPage);
+    virtual void NothingSelected();
     virtual void EnsureCurrentLabel();
-    virtual void UpdateSelectionUI() {}
-    virtual void FocusDataEntry(TDesignBoxBaseItem*) {}
-    virtual void MarkDesignModified() { fDesignModified = true; }
+    void UpdateSelectionUI();
+    virtual void UpdateSelectionUI(const TDesignBoxItemArray& items, bool switchPage);
+    virtual void FocusDataEntry(TDesignBoxBaseItem* item);
+    virtual void MarkDesignModified();
     virtual void UpdateDataMatrixShapeSizes() {}
     virtual void RefreshDataEntryActions() {}
     // The data streams as JSON for the job's user data; empty stores nothing.
     virtual QString DataStreamsAsJson() { return QString(); }
     virtual void FindText(const QString&) {}
-    virtual void ShowFont() {}
-    virtual void ShowFieldFontInfo() {}
+    virtual void ShowFont();
+    virtual void ShowFieldFontInfo();
     virtual void actGoToLongestExecute() {}
     virtual void actGoToShortestExecute() {}
+
+    // ---- property panel and numeric item controls (frmWorkshopProperties.cpp) ----
+    QWidget *pageObjectProps = nullptr, *pageTextFormat = nullptr, *pageImages = nullptr,
+            *pageBarCodeProperties = nullptr, *pageShapes = nullptr;
+    QWidget *tbBasicProps = nullptr, *tbRotationTrackbar = nullptr, *tbTextFormat = nullptr,
+            *tbTextFieldData = nullptr, *tbBarCodeType = nullptr, *tbBarCodeProps = nullptr, *tbBarCodeData = nullptr,
+            *tbFill = nullptr, *tbOutline = nullptr, *tbRectangleProps = nullptr, *tbStarProps = nullptr,
+            *tbArrowProps = nullptr, *tbPolygonProps = nullptr, *tbDividerProps = nullptr, *tbGridProps = nullptr,
+            *tbElectricalGround = nullptr, *tbThunderbolt = nullptr, *tbMeasurementUnits = nullptr;
+    QDoubleSpinBox *edtLeft = nullptr, *edtTop = nullptr, *edtWidth = nullptr, *edtHeight = nullptr;
+    QDoubleSpinBox *spinPenWidth = nullptr, *spinCornerRadius = nullptr, *spinDividerWidth = nullptr,
+                   *spinFontSize = nullptr, *spinGridSize = nullptr;
+    QSpinBox *spinArrowHead = nullptr, *spinArrowStem = nullptr, *spinCharSpacing = nullptr, *spinCharWidth = nullptr,
+             *spinGridColumns = nullptr, *spinGridRows = nullptr, *spinStarPoints = nullptr, *spinStarDepth = nullptr,
+             *spinPolygonSides = nullptr;
+    QSlider *trackAngle = nullptr, *trackCharRotation = nullptr, *trackQuietZone = nullptr;
+    QLabel *lblAngleCaption = nullptr, *lblQuietZonePc = nullptr, *lblInches = nullptr, *lblMillimeters = nullptr;
+    QCheckBox *chkResizeOnRotate = nullptr, *toggleUnits = nullptr;
+    QFontComboBox* cmbFontName = nullptr;
+    QComboBox *cmbFontSize = nullptr, *cmbBarCodeType = nullptr, *cmbPenStyle = nullptr, *cmbBrushStyle = nullptr,
+              *cmbArrowDirection = nullptr, *cmbDividerOrientation = nullptr, *cmbElectricalGroundStyle = nullptr,
+              *cmbThunderbolt = nullptr, *cmbQRErrorCorrection = nullptr, *cmbLegacyShapeType = nullptr;
+    QToolButton *btnFillColour = nullptr, *btnLineColour = nullptr, *btnFontColour = nullptr,
+                *btnTextColourBG = nullptr;
+    QLineEdit *txtTextField = nullptr, *txtBarCode = nullptr;
+    QAction *actLockAspect = nullptr, *actImageLockAspect = nullptr, *actTBSTextOnly = nullptr, *actTBSFull = nullptr,
+            *actTBSNone = nullptr, *actDeleteItems = nullptr, *actBold = nullptr, *actItalic = nullptr,
+            *actUnderline = nullptr, *actStrikeOut = nullptr, *actFontAutoSize = nullptr,
+            *actStretchToBorders = nullptr, *actTextBelow = nullptr, *actCutInText = nullptr;
+
+    void ApplyMeasurementUnit() override;
+    void RefreshItemProperties(const TDesignBoxItemArray& items);
+    void RefreshNumericProperties(const TDesignBoxItemArray& items);
+    void RefreshDimensionEdits(const TDesignBoxItemArray& items, TPointF sizeDelta = {}, TPointF posDelta = {});
+    void ClearDimensionEdits();
+    void RefreshBarcodeProperties(TDesignBoxBaseItem* item);
+    void FillBarcodeTypes(int type);
+    void SelectBarcodeType(int type);
+    void UpdateDesignItemsFont(const TFieldFontInfo& info);
+    void SetBrushStyle(TBrushStyle style);
+    bool SetBrushColor(TColor colour);
+    void SetColourButtonGlyph(QToolButton* button, TColor colour, int kind);
+    void SetRotation(int angle, bool resize);
+    void updateLockAspect(bool on);
+    void SetTextBackground(int style);
+    void SetFontStyle(plat::FontStyle style, bool on);
+    void ShowFontSize(double mm);
+    void ApplyFontSizeEdit();
+    void ShowItemFont(TDesignBoxItemBaseText* item);
+    void ArrangeFields(bool vertical);
+    void AlignSelection(int operation);
+    void SizeSelectionTo(int kind);
+    void UpdateLockAspectImages();
+    void ShowSplits();
+    void ShowSplitCounts(int across, int down);
+    // Stores the items' geometry in their job fields, tells the host, marks modified.
+    void StoreSelectionGeometry(const TDesignBoxItemArray& items);
+    void ConstrainMovedItems(const TDesignBoxItemArray& items);
+    void MakeCurrentFromItem(TDesignBoxBaseItem* item);
+    // The enabling and ribbon-page rules after a selection change (the
+    // action catalogue refines them).
+    virtual void UpdateActionStates(const TDesignBoxItemArray& items);
+    virtual void UpdateRibbonPages(const TDesignBoxItemArray& items, bool switchPage);
+    // The confirmation of the rotation question: 0 cancel, 1 all, 2 without PNG images.
+    std::function<int(int pngCount, bool allPng)> RotationQuestion;
+    // The arrange choice (0..3), -1 cancelled.
+    std::function<int()> ArrangeChoice;
+    bool DontSetObjectList() const { return fDontSetObjectList; }
 
 protected:
     bool event(QEvent* e) override;
@@ -353,4 +427,22 @@ private:
     int fRedrawMessages = 0;
     bool fCanvasUpdateOpen = false;
     QPointer<QLabel> fPageHint;
+
+    // ---- property panel and selection state ----
+    void initPropertyPages();
+    void initCanvasEvents();
+    QWidget* ribbonPage(QWidget*& page, const char* name, const QString& caption, int tag);
+    QWidget* propertyGroup(QWidget* page, const char* name, const QString& caption);
+    void bindNumericControls();
+    void canvasKeyPress(int key, const QString& text);
+    void AfterMoveItems(const TDesignBoxItemArray& items);
+    void AfterSizeItems(const TDesignBoxItemArray& items);
+    void AfterEditItem(TDesignBoxBaseItem* item);
+    void MoveAttempt();
+    void AfterClipboard(int operation, const TDesignBoxItemArray& items);
+    void DropFiles(int32_t x, int32_t y, const QStringList& files);
+    TDesignBoxItemArray fSelectionHistory;
+    bool FInSelectItem = false;
+    bool fDontSetObjectList = false;
+    bool fDontChangeFocus = false;
 };

@@ -453,21 +453,3 @@ void TfrmWorkshop::LoadCutTemplateFromFile(const QString& fileName)
         if (int32_t(cut->WidthMM()) == w && int32_t(cut->HeightMM()) == h)
             FDesignBox->LoadItems(text, cut->LeftMM(), cut->TopMM());
 }
-
-// --- hooks with the least behaviour the window needs ------------------------
-
-void TfrmWorkshop::SelectItem(TDesignBoxBaseItem* item)
-{
-    if (!item)
-        return;
-    item->SetSelected(true);
-    if (auto* f = dynamic_cast<IFieldObject*>(item))
-        fCurrentBrick = dynamic_cast<TDesignLabelBrick*>(f->GetContainer());
-}
-
-void TfrmWorkshop::EnsureCurrentLabel()
-{
-    if (!fCurrentBrick)
-        fCurrentBrick = dynamic_cast<TDesignLabelBrick*>(
-            TDesignBoxHelper::GetFirstLabelBrick(*FDesignBox, CurrentBuild() - 1, false));
-}

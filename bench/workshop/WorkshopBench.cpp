@@ -1,11 +1,15 @@
 // The label designer's page of 100 labels of 5 fields each (500 field
 // items) rebuilt by RefreshPage and painted at 100 %, against the job model
 // drawing the same page as a printer does (jobtool::RenderPage at 96 dpi):
-// target at most 3 times.
+// target at most 3 times. And the move of one field on that page: the
+// write-back to its job field and its 99 twins on the other labels, then
+// the repaint, against one 60 Hz frame (16.7 ms), the job model's drawing
+// of the page measured beside it.
 #include "bench/BenchMain.h"
 #include "designer/DesignBoxPaint.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Items.h"
 #include "document/JobSet.h"
 #include "editing/DataEntry.h"
 #include "editing/EditingClasses.h"
@@ -71,7 +75,60 @@ void BM_WorkshopRefreshPage(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// A field moved by 0.25 mm, back and forth, as a drag leaves it (the drag
+// painted it already), then the canvas's after-move event: the write-back
+// to the job field and the twins and the one repaint of the page it ends
+// with.
+void BM_WorkshopMoveField(benchmark::State& state)
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
+    job->SetAltered(false);
+    {
+        TfrmDataEntry window(nullptr);
+        window.OpenSession(false, kPage);
+        window.resize(1024, 740);
+        window.show();
+        QApplication::processEvents();
+        auto* ed = dynamic_cast<TfrmWorkshop*>(window.Editor());
+        if (!ed) {
+            state.SkipWithError("the data entry does not host the designer");
+            return;
+        }
+        TDesignBoxWidget& box = ed->DesignBox();
+        TDesignBoxBaseItem* item = nullptr;
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box, false))
+            if (dynamic_cast<TDesignTextField*>(i)) {
+                item = i;
+                break;
+            }
+        if (!item || TDesignBoxHelper::GetTwinItems(box, item).size() < 99u) {
+            state.SkipWithError("the page does not hold a field on 100 labels");
+            return;
+        }
+        box.SetScalePercent(100);
+        box.Items().DeselectAll();
+        ed->SelectItem(item, false);
+        int step = 250;
+        int redraws = 0;
+        box.AfterRedraw = [&redraws](TDesignBox*) { ++redraws; };
+        for (auto _ : state) {
+            state.PauseTiming();
+            box.BeginUpdate();
+            SetItemMuBounds(item, item->muPos().x + step, item->muPos().y, item->WidthMu(), item->HeightMu());
+            box.EndUpdateNoRedraw();
+            step = -step;
+            state.ResumeTiming();
+            box.AfterMoveItems(&box, {item});
+        }
+        state.counters["redraws"] = benchmark::Counter(double(redraws), benchmark::Counter::kAvgIterations);
+        state.counters["twins"] = double(TDesignBoxHelper::GetTwinItems(box, item).size());
+    }
+    SetCurrentJob(nullptr);
+}
+
 BENCHMARK(BM_JobRenderPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkshopMoveField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopRefreshPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -97,6 +154,11 @@ int main(int argc, char** argv)
             std::printf("\nDesigner page of 500 field items rebuilt and painted / the job model drawing it at 96 dpi: "
                         "%.2f (target at most 3)\n",
                         ours / model);
+        const double move = r.byName["BM_WorkshopMoveField"];
+        if (move > 0 && model > 0)
+            std::printf("Move of one field on 100 labels, written back and painted / one 60 Hz frame (16.7 ms): %.2f "
+                        "(target at most 1); / the job model drawing the page: %.2f\n",
+                        move / 16.7, move / model);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }

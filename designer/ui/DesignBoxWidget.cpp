@@ -662,6 +662,8 @@ bool TDesignBoxWidget::DesignKeyPress(int key, const QString& text)
         return true;
     }
     const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0) != QChar(0x7F);
+    if (printable && !EditorMode() && OnKeyPress)
+        OnKeyPress(this, key, text);
     if (EditorMode() || (!printable && key != Qt::Key_Backspace))
         return false;
     const auto opts = TextOptions();

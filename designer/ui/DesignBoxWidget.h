@@ -57,6 +57,9 @@ public:
     // Keys the box did not consume (also those the editor hands over).
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
+    // A printable character typed on the canvas while no editor is open,
+    // before the box decides whether to open one.
+    std::function<void(TDesignBox*, int key, const QString& text)> OnKeyPress;
 
     // ---- control ----
     void SetMode(TDesignBoxMode m) override;

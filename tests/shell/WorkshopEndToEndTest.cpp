@@ -4,12 +4,14 @@
 // build's offset is set and saved, and the designer's page image and
 #include "tests/shell/ShellTestSupport.h"
 
+#include "designer/DesignBoxUnits.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/LabSetHelpers.h"
+#include "document/TextField.h"
 #include "editing/BuildSettingsControls.h"
 #include "editing/DataEntry.h"
 #include "editing/OpenFileDialog.h"
@@ -27,9 +29,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -254,6 +258,179 @@ TEST_F(WorkshopEndToEndTest, SampleJobOnPageTwoWithTheDesignerThenASecondBuildsO
     const QStringList printed = sheetCodes(QImage(png));
     EXPECT_EQ(printed, numbers(101, 100));
     EXPECT_EQ(sheetCodes(designerPage), printed);
+}
+
+
+// ---- editing on the canvas reaches the job ----
+
+// Leftmost dark column of the text band (the top 0.4 to 4.6 mm) of the
+// sheet's first label, in micrometres from the label's left edge; -1 for none.
+int32_t textLeftOfFirstLabel(const QImage& page)
+{
+    const jobtool::SampleLayout g = jobtool::SampleGeometry(false);
+    const double px = page.width() / (g.paperW / 1000.0);
+    const int x0 = int(g.left / 1000.0 * px), y0 = int((g.top + 400) / 1000.0 * px);
+    const int w = int(g.labelW / 1000.0 * px), h = int(4200 / 1000.0 * px);
+    for (int x = x0 + 2; x < x0 + w - 2; ++x)
+        for (int y = y0; y < y0 + h; ++y)
+            if (qGray(page.pixel(x, y)) < 100)
+                return int32_t((x - x0) / px * 1000.0);
+    return -1;
+}
+
+TEST_F(WorkshopEndToEndTest, DragPenAngleFontSizeReachFieldAndTwinsAndTheSavedJobPrintsThem)
+{
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/edited.qzj"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    ASSERT_EQ(runJobTool({QStringLiteral("make"), file, QStringLiteral("--labels"), QStringLiteral("100")}), 0);
+    const QString before = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/edited-before.png"));
+    ASSERT_EQ(runJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+                          QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), before}),
+              0);
+    const int32_t leftBefore = textLeftOfFirstLabel(QImage(before));
+    ASSERT_GT(leftBefore, 0);
+    openWithOpenJob(file);
+
+    TQzBaseField* moved = nullptr;
+    int32_t fieldLeft = 0;
+    bool ran = false;
+    WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmWorkshop*>(w.Editor());
+        if (!ed) {
+            w.reject();
+            return;
+        }
+        ran = true;
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1024, 740);
+        TDesignBoxWidget& box = ed->DesignBox();
+        WaitFor([&] { return labelTexts(box).value(0) == QStringLiteral("1"); });
+        ed->Settings().Guides = ed->Settings().PermalignGuides = false;
+        ed->ApplyViewSettings();
+        const std::vector<TDesignLabelBrick*> labels = pageLabels(box);
+        ASSERT_FALSE(labels.empty());
+        TDesignTextField* text = nullptr;
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box, false))
+            if (auto* t = dynamic_cast<TDesignTextField*>(i); t && t->GetContainer() == labels.front())
+                text = t;
+        ASSERT_NE(text, nullptr);
+        moved = text->GetBaseField();
+        const int32_t left0 = moved->muLeft();
+        const TDesignBoxItemArray twins = TDesignBoxHelper::GetTwinItems(box, text);
+        ASSERT_GT(twins.size(), 50u);
+        const auto offsetIn = [](TDesignBoxBaseItem* i) {
+            return i->muPos().x - dynamic_cast<IFieldObject*>(i)->GetContainer()->muPos().x;
+        };
+
+        // A 5 mm drag with the mouse.
+        QWidget* surface = box.viewport();
+        const auto centre = [&](TDesignBoxBaseItem* i) {
+            const TRect r = i->RectPixels().Normalized();
+            const TPoint off = box.PageOffset();
+            return QPoint((r.Left + r.Right) / 2 + off.x - box.horizontalScrollBar()->value(),
+                          (r.Top + r.Bottom) / 2 + off.y - box.verticalScrollBar()->value());
+        };
+        const QPoint from = centre(text);
+        const QPoint to = from + QPoint(int(std::lround(DesignMuToPixels(5000) * box.ScaleFactor())), 0);
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        QTest::mouseEvent(QTest::MouseMove, surface, Qt::NoButton, {}, from + QPoint(3, 0));
+        QTest::mouseEvent(QTest::MouseMove, surface, Qt::NoButton, {}, to);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+        fieldLeft = moved->muLeft();
+        EXPECT_NEAR(fieldLeft - left0, 5000, 150);
+        EXPECT_EQ(offsetIn(text), fieldLeft);
+        for (TDesignBoxBaseItem* t : twins)
+            EXPECT_EQ(offsetIn(t), fieldLeft);
+        EXPECT_NEAR(ed->edtLeft->value(), fieldLeft / 1000.0, 0.006);
+
+        // Pen width, angle and font size on the item, its field and its twins.
+        ed->SelectItem(text, true);
+        ed->spinPenWidth->setValue(0.5);
+        const int32_t pen = text->Pen().Width();
+        EXPECT_EQ(pen, DesignMuToPixels(500));
+        auto* field = dynamic_cast<TQzTextField*>(moved);
+        ASSERT_NE(field, nullptr);
+        EXPECT_GT(field->Pen().Width, 1);
+        for (TDesignBoxBaseItem* t : twins)
+            EXPECT_EQ(dynamic_cast<TDesignTextField*>(t)->Pen().Width(), pen);
+        ed->trackAngle->setValue(180);
+        EXPECT_EQ(text->Angle(), 180);
+        EXPECT_EQ(moved->Rotation(), 180);
+        for (TDesignBoxBaseItem* t : twins)
+            EXPECT_EQ(dynamic_cast<TDesignTextField*>(t)->Angle(), 180);
+        ed->trackAngle->setValue(0);
+        EXPECT_EQ(moved->Rotation(), 0);
+        const int32_t sizeBefore = field->GetFont().Size();
+        ed->spinFontSize->setValue(5.0);
+        EXPECT_NE(field->GetFont().Size(), sizeBefore);
+        EXPECT_NEAR(text->GetFontSizeMM(), 5.0, 0.3);
+        EXPECT_EQ(text->Font().Size(), field->GetFont().Size());
+        for (TDesignBoxBaseItem* t : twins)
+            EXPECT_EQ(dynamic_cast<TDesignTextField*>(t)->Font().Size(), text->Font().Size());
+
+        // A letter typed on the data field reaches the data entry's list.
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_X, Qt::NoModifier);
+        QApplication::processEvents();
+        auto* memo = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+        ASSERT_NE(memo, nullptr) << "the data entry's list takes the focus";
+        EXPECT_TRUE(memo->toPlainText().endsWith(QLatin1Char('x')));
+        QTest::keyClick(memo, Qt::Key_Backspace);
+
+        // Empty canvas: the first data label is current, nothing to delete.
+        QTest::mouseClick(surface, Qt::LeftButton, {}, centre(labels.front()) - QPoint(0, 200));
+        QTest::mouseClick(surface, Qt::LeftButton, {},
+                          QPoint(box.PageOffset().x - box.horizontalScrollBar()->value() + 3,
+                                 box.PageOffset().y - box.verticalScrollBar()->value() + 3));
+        QApplication::processEvents();
+        EXPECT_EQ(box.SelCount(), 0);
+        EXPECT_EQ(ed->CurrentBrick(), labels.front());
+        EXPECT_EQ(ed->CurrentBaseField(), nullptr);
+        EXPECT_FALSE(ed->actDeleteItems->isEnabled());
+        EXPECT_TRUE(ed->DesignModified());
+        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+    });
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main.get(), Qt::Key_F6);
+    ASSERT_TRUE(ran);
+    ASSERT_NE(moved, nullptr);
+
+    main->Action(QStringLiteral("actFileSave"))->trigger();
+    openWithOpenJob(file);
+    bool reopened = false;
+    WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmWorkshop*>(w.Editor());
+        if (!ed) {
+            w.reject();
+            return;
+        }
+        reopened = true;
+        TDesignBoxWidget& box = ed->DesignBox();
+        WaitFor([&] { return labelTexts(box).value(0) == QStringLiteral("1"); });
+        int checked = 0;
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box, false))
+            if (auto* t = dynamic_cast<TDesignTextField*>(i); t && t->GetBaseField()->muLeft() == fieldLeft) {
+                EXPECT_EQ(t->muPos().x - t->GetContainer()->muPos().x, fieldLeft);
+                ++checked;
+            }
+        EXPECT_GT(checked, 50);
+        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+    });
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main.get(), Qt::Key_F6);
+    ASSERT_TRUE(reopened);
+
+    const QString after = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/edited-after.png"));
+    ASSERT_EQ(runJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+                          QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), after}),
+              0);
+    const QImage printed(after);
+    EXPECT_NEAR(textLeftOfFirstLabel(printed) - leftBefore, 5000, 600);
+    EXPECT_EQ(sheetCodes(printed), numbers(1, 100));
 }
 
 } // namespace

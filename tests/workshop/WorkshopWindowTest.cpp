@@ -4,7 +4,9 @@
 // settings stored on OK only, and screenshots of the window and its dialogs.
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Barcodes.h"
 #include "designitems/Design_Ridurado_Items.h"
+#include "document/TextField.h"
 #include "document/DataStreams.h"
 #include "document/ListData.h"
 #include "document/JobSet.h"
@@ -31,6 +33,9 @@
 #include <QButtonGroup>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -445,6 +450,113 @@ TEST_F(WorkshopDialogsTest, RadioChoiceReturnsTheChosenIndex)
     EXPECT_FALSE(ShowRadioChoice(nullptr, QStringLiteral("H"), QStringLiteral("C"), 99, {QStringLiteral("A")}, 0,
                                  chosen));
     EXPECT_EQ(chosen, 0);
+}
+
+
+// ---- the property pages ----
+
+// The first text and barcode items of the page's first data label.
+template <class Item>
+Item* firstOnLabel(TDesignBoxWidget& box, TDesignLabelBrick* label)
+{
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box, false))
+        if (auto* f = dynamic_cast<IFieldObject*>(i); f && f->GetContainer() == label)
+            if (auto* item = dynamic_cast<Item*>(i))
+                return item;
+    return nullptr;
+}
+
+TEST_F(WorkshopWindowTest, PropertyPagesFollowTheSelectionInMillimetresAndInches)
+{
+    open();
+    auto* label = labels().front();
+    auto* text = firstOnLabel<TDesignTextField>(box(), label);
+    auto* code = firstOnLabel<TDesignBarCode>(box(), label);
+    ASSERT_TRUE(text && code);
+    auto* rect = new TDesignBoxItemRectangleQz(&box());
+    box().Items().Append(rect);
+    rect->SetMuBounds(label->muPos().x + 30000, label->muPos().y + 1000, 6000, 4000);
+    rect->SetOptions(TfrmWorkshop::FieldItemOptions());
+    auto* arrow = new TDesignBoxItemArrowQz(&box());
+    box().Items().Append(arrow);
+    arrow->SetMuBounds(label->muPos().x + 1000, label->muPos().y + 1000, 5000, 3000);
+    arrow->SetOptions(TfrmWorkshop::FieldItemOptions());
+    SetItemMuBounds(text, text->muPos().x, text->muPos().y, 25400, text->HeightMu());
+    const auto pick = [&](TDesignBoxBaseItem* item) {
+        box().Items().DeselectAll();
+        ed->SelectItem(item, true);
+        QApplication::processEvents();
+    };
+    const auto pageShown = [&](QWidget* page) { return ed->Ribbon1->isTabVisible(ed->Ribbon1->indexOf(page)); };
+    for (TDesignMeasurementUnit unit : {unitMM, unitInch}) {
+        ed->SetMeasurementUnit(unit);
+        const QString suffix = unit == unitMM ? QStringLiteral("mm") : QStringLiteral("in");
+        pick(text);
+        EXPECT_TRUE(pageShown(ed->pageTextFormat));
+        EXPECT_FALSE(pageShown(ed->pageShapes));
+        ed->Ribbon1->setCurrentWidget(ed->pageObjectProps);
+        shot(window.get(), QStringLiteral("props-size-position-") + suffix);
+        if (unit == unitInch) {
+            EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("1.000"));
+            EXPECT_EQ(QString::number(ed->edtWidth->minimum(), 'f', 3), QStringLiteral("0.010"));
+            EXPECT_EQ(ed->edtWidth->decimals(), 3);
+        } else {
+            EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("25.40"));
+            EXPECT_DOUBLE_EQ(ed->spinPenWidth->singleStep(), 0.25);
+        }
+        ed->Ribbon1->setCurrentWidget(ed->pageTextFormat);
+        shot(window.get(), QStringLiteral("props-text-") + suffix);
+        pick(code);
+        EXPECT_TRUE(pageShown(ed->pageBarCodeProperties));
+        EXPECT_EQ(ed->cmbBarCodeType->currentText(), QStringLiteral("Code 128"));
+        EXPECT_EQ(ed->cmbBarCodeType->count(), 8);
+        ed->Ribbon1->setCurrentWidget(ed->pageBarCodeProperties);
+        shot(window.get(), QStringLiteral("props-barcode-") + suffix);
+        pick(rect);
+        EXPECT_TRUE(pageShown(ed->pageShapes));
+        EXPECT_FALSE(ed->tbRectangleProps->isHidden());
+        EXPECT_TRUE(ed->tbArrowProps->isHidden());
+        ed->Ribbon1->setCurrentWidget(ed->pageShapes);
+        shot(window.get(), QStringLiteral("props-shapes-") + suffix);
+        ed->Ribbon1->setCurrentWidget(ed->pageSettings);
+        shot(window.get(), QStringLiteral("props-options-") + suffix);
+    }
+    EXPECT_TRUE(ed->lblInches->font().bold());
+    EXPECT_FALSE(ed->toggleUnits->isChecked());
+
+    // The arrow head marks the design modified only when an arrow changed.
+    pick(text);
+    const bool before = ed->DesignModified();
+    ed->spinArrowHead->setValue(50);
+    EXPECT_EQ(ed->DesignModified(), before);
+    pick(arrow);
+    EXPECT_EQ(ed->spinArrowHead->value(), arrow->HeadRatio());
+    ed->spinArrowHead->setValue(50);
+    EXPECT_EQ(arrow->HeadRatio(), 50);
+    EXPECT_TRUE(ed->DesignModified());
+}
+
+TEST_F(WorkshopWindowTest, ShowingTheSelectionWritesNoCharacterAngleBack)
+{
+    open();
+    auto* a = firstOnLabel<TDesignTextField>(box(), labels()[0]);
+    auto* b = firstOnLabel<TDesignTextField>(box(), labels()[1]);
+    ASSERT_TRUE(a && b);
+    a->SetCharAngle(10);
+    b->SetCharAngle(20);
+    box().Items().DeselectAll();
+    a->SetSelected(true);
+    b->SetSelected(true);
+    ed->SelectItem(a, false);
+    EXPECT_EQ(ed->trackCharRotation->value(), 10);
+    EXPECT_EQ(b->CharAngle(), 20) << "filling the controls changed the selection";
+    // The user's own move of the track bar does apply.
+    ed->trackCharRotation->setValue(45);
+    EXPECT_EQ(a->CharAngle(), 45);
+    EXPECT_EQ(b->CharAngle(), 45);
+    auto* field = dynamic_cast<TQzTextField*>(a->GetBaseField());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->CharRotation(), 45);
 }
 
 } // namespace

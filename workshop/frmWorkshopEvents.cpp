@@ -1,0 +1,516 @@
+// The designer's selection and the canvas's item events: making an item
+// current with its build, list, row, counter and label, the empty
+// selection, typing on a data field, moving, sizing and editing items (each
+// written back to the job field and its twins), the clipboard and files
+// dropped on the canvas.
+#include "workshop/frmWorkshop.h"
+
+#include "designer/ui/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Barcodes.h"
+#include "document/CNTSet.h"
+#include "document/GraphicField.h"
+#include "document/GraphicPool.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/TextField.h"
+#include "editing/classDataSources.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/ui/Confirm.h"
+#include "platform/rtl/Format.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace {
+
+template <class T>
+T* selAs(TDesignBoxBaseItem* item)
+{
+    return dynamic_cast<T*>(item);
+}
+
+struct TSelWindowUpdate {
+    explicit TSelWindowUpdate(TfrmWorkshop* w) : fW(w) { fW->BeginUpdate(); }
+    ~TSelWindowUpdate() { fW->EndUpdate(); }
+    TfrmWorkshop* fW;
+};
+
+TLabelDefinition* definitionOf(TDesignLabelBrick* brick)
+{
+    auto* b = brick ? static_cast<TBrick*>(brick->GetData()) : nullptr;
+    auto* label = dynamic_cast<TLabelBrick*>(b);
+    return label ? label->LabelDefinition : nullptr;
+}
+
+bool isHeaderItem(TDesignBoxBaseItem* item)
+{
+    if (selAs<TDesignHeaderText>(item))
+        return true;
+    auto* f = selAs<IFieldObject>(item);
+    return f && f->GetContainer() && IsHeaderContainer(f->GetContainer());
+}
+
+TDesignLabelBrick* firstDataLabel(TDesignBox& box)
+{
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetLabelBricks(box, false))
+        if (auto* l = selAs<TDesignLabelBrick>(i); l && l->isDataLabel() && !l->GetisHeader())
+            return l;
+    return nullptr;
+}
+
+} // namespace
+
+void TfrmWorkshop::initCanvasEvents()
+{
+    TDesignBoxWidget& box = *FDesignBox;
+    box.OnSelectItem = [this](TDesignBox*, TDesignBoxBaseItem* item) { SelectItem(item, true); };
+    box.OnSelectItems = [this](TDesignBox*, const TDesignBoxItemArray& items) {
+        if (!items.empty())
+            SelectItem(items.front(), true);
+    };
+    box.OnDeselectItems = [this](TDesignBox*) {
+        if (FDesignBox->SelCount() == 0)
+            NothingSelected();
+        else
+            SelectItem(FDesignBox->getSelectedItemsArray().front(), true);
+    };
+    box.OnKeyPress = [this](TDesignBox*, int key, const QString& text) { canvasKeyPress(key, text); };
+    box.OnMoveAttempt = [this](TDesignBox*) { MoveAttempt(); };
+    box.OnMovingItems = [this](TDesignBox*, const TDesignBoxItemArray& items, TPointF offset) {
+        RefreshDimensionEdits(items, {}, offset);
+    };
+    box.OnSizingItems = [this](TDesignBox*, const TDesignBoxItemArray& items, TPointF offset) {
+        RefreshDimensionEdits(items, offset, {});
+    };
+    box.AfterMoveItems = [this](TDesignBox*, const TDesignBoxItemArray& items) { AfterMoveItems(items); };
+    box.AfterSizeItems = [this](TDesignBox*, const TDesignBoxItemArray& items) { AfterSizeItems(items); };
+    box.AfterEditItem = [this](TDesignBox*, TDesignBoxBaseItem* item) { AfterEditItem(item); };
+    box.AfterClipboardEvent = [this](TDesignBox*, TClipboardOperation op, const TDesignBoxItemArray& items) {
+        AfterClipboard(int(op), items);
+    };
+    box.OnDropFiles = [this](TDesignBox*, int32_t x, int32_t y, const QStringList& files) { DropFiles(x, y, files); };
+}
+
+// --- the current label and item ---------------------------------------------
+
+void TfrmWorkshop::EnsureCurrentLabel()
+{
+    if (!fCurrentBrick)
+        fCurrentBrick = dynamic_cast<TDesignLabelBrick*>(
+            TDesignBoxHelper::FindLabelBrick(*FDesignBox, CurrentBuild() - 1, CurrentListIndex()));
+    if (!fCurrentBrick)
+        fCurrentBrick = firstDataLabel(*FDesignBox);
+    SetCurrentLabel(definitionOf(fCurrentBrick));
+}
+
+void TfrmWorkshop::MakeCurrentFromItem(TDesignBoxBaseItem* item)
+{
+    fCurrentBrick = nullptr;
+    SetCurrentBaseField(nullptr);
+    SetCurrentCounter(nullptr);
+    SetCurrentLabel(nullptr);
+    TJobSet* j = CurrentJob();
+    if (auto* f = selAs<IFieldObject>(item); f && f->GetBaseField()) {
+        SetCurrentBaseField(f->GetBaseField());
+        fCurrentBrick = selAs<TDesignLabelBrick>(f->GetContainer());
+    } else if (auto* brick = selAs<TDesignLabelBrick>(item)) {
+        fCurrentBrick = brick;
+    }
+    EnsureCurrentLabel();
+    if (TQzBaseField* field = CurrentBaseField(); field && j && j->CounterSet)
+        SetCurrentCounter(j->CounterSet->GetCounterByUserName(field->CounterName()));
+}
+
+void TfrmWorkshop::SelectItem(TDesignBoxBaseItem* item, bool switchPage)
+{
+    if (!item || FInSelectItem || FDesignBox->Mode() == TDesignBoxMode::dbmDraw)
+        return;
+    FInSelectItem = true;
+    struct TClear {
+        bool& flag;
+        ~TClear() { flag = false; }
+    } clear{FInSelectItem};
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    if (!item->Selected())
+        item->SetSelected(true);
+    fSelectionHistory.push_back(item);
+    if (fSelectionHistory.size() > 64)
+        fSelectionHistory.erase(fSelectionHistory.begin());
+    const int oldBuild = CurrentBuild(), oldList = CurrentListIndex() + 1, oldSplit = CurrentSplitIndex() + 1;
+
+    MakeCurrentFromItem(item);
+    if (auto* text = dynamic_cast<TQzTextField*>(CurrentBaseField())) {
+        fFieldFontInfo->fromField(*text);
+        UpdateFontControls();
+    } else if (auto* t = selAs<TDesignBoxItemBaseText>(item)) {
+        ShowItemFont(t);
+    }
+    UpdateSelectionUI(FDesignBox->getSelectedItemsArray(), switchPage);
+
+    // The item's build, list and row (1-based) make the data entry follow.
+    int build = 0, list = 0, split = 0;
+    QString counterName;
+    if (auto* d = selAs<IDynamicFieldObject>(item); d && !isHeaderItem(item)) {
+        build = d->GetBuildIndex() + 1;
+        list = d->GetListIndex() + 1;
+        split = d->GetRowIndex() + 1;
+        counterName = d->GetCounterName();
+    }
+    if (build > 0) {
+        TJobSet* j = CurrentJob();
+        if (j && j->CounterSet)
+            if (TCounter* c = j->CounterSet->GetCounterByUserName(counterName))
+                SetCurrentCounter(c);
+        if ((build != oldBuild || list != oldList || split != oldSplit) && OnFieldChanged)
+            OnFieldChanged(this, split - 1, build - 1, list - 1);
+        if (build != oldBuild && build <= BuildCount()) {
+            SetCurrentBuild(build);
+            ShowCurrentBuild(build);
+            UpdateObjectList();
+        }
+        if (build != oldBuild || list != oldList) {
+            SetCurrentListIndex(list - 1);
+            ListChanged();
+        }
+        if (build != oldBuild || list != oldList || split != oldSplit)
+            SetCurrentSplitIndex(split - 1);
+        if (auto* l = selAs<ILabelObject>(item); l && l->GetDataIndex() >= 0)
+            SetDataLineIndex(l->GetDataIndex());
+    }
+    UpdateSplitButtons();
+    ShowSplits();
+    if (!fDontSetObjectList && lblObjectListTitleVert && pnlDesign->Opened())
+        lblObjectListTitleVert->setText(QStringLiteral("Object List"));
+    if (fFocusDataEntry && selAs<IDynamicFieldObject>(item) && !isHeaderItem(item))
+        FocusDataEntry(item);
+}
+
+void TfrmWorkshop::NothingSelected()
+{
+    if (FDesignBox->Mode() != TDesignBoxMode::dbmSelect)
+        return;
+    SetCurrentBaseField(nullptr);
+    SetCurrentCounter(nullptr);
+    fCurrentBrick = firstDataLabel(*FDesignBox);
+    SetCurrentLabel(definitionOf(fCurrentBrick));
+    UpdateRibbonPages({}, true);
+    UpdateActionStates({});
+    UpdateRibbonHeader();
+    ClearDimensionEdits();
+    RefreshItemProperties({});
+    if (actDeleteItems)
+        actDeleteItems->setEnabled(false);
+    if (OnFocusWheel)
+        OnFocusWheel(this, true, false, nullptr, QChar());
+}
+
+void TfrmWorkshop::UpdateSelectionUI()
+{
+    UpdateSelectionUI(FDesignBox->getSelectedItemsArray(), false);
+}
+
+void TfrmWorkshop::UpdateSelectionUI(const TDesignBoxItemArray& items, bool switchPage)
+{
+    if (!edtLeft)
+        return;
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    RefreshDataEntryActions();
+    RefreshDimensionEdits(items);
+    RefreshItemProperties(items);
+    UpdateActionStates(items);
+    UpdateRibbonPages(items, switchPage);
+}
+
+void TfrmWorkshop::UpdateActionStates(const TDesignBoxItemArray& items)
+{
+    bool deletable = false;
+    for (TDesignBoxBaseItem* i : items)
+        if (selAs<IFieldObject>(i) || selAs<TDesignBoxItemBaseText>(i))
+            deletable = true;
+    if (actDeleteItems)
+        actDeleteItems->setEnabled(deletable && FDesignBox->SelCount() > 0);
+    if (!items.empty())
+        RefreshBarcodeProperties(items.front());
+}
+
+void TfrmWorkshop::UpdateRibbonPages(const TDesignBoxItemArray& items, bool switchPage)
+{
+    const auto show = [this](QWidget* page, bool on) {
+        if (page)
+            Ribbon1->setTabVisible(Ribbon1->indexOf(page), on);
+    };
+    TDesignBoxBaseItem* item = items.empty() ? nullptr : items.front();
+    const bool templ = selAs<ITemplateObject>(item) != nullptr;
+    const bool barcode = selAs<TDesignBarCode>(item) != nullptr;
+    const bool text = selAs<TDesignBoxItemBaseText>(item) && !barcode;
+    const bool graphic = selAs<TDesignBoxItemBaseGraphic>(item) != nullptr;
+    const bool shape = item && !templ && !text && !barcode && !graphic && selAs<TDesignBoxItemFilledShape>(item);
+    show(pageObjectProps, item && !templ);
+    show(pageTextFormat, text && !templ);
+    show(pageBarCodeProperties, barcode);
+    show(pageShapes, shape);
+    show(pageImages, graphic && !templ);
+    if (shape) {
+        tbFill->show();
+        tbRectangleProps->setVisible(selAs<TDesignBoxItemRectangle>(item) != nullptr);
+        tbStarProps->setVisible(selAs<TDesignBoxItemStar>(item) != nullptr);
+        tbArrowProps->setVisible(selAs<TDesignBoxItemArrow>(item) != nullptr);
+        tbPolygonProps->setVisible(selAs<TDesignBoxItemPolygon>(item) != nullptr);
+        tbDividerProps->setVisible(selAs<TDesignBoxItemDivider>(item) != nullptr);
+        tbGridProps->setVisible(selAs<TDesignBoxItemGrid>(item) != nullptr);
+        tbElectricalGround->setVisible(selAs<TDesignBoxItemGroundSymbol>(item) != nullptr);
+        tbThunderbolt->setVisible(selAs<TDesignBoxItemThunderbolt>(item) != nullptr);
+        tbOutline->setVisible(!selAs<TDesignBoxItemDivider>(item));
+        const bool legacy = selAs<IFieldObject>(item) &&
+                            dynamic_cast<TQzShapeField*>(selAs<IFieldObject>(item)->GetBaseField());
+        if (auto* w = pageShapes->findChild<QWidget*>(QStringLiteral("tbLegacyShape")))
+            w->setVisible(legacy);
+        if (legacy)
+            for (QWidget* w : {tbFill, tbOutline, tbRectangleProps, tbStarProps, tbArrowProps, tbPolygonProps,
+                               tbDividerProps, tbGridProps, tbElectricalGround, tbThunderbolt})
+                w->hide();
+    }
+    if (tbRotationTrackbar)
+        if (auto* s = selAs<TDesignBoxItemFilledShape>(item))
+            tbRotationTrackbar->setVisible(s->supportsRotation() == TDesignRotationType::drtFree);
+    tbTextFieldData->setVisible(text && selAs<IFixedTextFieldObject>(item) && item->HasOption(TItemOption::canEdit));
+    QWidget* active = Ribbon1->currentWidget();
+    QWidget* candidate = shape ? pageShapes : barcode ? pageBarCodeProperties : text ? pageTextFormat
+                                             : graphic ? pageImages : nullptr;
+    const bool activeHidden = !Ribbon1->isTabVisible(Ribbon1->currentIndex());
+    if (candidate && (switchPage || activeHidden) && active != pageBuild && active != pageObjectProps &&
+        active != pageDataEntry && active != pageFindView && Ribbon1->isTabVisible(Ribbon1->indexOf(candidate))) {
+        BeginUpdate();
+        Ribbon1->setCurrentWidget(candidate);
+        EndUpdate();
+    }
+    if (!Ribbon1->isTabVisible(Ribbon1->currentIndex())) {
+        BeginUpdate();
+        for (int i = Ribbon1->currentIndex(); i >= 0; --i)
+            if (Ribbon1->isTabVisible(i)) {
+                Ribbon1->setCurrentIndex(i);
+                break;
+            }
+        EndUpdate();
+    }
+}
+
+void TfrmWorkshop::FocusDataEntry(TDesignBoxBaseItem* item)
+{
+    if (!OnFocusWheel)
+        return;
+    auto* f = selAs<IFieldObject>(item);
+    OnFocusWheel(this, true, !fDontChangeFocus, f ? f->GetBaseField() : nullptr, QChar());
+}
+
+// --- typing, moving, sizing, editing ----------------------------------------
+
+void TfrmWorkshop::canvasKeyPress(int, const QString& text)
+{
+    if (FDesignBox->SelCount() == 0 || text.isEmpty() || text.at(0).unicode() <= 31 || !OnFocusWheel)
+        return;
+    TDesignBoxBaseItem* item = FDesignBox->getSelectedItemsArray().front();
+    auto* f = selAs<IFieldObject>(item);
+    if (!selAs<TDesignBoxItemBaseText>(item) || !f || !f->GetBaseField() || selAs<IFixedTextFieldObject>(item))
+        return;
+    const bool inPlace = item->HasOption(TItemOption::canEdit) &&
+                         FDesignBox->TextOptions().Contains(TDesignBoxTextOption::doInplaceEditing);
+    if (inPlace)
+        return;
+    OnFocusWheel(this, true, !fDontChangeFocus, f->GetBaseField(), text.at(0));
+}
+
+void TfrmWorkshop::MoveAttempt()
+{
+    if (fNeverAskDesignQuestion)
+        return;
+    bool never = false;
+    const int r = ShowConfirmDialog(this, never,
+                                    QStringLiteral("Looks like you're trying to move an object?\nSelect one the "
+                                                   "\"Design\" ribbon tab to design this label."),
+                                    QStringLiteral("Vuzer Ovodirod"), {mbYes, mbNo},
+                                    {QStringLiteral("Yes"), QStringLiteral("No thanks")}, mbYes, 1,
+                                    ProductInfo().ApplicationTitle, true);
+    if (never)
+        fNeverAskDesignQuestion = true;
+    if (r == plat::mrYes)
+        Ribbon1->setCurrentWidget(pageDesign);
+}
+
+void TfrmWorkshop::StoreSelectionGeometry(const TDesignBoxItemArray& items)
+{
+    if (items.empty())
+        return;
+    const std::vector<TQzBaseField*> fields = TDesignBoxHelper::StoreItemGeometry(*FDesignBox, items);
+    if (!fields.empty() && AfterFieldsChanged)
+        AfterFieldsChanged(this, fields);
+    MarkDesignModified();
+}
+
+void TfrmWorkshop::ConstrainMovedItems(const TDesignBoxItemArray& items)
+{
+    bool moved = false;
+    for (TDesignBoxBaseItem* i : items)
+        if (auto* f = selAs<IFieldObject>(i); f && f->GetContainer())
+            moved = f->ConstrainToContainer() || moved;
+    if (moved)
+        RefreshDimensionEdits(items);
+}
+
+void TfrmWorkshop::AfterMoveItems(const TDesignBoxItemArray& items)
+{
+    // One update for the item, its field and its twins: the page repaints once.
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    {
+        TSelWindowUpdate w(this);
+        RefreshDimensionEdits(items);
+    }
+    ConstrainMovedItems(items);
+    StoreSelectionGeometry(items);
+    UpdateObjectList();
+}
+
+void TfrmWorkshop::AfterSizeItems(const TDesignBoxItemArray& items)
+{
+    if (items.empty())
+        return;
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    StoreSelectionGeometry(items);
+    {
+        TSelWindowUpdate w(this);
+        if (auto* t = selAs<TDesignBoxItemBaseText>(items.front())) {
+            if (auto* f = selAs<IFieldObject>(items.front()))
+                if (auto* tf = dynamic_cast<TQzTextField*>(f->GetBaseField()))
+                    fFieldFontInfo->fromField(*tf);
+            ShowFont();
+            ShowFontSize(t->GetFontSizeMM());
+            ShowFieldFontInfo();
+        }
+        RefreshDimensionEdits(items);
+    }
+    UpdateObjectList();
+}
+
+void TfrmWorkshop::AfterEditItem(TDesignBoxBaseItem* item)
+{
+    auto* fixed = selAs<IFixedTextFieldObject>(item);
+    auto* f = selAs<IFieldObject>(item);
+    if (!fixed || !f || !f->GetBaseField())
+        return;
+    const QString text = fixed->GetFixedText();
+    {
+        TSelWindowUpdate w(this);
+        txtTextField->setText(text);
+        if (selAs<TDesignHeaderText>(item)) {
+            SetJobHeaderText(text);
+            UpdateRibbonHeader();
+        }
+        if (auto* bc = selAs<TDesignBarCode>(item)) {
+            bc->InvalidateBarCode();
+            txtBarCode->setText(text);
+        }
+        TDesignBoxUpdateGuard update(*FDesignBox);
+        for (TDesignBoxBaseItem* other : TDesignBoxHelper::GetItemsOfField(*FDesignBox, f->GetBaseField()))
+            if (other != item)
+                if (auto* o = selAs<IFixedTextFieldObject>(other))
+                    o->SetFixedText(text);
+        if (auto* tf = dynamic_cast<TQzTextField*>(f->GetBaseField())) {
+            tf->SetFixedText(text);
+            tf->Altered = true;
+            if (OnFocusWheel)
+                OnFocusWheel(this, true, false, tf, QChar());
+        }
+    }
+    MarkDesignModified();
+    UpdateObjectList();
+}
+
+void TfrmWorkshop::AfterClipboard(int operation, const TDesignBoxItemArray& items)
+{
+    if (operation == int(TClipboardOperation::clpCopy)) {
+        if (QAction* paste = findChild<QAction*>(QStringLiteral("actEditPaste")))
+            paste->setEnabled(FDesignBox->ClipboardValid());
+        return;
+    }
+    if (operation != int(TClipboardOperation::clpPaste) || items.empty())
+        return;
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    const double step = 2.0 * 25.4 / (300.0 * ScreenPixelsPerInch() / 96.0);
+    TDesignBoxItemArray select;
+    for (TDesignBoxBaseItem* i : items) {
+        auto* f = selAs<IFieldObject>(i);
+        if (f && f->GetContainer()) {
+            f->ConstrainToContainer();
+            select.push_back(i);
+        } else if (!f) {
+            i->SetLeftMM(i->LeftMM() + step);
+            i->SetTopMM(i->TopMM() + step);
+            select.push_back(i);
+        }
+    }
+    FDesignBox->Items().DeselectAll();
+    for (TDesignBoxBaseItem* i : select)
+        i->SetSelected(true);
+    if (!select.empty())
+        SelectItem(select.front(), false);
+}
+
+void TfrmWorkshop::DropFiles(int32_t x, int32_t y, const QStringList& files)
+{
+    TDesignBoxBaseItem* cut = nullptr;
+    TDesignBoxBaseItem* dataField = nullptr;
+    bool headerCut = false;
+    for (TDesignBoxBaseItem* i : FDesignBox->Items().ItemsAtPos(x, y)) {
+        if (!cut && selAs<TDesignCutTemplate>(i)) {
+            cut = i;
+            headerCut = selAs<ITemplateObject>(i)->GetisHeader();
+        }
+        if (!dataField && selAs<IDynamicFieldObject>(i) && selAs<IFieldObject>(i) && !selAs<TDesignHeaderText>(i))
+            dataField = i;
+    }
+    if (dataField) {
+        FDesignBox->Items().DeselectAll();
+        SelectItem(dataField, false);
+    }
+    if (cut) {
+        for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(*FDesignBox, false))
+            if (auto* brick = selAs<TDesignLabelBrick>(l); brick && brick->isDataLabel() &&
+                                                     IntersectRect(brick->BoundsRectMu(), cut->BoundsRectMu())) {
+                fCurrentBrick = brick;
+                break;
+            }
+        EnsureCurrentLabel();
+    }
+    const QString title = ProductInfo().ApplicationTitle;
+    if (cut && headerCut) {
+        ShowInfo(QStringLiteral("Header fields do not support importing content"), QStringLiteral("Import Files"), title);
+        return;
+    }
+    if (!cut) {
+        ShowInfo(QStringLiteral("Please drop files on to a label in the designer"), QStringLiteral("Import Files"),
+                 title);
+        return;
+    }
+    if (dataField && files.size() > 1) {
+        ShowInfo(QStringLiteral("Please import 1 data file at a time"), QStringLiteral("Import Files"), title);
+        return;
+    }
+    QStringList failed;
+    for (const QString& file : files) {
+        bool handled = false;
+        TButtonTagEx tag{};
+        if (dataField && selAs<IFieldObject>(dataField)->GetBaseField() && OnDataEntryAction &&
+            TButtonTagAuth::supportedFile(file, tag))
+            OnDataEntryAction(this, int(tag), handled, file);
+        if (!handled)
+            failed << QFileInfo(file).fileName();
+    }
+    if (!failed.isEmpty())
+        ShowInfo(plat::Format(QStringLiteral("The following files could not be processed: %s"),
+                              failed.join(QLatin1Char(','))),
+                 QStringLiteral("Import Files"), title);
+}
