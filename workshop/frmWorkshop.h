@@ -271,7 +271,7 @@ public:
     virtual void initRibbonCaptions() {}
     virtual void initControls();
     virtual void initRibbon() {}
-    virtual void initSplitButtons() {}
+    virtual void initSplitButtons();
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
     virtual void FillPageColours() {}
@@ -362,6 +362,32 @@ public:
     std::function<int()> ArrangeChoice;
     bool DontSetObjectList() const { return fDontSetObjectList; }
 
+    // ---- item creation, rows, divisions, deletion and layers (frmWorkshopCreate.cpp) ----
+    void AddNewDataField(int symbology);
+    void AddFixedText(TQzBaseField* field, bool edit);
+    void AddFixedBarCodeItem(int symbology);
+    void AddDesignField(TQzBaseField* field) override;
+    bool IsArrangedInBrick(TDesignBoxBaseItem* label, TDesignBoxBaseItem* item) const;
+    bool BrickFieldsArranged(TDesignBoxBaseItem* label);
+    void AutoArrange(bool sort);
+    void actDeleteItemsExecute();
+    bool DeleteFields(const TDesignBoxItemArray& items);
+    int CurrentLabelDataFieldCount() const;
+    void LayerCommand(int kind);
+    // The items of the fields on the current label (every label without one).
+    void SelectItemsOfFields(const std::vector<TQzBaseField*>& fields);
+    // Typed dimensions apply once, 500 ms after the last key; spin steps at once.
+    void MarkDimensionEdge(int edge);
+    void ApplyDimensionEdits(int edges);
+    bool DimensionEditPending() const { return editTimer.isActive(); }
+    void initItemCommands();
+    void DesignBoxKeyDown(int& key);
+    // Divisions (frmWorkshopDivisions.cpp): orientation is a TSplitOrientation.
+    bool ChangeSplit(int& across, int& down, int orientation);
+    // A custom division edit: tag 0 rows, 1 columns (1 to 9).
+    bool ApplyCustomSplit(int tag, int value);
+    void EnableSplitControls(bool enabled);
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -445,4 +471,7 @@ private:
     bool FInSelectItem = false;
     bool fDontSetObjectList = false;
     bool fDontChangeFocus = false;
+    // ---- item creation, rows, divisions, deletion and layers ----
+    int fDesignEdges = 0;
+    bool fStepPending = false;
 };

@@ -5,6 +5,7 @@
 // dropped on the canvas.
 #include "workshop/frmWorkshop.h"
 
+#include "designer/DesignBoxUnits.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
@@ -17,6 +18,7 @@
 #include "editing/classDataSources.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ui/dlgConfirm.h"
 #include "platform/rtl/Format.h"
 
 #include <QAction>

@@ -129,6 +129,15 @@ QWidget* TfrmWorkshop::propertyGroup(QWidget* page, const char* name, const QStr
     title->setAlignment(Qt::AlignHCenter);
     title->setEnabled(false);
     col->addWidget(title);
+    // The settings page stacks its view toggles in a grid: the group takes
+    // the next column there, before the stretch.
+    if (auto* grid = qobject_cast<QGridLayout*>(page->layout())) {
+        const int column = grid->columnCount();
+        grid->setColumnStretch(column - 1, 0);
+        grid->addWidget(frame, 0, column, 3, 1);
+        grid->setColumnStretch(column + 1, 1);
+        return frame;
+    }
     auto* row = static_cast<QHBoxLayout*>(page->layout());
     row->insertWidget(row->count() - 1, frame);
     return frame;

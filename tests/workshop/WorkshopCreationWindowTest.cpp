@@ -1,0 +1,321 @@
+// The label designer's item commands in the data entry on the developers'
+// sample (a text and a Code 128 data field per label): new data fields,
+// fixed texts and barcodes on every label of the build, deletion with its
+// questions and refusals, the layer order, and the typed dimensions.
+#include "designer/ui/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Barcodes.h"
+#include "designitems/Design_Ridurado_Items.h"
+#include "document/BarCodeField.h"
+#include "document/CNTSet.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/TextField.h"
+#include "editing/DataEntry.h"
+#include "editing/EditingClasses.h"
+#include "foundation/Features.h"
+#include "foundation/regutils.h"
+#include "foundation/ui/Confirm.h"
+#include "platform/rtl/Exception.h"
+#include "tests/workshop/WorkshopTestJob.h"
+#include "tools/qv-job/JobTool.h"
+#include "workshop/WorkshopClasses.h"
+#include "workshop/frmWorkshop.h"
+#include "workshop/model/WorkshopCreation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkshopCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        jobtool::InitJobTool();
+        registerEditingClasses();
+        registerWorkshopClasses();
+    }
+    void SetUp() override
+    {
+        EraseRegKey(0, QStringLiteral("Designer"));
+        features = CurrentFeatures();
+        TFeatureSet f = features;
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
+        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
+        SetDialogAutomation([this](TfrmConfirm& d) {
+            // The dialog breaks long lines: compared with their breaks as blanks.
+            prompts.push_back(d.GetPrompt().simplified().toStdString());
+            return answer >= 0 ? answer : DefaultButtonResult(d);
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetCurrentJob(nullptr);
+        job.reset();
+        SetDialogAutomation(nullptr);
+        SetDataEntryKeyboardQuery(nullptr);
+        ReplaceFeatures(features);
+    }
+    void open()
+    {
+        job = std::make_unique<TJobSet>(nullptr);
+        wstest::MakeDesignerJob(*job, 250);
+        // Up to four rows of data fields; two columns on the second tool bar.
+        job->TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QStringLiteral("21,22"));
+        job->SetAltered(false);
+        window = std::make_unique<TfrmDataEntry>(nullptr);
+        window->OpenSession(false, 0);
+        window->resize(1024, 740);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
+        ASSERT_NE(ed, nullptr);
+        QTest::qWait(50);
+    }
+    TDesignBoxWidget& box() { return ed->DesignBox(); }
+    TLabelDefinition* def() { return job->Labelset->GetLabelDefinition(0); }
+    // The item of a field on each data label, in page order.
+    TDesignBoxItemArray itemsOf(const TQzBaseField* field)
+    {
+        TDesignBoxItemArray r;
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), field))
+            if (i->Visible())
+                r.push_back(i);
+        return r;
+    }
+    TDesignBoxBaseItem* container(TDesignBoxBaseItem* i) { return dynamic_cast<IFieldObject*>(i)->GetContainer(); }
+    TQzBaseField* fieldOfClass(bool barcode)
+    {
+        for (int i = 0; i < def()->NumOfFields(); ++i) {
+            TQzBaseField* f = def()->FieldSet->getField(i);
+            if ((dynamic_cast<TQzBarCodeField*>(f) != nullptr) == barcode && !f->CounterName().isEmpty())
+                return f;
+        }
+        return nullptr;
+    }
+    void selectOnly(const TDesignBoxItemArray& items)
+    {
+        box().Items().DeselectAll();
+        for (TDesignBoxBaseItem* i : items)
+            i->SetSelected(true);
+        ed->SelectItem(items.front(), false);
+    }
+    void shot(const QString& name)
+    {
+        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    TFeatureSet features;
+    std::unique_ptr<TJobSet> job;
+    std::unique_ptr<TfrmDataEntry> window;
+    TfrmWorkshop* ed = nullptr;
+    std::vector<std::string> prompts;
+    int answer = -1;
+};
+
+TEST_F(WorkshopCommands, ANewQrDataFieldIsCentredAtHalfTheLabelOnEveryLabel)
+{
+    open();
+    const int fieldsBefore = def()->NumOfFields();
+    const int counters = job->CounterSet->NumOfCounters();
+    ed->AddNewDataField(workshop::SymbologyQRCode);
+    ASSERT_EQ(def()->NumOfFields(), fieldsBefore + 1);
+    EXPECT_EQ(job->CounterSet->NumOfCounters(), counters + 1) << "the field has a counter of its own";
+    TQzBaseField* qr = nullptr;
+    for (int i = 0; i < def()->NumOfFields(); ++i)
+        if (auto* b = dynamic_cast<TQzBarCodeField*>(def()->FieldSet->getField(i)); b && b->GetBarCodeType() == 6)
+            qr = b;
+    ASSERT_NE(qr, nullptr);
+    const workshop::TMuBox want = workshop::DefaultBarcodeBox(def()->muWidth, def()->muHeight, 6);
+    EXPECT_EQ(qr->muWidth(), want.Width);
+    EXPECT_EQ(qr->muHeight(), qr->muWidth());
+    EXPECT_EQ(qr->muLeft(), want.Left);
+    // Every label of the page shows it at the same offset; none on a header.
+    const TDesignBoxItemArray items = itemsOf(qr);
+    EXPECT_EQ(items.size(), size_t(ed->LabelsPerPage()));
+    for (TDesignBoxBaseItem* i : items) {
+        EXPECT_EQ(i->muPos().x - container(i)->muPos().x, want.Left);
+        EXPECT_EQ(i->muPos().y - container(i)->muPos().y, want.Top);
+        EXPECT_FALSE(IsHeaderContainer(container(i)));
+    }
+    EXPECT_TRUE(box().getSelectedItemsArray().size() == 1 && dynamic_cast<TDesignBarCodeField*>(
+                                                               box().getSelectedItemsArray().front()));
+    EXPECT_TRUE(ed->DesignModified());
+    shot(QStringLiteral("create-qr-data-field"));
+}
+
+TEST_F(WorkshopCommands, ANewTextDataFieldRestacksArrangedRowsABarcodeDoesNot)
+{
+    open();
+    TQzBaseField* text = fieldOfClass(false);
+    TQzBaseField* barcode = fieldOfClass(true);
+    // The two data fields in two full-width rows.
+    text->SetmuLeft(0), text->SetmuTop(0), text->SetmuWidth(def()->muWidth), text->SetmuHeight(def()->muHeight / 2);
+    barcode->SetmuLeft(0), barcode->SetmuTop(def()->muHeight / 2), barcode->SetmuWidth(def()->muWidth),
+        barcode->SetmuHeight(def()->muHeight / 2);
+    ed->RefreshPage(false);
+    ed->AddNewDataField(0);
+    const int32_t row = def()->muHeight / 3;
+    EXPECT_EQ(text->muHeight(), row);
+    EXPECT_EQ(barcode->muHeight(), row);
+    EXPECT_EQ(barcode->muTop(), row);
+    for (TDesignBoxBaseItem* i : itemsOf(barcode))
+        EXPECT_EQ(i->muSize().cy, row) << "every label's copy re-stacks";
+    ed->AddNewDataField(1);
+    EXPECT_EQ(text->muHeight(), row) << "a half-size barcode leaves the rows alone";
+}
+
+TEST_F(WorkshopCommands, FixedTextTwiceReusesTheEmptyOne)
+{
+    open();
+    const int fields = def()->NumOfFields();
+    ed->AddFixedText(nullptr, false);
+    ASSERT_EQ(def()->NumOfFields(), fields + 1);
+    TDesignBoxBaseItem* first = box().getSelectedItemsArray().front();
+    ASSERT_TRUE(dynamic_cast<TDesignFixedText*>(first));
+    ed->AddFixedText(nullptr, false);
+    EXPECT_EQ(def()->NumOfFields(), fields + 1);
+    EXPECT_EQ(box().getSelectedItemsArray(), (TDesignBoxItemArray{first}));
+}
+
+TEST_F(WorkshopCommands, AFixedCode128IsHalfTheLabelAndItsCopiesShowOnEveryLabel)
+{
+    open();
+    const int fields = def()->NumOfFields();
+    ed->AddFixedBarCodeItem(1);
+    ASSERT_EQ(def()->NumOfFields(), fields + 1);
+    TQzBaseField* bc = nullptr;
+    for (int i = 0; i < def()->NumOfFields(); ++i)
+        if (dynamic_cast<TQzBarCodeField*>(def()->FieldSet->getField(i)) && def()->FieldSet->getField(i)->CounterName().isEmpty())
+            bc = def()->FieldSet->getField(i);
+    ASSERT_NE(bc, nullptr);
+    EXPECT_EQ(bc->muWidth(), std::max(def()->muWidth / 2, 4000));
+    EXPECT_EQ(itemsOf(bc).size(), size_t(ed->LabelsPerPage()));
+    box().HideEditor(true);
+}
+
+TEST_F(WorkshopCommands, OfTwoDataFieldsOneMayGoBothAreRefused)
+{
+    open();
+    TQzBaseField* text = fieldOfClass(false);
+    TQzBaseField* barcode = fieldOfClass(true);
+    ASSERT_EQ(def()->DataFieldCount(), 2);
+    selectOnly({itemsOf(text).front(), itemsOf(barcode).front()});
+    EXPECT_FALSE(ed->DeleteFields(box().getSelectedItemsArray()));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts.back(), "WARNING: Objects were not deleted, as it would remove all data fields.");
+    EXPECT_EQ(def()->DataFieldCount(), 2);
+    prompts.clear();
+    selectOnly({itemsOf(text).front()});
+    ed->actDeleteItemsExecute();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts.front(), workshop::DeleteQuestion(1).simplified().toStdString());
+    EXPECT_EQ(def()->DataFieldCount(), 1);
+    EXPECT_TRUE(itemsOf(barcode).size() == size_t(ed->LabelsPerPage()));
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box(), false))
+        EXPECT_FALSE(i->Visible() && dynamic_cast<TDesignTextField*>(i)) << "no copy of the text is left";
+}
+
+TEST_F(WorkshopCommands, AFixedTextGoesFromAllLabelsAfterOneQuestionCountingOneItem)
+{
+    open();
+    ed->AddFixedText(nullptr, false);
+    TDesignBoxBaseItem* text = box().getSelectedItemsArray().front();
+    auto* field = dynamic_cast<IFieldObject*>(text)->GetBaseField();
+    const TDesignBoxItemArray copies = itemsOf(field);
+    ASSERT_EQ(copies.size(), size_t(ed->LabelsPerPage()));
+    const int fields = def()->NumOfFields();
+    // Two copies selected still count as one item.
+    selectOnly({copies[0], copies[1]});
+    prompts.clear();
+    ed->actDeleteItemsExecute();
+    EXPECT_EQ(prompts, std::vector<std::string>{workshop::DeleteQuestion(1).simplified().toStdString()});
+    EXPECT_EQ(def()->NumOfFields(), fields - 1);
+    for (TDesignBoxBaseItem* i : copies)
+        EXPECT_FALSE(i->Visible());
+    // Declined, nothing goes.
+    ed->AddFixedText(nullptr, false);
+    answer = plat::mrNo;
+    ed->actDeleteItemsExecute();
+    EXPECT_EQ(def()->NumOfFields(), fields);
+}
+
+TEST_F(WorkshopCommands, ThreeStackedRowsLessOneRestackToTwoOfHalfHeight)
+{
+    open();
+    TQzBaseField* text = fieldOfClass(false);
+    TQzBaseField* barcode = fieldOfClass(true);
+    text->SetmuLeft(0), text->SetmuTop(0), text->SetmuWidth(def()->muWidth), text->SetmuHeight(def()->muHeight);
+    barcode->SetmuLeft(0), barcode->SetmuTop(0), barcode->SetmuWidth(def()->muWidth),
+        barcode->SetmuHeight(def()->muHeight);
+    ed->RefreshPage(false);
+    ed->AutoArrange(true);
+    ed->AddNewDataField(0);
+    ASSERT_EQ(text->muHeight(), def()->muHeight / 3);
+    selectOnly({itemsOf(text).front()});
+    ed->actDeleteItemsExecute();
+    EXPECT_EQ(barcode->muHeight(), def()->muHeight / 2);
+    for (TDesignBoxBaseItem* i : itemsOf(barcode))
+        EXPECT_EQ(i->muSize().cy, def()->muHeight / 2);
+}
+
+TEST_F(WorkshopCommands, LayerCommandsMoveTheFieldAndAnUnknownKindRaises)
+{
+    open();
+    TQzBaseField* text = fieldOfClass(false);
+    selectOnly({itemsOf(text).front()});
+    ed->LayerCommand(3);
+    EXPECT_EQ(def()->FieldSet->FieldList.back(), text);
+    ASSERT_FALSE(box().getSelectedItemsArray().empty()) << "the moved field stays selected";
+    ed->LayerCommand(0);
+    EXPECT_EQ(def()->FieldSet->FieldList.front(), text);
+    ASSERT_FALSE(box().getSelectedItemsArray().empty()) << "the moved field stays selected";
+    EXPECT_THROW(ed->LayerCommand(4), plat::Exception);
+    box().Items().DeselectAll();
+    prompts.clear();
+    ed->LayerCommand(0);
+    EXPECT_EQ(prompts, std::vector<std::string>{"No field(s) selected"});
+}
+
+TEST_F(WorkshopCommands, TypedLeftAppliesOnceAfterTheTypingPauseToEachItemsOwnLabel)
+{
+    open();
+    TQzBaseField* text = fieldOfClass(false);
+    const TDesignBoxItemArray items = itemsOf(text);
+    selectOnly({items[0], items[1]});
+    ASSERT_NE(container(items[0]), container(items[1]));
+    ed->edtLeft->setFocus();
+    ed->edtLeft->selectAll();
+    QTest::keyClicks(ed->edtLeft, QStringLiteral("12.5"));
+    EXPECT_TRUE(ed->DimensionEditPending());
+    EXPECT_NE(text->muLeft(), 12500) << "nothing applies while typing";
+    QTest::qWait(650);
+    EXPECT_FALSE(ed->DimensionEditPending());
+    EXPECT_EQ(text->muLeft(), 12500);
+    for (TDesignBoxBaseItem* i : {items[0], items[1]})
+        EXPECT_EQ(i->muPos().x - container(i)->muPos().x, 12500);
+    // A spin step applies at once.
+    ed->edtLeft->stepBy(-1);
+    QApplication::processEvents();
+    ed->ApplyDimensionEdits(1);
+    EXPECT_EQ(items[1]->muPos().x - container(items[1])->muPos().x, text->muLeft());
+    ed->edtLeft->setValue(3);
+    ed->ApplyDimensionEdits(1);
+    for (TDesignBoxBaseItem* i : {items[0], items[1]})
+        EXPECT_EQ(i->muPos().x - container(i)->muPos().x, 3000);
+    shot(QStringLiteral("create-typed-left"));
+}
+
+} // namespace
