@@ -22,6 +22,7 @@
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Format.h"
+#include "foundation/ui/Ribbon.h"
 #include "foundation/ui/Ui.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/model/WorkshopPaging.h"
@@ -31,14 +32,12 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -212,178 +211,10 @@ void TfrmWorkshop::buildHeader(QWidget* parent)
                            QStyle::SP_DialogCloseButton);
     for (QToolButton* b : {spdSave, spdPrint, spdHelp, spdClose})
         row->addWidget(b);
-    connect(spdSave, &QToolButton::clicked, this, [this] { SaveJob(); });
-    connect(spdPrint, &QToolButton::clicked, this, [this] { PrintJob(); });
-    connect(spdClose, &QToolButton::clicked, this, [this] { CloseHostForm(); });
-    connect(spdDataEntry, &QToolButton::clicked, this, [this] { spdDataEntryClick(); });
+    // The header buttons are bound to their actions by buildRibbon.
 }
 
-void TfrmWorkshop::buildRibbon(QWidget* parent)
-{
-    Ribbon1 = new QTabWidget(parent);
-    Ribbon1->setObjectName(QStringLiteral("Ribbon1"));
-    Ribbon1->setDocumentMode(true);
-    Ribbon1->setFixedHeight(112);
-    const auto page = [this](const QString& name, const QString& caption, int tag) {
-        auto* w = new QWidget(Ribbon1);
-        w->setObjectName(name);
-        plat::SetTag(w, tag);
-        Ribbon1->addTab(w, caption);
-        return w;
-    };
-    pageDesign = page(QStringLiteral("pageDesign"), QStringLiteral("Design"), 0);
-    pageDataEntry = page(QStringLiteral("pageDataEntry"), QStringLiteral("Data Entry"), 0);
-    pageBuild = page(QStringLiteral("pageBuild"), QStringLiteral("Builds"), 0);
-    pageFindView = page(QStringLiteral("pageFindView"), QStringLiteral("Find && View"), 0);
-    pageSettings = page(QStringLiteral("pageSettings"), QStringLiteral("Settings"), 1);
-
-    // The builds page: the large build buttons, the offset and start-row boxes.
-    auto* builds = new QHBoxLayout(pageBuild);
-    builds->setContentsMargins(4, 4, 4, 4);
-    tbBuilds = new QWidget(pageBuild);
-    tbBuilds->setObjectName(QStringLiteral("tbBuilds"));
-    auto* bl = new QHBoxLayout(tbBuilds);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(0);
-    builds->addWidget(tbBuilds);
-    tbOffset = new QWidget(pageBuild);
-    tbOffset->setObjectName(QStringLiteral("tbOffset"));
-    auto* ol = new QVBoxLayout(tbOffset);
-    ol->setContentsMargins(8, 0, 8, 0);
-    lblOffset = new QLabel(tbOffset);
-    lblOffset->setObjectName(QStringLiteral("lblOffset"));
-    cmbOffset = new QComboBox(tbOffset);
-    cmbOffset->setObjectName(QStringLiteral("cmbOffset"));
-    cmbOffset->setMinimumWidth(120);
-    ol->addWidget(lblOffset);
-    ol->addWidget(cmbOffset);
-    builds->addWidget(tbOffset);
-    tbStartAtRow = new QWidget(pageBuild);
-    tbStartAtRow->setObjectName(QStringLiteral("tbStartAtRow"));
-    auto* sl = new QVBoxLayout(tbStartAtRow);
-    sl->setContentsMargins(8, 0, 8, 0);
-    sl->addWidget(new QLabel(QStringLiteral("Start at Position"), tbStartAtRow));
-    cmbStartAtRow = new QComboBox(tbStartAtRow);
-    cmbStartAtRow->setObjectName(QStringLiteral("cmbStartAtRow"));
-    sl->addWidget(cmbStartAtRow);
-    builds->addWidget(tbStartAtRow);
-    tbSplits = new QLabel(pageBuild);
-    tbSplits->setObjectName(QStringLiteral("tbSplits"));
-    tbVerticalSplits = new QLabel(pageBuild);
-    tbVerticalSplits->setObjectName(QStringLiteral("tbVerticalSplits"));
-    auto* splits = new QVBoxLayout();
-    splits->addWidget(tbSplits);
-    splits->addWidget(tbVerticalSplits);
-    builds->addLayout(splits);
-    builds->addStretch();
-    connect(cmbOffset, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbOffsetSelect(); });
-
-    // The find page: the build box and the second search box.
-    auto* find = new QHBoxLayout(pageFindView);
-    find->setContentsMargins(4, 4, 4, 4);
-    tbBuildControl = new QWidget(pageFindView);
-    tbBuildControl->setObjectName(QStringLiteral("tbBuildControl"));
-    auto* bc = new QVBoxLayout(tbBuildControl);
-    bc->setContentsMargins(0, 0, 8, 0);
-    bc->addWidget(new QLabel(QStringLiteral("Build"), tbBuildControl));
-    cmbBuilds = new QComboBox(tbBuildControl);
-    cmbBuilds->setObjectName(QStringLiteral("cmbBuilds"));
-    bc->addWidget(cmbBuilds);
-    find->addWidget(tbBuildControl);
-    SearchBox2 = new QLineEdit(pageFindView);
-    SearchBox2->setObjectName(QStringLiteral("SearchBox2"));
-    find->addWidget(SearchBox2);
-    find->addStretch();
-    connect(cmbBuilds, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbBuildsChange(); });
-
-    // The settings page: the view actions as check boxes, three to a column as a
-    // ribbon stacks small buttons, so the page fits beside the data entry on a
-    // 1024-pixel screen.
-    auto* settings = new QGridLayout(pageSettings);
-    settings->setContentsMargins(4, 2, 4, 2);
-    settings->setVerticalSpacing(0);
-    int viewCount = 0;
-    const auto view = [&](QAction*& a, const char* name, const QString& caption) {
-        a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setCheckable(true);
-        addAction(a);
-        auto* b = new QToolButton(pageSettings);
-        b->setDefaultAction(a);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        settings->addWidget(b, viewCount % 3, viewCount / 3);
-        ++viewCount;
-    };
-    view(actShowLabelColouring, "actShowLabelColouring", QStringLiteral("Label Colouring"));
-    view(actShowBuildColours, "actShowBuildColours", QStringLiteral("Field Colouring"));
-    view(actShowFieldOutlines, "actShowFieldOutlines", QStringLiteral("Field Outlines"));
-    view(actShowLabelOutlines, "actShowLabelOutlines", QStringLiteral("Label Outlines"));
-    view(actShowAlignGuides, "actShowAlignGuides", QStringLiteral("Guides"));
-    view(actShowPermalignGuides, "actShowPermalignGuides", QStringLiteral("Permanent Guides"));
-    view(actShowGrid, "actShowGrid", QStringLiteral("Grid"));
-    view(actShowObjectListAuto, "actShowObjectListAuto", QStringLiteral("Auto Open Object List"));
-    view(actLiveUpdateTemplate, "actLiveUpdateTemplate", QStringLiteral("Live Update"));
-    view(actShowPrePrint, "actShowPrePrint", QStringLiteral("Pre-print"));
-    settings->setColumnStretch(viewCount / 3 + 1, 1);
-    const auto bindSetting = [this](QAction* a, bool TWorkshopSettings::*flag) {
-        connect(a, &QAction::toggled, this, [this, flag](bool on) {
-            if (IsUpdating())
-                return;
-            (*fSettings).*flag = on;
-            ApplyViewSettings();
-        });
-    };
-    bindSetting(actShowLabelColouring, &TWorkshopSettings::LabelColouring);
-    bindSetting(actShowBuildColours, &TWorkshopSettings::FieldColouring);
-    bindSetting(actShowFieldOutlines, &TWorkshopSettings::FieldOutline);
-    bindSetting(actShowLabelOutlines, &TWorkshopSettings::LabelOutline);
-    bindSetting(actShowAlignGuides, &TWorkshopSettings::Guides);
-    bindSetting(actShowPermalignGuides, &TWorkshopSettings::PermalignGuides);
-    bindSetting(actShowGrid, &TWorkshopSettings::Grid);
-    bindSetting(actLiveUpdateTemplate, &TWorkshopSettings::LiveUpdateTemplate);
-    connect(actShowObjectListAuto, &QAction::toggled, this, [this](bool on) {
-        if (!IsUpdating())
-            fSettings->SetObjectListAutoOpen(on);
-    });
-    connect(actShowPrePrint, &QAction::toggled, this, [this](bool on) {
-        if (!IsUpdating())
-            SetPrePrintVisible(on);
-    });
-    connect(Ribbon1, &QTabWidget::currentChanged, this, [this](int) {
-        if (!FDesignBox || IsUpdating())
-            return;
-        TDesignBoxUpdateGuard update(*FDesignBox);
-        EnterDesignMode();
-    });
-
-    actAddBuild = new QAction(QStringLiteral("Add Build"), this);
-    actAddBuild->setObjectName(QStringLiteral("actAddBuild"));
-    actAddBuild->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    actAddBuild->setToolTip(QStringLiteral("Add a new build"));
-    addAction(actAddBuild);
-    connect(actAddBuild, &QAction::triggered, this, [this] {
-        if (BuildCount() < TBuildConstants::MaxBuildCount())
-            AddBuild();
-    });
-    actDataEntry = new QAction(QStringLiteral("Data Entry"), this);
-    actDataEntry->setObjectName(QStringLiteral("actDataEntry"));
-    actDataEntry->setCheckable(true);
-    actDataEntry->setChecked(true);
-    addAction(actDataEntry);
-    actLinkwareLogout = new QAction(QStringLiteral("Log out of LinkWare Live"), this);
-    actLinkwareLogout->setObjectName(QStringLiteral("actLinkwareLogout"));
-    actLinkwareLogout->setEnabled(false);
-    addAction(actLinkwareLogout);
-    actPagePageLeft = new QAction(this);
-    actPagePageLeft->setObjectName(QStringLiteral("actPagePageLeft"));
-    actPagePageRight = new QAction(this);
-    actPagePageRight->setObjectName(QStringLiteral("actPagePageRight"));
-    mnuBuilds = new QMenu(this);
-    mnuBuilds->setObjectName(QStringLiteral("mnuBuilds"));
-    mnuDesignerBuilds = new QMenu(QStringLiteral("Builds"), this);
-    mnuDesignerBuilds->setObjectName(QStringLiteral("mnuDesignerBuilds"));
-}
+// buildRibbon, the actions and their rules: frmWorkshopActions.cpp.
 
 void TfrmWorkshop::buildFooter(QWidget* parent)
 {
@@ -840,7 +671,7 @@ void TfrmWorkshop::UpdateFontControls()
 void TfrmWorkshop::SetLinkwareLoggedIn(bool value)
 {
     TfrmBaseBuildSettings::SetLinkwareLoggedIn(value);
-    actLinkwareLogout->setEnabled(true);
+    actLinkwareLogout->setEnabled(value);
 }
 
 void TfrmWorkshop::RefreshDataEntryMap()

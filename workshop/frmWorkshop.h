@@ -11,19 +11,23 @@
 // their entry points are the virtual hooks below, empty (or doing the
 // least the window needs) until then.
 #include "designer/DesignBoxItemList.h"
+#include "designer/DesignBoxTypes.h"
 #include "editing/BaseBuildForm.h"
 #include "workshop/model/WorkshopSettings.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QSlider>
 #include <QStringList>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -34,7 +38,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollBar;
-class QTabWidget;
 class QToolButton;
 class TDesignBoxBaseItem;
 class TDesignBoxItemBaseText;
@@ -45,6 +48,11 @@ class TLabelList;
 class TPageTrackBar;
 class TSideBarPanel;
 class TAdvBuildToolbarButton;
+namespace plat {
+class TRibbon;
+class TRibbonPage;
+class TRibbonGroup;
+} // namespace plat
 
 enum TWorkshopMode : uint8_t { lwViewing, lwDesigning };
 
@@ -107,19 +115,28 @@ public:
                 *spdDataEntry = nullptr;
     QLabel* lblRibbonHeader = nullptr;
     QLineEdit *SearchBox1 = nullptr, *SearchBox2 = nullptr;
-    // The ribbon's pages (plain tabs until the ribbon lands; tag 0 or 1).
-    QTabWidget* Ribbon1 = nullptr;
-    QWidget *pageDesign = nullptr, *pageDataEntry = nullptr, *pageBuild = nullptr, *pageFindView = nullptr,
-            *pageSettings = nullptr;
-    QWidget* tbBuilds = nullptr;       // the large build buttons of the builds page
+    // The ribbon (frmWorkshopActions.cpp): pages tagged 0 (always shown) or 1
+    // (contextual), each a row of tool bars (ribbon groups).
+    plat::TRibbon* Ribbon1 = nullptr;
+    plat::TRibbonPage *pageDesign = nullptr, *pageDataEntry = nullptr, *pageTextBarcodeFields = nullptr,
+                      *pageFixedTextBarcodes = nullptr, *pageGraphics = nullptr, *pageBuild = nullptr,
+                      *pageFindView = nullptr, *pageObjectProps = nullptr, *pageTextFormat = nullptr,
+                      *pageImages = nullptr, *pageBarCodeProperties = nullptr, *pageShapes = nullptr,
+                      *pageDataFieldProps = nullptr, *pageSettings = nullptr;
+    QWidget* tbBuilds = nullptr;       // the holder of the large build buttons (in the "tbBuilds" group)
     QWidget* tbOffset = nullptr;       // "Offset for Build n"
     QLabel* lblOffset = nullptr;
     QComboBox* cmbOffset = nullptr;
-    QWidget* tbStartAtRow = nullptr;   // "Start at Position"
+    QWidget* tbStartAtRow = nullptr;   // "Start at Position" (the "tbStartAt" group)
     QComboBox* cmbStartAtRow = nullptr;
     QWidget* tbBuildControl = nullptr;
-    QComboBox* cmbBuilds = nullptr;    // the find page's build box
-    QLabel *tbSplits = nullptr, *tbVerticalSplits = nullptr;
+    QComboBox* cmbBuilds = nullptr;    // the builds page's build box
+    plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
+    QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
+    QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
+    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr;
+    QMenu *mnuDesigner = nullptr, *mnuDraw = nullptr, *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr,
+          *mnuTextCase = nullptr, *mnuSymbols = nullptr, *mnuLinkware = nullptr, *mnuBarcodes = nullptr;
     QWidget* pnlClient = nullptr;
     QWidget* pnlDesignBox = nullptr;
     QLabel* pnlNonPrintingWarning = nullptr;
@@ -147,8 +164,33 @@ public:
     QAction *actShowLabelColouring = nullptr, *actShowBuildColours = nullptr, *actShowFieldOutlines = nullptr,
             *actShowLabelOutlines = nullptr, *actShowAlignGuides = nullptr, *actShowPermalignGuides = nullptr,
             *actShowGrid = nullptr, *actShowObjectListAuto = nullptr, *actLiveUpdateTemplate = nullptr,
-            *actShowPrePrint = nullptr;
-    QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr;
+            *actShowPrePrint = nullptr, *actShowRulers = nullptr;
+    QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr, *actDeleteItems = nullptr,
+            *actEditCopy = nullptr, *actEditPaste = nullptr;
+
+    // ---- actions and ribbon (frmWorkshopActions.cpp) ----
+    // The action of the catalogue by name (nullptr for none); every action
+    // carries its tag in the property "Tag", its picture index in "ImageIndex"
+    // and its category in "Category".
+    QAction* Action(const QString& name) const { return fActionsByName.value(name); }
+    const std::vector<QAction*>& Actions() const { return fActions; }
+    QActionGroup* ActionGroup(int groupIndex) const;
+    // A tool bar of any ribbon page by name ("tbFill"), or nullptr.
+    plat::TRibbonGroup* RibbonGroup(const QString& name) const;
+    // The enabling rule, then the data-entry enabling after a selection.
+    void EnableActionsForSelection(const TDesignBoxItemArray& items);
+    // The ribbon page rule; switchPage asks for the most fitting page.
+    void ShowRibbonPagesForSelection(const TDesignBoxItemArray& items, bool switchPage);
+    // The data-entry enabling after each selection.
+    void UpdateActionStates();
+    // All three over the canvas's selection.
+    void RefreshRibbonForSelection(bool switchPage);
+    bool CanRunDataEntryAction(QAction* action);
+    void DataEntryActionExecute(QAction* action);
+    void SetCanvasMode(TDesignBoxMode mode);
+    void UpdateContextualMarker(TDesignBoxBaseItem* item);
+    // The property panel's barcode controls for the first selected item.
+    virtual void RefreshBarcodeProperties(TDesignBoxBaseItem* item);
 
     // ---- state other parts read ----
     TDesignBoxWidget& DesignBox() const { return *FDesignBox; }
@@ -264,13 +306,13 @@ public:
     void FormClose(int modalResult);
 
     // ---- hooks the later parts fill ----
-    virtual void initActions() {}
-    virtual void initMenus() {}
+    virtual void initActions();
+    virtual void initMenus();
     virtual void initObjectList() {}
-    virtual void initBarCodeMenus() {}
-    virtual void initRibbonCaptions() {}
+    virtual void initBarCodeMenus();
+    virtual void initRibbonCaptions();
     virtual void initControls();
-    virtual void initRibbon() {}
+    virtual void initRibbon();
     virtual void initSplitButtons();
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
@@ -285,7 +327,7 @@ public:
     virtual void FocusDataEntry(TDesignBoxBaseItem* item);
     virtual void MarkDesignModified();
     virtual void UpdateDataMatrixShapeSizes() {}
-    virtual void RefreshDataEntryActions() {}
+    virtual void RefreshDataEntryActions();
     // The data streams as JSON for the job's user data; empty stores nothing.
     virtual QString DataStreamsAsJson() { return QString(); }
     virtual void FindText(const QString&) {}
@@ -295,8 +337,6 @@ public:
     virtual void actGoToShortestExecute() {}
 
     // ---- property panel and numeric item controls (frmWorkshopProperties.cpp) ----
-    QWidget *pageObjectProps = nullptr, *pageTextFormat = nullptr, *pageImages = nullptr,
-            *pageBarCodeProperties = nullptr, *pageShapes = nullptr;
     QWidget *tbBasicProps = nullptr, *tbRotationTrackbar = nullptr, *tbTextFormat = nullptr,
             *tbTextFieldData = nullptr, *tbBarCodeType = nullptr, *tbBarCodeProps = nullptr, *tbBarCodeData = nullptr,
             *tbFill = nullptr, *tbOutline = nullptr, *tbRectangleProps = nullptr, *tbStarProps = nullptr,
@@ -319,7 +359,7 @@ public:
                 *btnTextColourBG = nullptr;
     QLineEdit *txtTextField = nullptr, *txtBarCode = nullptr;
     QAction *actLockAspect = nullptr, *actImageLockAspect = nullptr, *actTBSTextOnly = nullptr, *actTBSFull = nullptr,
-            *actTBSNone = nullptr, *actDeleteItems = nullptr, *actBold = nullptr, *actItalic = nullptr,
+            *actTBSNone = nullptr, *actBold = nullptr, *actItalic = nullptr,
             *actUnderline = nullptr, *actStrikeOut = nullptr, *actFontAutoSize = nullptr,
             *actStretchToBorders = nullptr, *actTextBelow = nullptr, *actCutInText = nullptr;
 
@@ -328,7 +368,6 @@ public:
     void RefreshNumericProperties(const TDesignBoxItemArray& items);
     void RefreshDimensionEdits(const TDesignBoxItemArray& items, TPointF sizeDelta = {}, TPointF posDelta = {});
     void ClearDimensionEdits();
-    void RefreshBarcodeProperties(TDesignBoxBaseItem* item);
     void FillBarcodeTypes(int type);
     void SelectBarcodeType(int type);
     void UpdateDesignItemsFont(const TFieldFontInfo& info);
@@ -352,10 +391,6 @@ public:
     void StoreSelectionGeometry(const TDesignBoxItemArray& items);
     void ConstrainMovedItems(const TDesignBoxItemArray& items);
     void MakeCurrentFromItem(TDesignBoxBaseItem* item);
-    // The enabling and ribbon-page rules after a selection change (the
-    // action catalogue refines them).
-    virtual void UpdateActionStates(const TDesignBoxItemArray& items);
-    virtual void UpdateRibbonPages(const TDesignBoxItemArray& items, bool switchPage);
     // The confirmation of the rotation question: 0 cancel, 1 all, 2 without PNG images.
     std::function<int(int pngCount, bool allPng)> RotationQuestion;
     // The arrange choice (0..3), -1 cancelled.
@@ -387,6 +422,12 @@ public:
     // A custom division edit: tag 0 rows, 1 columns (1 to 9).
     bool ApplyCustomSplit(int tag, int value);
     void EnableSplitControls(bool enabled);
+    void actAddBuildExecute();
+    // Target 0 is text; ask opens the barcode-type dialog.
+    void convertBarCodeAction(int target, bool ask);
+    // The barcode menu's "Tag" says who opened it: 1 add, 2 convert.
+    void BarCodeMenuItemClick(QAction* entry);
+    void bindItemActions();
 
 protected:
     bool event(QEvent* e) override;
@@ -400,6 +441,11 @@ private:
     void buildLayout();
     void buildHeader(QWidget* parent);
     void buildRibbon(QWidget* parent);
+    void createActions();
+    void layoutRibbonPages();
+    void bindActionHandlers();
+    void applyDataEntryEnablingAtStart();
+    void setActionImage(QAction* a, int index);
     void buildFooter(QWidget* parent);
     void buildSideBar(QWidget* parent);
     void initUI();
@@ -453,6 +499,9 @@ private:
     int fRedrawMessages = 0;
     bool fCanvasUpdateOpen = false;
     QPointer<QLabel> fPageHint;
+    std::vector<QAction*> fActions;
+    QHash<QString, QAction*> fActionsByName;
+    std::map<int, QActionGroup*> fActionGroups;
 
     // ---- property panel and selection state ----
     void initPropertyPages();
@@ -460,6 +509,7 @@ private:
     QWidget* ribbonPage(QWidget*& page, const char* name, const QString& caption, int tag);
     QWidget* propertyGroup(QWidget* page, const char* name, const QString& caption);
     void bindNumericControls();
+    void bindPropertyActions();
     void canvasKeyPress(int key, const QString& text);
     void AfterMoveItems(const TDesignBoxItemArray& items);
     void AfterSizeItems(const TDesignBoxItemArray& items);

@@ -12,6 +12,7 @@
 #include "editing/BuildSettingsControls.h"
 #include "editing/constants_builds.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/Ribbon.h"
 #include "platform/rtl/Format.h"
 #include "workshop/model/WorkshopPaging.h"
 
@@ -207,9 +208,9 @@ void TfrmWorkshop::ShowCurrentBuild(int buildNumber)
     ShowBuildState(buildNumber);
     ShowBuildDown(buildNumber);
     offsetOfCurrentBuild();
-    tbSplits->setText(plat::Format(QStringLiteral("%s (%s %d)"), QStringLiteral("Field Layout"),
+    tbSplits->SetCaption(plat::Format(QStringLiteral("%s (%s %d)"), QStringLiteral("Field Layout"),
                                    QStringLiteral("Build"), buildNumber));
-    tbVerticalSplits->setText(plat::Format(QStringLiteral("%s (%s %d)"), QStringLiteral("Divisions"),
+    tbVerticalSplits->SetCaption(plat::Format(QStringLiteral("%s (%s %d)"), QStringLiteral("Divisions"),
                                            QStringLiteral("Build"), buildNumber));
     EndUpdate();
 }

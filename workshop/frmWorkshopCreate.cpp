@@ -12,13 +12,16 @@
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/BarCodeField.h"
 #include "document/CNTSet.h"
+#include "document/DataStreams.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
 #include "document/TextField.h"
+#include "editing/constants_builds.h"
 #include "foundation/ui/Confirm.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "workshop/frmSelectBarCodeType.h"
 #include "workshop/model/WorkshopCreation.h"
 #include "workshop/model/WorkshopProperties.h"
 
@@ -26,6 +29,7 @@
 #include <QDoubleSpinBox>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
@@ -509,8 +513,7 @@ void TfrmWorkshop::SelectItemsOfFields(const std::vector<TQzBaseField*>& fields)
 void TfrmWorkshop::initItemCommands()
 {
     FDesignBox->OnKeyDown = [this](TDesignBox*, int& key, Qt::KeyboardModifiers) { DesignBoxKeyDown(key); };
-    if (actDeleteItems)
-        connect(actDeleteItems, &QAction::triggered, this, [this] { actDeleteItemsExecute(); });
+    bindItemActions();
     connect(&editTimer, &QTimer::timeout, this, [this] {
         editTimer.stop();
         ApplyDimensionEdits(fDesignEdges);
@@ -613,5 +616,198 @@ void TfrmWorkshop::DesignBoxKeyDown(int& key)
     if (key == Qt::Key_Delete && FDesignBox->Mode() != TDesignBoxMode::dbmEditing) {
         key = 0;
         actDeleteItemsExecute();
+    }
+}
+
+// --- builds -------------------------------------------------------------------
+
+void TfrmWorkshop::actAddBuildExecute()
+{
+    if (BuildCount() >= TBuildConstants::MaxBuildCount()) {
+        ShowInfo(plat::Format(QStringLiteral("Limit of %d builds per job reached"), TBuildConstants::MaxBuildCount()));
+        return;
+    }
+    TBuildDataStream* last = DataStreams().GetItem(BuildCount() - 1);
+    bool empty = true;
+    for (int l = 0; last && l < last->Count() && empty; ++l)
+        if (TListDataStream* list = last->List(l))
+            for (int s = 0; s < list->Count() && empty; ++s)
+                empty = !list->Split(s) || list->Split(s)->Count() == 0;
+    if (empty) {
+        ShowInfo(QStringLiteral("Please add data to the current build before adding another"),
+                 QStringLiteral("Empty Build Found"));
+        return;
+    }
+    if (onCancelUpdateRequest)
+        onCancelUpdateRequest(this);
+    TDesignBoxUpdateGuard update(*FDesignBox);
+    DisableControls();
+    struct Enable {
+        TfrmWorkshop* w;
+        ~Enable() { w->EnableControls(); }
+    } enable{this};
+    AddBuild();
+}
+
+// --- text and barcode conversion ----------------------------------------------------
+
+void TfrmWorkshop::convertBarCodeAction(int target, bool ask)
+{
+    FDesignBox->SetMode(TDesignBoxMode::dbmSelect);
+    // Each job field once: the first item stands for its copies.
+    std::vector<TQzBaseField*> texts, barcodes;
+    int selectedBarcodes = 0;
+    bool gs1 = false;
+    for (TDesignBoxBaseItem* i : FDesignBox->getSelectedItemsArray()) {
+        auto* f = cAs<IFieldObject>(i);
+        TQzBaseField* field = f ? f->GetBaseField() : nullptr;
+        if (!field || cAs<TDesignHeaderText>(i))
+            continue;
+        if (auto* bc = dynamic_cast<TQzBarCodeField*>(field)) {
+            ++selectedBarcodes;
+            const int type = bc->GetBarCodeType();
+            if (type == workshop::SymbologyGS1DataMatrix || type == workshop::SymbologyGS1Code128) {
+                gs1 = true;
+                continue;
+            }
+            if (std::find(barcodes.begin(), barcodes.end(), field) == barcodes.end())
+                barcodes.push_back(field);
+        } else if (dynamic_cast<TQzTextField*>(field)) {
+            if (std::find(texts.begin(), texts.end(), field) == texts.end())
+                texts.push_back(field);
+        }
+    }
+    // Texts go first: with texts selected the barcodes are left alone.
+    if (!texts.empty())
+        barcodes.clear();
+    if (texts.empty() && barcodes.empty()) {
+        ShowInfo(selectedBarcodes > 0 && gs1 ? QStringLiteral("GS1 barcodes cannot be converted")
+                                             : QStringLiteral("Please select text or barcode fields to convert"),
+                 kTitle);
+        return;
+    }
+    const bool converting = !barcodes.empty();
+    if (target > 0 ? ask : (ask || !converting)) {
+        bcFontType type = bcFontType(target > 0 ? target : 1);
+        if (!TBarCodeSelector::Execute(type, true, converting))
+            return;
+        target = int(type);
+    } else if (converting || target > 0) {
+        // Distinct data fields by counter name; fixed ones count each.
+        QStringList seen;
+        int count = 0;
+        for (TQzBaseField* f : converting ? barcodes : texts)
+            if (f->CounterName().isEmpty() || !seen.contains(f->CounterName())) {
+                seen << f->CounterName();
+                ++count;
+            }
+        if (!ConfirmCustom(workshop::ConvertQuestion(count, converting, target), QStringLiteral("Barcodes"), QString(),
+                           QStringLiteral("Convert"), -1, QStringLiteral("Cancel"), -1))
+            return;
+    }
+    int converted = 0;
+    const auto definitionOf = [this](TQzBaseField* f) -> TLabelDefinition* {
+        for (TDesignBoxBaseItem* brick : TDesignBoxHelper::GetBricksWithField(*FDesignBox, f, true))
+            if (TLabelDefinition* d = definitionOfBrick(brick))
+                return d;
+        return nullptr;
+    };
+    const auto replace = [this, &converted](TQzBaseField* old, TQzBaseField* made) {
+        if (!made)
+            return;
+        ReplaceField(old, made);
+        ConvertField(old, made);
+        if (CurrentBaseField() == old)
+            SetCurrentBaseField(made);
+        delete old; // detached by its definition
+        made->Altered = true;
+        ++converted;
+    };
+    if (target == 0 && converting) {
+        for (TQzBaseField* f : barcodes)
+            if (TLabelDefinition* d = definitionOf(f))
+                replace(f, d->MakeBarCodeIntoTextField(f));
+    } else if (target > 0 && !texts.empty()) {
+        for (TQzBaseField* f : texts)
+            if (TLabelDefinition* d = definitionOf(f))
+                replace(f, d->MakeTextIntoBarCodeField(f, target));
+    } else if (target > 0 && converting) {
+        for (TQzBaseField* f : barcodes) {
+            static_cast<TQzBarCodeField*>(f)->SetBarCodeType(target);
+            f->Altered = true;
+            ++converted;
+        }
+    }
+    if (converted == 0)
+        return;
+    RefreshPage(false);
+    NothingSelected();
+    UpdateObjectList();
+    if (gs1 && converting)
+        ShowInfo(QStringLiteral("Conversion complete (GS1 barcodes were skipped)"), kTitle);
+    MarkDesignModified();
+}
+
+void TfrmWorkshop::initBarCodeMenus()
+{
+    if (!mnuBarcodes)
+        mnuBarcodes = new QMenu(this);
+    for (const workshop::TBarCodeMenuEntry& e : workshop::BarCodeMenuEntries()) {
+        QAction* a = mnuBarcodes->addAction(e.Caption);
+        a->setObjectName(e.Name);
+        a->setProperty("Tag", e.Symbology);
+        a->setProperty("ImageIndex", 33);
+        connect(a, &QAction::triggered, this, [this, a] { BarCodeMenuItemClick(a); });
+    }
+}
+
+void TfrmWorkshop::BarCodeMenuItemClick(QAction* entry)
+{
+    const int symbology = entry->property("Tag").toInt();
+    const int tag = mnuBarcodes->property("Tag").toInt();
+    if (tag == 1) {
+        if (symbology == 0) {
+            bcFontType type = bcCode128;
+            if (!TBarCodeSelector::Execute(type, false, false))
+                return;
+            AddFixedBarCodeItem(int(type));
+        } else {
+            AddFixedBarCodeItem(symbology);
+        }
+    } else if (tag == 2) {
+        convertBarCodeAction(symbology, false);
+    } else {
+        ShowInfo(plat::Format(QStringLiteral("Unrecognised Command: %d"), tag));
+    }
+}
+
+// --- the actions of these commands ---------------------------------------------------
+
+void TfrmWorkshop::bindItemActions()
+{
+    const auto on = [this](const char* n, auto f) {
+        if (QAction* a = Action(QLatin1String(n)))
+            connect(a, &QAction::triggered, this, f);
+    };
+    for (const char* n : {"actAddDataField", "actBarCode128Field", "actBarcode25Field", "actBarCode39Field",
+                          "actBarEAN13Field", "actBarEAN8Field", "actQRCodeField", "actDatamatrixField"})
+        if (QAction* a = Action(QLatin1String(n)))
+            connect(a, &QAction::triggered, this, [this, a] { AddNewDataField(a->property("Tag").toInt()); });
+    for (const char* n : {"actBarCode128", "actBarCode2of5", "actBarCode3of9", "actEAN13", "actEAN8", "actQRCode",
+                          "actDatamatrix"})
+        if (QAction* a = Action(QLatin1String(n)))
+            connect(a, &QAction::triggered, this, [this, a] { AddFixedBarCodeItem(a->property("Tag").toInt()); });
+    on("actAddFixedText_Deprecated", [this] { AddFixedText(nullptr, true); });
+    on("actDeleteItems", [this] { actDeleteItemsExecute(); });
+    on("actBringToFront", [this] { LayerCommand(0); });
+    on("actBringForward", [this] { LayerCommand(1); });
+    on("actSendBackward", [this] { LayerCommand(2); });
+    on("actSendToBack", [this] { LayerCommand(3); });
+    on("actTextToBarcode", [this] { convertBarCodeAction(0, true); });
+    on("actResetToText", [this] { convertBarCodeAction(0, false); });
+    // The add-build command checks the limit and an empty last build first.
+    if (QAction* a = Action(QStringLiteral("actAddBuild"))) {
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this] { actAddBuildExecute(); });
     }
 }

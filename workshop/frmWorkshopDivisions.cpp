@@ -11,10 +11,10 @@
 #include "document/TmpSet.h"
 #include "editing/BuildSettingsControls.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ui/Ribbon.h"
 #include "workshop/model/WorkshopCreation.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QSlider>
 
 #include <optional>
@@ -28,16 +28,6 @@ struct TCursorGuard {
     ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
 };
 
-QBoxLayout* rowOf(QWidget* toolbar)
-{
-    if (!toolbar->layout()) {
-        auto* row = new QHBoxLayout(toolbar);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-    }
-    return qobject_cast<QBoxLayout*>(toolbar->layout());
-}
-
 } // namespace
 
 void TfrmWorkshop::initSplitButtons()
@@ -45,14 +35,14 @@ void TfrmWorkshop::initSplitButtons()
     ClearSplitButtons();
     for (QWidget* toolbar : {static_cast<QWidget*>(tbSplits), static_cast<QWidget*>(tbVerticalSplits)})
         if (toolbar)
-            qDeleteAll(toolbar->findChildren<TAdvSplitToolbarButton*>(QString(), Qt::FindDirectChildrenOnly));
+            qDeleteAll(toolbar->findChildren<TAdvSplitToolbarButton*>());
     TTemplateSet* ts = CurrentJob() ? CurrentJob()->TemplateSet : nullptr;
     const std::vector<workshop::TSplitButtonSpec> specs =
         ts ? workshop::SplitButtonSpecs(ts->FSplit1, ts->FSplit2) : std::vector<workshop::TSplitButtonSpec>{};
     const qreal scale = logicalDpiX() / 96.0;
     int horizontal = 0, vertical = 0;
     for (const workshop::TSplitButtonSpec& s : specs) {
-        QWidget* toolbar = s.Vertical ? static_cast<QWidget*>(tbVerticalSplits) : static_cast<QWidget*>(tbSplits);
+        plat::TRibbonGroup* toolbar = s.Vertical ? tbVerticalSplits : tbSplits;
         if (!toolbar)
             continue;
         auto* b = new TAdvSplitToolbarButton(toolbar);
@@ -64,8 +54,7 @@ void TfrmWorkshop::initSplitButtons()
         b->setFixedSize(qRound(70 * scale), qRound(68 * scale));
         if (s.NoSplit)
             b->setToolTip(QStringLiteral("One label without divisions"));
-        rowOf(toolbar)->addWidget(b);
-        rowOf(toolbar)->addSpacing(qRound(10 * scale));
+        toolbar->AddLargeWidget(b);
         connect(b, &QToolButton::clicked, this, [this, b] {
             if (IsUpdating())
                 return;

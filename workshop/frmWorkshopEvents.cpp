@@ -19,6 +19,7 @@
 #include "foundation/ProductInfo.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/dlgConfirm.h"
+#include "foundation/ui/Ribbon.h"
 #include "platform/rtl/Format.h"
 
 #include <QAction>
@@ -199,8 +200,8 @@ void TfrmWorkshop::NothingSelected()
     SetCurrentCounter(nullptr);
     fCurrentBrick = firstDataLabel(*FDesignBox);
     SetCurrentLabel(definitionOf(fCurrentBrick));
-    UpdateRibbonPages({}, true);
-    UpdateActionStates({});
+    ShowRibbonPagesForSelection({}, true);
+    EnableActionsForSelection({});
     UpdateRibbonHeader();
     ClearDimensionEdits();
     RefreshItemProperties({});
@@ -220,85 +221,11 @@ void TfrmWorkshop::UpdateSelectionUI(const TDesignBoxItemArray& items, bool swit
     if (!edtLeft)
         return;
     TDesignBoxUpdateGuard update(*FDesignBox);
-    RefreshDataEntryActions();
+    UpdateActionStates();
     RefreshDimensionEdits(items);
     RefreshItemProperties(items);
-    UpdateActionStates(items);
-    UpdateRibbonPages(items, switchPage);
-}
-
-void TfrmWorkshop::UpdateActionStates(const TDesignBoxItemArray& items)
-{
-    bool deletable = false;
-    for (TDesignBoxBaseItem* i : items)
-        if (selAs<IFieldObject>(i) || selAs<TDesignBoxItemBaseText>(i))
-            deletable = true;
-    if (actDeleteItems)
-        actDeleteItems->setEnabled(deletable && FDesignBox->SelCount() > 0);
-    if (!items.empty())
-        RefreshBarcodeProperties(items.front());
-}
-
-void TfrmWorkshop::UpdateRibbonPages(const TDesignBoxItemArray& items, bool switchPage)
-{
-    const auto show = [this](QWidget* page, bool on) {
-        if (page)
-            Ribbon1->setTabVisible(Ribbon1->indexOf(page), on);
-    };
-    TDesignBoxBaseItem* item = items.empty() ? nullptr : items.front();
-    const bool templ = selAs<ITemplateObject>(item) != nullptr;
-    const bool barcode = selAs<TDesignBarCode>(item) != nullptr;
-    const bool text = selAs<TDesignBoxItemBaseText>(item) && !barcode;
-    const bool graphic = selAs<TDesignBoxItemBaseGraphic>(item) != nullptr;
-    const bool shape = item && !templ && !text && !barcode && !graphic && selAs<TDesignBoxItemFilledShape>(item);
-    show(pageObjectProps, item && !templ);
-    show(pageTextFormat, text && !templ);
-    show(pageBarCodeProperties, barcode);
-    show(pageShapes, shape);
-    show(pageImages, graphic && !templ);
-    if (shape) {
-        tbFill->show();
-        tbRectangleProps->setVisible(selAs<TDesignBoxItemRectangle>(item) != nullptr);
-        tbStarProps->setVisible(selAs<TDesignBoxItemStar>(item) != nullptr);
-        tbArrowProps->setVisible(selAs<TDesignBoxItemArrow>(item) != nullptr);
-        tbPolygonProps->setVisible(selAs<TDesignBoxItemPolygon>(item) != nullptr);
-        tbDividerProps->setVisible(selAs<TDesignBoxItemDivider>(item) != nullptr);
-        tbGridProps->setVisible(selAs<TDesignBoxItemGrid>(item) != nullptr);
-        tbElectricalGround->setVisible(selAs<TDesignBoxItemGroundSymbol>(item) != nullptr);
-        tbThunderbolt->setVisible(selAs<TDesignBoxItemThunderbolt>(item) != nullptr);
-        tbOutline->setVisible(!selAs<TDesignBoxItemDivider>(item));
-        const bool legacy = selAs<IFieldObject>(item) &&
-                            dynamic_cast<TQzShapeField*>(selAs<IFieldObject>(item)->GetBaseField());
-        if (auto* w = pageShapes->findChild<QWidget*>(QStringLiteral("tbLegacyShape")))
-            w->setVisible(legacy);
-        if (legacy)
-            for (QWidget* w : {tbFill, tbOutline, tbRectangleProps, tbStarProps, tbArrowProps, tbPolygonProps,
-                               tbDividerProps, tbGridProps, tbElectricalGround, tbThunderbolt})
-                w->hide();
-    }
-    if (tbRotationTrackbar)
-        if (auto* s = selAs<TDesignBoxItemFilledShape>(item))
-            tbRotationTrackbar->setVisible(s->supportsRotation() == TDesignRotationType::drtFree);
-    tbTextFieldData->setVisible(text && selAs<IFixedTextFieldObject>(item) && item->HasOption(TItemOption::canEdit));
-    QWidget* active = Ribbon1->currentWidget();
-    QWidget* candidate = shape ? pageShapes : barcode ? pageBarCodeProperties : text ? pageTextFormat
-                                             : graphic ? pageImages : nullptr;
-    const bool activeHidden = !Ribbon1->isTabVisible(Ribbon1->currentIndex());
-    if (candidate && (switchPage || activeHidden) && active != pageBuild && active != pageObjectProps &&
-        active != pageDataEntry && active != pageFindView && Ribbon1->isTabVisible(Ribbon1->indexOf(candidate))) {
-        BeginUpdate();
-        Ribbon1->setCurrentWidget(candidate);
-        EndUpdate();
-    }
-    if (!Ribbon1->isTabVisible(Ribbon1->currentIndex())) {
-        BeginUpdate();
-        for (int i = Ribbon1->currentIndex(); i >= 0; --i)
-            if (Ribbon1->isTabVisible(i)) {
-                Ribbon1->setCurrentIndex(i);
-                break;
-            }
-        EndUpdate();
-    }
+    EnableActionsForSelection(items);
+    ShowRibbonPagesForSelection(items, switchPage);
 }
 
 void TfrmWorkshop::FocusDataEntry(TDesignBoxBaseItem* item)
@@ -340,7 +267,7 @@ void TfrmWorkshop::MoveAttempt()
     if (never)
         fNeverAskDesignQuestion = true;
     if (r == plat::mrYes)
-        Ribbon1->setCurrentWidget(pageDesign);
+        Ribbon1->SetActivePage(pageDesign);
 }
 
 void TfrmWorkshop::StoreSelectionGeometry(const TDesignBoxItemArray& items)

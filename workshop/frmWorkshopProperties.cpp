@@ -22,6 +22,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/dlgConfirm.h"
 #include "platform/rtl/Format.h"
+#include "foundation/ui/Ribbon.h"
 #include "workshop/dlgRadio.h"
 #include "workshop/model/WorkshopProperties.h"
 #include "workshop/model/WorkshopSwatch.h"
@@ -91,73 +92,17 @@ void emptyValue(QDoubleSpinBox* spin)
 
 // --- building the pages -----------------------------------------------------
 
-QWidget* TfrmWorkshop::ribbonPage(QWidget*& page, const char* name, const QString& caption, int tag)
-{
-    if (!page)
-        page = Ribbon1->findChild<QWidget*>(QLatin1String(name));
-    if (!page) {
-        page = new QWidget(Ribbon1);
-        page->setObjectName(QLatin1String(name));
-        plat::SetTag(page, tag);
-        Ribbon1->addTab(page, caption);
-        Ribbon1->setTabVisible(Ribbon1->indexOf(page), tag == 0);
-    }
-    // A ribbon page never widens the window: what does not fit is cut off.
-    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (!page->layout()) {
-        auto* row = new QHBoxLayout(page);
-        row->setContentsMargins(4, 2, 4, 2);
-        row->setSpacing(2);
-        row->addStretch();
-    }
-    return page;
-}
-
-QWidget* TfrmWorkshop::propertyGroup(QWidget* page, const char* name, const QString& caption)
-{
-    auto* frame = new QFrame(page);
-    frame->setObjectName(QLatin1String(name));
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* col = new QVBoxLayout(frame);
-    col->setContentsMargins(4, 2, 4, 1);
-    col->setSpacing(1);
-    auto* body = new QGridLayout();
-    body->setHorizontalSpacing(4);
-    body->setVerticalSpacing(2);
-    col->addLayout(body, 1);
-    auto* title = new QLabel(caption, frame);
-    title->setAlignment(Qt::AlignHCenter);
-    title->setEnabled(false);
-    col->addWidget(title);
-    // The settings page stacks its view toggles in a grid: the group takes
-    // the next column there, before the stretch.
-    if (auto* grid = qobject_cast<QGridLayout*>(page->layout())) {
-        const int column = grid->columnCount();
-        grid->setColumnStretch(column - 1, 0);
-        grid->addWidget(frame, 0, column, 3, 1);
-        grid->setColumnStretch(column + 1, 1);
-        return frame;
-    }
-    auto* row = static_cast<QHBoxLayout*>(page->layout());
-    row->insertWidget(row->count() - 1, frame);
-    return frame;
-}
-
 namespace {
 
-QGridLayout* bodyOf(QWidget* group) { return static_cast<QGridLayout*>(group->layout()->itemAt(0)->layout()); }
-
+// A control in a ribbon group, with its label beside it when it has one.
 template <class W>
-W* place(QWidget* group, int row, int col, const char* name, const QString& label, W* w)
+W* place(plat::TRibbonGroup* group, const char* name, const QString& label, W* w)
 {
     w->setObjectName(QLatin1String(name));
-    QGridLayout* g = bodyOf(group);
-    if (!label.isEmpty()) {
-        auto* l = new QLabel(label, group);
-        l->setBuddy(w);
-        g->addWidget(l, row, col * 2);
-    }
-    g->addWidget(w, row, col * 2 + 1);
+    if (label.isEmpty())
+        group->AddWidget(w);
+    else
+        group->AddLabeledWidget(new QLabel(label), w);
     return w;
 }
 
@@ -207,13 +152,20 @@ void TfrmWorkshop::initPropertyPages()
 {
     const auto action = [this](QAction*& a, const char* name, const QString& caption, bool checkable) {
         if (!a)
-            a = findChild<QAction*>(QLatin1String(name));
+            a = Action(QLatin1String(name));
         if (!a) {
             a = new QAction(caption, this);
             a->setObjectName(QLatin1String(name));
             addAction(a);
         }
-        a->setCheckable(checkable);
+        if (checkable)
+            a->setCheckable(true);
+    };
+    const auto group = [this](plat::TRibbonPage* page, const char* name, const QString& caption) {
+        plat::TRibbonGroup* g = RibbonGroup(QLatin1String(name));
+        if (!g)
+            g = page->AddGroup(QLatin1String(name), caption);
+        return g;
     };
     action(actLockAspect, "actLockAspect", QStringLiteral("Lock Aspect"), true);
     action(actImageLockAspect, "actImageLockAspect", QStringLiteral("Lock Aspect"), true);
@@ -229,135 +181,119 @@ void TfrmWorkshop::initPropertyPages()
     action(actStretchToBorders, "actStretchToBorders", QStringLiteral("Stretch Text"), true);
     action(actTextBelow, "actTextBelow", QStringLiteral("Text Below"), true);
     action(actCutInText, "actCutInText", QStringLiteral("Cut-in Text"), true);
-    actTBSTextOnly->setProperty("Tag", 0);
-    actTBSFull->setProperty("Tag", 1);
-    actTBSNone->setProperty("Tag", 2);
 
     // Size and position.
-    ribbonPage(pageObjectProps, "pageObjectProps", QStringLiteral("Set Size && Position"), 1);
-    tbBasicProps = propertyGroup(pageObjectProps, "tbBasicProps", QStringLiteral("Size & Position"));
-    edtLeft = place(tbBasicProps, 0, 0, "edtLeft", QStringLiteral("Left"), lengthSpin(tbBasicProps, 9999));
-    edtTop = place(tbBasicProps, 1, 0, "edtTop", QStringLiteral("Top"), lengthSpin(tbBasicProps, 9999));
-    edtWidth = place(tbBasicProps, 0, 1, "edtWidth", QStringLiteral("Width"), lengthSpin(tbBasicProps, 9999));
-    edtHeight = place(tbBasicProps, 1, 1, "edtHeight", QStringLiteral("Height"), lengthSpin(tbBasicProps, 9999));
-    auto* lock = new QToolButton(tbBasicProps);
-    lock->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    lock->setDefaultAction(actLockAspect);
-    place(tbBasicProps, 2, 1, "btnLockAspect", QString(), lock);
-    tbRotationTrackbar = propertyGroup(pageObjectProps, "tbRotationTrackbar", QStringLiteral("Rotation"));
-    lblAngleCaption = place(tbRotationTrackbar, 0, 0, "lblAngleCaption", QString(), new QLabel(tbRotationTrackbar));
-    trackAngle = place(tbRotationTrackbar, 1, 0, "trackAngle", QString(), track(tbRotationTrackbar, 360, 5));
-    chkResizeOnRotate = place(tbRotationTrackbar, 2, 0, "chkResizeOnRotate", QString(),
-                              new QCheckBox(QStringLiteral("Resize on rotate"), tbRotationTrackbar));
+    plat::TRibbonGroup* g = group(pageObjectProps, "tbBasicProps", QStringLiteral("Size & Position"));
+    tbBasicProps = g;
+    edtLeft = place(g, "edtLeft", QStringLiteral("Left"), lengthSpin(g, 9999));
+    edtTop = place(g, "edtTop", QStringLiteral("Top"), lengthSpin(g, 9999));
+    g->NewColumn();
+    edtWidth = place(g, "edtWidth", QStringLiteral("Width"), lengthSpin(g, 9999));
+    edtHeight = place(g, "edtHeight", QStringLiteral("Height"), lengthSpin(g, 9999));
+    g = group(pageObjectProps, "tbRotationTrackbar", QStringLiteral("Rotation"));
+    tbRotationTrackbar = g;
+    lblAngleCaption = place(g, "lblAngleCaption", QString(), new QLabel());
+    trackAngle = place(g, "trackAngle", QString(), track(g, 360, 5));
+    chkResizeOnRotate = place(g, "chkResizeOnRotate", QString(), new QCheckBox(QStringLiteral("Resize on rotate")));
 
     // Text.
-    ribbonPage(pageTextFormat, "pageTextFormat", QStringLiteral("Text Properties"), 1);
-    tbTextFormat = propertyGroup(pageTextFormat, "tbTextFormat", QStringLiteral("Text"));
-    cmbFontName = place(tbTextFormat, 0, 0, "cmbFontName", QString(), new QFontComboBox(tbTextFormat));
-    cmbFontName->setMaximumWidth(170);
-    cmbFontSize = place(tbTextFormat, 0, 1, "cmbFontSize", QString(), new QComboBox(tbTextFormat));
+    g = group(pageTextFormat, "tbTextFormat", QStringLiteral("Text"));
+    tbTextFormat = g;
+    g->NewColumn();
+    cmbFontName = place(g, "cmbFontName", QStringLiteral("Font"), new QFontComboBox());
+    cmbFontName->setMaximumWidth(150);
+    cmbFontSize = place(g, "cmbFontSize", QStringLiteral("Points"), new QComboBox());
     cmbFontSize->setEditable(true);
-    spinFontSize = place(tbTextFormat, 1, 0, "spinFontSize", QStringLiteral("mm"), lengthSpin(tbTextFormat, 999));
-    btnFontColour = place(tbTextFormat, 1, 1, "btnFontColour", QString(), colourButton(tbTextFormat));
-    btnTextColourBG = place(tbTextFormat, 2, 1, "btnTextColourBG", QString(), colourButton(tbTextFormat));
-    auto* styles = new QWidget(tbTextFormat);
-    auto* styleRow = new QHBoxLayout(styles);
-    styleRow->setContentsMargins(0, 0, 0, 0);
-    for (QAction* a : {actBold, actItalic, actUnderline, actStrikeOut, actTBSTextOnly, actTBSFull, actTBSNone}) {
-        auto* b = new QToolButton(styles);
-        b->setDefaultAction(a);
-        styleRow->addWidget(b);
-    }
-    place(tbTextFormat, 2, 0, "pnlTextStyles", QString(), styles);
-    auto* chars = propertyGroup(pageTextFormat, "tbTextChars", QStringLiteral("Characters"));
-    spinCharSpacing = place(chars, 0, 0, "spinCharSpacing", QStringLiteral("Spacing %"), intSpin(chars, 0, 500, 0));
-    spinCharWidth = place(chars, 1, 0, "spinCharWidth", QStringLiteral("Width %"), intSpin(chars, 0, 500, 0));
-    trackCharRotation = place(chars, 2, 0, "trackCharRotation", QStringLiteral("Angle"), track(chars, 360, 5));
-    tbTextFieldData = propertyGroup(pageTextFormat, "tbTextFieldData", QStringLiteral("Text field data"));
-    txtTextField = place(tbTextFieldData, 0, 0, "txtTextField", QString(), new QLineEdit(tbTextFieldData));
-    txtTextField->setMinimumWidth(160);
+    spinFontSize = place(g, "spinFontSize", QStringLiteral("mm"), lengthSpin(g, 999));
+    g->NewColumn();
+    btnFontColour = place(g, "btnFontColour", QString(), colourButton(g));
+    btnTextColourBG = place(g, "btnTextColourBG", QString(), colourButton(g));
+    g = group(pageTextFormat, "tbTextChars", QStringLiteral("Characters"));
+    spinCharSpacing = place(g, "spinCharSpacing", QStringLiteral("Spacing %"), intSpin(g, 0, 500, 0));
+    spinCharWidth = place(g, "spinCharWidth", QStringLiteral("Width %"), intSpin(g, 0, 500, 0));
+    trackCharRotation = place(g, "trackCharRotation", QStringLiteral("Angle"), track(g, 360, 5));
+    g = group(pageTextFormat, "tbTextFieldData", QStringLiteral("Text field data"));
+    tbTextFieldData = g;
+    txtTextField = place(g, "txtTextField", QString(), new QLineEdit());
     txtTextField->setMaxLength(250);
+    txtTextField->setMinimumWidth(160);
 
     // Barcode.
-    ribbonPage(pageBarCodeProperties, "pageBarCodeProperties", QStringLiteral("Barcode Properties"), 1);
-    tbBarCodeType = propertyGroup(pageBarCodeProperties, "tbBarCodeType", QStringLiteral("Change selected barcode type"));
-    cmbBarCodeType = place(tbBarCodeType, 0, 0, "cmbBarCodeType", QString(), new QComboBox(tbBarCodeType));
+    g = group(pageBarCodeProperties, "tbBarCodeType", QStringLiteral("Change selected barcode type"));
+    tbBarCodeType = g;
+    cmbBarCodeType = place(g, "cmbBarCodeType", QString(), new QComboBox());
     cmbBarCodeType->setItemDelegate(new TBarCodeListDelegate(cmbBarCodeType));
     cmbBarCodeType->setMinimumWidth(150);
-    tbBarCodeProps = propertyGroup(pageBarCodeProperties, "tbBarCodeProps", QStringLiteral("Barcode"));
-    lblQuietZonePc = place(tbBarCodeProps, 0, 0, "lblQuietZonePc", QString(), new QLabel(tbBarCodeProps));
-    trackQuietZone = place(tbBarCodeProps, 1, 0, "trackQuietZone", QString(), track(tbBarCodeProps, 20, 5));
-    auto* below = new QToolButton(tbBarCodeProps);
-    below->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    below->setDefaultAction(actTextBelow);
-    place(tbBarCodeProps, 0, 1, "btnTextBelow", QString(), below);
-    auto* cutIn = new QToolButton(tbBarCodeProps);
-    cutIn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    cutIn->setDefaultAction(actCutInText);
-    place(tbBarCodeProps, 1, 1, "btnCutInText", QString(), cutIn);
-    auto* qr = propertyGroup(pageBarCodeProperties, "tbQRCodeProps", QStringLiteral("QR Code"));
-    cmbQRErrorCorrection = place(qr, 0, 0, "cmbQRErrorCorrection", QStringLiteral("Error Correction"),
-                                 new QComboBox(qr));
-    tbBarCodeData = propertyGroup(pageBarCodeProperties, "tbBarCodeData", QStringLiteral("Barcode Data"));
-    txtBarCode = place(tbBarCodeData, 0, 0, "txtBarCode", QString(), new QLineEdit(tbBarCodeData));
+    g = group(pageBarCodeProperties, "tbBarCodeProps", QStringLiteral("Barcode"));
+    tbBarCodeProps = g;
+    g->NewColumn();
+    lblQuietZonePc = place(g, "lblQuietZonePc", QString(), new QLabel());
+    trackQuietZone = place(g, "trackQuietZone", QString(), track(g, 20, 5));
+    g = group(pageBarCodeProperties, "tbQRCodeProps", QStringLiteral("QR Code"));
+    cmbQRErrorCorrection = place(g, "cmbQRErrorCorrection", QStringLiteral("Error Correction"), new QComboBox());
+    g = group(pageBarCodeProperties, "tbBarCodeData", QStringLiteral("Barcode Data"));
+    tbBarCodeData = g;
+    txtBarCode = place(g, "txtBarCode", QString(), new QLineEdit());
+    txtBarCode->setMinimumWidth(160);
 
     // Shapes.
-    ribbonPage(pageShapes, "pageShapes", QStringLiteral("Shape Properties"), 1);
-    tbFill = propertyGroup(pageShapes, "tbFill", QStringLiteral("Fill"));
-    btnFillColour = place(tbFill, 0, 0, "btnFillColour", QString(), colourButton(tbFill));
-    cmbBrushStyle = place(tbFill, 1, 0, "cmbBrushStyle", QStringLiteral("Fill Style"), new QComboBox(tbFill));
-    tbOutline = propertyGroup(pageShapes, "tbOutline", QStringLiteral("Outline"));
-    btnLineColour = place(tbOutline, 0, 0, "btnLineColour", QString(), colourButton(tbOutline));
-    cmbPenStyle = place(tbOutline, 1, 0, "cmbPenStyle", QStringLiteral("Line Style"), new QComboBox(tbOutline));
-    spinPenWidth = place(tbOutline, 2, 0, "spinPenWidth", QStringLiteral("Thickness"), lengthSpin(tbOutline, 25));
-    tbRectangleProps = propertyGroup(pageShapes, "tbRectangleProps", QStringLiteral("Rectangle"));
-    spinCornerRadius = place(tbRectangleProps, 0, 0, "spinCornerRadius", QStringLiteral("Radius"),
-                             lengthSpin(tbRectangleProps, 25));
-    tbStarProps = propertyGroup(pageShapes, "tbStarProps", QStringLiteral("Star"));
-    spinStarPoints = place(tbStarProps, 0, 0, "spinStarPoints", QStringLiteral("Star Points"),
-                           intSpin(tbStarProps, 2, 50, 5));
-    spinStarDepth = place(tbStarProps, 1, 0, "spinStarDepth", QStringLiteral("Point Depth"),
-                          intSpin(tbStarProps, 1, 100, 50));
-    tbArrowProps = propertyGroup(pageShapes, "tbArrowProps", QStringLiteral("Arrow"));
-    cmbArrowDirection = place(tbArrowProps, 0, 0, "cmbArrowDirection", QStringLiteral("Direction"),
-                              new QComboBox(tbArrowProps));
-    spinArrowHead = place(tbArrowProps, 1, 0, "spinArrowHead", QStringLiteral("Head"), intSpin(tbArrowProps, 1, 100, 33));
-    spinArrowStem = place(tbArrowProps, 2, 0, "spinArrowStem", QStringLiteral("Stem"), intSpin(tbArrowProps, 1, 100, 45));
-    tbPolygonProps = propertyGroup(pageShapes, "tbPolygonProps", QStringLiteral("Polygon"));
-    spinPolygonSides = place(tbPolygonProps, 0, 0, "spinPolygonSides", QStringLiteral("Sides"),
-                             intSpin(tbPolygonProps, 3, 50, 5));
-    tbDividerProps = propertyGroup(pageShapes, "tbDividerProps", QStringLiteral("Divider"));
-    spinDividerWidth = place(tbDividerProps, 0, 0, "spinDividerWidth", QStringLiteral("Thickness"),
-                             lengthSpin(tbDividerProps, 25));
-    cmbDividerOrientation = place(tbDividerProps, 1, 0, "cmbDividerOrientation", QStringLiteral("Direction"),
-                                  new QComboBox(tbDividerProps));
-    tbGridProps = propertyGroup(pageShapes, "tbGridProps", QStringLiteral("Grid"));
-    spinGridRows = place(tbGridProps, 0, 0, "spinGridRows", QStringLiteral("Rows"), intSpin(tbGridProps, 1, 50, 2));
-    spinGridColumns = place(tbGridProps, 1, 0, "spinGridColumns", QStringLiteral("Columns"),
-                            intSpin(tbGridProps, 1, 50, 2));
-    tbElectricalGround = propertyGroup(pageShapes, "tbElectricalGround", QStringLiteral("Electrical Ground"));
-    cmbElectricalGroundStyle = place(tbElectricalGround, 0, 0, "cmbElectricalGroundStyle", QStringLiteral("Style"),
-                                     new QComboBox(tbElectricalGround));
-    tbThunderbolt = propertyGroup(pageShapes, "tbThunderbolt", QStringLiteral("Thunderbolt Symbol"));
-    cmbThunderbolt = place(tbThunderbolt, 0, 0, "cmbThunderbolt", QStringLiteral("Style"), new QComboBox(tbThunderbolt));
-    auto* legacy = propertyGroup(pageShapes, "tbLegacyShape", QStringLiteral("Shape"));
-    cmbLegacyShapeType = place(legacy, 0, 0, "cmbLegacyShapeType", QString(), new QComboBox(legacy));
+    g = group(pageShapes, "tbFill", QStringLiteral("Fill"));
+    tbFill = g;
+    btnFillColour = place(g, "btnFillColour", QString(), colourButton(g));
+    cmbBrushStyle = place(g, "cmbBrushStyle", QStringLiteral("Fill Style"), new QComboBox());
+    g = group(pageShapes, "tbOutline", QStringLiteral("Outline"));
+    tbOutline = g;
+    btnLineColour = place(g, "btnLineColour", QString(), colourButton(g));
+    cmbPenStyle = place(g, "cmbPenStyle", QStringLiteral("Line Style"), new QComboBox());
+    g->NewColumn();
+    spinPenWidth = place(g, "spinPenWidth", QStringLiteral("Thickness"), lengthSpin(g, 25));
+    g = group(pageShapes, "tbRectangleProps", QStringLiteral("Rectangle"));
+    tbRectangleProps = g;
+    spinCornerRadius = place(g, "spinCornerRadius", QStringLiteral("Radius"), lengthSpin(g, 25));
+    g = group(pageShapes, "tbStarProps", QStringLiteral("Star"));
+    tbStarProps = g;
+    spinStarPoints = place(g, "spinStarPoints", QStringLiteral("Star Points"), intSpin(g, 2, 50, 5));
+    spinStarDepth = place(g, "spinStarDepth", QStringLiteral("Point Depth"), intSpin(g, 1, 100, 50));
+    g = group(pageShapes, "tbArrowProps", QStringLiteral("Arrow"));
+    tbArrowProps = g;
+    cmbArrowDirection = place(g, "cmbArrowDirection", QStringLiteral("Direction"), new QComboBox());
+    spinArrowHead = place(g, "spinArrowHead", QStringLiteral("Head"), intSpin(g, 1, 100, 33));
+    spinArrowStem = place(g, "spinArrowStem", QStringLiteral("Stem"), intSpin(g, 1, 100, 45));
+    g = group(pageShapes, "tbPolygonProps", QStringLiteral("Polygon"));
+    tbPolygonProps = g;
+    spinPolygonSides = place(g, "spinPolygonSides", QStringLiteral("Sides"), intSpin(g, 3, 50, 5));
+    g = group(pageShapes, "tbDividerProps", QStringLiteral("Divider"));
+    tbDividerProps = g;
+    spinDividerWidth = place(g, "spinDividerWidth", QStringLiteral("Thickness"), lengthSpin(g, 25));
+    cmbDividerOrientation = place(g, "cmbDividerOrientation", QStringLiteral("Direction"), new QComboBox());
+    g = group(pageShapes, "tbGridProps", QStringLiteral("Grid"));
+    tbGridProps = g;
+    spinGridRows = place(g, "spinGridRows", QStringLiteral("Rows"), intSpin(g, 1, 50, 2));
+    spinGridColumns = place(g, "spinGridColumns", QStringLiteral("Columns"), intSpin(g, 1, 50, 2));
+    g = group(pageShapes, "tbElectricalGround", QStringLiteral("Electrical Ground"));
+    tbElectricalGround = g;
+    cmbElectricalGroundStyle = place(g, "cmbElectricalGroundStyle", QStringLiteral("Style"), new QComboBox());
+    g = group(pageShapes, "tbThunderbolt", QStringLiteral("Thunderbolt Symbol"));
+    tbThunderbolt = g;
+    cmbThunderbolt = place(g, "cmbThunderbolt", QStringLiteral("Style"), new QComboBox());
+    g = group(pageShapes, "tbLegacyShape", QStringLiteral("Shape"));
+    cmbLegacyShapeType = place(g, "cmbLegacyShapeType", QString(), new QComboBox());
     cmbLegacyShapeType->addItems({QStringLiteral("Ellipse"), QStringLiteral("Rectangle")});
-    // The kind of the selected shape shows its own group.
-    for (QWidget* w : {tbRectangleProps, tbStarProps, tbArrowProps, tbPolygonProps, tbDividerProps, tbGridProps,
-                       tbElectricalGround, tbThunderbolt, legacy})
-        w->hide();
 
     // Options: the unit switch and the grid size.
-    pageSettings->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    tbMeasurementUnits = propertyGroup(pageSettings, "tbMeasurementUnits",
-                                       QStringLiteral("Measurement Units"));
-    lblInches = place(tbMeasurementUnits, 0, 0, "lblInches", QString(), new QLabel(QStringLiteral("Inches")));
-    toggleUnits = place(tbMeasurementUnits, 0, 1, "toggleUnits", QString(), new QCheckBox(tbMeasurementUnits));
-    lblMillimeters = place(tbMeasurementUnits, 0, 2, "lblMillimeters", QString(),
-                           new QLabel(QStringLiteral("Millimeters")));
-    spinGridSize = place(tbMeasurementUnits, 1, 0, "spinGridSize", QStringLiteral("Size"),
-                         lengthSpin(tbMeasurementUnits, 9999));
+    g = group(pageSettings, "tbMeasurementUnits", QStringLiteral("Measurement Units"));
+    tbMeasurementUnits = g;
+    auto* units = new QWidget();
+    auto* unitRow = new QHBoxLayout(units);
+    unitRow->setContentsMargins(0, 0, 0, 0);
+    lblInches = new QLabel(QStringLiteral("Inches"), units);
+    toggleUnits = new QCheckBox(units);
+    toggleUnits->setObjectName(QStringLiteral("toggleUnits"));
+    lblMillimeters = new QLabel(QStringLiteral("Millimeters"), units);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblInches, toggleUnits, lblMillimeters})
+        unitRow->addWidget(w);
+    place(g, "pnlUnits", QString(), units);
+    spinGridSize = place(g, "spinGridSize", QStringLiteral("Size"), lengthSpin(g, 9999));
     spinGridSize->setMinimum(0);
 
     // Colour buttons: a swatch menu and the colour dialog.
@@ -432,6 +368,36 @@ void TfrmWorkshop::initPropertyPages()
                 MarkDesignModified();
         });
     bindNumericControls();
+    bindPropertyActions();
+}
+
+// The commands of the catalogue whose work is the property panel's.
+void TfrmWorkshop::bindPropertyActions()
+{
+    const auto tagged = [this](const char* category, std::function<void(int)> run) {
+        for (QAction* a : Actions())
+            // The space-equally pair is of the category too, with tag 0.
+            if (a->property("Category").toString() == QLatin1String(category) &&
+                !a->objectName().startsWith(QLatin1String("actSpaceEqually")))
+                connect(a, &QAction::triggered, this, [this, a, run] {
+                    if (!IsUpdating())
+                        run(a->property("Tag").toInt());
+                });
+    };
+    tagged("Align", [this](int tag) { AlignSelection(tag); });
+    tagged("SizeTo", [this](int tag) { SizeSelectionTo(tag); });
+    tagged("Rotation", [this](int angle) { SetRotation(angle, chkResizeOnRotate->isChecked()); });
+    const auto on = [this](const char* name, std::function<void()> run) {
+        if (QAction* a = Action(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, [this, run] {
+                if (!IsUpdating())
+                    run();
+            });
+    };
+    on("actArrangeHorz", [this] { ArrangeFields(false); });
+    on("actArrangeVert", [this] { ArrangeFields(true); });
+    on("actSpaceEquallyHorz", [this] { AlignSelection(12); });
+    on("actSpaceEquallyVert", [this] { AlignSelection(13); });
 }
 
 // --- filling the controls ---------------------------------------------------
@@ -695,7 +661,7 @@ void TfrmWorkshop::ClearDimensionEdits()
 void TfrmWorkshop::RefreshBarcodeProperties(TDesignBoxBaseItem* item)
 {
     auto* bc = propAs<TDesignBarCode>(item);
-    Ribbon1->setTabVisible(Ribbon1->indexOf(pageBarCodeProperties), bc != nullptr);
+    Ribbon1->SetPageVisible(pageBarCodeProperties, bc != nullptr);
     if (!bc)
         return;
     const int type = bc->BarcodeType();
@@ -704,11 +670,18 @@ void TfrmWorkshop::RefreshBarcodeProperties(TDesignBoxBaseItem* item)
         SetCheckedActionImage(actTextBelow, p->TextBelow(), false);
         SetCheckedActionImage(actCutInText, p->TextBelow() && !p->WideText(), false);
     }
-    actCutInText->setEnabled(type != bcCode2D);
+    actCutInText->setEnabled(type != bcCode2D && type != bcDataMatrix && type != bcGS1DataMatrix);
+    if (tbTextBelowCntnr)
+        tbTextBelowCntnr->setVisible(type != bcCodeEAN13 && type != bcCodeEAN8);
     const bool fixed = propAs<IFixedTextFieldObject>(item) && !propAs<IDynamicFieldObject>(item);
-    tbBarCodeData->setVisible(fixed);
-    if (auto* qr = pageBarCodeProperties->findChild<QWidget*>(QStringLiteral("tbQRCodeProps")))
-        qr->setVisible(type == bcCode2D);
+    const auto show = [this](const char* name, bool on) {
+        if (plat::TRibbonGroup* g = RibbonGroup(QLatin1String(name)))
+            g->setVisible(on);
+    };
+    show("tbBarCodeData", fixed);
+    show("tb2DProps", type == bcNone || type == bcCode2D || type == bcDataMatrix);
+    show("tbDataMatrixProps", type == bcDataMatrix || type == bcGS1DataMatrix);
+    show("tbQRCodeProps", type == bcCode2D);
 }
 
 void TfrmWorkshop::FillBarcodeTypes(int type)
@@ -832,7 +805,7 @@ void TfrmWorkshop::SetFontStyle(plat::FontStyle style, bool on)
     UpdateDesignItemsFont(*fFieldFontInfo);
     UpdateFontControls();
     if (CurrentField())
-        ApplyFieldFont(this, &f, false, 0);
+        ApplyFieldFont(this, &f, false, int(fFieldFontInfo->getAutoSizeFont()));
     MarkDesignModified();
 }
 
@@ -1201,6 +1174,30 @@ void TfrmWorkshop::bindNumericControls()
         UpdateDesignItemsFont(*fFieldFontInfo);
         fRecentFonts.removeAll(f.family());
         fRecentFonts.prepend(f.family());
+        MarkDesignModified();
+    });
+    // Points typed or chosen: a fixed size, no fitting or stretching.
+    connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (IsUpdating())
+            return;
+        bool ok = false;
+        const int size = text.trimmed().toInt(&ok);
+        if (!ok || size <= 0)
+            return;
+        plat::Font font = FieldFont().Font();
+        font.SetSize(size);
+        fFieldFontInfo->SetFont(&font);
+        fFieldFontInfo->SetGivenSize(size);
+        fFieldFontInfo->SetAutoSize(false);
+        fFieldFontInfo->SetStretch(false);
+        actFontAutoSize->setChecked(false);
+        actStretchToBorders->setChecked(false);
+        if (TQzTextField* f = CurrentField()) {
+            f->SetGivenSize(size);
+            ApplyFieldFont(this, &font, false, int(asfDontFitMe));
+        }
+        UpdateDesignItemsFont(*fFieldFontInfo);
+        UpdateFontControls();
         MarkDesignModified();
     });
     connect(txtTextField, &QLineEdit::editingFinished, this, [this] {

@@ -11,7 +11,6 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
-#include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationClasses.h"
@@ -20,7 +19,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -125,18 +125,16 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     registerFoundationClasses();
     registerBarcodeClasses();
     registerDocumentClasses();
     // A released version: the reader expects the GS1 record and the pool
     // only from the versions that wrote them, not from the built-in 1.0.0.0.
     ProductInfo().FileVersion = QStringLiteral("6.1.2.30");
-    // A failure shows up in the output.
-    SetDialogAutomation([](TfrmConfirm& d) {
-        std::fprintf(stderr, "%s\n", qPrintable(d.GetPrompt()));
-        return DefaultButtonResult(d);
-    });
+    // A failure shows up in the output: the loader tells its quiet host, which
+    // logs on "qv.ask".
+    QLoggingCategory::setFilterRules(QStringLiteral("qv.ask.info=true"));
     writeJob(dir.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@
 #include "editing/EditingClasses.h"
 #include "editing/EditingShell.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ui/Ribbon.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "tests/barcodes/Decode2D.h"
@@ -179,7 +180,7 @@ TEST_F(WorkshopWindowTest, HostedOnTheAskedPageEveryLabelShowsItsValue)
     EXPECT_LE(window->width(), 1024);
     EXPECT_LE(window->minimumSizeHint().width(), 1024);
     shot(window.get(), QStringLiteral("data-entry-designer"));
-    ed->Ribbon1->setCurrentWidget(ed->pageSettings);
+    ed->Ribbon1->SetActivePage(ed->pageSettings);
     shot(window.get(), QStringLiteral("data-entry-designer-settings"));
 }
 
@@ -487,14 +488,14 @@ TEST_F(WorkshopWindowTest, PropertyPagesFollowTheSelectionInMillimetresAndInches
         ed->SelectItem(item, true);
         QApplication::processEvents();
     };
-    const auto pageShown = [&](QWidget* page) { return ed->Ribbon1->isTabVisible(ed->Ribbon1->indexOf(page)); };
+    const auto pageShown = [&](plat::TRibbonPage* page) { return ed->Ribbon1->PageVisible(page); };
     for (TDesignMeasurementUnit unit : {unitMM, unitInch}) {
         ed->SetMeasurementUnit(unit);
         const QString suffix = unit == unitMM ? QStringLiteral("mm") : QStringLiteral("in");
         pick(text);
         EXPECT_TRUE(pageShown(ed->pageTextFormat));
         EXPECT_FALSE(pageShown(ed->pageShapes));
-        ed->Ribbon1->setCurrentWidget(ed->pageObjectProps);
+        ed->Ribbon1->SetActivePage(ed->pageObjectProps);
         shot(window.get(), QStringLiteral("props-size-position-") + suffix);
         if (unit == unitInch) {
             EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("1.000"));
@@ -504,21 +505,21 @@ TEST_F(WorkshopWindowTest, PropertyPagesFollowTheSelectionInMillimetresAndInches
             EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("25.40"));
             EXPECT_DOUBLE_EQ(ed->spinPenWidth->singleStep(), 0.25);
         }
-        ed->Ribbon1->setCurrentWidget(ed->pageTextFormat);
+        ed->Ribbon1->SetActivePage(ed->pageTextFormat);
         shot(window.get(), QStringLiteral("props-text-") + suffix);
         pick(code);
         EXPECT_TRUE(pageShown(ed->pageBarCodeProperties));
         EXPECT_EQ(ed->cmbBarCodeType->currentText(), QStringLiteral("Code 128"));
         EXPECT_EQ(ed->cmbBarCodeType->count(), 8);
-        ed->Ribbon1->setCurrentWidget(ed->pageBarCodeProperties);
+        ed->Ribbon1->SetActivePage(ed->pageBarCodeProperties);
         shot(window.get(), QStringLiteral("props-barcode-") + suffix);
         pick(rect);
         EXPECT_TRUE(pageShown(ed->pageShapes));
         EXPECT_FALSE(ed->tbRectangleProps->isHidden());
         EXPECT_TRUE(ed->tbArrowProps->isHidden());
-        ed->Ribbon1->setCurrentWidget(ed->pageShapes);
+        ed->Ribbon1->SetActivePage(ed->pageShapes);
         shot(window.get(), QStringLiteral("props-shapes-") + suffix);
-        ed->Ribbon1->setCurrentWidget(ed->pageSettings);
+        ed->Ribbon1->SetActivePage(ed->pageSettings);
         shot(window.get(), QStringLiteral("props-options-") + suffix);
     }
     EXPECT_TRUE(ed->lblInches->font().bold());
@@ -557,6 +558,26 @@ TEST_F(WorkshopWindowTest, ShowingTheSelectionWritesNoCharacterAngleBack)
     auto* field = dynamic_cast<TQzTextField*>(a->GetBaseField());
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->CharRotation(), 45);
+}
+
+TEST_F(WorkshopWindowTest, PointsChosenInTheSizeBoxReachTheSelectionAndStopFitting)
+{
+    open();
+    auto* a = firstOnLabel<TDesignTextField>(box(), labels()[0]);
+    ASSERT_TRUE(a);
+    box().Items().DeselectAll();
+    a->SetSelected(true);
+    ed->SelectItem(a, false);
+    ed->actFontAutoSize->setChecked(true);
+    ed->cmbFontSize->setCurrentText(QStringLiteral("14"));
+    EXPECT_EQ(a->Font().Size(), 14);
+    EXPECT_FALSE(ed->actFontAutoSize->isChecked());
+    EXPECT_FALSE(ed->FieldFont().AutoSize());
+    EXPECT_EQ(ed->FieldFont().GivenSize(), 14);
+    EXPECT_EQ(ed->cmbFontSize->currentText(), QStringLiteral("14"));
+    // Anything but a positive number changes nothing.
+    ed->cmbFontSize->setCurrentText(QStringLiteral("x"));
+    EXPECT_EQ(a->Font().Size(), 14);
 }
 
 } // namespace
