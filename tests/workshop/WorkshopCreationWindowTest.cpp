@@ -11,9 +11,11 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TextField.h"
+#include "editing/BuildSettingsControls.h"
 #include "editing/DataEntry.h"
 #include "editing/EditingClasses.h"
 #include "foundation/Features.h"
+#include "foundation/ui/Ribbon.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "platform/rtl/Exception.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,7 +72,7 @@ protected:
         job = std::make_unique<TJobSet>(nullptr);
         wstest::MakeDesignerJob(*job, 250);
         // Up to four rows of data fields; two columns on the second tool bar.
-        job->TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QStringLiteral("21,22"));
+        job->TemplateSet->SetSplits(splits.first, splits.second);
         job->SetAltered(false);
         window = std::make_unique<TfrmDataEntry>(nullptr);
         window->OpenSession(false, 0);
@@ -123,6 +126,7 @@ protected:
     TfrmWorkshop* ed = nullptr;
     std::vector<std::string> prompts;
     int answer = -1;
+    std::pair<QString, QString> splits{QStringLiteral("11,12,13,14"), QStringLiteral("21,22")};
 };
 
 TEST_F(WorkshopCommands, ANewQrDataFieldIsCentredAtHalfTheLabelOnEveryLabel)
@@ -316,6 +320,144 @@ TEST_F(WorkshopCommands, TypedLeftAppliesOnceAfterTheTypingPauseToEachItemsOwnLa
     for (TDesignBoxBaseItem* i : {items[0], items[1]})
         EXPECT_EQ(i->muPos().x - container(i)->muPos().x, 3000);
     shot(QStringLiteral("create-typed-left"));
+}
+
+
+TEST_F(WorkshopCommands, SplitCodesGiveTheButtonsAndAButtonChangesTheRows)
+{
+    splits = {QStringLiteral("11,12,20"), QStringLiteral("21,99,22")};
+    open();
+    QStringList names;
+    for (QWidget* bar : std::initializer_list<QWidget*>{ed->tbSplits, ed->tbVerticalSplits})
+        for (TAdvSplitToolbarButton* b : bar->findChildren<TAdvSplitToolbarButton*>())
+            names << b->objectName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("btnSplit111"), QStringLiteral("btnSplit122"),
+                                  QStringLiteral("btnSplit11V4"), QStringLiteral("btnSplit214")}));
+    EXPECT_EQ(ed->GetMaxSplits(), 2);
+    // Two rows from the button: the fields were laid out freely, so it asks
+    // whether to reset them; No keeps them where they are.
+    auto* twoRows = ed->findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit122"));
+    ASSERT_NE(twoRows, nullptr);
+    answer = plat::mrNo;
+    prompts.clear();
+    twoRows->click();
+    EXPECT_EQ(ed->GetSplitDown(), 2);
+    EXPECT_EQ(prompts, std::vector<std::string>{"Do you want to reset the positions of existing data fields when "
+                                                "changing from 1x1 to 1x2 ?"});
+    EXPECT_TRUE(twoRows->isChecked());
+    shot(QStringLiteral("create-split-buttons"));
+}
+
+TEST_F(WorkshopCommands, RowsOnlyChangesAskNothingTwoToThreeColumnsAsks)
+{
+    open();
+    TQzBaseField* text = fieldOfClass(false);
+    TQzBaseField* barcode = fieldOfClass(true);
+    // Arranged rows: changing only the rows asks nothing.
+    text->SetmuLeft(0), text->SetmuTop(0), text->SetmuWidth(def()->muWidth), text->SetmuHeight(def()->muHeight);
+    barcode->SetmuLeft(0), barcode->SetmuTop(0), barcode->SetmuWidth(def()->muWidth),
+        barcode->SetmuHeight(def()->muHeight);
+    ed->RefreshPage(false);
+    ed->AutoArrange(true);
+    prompts.clear();
+    EXPECT_TRUE(ed->ApplyCustomSplit(0, 2));
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+    EXPECT_EQ(ed->GetSplitDown(), 2);
+    // Columns 1 to 2 and 2 to 3 ask first; declined, nothing changes.
+    answer = plat::mrNo;
+    EXPECT_FALSE(ed->ApplyCustomSplit(1, 2));
+    EXPECT_EQ(prompts, std::vector<std::string>{"Change label divisions from 1 to 2?"});
+    EXPECT_EQ(ed->GetSplitAcross(), 1);
+    answer = -1;
+    ASSERT_TRUE(ed->ApplyCustomSplit(1, 2));
+    ASSERT_EQ(ed->GetSplitAcross(), 2);
+    prompts.clear();
+    answer = plat::mrNo;
+    EXPECT_FALSE(ed->ApplyCustomSplit(1, 3));
+    EXPECT_EQ(prompts, std::vector<std::string>{"Change label divisions from 2 to 3?"});
+}
+
+TEST_F(WorkshopCommands, ThreeBarcodesWithOneGs1ConvertTwoAndReportTheSkip)
+{
+    open();
+    ed->AddFixedBarCodeItem(1);
+    box().HideEditor(true);
+    ed->AddFixedBarCodeItem(3);
+    box().HideEditor(true);
+    TQzBaseField* gs1 = fieldOfClass(true);
+    static_cast<TQzBarCodeField*>(gs1)->SetBarCodeType(workshop::SymbologyGS1Code128);
+    ed->RefreshPage(false);
+    TDesignBoxItemArray pick;
+    std::vector<TQzBaseField*> barcodes;
+    for (int i = 0; i < def()->NumOfFields(); ++i)
+        if (dynamic_cast<TQzBarCodeField*>(def()->FieldSet->getField(i))) {
+            barcodes.push_back(def()->FieldSet->getField(i));
+            pick.push_back(itemsOf(barcodes.back()).front());
+        }
+    ASSERT_EQ(pick.size(), 3u);
+    selectOnly(pick);
+    prompts.clear();
+    ed->convertBarCodeAction(6, false);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0], QString::fromUtf8("Convert 2 barcodes to QR Code®?").toStdString());
+    EXPECT_EQ(prompts[1], "Conversion complete (GS1 barcodes were skipped)");
+    int qr = 0;
+    for (int i = 0; i < def()->NumOfFields(); ++i)
+        if (auto* b = dynamic_cast<TQzBarCodeField*>(def()->FieldSet->getField(i)))
+            qr += b->GetBarCodeType() == 6;
+    EXPECT_EQ(qr, 2);
+    EXPECT_EQ(static_cast<TQzBarCodeField*>(gs1)->GetBarCodeType(), workshop::SymbologyGS1Code128);
+}
+
+TEST_F(WorkshopCommands, TextOfTheConvertMenuAsksToConvertOneBarcodeToText)
+{
+    open();
+    TQzBaseField* barcode = fieldOfClass(true);
+    const QString counter = barcode->CounterName();
+    selectOnly({itemsOf(barcode).front(), itemsOf(barcode)[1]});
+    ed->mnuBarcodes->setProperty("Tag", 2);
+    QAction* text = ed->mnuBarcodes->findChild<QAction*>(QStringLiteral("mnuTBarCodeAdd0"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Text…"));
+    prompts.clear();
+    text->trigger();
+    EXPECT_EQ(prompts, std::vector<std::string>{"Convert 1 barcode to Text?"});
+    EXPECT_EQ(def()->DataFieldCount(), 2);
+    int barcodes = 0;
+    for (int i = 0; i < def()->NumOfFields(); ++i)
+        barcodes += dynamic_cast<TQzBarCodeField*>(def()->FieldSet->getField(i)) != nullptr;
+    EXPECT_EQ(barcodes, 0);
+    // The text field keeps the barcode's data: its counter.
+    bool kept = false;
+    for (int i = 0; i < def()->NumOfFields(); ++i)
+        kept |= def()->FieldSet->getField(i)->CounterName() == counter;
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(itemsOf(def()->FieldSet->getField(0)).empty());
+}
+
+TEST_F(WorkshopCommands, TheRibbonsActionsRunTheCommands)
+{
+    open();
+    const int fields = def()->NumOfFields();
+    ed->Action(QStringLiteral("actBarCode128Field"))->trigger();
+    EXPECT_EQ(def()->NumOfFields(), fields + 1);
+    ed->Action(QStringLiteral("actQRCode"))->trigger();
+    box().HideEditor(true);
+    EXPECT_EQ(def()->NumOfFields(), fields + 2);
+    TQzBaseField* text = fieldOfClass(false);
+    selectOnly({itemsOf(text).front()});
+    ed->Action(QStringLiteral("actSendToBack"))->trigger();
+    EXPECT_EQ(def()->FieldSet->FieldList.back(), text);
+    ed->Action(QStringLiteral("actBringToFront"))->trigger();
+    EXPECT_EQ(def()->FieldSet->FieldList.front(), text);
+    // The Delete key on the canvas, not while a text is edited in place.
+    prompts.clear();
+    QTest::keyClick(&box(), Qt::Key_Delete);
+    EXPECT_EQ(prompts, std::vector<std::string>{workshop::DeleteQuestion(1).simplified().toStdString()});
+    // A new build needs data in the last one.
+    prompts.clear();
+    ed->Action(QStringLiteral("actAddBuild"))->trigger();
+    EXPECT_EQ(ed->BuildCount(), 2) << "the sample's build holds data";
 }
 
 } // namespace
