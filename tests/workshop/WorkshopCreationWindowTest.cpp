@@ -345,6 +345,7 @@ TEST_F(WorkshopCommands, SplitCodesGiveTheButtonsAndAButtonChangesTheRows)
     EXPECT_EQ(prompts, std::vector<std::string>{"Do you want to reset the positions of existing data fields when "
                                                 "changing from 1x1 to 1x2 ?"});
     EXPECT_TRUE(twoRows->isChecked());
+    ed->Ribbon1->SetActivePage(ed->Ribbon1->PageOf(ed->tbSplits));
     shot(QStringLiteral("create-split-buttons"));
 }
 
