@@ -13,7 +13,8 @@
 
 class TListData;
 
-enum TSplitLabelType { ltNone, ltNumbering, ltMeasurement };
+// ltSplitNone: the panel items' line type owns the name ltNone.
+enum TSplitLabelType { ltSplitNone, ltNumbering, ltMeasurement };
 enum TSplitOrientation { spBoth, spDownHorz, spAcrossVert };
 
 // The build colour of a line (row): eight colours; rows past the eighth take
@@ -114,7 +115,7 @@ protected:
     int fSplitAcross = 1, fSplitDown = 1, fHeightMu = 0, fPixelsPerInch = 0;
     QString fUnitString, fHeightText, fBadge;
     QColor fBadgeColor = Qt::red;
-    TSplitLabelType fLabelType = ltNone;
+    TSplitLabelType fLabelType = ltSplitNone;
     QImage fGlyph;
 };
 

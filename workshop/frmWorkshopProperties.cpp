@@ -893,15 +893,27 @@ void TfrmWorkshop::ArrangeFields(bool vertical)
     MarkDesignModified();
 }
 
+namespace {
+
+// A selection to align or size: something selected, all on one label (the
+// user is told when not).
+bool selectionOnOneLabel(TDesignBox& box)
+{
+    if (box.SelCount() == 0)
+        return false;
+    if (workshop::SelectionOnOneLabel(box))
+        return true;
+    ShowInfo(QStringLiteral("All selected objects must be on the same label."), QStringLiteral("Vuzer Ovodirod"),
+             ProductInfo().ApplicationTitle);
+    return false;
+}
+
+} // namespace
+
 void TfrmWorkshop::AlignSelection(int operation)
 {
-    if (operation < 0 || operation > 13 || FDesignBox->SelCount() == 0)
+    if (operation < 0 || operation > 13 || !selectionOnOneLabel(*FDesignBox))
         return;
-    if (!workshop::SelectionOnOneLabel(*FDesignBox)) {
-        ShowInfo(QStringLiteral("All selected objects must be on the same label."), QStringLiteral("Vuzer Ovodirod"),
-                 ProductInfo().ApplicationTitle);
-        return;
-    }
     static const TItemAlignment kAlign[] = {TItemAlignment::ialLeftSides,   TItemAlignment::ialRightSides,
                                             TItemAlignment::ialTopSides,    TItemAlignment::ialBottomSides,
                                             TItemAlignment::ialVertCenters, TItemAlignment::ialHorzCenters};
@@ -927,13 +939,8 @@ void TfrmWorkshop::AlignSelection(int operation)
 
 void TfrmWorkshop::SizeSelectionTo(int kind)
 {
-    if (kind < 0 || kind > 5 || FDesignBox->SelCount() == 0)
+    if (kind < 0 || kind > 5 || !selectionOnOneLabel(*FDesignBox))
         return;
-    if (!workshop::SelectionOnOneLabel(*FDesignBox)) {
-        ShowInfo(QStringLiteral("All selected objects must be on the same label."), QStringLiteral("Vuzer Ovodirod"),
-                 ProductInfo().ApplicationTitle);
-        return;
-    }
     TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
     {
         TDesignBoxUpdateGuard update(*FDesignBox);

@@ -18,7 +18,7 @@
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/PanelsModelClasses.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <memory>
@@ -132,10 +132,12 @@ BENCHMARK(BM_StripLayout)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+void ReportFavourites(MedianReporter& r);
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     registerFoundationClasses();
     registerDocumentClasses();
     registerDesignItemsClasses();
@@ -152,6 +154,7 @@ int main(int argc, char** argv)
         std::printf("Strips of 10,000 ports x 3 splits: %.3f ms; the printer needs %.1f s for that roll at "
                     "50.8 mm/s; ratio %.6f (target below 0.001)\n",
                     strips, g_printSeconds, printMs > 0 ? strips / printMs : 0.0);
+        ReportFavourites(r);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.2s");
 }

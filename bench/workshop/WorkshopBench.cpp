@@ -42,6 +42,20 @@ void BM_JobRenderPage(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// The data entry opened on the page and shown, hosting the designer; none
+// (and the benchmark skipped) when it hosts something else.
+TfrmWorkshop* openDesigner(benchmark::State& state, TfrmDataEntry& window)
+{
+    window.OpenSession(false, kPage);
+    window.resize(1024, 740);
+    window.show();
+    QApplication::processEvents();
+    auto* ed = dynamic_cast<TfrmWorkshop*>(window.Editor());
+    if (!ed)
+        state.SkipWithError("the data entry does not host the designer");
+    return ed;
+}
+
 void BM_WorkshopRefreshPage(benchmark::State& state)
 {
     auto job = std::make_unique<TJobSet>(nullptr);
@@ -49,15 +63,9 @@ void BM_WorkshopRefreshPage(benchmark::State& state)
     job->SetAltered(false);
     {
         TfrmDataEntry window(nullptr);
-        window.OpenSession(false, kPage);
-        window.resize(1024, 740);
-        window.show();
-        QApplication::processEvents();
-        auto* ed = dynamic_cast<TfrmWorkshop*>(window.Editor());
-        if (!ed) {
-            state.SkipWithError("the data entry does not host the designer");
+        TfrmWorkshop* ed = openDesigner(state, window);
+        if (!ed)
             return;
-        }
         TDesignBoxWidget& box = ed->DesignBox();
         const size_t fields = TDesignBoxHelper::GetFieldItems(box, false).size();
         if (fields < 100u * kFieldsPerLabel) {
@@ -89,15 +97,9 @@ void BM_WorkshopMoveField(benchmark::State& state)
     job->SetAltered(false);
     {
         TfrmDataEntry window(nullptr);
-        window.OpenSession(false, kPage);
-        window.resize(1024, 740);
-        window.show();
-        QApplication::processEvents();
-        auto* ed = dynamic_cast<TfrmWorkshop*>(window.Editor());
-        if (!ed) {
-            state.SkipWithError("the data entry does not host the designer");
+        TfrmWorkshop* ed = openDesigner(state, window);
+        if (!ed)
             return;
-        }
         TDesignBoxWidget& box = ed->DesignBox();
         TDesignBoxBaseItem* item = nullptr;
         for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box, false))

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QResizeEvent>
 #include <QEvent>
 #include <QGridLayout>
@@ -294,12 +295,29 @@ void TRibbonPage::FitGroups()
             }
         return w;
     };
+    std::vector<bool> before;
+    for (TRibbonGroup* g : fGroups)
+        before.push_back(g->Compact());
     for (TRibbonGroup* g : fGroups)
         g->SetCompact(false);
     // The groups on the right give way first, as they do on any ribbon.
     for (auto it = fGroups.rbegin(); it != fGroups.rend() && total() > width(); ++it)
         if (!(*it)->isHidden())
             (*it)->SetCompact(true);
+    bool changed = false;
+    for (size_t i = 0; i < fGroups.size(); ++i)
+        changed = changed || fGroups[i]->Compact() != before[i];
+    if (!changed) {
+        // Measuring switched groups to full and back. Their layouts settle
+        // here, so the round trip asks for no later layout pass: that pass
+        // would measure again, and the page would lay itself out for ever.
+        for (TRibbonGroup* g : fGroups) {
+            g->layout()->activate();
+            QCoreApplication::removePostedEvents(g, QEvent::LayoutRequest);
+        }
+        layout()->activate();
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
     fFitting = false;
 }
 

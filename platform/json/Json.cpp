@@ -354,6 +354,29 @@ template <typename Writer> void writeValue(Writer& w, const JsonValue& v)
 QByteArray serialize(const JsonValue& v, const JsonFormat& format)
 {
     rapidjson::StringBuffer buffer;
+    if (format.asciiOnly) {
+        using AsciiWriter = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>>;
+        QByteArray text;
+        if (format.indent) {
+            rapidjson::PrettyWriter<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(buffer);
+            w.SetIndent(format.indentChar == '\t' ? '\t' : ' ', unsigned(std::max(0, format.indentCount)));
+            writeValue(w, v);
+        } else {
+            AsciiWriter w(buffer);
+            writeValue(w, v);
+        }
+        // A slash can only stand inside a string of the text (and never in
+        // an escape the writer made), so every one of them is escaped alike.
+        const char* p = buffer.GetString();
+        const size_t n = buffer.GetSize();
+        text.reserve(qsizetype(n + n / 16));
+        for (size_t i = 0; i < n; ++i) {
+            if (p[i] == '/')
+                text.append('\\');
+            text.append(p[i]);
+        }
+        return text;
+    }
     if (format.indent) {
         rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
         const char ch = format.indentChar == '\t' ? '\t' : ' ';

@@ -49,13 +49,18 @@ enum class JsonType { Null, Bool, Int, Double, String, Array, Object };
 // How toJson lays the text out. Compact (the default) writes no blanks at all;
 // indented writes one member or item per line, nested levels indented by
 // `indentCount` copies of `indentChar` (' ' or '\t'), and "key": value.
+// asciiOnly writes plain ASCII text: every character above 127 as \uXXXX
+// (upper-case hexadecimal, surrogate pairs beyond the basic plane) and the
+// slash as "\/", as the favourites file of the panel designers holds it.
 struct JsonFormat {
     bool indent = false;
     char indentChar = ' ';
     int indentCount = 2;
+    bool asciiOnly = false;
 
     static JsonFormat compact() { return {}; }
     static JsonFormat indented(int count = 2, char ch = ' ') { return {true, ch, count}; }
+    static JsonFormat compactAscii() { return {false, ' ', 2, true}; }
 };
 
 // Deepest nesting of arrays and objects that the parser accepts.

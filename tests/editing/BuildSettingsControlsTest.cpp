@@ -46,7 +46,7 @@ TEST_F(SplitControlsTest, PressedRowsInBuildColours)
     QImage plain, badged;
     for (const Case& c : {Case{true, true, {}}, Case{true, false, QStringLiteral("3")}, Case{false, true, {}}}) {
         QImage img;
-        TSplitButtonUtils::DrawSplitGlyph(img, client, 2, 3, 96, ltNone, QString(), c.pressed, c.enabledWithoutBadge,
+        TSplitButtonUtils::DrawSplitGlyph(img, client, 2, 3, 96, ltSplitNone, QString(), c.pressed, c.enabledWithoutBadge,
                                           c.badge, Qt::red);
         ASSERT_EQ(img.size(), QSize(60, 80));
         for (int r = 0; r < 3; ++r) {

@@ -96,6 +96,20 @@ TEST(Json, IndentedLayout)
     EXPECT_EQ(o.toJson(JsonFormat::indented(1, '\t')), QByteArray("{\n\t\"a\": 1,\n\t\"b\": [\n\t\t\"x\"\n\t]\n}"));
 }
 
+TEST(Json, AsciiOnlyEscapesEveryCharacterAbove127AndTheSlash)
+{
+    JsonObject o;
+    o.add(QString::fromUtf8("k\xC3\xA9y/"), QString::fromUtf8("a/b\\/ \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80") +
+                                                QString(QChar(8)) + "\t\n\f\r" + QString(QChar(1)) + QChar(0x7F));
+    const QByteArray text = o.toJson(JsonFormat::compactAscii());
+    EXPECT_EQ(text, QByteArray(R"({"k\u00E9y\/":"a\/b\\\/ \u00E9\u20AC\uD83D\uDE00\b\t\n\f\r\u0001)") + char(0x7F) +
+                        "\"}");
+    for (char c : text)
+        EXPECT_LT(uchar(c), 128) << "plain ASCII only";
+    // It reads back as the same text.
+    EXPECT_EQ(JsonObject::parse(text), o);
+}
+
 TEST(Json, BadInputGivesPositionedError)
 {
     struct Case { const char* text; int line; int column; };
