@@ -523,5 +523,8 @@ private:
     bool fDontChangeFocus = false;
     // ---- item creation, rows, divisions, deletion and layers ----
     int fDesignEdges = 0;
+    // The selection the typed edges were meant for: a pause that ends after
+    // the selection changed applies nothing.
+    TDesignBoxItemArray fDimensionTargets;
     bool fStepPending = false;
 };

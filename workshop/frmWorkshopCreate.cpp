@@ -516,6 +516,10 @@ void TfrmWorkshop::initItemCommands()
     bindItemActions();
     connect(&editTimer, &QTimer::timeout, this, [this] {
         editTimer.stop();
+        if (FDesignBox->getSelectedItemsArray() != fDimensionTargets) {
+            fDesignEdges = 0;
+            return;
+        }
         ApplyDimensionEdits(fDesignEdges);
     });
     auto* filter = new TSpinStepFilter(this, [this] { fStepPending = true; });
@@ -546,6 +550,8 @@ void TfrmWorkshop::initItemCommands()
 void TfrmWorkshop::MarkDimensionEdge(int edge)
 {
     editTimer.stop();
+    if (fDesignEdges == 0)
+        fDimensionTargets = FDesignBox->getSelectedItemsArray();
     if (edge >= 0 && edge <= 7)
         fDesignEdges |= 1 << edge;
     editTimer.start();
