@@ -104,6 +104,9 @@ private:
     QTimer fTimer;
 };
 
+// The picture dialog: (parent, caption, start folder, filter) -> file or "".
+using TWorkshopPictureDialog = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+
 class TfrmWorkshop : public TfrmBaseBuildSettings {
 public:
     TfrmWorkshop(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged, TSplitConfigChangedEvent aOnSplitConfigChanged);
@@ -428,6 +431,13 @@ public:
     // The barcode menu's "Tag" says who opened it: 1 add, 2 convert.
     void BarCodeMenuItemClick(QAction* entry);
     void bindItemActions();
+    // Pictures: the open dialog (kind 0 image, 1 logo, 2 warning symbol),
+    // then a picture field at the label's top-left, fitted to the label.
+    void AddPictureFromDialog(int kind);
+    void AddImageItem(const QString& fileName);
+    static QString PictureFilter();
+    // Answers the picture dialogs (tests); none: the Qt file dialog.
+    static void SetPictureDialog(TWorkshopPictureDialog dialog);
 
 protected:
     bool event(QEvent* e) override;

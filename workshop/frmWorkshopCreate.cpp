@@ -13,6 +13,8 @@
 #include "document/BarCodeField.h"
 #include "document/CNTSet.h"
 #include "document/DataStreams.h"
+#include "document/GraphicField.h"
+#include "document/GraphicPool.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
@@ -27,6 +29,9 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -804,6 +809,9 @@ void TfrmWorkshop::bindItemActions()
         if (QAction* a = Action(QLatin1String(n)))
             connect(a, &QAction::triggered, this, [this, a] { AddFixedBarCodeItem(a->property("Tag").toInt()); });
     on("actAddFixedText_Deprecated", [this] { AddFixedText(nullptr, true); });
+    on("actAddImage", [this] { AddPictureFromDialog(0); });
+    on("actAddLogo", [this] { AddPictureFromDialog(1); });
+    on("actAddWarningSymbol", [this] { AddPictureFromDialog(2); });
     on("actDeleteItems", [this] { actDeleteItemsExecute(); });
     on("actBringToFront", [this] { LayerCommand(0); });
     on("actBringForward", [this] { LayerCommand(1); });
@@ -816,4 +824,87 @@ void TfrmWorkshop::bindItemActions()
         disconnect(a, &QAction::triggered, this, nullptr);
         connect(a, &QAction::triggered, this, [this] { actAddBuildExecute(); });
     }
+}
+
+// --- pictures -----------------------------------------------------------------------
+
+namespace {
+
+TWorkshopPictureDialog& pictureDialog()
+{
+    static TWorkshopPictureDialog d;
+    return d;
+}
+
+} // namespace
+
+void TfrmWorkshop::SetPictureDialog(TWorkshopPictureDialog dialog) { pictureDialog() = std::move(dialog); }
+
+QString TfrmWorkshop::PictureFilter()
+{
+    return QStringLiteral("All (*.png *.jpg *.jpeg *.bmp);;Portable Network Graphics (*.png);;JPEG Image File (*.jpg);;"
+                          "JPEG Image File (*.jpeg);;Bitmaps (*.bmp)");
+}
+
+void TfrmWorkshop::AddPictureFromDialog(int kind)
+{
+    const QString folder = kind == 1 ? fSettings->LogoFolder : kind == 2 ? fSettings->SymbolFolder : fSettings->ImageFolder;
+    const QString start = !folder.isEmpty() && QFileInfo(folder).isDir()
+                              ? folder
+                              : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString caption = kind == 1 ? QStringLiteral("Add Logo") : kind == 2 ? QStringLiteral("Add Warning Symbol")
+                                                                              : QStringLiteral("Add Image");
+    const QString file = pictureDialog() ? pictureDialog()(this, caption, start, PictureFilter())
+                                         : QFileDialog::getOpenFileName(this, caption, start, PictureFilter(), nullptr,
+                                                                        QFileDialog::ReadOnly);
+    if (file.isEmpty())
+        return;
+    AddImageItem(file);
+    if (kind == 0)
+        fSettings->SetImageFolder(QFileInfo(file).absolutePath());
+    else if (kind == 1)
+        fSettings->SetLogoFolder(QFileInfo(file).absolutePath());
+}
+
+void TfrmWorkshop::AddImageItem(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile())
+        return;
+    FDesignBox->SetMode(TDesignBoxMode::dbmSelect);
+    EnsureCurrentLabel();
+    TLabelDefinition* def = CurrentLabel();
+    TJobSet* job = CurrentJob();
+    if (!def || !fCurrentBrick || !job || !job->GraphicPool)
+        return;
+    // The picture joins the job's graphic pool; the field names it.
+    std::unique_ptr<TPicture> picture = job->GraphicPool->GraphicFromFile(fileName, true, false);
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
+        return;
+    const double ratio = double(picture->Height()) / picture->Width();
+    const workshop::TSizeMM size =
+        workshop::FitPictureMM({picture->Width() * 25.4 / 96.0, picture->Height() * 25.4 / 96.0}, ratio,
+                               {def->muWidth / 1000.0, def->muHeight / 1000.0});
+    TQzBaseField* field = def->MakeGraphicField(0, 0, int32_t(size.Width * 1000), int32_t(size.Height * 1000),
+                                                QString());
+    if (!field)
+        return;
+    field->SetCounterName(fileName);
+    if (auto* g = dynamic_cast<TQzGraphicField*>(field))
+        g->SetLockAspect(true);
+    field->Altered = true;
+    const int labelIndex = fCurrentBrick->GetLabelIndex();
+    RefreshPage(false);
+    for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(*FDesignBox, false))
+        if (auto* brick = cAs<TDesignLabelBrick>(l); brick && brick->GetLabelIndex() == labelIndex)
+            fCurrentBrick = brick;
+    EnsureCurrentLabel();
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, field))
+        if (containerBrick(i) == fCurrentBrick) {
+            FDesignBox->Items().DeselectAll();
+            i->SetSelected(true);
+            SelectItem(i, true);
+            break;
+        }
+    UpdateObjectList();
+    MarkDesignModified();
 }

@@ -31,6 +31,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -524,6 +526,41 @@ TEST_F(WorkshopCommands, BringToFrontPrintsTheBarcodeOverTheFixedTextSendToBackU
     EXPECT_LT(covered * 10, shown) << "in front, the barcode covers the text";
     front.save(QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots/create-barcode-in-front-print.png"));
     back.save(QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots/create-barcode-behind-print.png"));
+}
+
+
+TEST_F(WorkshopCommands, APictureFromTheImageDialogJoinsThePoolFittedToTheLabelOnEveryLabel)
+{
+    open();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(2000, 1000, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    ASSERT_TRUE(logo.save(file));
+    QString startedIn, filter;
+    TfrmWorkshop::SetPictureDialog([&](QWidget*, const QString&, const QString& folder, const QString& f) {
+        startedIn = folder;
+        filter = f;
+        return file;
+    });
+    const int fields = def()->NumOfFields();
+    ed->Action(QStringLiteral("actAddImage"))->trigger();
+    TfrmWorkshop::SetPictureDialog(nullptr);
+    EXPECT_EQ(startedIn, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("All (*.png *.jpg *.jpeg *.bmp)")));
+    EXPECT_EQ(ed->Settings().ImageFolder, dir.path());
+    ASSERT_EQ(def()->NumOfFields(), fields + 1);
+    TQzBaseField* picture = def()->FieldSet->FieldList.front();
+    const workshop::TSizeMM want = workshop::FitPictureMM({2000 * 25.4 / 96, 1000 * 25.4 / 96}, 0.5,
+                                                          {def()->muWidth / 1000.0, def()->muHeight / 1000.0});
+    EXPECT_EQ(picture->muWidth(), int32_t(want.Width * 1000));
+    EXPECT_EQ(picture->muHeight(), def()->muHeight) << "as tall as the label";
+    EXPECT_EQ(picture->muLeft(), 0);
+    EXPECT_EQ(itemsOf(picture).size(), size_t(ed->LabelsPerPage()));
+    shot(QStringLiteral("create-picture"));
+    // A missing file adds nothing.
+    ed->AddImageItem(dir.filePath(QStringLiteral("gone.png")));
+    EXPECT_EQ(def()->NumOfFields(), fields + 1);
 }
 
 } // namespace
