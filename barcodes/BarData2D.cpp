@@ -1,9 +1,11 @@
 #include "barcodes/BarData2D.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "barcodes/classGS1Data.h"
+#include "platform/gdi/RasterImage.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/vcl/ClassRegistry.h"
 
@@ -56,6 +58,29 @@ QString TBarCode2D::PrepText(const QString& text, bool, const QString&)
     return text;
 }
 
+// One pixel per module, the quiet zone included.
+QImage TBarCode2D::moduleBitmap(QRgb dark, QRgb light) const
+{
+    const int n = FQRCode->Columns();
+    QImage modules(n, FQRCode->Rows(), QImage::Format_RGB32);
+    const int q = FQRCode->QuietZone(), size = FQRCode->MatrixSize();
+    const uint8_t* cells = FQRCode->Modules();
+    for (int r = 0; r < modules.height(); ++r) {
+        auto* line = reinterpret_cast<QRgb*>(modules.scanLine(r));
+        const int mr = r - q;
+        if (mr < 0 || mr >= size) {
+            std::fill_n(line, n, light);
+            continue;
+        }
+        std::fill_n(line, q, light);
+        const uint8_t* m = cells + size_t(mr) * size_t(size);
+        for (int c = 0; c < size; ++c)
+            line[q + c] = m[c] ? dark : light;
+        std::fill_n(line + q + size, n - q - size, light);
+    }
+    return modules;
+}
+
 plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const plat::Rect& Rect, bool)
 {
     FQRCode->SetEncoding(0);
@@ -64,13 +89,7 @@ plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const pl
     AddToRectUsed(Rect);
     if (n <= 0 || FQRCode->Rows() <= 0 || Rect.IsEmpty())
         return Rect;
-    QImage modules(n, FQRCode->Rows(), QImage::Format_RGB32);
     const QRgb dark = plat::ToQColor(fBlackColor).rgb(), light = plat::ToQColor(fWhiteColor).rgb();
-    for (int r = 0; r < modules.height(); ++r) {
-        auto* line = reinterpret_cast<QRgb*>(modules.scanLine(r));
-        for (int c = 0; c < n; ++c)
-            line[c] = FQRCode->IsBlack(r, c) ? dark : light;
-    }
     const int w = Rect.Width(), h = Rect.Height();
     plat::Rect square;
     if (h < w) {
@@ -86,8 +105,16 @@ plat::Rect TBarCode2D::DrawSymbol(const QString&, plat::Canvas& Canvas, const pl
     }
     const int border = int(plat::RoundHalfEven(square.Width() / 100.0 * FIndentPercent));
     square = plat::InflateRect(square, -border, -border);
-    if (!square.IsEmpty())
-        Canvas.StretchDraw(square, modules);
+    if (square.IsEmpty())
+        return square;
+    // On a plain image the modules go straight to their place, with the
+    // pixels of stretching the one-pixel-per-module bitmap.
+    if (Canvas.copyMode == plat::cmSrcCopy && !Canvas.smoothStretch && FQRCode->QuietZone() == 0)
+        if (QImage* img = Canvas.DirectImage())
+            if (plat::StretchDrawModulesNearest(*img, square.ToQRect(), FQRCode->Modules(), FQRCode->MatrixSize(),
+                                                FQRCode->MatrixSize(), 1, dark, light))
+                return square;
+    Canvas.StretchDraw(square, moduleBitmap(dark, light));
     return square;
 }
 

@@ -26,6 +26,7 @@ public:
     TQRCodeSymbol& QRCode() { return *FQRCode; }
 
 private:
+    QImage moduleBitmap(QRgb dark, QRgb light) const;
     std::unique_ptr<TQRCodeSymbol> FQRCode;
 };
 

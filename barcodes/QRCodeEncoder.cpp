@@ -293,23 +293,32 @@ void TMatrixUtil::BuildFunctionPatterns(const TVersion& version, TByteMatrix& m,
     }
 }
 
+namespace {
+
+// The modules of the two copies of the format information: f(x, y, bit).
+template <typename F>
+void forEachFormatModule(int size, F&& f)
+{
+    for (int i = 0; i <= 5; ++i)
+        f(8, i, i);
+    f(8, 7, 6);
+    f(8, 8, 7);
+    f(7, 8, 8);
+    for (int i = 9; i < 15; ++i)
+        f(14 - i, 8, i);
+    for (int i = 0; i < 8; ++i)
+        f(size - 1 - i, 8, i);
+    for (int i = 8; i < 15; ++i)
+        f(8, size - 15 + i, i);
+}
+
+} // namespace
+
 void TMatrixUtil::PlaceFormatInfo(TErrorCorrectionOrdinal level, int mask, TByteMatrix& m)
 {
     const int bits = FormatInfoBits(level, mask);
-    const int size = m.Width();
-    auto bit = [&](int i) -> uint8_t { return (bits >> i) & 1; };
-    for (int i = 0; i <= 5; ++i)
-        m.Set(8, i, bit(i));
-    m.Set(8, 7, bit(6));
-    m.Set(8, 8, bit(7));
-    m.Set(7, 8, bit(8));
-    for (int i = 9; i < 15; ++i)
-        m.Set(14 - i, 8, bit(i));
-    for (int i = 0; i < 8; ++i)
-        m.Set(size - 1 - i, 8, bit(i));
-    for (int i = 8; i < 15; ++i)
-        m.Set(8, size - 15 + i, bit(i));
-    m.Set(8, size - 8, 1);
+    forEachFormatModule(m.Width(), [&](int x, int y, int bit) { m.Set(x, y, uint8_t((bits >> bit) & 1)); });
+    m.Set(8, m.Width() - 8, 1);
 }
 
 void TMatrixUtil::PlaceData(const std::vector<uint8_t>& cw, TByteMatrix& m, const std::vector<uint8_t>& fn)
@@ -395,6 +404,20 @@ struct TLine {
             r.w[j] = a.w[j] | b.w[j];
         return r;
     }
+    friend TLine operator^(const TLine& a, const TLine& b)
+    {
+        TLine r;
+        for (int j = 0; j < N; ++j)
+            r.w[j] = a.w[j] ^ b.w[j];
+        return r;
+    }
+    static TLine Load(const uint64_t* words)
+    {
+        TLine r;
+        for (int j = 0; j < N; ++j)
+            r.w[j] = words[j];
+        return r;
+    }
     TLine operator~() const
     {
         TLine r;
@@ -446,18 +469,10 @@ int linePenalty(const TLine<N>& dark, const TLine<N>& valid)
     return penalty;
 }
 
+// The four rules over a matrix given as its rows and its columns.
 template <int N>
-int penaltyOf(const uint8_t* d, int size)
+int penaltyOfLines(const TLine<N>* rows, const TLine<N>* cols, int size)
 {
-    TLine<N> rows[kMaxSize], cols[kMaxSize];
-    for (int y = 0; y < size; ++y) {
-        const uint8_t* r = d + size_t(y) * size;
-        for (int x = 0; x < size; ++x)
-            if (r[x]) {
-                rows[y].set(x + 4);
-                cols[x].set(y + 4);
-            }
-    }
     TLine<N> valid;
     for (int i = 0; i < size; ++i)
         valid.set(i + 4);
@@ -479,6 +494,100 @@ int penaltyOf(const uint8_t* d, int size)
     return penalty;
 }
 
+template <int N>
+void linesOf(const uint8_t* d, int size, TLine<N>* rows, TLine<N>* cols)
+{
+    for (int y = 0; y < size; ++y) {
+        const uint8_t* r = d + size_t(y) * size;
+        for (int x = 0; x < size; ++x)
+            if (r[x]) {
+                rows[y].set(x + 4);
+                cols[x].set(y + 4);
+            }
+    }
+}
+
+template <int N>
+int penaltyOf(const uint8_t* d, int size)
+{
+    TLine<N> rows[kMaxSize], cols[kMaxSize];
+    linesOf<N>(d, size, rows, cols);
+    return penaltyOfLines<N>(rows, cols, size);
+}
+
+// A mask pattern as the bits of the rows and of the columns of the largest
+// matrix, laid out as TLine's words (module i at bit i + 4).
+struct TMaskPlanes {
+    uint64_t rows[kMaxSize][3] = {};
+    uint64_t cols[kMaxSize][3] = {};
+};
+
+const TMaskPlanes& maskPlanes(int mask)
+{
+    static const std::vector<TMaskPlanes> planes = [] {
+        std::vector<TMaskPlanes> p(8);
+        for (int k = 0; k < 8; ++k) {
+            const uint8_t* t = maskTable(k);
+            for (int y = 0; y < kMaxSize; ++y)
+                for (int x = 0; x < kMaxSize; ++x)
+                    if (t[size_t(y) * kMaxSize + x]) {
+                        p[size_t(k)].rows[y][(x + 4) >> 6] |= uint64_t(1) << ((x + 4) & 63);
+                        p[size_t(k)].cols[x][(y + 4) >> 6] |= uint64_t(1) << ((y + 4) & 63);
+                    }
+        }
+        return p;
+    }();
+    return planes[size_t(mask & 7)];
+}
+
+// The mask of lowest penalty (the lower number of equal ones) for the
+// unmasked matrix: each trial is the matrix's rows and columns with the
+// mask's bits flipped outside the function patterns and the format bits
+// set, the same modules ApplyMask and PlaceFormatInfo give, without a byte
+// matrix per trial.
+template <int N>
+int chooseMaskOf(const TByteMatrix& base, const std::vector<uint8_t>& fn, TErrorCorrectionOrdinal level)
+{
+    const int size = base.Width();
+    TLine<N> baseRows[kMaxSize], baseCols[kMaxSize], freeRows[kMaxSize], freeCols[kMaxSize];
+    linesOf<N>(base.Data(), size, baseRows, baseCols);
+    for (int y = 0; y < size; ++y) {
+        const uint8_t* f = fn.data() + size_t(y) * size;
+        for (int x = 0; x < size; ++x)
+            if (!f[x]) {
+                freeRows[y].set(x + 4);
+                freeCols[x].set(y + 4);
+            }
+    }
+    struct TFormatModule { int x, y, bit; };
+    TFormatModule format[30];
+    int formatCount = 0;
+    forEachFormatModule(size, [&](int x, int y, int bit) { format[formatCount++] = {x, y, bit}; });
+    TLine<N> rows[kMaxSize], cols[kMaxSize];
+    int best = -1, bestMask = 0;
+    for (int mask = 0; mask < 8; ++mask) {
+        const TMaskPlanes& planes = maskPlanes(mask);
+        for (int i = 0; i < size; ++i) {
+            rows[i] = baseRows[i] ^ (TLine<N>::Load(planes.rows[i]) & freeRows[i]);
+            cols[i] = baseCols[i] ^ (TLine<N>::Load(planes.cols[i]) & freeCols[i]);
+        }
+        // The format areas are light in the unmasked matrix and no mask
+        // touches them: their dark bits are set.
+        const int bits = TMatrixUtil::FormatInfoBits(level, mask);
+        for (int k = 0; k < formatCount; ++k)
+            if ((bits >> format[k].bit) & 1) {
+                rows[format[k].y].set(format[k].x + 4);
+                cols[format[k].x].set(format[k].y + 4);
+            }
+        const int score = penaltyOfLines<N>(rows, cols, size);
+        if (best < 0 || score < best) {
+            best = score;
+            bestMask = mask;
+        }
+    }
+    return bestMask;
+}
+
 } // namespace
 
 void TMatrixUtil::ApplyMask(int mask, TByteMatrix& m, const std::vector<uint8_t>& fn)
@@ -492,6 +601,15 @@ void TMatrixUtil::ApplyMask(int mask, TByteMatrix& m, const std::vector<uint8_t>
         uint8_t* row = d + size_t(y) * size;
         for (int x = 0; x < size; ++x)
             row[x] ^= t[x] & uint8_t(f[x] ^ 1);
+    }
+}
+
+int TMatrixUtil::ChooseMask(const TByteMatrix& m, const std::vector<uint8_t>& fn, TErrorCorrectionOrdinal level)
+{
+    switch ((m.Width() + 8 + 63) / 64) {
+    case 1: return chooseMaskOf<1>(m, fn, level);
+    case 2: return chooseMaskOf<2>(m, fn, level);
+    default: return chooseMaskOf<3>(m, fn, level);
     }
 }
 
@@ -637,18 +755,10 @@ TQRCode TEncoder::Encode(TQRMode mode, const QByteArray& payload, int charCount,
     std::vector<uint8_t> fn;
     TMatrixUtil::BuildFunctionPatterns(version, base, fn);
     TMatrixUtil::PlaceData(final, base, fn);
-    int best = -1;
-    for (int mask = 0; mask < 8; ++mask) {
-        TByteMatrix trial = base;
-        TMatrixUtil::ApplyMask(mask, trial, fn);
-        TMatrixUtil::PlaceFormatInfo(level, mask, trial);
-        const int score = TMatrixUtil::Penalty(trial);
-        if (best < 0 || score < best) {
-            best = score;
-            qr.MaskPattern = mask;
-            qr.Matrix = std::move(trial);
-        }
-    }
+    qr.MaskPattern = TMatrixUtil::ChooseMask(base, fn, level);
+    TMatrixUtil::ApplyMask(qr.MaskPattern, base, fn);
+    TMatrixUtil::PlaceFormatInfo(level, qr.MaskPattern, base);
+    qr.Matrix = std::move(base);
     return qr;
 }
 
@@ -679,7 +789,13 @@ void TQRCodeSymbol::SetQuietZone(int value)
     if (value < 0 || value > 100 || value == FQuietZone)
         return;
     FQuietZone = value;
-    Update();
+    // The matrix does not depend on the margin around it: only the size
+    // changes. Without a matrix (none yet, or a failed encode) it encodes.
+    if (FVersion == 0 || FUpdateLock > 0) {
+        Update();
+        return;
+    }
+    FRows = FColumns = FMatrixSize + 2 * FQuietZone;
 }
 
 void TQRCodeSymbol::SetErrorCorrectionOrdinal(TErrorCorrectionOrdinal value)

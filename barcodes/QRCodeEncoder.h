@@ -148,6 +148,11 @@ public:
     static int FormatInfoBits(TErrorCorrectionOrdinal level, int mask);  // 15 bits, masked
     static int VersionInfoBits(int version);                             // 18 bits
     static int Penalty(const TByteMatrix& matrix);
+    // The mask of lowest Penalty (of equal ones the lower number) for the
+    // unmasked matrix: what applying each mask and its format information
+    // and scoring it gives.
+    static int ChooseMask(const TByteMatrix& matrix, const std::vector<uint8_t>& isFunction,
+                          TErrorCorrectionOrdinal level);
 };
 
 class TEncoder {
@@ -178,6 +183,10 @@ public:
     int Rows() const { return FRows; }
     int Columns() const { return FColumns; }
     bool IsBlack(int row, int column) const;
+    // The modules without the quiet zone, MatrixSize() x MatrixSize() row by
+    // row, nonzero for dark.
+    int MatrixSize() const { return FMatrixSize; }
+    const uint8_t* Modules() const { return FElements.data(); }
     // Version of the last successful encode, 0 when there is none.
     int Version() const { return FVersion; }
 

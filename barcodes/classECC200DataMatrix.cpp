@@ -9,6 +9,7 @@
 #include "barcodes/classReedSolomon.h"
 #include "foundation/regutils.h"
 #include "panels/symbols/classDiagrams.h"
+#include "platform/gdi/RasterImage.h"
 
 namespace {
 
@@ -862,13 +863,18 @@ void TEcc200DataMatrix::ResetColors()
 // once as a scan line (dark runs on light) and copied down its block; with
 // block reduction, only the light modules that grow into their dark
 // neighbours are painted again. The same pixels as one fill per module.
-void TEcc200DataMatrix::paintSquares(int bs)
+bool TEcc200DataMatrix::growsLightModules(int bs) const
+{
+    return FBlockReductionPx > 0 && fBlockReductionActive && bs > 1 && FBlockReductionPx < bs / 3;
+}
+
+void TEcc200DataMatrix::paintSquares(QImage& into, int bs) const
 {
     const int rows = fMatrixRows, cols = fMatrixCols;
     const QRgb light = plat::ToQColor(fWhite).rgb() | 0xFF000000u, dark = plat::ToQColor(fBlack).rgb() | 0xFF000000u;
-    const int w = fBitmap.width();
+    const int w = into.width();
     for (int r = 0; r < rows; ++r) {
-        auto* first = reinterpret_cast<QRgb*>(fBitmap.scanLine(r * bs));
+        auto* first = reinterpret_cast<QRgb*>(into.scanLine(r * bs));
         const uint8_t* m = fMatrix.data() + size_t(r) * size_t(cols);
         for (int c = 0; c < cols;) {
             const bool on = m[c] != 0;
@@ -879,32 +885,52 @@ void TEcc200DataMatrix::paintSquares(int bs)
             c = e;
         }
         for (int k = 1; k < bs; ++k)
-            std::memcpy(fBitmap.scanLine(r * bs + k), first, size_t(w) * sizeof(QRgb));
+            std::memcpy(into.scanLine(r * bs + k), first, size_t(w) * sizeof(QRgb));
     }
-    const bool enlarge = FBlockReductionPx > 0 && fBlockReductionActive && bs > 1 && FBlockReductionPx < bs / 3;
-    if (!enlarge)
+    if (!growsLightModules(bs))
         return;
     auto darkAt = [&](int r, int c) { return r >= 0 && c >= 0 && r < rows && c < cols && Module(r, c); };
-    const int g = FBlockReductionPx, h = fBitmap.height();
+    const int g = FBlockReductionPx, h = into.height();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             if (Module(r, c) || darkAt(r - 1, c) + darkAt(r + 1, c) + darkAt(r, c - 1) + darkAt(r, c + 1) < 3)
                 continue;
             const int l = std::max(0, c * bs - g), rr = std::min(w, (c + 1) * bs + g);
             for (int y = std::max(0, r * bs - g), b = std::min(h, (r + 1) * bs + g); y < b; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(fBitmap.scanLine(y));
+                auto* line = reinterpret_cast<QRgb*>(into.scanLine(y));
                 std::fill(line + l, line + rr, light);
             }
         }
 }
 
+bool TEcc200DataMatrix::drawModulesInto(QImage& img, const QRect& target, int bs) const
+{
+    if (growsLightModules(bs))
+        return false;
+    return plat::StretchDrawModulesNearest(img, target, fMatrix.data(), fMatrixCols, fMatrixRows, bs,
+                                           plat::ToQColor(fBlack).rgb(), plat::ToQColor(fWhite).rgb());
+}
+
+QImage TEcc200DataMatrix::Bitmap() const
+{
+    const int bs = fBlockSize;
+    if (bs < 1 || fMatrixRows <= 0 || fMatrixCols <= 0)
+        return {};
+    QImage img(fMatrixCols * bs, fMatrixRows * bs, QImage::Format_RGB32);
+    if (fPixelMode == pmDotPeen)
+        paintDots(img, bs);
+    else
+        paintSquares(img, bs);
+    return img;
+}
+
 // Dot-peen modules: antialiased dots, light ones over their neighbours.
-void TEcc200DataMatrix::paintDots(int bs)
+void TEcc200DataMatrix::paintDots(QImage& into, int bs) const
 {
     const int rows = fMatrixRows, cols = fMatrixCols;
     const QColor light = plat::ToQColor(fWhite), dark = plat::ToQColor(fBlack);
-    fBitmap.fill(light);
-    QPainter p(&fBitmap);
+    into.fill(light);
+    QPainter p(&into);
     p.setPen(Qt::NoPen);
     p.setRenderHint(QPainter::Antialiasing);
     auto paintModule = [&](int r, int c, const QColor& colour) {
@@ -971,17 +997,13 @@ plat::Rect TEcc200DataMatrix::RenderTo(plat::Canvas* aCanvas, int aQuietZone, co
         return fUsedRect;
     }
     const int bs = fBlockSize;
-    if (fBitmap.size() != QSize(cols * bs, rows * bs))
-        fBitmap = QImage(cols * bs, rows * bs, QImage::Format_RGB32);
-    if (aPixelMode == pmDotPeen)
-        paintDots(bs);
-    else
-        paintSquares(bs);
+    fPixelMode = aPixelMode;
+    const int bw = cols * bs, bh = rows * bs;
 
     // Fit the bitmap into the symbol area, keeping its proportions.
-    const double scale = std::min(double(area.Height()) / fBitmap.height(), double(area.Width()) / fBitmap.width());
-    const int fw = int(std::lround(fBitmap.width() * scale));
-    const int fh = int(std::lround(fBitmap.height() * scale));
+    const double scale = std::min(double(area.Height()) / bh, double(area.Width()) / bw);
+    const int fw = int(std::lround(bw * scale));
+    const int fh = int(std::lround(bh * scale));
     int left = area.Left, top = area.Top;
     if (fAlignment == bcaCentre) {
         left += (area.Width() - fw) / 2;
@@ -1004,7 +1026,20 @@ plat::Rect TEcc200DataMatrix::RenderTo(plat::Canvas* aCanvas, int aQuietZone, co
         return fUsedRect;
     }
 
-    aCanvas->StretchDraw(r, fBitmap);
+    // Square modules on a plain image go straight to their place at the
+    // final scale, with the pixels the stretch of the work bitmap gives.
+    bool drawn = false;
+    if (aPixelMode != pmDotPeen && aCanvas->copyMode == plat::cmSrcCopy && !aCanvas->smoothStretch)
+        if (QImage* img = aCanvas->DirectImage())
+            drawn = drawModulesInto(*img, r.ToQRect(), bs);
+    if (!drawn) {
+        plat::FitRasterImage(fBitmap, bw, bh);
+        if (aPixelMode == pmDotPeen)
+            paintDots(fBitmap, bs);
+        else
+            paintSquares(fBitmap, bs);
+        aCanvas->StretchDraw(r, fBitmap);
+    }
     if (withText) {
         aCanvas->font = font;
         while (aCanvas->TextWidth(text) > r.Width() && font.Size() > 6) {

@@ -70,7 +70,10 @@ public:
     void SetBlockReductionActive(bool value) { fBlockReductionActive = value; }
     TEncodeMode EncodeMode() const { return TEncodeMode(fOriginalEncodeMode); }
     TECC200Shape Shape() const { return fShape; }
-    const QImage& Bitmap() const { return fBitmap; }
+    // The symbol at the last render's block size, one block of pixels per
+    // module, as the work bitmap holds it (made on demand: a render straight
+    // into a plain image needs none).
+    QImage Bitmap() const;
     const plat::Rect& UsedRect() const { return fUsedRect; }
 
     // Capacity searches over the sizes of a shape.
@@ -94,8 +97,13 @@ private:
     TEncodeMode fEncodeMode = encAuto;
     TEcc200ByteArray fMatrix;
     QImage fBitmap;
-    void paintSquares(int blockSize);
-    void paintDots(int blockSize);
+    void paintSquares(QImage& into, int blockSize) const;
+    void paintDots(QImage& into, int blockSize) const;
+    bool growsLightModules(int blockSize) const;
+    // Square modules at block size bs stretched into target of img without
+    // a work bitmap; false, drawing nothing, where that does not apply.
+    bool drawModulesInto(QImage& img, const QRect& target, int bs) const;
+    TPixelMode fPixelMode = pmStandard;
     int32_t FQuietZone = 0;
     plat::Rect fTargetRect;
     plat::Canvas* fCanvas = nullptr;

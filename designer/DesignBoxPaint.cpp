@@ -2,6 +2,9 @@
 
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemSizable.h"
+#include "designer/DesignBoxPicture.h"
+#include "designer/DesignBoxShapes.h"
+#include "designer/DesignBoxText.h"
 #include "designer/DesignBoxUnits.h"
 #include "foundation/classGraphicUtils.h"
 #include "platform/gdi/RasterImage.h"
@@ -11,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -146,6 +150,70 @@ TSize ZoomedPageSize(const TDesignBox& box)
             std::max(1, truncI(z * DesignMMToPixelsF(box.PageHeightMM())))};
 }
 
+bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item, TRect& bounds)
+{
+    const auto* s = dynamic_cast<const TDesignBoxItemFilledShape*>(item);
+    if (!s || s->ShowPlaceholder())
+        return false;
+    // Exact kinds: a subclass may paint more than its base.
+    const std::type_info& kind = typeid(*item);
+    const TDesignBoxItemText* text = nullptr;
+    if (kind == typeid(TDesignBoxItemText)) {
+        text = static_cast<const TDesignBoxItemText*>(item);
+        if (text->Angle() != 0 || text->CharAngle() != 0 || (text->CharWidth() > 0 && text->CharWidth() != 100) ||
+            (text->CharSpacing() > 0 && text->CharSpacing() != 100) ||
+            text->TextAutoSize() == TDesignTextAutoSize::tasStretch || text->ColourCoded())
+            return false;
+    } else if (kind == typeid(TDesignBoxItemGraphic)) {
+        if (static_cast<const TDesignBoxItemGraphic*>(item)->Picture().isNull())
+            return false; // its caption is centred on the item, whatever its width
+    } else if (kind != typeid(TDesignBoxItemRectangle) && kind != typeid(TDesignBoxItemEllipse)) {
+        return false;
+    }
+    TRect r = item->RectPixels().Normalized();
+    if (text) {
+        // The measured text, with room for glyphs that reach past their
+        // advance and for underlines.
+        TRect t = text->TextRectPixels().Normalized();
+        const int32_t h = std::max<int32_t>(t.Height(), 1);
+        t.Inflate(h / 2 + 2, h / 2 + 2);
+        r = UnionRect(r, t);
+    }
+    if (s->Angle() != 0) {
+        // Turned about its centre: within the circle through its corners.
+        const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+        const double radius = std::hypot(r.Width(), r.Height()) / 2.0 + 1;
+        r = {int32_t(std::floor(cx - radius)), int32_t(std::floor(cy - radius)), int32_t(std::ceil(cx + radius)),
+             int32_t(std::ceil(cy + radius))};
+    }
+    // The pen centred on the edges, the selection frame, its padding and
+    // grab handles.
+    const int32_t pen = int32_t(std::ceil(std::max(1.0, box.ScaleFactor()) * std::max(1, item->HitPenWidthPx())));
+    const TPoint pad = item->GetSelectionRectPaddingPx();
+    const int32_t margin = pen + std::max(pad.x, pad.y) + 2 * s->HandleHalfSize() +
+                           std::max(1, item->SelectionStyle().PenWidth()) + 2;
+    r.Inflate(margin, margin);
+    bounds = r;
+    return true;
+}
+
+std::vector<TRect> DesignAlignmentGuideAreas(TDesignBox& box, const std::vector<TPoint>& guides)
+{
+    // As paintGuides places them, each the whole length of the page.
+    const double z = box.ScaleFactor();
+    const TSize page = ZoomedPageSize(box);
+    const int32_t w = std::max(1, box.AlignmentGuideOptions().WidthPx) + 2;
+    std::vector<TRect> areas;
+    for (const TPoint& g : guides) {
+        const int32_t a = truncI(DesignMuToPixels(g.x) * z), b = truncI(DesignMuToPixels(g.y) * z);
+        if (a != 0)
+            areas.push_back({a - w, 0, a + w + 1, page.cy});
+        else
+            areas.push_back({0, b - w, page.cx, b + w + 1});
+    }
+    return areas;
+}
+
 bool PaintDesignItem(TDesignBoxBaseItem* item, plat::Canvas& canvas)
 {
     auto* s = dynamic_cast<TDesignBoxItemSizable*>(item);
@@ -226,7 +294,9 @@ std::vector<int32_t> styledGridLines(plat::Canvas& canvas, bool vertical, const 
     return rest;
 }
 
-void paintGrid(TDesignBox& box, plat::Canvas& canvas)
+// area: the lines and dots that miss it are left out (an area repaint under
+// a clip to it); null: all.
+void paintGrid(TDesignBox& box, plat::Canvas& canvas, const TRect* area)
 {
     auto& g = box.GridOptions();
     const double z = box.ScaleFactor();
@@ -245,7 +315,8 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             const int32_t yEnd = DesignMMToPixels(z * (box.PageHeightMM() - g.OffsetBottomMM()));
             for (int32_t y = DesignMMToPixels(g.OffsetTopMM()); y <= yEnd; y += dstep)
                 for (int32_t x = DesignMMToPixels(g.OffsetLeftMM()); x < xEnd; x += dstep)
-                    canvas.FillRect({x - 1, y - 1, x + 1, y + 1});
+                    if (!area || IntersectRect(TRect{x - 1, y - 1, x + 1, y + 1}, *area))
+                        canvas.FillRect({x - 1, y - 1, x + 1, y + 1});
         }
     }
     // Solid one-pixel lines that leave out their last point are one-pixel
@@ -257,8 +328,20 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
     const plat::Brush brush = canvas.brush;
     if (fill)
         canvas.brush = {g.Color(), plat::bsSolid};
+    // Lines of one pixel at positions within [from, to); each line is drawn
+    // whole (its dashes start where it starts).
+    auto within = [](const std::vector<int32_t>& at, int32_t from, int32_t to) {
+        std::vector<int32_t> in;
+        for (int32_t v : at)
+            if (v >= from && v < to)
+                in.push_back(v);
+        return in;
+    };
     if (style == TDesignBoxGridStyle::dbgsVert || style == TDesignBoxGridStyle::dbgsBoth) {
-        const std::vector<int32_t> xs = GridLinePositions(x0, step, w);
+        const std::vector<int32_t> all = GridLinePositions(x0, step, w);
+        const bool reaches = !area || (area->Top < y0 + h && area->Bottom > y0);
+        const std::vector<int32_t> xs = !area ? all : reaches ? within(all, area->Left, area->Right)
+                                                              : std::vector<int32_t>{};
         for (int32_t x : styled ? styledGridLines(canvas, true, xs, y0, h) : xs) {
             if (fill) {
                 canvas.FillRect({x, y0, x + 1, y0 + h});
@@ -267,11 +350,14 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             canvas.MoveTo(x, y0);
             canvas.LineTo(x, y0 + h);
         }
-        if (!xs.empty())
-            canvas.MoveTo(xs.back(), y0 + h);
+        if (!all.empty())
+            canvas.MoveTo(all.back(), y0 + h);
     }
     if (style == TDesignBoxGridStyle::dbgsHorz || style == TDesignBoxGridStyle::dbgsBoth) {
-        const std::vector<int32_t> ys = GridLinePositions(y0, step, h);
+        const std::vector<int32_t> all = GridLinePositions(y0, step, h);
+        const bool reaches = !area || (area->Left < x0 + w && area->Right > x0);
+        const std::vector<int32_t> ys = !area ? all : reaches ? within(all, area->Top, area->Bottom)
+                                                              : std::vector<int32_t>{};
         for (int32_t y : styled ? styledGridLines(canvas, false, ys, x0, w) : ys) {
             if (fill) {
                 canvas.FillRect({x0, y, x0 + w, y + 1});
@@ -280,8 +366,8 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas)
             canvas.MoveTo(x0, y);
             canvas.LineTo(x0 + w, y);
         }
-        if (!ys.empty())
-            canvas.MoveTo(x0 + w, ys.back());
+        if (!all.empty())
+            canvas.MoveTo(x0 + w, all.back());
     }
     canvas.brush = brush;
     canvas.pen.Style = plat::psSolid;
@@ -384,26 +470,56 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
     }
     auto& grid = box.GridOptions();
     if (grid.Visible() && !grid.OnTop())
-        paintGrid(box, canvas);
+        paintGrid(box, canvas, state.Area);
     auto& guides = box.Guides();
     if (guides.Visible() && !guides.OnTop())
         paintGuides(box, canvas, state, false);
     state.FailedItems = 0;
     auto& items = box.Items();
+    if (state.PaintedBounds && !state.Area)
+        state.PaintedBounds->clear();
     for (int32_t i = 0; i < items.Count(); ++i) {
         TDesignBoxBaseItem* item = items.Items(i);
         if (!item->Visible())
             continue;
-        if (!state.FullRedraw && !IntersectRect(item->RectPixels().Normalized(), state.VisibleArea))
+        if (state.Area) {
+            // An area repaint: what was recorded outside it stays as it is.
+            const auto found = state.PaintedBounds->find(item);
+            if (found != state.PaintedBounds->end() && !IntersectRect(found->second, *state.Area))
+                continue;
+        } else if (!state.FullRedraw && !IntersectRect(item->RectPixels().Normalized(), state.VisibleArea)) {
             continue;
+        }
         if (!PaintDesignItem(item, canvas))
             ++state.FailedItems;
+        if (state.PaintedBounds) {
+            TRect b;
+            if (DesignItemPaintBounds(box, item, b))
+                (*state.PaintedBounds)[item] = b;
+            else
+                state.PaintedBounds->erase(item);
+        }
     }
     if (grid.Visible() && grid.OnTop())
-        paintGrid(box, canvas);
+        paintGrid(box, canvas, state.Area);
     if (guides.Visible() && (guides.OnTop() || !state.AlignmentGuides.empty()))
         paintGuides(box, canvas, state, true);
 }
+
+namespace {
+
+void paintPageInto(TDesignBox& box, TDesignPaintState& state, QImage& page)
+{
+    // A solid page covers the whole buffer and a hatched one starts with
+    // white of its own; only a clear page shows what lies under it.
+    if (box.PageStyle() == TBrushStyle::bsClear)
+        page.fill(Qt::white);
+    plat::Canvas canvas(&page);
+    PaintDesignPage(box, canvas, state);
+    canvas.End();
+}
+
+} // namespace
 
 void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer)
 {
@@ -413,13 +529,7 @@ void RenderDesignPage(TDesignBox& box, TDesignPaintState& state, QImage& buffer)
         state.FailedItems = 0;
         return;
     }
-    // A solid page covers the whole buffer and a hatched one starts with
-    // white of its own; only a clear page shows what lies under it.
-    if (box.PageStyle() == TBrushStyle::bsClear)
-        buffer.fill(Qt::white);
-    plat::Canvas canvas(&buffer);
-    PaintDesignPage(box, canvas, state);
-    canvas.End();
+    paintPageInto(box, state, buffer);
 }
 
 QImage RenderDesignPage(TDesignBox& box, TDesignPaintState& state)
@@ -497,32 +607,156 @@ QBrush DesignBackgroundBrush(TDesignBox& box, QPoint origin, QSize extent)
     return QBrush(g);
 }
 
-const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
-                                  int32_t marginPx)
+namespace {
+
+// Around the page at off (pw x ph) on the surface: the background, and the
+// rulers when shown.
+void paintAroundPage(TDesignBox& box, QImage& target, TPoint off, int32_t pw, int32_t ph, const QImage* page)
 {
-    RenderDesignPage(box, state, buffers.Page);
-    const QImage& page = buffers.Page;
-    const bool rulers = box.RulerOptions().Visible();
-    const TPoint off = DesignPageOffset(box);
-    const int32_t pw = page.width(), ph = page.height();
-    const TSize surface{off.x + pw + marginPx, off.y + ph + marginPx};
-    plat::FitRasterImage(buffers.Surface, surface.cx, surface.cy);
-    if (buffers.Surface.isNull())
-        return buffers.Surface;
+    const TSize surface{target.width(), target.height()};
     {
         // The background only where the page does not cover it.
-        QPainter p(&buffers.Surface);
+        QPainter p(&target);
         const QBrush brush = DesignBackgroundBrush(box, QPoint(0, 0), QSize(surface.cx, surface.cy));
         p.fillRect(QRect(0, 0, surface.cx, off.y), brush);
         p.fillRect(QRect(0, off.y, off.x, ph), brush);
         p.fillRect(QRect(off.x + pw, off.y, surface.cx - off.x - pw, ph), brush);
         p.fillRect(QRect(0, off.y + ph, surface.cx, surface.cy - off.y - ph), brush);
     }
-    plat::Canvas canvas(&buffers.Surface);
-    canvas.Draw(off.x, off.y, page);
-    if (rulers)
+    plat::Canvas canvas(&target);
+    if (page)
+        canvas.Draw(off.x, off.y, *page);
+    if (box.RulerOptions().Visible())
         PaintRulers(box, canvas, off, surface);
     canvas.End();
+}
+
+} // namespace
+
+namespace {
+
+bool containsRect(const TRect& outer, const TRect& inner)
+{
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+// The areas to repaint within the page: a scaled picture's pixels depend on
+// where a clip cuts it (the painter steps through the source from the first
+// pixel it paints), so a picture an area reaches is repainted whole. False
+// when that grows beyond reason (a whole repaint then).
+bool areasOverPictures(TDesignBox& box, const TDesignPaintState& state, TSize page, std::vector<TRect>& areas)
+{
+    constexpr size_t kMaxAreas = 256;
+    areas.clear();
+    for (const TRect& a : state.Areas) {
+        const TRect r{std::max(a.Left, 0), std::max(a.Top, 0), std::min(a.Right, page.cx), std::min(a.Bottom, page.cy)};
+        if (r.Left < r.Right && r.Top < r.Bottom)
+            areas.push_back(r);
+    }
+    std::vector<TRect> pictures;
+    auto& items = box.Items();
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        const TDesignBoxBaseItem* item = items.Items(i);
+        if (!item->Visible() || !dynamic_cast<const TDesignBoxItemBaseGraphic*>(item))
+            continue;
+        const auto found = state.PaintedBounds->find(item);
+        if (found != state.PaintedBounds->end())
+            pictures.push_back(found->second);
+    }
+    // Pictures taken whole and areas joined until neither changes anything.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 0; k < areas.size(); ++k)
+            for (const TRect& b : pictures) {
+                const TRect whole{std::max(b.Left, 0), std::max(b.Top, 0), std::min(b.Right, page.cx),
+                                  std::min(b.Bottom, page.cy)};
+                if (!IntersectRect(whole, areas[k]) ||
+                    std::any_of(areas.begin(), areas.end(), [&](const TRect& o) { return containsRect(o, whole); }))
+                    continue;
+                if (areas.size() >= kMaxAreas)
+                    return false;
+                areas.push_back(whole);
+                changed = true;
+            }
+        // Areas that mostly overlap are one pass (each pass paints the
+        // page's fill and grid again); a guide's strip and the pictures it
+        // crosses stay apart.
+        auto size = [](const TRect& r) { return int64_t(r.Width()) * r.Height(); };
+        for (size_t i = 0; i < areas.size(); ++i)
+            for (size_t j = i + 1; j < areas.size();) {
+                if (IntersectRect(areas[i], areas[j]) &&
+                    size(UnionRect(areas[i], areas[j])) <= size(areas[i]) + size(areas[j])) {
+                    areas[i] = UnionRect(areas[i], areas[j]);
+                    areas.erase(areas.begin() + std::ptrdiff_t(j));
+                    changed = true;
+                    j = i + 1;
+                } else {
+                    ++j;
+                }
+            }
+    }
+    return true;
+}
+
+} // namespace
+
+const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDesignRenderBuffers& buffers,
+                                  int32_t marginPx)
+{
+    const TPoint off = DesignPageOffset(box);
+    const TSize sz = ZoomedPageSize(box);
+    if (sz.cx > 0 && sz.cy > 0) {
+        // The page is painted in place on the surface: a page buffer would
+        // be copied whole into it at every redraw.
+        const bool fresh = plat::FitRasterImage(buffers.Surface, off.x + sz.cx + marginPx, off.y + sz.cy + marginPx);
+        if (!buffers.Surface.isNull()) {
+            // Areas repaint only a surface that already holds this page.
+            std::vector<TRect> painted;
+            const bool areas = !state.Areas.empty() && !fresh && buffers.Page.isNull() && state.PaintedBounds &&
+                               areasOverPictures(box, state, sz, painted);
+            buffers.Page = QImage();
+            const qsizetype bpl = buffers.Surface.bytesPerLine();
+            QImage page(buffers.Surface.bits() + bpl * off.y + qsizetype(off.x) * qsizetype(sizeof(QRgb)), sz.cx,
+                        sz.cy, bpl, QImage::Format_RGB32);
+            if (!areas) {
+                state.Areas.clear();
+                state.Area = nullptr;
+                paintPageInto(box, state, page);
+                paintAroundPage(box, buffers.Surface, off, sz.cx, sz.cy, nullptr);
+                return buffers.Surface;
+            }
+            int32_t failed = 0;
+            for (const TRect& area : painted) {
+                // The page, its grid and guides and the items that reach the
+                // area, in their order, clipped to it: the pixels a whole
+                // repaint gives there.
+                plat::Canvas canvas(&page);
+                canvas.SetClipRect(pr(area));
+                if (box.PageStyle() == TBrushStyle::bsClear) {
+                    canvas.brush = {clWhite, plat::bsSolid};
+                    canvas.FillRect(pr(area));
+                }
+                state.Area = &area;
+                PaintDesignPage(box, canvas, state);
+                canvas.End();
+                failed += state.FailedItems;
+            }
+            state.Area = nullptr;
+            state.FailedItems = failed;
+            return buffers.Surface;
+        }
+    }
+    // No surface of that size to be had: the page apart (left null when too
+    // large to hold) and the rest around it.
+    state.Areas.clear();
+    RenderDesignPage(box, state, buffers.Page);
+    const QImage& page = buffers.Page;
+    const int32_t pw = page.width(), ph = page.height();
+    plat::FitRasterImage(buffers.Surface, off.x + pw + marginPx, off.y + ph + marginPx);
+    if (buffers.Surface.isNull())
+        return buffers.Surface;
+    paintAroundPage(box, buffers.Surface, off, pw, ph, &page);
     return buffers.Surface;
 }
 

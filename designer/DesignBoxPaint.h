@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 class TDesignBox;
@@ -41,7 +42,29 @@ struct TDesignPaintState {
     bool FullRedraw = true;
     // Items whose paint failed in the last paint (the rest of the page still painted).
     int32_t FailedItems = 0;
+    // Where each item painted, for the kinds whose paint keeps to known
+    // bounds (DesignItemPaintBounds right after its paint): a page paint
+    // records them (a whole page starts afresh), an area repaint leaves out
+    // the items recorded outside its area. Null: nothing recorded.
+    std::unordered_map<const TDesignBoxBaseItem*, TRect>* PaintedBounds = nullptr;
+    // Page areas (page pixels) to repaint on a drawing surface kept at its
+    // size from the last redraw, when only what lies in them changed (an
+    // item dragged); empty: the whole surface. RenderDesignSurface empties
+    // it when it painted the whole surface after all.
+    std::vector<TRect> Areas;
+    // Set by RenderDesignSurface for one area's paint (under a clip to it).
+    const TRect* Area = nullptr;
 };
+
+// What the item's paint (its selection marks included) can touch, for the
+// designer's own rectangles, ellipses, pictures and plain texts as they
+// paint now; a text's extent is the one its last paint measured. False for
+// every other kind (and a placeholder, a turned text, stretched or spaced
+// characters), whose paint may reach anywhere.
+bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item, TRect& bounds);
+// The page areas (pixels) that alignment guides at these points (Mu, as
+// TDesignPaintState holds them) are painted in.
+std::vector<TRect> DesignAlignmentGuideAreas(TDesignBox& box, const std::vector<TPoint>& guides);
 
 // Paints one item (and its selection marks when selected); false when the
 // item could not be painted.

@@ -566,6 +566,17 @@ bool TMachineSettingsBatch::Commit()
     return false;
 }
 
+TMachineSettingsVersion MachineSettingsVersion()
+{
+    TMachineSettingsVersion v;
+    v.SettingsKey = SettingsScrambleKey();
+    v.StatusKey = StatusScrambleKey();
+    v.Path = TRegIni::IniFileName();
+    if (!v.Path.isEmpty())
+        v.Generation = plat::IniFile::sharedGeneration(v.Path);
+    return v;
+}
+
 // ------------------------------------------------------------------ routines
 
 bool WriteRegString(uint32_t root, const QString& key, const QString& name, const QString& value)

@@ -120,6 +120,24 @@ private:
     std::unique_ptr<plat::IniFile::Batch> FBatch;
 };
 
+// What the machine-wide scrambled values read depend on: the INI file, the
+// version of its content (IniFile::sharedGeneration) and both scramble
+// keys. Values derived from them at one version still hold while it is
+// equal; an unknown version (unreadable file) equals none.
+struct TMachineSettingsVersion {
+    QString Path;
+    uint64_t Generation = 0;
+    uint16_t SettingsKey = 0;
+    uint16_t StatusKey = 0;
+    bool Known() const { return Generation != 0; }
+    bool operator==(const TMachineSettingsVersion& o) const
+    {
+        return Known() && Generation == o.Generation && SettingsKey == o.SettingsKey && StatusKey == o.StatusKey
+               && Path == o.Path;
+    }
+};
+TMachineSettingsVersion MachineSettingsVersion();
+
 // String scrambling: two lower-case hex digits per character (low byte).
 QString ScrambleString(const QString& text, uint16_t key);
 QString UnscrambleString(const QString& hex, uint16_t key);

@@ -351,8 +351,46 @@ TBaseCellList::TBaseCellList() = default;
 
 TBaseCellList::~TBaseCellList()
 {
-    for (TWorksheetCell* c : m_cells)
+    for (TWorksheetCell* c : m_cells) // deferred cells were never made
         delete c;
+}
+
+void TBaseCellList::MakeDeferred() const
+{
+    std::unique_ptr<TDeferredCells> deferred = std::move(m_deferred);
+    m_cells = deferred->Make(const_cast<TBaseCellList&>(*this));
+}
+
+void TBaseCellList::AdoptSheetCells(std::vector<TWorksheetCell*> aCells, std::unique_ptr<TDeferredCells> aDeferred,
+                                    int aMaxRow, int aMaxCol, const QString& aLongest)
+{
+    Clear();
+    BeginUpdate();
+    SetSortOrder(clsoSheetColRow);
+    if (aDeferred) {
+        m_deferred = std::move(aDeferred);
+    } else {
+        m_cells = std::move(aCells);
+        for (TWorksheetCell* c : m_cells)
+            c->SetParentList(this);
+    }
+    m_maxRow = std::max(m_maxRow, aMaxRow);
+    m_maxCol = std::max(m_maxCol, aMaxCol);
+    if (aLongest.size() > m_longest.size())
+        m_longest = aLongest;
+    m_sequence = Count() + 1;
+    if (OnAddCell) {
+        // In entry order, as Add would have told them.
+        std::vector<TWorksheetCell*> bySequence = Cells();
+        std::sort(bySequence.begin(), bySequence.end(),
+                  [](const TWorksheetCell* a, const TWorksheetCell* b) { return a->Sequence() < b->Sequence(); });
+        for (TWorksheetCell* c : bySequence)
+            OnAddCell(this, c);
+    }
+    if (Count() > 0)
+        MarkModified();
+    m_inSheetOrder = true;
+    EndUpdate(true);
 }
 
 const TPropClass& TBaseCellList::ClassProps()
@@ -399,7 +437,10 @@ void TBaseCellList::EndUpdate(bool FireEvent)
 
 void TBaseCellList::Resort()
 {
-    if (!m_cells.empty() && m_modified && m_updateCount == 0) {
+    // Adopted cells, deferred or made, are in this order already.
+    if (m_inSheetOrder && !m_interleave && EffectiveSortOrder() == clsoSheetColRow)
+        return;
+    if (!Cells().empty() && m_modified && m_updateCount == 0) {
         if (m_interleave)
             SortInterleaved();
         else
@@ -684,12 +725,12 @@ void TBaseCellList::SortBy(bool interleaved)
     bool changed = false;
     if (order == clsoAlpha) {
         std::vector<AlphaSortKey> keys;
-        keys.reserve(m_cells.size());
-        for (TWorksheetCell* c : m_cells)
+        keys.reserve(Cells().size());
+        for (TWorksheetCell* c : Cells())
             keys.push_back(MakeAlphaKey(c, interleaved ? InterleaveMark(c) : 0));
-        changed = SortByKeys(keys, m_cells);
+        changed = SortByKeys(keys, Cells());
     } else {
-        changed = SortByPositionKeys(m_cells, [order, interleaved](TWorksheetCell* c) {
+        changed = SortByPositionKeys(Cells(), [order, interleaved](TWorksheetCell* c) {
             return MakePositionKey(c, order, interleaved ? InterleaveMark(c) : 0);
         });
     }
@@ -703,10 +744,10 @@ size_t TBaseCellList::SortedInsertPosition(TWorksheetCell* aCellObj) const
     const bool interleaved = m_interleave;
     const int mark = interleaved ? InterleaveMark(aCellObj) : 0;
     if (order == clsoAlpha)
-        return InsertPosition(m_cells, MakeAlphaKey(aCellObj, mark), [&](TWorksheetCell* c) {
+        return InsertPosition(Cells(), MakeAlphaKey(aCellObj, mark), [&](TWorksheetCell* c) {
             return MakeAlphaKey(c, interleaved ? InterleaveMark(c) : 0);
         });
-    return InsertPosition(m_cells, MakePositionKey(aCellObj, order, mark), [&](TWorksheetCell* c) {
+    return InsertPosition(Cells(), MakePositionKey(aCellObj, order, mark), [&](TWorksheetCell* c) {
         return MakePositionKey(c, order, interleaved ? InterleaveMark(c) : 0);
     });
 }
@@ -726,7 +767,7 @@ void TBaseCellList::SetSortOrder(TCellListSortOrder Value)
     if (Value == m_sortOrder)
         return;
     m_sortOrder = Value;
-    if (!m_cells.empty()) {
+    if (!Cells().empty()) {
         MarkModified();
         Resort();
         Notify();
@@ -739,7 +780,7 @@ void TBaseCellList::Add(TWorksheetCell* aCellObj)
     m_maxRow = std::max(m_maxRow, aCellObj->Row());
     m_maxCol = std::max(m_maxCol, aCellObj->Col());
     aCellObj->SetParentList(this);
-    m_cells.push_back(aCellObj);
+    Cells().push_back(aCellObj);
     if (aCellObj->Value().size() > m_longest.size())
         m_longest = aCellObj->Value();
     m_sequence = Count() + 1;
@@ -748,9 +789,9 @@ void TBaseCellList::Add(TWorksheetCell* aCellObj)
     // Outside an update bracket the list is in order: the new cell goes to
     // its place rather than re-sorting the list (a pasted column would be
     // quadratic). Its key is read after OnAddCell, which may change it.
-    if (m_updateCount == 0 && m_cells.size() > 1) {
-        m_cells.pop_back();
-        m_cells.insert(m_cells.begin() + ptrdiff_t(SortedInsertPosition(aCellObj)), aCellObj);
+    if (m_updateCount == 0 && Cells().size() > 1) {
+        Cells().pop_back();
+        Cells().insert(Cells().begin() + ptrdiff_t(SortedInsertPosition(aCellObj)), aCellObj);
     }
     MarkModified();
     Notify();
@@ -758,10 +799,10 @@ void TBaseCellList::Add(TWorksheetCell* aCellObj)
 
 void TBaseCellList::RemoveAt(int index, bool freeCell)
 {
-    TWorksheetCell* cell = m_cells[size_t(index)];
-    m_cells.erase(m_cells.begin() + index);
-    for (size_t i = size_t(index); i < m_cells.size(); ++i)
-        m_cells[i]->DecSequence();
+    TWorksheetCell* cell = Cells()[size_t(index)];
+    Cells().erase(Cells().begin() + index);
+    for (size_t i = size_t(index); i < Cells().size(); ++i)
+        Cells()[i]->DecSequence();
     m_sequence = Count() + 1;
     if (freeCell)
         delete cell;
@@ -790,7 +831,8 @@ TWorksheetCell* TBaseCellList::Extract(TWorksheetCell* aCellObj)
 
 void TBaseCellList::Clear()
 {
-    const bool had = !m_cells.empty();
+    const bool had = Count() > 0;
+    m_deferred.reset(); // never made: nothing to free
     for (TWorksheetCell* c : m_cells)
         delete c;
     m_cells.clear();
@@ -808,17 +850,17 @@ void TBaseCellList::Clear()
 void TBaseCellList::ClearForTab(int aTabIndex)
 {
     for (int i = Count() - 1; i >= 0; --i)
-        if (m_cells[size_t(i)]->TabIndex() == aTabIndex)
-            Remove(m_cells[size_t(i)]);
+        if (Cells()[size_t(i)]->TabIndex() == aTabIndex)
+            Remove(Cells()[size_t(i)]);
 }
 
 void TBaseCellList::RemoveWorksheet(int aTabIndex)
 {
     BeginUpdate();
     for (int i = Count() - 1; i >= 0; --i)
-        if (m_cells[size_t(i)]->TabIndex() == aTabIndex)
-            Remove(m_cells[size_t(i)]);
-    for (TWorksheetCell* c : m_cells)
+        if (Cells()[size_t(i)]->TabIndex() == aTabIndex)
+            Remove(Cells()[size_t(i)]);
+    for (TWorksheetCell* c : Cells())
         if (c->TabIndex() > aTabIndex)
             c->SetTabIndex(c->TabIndex() - 1);
     ++m_generation;
@@ -828,20 +870,20 @@ void TBaseCellList::RemoveWorksheet(int aTabIndex)
 int TBaseCellList::IndexOf(const TWorksheetCell* aCell) const
 {
     // Searched from the end: the cells just worked on are usually the last ones.
-    for (size_t i = m_cells.size(); i-- > 0;)
-        if (m_cells[i] == aCell)
+    for (size_t i = Cells().size(); i-- > 0;)
+        if (Cells()[i] == aCell)
             return int(i);
     return -1;
 }
 
 int TBaseCellList::SheetCellCount(int aTabIndex) const
 {
-    return int(std::count_if(m_cells.begin(), m_cells.end(), [&](const TWorksheetCell* c) { return c->TabIndex() == aTabIndex; }));
+    return int(std::count_if(Cells().begin(), Cells().end(), [&](const TWorksheetCell* c) { return c->TabIndex() == aTabIndex; }));
 }
 
 TWorksheetCell* TBaseCellList::GetCell(int TabIndex, int Sheet, int Col, int Row) const
 {
-    for (TWorksheetCell* c : m_cells)
+    for (TWorksheetCell* c : Cells())
         if (c->TabIndex() == TabIndex && c->Sheet() == Sheet && c->Col() == Col && c->Row() == Row)
             return c;
     return nullptr;
@@ -851,8 +893,8 @@ const std::unordered_map<TBaseCellList::PosKey, TWorksheetCell*, TBaseCellList::
 {
     if (m_posIndexGeneration != m_generation) {
         m_posIndex.clear();
-        m_posIndex.reserve(m_cells.size());
-        for (TWorksheetCell* c : m_cells)
+        m_posIndex.reserve(Cells().size());
+        for (TWorksheetCell* c : Cells())
             m_posIndex.emplace(PosKey{c->TabIndex(), c->Sheet(), c->Col(), c->Row()}, c); // first in list order wins
         m_posIndexGeneration = m_generation;
     }
@@ -878,7 +920,7 @@ QRect TBaseCellList::Extent(int aTabIndex) const
 {
     bool found = false;
     int left = 0, top = 0, right = 0, bottom = 0;
-    for (const TWorksheetCell* c : m_cells) {
+    for (const TWorksheetCell* c : Cells()) {
         if (aTabIndex != -1 && c->TabIndex() != aTabIndex)
             continue;
         if (!found) {
@@ -898,7 +940,7 @@ QRect TBaseCellList::Extent(int aTabIndex) const
 void TBaseCellList::InsertColAt(int aNewColIndex, int aTabIndex, int aSheetIndex, const TWorkSheetCellClass& aNewCellClass)
 {
     BeginUpdate();
-    for (TWorksheetCell* c : m_cells)
+    for (TWorksheetCell* c : Cells())
         if (c->TabIndex() == aTabIndex && c->Sheet() == aSheetIndex && c->Col() >= aNewColIndex && c->Col() <= m_maxCol
             && c->Row() >= 0 && c->Row() <= m_maxRow)
             c->SetCol(c->Col() + 1);
@@ -957,7 +999,7 @@ void TBaseCellList::SetMergeMode(TCellListMergeMode Value)
         m_interleave = true;
     }
     MarkModified();
-    if (!m_cells.empty()) { // the order depends on both modes
+    if (!Cells().empty()) { // the order depends on both modes
         if (m_interleave)
             SortInterleaved();
         else
@@ -987,7 +1029,7 @@ void TBaseCellList::SetSequenceNumberDisplay(TXLSSequenceNumberDisplay Value)
 void TBaseCellList::WriteCells(plat::JsonObject& o) const
 {
     plat::JsonArray cells;
-    for (const TWorksheetCell* c : m_cells)
+    for (const TWorksheetCell* c : Cells())
         cells.add(c->asJSON());
     o.add(QStringLiteral("Cells"), cells);
 }
@@ -1064,7 +1106,7 @@ const std::vector<TWorksheetCell*>& TCellList::LineCells(bool byColumn, int tab,
 {
     if (m_lineIndexGeneration != Generation() || m_lineIndexByColumn != byColumn) {
         m_lineIndex.clear();
-        for (TWorksheetCell* c : m_cells)
+        for (TWorksheetCell* c : Cells())
             m_lineIndex[(int64_t(c->TabIndex()) << 32) | uint32_t(byColumn ? c->Col() : c->Row())].push_back(c);
         m_lineIndexGeneration = Generation();
         m_lineIndexByColumn = byColumn;
@@ -1079,7 +1121,7 @@ QString TCellList::MergedOutput(int index)
     m_related.clear();
     if (index < 0 || index >= Count())
         IndexError(index);
-    TWorksheetCell* item = m_cells[size_t(index)];
+    TWorksheetCell* item = Cells()[size_t(index)];
     if (MergeMode() == clmmNone) {
         m_related.push_back(item);
         return TStringProcessor::ReduceString(item->Value(), StringReduceOption());
@@ -1179,7 +1221,7 @@ void TCellList::ClearIntervals()
 
 int TCellList::InterleavedCount() const
 {
-    return int(std::count_if(m_cells.begin(), m_cells.end(), [](const TWorksheetCell* c) {
+    return int(std::count_if(Cells().begin(), Cells().end(), [](const TWorksheetCell* c) {
         auto* s = dynamic_cast<const TSelectedCell*>(c);
         return s && s->InterleaveMode() == cilInterleaved;
     }));
@@ -1234,7 +1276,7 @@ int TQuantityCellList::Remove(TWorksheetCell* aCellObj)
     if (auto* q = dynamic_cast<TQuantityCell*>(aCellObj); q && IndexOf(aCellObj) >= 0)
         m_total -= q->Quantity();
     const int i = TBaseCellList::Remove(aCellObj);
-    if (m_cells.empty())
+    if (Cells().empty())
         m_total = 0;
     return i;
 }
@@ -1267,7 +1309,7 @@ void TQuantityCellList::SortCells()
 
 TQuantityCell* TQuantityCellList::GetQuantityCell(int TabIndex, int ColIndex, int RowIndex)
 {
-    if (m_cells.empty())
+    if (Cells().empty())
         return nullptr;
     // Sorted once per change of the list rather than once per look-up.
     if (m_sortedGeneration != Generation())
@@ -1276,7 +1318,7 @@ TQuantityCell* TQuantityCellList::GetQuantityCell(int TabIndex, int ColIndex, in
     int lo = 0, hi = Count() - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const TWorksheetCell* c = m_cells[size_t(mid)];
+        const TWorksheetCell* c = Cells()[size_t(mid)];
         int cmp = c->TabIndex() < TabIndex ? -1 : (c->TabIndex() > TabIndex ? 1 : 0);
         if (cmp == 0) {
             const int key = rowMajor ? c->Row() : c->Col();
@@ -1284,7 +1326,7 @@ TQuantityCell* TQuantityCellList::GetQuantityCell(int TabIndex, int ColIndex, in
             cmp = key < want ? -1 : (key > want ? 1 : 0);
         }
         if (cmp == 0)
-            return dynamic_cast<TQuantityCell*>(m_cells[size_t(mid)]);
+            return dynamic_cast<TQuantityCell*>(Cells()[size_t(mid)]);
         if (cmp < 0)
             lo = mid + 1;
         else
@@ -1302,10 +1344,10 @@ int64_t TQuantityCellList::getQuantity(int TabIndex, int ColIndex, int RowIndex)
 
 TRangeOrientation TQuantityCellList::Orientation(int aTabIndex, TWorksheetCell*& aSourceCell) const
 {
-    if (m_cells.empty())
+    if (Cells().empty())
         return roNone;
     aSourceCell = nullptr;
-    for (TWorksheetCell* c : m_cells)
+    for (TWorksheetCell* c : Cells())
         if (c->TabIndex() == aTabIndex) {
             aSourceCell = c;
             break;
@@ -1313,7 +1355,7 @@ TRangeOrientation TQuantityCellList::Orientation(int aTabIndex, TWorksheetCell*&
     if (!aSourceCell)
         return roNone;
     int inCol = 0, inRow = 0;
-    for (const TWorksheetCell* c : m_cells) {
+    for (const TWorksheetCell* c : Cells()) {
         if (c->TabIndex() != aTabIndex)
             continue;
         if (c->Col() == aSourceCell->Col())
@@ -1335,7 +1377,7 @@ void TQuantityCellList::SetDefaultQuantity(int64_t Value)
     if (Value == m_defaultQuantity)
         return;
     m_defaultQuantity = Value;
-    for (TWorksheetCell* c : m_cells)
+    for (TWorksheetCell* c : Cells())
         if (auto* q = dynamic_cast<TQuantityCell*>(c))
             q->SetDefaultQty(Value);
     Changed();
@@ -1343,7 +1385,7 @@ void TQuantityCellList::SetDefaultQuantity(int64_t Value)
 
 double TQuantityCellList::MeanQuantity() const
 {
-    if (!m_cells.empty() && m_total != 0)
+    if (!Cells().empty() && m_total != 0)
         return std::max(double(m_total) / double(Count()), 1.0);
     return double(m_defaultQuantity);
 }
@@ -1353,7 +1395,7 @@ double TQuantityCellList::MeanQuantity() const
 void TDeselectedList::Clear(TClearCellTypes aCellTypes)
 {
     for (int i = Count() - 1; i >= 0; --i) {
-        TWorksheetCell* c = m_cells[size_t(i)];
+        TWorksheetCell* c = Cells()[size_t(i)];
         if (aCellTypes.contains(ctSelected) || (aCellTypes.contains(ctQuantity) && dynamic_cast<TQuantityCell*>(c)))
             Remove(c);
     }
@@ -1362,7 +1404,7 @@ void TDeselectedList::Clear(TClearCellTypes aCellTypes)
 void TDeselectedList::ClearForTab(int aTabIndex, TClearCellTypes aCellTypes)
 {
     for (int i = Count() - 1; i >= 0; --i) {
-        TWorksheetCell* c = m_cells[size_t(i)];
+        TWorksheetCell* c = Cells()[size_t(i)];
         if (c->TabIndex() != aTabIndex)
             continue;
         if (aCellTypes.contains(ctSelected) || (aCellTypes.contains(ctQuantity) && dynamic_cast<TQuantityCell*>(c)))

@@ -209,6 +209,16 @@ public:
     virtual const TWorksheetCell* SheetCell(int aTabIndex, int aCol, int aRow) const = 0;
 };
 
+// Cells a list holds before their objects exist (a loaded sheet's compact
+// store): made at the first use that needs them, in the order sheet,
+// column, row, with their entry sequences and the list as their parent.
+class TDeferredCells {
+public:
+    virtual ~TDeferredCells() = default;
+    virtual size_t Count() const = 0;
+    virtual std::vector<TWorksheetCell*> Make(TBaseCellList& aList) = 0;
+};
+
 class TBaseCellList : public TObjectBase {
 public:
     TBaseCellList();
@@ -229,9 +239,16 @@ public:
     TWorksheetCell* Extract(TWorksheetCell* aCellObj);
     void RemoveWorksheet(int aTabIndex);
     int IndexOf(const TWorksheetCell* aCell) const;
-    int Count() const { return int(m_cells.size()); }
+    int Count() const { return m_deferred ? int(m_deferred->Count()) : int(m_cells.size()); }
     int SheetCellCount(int aTabIndex) const;
-    TWorksheetCell* GetItem(int index) const { return m_cells[size_t(index)]; }
+    TWorksheetCell* GetItem(int index) const { return Cells()[size_t(index)]; }
+    // Takes the cells of a loaded sheet into an empty list, made (in the
+    // order sheet, column, row, with entry sequences 1..n) or deferred;
+    // as adding them one by one in their entry order would.
+    void AdoptSheetCells(std::vector<TWorksheetCell*> aCells, std::unique_ptr<TDeferredCells> aDeferred, int aMaxRow,
+                         int aMaxCol, const QString& aLongest);
+    // The store of cells not made yet, or nullptr.
+    const TDeferredCells* Deferred() const { return m_deferred.get(); }
     TWorksheetCell* GetCell(int TabIndex, int Sheet, int Col, int Row) const;
     QRect Extent(int aTabIndex) const; // left/top = first cell, right/bottom = largest column/row
     TWorksheetCell* NeighbourCell(const TWorksheetCell* cell, TCellSelectionDirection direction) const;
@@ -284,7 +301,7 @@ public:
     static int CompareCellsAlpha(const TWorksheetCell* a, const TWorksheetCell* b);
 
 protected:
-    void MarkModified() { m_modified = true; ++m_generation; }
+    void MarkModified() { m_modified = true; ++m_generation; m_inSheetOrder = false; }
     void Notify();
     void Resort(); // when non-empty, modified and not updating
     void SortBy(bool interleaved);
@@ -313,10 +330,20 @@ public:
 
 protected:
 
-    std::vector<TWorksheetCell*> m_cells;
+    // The cells, made first when deferred.
+    std::vector<TWorksheetCell*>& Cells() const
+    {
+        if (m_deferred)
+            MakeDeferred();
+        return m_cells;
+    }
     TCellListSortOrder m_sortOrder = clsoSheetColRow;
 
 private:
+    void MakeDeferred() const;
+    mutable std::vector<TWorksheetCell*> m_cells;
+    mutable std::unique_ptr<TDeferredCells> m_deferred;
+    bool m_inSheetOrder = false; // the cells are in the order sheet, column, row (adopted so)
     int m_updateCount = 0;
     int m_sequence = 1;
     bool m_interleave = false;

@@ -1,6 +1,7 @@
 #include "import/classWorksheetImport.h"
 
 #include "import/CSVStringInfo.h"
+#include "import/SheetCellStore.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/HugePages.h"
@@ -137,36 +138,13 @@ struct LoadedCells {
     }
 };
 
-// Adds an empty cell at every position of the rectangle that holds none.
-void completeGrid(LoadedCells& loaded, const TWorksheetCellMaker& cls, int tab, int sheet, const TXLSNotifyEvent& onLoadCell)
-{
-    const int cols = loaded.maxCol, rows = loaded.maxRow;
-    if (int64_t(loaded.cells.size()) == int64_t(cols) * rows)
-        return; // every position holds a cell already (positions never repeat)
-    std::vector<uint64_t> keys;
-    keys.reserve(loaded.cells.size());
-    for (const auto& c : loaded.cells)
-        keys.push_back(uint64_t(uint32_t(c->Col())) << 32 | uint32_t(c->Row()));
-    std::sort(keys.begin(), keys.end());
-    loaded.reserve(size_t(int64_t(cols) * rows));
-    for (int c = 1; c <= cols; ++c)
-        for (int r = 1; r <= rows; ++r)
-            if (!std::binary_search(keys.begin(), keys.end(), uint64_t(uint32_t(c)) << 32 | uint32_t(r))) {
-                TWorksheetCell* cell = loaded.add(cls, tab, sheet, c, r, QString());
-                if (onLoadCell)
-                    onLoadCell(cell);
-            }
-}
-
 // Replaces the list's cells with the loaded ones, inside one update bracket.
-void takeOver(TBaseCellList& list, LoadedCells& loaded, bool completed)
+void takeOver(TBaseCellList& list, LoadedCells& loaded)
 {
     list.Clear();
     if (auto* sheet = dynamic_cast<TSheetCellList*>(&list))
         sheet->Reserve(loaded.cells.size());
     list.BeginUpdate();
-    if (completed)
-        list.SetSortOrder(clsoSheetColRow);
     for (auto& c : loaded.cells)
         list.Add(c.release());
     loaded.cells.clear();
@@ -177,20 +155,49 @@ void takeOver(TBaseCellList& list, LoadedCells& loaded, bool completed)
 
 namespace {
 
-QString fieldText(const char* p, qsizetype n) { return QString::fromUtf8(p, n); }
-QString fieldText(const char16_t* p, qsizetype n) { return QString(reinterpret_cast<const QChar*>(p), n); }
+// Hands a loaded sheet to its list: deferred, or made now when someone
+// waits to be told of each cell.
+void adoptStore(TBaseCellList& list, std::unique_ptr<TSheetCellStore> store, const TXLSNotifyEvent& onLoadCell,
+                const QString& longest)
+{
+    const int rows = store->Rows(), cols = store->Cols();
+    if (onLoadCell || list.OnAddCell || !DeferSheetCells()) {
+        store->OnMake = onLoadCell;
+        std::vector<TWorksheetCell*> cells = store->Make(list);
+        store.reset(); // its bytes are not needed by the cells
+        list.AdoptSheetCells(std::move(cells), nullptr, rows, cols, longest);
+    } else {
+        list.AdoptSheetCells({}, std::move(store), rows, cols, longest);
+    }
+}
+
+// UTF-16 units of valid UTF-8: every byte but continuations, and a
+// second unit for each four-byte sequence.
+qsizetype utf16Length(const char* p, qsizetype n)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = uchar(p[i]);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    return units;
+}
 
 // Lines end at CR LF, CR or LF; each line's fields become the cells of a
-// row. Over UTF-8 bytes or UTF-16 text: line breaks, commas and quotes are
+// row. Over UTF-8 bytes (the values stay slices of them) or UTF-16 text
+// (the values are kept in the store): line breaks, commas and quotes are
 // single units in both, and a UTF-8 sequence never holds an ASCII byte.
 template <class Ch>
-void loadCsvText(LoadedCells& loaded, const Ch* text, qsizetype n, const QString& aFilename, int aTabIndex,
-                 int aSheetIndex, const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
+void loadCsvText(TSheetCellStore& store, const Ch* text, qsizetype n, const QString& aFilename, QString& longest)
 {
     const int64_t cap = MaxWorksheetCells();
     std::vector<std::pair<const Ch*, qsizetype>> fields;
     int row = 0;
     int64_t maxCols = 0;
+    qsizetype longestUnits = 0;
+    const Ch* longestAt = nullptr;
+    qsizetype longestSize = 0;
     qsizetype start = 0;
     while (start < n) {
         qsizetype end = start;
@@ -201,44 +208,79 @@ void loadCsvText(LoadedCells& loaded, const Ch* text, qsizetype n, const QString
         maxCols = std::max<int64_t>(maxCols, int64_t(fields.size()));
         if (int64_t(row) * maxCols > cap) // refused before the cells are made
             checkRectangle(row, maxCols, aFilename);
-        for (size_t c = 0; c < fields.size(); ++c) {
-            QString v = fieldText(fields[c].first, fields[c].second);
-            if (v.contains(QLatin1Char('\t')))
-                v.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, int(c) + 1, row, v);
-            if (OnLoadCell)
-                OnLoadCell(cell);
+        for (const auto& [p, len] : fields) {
+            // The first of the longest values in entry order, in UTF-16 units.
+            if (len > longestUnits) {
+                qsizetype units = len;
+                if constexpr (sizeof(Ch) == 1)
+                    units = utf16Length(p, len);
+                if (units > longestUnits) {
+                    longestUnits = units;
+                    longestAt = p;
+                    longestSize = len;
+                }
+            }
+            const bool tab = std::find(p, p + len, Ch('\t')) != p + len;
+            if constexpr (sizeof(Ch) == 1) {
+                if (!tab) {
+                    store.AppendSlice(p - text, len);
+                    continue;
+                }
+                QByteArray v(p, len);
+                v.replace('\t', ' ');
+                store.AppendText(v);
+            } else {
+                QString v(reinterpret_cast<const QChar*>(p), len);
+                if (tab)
+                    v.replace(QLatin1Char('\t'), QLatin1Char(' '));
+                store.AppendText(v.toUtf8());
+            }
         }
+        store.EndRow(int(fields.size()));
         if (end < n && text[end] == Ch('\r') && end + 1 < n && text[end + 1] == Ch('\n'))
             ++end;
         start = end + 1;
     }
+    store.LayOutRows();
+    if (longestAt) {
+        if constexpr (sizeof(Ch) == 1)
+            longest = QString::fromUtf8(longestAt, longestSize);
+        else
+            longest = QString(reinterpret_cast<const QChar*>(longestAt), longestSize);
+        longest.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
 }
 
 } // namespace
+
+bool& DeferSheetCellsSwitch()
+{
+    static bool on = qEnvironmentVariable("QV_DEFER_SHEET_CELLS") != QLatin1String("0");
+    return on;
+}
 
 void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
                  const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
 {
     if (!QFileInfo::exists(aFilename))
         return;
-    plat::WholeFile file;
-    const QByteArray bytes = readWholeFile(aFilename, file);
-    LoadedCells loaded;
-    // Most files are UTF-8 without a mark: split in place, no decoded copy.
+    auto file = std::make_unique<plat::WholeFile>();
+    const QByteArray bytes = readWholeFile(aFilename, *file);
+    auto store = std::make_unique<TSheetCellStore>(aTabIndex, aSheetIndex, aCellClass);
+    QString longest;
+    // Most files are UTF-8 without a mark: the values stay slices of the file.
     const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (!marked && QByteArrayView(bytes).isValidUtf8()) {
         // A cell takes at least a byte and a comma; the cap bounds them all.
-        loaded.reserve(size_t(std::min<int64_t>(bytes.size() / 2 + 1, MaxWorksheetCells())));
-        loadCsvText(loaded, bytes.constData(), bytes.size(), aFilename, aTabIndex, aSheetIndex, aCellClass, OnLoadCell);
+        store->ReserveAppend(size_t(std::min<int64_t>(bytes.size() / 2 + 1, MaxWorksheetCells())));
+        store->SetSource(std::move(file), bytes);
+        loadCsvText(*store, bytes.constData(), bytes.size(), aFilename, longest);
     } else {
         const QString text = DecodeTextFile(bytes);
-        loaded.reserve(size_t(std::min<int64_t>(text.size() / 2 + 1, MaxWorksheetCells())));
-        loadCsvText(loaded, reinterpret_cast<const char16_t*>(text.constData()), text.size(), aFilename, aTabIndex,
-                    aSheetIndex, aCellClass, OnLoadCell);
+        store->ReserveAppend(size_t(std::min<int64_t>(text.size() / 2 + 1, MaxWorksheetCells())));
+        loadCsvText(*store, reinterpret_cast<const char16_t*>(text.constData()), text.size(), aFilename, longest);
     }
-    completeGrid(loaded, aCellClass, aTabIndex, aSheetIndex, OnLoadCell);
-    takeOver(aList, loaded, true);
+    adoptStore(aList, std::move(store), OnLoadCell, longest);
 }
 
 void LoadFromTabDelim(TBaseCellList& aList, const QString& aTabDelimString, int aTabIndex, int aSheetIndex,
@@ -263,7 +305,7 @@ void LoadFromTabDelim(TBaseCellList& aList, const QString& aTabDelimString, int 
     }
     if (!cur.isEmpty())
         loaded.add(aCellClass, aTabIndex, aSheetIndex, col, row, cur);
-    takeOver(aList, loaded, false);
+    takeOver(aList, loaded);
 }
 
 QString LoadFromXLSX(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
@@ -274,46 +316,114 @@ QString LoadFromXLSX(TBaseCellList& aList, const QString& aFilename, int aTabInd
     std::unique_ptr<plat::Workbook> wb = plat::Workbook::open(aFilename);
     wb->setActiveSheet(aSheetIndex);
     checkRectangle(wb->rowCount(), wb->colCount(), QStringLiteral("The sheet \"%1\"").arg(wb->sheetName()));
-    LoadedCells loaded;
-    loaded.reserve(wb->storedCellCount());
-    // Sheets repeat numbers (zeros, quantities, prices): a recent number of
-    // the same format shares its text instead of being formatted again.
+    int maxRow = 0, maxCol = 0;
+    for (int r = 1; r <= wb->rowCount(); ++r) {
+        const auto [first, last] = wb->rowCells(r);
+        for (const plat::WorkbookCell* c = first; c != last; ++c) {
+            maxRow = r;
+            maxCol = std::max(maxCol, c->col);
+        }
+    }
+    auto store = std::make_unique<TSheetCellStore>(aTabIndex, aSheetIndex, aCellClass);
+    store->SetSize(maxRow, maxCol);
+    // One look per style the cells use; look 0 is the plain one.
+    std::vector<TSheetCellStore::Look> looks(1);
+    std::vector<uint32_t> lookOfStyle;
+    auto lookOf = [&](const plat::WorkbookCell& c) {
+        if (c.style >= lookOfStyle.size())
+            lookOfStyle.resize(size_t(c.style) + 1, ~uint32_t(0));
+        uint32_t& l = lookOfStyle[c.style];
+        if (l == ~uint32_t(0)) {
+            const plat::CellStyle& st = wb->style(c);
+            TSheetCellStore::Look look;
+            look.Alignment = st.align == plat::HorzAlign::Center ? caCentre
+                             : st.align == plat::HorzAlign::Right ? caRight
+                                                                  : caLeft;
+            look.Borders.Assign(st);
+            const TWorksheetCellBorders none;
+            auto same = [](const TWorksheetCellBorder& a, const TWorksheetCellBorder& b) {
+                return a.Style == b.Style && a.Color == b.Color;
+            };
+            if (look.Alignment == caLeft && same(look.Borders.Left, none.Left) && same(look.Borders.Right, none.Right)
+                && same(look.Borders.Top, none.Top) && same(look.Borders.Bottom, none.Bottom)) {
+                l = 0; // the plain look
+            } else {
+                l = uint32_t(looks.size());
+                looks.push_back(look);
+            }
+        }
+        return l;
+    };
+    // Repeats are kept once: a text of the shared table in the same
+    // format, a recent number of the same format, any other equal text.
     struct RecentNumber {
         uint64_t bits = 0;
         int format = 0;
         bool used = false;
-        QString text;
+        TSheetCellStore::Kept text;
+        qsizetype units = 0;
     };
     std::vector<RecentNumber> recent(1024);
+    struct KeptText {
+        int format = 0;
+        bool used = false;
+        TSheetCellStore::Kept text;
+        qsizetype units = 0;
+    };
+    std::vector<KeptText> keptTexts(wb->m_texts.size());
+    QHash<QString, std::pair<TSheetCellStore::Kept, qsizetype>> others;
+    QString longest;
+    qsizetype longestUnits = 0;
+    auto keep = [&](const QString& text, qsizetype& units) {
+        units = text.size();
+        return store->Keep(text.toUtf8());
+    };
     for (int r = 1; r <= wb->rowCount(); ++r) {
         const auto [first, last] = wb->rowCells(r);
         for (const plat::WorkbookCell* c = first; c != last; ++c) {
-            const plat::CellStyle& st = wb->style(*c);
-            QString text;
+            const int format = wb->style(*c).numFmt;
+            TSheetCellStore::Kept text;
+            qsizetype units = 0;
             if (c->kind == plat::WorkbookCell::Number) {
                 uint64_t bits = 0;
                 std::memcpy(&bits, &c->number, sizeof bits);
-                RecentNumber& n = recent[((bits ^ uint64_t(uint32_t(st.numFmt)) * 0xC2B2AE3D27D4EB4FULL) * 0x9E3779B97F4A7C15ULL) >> 54];
-                if (!n.used || n.format != st.numFmt || n.bits != bits)
-                    n = {bits, st.numFmt, true, wb->displayText(*c)};
+                RecentNumber& n = recent[((bits ^ uint64_t(uint32_t(format)) * 0xC2B2AE3D27D4EB4FULL) * 0x9E3779B97F4A7C15ULL) >> 54];
+                if (!n.used || n.format != format || n.bits != bits) {
+                    n.bits = bits;
+                    n.format = format;
+                    n.used = true;
+                    n.text = keep(wb->displayText(*c), n.units);
+                }
                 text = n.text;
+                units = n.units;
+            } else if (c->kind == plat::WorkbookCell::String && c->str >= 0 && size_t(c->str) < keptTexts.size()) {
+                KeptText& k = keptTexts[size_t(c->str)];
+                if (!k.used || k.format != format) {
+                    k.format = format;
+                    k.used = true;
+                    k.text = keep(wb->displayText(*c), k.units);
+                }
+                text = k.text;
+                units = k.units;
             } else {
-                text = wb->displayText(*c);
+                const QString shown = wb->displayText(*c);
+                auto it = others.find(shown);
+                if (it == others.end())
+                    it = others.insert(shown, {keep(shown, units), shown.size()});
+                text = it.value().first;
+                units = it.value().second;
             }
-            TWorksheetCell* cell = loaded.add(aCellClass, aTabIndex, aSheetIndex, c->col, r, text);
-            if (st.align == plat::HorzAlign::Center)
-                cell->SetAlignment(caCentre);
-            else if (st.align == plat::HorzAlign::Right)
-                cell->SetAlignment(caRight);
-            cell->Borders().Assign(st);
-            if (OnLoadCell)
-                OnLoadCell(cell);
+            if (units > longestUnits) {
+                longestUnits = units;
+                longest = wb->displayText(*c);
+            }
+            store->PutKept(c->col, r, text, lookOf(*c));
         }
     }
+    store->SetLooks(std::move(looks));
     const QString name = wb->sheetName();
     wb.reset();
-    completeGrid(loaded, aCellClass, aTabIndex, aSheetIndex, OnLoadCell);
-    takeOver(aList, loaded, true);
+    adoptStore(aList, std::move(store), OnLoadCell, longest);
     return name;
 }
 
@@ -381,8 +491,15 @@ TWorksheetCell* TBaseWorksheet::GetCell(int ACol, int ARow) const
     return m_cells->Find(m_tabIndex, m_sheetIndex, ACol, ARow);
 }
 
+const TSheetCellStore* TBaseWorksheet::CellStore() const
+{
+    return dynamic_cast<const TSheetCellStore*>(m_cells->Deferred());
+}
+
 int TBaseWorksheet::EditCount() const
 {
+    if (CellStore())
+        return 0; // no cell was made, none edited
     int n = 0;
     for (int i = 0; i < m_cells->Count(); ++i)
         if (auto* e = dynamic_cast<TEditCell*>(m_cells->GetItem(i)); e && e->Modified())

@@ -58,6 +58,12 @@ TWorksheetCellMaker CellMakerOf()
 
 // The loaders of a cell list. The list keeps its cells when the source
 // cannot be read (plat::Exception).
+// Loaded CSV and workbook sheets keep their cells in a compact store and
+// make the cell objects at their first use, unless someone is told of each
+// cell as it loads; off (objects made at once) with QV_DEFER_SHEET_CELLS=0.
+bool& DeferSheetCellsSwitch();
+inline bool DeferSheetCells() { return DeferSheetCellsSwitch(); }
+
 void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
                  const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell);
 void LoadFromTabDelim(TBaseCellList& aList, const QString& aTabDelimString, int aTabIndex, int aSheetIndex,
@@ -71,8 +77,10 @@ class TSheetCellList : public TCellList {
 public:
     TWorksheetCell* Find(int aTabIndex, int aSheet, int aCol, int aRow) const;
     // Room for that many cells before a load adds them.
-    void Reserve(size_t aCount) { plat::ReserveHuge(m_cells, aCount); }
+    void Reserve(size_t aCount) { plat::ReserveHuge(Cells(), aCount); }
 };
+
+class TSheetCellStore;
 
 class TBaseWorksheet : public TObjectBase {
 public:
@@ -103,6 +111,9 @@ public:
 
     QString GetFilenameNoPath() const;
     TWorksheetCell* GetCell(int ACol, int ARow) const;
+    // The compact store of the loaded cells while no cell object was
+    // needed yet, else nullptr.
+    const TSheetCellStore* CellStore() const;
     int CellCount() const { return m_cells->Count(); }
     int EditCount() const;
     void UndoEdits(const TXLSNotifyEvent& AfterUndoEdits);

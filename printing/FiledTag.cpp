@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <mutex>
 
 uint16_t VozeRuvFileKey()
 {
@@ -301,13 +302,71 @@ int32_t TFiledTagList::MaterialsCount()
     return ok && n > 0 ? n : 0;
 }
 
+namespace {
+
+// The list as last read or saved in this process, with the settings'
+// version it matches: an import reads the whole list, and reading every
+// record's values back made each import slower than the one before. Any
+// change of the settings (another program's save, a value written here, a
+// changed key) makes another version, and the list is read again.
+struct TFiledTagListCache {
+    TMachineSettingsVersion Version;
+    std::vector<std::unique_ptr<TFiledTagData>> Items;
+    std::map<QString, std::vector<std::pair<QString, QString>>> Stored;
+    std::vector<QString> Index;
+};
+
+std::mutex& listCacheMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+TFiledTagListCache& listCache()
+{
+    static TFiledTagListCache c;
+    return c;
+}
+
+std::vector<std::unique_ptr<TFiledTagData>> copyRecords(const std::vector<std::unique_ptr<TFiledTagData>>& from)
+{
+    std::vector<std::unique_ptr<TFiledTagData>> to;
+    to.reserve(from.size());
+    for (const auto& r : from) {
+        auto copy = std::make_unique<TFiledTagData>();
+        copy->Assign(*r);
+        to.push_back(std::move(copy));
+    }
+    return to;
+}
+
+} // namespace
+
 void TFiledTagList::Load()
 {
     FItems.clear();
     FStored.clear();
-    for (int32_t i = MaterialsCount(); i >= 1; --i) {
+    FIndex.clear();
+    FModified = false;
+    // Taken before reading: a change while reading makes the next version.
+    const TMachineSettingsVersion version = MachineSettingsVersion();
+    {
+        std::lock_guard<std::mutex> guard(listCacheMutex());
+        const TFiledTagListCache& c = listCache();
+        if (version == c.Version) {
+            FItems = copyRecords(c.Items);
+            FStored = c.Stored;
+            FIndex = c.Index;
+            FVersion = version;
+            return;
+        }
+    }
+    const int32_t count = MaterialsCount();
+    FIndex.resize(size_t(count));
+    for (int32_t i = count; i >= 1; --i) {
         QString name;
         ReadRegScrambled(kMaterials, kMaterials + QString::number(i), name);
+        FIndex[size_t(i - 1)] = name;
         if (name.isEmpty())
             continue;
         auto record = std::make_unique<TFiledTagData>();
@@ -316,7 +375,18 @@ void TFiledTagList::Load()
             FItems.insert(FItems.begin(), std::move(record));
         }
     }
-    FModified = false;
+    Remember(version);
+}
+
+void TFiledTagList::Remember(const TMachineSettingsVersion& version)
+{
+    FVersion = version;
+    std::lock_guard<std::mutex> guard(listCacheMutex());
+    TFiledTagListCache& c = listCache();
+    c.Version = version;
+    c.Items = copyRecords(FItems);
+    c.Stored = FStored;
+    c.Index = FIndex;
 }
 
 void TFiledTagList::Save()
@@ -324,6 +394,9 @@ void TFiledTagList::Save()
     if (!FModified)
         return;
     TMachineSettingsBatch batch;
+    // The index as read holds only while nothing changed the settings since.
+    const bool indexKnown = MachineSettingsVersion() == FVersion;
+    bool ok = true;
     for (size_t i = 0; i < FItems.size();) {
         if (FItems[i]->TotalUsed() >= FItems[i]->AbsQty())
             FItems.erase(FItems.begin() + qsizetype(i));
@@ -336,18 +409,31 @@ void TFiledTagList::Save()
         const auto stored = FStored.find(record->TagID());
         if (stored != FStored.end() && stored->second == values)
             continue;
-        record->DoWriteData();
+        ok = record->DoWriteData() && ok;
         FStored[record->TagID()] = std::move(values);
     }
     // Only now the index, entry by entry over the old one: at every moment
-    // the stored count names entries that name records still there.
+    // the stored count names entries that name records still there. An
+    // entry that names its record already stays as it is.
     const int32_t oldCount = MaterialsCount();
-    for (size_t i = 0; i < FItems.size(); ++i)
-        WriteRegScrambled(kMaterials, kMaterials + QString::number(i + 1), kMaterialPrefix + FItems[i]->TagID());
-    WriteStatusValue(kMaterials, QStringLiteral("MC%1").arg(FItems.size()));
+    std::vector<QString> index;
+    index.reserve(FItems.size());
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        index.push_back(kMaterialPrefix + FItems[i]->TagID());
+        if (!indexKnown || i >= FIndex.size() || FIndex[i] != index.back() || int32_t(i) >= oldCount)
+            ok = WriteRegScrambled(kMaterials, kMaterials + QString::number(i + 1), index.back()) && ok;
+    }
+    ok = WriteStatusValue(kMaterials, QStringLiteral("MC%1").arg(FItems.size())) && ok;
     for (int32_t i = int32_t(FItems.size()) + 1; i <= oldCount; ++i)
         DeleteRegValue(plat::HKEY_LOCAL_MACHINE, kMaterials, ScrambleString(kMaterials + QString::number(i), StatusScrambleKey()));
+    FIndex = std::move(index);
     FModified = false;
+    // The settings now hold this list: the next reader takes it as it is.
+    // After a failed write they may not: it is read again.
+    if (ok)
+        Remember(MachineSettingsVersion());
+    else
+        Remember(TMachineSettingsVersion());
 }
 
 int32_t TFiledTagList::Find(const QString& identity) const

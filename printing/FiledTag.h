@@ -9,6 +9,7 @@
 // TagID; "Material" + TagID holds the record's values. A record dropped
 // because its box is used up keeps its "Material" + TagID key, so that
 // importing the same file again cannot give the box back its material.
+#include "foundation/regutils.h"
 #include "printing/Material.h"
 
 #include <QString>
@@ -88,5 +89,10 @@ private:
     std::vector<std::unique_ptr<TFiledTagData>> FItems;
     // Each record's values as read or last written, by TagID.
     std::map<QString, std::vector<std::pair<QString, QString>>> FStored;
+    // The index entries ("Material" + TagID) at positions 1.. as read or last written.
+    std::vector<QString> FIndex;
     bool FModified = false;
+    // Keeps this list as what the settings hold at that version.
+    void Remember(const TMachineSettingsVersion& version);
+    TMachineSettingsVersion FVersion; // of the settings this list was read from or saved to
 };

@@ -181,7 +181,7 @@ public:
                 line += QStringLiteral(" .. err=%1 (%2)").arg(code).arg(TDataTransfer::SocketErrorText(code));
             t->Log(line, TraceDetails);
             t->ClientStateChanged(TDataTransfer::csReady);
-            t->PullReceived();
+            t->PullReceived(t->FDirectReads ? 0 : -1);
         });
         FOwner->ClientStateChanged(TDataTransfer::csDnsLookup);
     }
@@ -446,12 +446,12 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     return true;
 }
 
-void TDataTransfer::PullReceived()
+void TDataTransfer::PullReceived(int64_t want)
 {
     if (!FClient || !FClient->Reply)
         return;
     QNetworkReply* r = FClient->Reply;
-    const qint64 avail = r->bytesAvailable();
+    const qint64 avail = want < 0 ? r->bytesAvailable() : std::min<qint64>(r->bytesAvailable(), want);
     if (avail > 0 && FInData.Room() > 0) {
         const int n = FInData.Fill(*r, avail);
         if (n > 0 && Logs(TraceEverything))
@@ -609,13 +609,27 @@ int TDataTransfer::ProcessHeader(int status, const QString& reason, const QByteA
 
 int TDataTransfer::GetBlock(int n)
 {
-    n = std::clamp(n, 0, InBlockSize);
+    return GetBlockInto(FInBlock.data(), std::clamp(n, 0, InBlockSize));
+}
+
+int TDataTransfer::GetBlockInto(uint8_t* dest, int n)
+{
+    n = std::max(0, n);
     int got = 0;
     FSocketTimer.Start(FTimeouts.BlockMs);
     for (;;) {
-        if (FInData.Last() < n - got)
-            PullReceived();
-        got += FInData.Get(FInBlock.data() + got, n - got);
+        got += FInData.Get(dest + got, n - got);
+        // The input buffer is empty now (or the block complete): the rest
+        // comes from the reply without passing through it.
+        if (got < n && FClient && FClient->Reply) {
+            const qint64 read = FClient->Reply->read(reinterpret_cast<char*>(dest + got), n - got);
+            if (read > 0) {
+                got += int(read);
+                if (Logs(TraceEverything))
+                    Log(QStringLiteral("<> Received %1 bytes").arg(read), TraceEverything);
+            }
+            PullReceived(0); // notes the end of the body
+        }
         if (got >= n || GetAbort())
             break;
         // A finished answer brings nothing more: no need to sit out the time.

@@ -128,6 +128,9 @@ public:
     // Up to n bytes of the answer into the block buffer; Retry when they did
     // not come in time.
     int GetBlock(int n);
+    // Up to n bytes into dest (as GetBlock, any length): what the input
+    // buffer holds first, then straight from the reply, one copy.
+    int GetBlockInto(uint8_t* dest, int n);
     QString BufToString(int n) const;
     const uint8_t* Block() const { return FInBlock.data(); }
     // count hexadecimal digits; 0 and Retry when short or above high (high 0: no limit).
@@ -199,7 +202,11 @@ public:
 protected:
     // Moves what the reply holds into the input buffer, as room allows;
     // notes the end of the body once the reply is drained.
-    void PullReceived();
+    // want >= 0: at most that many (0: only the end of the body noted).
+    void PullReceived(int64_t want = -1);
+    // While set, the end of the reply leaves its bytes where they are, for
+    // GetBlockInto to take straight from it rather than through the input buffer.
+    bool FDirectReads = false;
     // Runs the thread's events for at most ms (less when something arrives).
     void WaitForEvents(int ms);
     // Waits ms while the thread's events run, unless Abort is set.

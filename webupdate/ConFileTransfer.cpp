@@ -280,6 +280,12 @@ bool TFileTransfer::DoGetFile()
     const QString path = e.FullName();
     Log(QStringLiteral("<> Storing file ") + path, TraceHighlights);
     FDownloading = true;
+    // The chunks are read straight from the reply while the file is stored.
+    struct DirectReads {
+        bool& flag;
+        explicit DirectReads(bool& f) : flag(f) { flag = true; }
+        ~DirectReads() { flag = false; }
+    } direct(FDirectReads);
 
     if (!TUpdateObject::IsBareFileName(e.FileName()) || e.Size() <= 0) {
         Log(QStringLiteral(">< Unable to create update file (no plain file name or size listed)"), TraceHighlights);
@@ -344,7 +350,9 @@ bool TFileTransfer::DoGetFile()
             SetRetry(true);
             break;
         }
-        const int got = GetBlock(int(length));
+        // Read into the chunk the writer takes: one copy from the reply.
+        QByteArray chunk(qsizetype(length), Qt::Uninitialized);
+        const int got = GetBlockInto(reinterpret_cast<uint8_t*>(chunk.data()), int(length));
         if (got < int(length)) {
             Log(QStringLiteral(">< ") + formatMbKb(got) + QStringLiteral(" data bytes read - ") + formatMbKb(length)
                     + QStringLiteral(" expected"),
@@ -352,8 +360,8 @@ bool TFileTransfer::DoGetFile()
             SetRetry(true);
             break;
         }
-        if (GetCrc(Block(), length) != check) {
-            const QString data = BufToString(int(length));
+        if (GetCrc(reinterpret_cast<const uint8_t*>(chunk.constData()), length) != check) {
+            const QString data = QString::fromLatin1(chunk);
             Log(QStringLiteral(">< CRC32 checksum comparison failed - %1 bytes of data not intact at offs %2 ")
                         .arg(length)
                         .arg(offset)
@@ -368,7 +376,7 @@ bool TFileTransfer::DoGetFile()
         e.SetReceived(received + length);
         expected = int64_t(offset) + length;
         e.SetTixStart(GetTickCount32());
-        writer.Put({QByteArray(reinterpret_cast<const char*>(Block()), int(length)), e.StateKey(), e.StateValues()});
+        writer.Put({std::move(chunk), e.StateKey(), e.StateValues()});
         Progress();
     }
     const TChunkWriter::Result written = writer.Finish();

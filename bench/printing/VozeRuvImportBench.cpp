@@ -18,7 +18,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -69,7 +71,13 @@ bool WriteFiles()
 
 void BM_HundredVozeRuvImports(benchmark::State& state)
 {
-    double first = 0, last = 0, slowest = 0;
+    double first = 0, last = 0, slowest = 0, firstFive = 0, lastFive = 0;
+    // One import's time scatters with a shared machine's load: the medians
+    // of the first and of the last five are printed beside them.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
     int round = 0;
     for (auto _ : state) {
         // Fresh settings every round.
@@ -81,6 +89,7 @@ void BM_HundredVozeRuvImports(benchmark::State& state)
         qputenv("QV_USER_DIR", (root + "/user").toLocal8Bit());
         plat::RegistryHive::resetAll();
         ResetDataFolderCache();
+        std::vector<double> times;
         for (int i = 0; i < Imports; ++i) {
             QElapsedTimer t;
             t.start();
@@ -95,7 +104,10 @@ void BM_HundredVozeRuvImports(benchmark::State& state)
             if (i == Imports - 1)
                 last = ms;
             slowest = std::max(slowest, ms);
+            times.push_back(ms);
         }
+        firstFive = median({times.begin(), times.begin() + 5});
+        lastFive = median({times.end() - 5, times.end()});
         if (TFiledTagList::MaterialsCount() != Imports)
             state.SkipWithError("not every box was saved");
     }
@@ -103,8 +115,11 @@ void BM_HundredVozeRuvImports(benchmark::State& state)
     state.counters["last_ms"] = last;
     state.counters["slowest_ms"] = slowest;
     state.counters["last_per_first"] = first > 0 ? last / first : 0;
-    std::printf("100 VozeRuv imports: the first %.1f ms, the last %.1f ms: %.2fx the first (target: at most 2x)\n",
-                first, last, first > 0 ? last / first : 0.0);
+    state.counters["last5_per_first5"] = firstFive > 0 ? lastFive / firstFive : 0;
+    std::printf("100 VozeRuv imports: the first %.1f ms, the last %.1f ms: %.2fx the first (target: at most 2x); "
+                "medians of the first and last five %.1f and %.1f ms: %.2fx\n",
+                first, last, first > 0 ? last / first : 0.0, firstFive, lastFive,
+                firstFive > 0 ? lastFive / firstFive : 0.0);
 }
 
 BENCHMARK(BM_HundredVozeRuvImports)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

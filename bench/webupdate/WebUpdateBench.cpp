@@ -1,8 +1,9 @@
 // A 64 MiB software update downloaded in 32 KiB chunks from the stand-in
 // update service: check values, the per-chunk state saves and the MD5 of
 // the whole file included. The peer is curl fetching the very same answer
-// from the same server (to /dev/null, checking nothing), measured in the
-// same run; the target is a throughput ratio ours/curl of at least 0.25.
+// from the same server, writing the same file, and md5sum over it after,
+// measured in the same run; the target is a throughput ratio ours/curl of
+// at least 0.8.
 #include "foundation/regutils.h"
 #include "platform/registry/Registry.h"
 #include "tests/webupdate/server/TestUpdateServer.h"
@@ -67,20 +68,33 @@ struct Setup {
         md5 = QString::fromLatin1(h.result().toHex());
         if (!server.Start(served.path()))
             return;
+        // The service answers over TLS only, with the test service's own CA.
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("CAFile"), server.CAFile());
         url = server.Base() + QStringLiteral("SoftwareDownloadFile.php?filename=") + kName
               + QStringLiteral("&currentversion=5.2.0.31&version=Quibrel+Vextane&byteoffset=0&buffersize=32768");
-        ok = RunCurl() > 0; // the service builds and keeps the answer once
+        ok = RunCurl(false) > 0; // the service builds and keeps the answer once
     }
 
-    double RunCurl()
+    // curl writing the answer (the chunks with their headers) to a file,
+    // then md5sum over it: what ours does in one go.
+    double RunCurl(bool toFile = true)
     {
+        const QString out = toFile ? sandbox.filePath(QStringLiteral("curl-") + kName) : QStringLiteral("/dev/null");
+        if (toFile)
+            QFile::remove(out);
         QProcess curl;
         QElapsedTimer t;
         t.start();
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
-                                            QStringLiteral("/dev/null"), url});
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("--cacert"),
+                                            server.CAFile(), QStringLiteral("-o"), out, url});
         if (!curl.waitForFinished(60000) || curl.exitCode() != 0)
             return -1;
+        if (toFile) {
+            QProcess sum;
+            sum.start(QStringLiteral("md5sum"), {out});
+            if (!sum.waitForFinished(60000) || sum.exitCode() != 0)
+                return -1;
+        }
         return double(t.nsecsElapsed()) / 1e9;
     }
 
@@ -153,7 +167,7 @@ public:
         auto rate = [&](const std::string& n) { return median.count(n) ? median[n] : single.count(n) ? single[n] : 0.0; };
         const double o = rate("BM_Download_Ours"), c = rate("BM_Download_Curl");
         if (o > 0 && c > 0)
-            std::printf("\n64 MiB download, throughput ratio ours/curl %.2f (target at least 0.25): "
+            std::printf("\n64 MiB download, throughput ratio ours/curl %.2f (target at least 0.8): "
                         "ours %.0f MiB/s, curl %.0f MiB/s\n",
                         o / c, o / 1048576.0, c / 1048576.0);
     }

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegion>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
@@ -146,13 +147,21 @@ void TDesignBoxWidget::RenderPage()
     TDesignPaintState state;
     state.FullRedraw = fFullRedraw || !isVisible();
     state.VisibleArea = {sx - off.x, sy - off.y, sx - off.x + view.width(), sy - off.y + view.height()};
-    const double z = ScaleFactor();
-    for (const TPoint& g : fAlignGuides)
-        state.AlignmentGuides.push_back({RoundHalfUp(g.x / z), RoundHalfUp(g.y / z)});
+    state.AlignmentGuides = alignGuidesMu();
+    state.PaintedBounds = &fPaintedBounds;
+    // Areas only on a surface drawn for this zoom, page and rulers.
+    if (!fFullRedraw && ScalePercent() == fRenderedScale && off == fRenderedOffset && page == fRenderedPage)
+        state.Areas = std::move(fPendingAreas);
+    fPendingAreas.clear();
     // The surface covers the viewport, so the rulers run along all of it.
     const int32_t margin =
         std::max({1, view.width() - off.x - page.cx, view.height() - off.y - page.cy});
     RenderDesignSurface(*this, state, fBuffers, margin);
+    if (!state.Areas.empty())
+        ++fAreaRedraws;
+    fRenderedScale = ScalePercent();
+    fRenderedOffset = off;
+    fRenderedPage = page;
     RulerOptions().SetRulerSizePx(off.x, off.y);
     fRendering = false;
     viewport()->update();
@@ -268,8 +277,13 @@ void TDesignBoxWidget::paintEvent(QPaintEvent*)
     const QSize view = viewport()->size();
     const QImage& surface = fBuffers.Surface;
     const int32_t sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
-    p.fillRect(QRect(QPoint(0, 0), view),
-               DesignBackgroundBrush(*this, QPoint(-sx, -sy), surface.isNull() ? view : surface.size()));
+    // The background only where the (opaque) surface leaves the view open.
+    const QRect covered = surface.isNull() ? QRect() : QRect(QPoint(0, 0), view) & QRect(QPoint(-sx, -sy), surface.size());
+    if (covered != QRect(QPoint(0, 0), view)) {
+        const QBrush brush = DesignBackgroundBrush(*this, QPoint(-sx, -sy), surface.isNull() ? view : surface.size());
+        for (const QRect& r : QRegion(QRect(QPoint(0, 0), view)).subtracted(covered))
+            p.fillRect(r, brush);
+    }
     if (!surface.isNull()) {
         p.drawImage(QPoint(0, 0), surface, QRect(sx, sy, view.width(), view.height()));
         if (RulerOptions().Visible()) {
@@ -509,8 +523,18 @@ void TDesignBoxWidget::SetEditorHint(const QRect& rect)
     viewport()->update();
 }
 
+std::vector<TPoint> TDesignBoxWidget::alignGuidesMu() const
+{
+    const double z = ScaleFactor();
+    std::vector<TPoint> mu;
+    for (const TPoint& g : fAlignGuides)
+        mu.push_back({RoundHalfUp(g.x / z), RoundHalfUp(g.y / z)});
+    return mu;
+}
+
 void TDesignBoxWidget::forgetItem(const TDesignBoxBaseItem* item)
 {
+    fPaintedBounds.erase(item);
     if (fPrimaryDragItem == item)
         fPrimaryDragItem = nullptr;
     if (FTextToEdit == item)

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class TDesignInplaceEdit;
@@ -72,6 +73,8 @@ public:
     TPoint PageOffset() const { return DesignPageOffset(*this); }
     // The drawing surface's last rendering (background, page, rulers).
     const TDesignRenderBuffers& RenderBuffers() const { return fBuffers; }
+    // Redraws that repainted only the areas a drag move changed.
+    int32_t AreaRedraws() const { return fAreaRedraws; }
 
     // ---- zoom and scrolling ----
     void ScrollIntoView(const TDesignBoxBaseItem* aDesignObject);
@@ -158,7 +161,22 @@ private:
     void scrollSurfaceRectIntoView(const QRect& target);
     void setDragState(bool dragging, bool sizing);
 
+    // The alignment guides as the page paint takes them (Mu).
+    std::vector<TPoint> alignGuidesMu() const;
+    // Page areas a drag move changes (see surfaceMouseMove); false when the
+    // move may change more, which then repaints the whole surface.
+    bool dragAreas(const TDesignBoxItemArray& selected, std::vector<TRect>& areas);
+
     TDesignRenderBuffers fBuffers;
+    // Where the items painted at the last redraws (TDesignPaintState), the
+    // areas the next redraw may keep to, and what the surface was drawn for.
+    std::unordered_map<const TDesignBoxBaseItem*, TRect> fPaintedBounds;
+    std::vector<TRect> fPendingAreas;
+    bool fDragPainted = false;
+    int32_t fAreaRedraws = 0;
+    int32_t fRenderedScale = -1;
+    TPoint fRenderedOffset;
+    TSize fRenderedPage;
     bool fFullRedraw = false;
     bool fRendering = false;
     bool fHoldScrollRedraw = false;

@@ -103,6 +103,7 @@ void TDesignBoxWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void TDesignBoxWidget::setDragState(bool dragging, bool sizing)
 {
+    fDragPainted = false;
     fDragging = dragging;
     fSizing = sizing;
     CanvasState().Dragging = dragging;
@@ -219,6 +220,7 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
         setDragState(false, false);
         return;
     }
+    const std::vector<TPoint> guidesBefore = alignGuidesMu();
     fAlignGuides.clear();
     const TPoint page = toPage(surface);
     FMouseScaled = page;
@@ -239,7 +241,24 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
             }
             if (OnSizingItems)
                 OnSizingItems(this, selected, mm);
-        } else {
+        }
+        // A move of items painted where they were recorded changes only
+        // their old and new places and the alignment guides: the redraw
+        // keeps to those areas.
+        std::vector<TRect> areas;
+        std::vector<TRect> before;
+        const bool keepToAreas = !fSizing && dragAreas(selected, before);
+        std::vector<TPoint> cornersBefore;
+        if (keepToAreas) {
+            areas = before;
+            for (const TRect& a : DesignAlignmentGuideAreas(*this, guidesBefore))
+                areas.push_back(a);
+            for (TDesignBoxBaseItem* item : selected) {
+                const TRect r = item->RectPixels();
+                cornersBefore.push_back({r.Left, r.Top});
+            }
+        }
+        if (!fSizing) {
             for (TDesignBoxBaseItem* item : selected)
                 if (item->HasOption(TItemOption::canMove))
                     item->ClampDragOffset(offset);
@@ -249,7 +268,47 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
         snapOffsets(selected);
         computeAlignGuides(selected);
         UpdateDynamicPageSize();
+        if (keepToAreas) {
+            // Each item where it goes: where it painted, moved along (its
+            // paint follows its rectangle).
+            for (size_t i = 0; i < selected.size(); ++i) {
+                const TRect r = selected[i]->RectPixels();
+                TRect b = before[i];
+                b.Offset(r.Left - cornersBefore[i].x, r.Top - cornersBefore[i].y);
+                areas.push_back(b);
+            }
+            for (const TRect& a : DesignAlignmentGuideAreas(*this, alignGuidesMu()))
+                areas.push_back(a);
+            fPendingAreas = areas;
+        }
         Redraw(false);
+        fPendingAreas.clear(); // a redraw that did not happen leaves none behind
+        if (keepToAreas) {
+            // Where the items did paint must lie in the areas; what does not
+            // is painted now (a text measured wider than foreseen).
+            std::vector<TRect> missed;
+            bool unknown = false;
+            for (TDesignBoxBaseItem* item : selected) {
+                const auto found = fPaintedBounds.find(item);
+                if (found == fPaintedBounds.end()) {
+                    unknown = true;
+                    continue;
+                }
+                const TRect b = found->second;
+                const bool inside = std::any_of(areas.begin(), areas.end(), [&](const TRect& a) {
+                    return b.Left >= a.Left && b.Top >= a.Top && b.Right <= a.Right && b.Bottom <= a.Bottom;
+                });
+                if (!inside)
+                    missed.push_back(b);
+            }
+            if (unknown || !missed.empty()) {
+                if (!unknown)
+                    fPendingAreas = missed;
+                Redraw(false);
+                fPendingAreas.clear();
+            }
+        }
+        fDragPainted = fDragging && !fSizing;
     } else {
         if (OnMoveAttempt && !isUpdating() && Mode() == TDesignBoxMode::dbmSelect && fMouseDownButton == Qt::LeftButton
             && SelCount() > 0
@@ -260,6 +319,31 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
     }
     if (OnMouseMove)
         OnMouseMove(this, Qt::NoButton, shift, page.x, page.y);
+}
+
+bool TDesignBoxWidget::dragAreas(const TDesignBoxItemArray& selected, std::vector<TRect>& areas)
+{
+    // Only a drag whose last move is on the surface, where nothing but the
+    // move itself can change what is painted.
+    if (!fDragging || fSizing || !fDragPainted || isUpdating() || BeforeRedraw || OnMovingItems ||
+        MouseInteraction().ShowLiveProps || !isVisible())
+        return false;
+    // Every item must be of a kind whose paint keeps to known bounds: a
+    // picture an area cuts is repainted whole, which needs its bounds, and
+    // other kinds may draw pictures of their own.
+    auto& items = Items();
+    TRect bounds;
+    for (int32_t i = 0; i < items.Count(); ++i)
+        if (items.Items(i)->Visible() && !DesignItemPaintBounds(*this, items.Items(i), bounds))
+            return false;
+    areas.clear();
+    for (const TDesignBoxBaseItem* item : selected) {
+        const auto found = fPaintedBounds.find(item);
+        if (found == fPaintedBounds.end())
+            return false;
+        areas.push_back(found->second);
+    }
+    return !areas.empty();
 }
 
 void TDesignBoxWidget::snapOffsets(const TDesignBoxItemArray& selected)

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -129,6 +131,13 @@ bool CachedFont::IsSimple(QStringView text) const
     return prepare(text);
 }
 
+namespace {
+
+// Shaped texts kept per font; the store starts afresh when full.
+constexpr qsizetype kMaxShapedTexts = 256;
+
+} // namespace
+
 int CachedFont::Width(QStringView text) const
 {
     if (text.isEmpty())
@@ -139,7 +148,16 @@ int CachedFont::Width(QStringView text) const
             sum += m_advance[size_t(ch.unicode() - kFirst)];
         return int((sum + 32) >> 6);
     }
-    return m_metrics.horizontalAdvance(text.toString());
+    if (!FastTextEnabled())
+        return m_metrics.horizontalAdvance(text.toString());
+    const QString key = text.toString();
+    if (const auto found = m_shapedWidths.constFind(key); found != m_shapedWidths.constEnd())
+        return *found;
+    if (m_shapedWidths.size() >= kMaxShapedTexts)
+        m_shapedWidths.clear();
+    const int width = m_metrics.horizontalAdvance(key);
+    m_shapedWidths.insert(key, width);
+    return width;
 }
 
 namespace {
@@ -406,8 +424,66 @@ void CachedFont::Draw(QPainter& p, QPoint origin, QStringView text) const
         p.drawGlyphRun(QPointF(origin), m_run);
         return;
     }
+    if (!m_decorated && !m_spaced && FastTextEnabled() && glyphRunPainter(p)) {
+        if (!m_loaded)
+            loadGlyphs();
+        if (m_drawable) {
+            const ShapedRuns& s = shaped(text);
+            if (s.usable) {
+                const QPointF at(origin.x(), origin.y() - s.ascent);
+                for (const QGlyphRun& run : s.runs)
+                    p.drawGlyphRun(at, run);
+                return;
+            }
+        }
+    }
     p.setFont(m_font);
     p.drawText(origin, text.toString());
+}
+
+const CachedFont::ShapedRuns& CachedFont::shaped(QStringView text) const
+{
+    const QString key = text.toString();
+    if (const auto found = m_shapedRuns.constFind(key); found != m_shapedRuns.constEnd())
+        return *found;
+    if (m_shapedRuns.size() >= kMaxShapedTexts)
+        m_shapedRuns.clear();
+    ShapedRuns s;
+    // Controls (tabs go to tab stops) and right-to-left text (neutral
+    // characters move with it) are laid out by drawText alone.
+    bool plain = true;
+    for (QChar ch : text) {
+        const QChar::Direction d = ch.direction();
+        if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() < 0xA0) || d == QChar::DirR ||
+            d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE || d == QChar::DirRLO ||
+            d == QChar::DirRLI || d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirPDF ||
+            d == QChar::DirLRI || d == QChar::DirFSI || d == QChar::DirPDI || ch.isSurrogate())
+            plain = false;
+    }
+    if (plain) {
+        // One unwrapped line, left to right, as drawText lays it out; its
+        // glyph runs have the baseline at the line's ascent.
+        QTextLayout layout(key, m_deviceFont.resolve(QFont()));
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            s.ascent = line.ascent();
+            s.runs = layout.glyphRuns();
+            // Glyphs the font lacks come from other fonts, whose engines
+            // drawText picks apart: those texts are Qt's to draw.
+            s.usable = std::all_of(s.runs.cbegin(), s.runs.cend(),
+                                   [&](const QGlyphRun& run) { return run.rawFont() == m_raw; });
+        } else {
+            layout.endLayout();
+        }
+    }
+    return *m_shapedRuns.insert(key, std::move(s));
 }
 
 // ---- the cache ----------------------------------------------------------------

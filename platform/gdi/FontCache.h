@@ -5,6 +5,10 @@
 // call costs more than drawing a label's bars; labels measure and draw the
 // same few fonts over and over.
 //
+// Text that needs shaping is measured by Qt and drawn from the glyph runs
+// Qt's layout gives it, both kept for texts that come again (a label's
+// "Office" on every label).
+//
 // Text made only of characters whose glyphs no layout feature of the font
 // touches (Latin-1 letters, digits and punctuation in most fonts; see
 // OpenTypeLayout.h) is measured by adding cached advances and drawn as one
@@ -22,6 +26,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QRawFont>
 #include <QStringView>
 #include <array>
@@ -137,6 +143,16 @@ private:
     mutable std::unordered_map<uint64_t, GlyphBox> m_touched; // by glyph and hints
     mutable std::unordered_map<CompositeKey, std::vector<uint32_t>, CompositeKeyHash> m_composites;
     mutable size_t m_compositePixels = 0;
+    // Texts that need shaping, measured or drawn again: their width, and the
+    // glyph runs Qt's layout gives them (empty where drawText is left to Qt).
+    struct ShapedRuns {
+        bool usable = false;
+        double ascent = 0;
+        QList<QGlyphRun> runs;
+    };
+    const ShapedRuns& shaped(QStringView text) const;
+    mutable QHash<QString, int> m_shapedWidths;
+    mutable QHash<QString, ShapedRuns> m_shapedRuns;
 };
 
 // A cached font kept alive for as long as the handle lives, whatever the

@@ -107,73 +107,144 @@ const std::vector<int>& sampleMap(bool vertical, int srcLength, int dstLength, i
 
 } // namespace
 
-bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
+namespace {
+
+// Where a nearest-pixel stretch of a sw x sh picture into target of dst
+// lands: the source index of every destination column and row (-1 where it
+// leaves the pixel alone) and the painted columns x0 .. x1. False where the
+// painter's own sampling cannot be matched.
+struct TNearestPlan {
+    const std::vector<int>* xs = nullptr;
+    const std::vector<int>* ys = nullptr;
+    int x0 = 0, x1 = 0;
+};
+
+bool planNearest(const QImage& dst, const QRect& target, int sw, int sh, TNearestPlan& plan)
 {
     // The painter's fast stretch works in 16.16 fixed point; outside its
     // range it takes another path, which is left to it.
     constexpr int kRange = 0x7000;
-    if (dst.format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32 ||
-        dst.devicePixelRatio() != 1.0 || src.devicePixelRatio() != 1.0 || src.width() < 2 || src.height() < 2 ||
-        src.width() >= kRange || src.height() >= kRange || dst.width() >= kRange || dst.height() >= kRange ||
-        target.width() <= 0 || target.height() <= 0 || target.width() >= kRange || target.height() >= kRange ||
+    const int dw = dst.width(), dh = dst.height();
+    if (dst.format() != QImage::Format_RGB32 || dst.devicePixelRatio() != 1.0 || sw < 2 || sh < 2 ||
+        sw >= kRange || sh >= kRange || dw >= kRange || dh >= kRange || target.width() <= 0 ||
+        target.height() <= 0 || target.width() >= kRange || target.height() >= kRange ||
         std::abs(target.left()) >= kRange || std::abs(target.top()) >= kRange ||
         std::abs(target.right()) >= kRange || std::abs(target.bottom()) >= kRange)
         return false;
-    const std::vector<int>& xs = sampleMap(false, src.width(), dst.width(), target.left(), target.width());
-    const std::vector<int>& ys = sampleMap(true, src.height(), dst.height(), target.top(), target.height());
+    const std::vector<int>& xs = sampleMap(false, sw, dw, target.left(), target.width());
+    plan.xs = &xs;
+    plan.ys = &sampleMap(true, sh, dh, target.top(), target.height());
     // The painted columns: one run of indices within the picture.
     int x0 = 0;
-    while (x0 < dst.width() && xs[size_t(x0)] < 0)
+    while (x0 < dw && xs[size_t(x0)] < 0)
         ++x0;
     int x1 = x0;
-    while (x1 < dst.width() && xs[size_t(x1)] >= 0) {
-        if (xs[size_t(x1)] >= src.width())
+    while (x1 < dw && xs[size_t(x1)] >= 0) {
+        if (xs[size_t(x1)] >= sw)
             return false;
         ++x1;
     }
-    for (int x = x1; x < dst.width(); ++x)
+    for (int x = x1; x < dw; ++x)
         if (xs[size_t(x)] >= 0)
             return false;
-    if (x0 >= x1)
-        return true;
-    // The columns as runs of one source pixel each: an enlarged symbol's
-    // modules fill, rather than pick, their pixels.
-    struct Run { int source, length; };
-    std::vector<Run> runs;
-    for (int x = x0; x < x1; ++x) {
-        if (!runs.empty() && runs.back().source == xs[size_t(x)])
+    plan.x0 = x0;
+    plan.x1 = x1;
+    return true;
+}
+
+// The painted columns as runs of one source unit each (a pixel, or a module
+// of unit pixels): an enlarged picture fills, rather than picks, its pixels.
+struct TRun {
+    int source, length;
+};
+
+std::vector<TRun> columnRuns(const TNearestPlan& plan, int unit)
+{
+    std::vector<TRun> runs;
+    const std::vector<int>& xs = *plan.xs;
+    for (int x = plan.x0; x < plan.x1; ++x) {
+        const int s = xs[size_t(x)] / unit;
+        if (!runs.empty() && runs.back().source == s)
             ++runs.back().length;
         else
-            runs.push_back({xs[size_t(x)], 1});
+            runs.push_back({s, 1});
     }
+    return runs;
+}
+
+// Writes the painted rows: rows of equal key are copies of the row drawn
+// last, the others are paint(row, key) (row at column x0).
+template <typename Key, typename Paint>
+void writeRows(QImage& dst, const TNearestPlan& plan, int sh, Key&& keyOf, Paint&& paint)
+{
+    const std::vector<int>& ys = *plan.ys;
     const qsizetype stride = dst.bytesPerLine();
     uchar* bits = dst.bits();
-    const size_t runBytes = size_t(x1 - x0) * sizeof(QRgb);
-    const size_t sourceBytes = size_t(src.width()) * sizeof(QRgb);
-    int lastSource = -1;
+    const size_t runBytes = size_t(plan.x1 - plan.x0) * sizeof(QRgb);
+    const int dh = dst.height();
+    int lastKey = -1;
     const uchar* lastRow = nullptr;
-    for (int y = 0; y < dst.height(); ++y) {
+    for (int y = 0; y < dh; ++y) {
         const int sy = ys[size_t(y)];
-        if (sy < 0 || sy >= src.height())
+        if (sy < 0 || sy >= sh)
             continue;
-        uchar* row = bits + y * stride + qsizetype(x0) * qsizetype(sizeof(QRgb));
-        // Rows equal in the source (a module's height) are one copy.
-        if (lastRow && (sy == lastSource || std::memcmp(src.constScanLine(sy), src.constScanLine(lastSource),
-                                                        sourceBytes) == 0)) {
+        uchar* row = bits + y * stride + qsizetype(plan.x0) * qsizetype(sizeof(QRgb));
+        const int key = keyOf(sy, lastKey);
+        if (lastRow && key == lastKey)
             std::memcpy(row, lastRow, runBytes);
-        } else {
-            const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
-            auto* d = reinterpret_cast<QRgb*>(row);
-            for (const Run& run : runs) {
-                if (run.length == 1)
-                    *d++ = s[run.source];
-                else
-                    d = std::fill_n(d, run.length, s[run.source]);
-            }
-        }
-        lastSource = sy;
+        else
+            paint(reinterpret_cast<QRgb*>(row), sy);
+        lastKey = key;
         lastRow = row;
     }
+}
+
+} // namespace
+
+bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src)
+{
+    TNearestPlan plan;
+    if (src.format() != QImage::Format_RGB32 || src.devicePixelRatio() != 1.0 ||
+        !planNearest(dst, target, src.width(), src.height(), plan))
+        return false;
+    if (plan.x0 >= plan.x1)
+        return true;
+    const std::vector<TRun> runs = columnRuns(plan, 1);
+    const size_t sourceBytes = size_t(src.width()) * sizeof(QRgb);
+    // Rows equal in the source (a module's height) are one copy.
+    auto keyOf = [&](int sy, int last) {
+        return last >= 0 && std::memcmp(src.constScanLine(sy), src.constScanLine(last), sourceBytes) == 0 ? last : sy;
+    };
+    writeRows(dst, plan, src.height(), keyOf, [&](QRgb* d, int sy) {
+        const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+        for (const TRun& run : runs) {
+            if (run.length == 1)
+                *d++ = s[run.source];
+            else
+                d = std::fill_n(d, run.length, s[run.source]);
+        }
+    });
+    return true;
+}
+
+bool StretchDrawModulesNearest(QImage& dst, const QRect& target, const uint8_t* modules, int columns, int rows,
+                               int blockSize, QRgb dark, QRgb light)
+{
+    TNearestPlan plan;
+    if (!modules || columns < 1 || rows < 1 || blockSize < 1 || columns > 0x7000 / blockSize ||
+        rows > 0x7000 / blockSize || !planNearest(dst, target, columns * blockSize, rows * blockSize, plan))
+        return false;
+    if (plan.x0 >= plan.x1)
+        return true;
+    const std::vector<TRun> runs = columnRuns(plan, blockSize);
+    dark |= 0xFF000000u;
+    light |= 0xFF000000u;
+    writeRows(dst, plan, rows * blockSize, [blockSize](int sy, int) { return sy / blockSize; },
+              [&](QRgb* d, int sy) {
+                  const uint8_t* m = modules + size_t(sy / blockSize) * size_t(columns);
+                  for (const TRun& run : runs)
+                      d = std::fill_n(d, run.length, m[run.source] ? dark : light);
+              });
     return true;
 }
 

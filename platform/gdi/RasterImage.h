@@ -5,6 +5,8 @@
 // pages, and a buffer that keeps its size is reused instead of reallocated.
 #include <QImage>
 
+#include <cstdint>
+
 namespace plat {
 
 // A new image of the size and format; its pixels are undefined. Null when the
@@ -23,5 +25,10 @@ bool FitRasterImage(QImage& image, int width, int height, QImage::Format format 
 // for a 32-bit opaque picture (at least 2 x 2) onto a 32-bit image within
 // the painter's exact range; false, drawing nothing, otherwise.
 bool StretchDrawNearest(QImage& dst, const QRect& target, const QImage& src);
+// The same for the picture of a module matrix (columns x rows, row by row,
+// nonzero for dark) at blockSize pixels a module in dark and light, without
+// making the picture: each painted row is filled module by module.
+bool StretchDrawModulesNearest(QImage& dst, const QRect& target, const uint8_t* modules, int columns, int rows,
+                               int blockSize, QRgb dark, QRgb light);
 
 } // namespace plat

@@ -37,6 +37,7 @@ bool IniFile::load()
     m_sectionIndex.clear();
     m_pairIndex.clear();
     m_modified = false;
+    ++m_changes;
     QFile f(m_path);
     if (!f.exists())
         return true;
@@ -50,6 +51,7 @@ void IniFile::setContent(const QByteArray& bytes)
 {
     m_lines.clear();
     m_modified = false;
+    ++m_changes;
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -253,6 +255,7 @@ bool IniFile::writeString(const QString& section, const QString& name, const QSt
             reindex(); // the lines below moved
     }
     m_modified = true;
+    ++m_changes;
     return true;
 }
 
@@ -264,6 +267,7 @@ bool IniFile::deleteValue(const QString& section, const QString& name)
     m_lines.erase(m_lines.begin() + p);
     reindex();
     m_modified = true;
+    ++m_changes;
     return true;
 }
 
@@ -275,6 +279,7 @@ bool IniFile::eraseSection(const QString& section)
     m_lines.erase(m_lines.begin() + s, m_lines.begin() + sectionEnd(s));
     reindex();
     m_modified = true;
+    ++m_changes;
     return true;
 }
 
@@ -362,7 +367,15 @@ struct SharedFile {
     int batches = 0;
     std::unique_ptr<QLockFile> lock; // held while a batch is open
     std::shared_ptr<IniFile> pending; // the batch's changes, saved at its end
+    uint64_t generation = 0; // see IniFile::sharedGeneration
 };
+
+// Never the same for two contents of any file in this process.
+uint64_t nextGeneration()
+{
+    static uint64_t last = 0; // under g_sharedMutex
+    return ++last;
+}
 
 std::mutex g_sharedMutex;
 
@@ -406,6 +419,7 @@ bool refresh(SharedFile& f, const QString& path, QString* error)
     f.ini = std::move(ini);
     f.stamp = now;
     f.valid = true;
+    f.generation = nextGeneration();
     return true;
 }
 
@@ -423,6 +437,7 @@ bool savePending(SharedFile& f, const QString& path, QString* error)
     if (!f.pending->save(error)) {
         // The file is as it was: reads show what is stored, not the lost changes.
         f.pending = std::make_shared<IniFile>(*f.ini);
+        f.generation = nextGeneration();
         return false;
     }
     f.ini = f.pending;
@@ -452,14 +467,20 @@ bool IniFile::sharedUpdate(const QString& path, const std::function<void(IniFile
     SharedFile& f = sharedFile(path);
     if (f.pending) {
         own(f.pending);
+        const uint64_t before = f.pending->changeCount();
         change(*f.pending);
+        if (f.pending->changeCount() != before)
+            f.generation = nextGeneration();
         return true;
     }
     const auto lock = lockFor(path, error);
     if (!lock || !refresh(f, path, error))
         return false;
     own(f.ini);
+    const uint64_t before = f.ini->changeCount();
     change(*f.ini);
+    if (f.ini->changeCount() != before)
+        f.generation = nextGeneration();
     if (!f.ini->isModified())
         return true;
     if (!f.ini->save(error)) {
@@ -468,6 +489,15 @@ bool IniFile::sharedUpdate(const QString& path, const std::function<void(IniFile
     }
     f.stamp = stampOf(path);
     return true;
+}
+
+uint64_t IniFile::sharedGeneration(const QString& path)
+{
+    std::lock_guard<std::mutex> guard(g_sharedMutex);
+    SharedFile& f = sharedFile(path);
+    if (!f.pending && !refresh(f, path, nullptr))
+        return 0; // unreadable: nothing may be taken as known
+    return f.generation;
 }
 
 IniFile::Batch::Batch(const QString& path) : m_path(path)

@@ -43,6 +43,9 @@ public:
     bool eraseSection(const QString& section);
 
     bool isModified() const { return m_modified; }
+    // Counts the changes of the content (loads included): equal counts of
+    // one object mean equal content.
+    uint64_t changeCount() const { return m_changes; }
     // Writes the file when it changed; false with a message on failure.
     bool save(QString* error = nullptr);
 
@@ -59,6 +62,12 @@ public:
     // it changed on disk, and inside a Batch the change waits for its end.
     static bool sharedUpdate(const QString& path, const std::function<void(IniFile&)>& change,
                              QString* error = nullptr);
+    // A number that changes whenever what shared(path) reads changes: a
+    // read of another version on disk, a change made through this process
+    // (in a batch too), a batch's changes dropped after a failed save. 0
+    // when the file cannot be read. What was derived from the settings at
+    // one number still holds while the number stays.
+    static uint64_t sharedGeneration(const QString& path);
 
     // Gathers the shared updates of one file into one save: the file's lock
     // is held from the first update to the end of the batch, so the values
@@ -104,6 +113,7 @@ private:
     QString m_eol = QStringLiteral("\r\n");
     bool m_ansi = false;
     bool m_modified = false;
+    uint64_t m_changes = 0;
 };
 
 } // namespace plat

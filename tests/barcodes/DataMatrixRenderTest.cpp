@@ -205,7 +205,8 @@ TEST(DataMatrixRender, InPlaceEqualsWorkBitmapCopy)
     registerBarcodeClasses();
     for (const bcFontType type : {bcDataMatrix, bcCode2D})
         for (const char* data : {"42", "Patch panel A-12 port 07, cable CAT6 blue"})
-            for (const QRect where : {QRect(0, 0, 90, 90), QRect(13, 7, 101, 77), QRect(40, 30, 57, 130)}) {
+            for (const QRect where : {QRect(0, 0, 90, 90), QRect(13, 7, 101, 77), QRect(40, 30, 57, 130),
+                                      QRect(0, 0, 72, 72), QRect(3, 1, 197, 199), QRect(150, 150, 80, 80)}) {
                 SCOPED_TRACE(testing::Message() << int(type) << " " << data << " at " << where.x() << ","
                                                 << where.y() << " " << where.width() << "x" << where.height());
                 QImage direct(200, 200, QImage::Format_RGB32), copied(200, 200, QImage::Format_RGB32);

@@ -250,4 +250,68 @@ TEST(QrCode, PenaltyMatchesTheRulesModuleByModule)
     }
 }
 
+// The mask search scores bit planes; it must pick what applying each mask
+// to the modules and scoring them by the rules picks.
+TEST(QrCode, ChosenMaskIsTheLowestPenaltyOfTheAppliedMasks)
+{
+    QRandomGenerator rng(11);
+    int checked = 0;
+    for (int v : {1, 2, 6, 7, 10, 14, 27, 32, 40}) {
+        const TVersion& version = TVersion::GetVersion(v);
+        for (int level = ecoL; level <= ecoH; ++level)
+            for (int round = 0; round < 2; ++round) {
+                std::vector<uint8_t> codewords(size_t(version.TotalCodewords()));
+                // Mostly zero words give long runs and finder-like patterns.
+                for (auto& c : codewords)
+                    c = round ? uint8_t(rng.bounded(256)) : (rng.bounded(8) ? 0 : uint8_t(rng.bounded(256)));
+                TByteMatrix base;
+                std::vector<uint8_t> fn;
+                TMatrixUtil::BuildFunctionPatterns(version, base, fn);
+                TMatrixUtil::PlaceData(codewords, base, fn);
+                int best = -1, bestMask = -1;
+                for (int mask = 0; mask < 8; ++mask) {
+                    TByteMatrix trial = base;
+                    TMatrixUtil::ApplyMask(mask, trial, fn);
+                    TMatrixUtil::PlaceFormatInfo(TErrorCorrectionOrdinal(level), mask, trial);
+                    const int score = referencePenalty(trial);
+                    if (best < 0 || score < best) {
+                        best = score;
+                        bestMask = mask;
+                    }
+                }
+                EXPECT_EQ(TMatrixUtil::ChooseMask(base, fn, TErrorCorrectionOrdinal(level)), bestMask)
+                    << "version " << v << " level " << level << " round " << round;
+                ++checked;
+            }
+    }
+    EXPECT_EQ(checked, 9 * 4 * 2);
+}
+
+// The quiet zone only frames the matrix: changing it keeps the modules.
+TEST(QrCode, QuietZoneFramesTheSameModules)
+{
+    TQRCodeSymbol s;
+    s.SetData(QStringLiteral("Patch panel A-12 port 07"));
+    const int size = s.MatrixSize();
+    ASSERT_GT(size, 0);
+    const std::vector<uint8_t> before(s.Modules(), s.Modules() + size_t(size) * size);
+    for (int q : {0, 7, 4}) {
+        s.SetQuietZone(q);
+        EXPECT_EQ(s.Rows(), size + 2 * q);
+        EXPECT_EQ(s.Columns(), size + 2 * q);
+        ASSERT_EQ(s.MatrixSize(), size);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), s.Modules()));
+        for (int r = 0; r < s.Rows(); ++r)
+            for (int c = 0; c < s.Columns(); ++c) {
+                const int mr = r - q, mc = c - q;
+                const bool inside = mr >= 0 && mc >= 0 && mr < size && mc < size;
+                ASSERT_EQ(s.IsBlack(r, c), inside && before[size_t(mr) * size + mc] != 0) << q << " " << r << " " << c;
+            }
+    }
+    // Without a matrix a new quiet zone still reports the failed data.
+    TQRCodeSymbol tooLong;
+    EXPECT_THROW(tooLong.SetData(QString(8000, QChar(u'x'))), EQRMatrixTooLarge);
+    EXPECT_THROW(tooLong.SetQuietZone(2), EQRMatrixTooLarge);
+}
+
 } // namespace

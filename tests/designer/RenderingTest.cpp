@@ -4,6 +4,7 @@
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/DesignBoxText.h"
+#include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
 #include "tests/designer/DesignerTestSupport.h"
 

@@ -1,3 +1,4 @@
+#include "import/SheetCellStore.h"
 #include "import/CSVStringInfo.h"
 #include "import/CellPool.h"
 #include "import/classWorkbook.h"
@@ -13,6 +14,9 @@
 
 using wbtest::tempPath;
 using wbtest::writeFile;
+
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -464,6 +468,122 @@ TEST(Worksheets, CellPoolAndPlainHeapLoadAlike)
         delete b;
     }
     SetCellPoolEnabled(was);
+}
+
+// A loaded sheet is the list that adding each cell in the order of the
+// file (row by row, then the empty positions column by column) and sorting
+// would give: the same sequences, values, looks, longest value and order,
+// whether the cells are made at once or at their first use; and a load
+// makes no cell object until one is needed.
+TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
+{
+    const QByteArray styles =
+        "<borders count=\"2\"><border/><border><top style=\"thin\"><color rgb=\"FF00FF00\"/></top></border></borders>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\" borderId=\"0\"/><xf numFmtId=\"0\" borderId=\"1\">"
+        "<alignment horizontal=\"right\"/></xf></cellXfs>";
+    struct Case {
+        const char* name;
+        QString path;
+        bool workbook;
+        // Stored cells in file order; the rest of the rectangle is empty.
+        std::vector<std::tuple<int, int, QString>> stored;
+        int rows, cols;
+        QString longest;
+    } cases[] = {
+        {"ragged CSV with a blank line, a tab and UTF-8",
+         writeFile(QStringLiteral("entry.csv"), "a,b,c\n1\n\nx,,\"y,z\",\xC3\xA9\xF0\x9F\x98\x80\n\n"),
+         false,
+         {{1, 1, "a"}, {2, 1, "b"}, {3, 1, "c"}, {1, 2, "1"}, {1, 4, "x"}, {2, 4, ""}, {3, 4, "y,z"},
+          {4, 4, QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80")}},
+         4, 4, "y,z"},
+        {"CSV value with a tab", writeFile(QStringLiteral("tab.csv"), "p\tq,r\n"), false,
+         {{1, 1, "p q"}, {2, 1, "r"}}, 1, 2, "p q"},
+        {"UTF-16 CSV", writeFile(QStringLiteral("utf16.csv"), QByteArray("\xFF\xFE" "a\0,\0b\0\n\0c\0", 12)), false,
+         {{1, 1, "a"}, {2, 1, "b"}, {1, 2, "c"}}, 2, 2, "a"},
+        {"sparse workbook with looks",
+         writeFile(QStringLiteral("entry.xlsx"),
+                   wbtest::xlsxBytes("<row r=\"2\"><c r=\"C2\" s=\"1\"><v>12</v></c><c r=\"A2\" t=\"inlineStr\"><is><t>long text</t></is></c></row>"
+                                     "<row r=\"3\"><c r=\"B3\"><v>12</v></c></row>",
+                                     styles)),
+         true, {{1, 2, "long text"}, {3, 2, "12"}, {2, 3, "12"}}, 3, 3, "long text"},
+    };
+    const bool was = DeferSheetCellsSwitch();
+    for (const Case& c : cases) {
+        for (const bool defer : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (defer ? ", made at first use" : ", made at once"));
+            DeferSheetCellsSwitch() = defer;
+            std::unique_ptr<TBaseWorksheet> sheet;
+            if (c.workbook)
+                sheet = std::make_unique<TXLWorksheet>(c.path, 1, 0);
+            else
+                sheet = std::make_unique<TCSVWorksheet>(c.path, 0, 0);
+            EXPECT_EQ(sheet->CellStore() != nullptr, defer);
+            const TCellList* list = sheet->CellData();
+            ASSERT_EQ(sheet->CellCount(), c.rows * c.cols);
+            EXPECT_EQ(list->MaxRow(), c.rows);
+            EXPECT_EQ(list->MaxCol(), c.cols);
+            EXPECT_EQ(list->Longest(), c.longest);
+            if (defer) { // read without making the cells
+                for (const auto& [col, row, value] : c.stored)
+                    EXPECT_EQ(sheet->CellStore()->Value(col, row), value);
+            }
+            EXPECT_EQ(sheet->EditCount(), 0);
+            // The sequences of the entry order: stored cells, then the gaps by column.
+            std::map<std::pair<int, int>, int> sequence;
+            int next = 0;
+            for (const auto& [col, row, value] : c.stored)
+                sequence[std::make_pair(col, row)] = ++next;
+            for (int col = 1; col <= c.cols; ++col)
+                for (int row = 1; row <= c.rows; ++row)
+                    if (!sequence.count(std::make_pair(col, row)))
+                        sequence[std::make_pair(col, row)] = ++next;
+            int i = 0;
+            for (int col = 1; col <= c.cols; ++col)
+                for (int row = 1; row <= c.rows; ++row, ++i) {
+                    const TWorksheetCell* cell = list->GetItem(i);
+                    ASSERT_EQ(cell->Col(), col);
+                    ASSERT_EQ(cell->Row(), row);
+                    EXPECT_EQ(cell->Sequence(), sequence[std::make_pair(col, row)]) << col << "," << row;
+                    EXPECT_EQ(cell->ParentList(), list);
+                    EXPECT_EQ(sheet->GetCell(col, row), cell);
+                    QString value;
+                    for (const auto& [sc, sr, sv] : c.stored)
+                        if (sc == col && sr == row)
+                            value = sv;
+                    EXPECT_EQ(cell->Value(), value);
+                    EXPECT_EQ(cell->IsNumeric(), value == "1" || value == "12");
+                }
+            EXPECT_EQ(sheet->CellStore(), nullptr); // made by the first look at a cell
+            if (c.workbook) {
+                EXPECT_EQ(sheet->GetCell(3, 2)->Alignment(), caRight);
+                EXPECT_EQ(sheet->GetCell(3, 2)->Borders().Top.Style, wcbsThin);
+                EXPECT_EQ(sheet->GetCell(3, 2)->Borders().Top.Color, plat::RGB(0, 255, 0));
+                EXPECT_EQ(sheet->GetCell(2, 3)->Alignment(), caLeft);
+                EXPECT_EQ(sheet->GetCell(2, 3)->Borders().Top.Style, wcbsNone);
+            }
+            // A new cell of the list goes to its place as before.
+            sheet->CellData()->Add(new TEditCell(0, sheet->SheetIndex(), 1, c.rows + 1, 0, QStringLiteral("added")));
+            EXPECT_EQ(sheet->CellData()->GetItem(c.rows)->Value(), "added");
+        }
+    }
+    DeferSheetCellsSwitch() = was;
+}
+
+// Events of each loaded cell come in the entry order, and a sheet told of
+// them has its cells made at once.
+TEST(Worksheets, LoadEventsComeInEntryOrder)
+{
+    const QString csv = writeFile(QStringLiteral("events.csv"), "a,b\nc\n");
+    QStringList told;
+    TCSVWorksheet sheet(csv, 0, 0, [&](TObjectBase* o) {
+        auto* c = static_cast<TWorksheetCell*>(o);
+        told << QStringLiteral("%1,%2=%3").arg(c->Col()).arg(c->Row()).arg(c->Value());
+    });
+    const QStringList entry{"1,1=a", "2,1=b", "1,2=c", "2,2="};
+    EXPECT_EQ(told, entry);
+    EXPECT_EQ(sheet.CellStore(), nullptr);
+    const QStringList listed{"1,1=a", "1,2=c", "2,1=b", "2,2="};
+    EXPECT_EQ(SheetCells(sheet), listed);
 }
 
 // Plain decimals skip the locale's parser; both must agree to the last bit.

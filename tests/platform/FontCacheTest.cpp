@@ -616,3 +616,56 @@ TEST(FontCache, TextOutWithoutPainterMatchesPainter)
                     ASSERT_TRUE(direct == painted);
                 }
 }
+
+// Text that needs shaping is drawn from the glyph runs Qt's layout gave it
+// the first time: the pixels of drawText and the width of Qt's metrics, the
+// first time and again.
+TEST(FontCache, ShapedTextRunsMatchDrawTextAgainAndAgain)
+{
+    std::mt19937 rng(20261218);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                      QImage::Format_RGB888};
+    const QString pieces[] = {
+        QStringLiteral("office"), QStringLiteral("fi"), QStringLiteral("ffl"), QStringLiteral("Rack 7"),
+        QStringLiteral("A\u0301"), QStringLiteral("e\u0308"), QStringLiteral("soft\u00adhyphen"),
+        QStringLiteral("\u041a\u0430\u0431\u0435\u043b\u044c"), QStringLiteral("\u039a\u03b1\u03bb\u03ce\u03b4\u03b9\u03bf"),
+        QStringLiteral("\u4e2d\u6587"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral(" -/# "),
+        QStringLiteral("\u0142\u0105\u010d"), QStringLiteral("\u2013\u2192\u00b0"),
+    };
+    int shaped = 0;
+    for (int n = 0; n < 600; ++n) {
+        const char* face = kFaces[pick(5)];
+        Font f = font(face, -(6 + pick(30)), FontStyles(pick(4)));
+        const int dpi = pick(2) ? 96 : 300;
+        f.PixelsPerInch = dpi;
+        QString text;
+        for (int k = 1 + pick(4); k > 0; --k)
+            text += pieces[pick(int(std::size(pieces)))];
+        QImage first(220, 70, formats[pick(4)]);
+        first.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+        first.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        first.fill(QColor(pick(256), pick(256), pick(256)));
+        const QRect clip = pick(3) == 0 ? QRect(pick(60), pick(20), 20 + pick(100), 10 + pick(40)) : QRect();
+        const double opacity = pick(4) == 0 ? 0.5 : 1.0;
+        const QPoint offset(pick(7), pick(7));
+        const QColor pen(pick(256), pick(256), pick(256));
+        const CachedFontHandle cf = CachedFontFor(f, &first);
+        shaped += cf->IsSimple(text) ? 0 : 1;
+        SCOPED_TRACE(testing::Message() << "case " << n << " '" << text.toStdString() << "' " << face);
+        const int qtWidth = QFontMetrics(ToQFont(f, &first), &first).horizontalAdvance(text);
+        for (int round = 0; round < 2; ++round) {
+            QImage ours = first, qt = first;
+            drawBoth(ours, qt, f, QPoint(2, 45), text, [&](QPainter& p) {
+                p.translate(offset);
+                if (!clip.isNull())
+                    p.setClipRect(clip);
+                p.setOpacity(opacity);
+                p.setPen(pen);
+            });
+            ASSERT_TRUE(ours == qt) << "round " << round;
+            ASSERT_EQ(cf->Width(text), qtWidth) << "round " << round;
+        }
+    }
+    EXPECT_GT(shaped, 500);
+}

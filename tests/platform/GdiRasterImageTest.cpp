@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace plat;
 
 TEST(RasterImage, SizesFormatsAndRefusals)
@@ -120,4 +122,42 @@ TEST(RasterImage, StretchLeavesOtherCasesToThePainter)
     QImage packed(50, 50, QImage::Format_RGB888);
     EXPECT_FALSE(StretchDrawNearest(packed, {0, 0, 40, 40}, pattern(10, 10, 1)));
     EXPECT_EQ(dst, before);
+}
+
+// A module matrix drawn without its picture: the painter's pixels of the
+// picture at the block size, up, down and cut by the image's edges.
+TEST(RasterImage, ModuleStretchGivesThePaintersPixelsOfTheModulePicture)
+{
+    struct Case { int cols, rows, block; QRect target; };
+    const Case cases[] = {
+        {18, 18, 4, {0, 0, 72, 72}},    {18, 18, 4, {4, 4, 64, 64}},   {21, 21, 1, {13, 7, 101, 101}},
+        {32, 8, 3, {-5, 20, 250, 61}},  {25, 25, 1, {250, 150, 90, 90}}, {10, 10, 7, {0, 0, 300, 200}},
+        {144, 144, 1, {1, 1, 143, 143}}, {44, 44, 2, {-40, -40, 120, 120}},
+    };
+    int seed = 3;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> modules(size_t(c.cols) * size_t(c.rows));
+        for (size_t i = 0; i < modules.size(); ++i)
+            modules[i] = uint8_t(((i * 2654435761u) >> (7 + seed % 5)) & 1);
+        ++seed;
+        QImage picture(c.cols * c.block, c.rows * c.block, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, modules[size_t(y / c.block) * c.cols + x / c.block] ? qRgb(10, 20, 30)
+                                                                                           : qRgb(250, 240, 230));
+        QImage got = pattern(300, 200, seed), want = got;
+        {
+            QPainter p(&want);
+            p.drawImage(c.target, picture);
+        }
+        ASSERT_TRUE(StretchDrawModulesNearest(got, c.target, modules.data(), c.cols, c.rows, c.block,
+                                              qRgb(10, 20, 30), qRgb(250, 240, 230)))
+            << c.cols << "x" << c.rows;
+        EXPECT_EQ(got, want) << c.cols << "x" << c.rows << " at " << c.block << " into " << c.target.x() << ","
+                             << c.target.y() << " " << c.target.width() << "x" << c.target.height();
+    }
+    QImage packed(50, 50, QImage::Format_RGB888);
+    const uint8_t one[4] = {1, 0, 0, 1};
+    EXPECT_FALSE(StretchDrawModulesNearest(packed, {0, 0, 40, 40}, one, 2, 2, 1, 0, ~0u));
+    EXPECT_FALSE(StretchDrawModulesNearest(packed, {0, 0, 40, 40}, nullptr, 2, 2, 1, 0, ~0u));
 }

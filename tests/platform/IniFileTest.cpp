@@ -185,3 +185,58 @@ TEST(IniFileTest, BatchWritesOnceAtItsEndUnderTheLock)
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(disk.readString("S", QString("v%1").arg(i)), QString::number(i));
 }
+
+// The generation tells whether what the shared copy reads may have changed:
+// it moves with another writer's save, an edit in place, a change made
+// here (in a batch too) and a batch whose save failed, and stays for reads,
+// writes that change nothing and a batch's own save.
+TEST(IniFileTest, SharedGenerationMovesWithEveryChangeOfTheContent)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("machine.ini");
+    writeAll(path, "[S]\r\na=1\r\n");
+    uint64_t g = IniFile::sharedGeneration(path);
+    EXPECT_NE(g, 0u);
+    auto moved = [&] {
+        const uint64_t now = IniFile::sharedGeneration(path);
+        const bool changed = now != g;
+        g = now;
+        return changed;
+    };
+    EXPECT_EQ(IniFile::shared(path)->readString("S", "a"), "1");
+    EXPECT_FALSE(moved());
+    ASSERT_TRUE(IniFile::sharedUpdate(path, [](IniFile& f) { f.writeString("S", "a", "1"); }));
+    EXPECT_FALSE(moved()); // nothing changed
+    ASSERT_TRUE(IniFile::sharedUpdate(path, [](IniFile& f) { f.writeString("S", "a", "2"); }));
+    EXPECT_TRUE(moved());
+    ASSERT_TRUE(IniFile::update(path, [](IniFile& f) { f.writeString("S", "a", "3"); })); // the other program
+    EXPECT_TRUE(moved());
+    {
+        IniFile::Batch batch(path);
+        EXPECT_FALSE(moved());
+        ASSERT_TRUE(IniFile::sharedUpdate(path, [](IniFile& f) { f.writeString("S", "b", "x"); }));
+        EXPECT_TRUE(moved());
+        ASSERT_TRUE(batch.commit());
+        EXPECT_FALSE(moved()); // the file now holds what was read already
+    }
+    EXPECT_FALSE(moved());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write("[S]\r\na=345\r\n");
+    }
+    EXPECT_TRUE(moved());
+    {
+        IniFile::Batch batch(path);
+        ASSERT_TRUE(IniFile::sharedUpdate(path, [](IniFile& f) { f.writeString("S", "c", "y"); }));
+        EXPECT_TRUE(moved());
+        // The save fails: the batch's changes are dropped, and so is what was read in it.
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkpath(path));
+        QString error;
+        EXPECT_FALSE(batch.commit(&error));
+        EXPECT_TRUE(moved());
+        EXPECT_FALSE(IniFile::shared(path)->valueExists("S", "c"));
+        ASSERT_TRUE(QDir().rmdir(path));
+    }
+}

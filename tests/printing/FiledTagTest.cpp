@@ -6,6 +6,7 @@
 #include "printing/ui/MaterialSel.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -225,6 +226,76 @@ TEST_F(VozeRuvTest, SavedRecordsThatCannotBeUsedAreDropped)
     EXPECT_EQ(stored, "50");
     EXPECT_EQ(back.PageHeight(), 50);
     EXPECT_EQ(back.TagID(), "PITCH");
+}
+
+// The saved list is kept between imports while the settings are unchanged;
+// whatever changed them (another program's save, a value written here, a
+// changed scramble key) makes the next list read them again.
+TEST_F(VozeRuvTest, KeptListFollowsEveryChangeOfTheSettings)
+{
+    ASSERT_TRUE(import(boxSpec("KA", {0})));
+    ASSERT_TRUE(import(boxSpec("KB", {4, 2})));
+    const QString ini = TRegIni::IniFileName();
+    auto fileBytes = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // Another program's save: a new file in its place.
+    auto saveFromOutside = [&](const QByteArray& bytes) {
+        QSaveFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        ASSERT_TRUE(f.commit());
+    };
+    auto values = [](const TFiledTagList& list) {
+        std::vector<std::pair<QString, QString>> all;
+        for (int i = 1; i <= list.Count(); ++i) {
+            all.emplace_back("TagID", list.getTag(i)->TagID());
+            const auto v = list.getTag(i)->StoredValues();
+            all.insert(all.end(), v.begin(), v.end());
+            all.emplace_back("AbsQty", QString::number(list.getTag(i)->AbsQty()));
+        }
+        return all;
+    };
+    const QByteArray before = fileBytes();
+    std::vector<std::pair<QString, QString>> kept;
+    {
+        TFiledTagList list;
+        ASSERT_EQ(list.Count(), 2);
+        kept = values(list);
+    }
+    // The same content read from a file written by another program.
+    saveFromOutside(before);
+    {
+        TFiledTagList list;
+        EXPECT_EQ(values(list), kept);
+    }
+
+    // A value written here is seen by the next list, and so is another
+    // program putting the older file back.
+    ASSERT_TRUE(WriteRegScrambled("MaterialKB", "nUsed1", "9"));
+    EXPECT_EQ(saved("KB")->GetUsed(1), 9);
+    saveFromOutside(before);
+    EXPECT_EQ(saved("KB")->GetUsed(1), 4);
+
+    // Another status key reads nothing that was saved under the old one.
+    ASSERT_TRUE(WriteRegInteger(0, "settings\\Obfuscation", "StatusKey", 0x1234));
+    EXPECT_EQ(TFiledTagList().Count(), 0);
+    ASSERT_TRUE(WriteRegInteger(0, "settings\\Obfuscation", "StatusKey", DefaultStatusScrambleKey));
+    EXPECT_EQ(TFiledTagList().Count(), 2);
+
+    // A save of the list writes only what changed, and the kept list is
+    // what a fresh read gives.
+    ASSERT_TRUE(import(boxSpec("KC", {1})));
+    std::vector<std::pair<QString, QString>> afterImport;
+    {
+        TFiledTagList list;
+        ASSERT_EQ(list.Count(), 3);
+        afterImport = values(list);
+    }
+    saveFromOutside(fileBytes());
+    TFiledTagList fresh;
+    EXPECT_EQ(values(fresh), afterImport);
 }
 
 TEST_F(VozeRuvTest, SelectionListsTheSavedVozeRuvsAndSelectsOne)

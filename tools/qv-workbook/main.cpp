@@ -10,6 +10,7 @@
 // ALIGN left, center or right; each edge "none" or STYLE/RRGGBB with the
 // workbook's style names (thin, medium, dashed, dotted, thick, double, hair,
 // mediumDashed, dashDot, mediumDashDot, dashDotDot, mediumDashDotDot, slantDashDot).
+#include "import/SheetCellStore.h"
 #include "import/classWorksheetImport.h"
 #include "platform/workbook/Workbook.h"
 
@@ -74,6 +75,44 @@ std::unique_ptr<TBaseWorksheet> openSheet(const QString& file, int n)
     return std::make_unique<TXLWorksheet>(file, n, 0);
 }
 
+// The escapes of escaped() over UTF-8 bytes (they are all ASCII).
+void appendEscaped(QByteArray& out, QByteArrayView s)
+{
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\\')
+            ++p;
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        out.append(*p == '\t' ? "\\t" : *p == '\n' ? "\\n" : *p == '\r' ? "\\r" : "\\\\", 2);
+        ++p;
+    }
+}
+
+// The sheet's texts straight from the compact store of a loaded sheet:
+// no cell objects, no look-up per cell.
+void printStore(const TSheetCellStore& store)
+{
+    QByteArray out;
+    out.reserve(1 << 16);
+    for (int r = 1; r <= store.Rows(); ++r) {
+        for (int c = 1; c <= store.Cols(); ++c) {
+            if (c > 1)
+                out.append('\t');
+            appendEscaped(out, store.Utf8(c, r));
+        }
+        out.append('\n');
+        if (out.size() >= (1 << 16) - 4096) {
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+}
+
 void print(const QString& line)
 {
     const QByteArray b = line.toUtf8();
@@ -117,6 +156,11 @@ int main(int argc, char** argv)
         const bool format = args.size() > 3 && args[3] == QLatin1String("--format");
         const auto sheet = openSheet(file, n);
         const TCellList* cells = sheet->CellData();
+        if (const TSheetCellStore* store = sheet->CellStore(); store && !format && store->Rows() == cells->MaxRow()
+                                                                && store->Cols() == cells->MaxCol()) {
+            printStore(*store);
+            return 0;
+        }
         for (int r = 1; r <= cells->MaxRow(); ++r) {
             QString line;
             for (int c = 1; c <= cells->MaxCol(); ++c) {

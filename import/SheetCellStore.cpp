@@ -1,0 +1,193 @@
+#include "import/SheetCellStore.h"
+
+#include "platform/rtl/HugePages.h"
+
+#include <cstring>
+
+TSheetCellStore::TSheetCellStore(int aTabIndex, int aSheetIndex, TWorksheetCellMaker aMaker)
+    : m_tabIndex(aTabIndex), m_sheetIndex(aSheetIndex), m_maker(std::move(aMaker)), m_looks(1)
+{
+}
+
+TSheetCellStore::~TSheetCellStore() = default;
+
+void TSheetCellStore::SetSource(std::unique_ptr<plat::WholeFile> aFile, QByteArray aBytes)
+{
+    m_file = std::move(aFile);
+    m_source = std::move(aBytes);
+}
+
+void TSheetCellStore::SetSize(int aRows, int aCols)
+{
+    m_rows = std::max(0, aRows);
+    m_cols = std::max(0, aCols);
+    m_slots.clear();
+    m_lookOf.clear();
+    plat::ReserveHuge(m_slots, Count());
+    m_slots.assign(Count(), NotStored);
+    m_stored = 0;
+}
+
+qsizetype TSheetCellStore::FieldLength(uint32_t aOffset) const
+{
+    // A quoted field's text starts after its quote; any other field after
+    // a comma or a line break (or at the start).
+    const char* s = m_source.constData();
+    const qsizetype n = m_source.size();
+    auto lineEnd = [&](qsizetype j) { return j == n || s[j] == '\r' || s[j] == '\n'; };
+    qsizetype j = aOffset;
+    if (aOffset > 0 && s[aOffset - 1] == '"') {
+        // To the quote before a comma or the line's end, else the line's end.
+        while (!lineEnd(j) && !(s[j] == '"' && (lineEnd(j + 1) || s[j + 1] == ',')))
+            ++j;
+    } else {
+        while (!lineEnd(j) && s[j] != ',')
+            ++j;
+    }
+    return j - aOffset;
+}
+
+void TSheetCellStore::SetLook(size_t aIndex, uint32_t aLook)
+{
+    if (aLook == 0 && m_lookOf.empty())
+        return;
+    if (m_lookOf.empty())
+        m_lookOf.assign(m_slots.size(), 0);
+    m_lookOf[aIndex] = aLook;
+}
+
+void TSheetCellStore::PutSlice(int aCol, int aRow, qsizetype aOffset, qsizetype aLength, uint32_t aLook)
+{
+    if (aOffset < 0 || aOffset >= qsizetype(InText) || FieldLength(uint32_t(aOffset)) != aLength) {
+        PutText(aCol, aRow, QByteArrayView(m_source).sliced(aOffset, aLength), aLook);
+        return;
+    }
+    m_slots[Index(aCol, aRow)] = uint32_t(aOffset);
+    SetLook(Index(aCol, aRow), aLook);
+    ++m_stored;
+}
+
+TSheetCellStore::Kept TSheetCellStore::Keep(QByteArrayView aUtf8)
+{
+    const qsizetype at = m_text.size();
+    if (at + 4 + aUtf8.size() >= qsizetype(InText))
+        throw EBaseXLSImportException(QStringLiteral("The sheet's texts are too large to import"));
+    const uint32_t length = uint32_t(aUtf8.size());
+    m_text.append(reinterpret_cast<const char*>(&length), 4);
+    m_text.append(aUtf8.data(), aUtf8.size());
+    return Kept{uint32_t(at) | InText};
+}
+
+void TSheetCellStore::PutText(int aCol, int aRow, QByteArrayView aUtf8, uint32_t aLook)
+{
+    PutKept(aCol, aRow, Keep(aUtf8), aLook);
+}
+
+void TSheetCellStore::PutKept(int aCol, int aRow, Kept aText, uint32_t aLook)
+{
+    m_slots[Index(aCol, aRow)] = aText.Offset;
+    SetLook(Index(aCol, aRow), aLook);
+    ++m_stored;
+}
+
+void TSheetCellStore::ReserveAppend(size_t aCells)
+{
+    plat::ReserveHuge(m_slots, aCells);
+}
+
+void TSheetCellStore::AppendSlice(qsizetype aOffset, qsizetype aLength)
+{
+    if (aOffset < 0 || aOffset >= qsizetype(InText) || FieldLength(uint32_t(aOffset)) != aLength) {
+        AppendText(QByteArrayView(m_source).sliced(aOffset, aLength));
+        return;
+    }
+    m_slots.push_back(uint32_t(aOffset));
+}
+
+void TSheetCellStore::AppendText(QByteArrayView aUtf8)
+{
+    m_slots.push_back(Keep(aUtf8).Offset);
+}
+
+void TSheetCellStore::LayOutRows()
+{
+    int rows = 0, cols = 0;
+    for (size_t r = 0; r < m_rowCells.size(); ++r)
+        if (m_rowCells[r] > 0) {
+            rows = int(r) + 1;
+            cols = std::max(cols, int(m_rowCells[r]));
+        }
+    m_stored = m_slots.size();
+    const size_t total = size_t(rows) * size_t(cols);
+    m_rows = rows;
+    m_cols = cols;
+    if (m_stored == total) { // every row as wide as the widest: in place already
+        m_rowCells = {};
+        return;
+    }
+    std::vector<Slot> dense = std::move(m_slots);
+    m_slots = std::vector<Slot>();
+    plat::ReserveHuge(m_slots, total);
+    m_slots.assign(total, NotStored);
+    size_t from = 0;
+    for (size_t r = 0; r < size_t(rows); ++r)
+        for (uint32_t c = 0; c < m_rowCells[r]; ++c)
+            m_slots[r * size_t(cols) + c] = dense[from++];
+    m_rowCells = {};
+}
+
+QByteArrayView TSheetCellStore::Utf8(int aCol, int aRow) const
+{
+    if (aCol < 1 || aRow < 1 || aCol > m_cols || aRow > m_rows)
+        return {};
+    const Slot s = m_slots[Index(aCol, aRow)];
+    if (s == NotStored)
+        return {};
+    if (s & InText) {
+        const char* at = m_text.constData() + (s & ~InText);
+        uint32_t length;
+        std::memcpy(&length, at, 4);
+        return QByteArrayView(at + 4, length);
+    }
+    return QByteArrayView(m_source.constData() + s, FieldLength(s));
+}
+
+std::vector<TWorksheetCell*> TSheetCellStore::Make(TBaseCellList& aList)
+{
+    const size_t rows = size_t(m_rows), cols = size_t(m_cols);
+    std::vector<TWorksheetCell*> cells(Count(), nullptr);
+    int sequence = 0;
+    auto make = [&](int col, int row, const QString& value, const Look* look) {
+        TWorksheetCell* c = m_maker(m_tabIndex, m_sheetIndex, col, row, value);
+        cells[size_t(col - 1) * rows + size_t(row - 1)] = c;
+        c->SetSequence(++sequence);
+        c->SetParentList(&aList);
+        if (look) {
+            c->SetAlignment(look->Alignment);
+            c->Borders().Assign(look->Borders);
+        }
+        if (OnMake)
+            OnMake(c);
+    };
+    try {
+        // Stored cells in their entry order, then the rest column by column.
+        for (size_t r = 1; r <= rows; ++r)
+            for (size_t c = 1; c <= cols; ++c) {
+                const size_t i = Index(int(c), int(r));
+                if (m_slots[i] != NotStored) {
+                    const uint32_t look = LookAt(i);
+                    make(int(c), int(r), Value(int(c), int(r)), look > 0 && look < m_looks.size() ? &m_looks[look] : nullptr);
+                }
+            }
+        if (m_stored < Count())
+            for (size_t c = 1; c <= cols; ++c)
+                for (size_t r = 1; r <= rows; ++r)
+                    if (m_slots[Index(int(c), int(r))] == NotStored)
+                        make(int(c), int(r), QString(), nullptr);
+    } catch (...) {
+        for (TWorksheetCell* c : cells)
+            delete c;
+        throw;
+    }
+    return cells;
+}

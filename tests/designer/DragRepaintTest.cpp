@@ -1,0 +1,114 @@
+// A drag repaints only the areas the moved items leave and reach (and the
+// alignment guides); the surface must hold what a whole repaint gives.
+#include "tests/designer/WidgetTestSupport.h"
+
+#include "designer/DesignBoxPaint.h"
+#include "designer/DesignBoxPicture.h"
+#include "designer/DesignBoxUnits.h"
+
+#include <QPainter>
+
+namespace {
+
+QImage symbolPicture()
+{
+    QImage img(40, 16, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (int x = 2; x < 38; x += 3)
+        p.fillRect(x, 2, 1 + x % 2, 12, Qt::black);
+    return img;
+}
+
+class DragRepaintTest : public WidgetTest {
+protected:
+    // The page as a whole repaint of the box paints it now.
+    QImage wholePage()
+    {
+        TDesignPaintState st;
+        const double z = box->ScaleFactor();
+        for (const TPoint& g : box->AlignGuides())
+            st.AlignmentGuides.push_back({RoundHalfUp(g.x / z), RoundHalfUp(g.y / z)});
+        return RenderDesignPage(*box, st);
+    }
+    QImage shownPage()
+    {
+        const TPoint off = box->PageOffset();
+        const TSize page = ZoomedPageSize(*box);
+        return box->RenderBuffers().Surface.copy(off.x, off.y, page.cx, page.cy);
+    }
+};
+
+TEST_F(DragRepaintTest, EveryMoveShowsWhatAWholeRepaintPaints)
+{
+    // Solid, clear and hatched pages (the hatch keeps to the device origin).
+    for (const TBrushStyle style : {TBrushStyle::bsSolid, TBrushStyle::bsClear, TBrushStyle::bsCross}) {
+        SCOPED_TRACE(testing::Message() << "page style " << int(style));
+        box->Items().ClearItems();
+        box->SetPageStyle(style);
+        const int32_t areasBefore = box->AreaRedraws();
+        box->resize(1000, 700);
+        box->SetPageWidthMM(120);
+        box->SetPageHeightMM(80);
+        box->GridOptions().SetVisible(true);
+        box->MouseInteraction().ShowLiveProps = false;
+        const QImage symbol = symbolPicture();
+        box->BeginUpdate();
+        std::vector<TDesignBoxBaseItem*> dragged;
+        for (int label = 0; label < 12; ++label) {
+            const float lx = 3.f + float(label % 4) * 29.f, ly = 3.f + float(label / 4) * 25.f;
+            add(lx, ly, 27.f, 22.f);
+            auto* t = add<TDesignBoxItemText>(lx + 1.f, ly + 1.f, 14.f, 5.f);
+            // One text far wider than its frame: its paint reaches beyond it.
+            t->SetText(label == 5 ? QStringLiteral("Patch panel A-12 port 07 overflowing") : QString::number(label + 1));
+            t->SetTextAutoSize(TDesignTextAutoSize::tasNone);
+            auto* pic = add<TDesignBoxItemPicture>(lx + 1.f, ly + 8.f, 25.f, 8.f);
+            pic->SetGraphic(symbol);
+            auto* e = add<TDesignBoxItemEllipse>(lx + 18.f, ly + 1.f, 7.f, 5.f);
+            if (label == 2)
+                e->SetAngle(30);
+            if (label == 1 || label == 5 || label == 6)
+                dragged.push_back(label == 6 ? static_cast<TDesignBoxBaseItem*>(e) : t);
+            if (label == 9)
+                dragged.push_back(pic);
+        }
+        // Over everything: a frame the dragged items pass under.
+        add(40.f, 20.f, 30.f, 30.f);
+        box->EndUpdateNoRedraw();
+        box->SetScalePercent(200);
+        box->Redraw(true);
+        QCoreApplication::processEvents();
+
+        int moves = 0, guided = 0;
+        for (TDesignBoxBaseItem* item : dragged) {
+            box->Items().SelectItems({item}, true);
+            box->Redraw(false);
+            const QPoint start = centreOf(item);
+            press(start);
+            ASSERT_TRUE(box->Dragging());
+            // Odd moves, then one label pitch across and down (its edges meet
+            // the next label's: alignment guides) and one pixel on.
+            const int pitchX = int(std::lround(DesignMMToPixelsF(29) * 2)), pitchY = int(std::lround(DesignMMToPixelsF(25) * 2));
+            std::vector<QPoint> to;
+            for (int step = 1; step <= 9; ++step)
+                to.push_back(start + QPoint(step * 23 - 60, (step * 37) % 90 - 40));
+            for (const QPoint d : {QPoint(pitchX, 0), QPoint(pitchX + 1, 1), QPoint(0, pitchY), QPoint(3, pitchY + 2)})
+                to.push_back(start + d);
+            for (size_t step = 0; step < to.size(); ++step) {
+                moveTo(to[step]);
+                ++moves;
+                guided += box->AlignGuides().empty() ? 0 : 1;
+                const QImage shown = shownPage(), whole = wholePage();
+                ASSERT_EQ(shown.size(), whole.size());
+                ASSERT_TRUE(shown == whole) << item->ClassName().toStdString() << " move " << step;
+            }
+            release(to.back());
+        }
+        // All but the first move of each drag kept to their areas, some
+        // with alignment guides.
+        EXPECT_GE(box->AreaRedraws() - areasBefore, moves - 2 * int(dragged.size()));
+        EXPECT_GT(guided, 2);
+    }
+}
+
+} // namespace
