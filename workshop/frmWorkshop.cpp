@@ -134,6 +134,7 @@ void TfrmWorkshop::InitializeWorkshop()
     p.Start(QStringLiteral("initControls"));
     initControls();
     p.Stop(QStringLiteral("initControls"));
+    initItemCommands();
     editTimer.setInterval(500);
     editTimer.setSingleShot(true);
     tmrGC.setInterval(400);

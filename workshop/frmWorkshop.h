@@ -106,6 +106,9 @@ private:
     QTimer fTimer;
 };
 
+// The picture dialog: (parent, caption, start folder, filter) -> file or "".
+using TWorkshopPictureDialog = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+
 class TfrmWorkshop : public TfrmBaseBuildSettings {
 public:
     TfrmWorkshop(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged, TSplitConfigChangedEvent aOnSplitConfigChanged);
@@ -313,11 +316,11 @@ public:
     virtual void initActions();
     virtual void initMenus();
     virtual void initObjectList() {}
-    virtual void initBarCodeMenus() {}
+    virtual void initBarCodeMenus();
     virtual void initRibbonCaptions();
     virtual void initControls();
     virtual void initRibbon();
-    virtual void initSplitButtons() {}
+    virtual void initSplitButtons();
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
     virtual void FillPageColours() {}
@@ -418,6 +421,45 @@ public:
     std::function<int()> ArrangeChoice;
     bool DontSetObjectList() const { return fDontSetObjectList; }
 
+    // ---- item creation, rows, divisions, deletion and layers (frmWorkshopCreate.cpp) ----
+    void AddNewDataField(int symbology);
+    void AddFixedText(TQzBaseField* field, bool edit);
+    void AddFixedBarCodeItem(int symbology);
+    void AddDesignField(TQzBaseField* field) override;
+    bool IsArrangedInBrick(TDesignBoxBaseItem* label, TDesignBoxBaseItem* item) const;
+    bool BrickFieldsArranged(TDesignBoxBaseItem* label);
+    void AutoArrange(bool sort);
+    void actDeleteItemsExecute();
+    bool DeleteFields(const TDesignBoxItemArray& items);
+    int CurrentLabelDataFieldCount() const;
+    void LayerCommand(int kind);
+    // The items of the fields on the current label (every label without one).
+    void SelectItemsOfFields(const std::vector<TQzBaseField*>& fields);
+    // Typed dimensions apply once, 500 ms after the last key; spin steps at once.
+    void MarkDimensionEdge(int edge);
+    void ApplyDimensionEdits(int edges);
+    bool DimensionEditPending() const { return editTimer.isActive(); }
+    void initItemCommands();
+    void DesignBoxKeyDown(int& key);
+    // Divisions (frmWorkshopDivisions.cpp): orientation is a TSplitOrientation.
+    bool ChangeSplit(int& across, int& down, int orientation);
+    // A custom division edit: tag 0 rows, 1 columns (1 to 9).
+    bool ApplyCustomSplit(int tag, int value);
+    void EnableSplitControls(bool enabled);
+    void actAddBuildExecute();
+    // Target 0 is text; ask opens the barcode-type dialog.
+    void convertBarCodeAction(int target, bool ask);
+    // The barcode menu's "Tag" says who opened it: 1 add, 2 convert.
+    void BarCodeMenuItemClick(QAction* entry);
+    void bindItemActions();
+    // Pictures: the open dialog (kind 0 image, 1 logo, 2 warning symbol),
+    // then a picture field at the label's top-left, fitted to the label.
+    void AddPictureFromDialog(int kind);
+    void AddImageItem(const QString& fileName);
+    static QString PictureFilter();
+    // Answers the picture dialogs (tests); none: the Qt file dialog.
+    static void SetPictureDialog(TWorkshopPictureDialog dialog);
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -514,4 +556,10 @@ private:
     bool FInSelectItem = false;
     bool fDontSetObjectList = false;
     bool fDontChangeFocus = false;
+    // ---- item creation, rows, divisions, deletion and layers ----
+    int fDesignEdges = 0;
+    // The selection the typed edges were meant for: a pause that ends after
+    // the selection changed applies nothing.
+    TDesignBoxItemArray fDimensionTargets;
+    bool fStepPending = false;
 };

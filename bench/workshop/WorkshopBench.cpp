@@ -4,13 +4,16 @@
 // target at most 3 times. And the move of one field on that page: the
 // write-back to its job field and its 99 twins on the other labels, then
 // the repaint, against one 60 Hz frame (16.7 ms), the job model's drawing
-// of the page measured beside it.
+// of the page measured beside it. And a new text data field on that page
+// against RefreshPage of it: target at most 2 times.
 #include "bench/BenchMain.h"
 #include "designer/DesignBoxPaint.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/TmpSet.h"
 #include "editing/DataEntry.h"
 #include "editing/EditingClasses.h"
 #include "foundation/ui/Confirm.h"
@@ -129,9 +132,52 @@ void BM_WorkshopMoveField(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// A text data field added on that page: the job field and its counter, the
+// page laid out again with its 100 items, the rows stacked again; the field
+// is taken away again outside the timing.
+void BM_WorkshopAddDataField(benchmark::State& state)
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
+    job->TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QString());
+    job->SetAltered(false);
+    {
+        TfrmDataEntry window(nullptr);
+        window.OpenSession(false, kPage);
+        window.resize(1024, 740);
+        window.show();
+        QApplication::processEvents();
+        auto* ed = dynamic_cast<TfrmWorkshop*>(window.Editor());
+        if (!ed) {
+            state.SkipWithError("the data entry does not host the designer");
+            return;
+        }
+        TDesignBoxWidget& box = ed->DesignBox();
+        box.SetScalePercent(100);
+        TLabelDefinition* def = job->Labelset->GetLabelDefinition(0);
+        const int fields = def->NumOfFields();
+        size_t items = 0;
+        for (auto _ : state) {
+            ed->AddNewDataField(0);
+            state.PauseTiming();
+            TQzBaseField* added = def->NumOfFields() > fields ? ed->CurrentBaseField() : nullptr;
+            items = added ? TDesignBoxHelper::GetItemsOfField(box, added).size() : 0;
+            if (!added || items < 100u || !ed->DeleteQzDataField(added)) {
+                state.SkipWithError("the field was not added on 100 labels");
+                break;
+            }
+            ed->RefreshPage(false);
+            state.ResumeTiming();
+        }
+        state.counters["items"] = double(items);
+    }
+    SetCurrentJob(nullptr);
+}
+
 BENCHMARK(BM_JobRenderPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopMoveField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopRefreshPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkshopAddDataField)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -161,6 +207,11 @@ int main(int argc, char** argv)
             std::printf("Move of one field on 100 labels, written back and painted / one 60 Hz frame (16.7 ms): %.2f "
                         "(target at most 1); / the job model drawing the page: %.2f\n",
                         move / 16.7, move / model);
+        const double add = r.byName["BM_WorkshopAddDataField"];
+        if (add > 0 && ours > 0)
+            std::printf("A text data field added on 100 labels, rows stacked again / RefreshPage of the page: %.2f "
+                        "(target at most 2)\n",
+                        add / ours);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }
