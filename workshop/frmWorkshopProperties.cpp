@@ -378,7 +378,9 @@ void TfrmWorkshop::initPropertyPages()
     // The symbol's alignment: left 0, right 1, centre 2.
     const std::pair<QAction**, int> alignments[] = {
         {&actBarCodeLeft, int(bcaLeft)}, {&actBarCodeRight, int(bcaRight)}, {&actBarCodeCentre, int(bcaCentre)}};
-    for (auto [slot, alignment] : alignments) {
+    for (const auto& entry : alignments) {
+        QAction** slot = entry.first;
+        const int alignment = entry.second;
         const char* name = alignment == bcaLeft ? "actBarCodeLeft" : alignment == bcaRight ? "actBarCodeRight"
                                                                                            : "actBarCodeCentre";
         action(*slot, name, QString(), true);
