@@ -196,6 +196,12 @@ public:
                                                TGraphicPool* pool, const TDesignFieldHandlers& handlers,
                                                TColor labelColour, bool fieldOutline, bool fieldColouring,
                                                TCounterSet* counters, TMaxStringCache* maxStrings = nullptr);
+    // The item one field shows on one label, as the layout makes it (not yet
+    // on the box); nullptr when the field shows nothing there.
+    static TDesignBoxBaseItem* MakeFieldItem(TDesignBox& box, TDesignLabelBrick* label, TQzBaseField* field,
+                                             TJobSet& job, TGraphicPool* pool, const TDesignFieldHandlers& handlers,
+                                             TColor labelColour, bool fieldOutline, bool fieldColouring,
+                                             TCounterSet* counters, TMaxStringCache* maxStrings = nullptr);
     static void ApplySymbolFont(TDesignFont& font, const class TSymObject& symbol);
 
     // ---- page and label styles ----

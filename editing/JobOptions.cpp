@@ -256,6 +256,12 @@ QString GetJobFolder()
     return remembered;
 }
 
+void RememberJobsFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        rememberedJobsFolder() = withSlash(folder);
+}
+
 void ResetRememberedFolders()
 {
     rememberedJobsFolder().clear();

@@ -35,6 +35,9 @@ bool LoadJobFile(const QString& fileName);
 // The folder the job dialogs open in (with a trailing "/").
 QString GetJobFolder();
 // Forgets the remembered jobs and templates folders (tests).
+// The folder of a job just named: the job dialogs open there again once
+// the job is closed (the job folder that its file name sets).
+void RememberJobsFolder(const QString& folder);
 void ResetRememberedFolders();
 
 bool OpenTemplate(const QString& fileName, bool fromBrowser);

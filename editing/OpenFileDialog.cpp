@@ -1,5 +1,7 @@
 #include "editing/OpenFileDialog.h"
 
+#include "editing/JobOptions.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +21,21 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+QString OpenDialogFileType(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : fileName.mid(dot).toLower();
+    if (ext.isEmpty())
+        return QString();
+    if (ext == JobFileExt())
+        return QStringLiteral("Quibrel Vextane job");
+    if (ext == VuvizerodJobExt())
+        return QStringLiteral("Vuvizerod job");
+    if (ext == TemplateFileExt())
+        return QStringLiteral("Quibrel Vextane template");
+    return QString();
+}
 
 // Folders always; files by the callback when set, else by the extension list.
 class TOpenFileFilterModel : public QSortFilterProxyModel {
@@ -48,6 +65,21 @@ protected:
         if (fs->isDir(i))
             return true;
         return fileShown(fs->fileInfo(i));
+    }
+    // The type column names the program's own files (the desktop may not
+    // know them: "qzj File" or "unknown" otherwise).
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 2) {
+            auto* fs = static_cast<QFileSystemModel*>(sourceModel());
+            const QModelIndex src = mapToSource(index);
+            if (!fs->isDir(src)) {
+                const QString type = OpenDialogFileType(fs->fileName(src.siblingAtColumn(0)));
+                if (!type.isEmpty())
+                    return type;
+            }
+        }
+        return QSortFilterProxyModel::data(index, role);
     }
     bool lessThan(const QModelIndex& a, const QModelIndex& b) const override
     {
@@ -251,6 +283,12 @@ QString TfrmOpenFileDialog::GetFullFileName() const
 {
     if (edFile->text().isEmpty())
         return QString();
+    // A full path typed into the box names the file itself.
+    const QString typed = QDir::fromNativeSeparators(edFile->text().trimmed());
+    if (QDir::isAbsolutePath(typed))
+        return QDir::cleanPath(typed);
+    if (typed.startsWith(QLatin1String("~/")))
+        return QDir::cleanPath(QDir::homePath() + typed.mid(1));
     QString folder = GetFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

@@ -23,6 +23,9 @@ class QTreeView;
 class QAction;
 class TOpenFileFilterModel;
 
+// The type the file list shows for the program's own files; empty for others.
+QString OpenDialogFileType(const QString& fileName);
+
 class TfrmOpenFileDialog : public TBaseForm {
 public:
     using TFileFilter = std::function<bool(const QString& fullFileName)>;

@@ -1,11 +1,13 @@
 #include "foundation/PrnRec.h"
 
+#include "foundation/FieldDefs.h"
 #include "foundation/Features.h"
 #include "foundation/Utils.h"
 #include "foundation/regutils.h"
 #include "platform/ipc/LocalInstance.h"
 #include "platform/rtl/Rtl.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
@@ -173,8 +175,13 @@ bool HandOverToRunningInstance(const QStringList& arguments)
         else
             sent << a;
     }
-    const plat::HandOverResult r = plat::SendToRunningInstance(MainWindowClass(), sent);
-    return r != plat::HandOverResult::NoInstance;
+    // An instance that took the arguments, or answered that it would not,
+    // is alive: this start ends. One that never answers is hung: this start
+    // goes on and takes its endpoint over.
+    const plat::HandOverResult r = plat::SendToRunningInstance(MainWindowClass(), sent, kHandOverWaitMs);
+    if (r == plat::HandOverResult::Failed)
+        LogError(0, QStringLiteral("The running instance did not answer within %1 ms: starting anew").arg(kHandOverWaitMs));
+    return r == plat::HandOverResult::Delivered || r == plat::HandOverResult::Rejected;
 }
 
 QStringList FilterHandedOverArguments(const QStringList& arguments)
@@ -216,10 +223,14 @@ bool StartHandOverListener(std::function<void(const QStringList&)> handler,
             onResultCode(code);
             return true;
         });
+    // The sender is answered at once and the arguments handled afterwards:
+    // what they start (a save question, an import) may wait for the user,
+    // and the sender must not take that silence for a hung instance.
     const bool ok = server->Listen(MainWindowClass(), [handler](const QStringList& args) {
         const QStringList accepted = FilterHandedOverArguments(args);
         if (handler)
-            handler(accepted);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handler, accepted] { handler(accepted); }, Qt::QueuedConnection);
         return true;
     });
     if (!ok)

@@ -104,7 +104,10 @@ bool SameInPixels(int32_t a, int32_t b);
 QString MainWindowClass();
 
 // A second start: when an instance runs, hands it the arguments (relative
-// file paths made absolute) and returns true: this instance then ends.
+// file paths made absolute) and returns true: this instance then ends. An
+// instance that does not answer within kHandOverWaitMs is taken for hung:
+// false, and this start goes on (its listener takes the endpoint over).
+inline constexpr int kHandOverWaitMs = 5000;
 bool HandOverToRunningInstance(const QStringList& arguments);
 
 // What a running instance accepts from a second start: at most one existing

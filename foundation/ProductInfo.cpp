@@ -4,7 +4,6 @@
 #include "foundation/regutils.h"
 #include "platform/ini/IniFile.h"
 
-#include <QGuiApplication>
 #include <QFile>
 
 namespace {
@@ -121,8 +120,6 @@ void LoadProductInfo()
     }
 
     MakeProductTitles(description, p.ProductTitle, p.ApplicationTitle);
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(p.ApplicationTitle);
     QString shortKey = p.CompanyShortName;
     shortKey.replace(kLineBreak, QStringLiteral("_"));
     p.BaseRegKey = QStringLiteral("Software\\") + shortKey + QLatin1Char('\\') + p.ProductTitle

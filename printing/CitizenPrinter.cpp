@@ -386,6 +386,7 @@ QString CitizenPrinter::Locate(QThread* thread, const QString& skipPort)
     if (!FSpooler)
         FSpooler = plat::defaultSpooler();
     const auto queues = FSpooler->queues();
+    FNoSpooler = !queues;
     if (!queues || queues->isEmpty())
         return answer;
     FLocating = true;

@@ -3,7 +3,11 @@
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
 
+#include "foundation/FieldDefs.h"
+
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -182,6 +186,8 @@ void TPrinterIDThread::Execute()
                 LogText(QStringLiteral("TPrinterIDThread: Locate returned ") + FPort);
             if (!FPort.isEmpty())
                 SetMainPort1();
+            else if (ThermPR->LocateFoundNoSpooler())
+                Status(QStringLiteral("USB port not identified. ") + ThermalPrinter::NoSpoolerText());
             else
                 Status(QStringLiteral("USB port not identified. KVR-3 not found"));
         }
@@ -241,15 +247,25 @@ void TerminateLocateThread()
         t->Terminate();
 }
 
-// A running QThread must never be deleted: the wait has no limit here, the
-// search checks for the stop request at least every 20 ms.
-void FreeLocateThread()
+// A running QThread must never be deleted: a search that has not stopped
+// within the wait (a spooler call that hangs) is logged and left to end
+// with the process, which then ends all the same.
+void FreeLocateThread(int waitMs)
 {
     TPrinterIDThread*& t = locateThread();
     if (!t)
         return;
     t->Terminate();
-    t->WaitFor();
+    QElapsedTimer clock;
+    clock.start();
+    while (t->isRunning() && clock.elapsed() < waitMs)
+        if (!t->wait(20))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (t->isRunning()) {
+        LogError(140, QStringLiteral("Thread TPrinterIDThread ignored terminate request at shutdown"));
+        t = nullptr;
+        return;
+    }
     delete t;
     t = nullptr;
 }

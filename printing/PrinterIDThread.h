@@ -89,5 +89,6 @@ TPrinterIDThread* PrinterIDThread();
 void StartLocateThread();
 bool LocateThreadRunning();
 void TerminateLocateThread();
-// Asks a running thread to stop, waits for it and frees it.
-void FreeLocateThread();
+// Asks a running thread to stop, waits for it (at most waitMs, events
+// flowing) and frees it.
+void FreeLocateThread(int waitMs = 4000);

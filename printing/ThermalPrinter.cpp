@@ -336,6 +336,12 @@ bool ThermalPrinter::Verify() { return true; }
 
 QString ThermalPrinter::Locate(QThread*, const QString&) { return QString(); }
 
+QString ThermalPrinter::NoSpoolerText()
+{
+    return QStringLiteral("The printer spooler (CUPS) is not running, so no printer port could be searched. "
+                          "Start the printer service, then try again.");
+}
+
 bool ThermalPrinter::Close()
 {
     if (!FActive || !FHandle)

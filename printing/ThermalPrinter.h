@@ -61,6 +61,10 @@ public:
     virtual bool EndDoc();
     virtual bool Verify();
     virtual QString Locate(QThread* thread, const QString& skipPort);
+    // After Locate: whether it found no printer spooler to ask (not running).
+    bool LocateFoundNoSpooler() const { return FNoSpooler; }
+    // The text for a search that found no spooler.
+    static QString NoSpoolerText();
 
     quintptr DoOpenPrinter(bool bOpenDoc, bool bReportError, bool bReOpen);
     quintptr OpenForDoc(const QString& documentName);
@@ -128,6 +132,7 @@ protected:
     TLoggerProc FLogger;
     TStatProc FStatus;
     bool FLocating = false;
+    bool FNoSpooler = false;
     int32_t FNoOfLabels = 0;
     TThermalDocInfo FDocInfo;
 

@@ -538,7 +538,7 @@ void TformMain::createToolBars()
     connect(btnZoomIn, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("actZoomIn")); });
     btn100Pc = button("btn100Pc", QStringLiteral("100%"), QStringLiteral("Reset the zoom level to 100% (actual size)"));
     connect(btn100Pc, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("actView100Pc")); });
-    lblZoom = new QLabel(QStringLiteral("100%"), tbPageControl);
+    lblZoom = new QLabel(tbPageControl);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     btnPageFirst = button("btnPageFirst", QStringLiteral("|<"), QStringLiteral("Jump to the first page of the job"));
     connect(btnPageFirst, &QToolButton::clicked, this, [this] {
@@ -607,6 +607,7 @@ void TformMain::createInfoPanel()
     lblPrintPreview->setObjectName(QStringLiteral("lblPrintPreview"));
     pnlTemplateInfo->setFixedHeight(60);
     pnlTemplateInfo->hide();
+    pnlTemplateInfo->installEventFilter(this);
 }
 
 void TformMain::createPageView()
@@ -677,12 +678,14 @@ void TformMain::createStatusBar()
     StatusBarMAIN = new QStatusBar(this);
     StatusBarMAIN->setObjectName(QStringLiteral("StatusBarMAIN"));
     StatusBarMAIN->setSizeGripEnabled(false);
+    // The set widths are the narrowest; a longer text widens its panel,
+    // and the last panel takes the rest of the bar.
     const int widths[3] = {100, 150, 450};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(StatusBarMAIN);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(widths[i]);
-        StatusBarMAIN->addWidget(StatusPanels[i]);
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        StatusBarMAIN->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
     }
 }
 
@@ -816,7 +819,7 @@ void TformMain::FormShow()
         tbViewScale->setValue(int(std::lround(Zoom * 100)));
     }
     tbViewScale->setToolTip(QString::number(tbViewScale->value()) + QStringLiteral("% zoom\r\nCtrl=Reset, Shift=100s"));
-    lblZoom->setText(QString::number(tbViewScale->value()) + QStringLiteral("%"));
+    ShowZoomLabel(tbViewScale->value());
     Action(QStringLiteral("actViewLists"))->setChecked(false);
     Action(QStringLiteral("actViewLabels"))->setChecked(true);
     UpdateMenus();
@@ -853,9 +856,28 @@ bool TformMain::CloseQuery() { return FormCloseQuery(); }
 void TformMain::closeEvent(QCloseEvent* e)
 {
     TBaseForm::closeEvent(e);
-    // Its closing ends the program, whatever other windows are left.
+    // Its closing ends the program, whatever other windows are left. Not
+    // through quit(): Qt's quit first closes every visible window and gives
+    // up when one refuses (a modeless window whose close query says no),
+    // which left the program running with no window after the shut-down.
     if (e->isAccepted() && QuitOnClose)
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TformMain::TerminateSession()
+{
+    FTerminating = true;
+    // exit() ends the main loop and every nested one (a modal dialog's, a
+    // question's); a loop begun afterwards returns at once.
+    QCoreApplication::exit(0);
+}
+
+void TformMain::EndTerminatedSession()
+{
+    if (!FTerminating || shutdownDoneFlag() || bClosing)
+        return;
+    ShutDownSteps();
+    hide();
 }
 
 // Escape does not close the main window.
@@ -898,7 +920,9 @@ void TformMain::ShutDownSteps()
     TMainHooks& h = MainHooks();
     ++ShutdownRuns;
     bClosing = true;
-    const bool terminating = QCoreApplication::closingDown();
+    // A closing instance takes no more hand-overs: a later start runs anew.
+    StopHandOverListener();
+    const bool terminating = QCoreApplication::closingDown() || FTerminating;
     if (!terminating && h.PlayNews)
         h.PlayNews(QStringLiteral("Startup"));
     PrintAbort = true;
@@ -980,7 +1004,6 @@ void TformMain::ShutDownSteps()
         doing(QStringLiteral("Shutdown Complete"));
         h.FinishExitWindow();
     }
-    locateWhenNeeded();
     shutdownDoneFlag() = true;
 }
 
@@ -1105,6 +1128,9 @@ void TformMain::wheelEvent(QWheelEvent* e)
 // zooms with Ctrl.
 bool TformMain::eventFilter(QObject* watched, QEvent* e)
 {
+    // The boxes above the page share the window's width whenever it changes.
+    if (watched == pnlTemplateInfo && e->type() == QEvent::Resize)
+        pnlTemplateInfoResize();
     if (watched == ScrollBoxMainEdit->viewport() && e->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(e));
         return true;

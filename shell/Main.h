@@ -252,6 +252,15 @@ public:
     // --- life cycle and messages ---
     void FormShow();
     bool FormCloseQuery();
+    // The session ends (SIGTERM): every event loop ends at once, modal
+    // dialogs' included, and EndTerminatedSession then runs the shut-down
+    // steps without questions. Nothing waits for the user.
+    void TerminateSession();
+    bool Terminating() const { return FTerminating; }
+    // The zoom label beside the "100%" button: the zoom in percent, empty at 100.
+    void ShowZoomLabel(int position);
+    // After the message loop: the shut-down steps of a terminated session.
+    void EndTerminatedSession();
     // A second start's arguments (as the copied-data message brings them).
     void ExecMessageEvent(const QStringList& arguments);
     // Opens the file chosen at start-up or handed over.
@@ -335,6 +344,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void ShutDownSteps();
+    bool FTerminating = false;
     void createActions();
     void createMenus();
     void createToolBars();

@@ -14,6 +14,7 @@
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 #include "foundation/ui/VideoMenu.h"
+#include "foundation/ui/VideoViewer.h"
 #include "webupdate/senddata/ProbReport.h"
 
 #include <QAction>
@@ -37,8 +38,11 @@ void openHelpDocument(const QString& pathOrUrl, bool isFile)
         ShowInfo(QStringLiteral("The document \"%1\" could not be found.").arg(QFileInfo(pathOrUrl).fileName()));
         return;
     }
-    if (!plat::OpenDocument(pathOrUrl))
+    if (!plat::OpenDocument(pathOrUrl)) {
         LogError(0, QStringLiteral("The desktop did not open ") + pathOrUrl);
+        ShowInfo(QStringLiteral("No program of this desktop opened \"%1\".")
+                     .arg(isFile ? QFileInfo(pathOrUrl).fileName() : pathOrUrl));
+    }
 }
 
 // Addresses come from the brand and the settings: only web pages are
@@ -147,7 +151,11 @@ void InstallMainHelpCommands(TformMain& main)
         main.SetCommandHandler(QLatin1String(name), std::move(run));
     };
     set("actHelpAbout", [&main] { showAbout(main); });
-    set("actHelpIntro", [&main] { main.ShowVideo(QStringLiteral("Introduction.mp4")); });
+    set("actHelpIntro", [] {
+        if (!::ShowVideo(QStringLiteral("Introduction.mp4")))
+            ShowInfo(QStringLiteral("The introduction \"Introduction.mp4\" could not be opened: it is not installed, "
+                                    "and no program of this desktop opened it from the web."));
+    });
     set("actVidOverview", [] {
         if (!ShowVideoMenu(QStringLiteral("Main")))
             ShowInfo(QStringLiteral("Video help not currently available for this topic"));

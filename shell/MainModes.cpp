@@ -370,12 +370,27 @@ void TformMain::pnlTemplateInfoResize()
         used += b.width;
         ++visible;
     }
-    const int extra = visible > 0 ? (pnlTemplateInfo->width() - used) / visible : 0;
+    const int room = pnlTemplateInfo->width() - 2 * std::max(0, visible - 1);
+    const int extra = visible > 0 ? (room - used) / visible : 0;
+    Box* widest = nullptr;
+    int total = 0;
+    for (Box& b : boxes) {
+        if (b.width == 0)
+            continue;
+        if (extra >= 0)
+            b.width += extra;
+        else // texts wider than the window: every box gives up its share, none leaves the window
+            b.width = std::max(40, int(qint64(b.width) * room / std::max(1, used)));
+        total += b.width;
+        if (!widest || b.width > widest->width)
+            widest = &b;
+    }
+    if (extra < 0 && widest && total > room)
+        widest->width = std::max(40, widest->width - (total - room));
     int left = 0;
     for (Box& b : boxes) {
         if (b.width == 0)
             continue;
-        b.width = std::max(b.width, b.width + extra);
         b.panel->setGeometry(left, 0, b.width, 40);
         b.edit->setFixedWidth(b.width - 2);
         left += b.width + 2;
@@ -528,8 +543,10 @@ void TformMain::SetJobFullFileName(const QString& name)
     if (name == FJobFullFileName)
         return;
     const QFileInfo fi(name);
-    if (name.contains(QLatin1Char('/')) && fi.suffix().toLower() != QLatin1String("sje"))
+    if (name.contains(QLatin1Char('/')) && fi.suffix().toLower() != QLatin1String("sje")) {
         JobFolder = fi.absolutePath();
+        RememberJobsFolder(JobFolder);
+    }
     FJobFullFileName = name;
     if (!name.isEmpty() && fi.exists())
         InsertMenuEntry(mnuReopen, name, 0, Action(QStringLiteral("actFileReopen")));
@@ -625,7 +642,7 @@ void TformMain::LastPage()
 
 void TformMain::SetZoomPosition(int position, Qt::KeyboardModifiers mods)
 {
-    lblZoom->setText(QString::number(position) + QStringLiteral("%"));
+    ShowZoomLabel(position);
     if (fUpdatingControls)
         return;
     QToolTip::hideText();
@@ -643,7 +660,7 @@ void TformMain::SetZoomPosition(int position, Qt::KeyboardModifiers mods)
         position = int(Zoom * 100);
         setBar(position);
     }
-    lblZoom->setText(QString::number(position) + QStringLiteral("%"));
+    ShowZoomLabel(position);
     const QString hint = QString::number(position) + QStringLiteral("% zoom\r\nCtrl=Reset, Shift=100s");
     tbViewScale->setToolTip(hint);
     if (tbViewScale->isVisible())
@@ -675,7 +692,7 @@ void TformMain::Zoom100()
         const QSignalBlocker block(tbViewScale);
         tbViewScale->setValue(100);
     }
-    lblZoom->setText(QStringLiteral("100%"));
+    ShowZoomLabel(100);
     RefreshImage();
 }
 
@@ -762,4 +779,10 @@ void TformMain::startTileClicked(TImageMenu* menu, TImageMenuItem* item)
     // The command rebuilds the tiles (every command update does): it runs
     // after the menu's click handling has returned.
     QMetaObject::invokeMethod(this, [this, command] { ExecuteMainAction(command); }, Qt::QueuedConnection);
+}
+
+void TformMain::ShowZoomLabel(int position)
+{
+    // At 100 % the "100%" button beside it already says so.
+    lblZoom->setText(position == 100 ? QString() : QString::number(position) + QStringLiteral("%"));
 }

@@ -40,6 +40,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTime>
 #include <QTimer>
 
@@ -326,7 +328,34 @@ bool TformMain::ShowGraphicFineTune()
     return confirmed;
 }
 
-void TformMain::actFileShowPrintersExecute() { plat::OpenDocument(QStringLiteral("http://localhost:631/printers/")); }
+void TformMain::actFileShowPrintersExecute()
+{
+    // The desktop's printer tool first, else the printer service's own page;
+    // when neither is there the user is told so.
+    const TPrintCommandHooks& hooks = PrintCommandHooks();
+    const QString tool = hooks.PrinterTool ? hooks.PrinterTool()
+                                           : QStandardPaths::findExecutable(QStringLiteral("system-config-printer"));
+    if (!tool.isEmpty() && plat::StartProgram(QString(), tool, {}) != 0)
+        return;
+    const QString page = QStringLiteral("http://localhost:631/printers/");
+    bool answers = false;
+    if (hooks.PrinterServiceAnswers) {
+        answers = hooks.PrinterServiceAnswers();
+    } else {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("localhost"), 631);
+        answers = probe.waitForConnected(1000);
+        probe.abort();
+    }
+    if (!answers) {
+        ShowInfo(QStringLiteral("This desktop has no printer settings to show: no printer tool "
+                                "(system-config-printer) is installed and no printer service (CUPS) answers at %1")
+                     .arg(page));
+        return;
+    }
+    if (!plat::OpenDocument(page))
+        ShowInfo(QStringLiteral("No program of this desktop opened the printer service's page %1").arg(page));
+}
 
 bool TformMain::AskSide2()
 {

@@ -42,6 +42,12 @@ struct TPrintCommandHooks {
     std::function<bool()> ShowGraphicFineTune;
     // The page bitmap on its way to a page printer (switch BITMAP).
     std::function<void(const QImage& page, const QString& caption)> ShowBitmap;
+    // "Show 'Devices and Printers' Window": the desktop's printer tool (its
+    // path, empty: none; empty hook: system-config-printer on the PATH) and
+    // whether the printer service answers on localhost:631 (empty hook: a
+    // connection is tried).
+    std::function<QString()> PrinterTool;
+    std::function<bool()> PrinterServiceAnswers;
 };
 TPrintCommandHooks& PrintCommandHooks();
 

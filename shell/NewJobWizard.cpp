@@ -298,7 +298,9 @@ bool DoCloseJob(TformMain& main, bool forced)
 void CloseJobCommand(TformMain& main)
 {
     if (main.JobMode()) {
-        DoCloseJob(main, main.bClosing);
+        // The status bar says nothing more of what was closed.
+        if (DoCloseJob(main, main.bClosing))
+            main.UpdateStatusBarMain();
         return;
     }
     if (!QuerySaveTemplate())
@@ -315,7 +317,7 @@ void CloseJobCommand(TformMain& main)
     FormConfigManT()->hide();
     FormTLISTMAN()->hide();
     main.UpdateMenus();
-    main.SetCaption(false);
+    main.UpdateStatusBarMain(); // sets the caption too
 }
 
 void InstallNewJobCommands(TformMain& main)

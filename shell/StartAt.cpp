@@ -5,6 +5,7 @@
 #include "foundation/ui/Confirm.h"
 #include "shell/Main.h"
 #include "shell/MainJobCommands.h"
+#include "foundation/Utils.h"
 #include "foundation/ui/VideoViewer.h"
 
 #include <QHBoxLayout>
@@ -28,8 +29,12 @@ TfrmStartAt::TfrmStartAt(QWidget* parent) : TBaseForm(parent)
     UpDown1->setRange(1, 1);
     UpDown1->setValue(1);
     UpDown1->setGroupSeparatorShown(false);
-    row->addWidget(edtStartAt);
+    // One number, one control: the up-down shows the number it counts (the
+    // read-only edit it is associated with carries the text, unseen).
+    edtStartAt->hide();
+    UpDown1->setMinimumWidth(ScaleForDpi(90));
     row->addWidget(UpDown1);
+    row->addStretch();
     layout->addLayout(row);
     QHBoxLayout* buttons = NewOkCancelRow(this, btnOk, btnCancel);
     btnVideo = new plat::Button(QStringLiteral("View tutorial"), this);

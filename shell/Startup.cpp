@@ -58,6 +58,7 @@
 #include "webupdate/ConDataPost.h"
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/ui/settings.h"
+#include "panels/frmPatchPanel1.h"
 #include "workshop/WorkshopClasses.h"
 
 #include <QApplication>
@@ -177,8 +178,9 @@ void registerBuiltWindows()
     });
 }
 
-// SIGTERM (the session ending, a service manager) closes the main window as
-// its close box would: the shut-down steps run and the settings are saved.
+// SIGTERM (the session ending, a service manager) ends the program at any
+// time, a modal dialog or a question showing included: the loops end, then
+// the shut-down steps run without asking anything and the settings are saved.
 int termPipe[2] = {-1, -1};
 
 void onTerm(int)
@@ -195,12 +197,10 @@ void closeOnTerm()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
         char c;
         [[maybe_unused]] const ssize_t n = ::read(termPipe[0], &c, 1);
-        notifier->setEnabled(false);
         if (TformMain* m = formMain())
-            m->close();
+            m->TerminateSession();
         else
-            QCoreApplication::quit();
-        notifier->setEnabled(true);
+            QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerm;
@@ -291,6 +291,7 @@ void RegisterProgramClasses()
     registerPanelClasses();
     registerEditingClasses();
     registerWorkshopClasses();
+    registerPatchPanelClasses();
 }
 
 void InstallWindowHosts()
@@ -311,7 +312,9 @@ TformMain* CreateProgramWindows()
     Dumper();
     Profiler();
     QApplication::setApplicationName(QStringLiteral("Quibrel Vextane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quibrel Vextane"));
+    // No display name: Qt would append it to every window title, also to
+    // those that already name the program (the main window's, the message
+    // boxes'), which then named it twice.
     dmButtonImages();
     CreateSharedDialogs();
     InstallWindowHosts();
@@ -391,6 +394,7 @@ int RunQuibrelVextane(int argc, char** argv)
         }
     });
     const int rc = app.exec();
+    main->EndTerminatedSession();
     StopHandOverListener();
     // The shared retry windows are freed below and the separators window
     // stays; asked by name, so that a window made on first use and never

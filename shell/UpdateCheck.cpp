@@ -293,7 +293,12 @@ bool StartUpdateCheck(TformMain& main, TUpdateCheckMode mode)
         }
         main.hWndUpdate = 0;
     }
-    const int64_t pid = runTool(BuildUpdateToolParams(main.windowTitle()));
+    QStringList params = BuildUpdateToolParams(main.windowTitle());
+    // The check at the start is the program's, not the user's: the tool
+    // says nothing when it fails.
+    if (mode == updCheckStartup)
+        params << QStringLiteral("/startup=1");
+    const int64_t pid = runTool(params);
     main.hWndUpdate = pid == 0 ? 0 : (pid > 0 && pid <= INT32_MAX ? int(pid) : 1);
     if (main.hWndUpdate == 0)
         ShowInfoButton(QStringLiteral("Unable to start Update process"), QString(), QString(), QStringLiteral("&OK"));

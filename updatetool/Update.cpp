@@ -21,18 +21,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <climits>
+#include <cstdio>
 
 namespace {
 
 constexpr int kFormWidth = 410;
 constexpr int kDisplayHeight = 58;
 constexpr int kCaptionRow = 18;
+constexpr int kDetailsHeight = 96;
 constexpr int kStatusWidths[4] = {110, 110, 90, 100};
 // Longest value the command line passes on.
 constexpr int kMaxArgumentValue = 9999;
@@ -192,6 +195,13 @@ TfrmUpdate::TfrmUpdate(QWidget* parent) : TBaseForm(parent)
     lblTime = row(QStringLiteral("Time"), 3);
     pnlCaptions->hide();
 
+    // The failures of a run that did nothing, under the captions.
+    pnlDetails = new plat::Panel(this);
+    mmoDetails = new QPlainTextEdit(pnlDetails);
+    mmoDetails->setReadOnly(true);
+    mmoDetails->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    pnlDetails->hide();
+
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
     for (int i = 0; i < 4; ++i) {
@@ -232,6 +242,13 @@ void TfrmUpdate::FormCreate(const QStringList& arguments)
     FFileTran->SetAgent(QStringLiteral("Orlenby Web Update Utility"));
     FFileTran->SetOnProgress([this](TUpdateObject* upd) { ProgressCallBack(upd); });
     FFileTran->SetOnDoing([this](const QString& s) { DoingCallback(s); });
+    // As the transfer logs by default, and the failures kept for the window.
+    FFileTran->SetLogger([this](const QString& line, bool) {
+        LogError(0, line);
+        const qsizetype at = line.indexOf(QLatin1String(">< "));
+        if (at >= 0)
+            FProblems << line.mid(at + 3);
+    });
     FFileTran->SetVer(Version);
     // Created once the settings key is known; it reads the settings of older
     // versions before LoadWindowSettings deletes their file.
@@ -286,6 +303,7 @@ bool TfrmUpdate::ParseCommandLine(const QStringList& arguments)
         {"version", &Version, nullptr}, {"from", &sCallingExe, nullptr}, {"show", nullptr, &bShow},
         {"title", &sWinTitle, nullptr}, {"regkey", &RegKey, nullptr},    {"product", &Product, nullptr},
         {"oem", &Brand, nullptr},       {"perform", nullptr, &bPerform}, {"test", nullptr, &bTest},
+        {"startup", nullptr, &bStartup},
     };
     for (const QString& raw : arguments) {
         const QString arg = raw.trimmed();
@@ -297,7 +315,9 @@ bool TfrmUpdate::ParseCommandLine(const QStringList& arguments)
                 break;
             }
         if (!match) {
-            LogError(0, QStringLiteral("Update tool: unknown argument \"") + arg.left(200) + QLatin1Char('"'));
+            const QString why = QStringLiteral("Unknown argument \"") + arg.left(200) + QLatin1Char('"');
+            LogError(0, QStringLiteral("Update tool: ") + why);
+            FProblems << why;
             ReportToCaller(UpdateResult::BadArgument);
             return false;
         }
@@ -321,9 +341,15 @@ bool TfrmUpdate::DetectCallingProgram()
             continue;
         sCallingExe = path;
         sWinTitle = QLatin1String(k.Title);
-        Product = QLatin1String(k.Product);
         Brand = QLatin1String(k.Brand);
-        RegKey = QStringLiteral("Software\\") + Brand + QLatin1Char('\\') + Product;
+        RegKey = QStringLiteral("Software\\") + Brand + QLatin1Char('\\') + QLatin1String(k.Product);
+        // The key names the product with " Software"; the product title,
+        // which names the program's folders, is the program's own:
+        // "Quibrel Vextane", so the download folder is the program's
+        // "Quibrel Vextane Software/Updates", not "... Software Software".
+        Product = QLatin1String(k.Product);
+        if (Product.endsWith(QLatin1String(" Software")))
+            Product.chop(int(qstrlen(" Software")));
         return true;
     }
     ShowInfo(QStringLiteral("Unable to determine software version"), QStringLiteral("Update failed"));
@@ -424,8 +450,67 @@ void TfrmUpdate::ReportToCaller(uint16_t code)
         if (r != plat::HandOverResult::Delivered && FFileTran)
             FFileTran->Log(QStringLiteral(">< The calling window did not take the result code"), TraceHighlights);
     }
-    if (code >= UpdateResult::FirstEnding)
+    if (code < UpdateResult::FirstEnding)
+        return;
+    // A caller that took the code tells the user itself.
+    if (CallerFound) {
         EndTool();
+        return;
+    }
+    switch (code) {
+    case UpdateResult::NoDownloadFolder:
+        EndWithReason(QStringLiteral("The download folder cannot be created:\n") + TUpdateObject::DownloadFolder());
+        break;
+    case UpdateResult::NothingWaiting:
+        EndWithReason(QStringLiteral("No downloaded update is waiting to be installed."));
+        break;
+    case UpdateResult::BadArgument:
+        EndWithReason(FProblems.isEmpty() ? QStringLiteral("The command line holds an unknown argument.")
+                                          : FProblems.last());
+        break;
+    default: // the calling program: its own message has shown
+        EndTool();
+        break;
+    }
+}
+
+void TfrmUpdate::EndWithReason(const QString& reason)
+{
+    if (FEnded)
+        return;
+    FReason = reason;
+    if (bStartup && CallerFound) {
+        // Nobody asked: the program's start goes on undisturbed.
+        if (FFileTran)
+            FFileTran->Log(QStringLiteral(">> Start-up check ended: ") + reason, TraceHighlights);
+        EndTool();
+        return;
+    }
+    if (ReasonsToStandardError) {
+        std::fprintf(stderr, "Web Update Tool: %s\n", reason.toLocal8Bit().constData());
+        for (const QString& p : FProblems)
+            std::fprintf(stderr, "  %s\n", p.toLocal8Bit().constData());
+        std::fflush(stderr);
+        EndTool();
+        return;
+    }
+    // The reason takes the gauge's place: nothing was transferred.
+    Gauge->hide();
+    lblTagline->setText(reason);
+    lblTagline->setWordWrap(true);
+    lblTagline->setToolTip(reason);
+    mmoDetails->setPlainText(FProblems.isEmpty() ? reason : FProblems.join(QLatin1Char('\n')));
+    DoingCallback(QStringLiteral("Nothing was done"));
+    actClose->setText(QStringLiteral("&Close"));
+    actClose->setEnabled(true);
+    actUpdate->setEnabled(false);
+    // Read, not glanced at: the window is opaque while it tells why.
+    setWindowOpacity(1.0);
+    RemoveTrayIcon();
+    RecomputeHeight();
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void TfrmUpdate::EndTool()
@@ -454,24 +539,43 @@ void TfrmUpdate::BeginUpdate()
 {
     if (FEnded)
         return;
-    actUpdateExecute();
+    const qsizetype before = FProblems.size();
+    const bool ran = actUpdate->isEnabled();
+    const bool ok = actUpdateExecute();
+    if (FEnded || FEndPending)
+        return;
+    if (!ran) {
+        EndWithReason(QStringLiteral("The connection settings are incomplete: the update check did not run."));
+        return;
+    }
+    if (!ok && !FileTran()->GetAbort()) {
+        // The first failure is the cause; the later ones follow from it.
+        QString why = FProblems.size() > before ? FProblems.at(before) : QStringLiteral("See the details.");
+        // The address it names is in the details.
+        if (const qsizetype quote = why.indexOf(QLatin1String(": \"")); quote > 0)
+            why.truncate(quote);
+        EndWithReason(QStringLiteral("The update check failed: ") + why);
+        return;
+    }
     EndTool();
 }
 
-void TfrmUpdate::actUpdateExecute()
+bool TfrmUpdate::actUpdateExecute()
 {
     if (FRunning || !FFileTran || !actUpdate->isEnabled())
-        return;
+        return false;
     ApplyProxySettings();
     actClose->setEnabled(true);
+    bool ok = false;
     {
         TBusy busy(FRunning);
         UpdateStartEnabled();
-        FFileTran->Execute();
+        ok = FFileTran->Execute();
     }
     UpdateStartEnabled();
     if (FEndPending)
         EndTool();
+    return ok;
 }
 
 void TfrmUpdate::actCloseExecute()
@@ -552,6 +656,9 @@ void TfrmUpdate::actDetailsExecute()
     StatusBar->setVisible(check && captionsShown);
     pnlCaptions->setVisible(check);
     RecomputeHeight();
+    // A run that did nothing shows its failures as well.
+    if (!FReason.isEmpty() && check)
+        mmoDetails->setFocus();
 }
 
 void TfrmUpdate::UpdateStartEnabled()
@@ -594,7 +701,10 @@ void TfrmUpdate::ProgressCallBack(TUpdateObject* upd)
     // The entry's own start tick moves with every chunk: time and rate are
     // measured from where this download began in this run.
     const uint32_t now = GetTickCount32();
-    if (upd->FileName() != FProgressName || position < FProgressStart) {
+    // The first report starts the clock even for an entry without a name
+    // (the query): the time is never measured from the machine's start.
+    if (!FProgressBegun || upd->FileName() != FProgressName || position < FProgressStart) {
+        FProgressBegun = true;
         FProgressName = upd->FileName();
         FProgressTick = now;
         FProgressStart = position;
@@ -678,7 +788,10 @@ void TfrmUpdate::LayoutControls()
 {
     const int w = width();
     Gauge->setGeometry(px(8), px(8), w - px(16), px(20));
-    lblTagline->setGeometry(px(8), px(32), w - px(16), px(20));
+    if (Gauge->isHidden())
+        lblTagline->setGeometry(px(8), px(4), w - px(16), px(kDisplayHeight - 8));
+    else
+        lblTagline->setGeometry(px(8), px(32), w - px(16), px(20));
     const int valueLeft = px(68);
     QLabel* const values[] = {lblFile, lblVersion, lblSize, lblTime};
     for (int n = 0; n < 4; ++n)
@@ -699,6 +812,13 @@ void TfrmUpdate::RecomputeHeight()
     if (!pnlCaptions->isHidden()) {
         const int h = px(8 + 4 * kCaptionRow);
         pnlCaptions->setGeometry(0, y, w, h);
+        y += h;
+    }
+    pnlDetails->setVisible(!FReason.isEmpty() && !pnlCaptions->isHidden());
+    if (!pnlDetails->isHidden()) {
+        const int h = px(kDetailsHeight);
+        pnlDetails->setGeometry(0, y, w, h);
+        mmoDetails->setGeometry(px(8), 0, w - px(16), h - px(6));
         y += h;
     }
     if (!StatusBar->isHidden()) {

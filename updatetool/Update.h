@@ -16,6 +16,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -66,7 +67,8 @@ public:
     void SaveWindowSettings();
     void ReportToCaller(uint16_t code);
     void BeginUpdate();
-    void actUpdateExecute();
+    // Runs the check and download; false when it failed or did not run.
+    bool actUpdateExecute();
     void actCloseExecute();
     void actPropertiesExecute();
     void actTrayShowHideExecute();
@@ -88,6 +90,15 @@ public:
     bool DoPerformUpdate();
     // The Stop action is on and the transfer is busy.
     bool InProgress() const;
+    // The tool ends without having done what it was asked: the window shows
+    // why (its Details the failures the run logged) and the tool ends when
+    // the user closes it. Without a screen the reason goes to the error
+    // stream and the tool ends.
+    void EndWithReason(const QString& reason);
+    QString Reason() const { return FReason; }
+    // The failures of this run, as logged (">< " lines, without the prefix).
+    QStringList Problems() const { return FProblems; }
+    bool ReasonsToStandardError = false;
 
     // How long an installer may take to fail before it counts as started:
     // "WebUpdate" / "InstallerWaitMs", 30,000 by default.
@@ -101,6 +112,9 @@ public:
     bool bShow = false;
     bool bTest = false;
     bool bPerform = false;
+    // "/startup=": the calling program's own check at its start, which the
+    // user did not ask for: a check that fails ends without a window (logged).
+    bool bStartup = false;
     bool CallerFound = false; // the caller's endpoint answered
     QString Version, RegKey, Product, Brand;
     bool RegProtect = false;
@@ -124,6 +138,8 @@ public:
     QLabel* lblVersion;
     QLabel* lblSize;
     QLabel* lblTime;
+    plat::Panel* pnlDetails;
+    QPlainTextEdit* mmoDetails;
     QStatusBar* StatusBar;
     QLabel* StatusPanels[4];
     QSystemTrayIcon* TrayIcon = nullptr;
@@ -153,8 +169,11 @@ private:
     bool FEndPending = false;  // asked to end while it was
     bool FEnded = false;
     bool FWindowSettingsLoaded = false;
+    QString FReason;
+    QStringList FProblems;
     // Where the download in view began, for the elapsed time and the rate.
     QString FProgressName;
     uint32_t FProgressTick = 0;
+    bool FProgressBegun = false; // FProgressTick holds a start
     int64_t FProgressStart = 0;
 };

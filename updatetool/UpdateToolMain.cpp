@@ -76,6 +76,7 @@ int UpdateToolMain(int argc, char** argv)
     int result = 0;
     {
         TfrmUpdate frmUpdate;
+        frmUpdate.ReasonsToStandardError = headless();
         frmUpdate.SetOnEnd([] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
         // The labelling program asks whether the tool is still at work (it
         // then starts no second check) and may ask it to close before an

@@ -44,6 +44,25 @@
 
 namespace {
 
+// Calls back when the watched widget is resized or lays its children out again.
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QObject* parent, std::function<void()> changed) : QObject(parent), fChanged(std::move(changed)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+            fChanged();
+        return false;
+    }
+
+private:
+    std::function<void()> fChanged;
+};
+
+} // namespace
+
+namespace {
+
 const QString kDesignerKey = QStringLiteral("Designer");
 
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap pic)
@@ -220,9 +239,15 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
 {
     pnlDesignBoxFooter = new QWidget(parent);
     pnlDesignBoxFooter->setObjectName(QStringLiteral("pnlDesignBoxFooter"));
-    auto* row = new QHBoxLayout(pnlDesignBoxFooter);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto* rows = new QVBoxLayout(pnlDesignBoxFooter);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout();
     row->setSpacing(4);
+    rows->addLayout(row);
+    fFooterRow = row;
+    fFooterWrapRow = new QHBoxLayout();
+    rows->addLayout(fFooterWrapRow);
     pnlBuild = new QWidget(pnlDesignBoxFooter);
     pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
     auto* strip = new QHBoxLayout(pnlBuild);
@@ -267,7 +292,13 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
                                                       btnPageRight, btnLastPage})
         nav->addWidget(w);
     nav->addWidget(trackPages, 1);
+    // The page slider keeps room for its tick texts; when the footer is too
+    // narrow for it (the object list open on a small screen) the page
+    // controls go to a row of their own.
+    trackPages->setMinimumWidth(160);
     row->addWidget(pnlNavScroll, 1);
+    auto* watcher = new TResizeWatcher(pnlDesignBoxFooter, [this] { layoutFooter(); });
+    pnlDesignBoxFooter->installEventFilter(watcher);
     const auto stepPage = [this](int delta) { SetPageIndex(std::clamp(fPageIndex + delta, 0, GetPageCount() - 1)); };
     connect(btnFirstPage, &QToolButton::clicked, this, [this] { SetPageIndex(0); });
     connect(btnLastPage, &QToolButton::clicked, this, [this] { SetPageIndex(GetPageCount() - 1); });
@@ -302,6 +333,29 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
     connect(btnZoomIn, &QToolButton::clicked, this, [zoomBy] { zoomBy(10); });
     connect(btnZoomOut, &QToolButton::clicked, this, [zoomBy] { zoomBy(-10); });
     connect(btnScale, &QToolButton::clicked, this, [this] { FDesignBox->SetFitToWindow(true); });
+}
+
+void TfrmWorkshop::layoutFooter()
+{
+    const QMargins m = pnlDesignBoxFooter->layout()->contentsMargins();
+    int needed = m.left() + m.right() + 3 * fFooterRow->spacing();
+    for (QWidget* w : {static_cast<QWidget*>(pnlBuild), static_cast<QWidget*>(spdGotoPage),
+                       static_cast<QWidget*>(pnlScale)})
+        if (!w->isHidden())
+            needed += w->sizeHint().width();
+    if (!pnlNavScroll->isHidden())
+        needed += pnlNavScroll->minimumSizeHint().width();
+    const bool wrap = pnlDesignBoxFooter->width() < needed;
+    if (wrap == fFooterWrapped)
+        return;
+    fFooterWrapped = wrap;
+    if (wrap) {
+        fFooterRow->removeWidget(pnlNavScroll);
+        fFooterWrapRow->addWidget(pnlNavScroll, 1);
+    } else {
+        fFooterWrapRow->removeWidget(pnlNavScroll);
+        fFooterRow->insertWidget(fFooterRow->indexOf(pnlScale), pnlNavScroll, 1);
+    }
 }
 
 void TfrmWorkshop::buildSideBar(QWidget* parent)
@@ -371,10 +425,7 @@ void TfrmWorkshop::initUI()
     InitPageControls();
     pnlNavScroll->hide();
     spdGotoPage->hide();
-    QString vertical;
-    for (QChar c : QStringLiteral("Object List"))
-        vertical += c + QLatin1Char('\n');
-    lblObjectListTitleVert->setText(vertical.trimmed());
+    SetObjectListTitle(QStringLiteral("Object List"));
     lblObjectListTitle->hide();
     pnlDesign->CompactWidth = ScaleForDpi(30);
     pnlDesign->setFixedWidth(pnlDesign->CompactWidth);

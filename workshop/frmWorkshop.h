@@ -34,6 +34,7 @@ class QDoubleSpinBox;
 class QFontComboBox;
 class QSpinBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -43,6 +44,7 @@ class TDesignBoxBaseItem;
 class TDesignBoxItemBaseText;
 class TDesignBoxWidget;
 class TDesignBarCode;
+struct TDesignFieldHandlers;
 class TDesignLabelBrick;
 class TLabelList;
 class TPageTrackBar;
@@ -271,6 +273,8 @@ public:
     void GetItemData(TDesignBoxItemBaseText* item, QString& text);
     void SetItemData(TDesignBoxItemBaseText* item, const QString& text);
     QString GetItemBarcodeData(TDesignBarCode* item);
+    // The providers above, as the page's field items get them.
+    TDesignFieldHandlers FieldHandlers();
     void WriteItemPicture(TDesignBoxBaseItem* item, QIODevice& stream);
 
     // ---- build selector ----
@@ -326,10 +330,18 @@ public:
     virtual void NothingSelected();
     virtual void EnsureCurrentLabel();
     void UpdateSelectionUI();
+    // The build, list and row (1-based) and counter of the data an item
+    // shows: its own numbers, else those its job field's name carries; all
+    // three 0 for an item that shows no data line (a header, a picture).
+    void ItemDataPosition(TDesignBoxBaseItem* item, int& build, int& list, int& split, QString& counterName) const;
+    // The object list selects the item and gives the text it shows for it
+    // (empty without an object list).
+    virtual QString ObjectListSelect(TDesignBoxBaseItem*) { return QString(); }
+    void SetObjectListTitle(const QString& text);
     virtual void UpdateSelectionUI(const TDesignBoxItemArray& items, bool switchPage);
     virtual void FocusDataEntry(TDesignBoxBaseItem* item);
     virtual void MarkDesignModified();
-    virtual void UpdateDataMatrixShapeSizes() {}
+    virtual void UpdateDataMatrixShapeSizes();
     virtual void RefreshDataEntryActions();
     // The data streams as JSON for the job's user data; empty stores nothing.
     virtual QString DataStreamsAsJson() { return QString(); }
@@ -367,6 +379,15 @@ public:
             *actStretchToBorders = nullptr, *actTextBelow = nullptr, *actCutInText = nullptr;
 
     void ApplyMeasurementUnit() override;
+    // Two-dimensional barcodes: the Data Matrix size or shape list (entries
+    // carry their shape or size, barcodes/ui/functions_ecc200Ui), the pixel
+    // mode box, and the symbol's alignment actions.
+    QComboBox *cmbDMShapeSize = nullptr, *cmbPixelMode = nullptr;
+    QAction *actBarCodeLeft = nullptr, *actBarCodeCentre = nullptr, *actBarCodeRight = nullptr;
+    void ConvertField(TQzBaseField* oldField, TQzBaseField* newField) override;
+    void setBarCodeAlignment(int alignment);
+    void cmbDMShapeSizeSelect(int index);
+    void cmbPixelModeSelect(int index);
     void RefreshItemProperties(const TDesignBoxItemArray& items);
     void RefreshNumericProperties(const TDesignBoxItemArray& items);
     void RefreshDimensionEdits(const TDesignBoxItemArray& items, TPointF sizeDelta = {}, TPointF posDelta = {});
@@ -457,6 +478,7 @@ private:
     void applyDataEntryEnablingAtStart();
     void setActionImage(QAction* a, int index);
     void buildFooter(QWidget* parent);
+    void layoutFooter();
     void buildSideBar(QWidget* parent);
     void initUI();
     void InitPageControls();
@@ -507,6 +529,9 @@ private:
     bool fSettingsStored = false;
     int fRefreshCount = 0;
     int fRedrawMessages = 0;
+    QHBoxLayout* fFooterRow = nullptr;
+    QHBoxLayout* fFooterWrapRow = nullptr;
+    bool fFooterWrapped = false;
     bool fCanvasUpdateOpen = false;
     QPointer<QLabel> fPageHint;
     std::vector<QAction*> fActions;

@@ -314,7 +314,7 @@ void TfrmWorkshop::layoutRibbonPages()
     tbl->addWidget(textBelow);
     group("tbBarCodeProps")->AddWidget(tbTextBelowCntnr);
     small("tbBarCodeProps", {"actCutInText"});
-    small("tbBarCodeProps", {"actBarCodeLeft", "actBarCodeCentre", "actBarCodeRight"});
+    small("tb2DProps", {"actBarCodeLeft", "actBarCodeCentre", "actBarCodeRight"});
     large("tbDataMatrixProps", {"actDataMatrixOptions"});
 
     // Shape Properties (style boxes, colour buttons and the shapes' edits are the property panel's).
@@ -753,7 +753,7 @@ void TfrmWorkshop::ShowRibbonPagesForSelection(const TDesignBoxItemArray& items,
 
 void TfrmWorkshop::UpdateContextualMarker(TDesignBoxBaseItem* item)
 {
-    Ribbon1->UpdateContextualMarker(item ? item->ItemName() : QString());
+    Ribbon1->UpdateContextualMarker(workshop::ItemDisplayName(item));
 }
 
 void TfrmWorkshop::RefreshRibbonForSelection(bool switchPage)

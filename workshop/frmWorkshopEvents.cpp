@@ -10,10 +10,12 @@
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
 #include "document/CNTSet.h"
+#include "document/DataStreams.h"
 #include "document/GraphicField.h"
 #include "document/GraphicPool.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/NamedControlHelper.h"
 #include "document/TextField.h"
 #include "editing/classDataSources.h"
 #include "foundation/ProductInfo.h"
@@ -157,12 +159,11 @@ void TfrmWorkshop::SelectItem(TDesignBoxBaseItem* item, bool switchPage)
     // The item's build, list and row (1-based) make the data entry follow.
     int build = 0, list = 0, split = 0;
     QString counterName;
-    if (auto* d = selAs<IDynamicFieldObject>(item); d && !isHeaderItem(item)) {
-        build = d->GetBuildIndex() + 1;
-        list = d->GetListIndex() + 1;
-        split = d->GetRowIndex() + 1;
-        counterName = d->GetCounterName();
-    }
+    ItemDataPosition(item, build, list, split, counterName);
+    // Numbers of a list the job's data does not hold (a fixed item's read
+    // from its name) leave the data entry where it is.
+    if (const TBuildDataStream* b = build > 0 ? DataStreams().GetItem(build - 1) : nullptr; !b || !b->GetList(list - 1))
+        build = 0;
     if (build > 0) {
         TJobSet* j = CurrentJob();
         if (j && j->CounterSet)
@@ -186,10 +187,55 @@ void TfrmWorkshop::SelectItem(TDesignBoxBaseItem* item, bool switchPage)
     }
     UpdateSplitButtons();
     ShowSplits();
-    if (!fDontSetObjectList && lblObjectListTitleVert && pnlDesign->Opened())
-        lblObjectListTitleVert->setText(QStringLiteral("Object List"));
+    if (!fDontSetObjectList && lblObjectListTitleVert) {
+        const QString selected = ObjectListSelect(item);
+        SetObjectListTitle(selected.isEmpty() || pnlDesign->Opened() ? QStringLiteral("Object List") : selected);
+    }
     if (fFocusDataEntry && selAs<IDynamicFieldObject>(item) && !isHeaderItem(item))
         FocusDataEntry(item);
+}
+
+void TfrmWorkshop::ItemDataPosition(TDesignBoxBaseItem* item, int& build, int& list, int& split,
+                                    QString& counterName) const
+{
+    using NH = TNamedControlHelper;
+    auto* f = selAs<IFieldObject>(item);
+    TQzBaseField* field = f ? f->GetBaseField() : nullptr;
+    const bool header = isHeaderItem(item);
+    // A row part missing from a name is the first row.
+    const auto rowOf = [](int row) { return std::max(row, 1); };
+    if (auto* d = selAs<IDataObject>(item); d && !header) {
+        build = d->GetBuildIndex() + 1;
+        list = d->GetListIndex() + 1;
+        if (field) {
+            split = rowOf(NH::RowNumber(*field));
+            counterName = field->CounterName();
+        } else if (auto* dyn = selAs<IDynamicFieldObject>(item)) {
+            split = dyn->GetRowIndex() + 1;
+            counterName = dyn->GetCounterName();
+        } else {
+            split = 1;
+        }
+    } else if (field && !header) {
+        // Items that carry no numbers of their own: the field's name holds them.
+        build = NH::BuildNumber(*field);
+        list = NH::ListNumber(*field);
+        split = rowOf(NH::RowNumber(*field));
+        counterName = field->CounterName();
+    }
+    if (build <= 0 || list <= 0 || split <= 0)
+        build = list = split = 0;
+}
+
+void TfrmWorkshop::SetObjectListTitle(const QString& text)
+{
+    // The closed side bar shows its title one letter a line.
+    QString vertical;
+    for (QChar c : text)
+        vertical += c + QLatin1Char('\n');
+    vertical = vertical.trimmed();
+    if (lblObjectListTitleVert->text() != vertical)
+        lblObjectListTitleVert->setText(vertical);
 }
 
 void TfrmWorkshop::NothingSelected()

@@ -107,19 +107,24 @@ void TfrmWorkshop::internalLoadTemplate(bool withExtras)
     }
     const TDesignBoxItemArray prePrint = TDesignBoxHelper::AddPrePrintItems(
         *FDesignBox, j.TemplateSet, TDesignBoxHelper::GetSortedCutTemplates(*FDesignBox, true));
-    TDesignFieldHandlers handlers;
-    handlers.GetText = [this](TDesignBoxItemBaseText* item, QString& text) { GetItemData(item, text); };
-    handlers.SetText = [this](TDesignBoxItemBaseText* item, const QString& text) { SetItemData(item, text); };
-    handlers.BarCodeData = [this](TDesignBarCode* item) { return GetItemBarcodeData(item); };
-    handlers.WriteToStream = [this](TDesignBoxBaseItem* item, QIODevice& stream) { WriteItemPicture(item, stream); };
     fUserObjects = TDesignBoxHelper::LoadLabelFields(*FDesignBox, j, true, j.GraphicPool,
                                                      fSettings->getActiveLabelColour(), fSettings->FieldOutline,
-                                                     fSettings->FieldColouring, handlers);
+                                                     fSettings->FieldColouring, FieldHandlers());
     if (withExtras) {
         faddOnObjects = TDesignBoxHelper::AddLabelStockShapes(*FDesignBox, j.QzPartNum(), j.Thermal());
         fPrePrint.insert(fPrePrint.end(), faddOnObjects.begin(), faddOnObjects.end());
         fPrePrint.insert(fPrePrint.end(), prePrint.begin(), prePrint.end());
     }
+}
+
+TDesignFieldHandlers TfrmWorkshop::FieldHandlers()
+{
+    TDesignFieldHandlers handlers;
+    handlers.GetText = [this](TDesignBoxItemBaseText* item, QString& text) { GetItemData(item, text); };
+    handlers.SetText = [this](TDesignBoxItemBaseText* item, const QString& text) { SetItemData(item, text); };
+    handlers.BarCodeData = [this](TDesignBarCode* item) { return GetItemBarcodeData(item); };
+    handlers.WriteToStream = [this](TDesignBoxBaseItem* item, QIODevice& stream) { WriteItemPicture(item, stream); };
+    return handlers;
 }
 
 void TfrmWorkshop::RefreshPage(bool keepSelection)

@@ -14,6 +14,8 @@
 #include "designitems/Design_Ridurado_Barcodes.h"
 #include "designitems/Design_Ridurado_Functions.h"
 #include "designitems/ui/DesignItemListDelegates.h"
+#include "barcodes/functions_ecc200.h"
+#include "barcodes/ui/functions_ecc200Ui.h"
 #include "document/JobSet.h"
 #include "document/GraphicField.h"
 #include "document/TextField.h"
@@ -231,6 +233,12 @@ void TfrmWorkshop::initPropertyPages()
     trackQuietZone = place(g, "trackQuietZone", QString(), track(g, 20, 5));
     g = group(pageBarCodeProperties, "tbQRCodeProps", QStringLiteral("QR Code"));
     cmbQRErrorCorrection = place(g, "cmbQRErrorCorrection", QStringLiteral("Error Correction"), new QComboBox());
+    g = group(pageBarCodeProperties, "tbDataMatrixProps", QStringLiteral("DataMatrix Properties"));
+    cmbDMShapeSize = place(g, "cmbDMShapeSize", QStringLiteral("Size/Shape"), new QComboBox());
+    cmbDMShapeSize->setItemDelegate(new TDataMatrixSizeDelegate(cmbDMShapeSize));
+    cmbDMShapeSize->setMinimumWidth(140);
+    cmbPixelMode = place(g, "cmbPixelMode", QStringLiteral("Pixel Mode"), new QComboBox());
+    cmbPixelMode->setMinimumWidth(130);
     g = group(pageBarCodeProperties, "tbBarCodeData", QStringLiteral("Barcode Data"));
     tbBarCodeData = g;
     txtBarCode = place(g, "txtBarCode", QString(), new QLineEdit());
@@ -367,6 +375,20 @@ void TfrmWorkshop::initPropertyPages()
                                                 trackQuietZone->value(), plat::clNone) > 0)
                 MarkDesignModified();
         });
+    // The symbol's alignment: left 0, right 1, centre 2.
+    const std::pair<QAction**, int> alignments[] = {
+        {&actBarCodeLeft, int(bcaLeft)}, {&actBarCodeRight, int(bcaRight)}, {&actBarCodeCentre, int(bcaCentre)}};
+    for (auto [slot, alignment] : alignments) {
+        const char* name = alignment == bcaLeft ? "actBarCodeLeft" : alignment == bcaRight ? "actBarCodeRight"
+                                                                                           : "actBarCodeCentre";
+        action(*slot, name, QString(), true);
+        connect(*slot, &QAction::triggered, this, [this, alignment] {
+            if (!IsUpdating())
+                setBarCodeAlignment(alignment);
+        });
+    }
+    connect(cmbDMShapeSize, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbDMShapeSizeSelect(i); });
+    connect(cmbPixelMode, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbPixelModeSelect(i); });
     bindNumericControls();
     bindPropertyActions();
 }
@@ -412,6 +434,15 @@ void TfrmWorkshop::initControls()
     cmbFontSize->addItems(QStringLiteral("4,5,6,7,8,9,10,11,12,14,16,18,20,22,24,26,28,36,48,72").split(QLatin1Char(',')));
     p.Start(QStringLiteral("   Bar Code Controls"));
     FillBarcodeTypes(0);
+    cmbDMShapeSize->clear();
+    FillSymbolShapeSizeCombo(cmbDMShapeSize, true, QString());
+    {
+        QStringList modes;
+        FillPixelModeNames(modes);
+        cmbPixelMode->clear();
+        cmbPixelMode->addItems(modes);
+        cmbPixelMode->setCurrentIndex(0);
+    }
     cmbQRErrorCorrection->clear();
     cmbQRErrorCorrection->addItems(
         {QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("Quartile"), QStringLiteral("High")});
@@ -525,6 +556,15 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
             trackQuietZone->setValue(p->QuietZone());
             if (auto* qrp = dynamic_cast<TQRCodeProps*>(p))
                 cmbQRErrorCorrection->setCurrentIndex(int(qrp->ErrorCorrection()));
+            if (auto* p2 = dynamic_cast<TBase2DBarCodeProps*>(p)) {
+                actBarCodeLeft->setChecked(p2->Alignment() == bcaLeft);
+                actBarCodeCentre->setChecked(p2->Alignment() == bcaCentre);
+                actBarCodeRight->setChecked(p2->Alignment() == bcaRight);
+            }
+            if (auto* dm = dynamic_cast<TDataMatrixProps*>(p)) {
+                UpdateDataMatrixShapeSizes();
+                cmbPixelMode->setCurrentIndex(int(dm->PixelMode()));
+            }
         }
     }
     if (auto* s = propAs<TDesignBoxItemFilledShape>(item)) {
@@ -1218,4 +1258,113 @@ void TfrmWorkshop::bindNumericControls()
             AfterEditItem(selected.front());
         }
     });
+}
+
+// --- text and barcode conversion, two-dimensional barcodes ------------------
+
+void TfrmWorkshop::ConvertField(TQzBaseField* oldField, TQzBaseField* newField)
+{
+    TfrmBaseBuildSettings::ConvertField(oldField, newField);
+    TJobSet* j = CurrentJob();
+    if (!j || !oldField || !newField || oldField == newField)
+        return;
+    // The callers have usually replaced it already; a second call finds nothing.
+    ReplaceField(oldField, newField);
+    if (CurrentBaseField() == oldField)
+        SetCurrentBaseField(newField);
+    workshop::TFieldItemSource source;
+    source.Handlers = FieldHandlers();
+    source.LabelColour = fSettings->getActiveLabelColour();
+    source.FieldOutline = fSettings->FieldOutline;
+    source.FieldColouring = fSettings->FieldColouring;
+    const workshop::TFieldConversionResult r = workshop::ConvertFieldItems(*FDesignBox, *j, oldField, newField, source);
+    if (r.Made.empty())
+        return;
+    // The replaced items wait hidden for the clean-up; nothing here may keep them.
+    for (size_t i = 0; i < r.Replaced.size(); ++i) {
+        std::replace(fUserObjects.begin(), fUserObjects.end(), r.Replaced[i], r.Made[i]);
+        std::replace(fSelectionHistory.begin(), fSelectionHistory.end(), r.Replaced[i], r.Made[i]);
+    }
+    UpdateObjectList();
+    if (r.FirstSelected)
+        SelectItem(r.FirstSelected);
+    StartCleanUp();
+}
+
+void TfrmWorkshop::setBarCodeAlignment(int alignment)
+{
+    if (workshop::SetBarCodeAlignment(*FDesignBox, ClampAlignment(alignment)) > 0)
+        MarkDesignModified();
+}
+
+void TfrmWorkshop::cmbPixelModeSelect(int index)
+{
+    if (IsUpdating() || index < 0)
+        return;
+    if (workshop::SetPixelMode(*FDesignBox, ClampPixelMode(index)) > 0)
+        MarkDesignModified();
+}
+
+void TfrmWorkshop::UpdateDataMatrixShapeSizes()
+{
+    if (!cmbDMShapeSize)
+        return;
+    TDesignBarCode* bc = nullptr;
+    for (TDesignBoxBaseItem* i : FDesignBox->getSelectedItemsArray())
+        if (auto* b = propAs<TDesignBarCode>(i); b && dynamic_cast<TDataMatrixProps*>(b->Properties())) {
+            bc = b;
+            break;
+        }
+    if (!bc)
+        return;
+    // The sizes that fit: a fixed barcode's own text, else the longest value
+    // of its counter, else what it shows now.
+    QString text;
+    if (auto* fixed = propAs<IFixedTextFieldObject>(bc))
+        text = fixed->GetFixedText();
+    if (text.isEmpty())
+        text = bc->GetMaxString();
+    if (text.isEmpty())
+        text = bc->GetText();
+    auto* props = static_cast<TDataMatrixProps*>(bc->Properties());
+    TPropWindowUpdate w(this);
+    cmbDMShapeSize->clear();
+    FillSymbolShapeSizeCombo(cmbDMShapeSize, true, text);
+    cmbDMShapeSize->setCurrentIndex(FindShapeSizeItem(cmbDMShapeSize, props->Shape(), props->Size()));
+}
+
+void TfrmWorkshop::cmbDMShapeSizeSelect(int index)
+{
+    if (IsUpdating() || index < 0)
+        return;
+    const int kind = cmbDMShapeSize->itemData(index, ecc200KindRole).toInt();
+    const int value = cmbDMShapeSize->itemData(index, ecc200ValueRole).toInt();
+    if (kind != 1 && kind != 2)
+        return;
+    bool setShape = kind == 2, setSize = kind == 1;
+    TECC200Shape shape = shape_auto;
+    TECC200Size size = ecc200_autosize;
+    if (setShape) {
+        shape = TECC200Shape(std::clamp(value, 0, int(shape_auto)));
+        // The automatic shape frees the size too.
+        setSize = shape == shape_auto;
+    } else {
+        size = TECC200Size(std::clamp(value, 0, kEcc200SizeCount - 1));
+        // The automatic size frees the shape too.
+        setShape = size == ecc200_autosize;
+    }
+    if (!cmbDMShapeSize->itemData(index, ecc200CanFitRole).toBool() &&
+        ConfirmDialog(this,
+                      QStringLiteral("Your data may not fit into the selected barcode type \nand could result in data "
+                                     "loss. Continue anyway?"),
+                      QStringLiteral("Barcode data warning"), {mbYes, mbNo}, {}, mbNo, 0,
+                      QStringLiteral("Barcode data warning")) != plat::mrYes) {
+        // No: the list shows the barcode as it stays.
+        UpdateDataMatrixShapeSizes();
+        return;
+    }
+    if (TDesignBoxHelper::updateDataMatrix(*FDesignBox, setShape, shape, setSize, size) > 0) {
+        UpdateDataMatrixShapeSizes();
+        MarkDesignModified();
+    }
 }

@@ -84,8 +84,12 @@ void FillSymbolShapeSizeCombo(QComboBox* combo, bool withObjects, const QString&
     combo->addItem(QStringLiteral("-"));
     for (int s = 1; s < kEcc200SizeCount; ++s) {
         TEcc200ListEntry e{SymbolSizeShortText(Ecc200Param(s)), nullptr};
-        if (withObjects)
+        if (withObjects) {
+            // Each size tells whether the data fits it, so that choosing one
+            // that does not can be questioned.
             e.Object = std::make_shared<TEcc200SizeObject>(TECC200Size(s));
+            e.Object->SetCanFit(DataFitsSymbolSize(Data, TECC200Size(s), shape_auto, encAuto));
+        }
         addComboEntry(combo, e);
     }
     combo->setMaxVisibleItems(combo->count());

@@ -17,6 +17,8 @@
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/PanelsModelClasses.h"
+#include "editing/EditingClasses.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QApplication>
 
@@ -133,6 +135,7 @@ BENCHMARK(BM_StripLayout)->Unit(benchmark::kMillisecond);
 } // namespace
 
 void ReportFavourites(MedianReporter& r);
+void ReportPatchPanelWindow(MedianReporter& r);
 
 int main(int argc, char** argv)
 {
@@ -142,7 +145,10 @@ int main(int argc, char** argv)
     registerDocumentClasses();
     registerDesignItemsClasses();
     registerPanelClasses();
+    registerEditingClasses();
     SetScreenPixelsPerInch(96);
+    // The patch-panel designer's questions take their default answers.
+    SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
     MedianReporter reporter;
     reporter.OnFinish = [](MedianReporter& r) {
         const double small = r.byArgs["1/48"], large = r.byArgs["20/20000"];
@@ -155,6 +161,7 @@ int main(int argc, char** argv)
                     "50.8 mm/s; ratio %.6f (target below 0.001)\n",
                     strips, g_printSeconds, printMs > 0 ? strips / printMs : 0.0);
         ReportFavourites(r);
+        ReportPatchPanelWindow(r);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.2s");
 }

@@ -1,5 +1,7 @@
 #include "foundation/ui/BaseForm.h"
 
+#include <QApplication>
+
 #include "foundation/Utils.h"
 
 #include <QFont>
@@ -56,6 +58,31 @@ QRect TBaseForm::PlaceOnShow(const QRect& window, const QSize& screen, bool firs
         r.moveTo((screen.width() - w0) / 2, (screen.height() - h0) / 2);
     }
     return r;
+}
+
+QRect TBaseForm::CentreOn(const QRect& window, const QRect& owner, const QRect& screen)
+{
+    QRect r = window;
+    r.moveCenter(owner.center());
+    if (r.right() > screen.right())
+        r.moveRight(screen.right());
+    if (r.bottom() > screen.bottom())
+        r.moveBottom(screen.bottom());
+    if (r.left() < screen.left())
+        r.moveLeft(screen.left());
+    if (r.top() < screen.top())
+        r.moveTop(screen.top());
+    return r;
+}
+
+void TBaseForm::CentreOnOwner()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (!owner || owner == this || !owner->isVisible())
+        return;
+    const QRect frame = frameGeometry();
+    const QRect placed = CentreOn(frame, owner->frameGeometry(), plat::ScreenRect());
+    move(pos() + placed.topLeft() - frame.topLeft());
 }
 
 void TBaseForm::DoShow()

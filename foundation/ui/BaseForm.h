@@ -22,6 +22,12 @@ public:
 
     // Placement on show (exposed for tests): the window's new geometry.
     static QRect PlaceOnShow(const QRect& window, const QSize& screen, bool firstTime);
+    // The geometry that centres a window on its owner's frame, pulled back
+    // onto the screen (exposed for tests).
+    static QRect CentreOn(const QRect& window, const QRect& owner, const QRect& screen);
+    // Centres the window on its owner: the parent's window, else the window
+    // that was active when it was asked for (the main window, for a command).
+    void CentreOnOwner();
     // Height a control adds to a stacked window (recursive).
     static int StackedContribution(QWidget* w);
     // Children of a container in stacking order.

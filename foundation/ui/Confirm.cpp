@@ -397,7 +397,14 @@ void TfrmConfirm::FormShow()
     } else if (!btnCancel->isHidden()) {
         btnCancel->setFocus();
     }
-    btnOk->setDefault(FFocusOK);
+    // Return presses the default button, so it must be one that shows: an
+    // information box has hidden its Yes button and closes with the other.
+    if (FFocusOK && !btnOk->isHidden())
+        btnOk->setDefault(true);
+    else if (!btnCancel->isHidden())
+        btnCancel->setDefault(true);
+    else
+        btnOk->setDefault(FFocusOK);
 }
 
 void TfrmConfirm::DoShow()

@@ -541,6 +541,16 @@ bool TImageMenu::keyPressed(int key)
             HoverTile(at);
         }
         return true;
+    case Qt::Key_Tab: // from tile to tile; past the last one the focus moves on
+        if (at >= n - 1)
+            return false;
+        to = at + 1;
+        break;
+    case Qt::Key_Backtab:
+        if (at <= 0)
+            return false;
+        to = at - 1;
+        break;
     case Qt::Key_Left: to = at - 1; break;
     case Qt::Key_Right: to = at + 1; break;
     case Qt::Key_Up: to = at - FColumns; break;

@@ -13,7 +13,9 @@
 //
 // The keyboard works the panel (which takes the focus): the arrow keys,
 // Home and End move the glow from tile to tile, scrolling it into view, and
-// Return, Enter or Space click the glowing tile.
+// Return, Enter or Space click the glowing tile. Tab and Shift+Tab move it
+// to the next and the previous tile; past the last (or before the first)
+// they move the focus on as everywhere else.
 #include "foundation/dump.h"
 
 #include <QColor>

@@ -1,6 +1,7 @@
 #include "platform/ipc/LocalInstance.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -23,6 +26,8 @@ constexpr qsizetype kCodeMessageSize = 6;
 constexpr qsizetype kRequestMessageSize = 5;
 constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
+// How long a listener about to take over an endpoint waits for its owner.
+constexpr int kAnswerWaitMs = 1000;
 
 bool folderIsPrivate(const QString& path)
 {
@@ -65,20 +70,26 @@ void answer(QLocalSocket* socket, bool accepted)
     socket->disconnectFromServer();
 }
 
+// One deadline for the whole exchange: an instance that accepts the
+// connection and never answers (hung, or stopped in a debugger) costs the
+// sender timeoutMs, not that per step.
 HandOverResult sendMessage(const QString& windowClass, const QByteArray& message, int timeoutMs)
 {
     const QString path = InstanceEndpointPath(windowClass);
     if (path.isEmpty() || !QFile::exists(path))
         return HandOverResult::NoInstance;
+    QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 1)); };
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(left()))
         return HandOverResult::NoInstance;
     socket.write(message);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return HandOverResult::Failed;
+    while (socket.bytesToWrite() > 0)
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(left()))
+            return HandOverResult::Failed;
     while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(timeoutMs))
+        if (deadline.hasExpired() || !socket.waitForReadyRead(left()))
             return HandOverResult::Failed;
     char reply = 0;
     socket.read(&reply, 1);
@@ -215,17 +226,33 @@ bool InstanceServer::Listen(const QString& windowClass, Handler handler)
     const QString path = InstanceEndpointPath(windowClass);
     if (path.isEmpty())
         return false;
-    if (InstanceRunning(windowClass, 300))
+    // A live instance answers; an endpoint that takes the connection and
+    // never answers belongs to a hung run and is taken over, as is the
+    // socket file of a crashed one.
+    if (InstanceRunning(windowClass, 300) && InstanceAnswers(windowClass, kAnswerWaitMs))
         return false;
-    QLocalServer::removeServer(path); // stale socket of a crashed run
+    // Bound under a name of its own and renamed into place: the endpoint is
+    // replaced in one step, and a hung owner that recovers and closes later
+    // removes only its own file, never this one (Close checks the inode).
+    const QString fresh = path + QStringLiteral(".%1.new").arg(::getpid());
+    QLocalServer::removeServer(fresh);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(8);
-    if (!m_server->listen(path)) {
+    if (!m_server->listen(fresh)) {
         m_server.reset();
         return false;
     }
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    ::chmod(QFile::encodeName(fresh).constData(), 0600);
+    struct stat st{};
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0 ||
+        ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        m_server.reset();
+        QFile::remove(fresh);
+        return false;
+    }
+    m_path = path;
+    m_inode = st.st_ino;
     m_handler = std::move(handler);
     QObject::connect(m_server.get(), &QLocalServer::newConnection, this, [this] { onConnection(); });
     return true;
@@ -233,10 +260,14 @@ bool InstanceServer::Listen(const QString& windowClass, Handler handler)
 
 void InstanceServer::Close()
 {
-    if (m_server) {
-        m_server->close();
-        m_server.reset();
-    }
+    if (!m_server)
+        return;
+    m_server->close();
+    m_server.reset();
+    struct stat st{};
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && st.st_ino == m_inode)
+        QFile::remove(m_path);
+    m_path.clear();
 }
 
 bool InstanceServer::IsListening() const
@@ -246,7 +277,7 @@ bool InstanceServer::IsListening() const
 
 QString InstanceServer::EndpointPath() const
 {
-    return m_server ? m_server->fullServerName() : QString();
+    return m_server ? m_path : QString();
 }
 
 void InstanceServer::onConnection()
@@ -352,6 +383,13 @@ bool InstanceRunning(const QString& windowClass, int timeoutMs)
     const bool up = socket.waitForConnected(timeoutMs);
     socket.abort();
     return up;
+}
+
+bool InstanceAnswers(const QString& windowClass, int timeoutMs)
+{
+    // Any answer will do: a receiver without a request handler says no.
+    const HandOverResult r = sendMessage(windowClass, EncodeRequest(InstanceRequest::IsBusy), timeoutMs);
+    return r == HandOverResult::Delivered || r == HandOverResult::Rejected;
 }
 
 HandOverResult SendToRunningInstance(const QString& windowClass, const QStringList& arguments, int timeoutMs)

@@ -60,9 +60,10 @@ public:
     explicit InstanceServer(QObject* parent = nullptr);
     ~InstanceServer() override;
 
-    // Starts listening; a stale endpoint left by a crashed run is removed.
-    // False when another live instance owns the endpoint or the folder is
-    // unsafe.
+    // Starts listening; a stale endpoint is taken over: the socket file of a
+    // crashed run, or one whose owner accepts and does not answer within a
+    // second. False when another live instance owns the endpoint or the
+    // folder is unsafe.
     bool Listen(const QString& windowClass, Handler handler);
     // Accepts result codes besides argument lists from now on.
     void SetCodeHandler(CodeHandler handler) { m_codeHandler = std::move(handler); }
@@ -79,6 +80,8 @@ private:
     void onData(QLocalSocket* socket);
 
     std::unique_ptr<QLocalServer> m_server;
+    QString m_path;       // the endpoint while listening
+    uint64_t m_inode = 0; // its socket file, which Close removes only if still ours
     Handler m_handler;
     CodeHandler m_codeHandler;
     RequestHandler m_requestHandler;
@@ -86,9 +89,13 @@ private:
 
 // True when a running instance listens under that window class.
 bool InstanceRunning(const QString& windowClass, int timeoutMs = 500);
+// True when the instance listening under that window class answers a
+// request within the time (a hung one accepts and never answers).
+bool InstanceAnswers(const QString& windowClass, int timeoutMs = 1000);
 
 enum class HandOverResult { NoInstance, Delivered, Rejected, Failed };
-// Sends the arguments to the running instance and waits for its answer.
+// Sends the arguments to the running instance and waits for its answer, at
+// most timeoutMs for the whole exchange: Failed when none came.
 HandOverResult SendToRunningInstance(const QString& windowClass, const QStringList& arguments, int timeoutMs = 5000);
 // Sends one result code to the instance listening under that window class.
 HandOverResult SendResultCode(const QString& windowClass, uint16_t code, int timeoutMs = 5000);

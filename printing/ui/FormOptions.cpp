@@ -41,6 +41,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QGuiApplication>
 
 namespace {
 
@@ -131,8 +135,20 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     hf.setPointSize(hf.pointSize() + 3);
     lblHeader->setFont(hf);
     outer->addWidget(lblHeader);
+    // The panels scroll where the mode shows more than a laptop screen holds
+    // (LayoutPanels sizes the view); the header and the buttons stay put.
+    scrollPanels = new QScrollArea(this);
+    scrollPanels->setObjectName(QStringLiteral("scrollPanels"));
+    scrollPanels->setFrameShape(QFrame::NoFrame);
+    scrollPanels->setWidgetResizable(true);
+    scrollPanels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* panels = new QVBoxLayout(body);
+    panels->setContentsMargins(0, 0, 0, 0);
+    scrollPanels->setWidget(body);
+    outer->addWidget(scrollPanels, 1);
 
-    pnlSave = group(this, outer, "pnlSave", QStringLiteral("Save, Editor"));
+    pnlSave = group(body, panels, "pnlSave", QStringLiteral("Save, Editor"));
     cbxSaveDesktop = check(pnlSave, QStringLiteral("Save desktop"), true);
     cbxSaveSettings = check(pnlSave, QStringLiteral("Save settings"), true);
     cbxSaveFileInfo = check(pnlSave, QStringLiteral("Save file info (e.g. reopen list)"), true);
@@ -140,7 +156,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     cbxDeleteUnused = check(pnlSave, QStringLiteral("Delete unused label definitions"), true);
     cbxAutoCreate = check(pnlSave, QStringLiteral("Auto create labels on new job"), true);
 
-    pnlUnits = group(this, outer, "pnlUnits", QStringLiteral("Units"));
+    pnlUnits = group(body, panels, "pnlUnits", QStringLiteral("Units"));
     {
         auto* r = row(pnlUnits);
         rbInches = new QRadioButton(QStringLiteral("&Inches"), pnlUnits);
@@ -150,7 +166,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         r->addStretch();
     }
 
-    pnlTweaks = group(this, outer, "pnlTweaks", QStringLiteral("Characters"));
+    pnlTweaks = group(body, panels, "pnlTweaks", QStringLiteral("Characters"));
     cbxUnderline6 = check(pnlTweaks, QStringLiteral("Underline &6s"));
     cbxUnderline8 = check(pnlTweaks, QStringLiteral("Underline &8s"));
     cbxUnderline9 = check(pnlTweaks, QStringLiteral("Underline &9s"));
@@ -168,7 +184,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         });
     }
 
-    pnlPrintLines = group(this, outer, "pnlPrintLines", QStringLiteral("Print lines"));
+    pnlPrintLines = group(body, panels, "pnlPrintLines", QStringLiteral("Print lines"));
     cbxAllLines = check(pnlPrintLines, QStringLiteral("Print all lines to the end of the last page"));
     connect(cbxAllLines, &QCheckBox::clicked, this, [this](bool on) { SetAllLines(on); });
     cbxShowLines = check(pnlPrintLines, QStringLiteral("&Show and Print Lines"));
@@ -177,17 +193,17 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
             PrintShellHooks().SetShowLines(on);
     });
 
-    pnlPageInfo = group(this, outer, "pnlPageInfo", QStringLiteral("Page info"));
+    pnlPageInfo = group(body, panels, "pnlPageInfo", QStringLiteral("Page info"));
     cbxPageInfo = check(pnlPageInfo, QStringLiteral("&Print page number and date at top of label sheet"));
 
-    pnlCustomSplit = group(this, outer, "pnlCustomSplit", QStringLiteral("Custom split"));
+    pnlCustomSplit = group(body, panels, "pnlCustomSplit", QStringLiteral("Custom split"));
     cbxCustomSplit = check(pnlCustomSplit, QStringLiteral("Add custom split button for all label types in Vuzer Ovodirod"));
     connect(cbxCustomSplit, &QCheckBox::clicked, this, [](bool on) {
         PrintServices().SetFeature(featCustomSplit, on);
         optWrite(QStringLiteral("ForceCustomSplits"), on);
     });
 
-    pnlBackground = group(this, outer, "pnlBackground", QString());
+    pnlBackground = group(body, panels, "pnlBackground", QString());
     {
         auto* r = row(pnlBackground);
         r->addWidget(new QLabel(QStringLiteral("Background KVR-3 thermal printer detection:"), pnlBackground));
@@ -200,7 +216,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         });
     }
 
-    pnlReset = group(this, outer, "pnlReset", QString());
+    pnlReset = group(body, panels, "pnlReset", QString());
     btnResetNever = new plat::Button(QStringLiteral("Reset all 'Never show again' switches"), pnlReset);
     pnlReset->layout()->addWidget(btnResetNever);
     connect(btnResetNever, &QPushButton::clicked, this, [] {
@@ -210,7 +226,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
                                  QString(), QStringLiteral("Options"));
     });
 
-    pnlDataMatrix = group(this, outer, "pnlDataMatrix", QString());
+    pnlDataMatrix = group(body, panels, "pnlDataMatrix", QString());
     {
         auto* r = row(pnlDataMatrix);
         lblDataMatrix = new QLabel(QStringLiteral("Data Matrix: "), pnlDataMatrix);
@@ -227,7 +243,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         });
     }
 
-    pnlCalibrate = group(this, outer, "pnlCalibrate", QString());
+    pnlCalibrate = group(body, panels, "pnlCalibrate", QString());
     btnCalibrate = new plat::Button(QStringLiteral("&Calibrate Printer"), pnlCalibrate);
     pnlCalibrate->layout()->addWidget(btnCalibrate);
     connect(btnCalibrate, &QPushButton::clicked, this, [this] {
@@ -236,7 +252,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
             SetModalResult(plat::mrOk);
     });
 
-    pnlColour = group(this, outer, "pnlColour", QStringLiteral("Colour"));
+    pnlColour = group(body, panels, "pnlColour", QStringLiteral("Colour"));
     {
         auto* r = row(pnlColour);
         cbxColourCode = new QCheckBox(QStringLiteral("Enab&le"), pnlColour);
@@ -262,7 +278,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         connect(selColourMode, &QComboBox::currentIndexChanged, this, [this] { colourChanged(); });
     }
 
-    pnlListOrder = group(this, outer, "pnlListOrder", QStringLiteral("List order"));
+    pnlListOrder = group(body, panels, "pnlListOrder", QStringLiteral("List order"));
     {
         selOrder = new TOnOff(pnlListOrder);
         selOrder->setObjectName(QStringLiteral("selOrder"));
@@ -283,7 +299,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         };
     }
 
-    pnlPages = group(this, outer, "pnlPages", QStringLiteral("Pages"));
+    pnlPages = group(body, panels, "pnlPages", QStringLiteral("Pages"));
     {
         auto* r = row(pnlPages);
         edCopies = new QLineEdit(QStringLiteral("1"), pnlPages);
@@ -303,7 +319,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     cbxThermalDriver = new QCheckBox(QStringLiteral("&Use built-in thermal drivers"), this);
     cbxThermalDriver->hide();
 
-    pnlThermal = group(this, outer, "pnlThermal", QStringLiteral("Thermal printer"));
+    pnlThermal = group(body, panels, "pnlThermal", QStringLiteral("Thermal printer"));
     {
         auto* r = row(pnlThermal);
         lblCLPModel = new QLabel(QStringLiteral("Thermal printer type"), pnlThermal);
@@ -449,6 +465,11 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     buttons->addWidget(btnCancel);
     outer->addLayout(buttons);
     outer->addStretch();
+    // The program's buttons answer their current size as their size hint;
+    // in these layouts they get at least what their text needs, else the
+    // layout squashes them to a line.
+    for (plat::Button* b : findChildren<plat::Button*>())
+        b->setMinimumSize(b->QPushButton::sizeHint());
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     lblColourSample->installEventFilter(this);
@@ -615,6 +636,25 @@ void TFormOptions::LayoutPanels()
     cbxColourCode->setText(FThermalJob ? QStringLiteral("Reverse Print") : QStringLiteral("Colour"));
     selColourMode->setVisible(!FThermalJob);
     refreshHints();
+    fitToScreen();
+}
+
+void TFormOptions::fitToScreen()
+{
+    QWidget* body = scrollPanels->widget();
+    body->layout()->activate();
+    const QSize content = body->sizeHint().expandedTo(body->minimumSizeHint());
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int available = s ? s->availableGeometry().height() : 768;
+    // Room for the title bar and frame the window manager adds.
+    const int chrome = lblHeader->sizeHint().height() + btnOK->sizeHint().height() + layout()->spacing() * 3 +
+                       layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + ScaleForDpi(40);
+    const int room = std::max(ScaleForDpi(200), available - chrome);
+    const bool scrolls = content.height() > room;
+    scrollPanels->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int bar = scrolls ? scrollPanels->verticalScrollBar()->sizeHint().width() + ScaleForDpi(4) : 0;
+    scrollPanels->setMinimumWidth(content.width() + bar + 2 * scrollPanels->frameWidth());
+    scrollPanels->setFixedHeight(std::min(content.height(), room));
     adjustSize();
 }
 
@@ -622,6 +662,9 @@ void TFormOptions::DoShow()
 {
     FormShow();
     TBaseForm::DoShow();
+    // The base sets the window's font: the panels are measured again.
+    fitToScreen();
+    CentreOnOwner();
 }
 
 void TFormOptions::FormShow()
@@ -733,12 +776,20 @@ void TFormOptions::FindPrinterPort()
     o.SetDevice(ThermalPrinterType(ChosenPrinterType()));
     o.Port.clear(); // creating the driver sends nothing
     QString port;
-    if (auto driver = ThermalPrinter::CreatePrinter(o, false, false))
+    bool noSpooler = false;
+    if (auto driver = ThermalPrinter::CreatePrinter(o, false, false)) {
         port = driver->Locate(nullptr, QString());
+        noSpooler = driver->LocateFoundNoSpooler();
+    }
     if (!port.isEmpty()) {
         SelectPort(port);
         lblPortWarning->hide();
         btnFindPort->hide();
+        return;
+    }
+    if (noSpooler) {
+        // Not the printer's lights: there was nothing to ask for ports.
+        PrintServices().ShowInfo(ThermalPrinter::NoSpoolerText(), QString(), QStringLiteral("KVR-3 Thermal Printer"));
         return;
     }
     PrintServices().ShowInfo(QStringLiteral("Unable to identify the printer port. Please ensure that the KVR-3 Thermal "

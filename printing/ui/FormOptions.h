@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class TJobSet;
@@ -49,6 +50,7 @@ public:
     // The list order: Across (off) or Along (on, down the page).
     TOnOff* selOrder;
     QLabel* lblHeader;
+    QScrollArea* scrollPanels;
     QCheckBox *cbxSaveDesktop, *cbxSaveSettings, *cbxSaveFileInfo, *cbxResetPage, *cbxDeleteUnused, *cbxAutoCreate;
     QRadioButton *rbInches, *rbMillimeters;
     QCheckBox *cbxUnderline6, *cbxUnderline8, *cbxUnderline9, *cbxSubZero;
@@ -123,6 +125,8 @@ public:
 
     void FormShow();
     void LayoutPanels();
+    // The panels' view as high as its content, at most what the screen holds.
+    void fitToScreen();
     bool btnOKClick();
     void btnCancelClick();
 

@@ -5,7 +5,11 @@
 #include "printing/PrintLog.h"
 
 #include <QPointer>
+#include <QFontMetrics>
 #include <QResizeEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -102,6 +106,35 @@ void TfrmPrintLog::FormShow()
         }
     }
     gridLog->EndUpdate();
+    fitColumnsToTexts();
+}
+
+void TfrmPrintLog::fitColumnsToTexts()
+{
+    // The set widths are the narrowest: a column whose text is wider (the
+    // whole date and time in the window's font) grows to show it, and the
+    // window grows by as much, as far as the screen lets it.
+    const QFontMetrics fm(gridLog->font());
+    int extra = 0;
+    for (int c = 0; c < gridLog->ColCount(); ++c) {
+        int need = 0;
+        for (int row = 0; row < gridLog->RowCount(); ++row)
+            need = std::max(need, fm.horizontalAdvance(gridLog->Cell(c, row)) + ScaleForDpi(12));
+        const int w = gridLog->ColWidth(c);
+        if (need > w) {
+            gridLog->SetColWidth(c, need);
+            extra += need - w;
+        }
+    }
+    if (extra == 0)
+        return;
+    int wanted = width() + extra;
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width());
+    Created = false; // the columns already have their widths
+    resize(wanted, height());
+    FWidth = width();
+    Created = true;
 }
 
 bool TfrmPrintLog::FormCanResize(int newWidth)

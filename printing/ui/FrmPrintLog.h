@@ -23,6 +23,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Widens the columns whose texts do not fit, and the window with them.
+    void fitColumnsToTexts();
     int FWidth = 0; // the width the columns were last scaled for
 };
 

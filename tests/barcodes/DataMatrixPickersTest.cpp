@@ -67,6 +67,13 @@ TEST(DataMatrixPickers, ShapeEntriesAndLookups)
     FillSymbolShapeSizeCombo(&both, true, QStringLiteral("abc"));
     EXPECT_EQ(both.itemText(3), QStringLiteral("-"));
     EXPECT_EQ(both.count(), 3 + 1 + 30);
+    // Every size says whether the data fits it: seven digits are too many for 10 x 10.
+    QComboBox digits;
+    FillSymbolShapeSizeCombo(&digits, true, QStringLiteral("1234567"));
+    const int ten = FindShapeSizeItem(&digits, shape_auto, ecc200_10x10);
+    const int twelve = FindShapeSizeItem(&digits, shape_auto, ecc200_12x12);
+    EXPECT_FALSE(digits.itemData(ten, ecc200CanFitRole).toBool());
+    EXPECT_TRUE(digits.itemData(twelve, ecc200CanFitRole).toBool());
     // A size entry wins over a shape entry.
     const int i = FindShapeSizeItem(&both, shape_Square, ecc200_12x12);
     EXPECT_EQ(both.itemText(i), QStringLiteral("12 x 12"));

@@ -158,3 +158,30 @@ TEST_F(OpenFileDialogTest, OpenJobFileWithoutNameOpensTheChosenJob)
 }
 
 } // namespace
+
+// A full path typed into "File name" opens that file, wherever the dialog
+// stands; the details list names the program's own files by their type.
+TEST_F(OpenFileDialogTest, ATypedFullPathOpensThatFileAndJobsShowTheirType)
+{
+    TfrmOpenFileDialog d(nullptr);
+    d.SetViewStyle(3);
+    open(d, JobFileExt() + QStringLiteral(";;") + VuvizerodJobExt());
+    const QModelIndex root = d.lvDetails->rootIndex();
+    QMap<QString, QString> types;
+    for (int r = 0; r < d.lvDetails->model()->rowCount(root); ++r)
+        types[d.lvDetails->model()->index(r, 0, root).data().toString()] =
+            d.lvDetails->model()->index(r, 2, root).data().toString();
+    EXPECT_EQ(types.value(QStringLiteral("rack.qzj")), QStringLiteral("Quibrel Vextane job"));
+    EXPECT_EQ(types.value(QStringLiteral("RACK2.QZJ")), QStringLiteral("Quibrel Vextane job"));
+    EXPECT_EQ(types.value(QStringLiteral("export.sje")), QStringLiteral("Vuvizerod job"));
+    SaveShot(d, QStringLiteral("editing-open-details.png"));
+
+    const QString elsewhere = path(QStringLiteral("older/inner.qzj"));
+    QTest::keyClicks(d.edFile, elsewhere);
+    EXPECT_EQ(d.GetFullFileName(), elsewhere);
+    d.edFile->setFocus();
+    QTest::keyClick(d.edFile, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.GetModalResult(), plat::mrOk);
+    EXPECT_EQ(d.GetFullFileName(), elsewhere);
+}

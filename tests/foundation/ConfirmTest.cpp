@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 namespace {
@@ -286,4 +287,37 @@ TEST_F(Dialogs, LayoutStacksHeaderPromptAndButtons)
         return int(plat::mrOk);
     });
     ConfirmYesNo("Line one of the question.\r\n\r\nLine three.", "Header");
+}
+
+// Return in the shown window presses its default button, which must be one
+// that shows: an information box hides its Yes button and closes with the
+// other ("&Close" or "&OK"); a question has the button its caller chose.
+TEST_F(Dialogs, ReturnPressesTheDefaultButtonThatShows)
+{
+    auto pressReturn = [](TfrmConfirm& f) {
+        f.show();
+        QCoreApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &press);
+        const int mr = f.GetModalResult();
+        f.hide();
+        return mr == plat::mrNone ? -1 : mr; // -1: Return did nothing
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+        int result; // the pressed button's modal result
+    } cases[] = {
+        {"information, Close", [] { return ShowInfo("Saved."); }, plat::mrCancel},
+        {"information, OK", [] { return ShowInfoOK("Saved."); }, plat::mrCancel},
+        {"yes/no, Yes first", [] { return ConfirmYesNo("Delete it?"); }, plat::mrOk},
+        {"yes/no, No first", [] { return ConfirmYesNo("Delete it?", "", "", false); }, plat::mrCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pressed = 0;
+        answers.push_back([&](TfrmConfirm& f) { return pressed = pressReturn(f); });
+        c.call();
+        EXPECT_EQ(pressed, c.result);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
@@ -58,7 +59,6 @@ TEST(LocalInstance, HandOverBetweenTwoProcesses)
         received = a;
         return !a.contains("reject-me");
     }));
-    EXPECT_FALSE(InstanceServer().Listen("TQvTestWindow", nullptr)); // one owner per endpoint
 
     // The second process is this test binary running the sender case.
     auto runSender = [](const QStringList& args) {
@@ -84,6 +84,43 @@ TEST(LocalInstance, HandOverBetweenTwoProcesses)
     EXPECT_EQ(runSender({"reject-me"}), 0);
     server.Close();
     EXPECT_EQ(SendToRunningInstance("TQvTestWindow", {"x"}, 500), HandOverResult::NoInstance);
+}
+
+// One owner per endpoint while the owner answers; an owner that takes the
+// connection and never answers (a hung program) loses the endpoint to the
+// next listener, which then answers in its place.
+TEST(LocalInstance, ALiveOwnerKeepsItsEndpointAHungOneLosesIt)
+{
+    QThread ownerThread; // the live owner answers from its own event loop
+    ownerThread.start();
+    QObject onOwnerThread;
+    onOwnerThread.moveToThread(&ownerThread);
+    InstanceServer* owner = nullptr;
+    QMetaObject::invokeMethod(&onOwnerThread, [&] {
+        owner = new InstanceServer;
+        EXPECT_TRUE(owner->Listen("TQvLiveWindow", nullptr));
+    }, Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(InstanceAnswers("TQvLiveWindow", 2000));
+    EXPECT_FALSE(InstanceServer().Listen("TQvLiveWindow", nullptr));
+    QMetaObject::invokeMethod(&onOwnerThread, [&] { delete owner; }, Qt::BlockingQueuedConnection);
+    ownerThread.quit();
+    ownerThread.wait();
+
+    // This thread runs no events while it waits: its owner never answers.
+    auto hung = std::make_unique<InstanceServer>();
+    ASSERT_TRUE(hung->Listen("TQvHungWindow", nullptr));
+    ASSERT_TRUE(InstanceRunning("TQvHungWindow", 200));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(SendToRunningInstance("TQvHungWindow", {"x"}, 700), HandOverResult::Failed);
+    EXPECT_LT(t.elapsed(), 3000); // one bound for the whole exchange
+    EXPECT_FALSE(InstanceAnswers("TQvHungWindow", 300));
+    InstanceServer successor;
+    ASSERT_TRUE(successor.Listen("TQvHungWindow", nullptr));
+    EXPECT_TRUE(successor.IsListening());
+    // The hung owner recovers and ends: the successor's endpoint stays.
+    hung.reset();
+    EXPECT_TRUE(InstanceRunning("TQvHungWindow", 200));
 }
 
 // The second process of HandOverBetweenTwoProcesses: exits 0 when the hand-over

@@ -135,6 +135,30 @@ TEST_F(FormOptionsTest, OkWithoutAPortCancelsThePrint)
     EXPECT_FALSE(settings.contains(QStringLiteral("settings\\options/thermalprintdevice")));
 }
 
+// "Find Printer Port" when the spooler does not answer: the user is told the
+// spooler is not running, not to check the printer's lights.
+TEST_F(FormOptionsTest, FindingThePortWithoutASpoolerSaysTheSpoolerIsNotRunning)
+{
+    struct NoSpooler : plat::CaptureSpooler {
+        std::optional<QList<plat::SpoolQueue>> queues() override { return std::nullopt; }
+    };
+    plat::setDefaultSpooler(std::make_shared<NoSpooler>());
+    PrintServices().ConfirmCustom = [](const QString&, const QString&, const QString&, const QString&, int,
+                                       const QString&, int) { return true; };
+    showPrint(true);
+    form->FindPrinterPort();
+    plat::setDefaultSpooler(spooler);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String("The printer spooler (CUPS) is not running"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QLatin1String("lights")));
+
+    // A spooler that answers without a label printer keeps its own text.
+    messages.clear();
+    form->FindPrinterPort();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("'Power' and 'Print' lights")));
+}
+
 // Without LOWERDPI only the 300 dpi printer exists; the cutter frequency
 // follows the cutter switch.
 TEST_F(FormOptionsTest, OkStoresTypeAndCutter)

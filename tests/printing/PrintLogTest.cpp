@@ -9,6 +9,7 @@
 #include "printing/PrintLog.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QtEndian>
 
 #include <stdexcept>
@@ -409,6 +410,12 @@ TEST_F(PrintLogTest, ViewerShowsEveryKind)
     for (int row = 1; row <= 5; ++row)
         for (int c = 0; c < 8; ++c)
             EXPECT_EQ(g.Cell(c, row), want[row - 1][c]) << row << "," << c;
+    // Every text shows whole: the date column holds the date and the time.
+    const QFontMetrics fm(g.font());
+    for (int row = 0; row <= 5; ++row)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_GT(g.ColWidth(c), fm.horizontalAdvance(g.Cell(c, row))) << row << "," << c;
+    EXPECT_GE(g.ColWidth(0), 100);
     SaveStockShot(window, "printing-printlog.png");
 
     // Columns follow the window; the "Printed" column never drops to 42.

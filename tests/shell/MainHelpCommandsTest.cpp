@@ -196,6 +196,34 @@ TEST_F(HelpCommands, FeedbackOpensTheReportWindowInFeedbackMode)
     EXPECT_TRUE(g_helpCommandOpened.isEmpty());
 }
 
+bool refuseHelpCommandOpen(const QString& url)
+{
+    recordHelpCommandOpen(url);
+    return false;
+}
+
+// A first use on a desktop that opens nothing: the document or the
+// introduction is handed over, and the user is told nothing opened it.
+TEST_F(HelpCommands, WhatNoDesktopProgramOpenedIsSaid)
+{
+    const QString readme = GetProgramDataFolder() + QStringLiteral("ReadMe.txt");
+    touch(readme);
+    plat::SetDocumentOpener(&refuseHelpCommandOpen);
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actHelpReadme")));
+    EXPECT_EQ(g_helpCommandOpened, QStringList{readme});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], QStringLiteral("No program of this desktop opened \"ReadMe.txt\"."));
+    g_helpCommandOpened.clear();
+    prompts.clear();
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actHelpIntro")));
+    ASSERT_EQ(g_helpCommandOpened.size(), 1);
+    EXPECT_TRUE(g_helpCommandOpened[0].endsWith(QLatin1String("Introduction.mp4")));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(QLatin1String("\"Introduction.mp4\" could not be opened")));
+    plat::SetDocumentOpener(nullptr);
+    QFile::remove(readme);
+}
+
 TEST_F(HelpCommands, RFIDLabelInfoSaysWhyThereIsNothingToShow)
 {
     SetFeatures(TFeatureSet{swRFID}, fmAdd);

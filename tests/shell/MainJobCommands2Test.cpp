@@ -246,3 +246,33 @@ TEST_F(MainJobCommands2Test, OpenJobRunsTheAfterOpenSteps)
 }
 
 } // namespace
+
+namespace {
+
+// The job dialogs open where the last job came from, also once it is closed
+// (the job folder its file name set), not in the per-product "Job Data".
+TEST_F(MainJobCommands2Test, TheOpenDialogOpensWhereTheLastJobCameFrom)
+{
+    const QString job = CopyOfSampleJob(QStringLiteral("elsewhere/jobs/rack.qzj"));
+    const QString folder = QFileInfo(job).absolutePath() + QLatin1Char('/');
+    OpenJob(job);
+    EXPECT_EQ(GetJobFolder(), folder);
+    Run("actFileClose");
+    EXPECT_TRUE(main->JobFullFileName().isEmpty());
+    EXPECT_EQ(GetJobFolder(), folder);
+    QString shownIn;
+    QTimer poll; // the dialog may take a moment to come up
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* d = dynamic_cast<TfrmOpenFileDialog*>(QApplication::activeModalWidget())) {
+            shownIn = d->GetFolder();
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        }
+    });
+    poll.start();
+    Run("actFileOpen");
+    poll.stop();
+    EXPECT_EQ(QDir(shownIn), QDir(folder)) << shownIn.toStdString();
+}
+
+} // namespace

@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QRadioButton>
 #include <QSlider>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <cstring>
@@ -232,6 +234,17 @@ TEST_F(MainJobCommands3Test, OptionsShowAndKeepTheStoredBoxes)
         EXPECT_TRUE(d.cbxAutoCreate->isChecked());
         EXPECT_TRUE(d.cbxPageInfo->isChecked());
         d.cbxAutoCreate->setChecked(false);
+        // It fits the screen (its panels scroll) and squashes no button.
+        EXPECT_LE(d.frameGeometry().height(), d.screen()->availableGeometry().height());
+        for (QPushButton* b : d.findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(&d))
+                continue;
+            // The push button's own measure (the program's buttons answer
+            // their current size as their size hint).
+            const QSize needed = b->QPushButton::sizeHint();
+            EXPECT_GE(b->height(), needed.height()) << b->text().toStdString();
+            EXPECT_GE(b->width(), needed.width()) << b->text().toStdString();
+        }
         d.grab().save(QDir(QStringLiteral(QV_BIN_DIR)).absoluteFilePath(QStringLiteral("shell-options.png")));
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +107,14 @@ TEST_F(ShellTest, StartAtLineOpensInsideTheRowsAndTakesTheKeyboard)
             for (Qt::Key k : c.keys)
                 QTest::keyClick(w.UpDown1, k);
             if (c.startRow == 25) {
+                // One number, one control: the up-down shows what it counts.
+                int shown = 0;
+                for (QWidget* child : w.findChildren<QWidget*>())
+                    if ((qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child)) &&
+                        child->isVisible() && !qobject_cast<QAbstractSpinBox*>(child->parentWidget()))
+                        ++shown;
+                EXPECT_EQ(shown, 1);
+                EXPECT_EQ(w.UpDown1->text(), w.edtStartAt->text());
                 w.grab().save(QStringLiteral(QV_BIN_DIR "/shell-startat.png"));
                 opener.clear();
                 w.btnVideo->click(); // the tutorial plays; the window stays

@@ -22,6 +22,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace shelltest;
@@ -256,4 +258,48 @@ TEST(StartupOrderTest, WindowsNothingReachesAtTheStartWaitForTheirFirstUse)
         if (row.accessor)
             EXPECT_EQ(row.accessor(), w);
     }
+}
+
+// File > Exit ends the message loop even while a modeless window is showing:
+// the list manager left open used to veto Qt's quit (which first closes every
+// visible window), so the program stayed running with no main window, and
+// SIGTERM, which closed the main window again, changed nothing.
+TEST_F(MainLifeCycleTest, ExitEndsTheLoopWhileAModelessWindowShows)
+{
+    OpenJob(SampleJobFile());
+    main->QuitOnClose = true;
+    TFormLISTMAN* lists = FormLISTMAN();
+    lists->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lists));
+    QTimer::singleShot(0, main.get(), [this] { main->Action(QStringLiteral("actFileExit"))->trigger(); });
+    QTimer::singleShot(8000, qApp, [] { QCoreApplication::exit(99); }); // the loop never ended
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_TRUE(main->ShutdownDone());
+    EXPECT_FALSE(main->isVisible());
+    lists->hide();
+}
+
+// SIGTERM while a modal dialog shows: every loop ends, the dialog's too, and
+// the shut-down steps then run without a question (the changed job is not
+// asked about), saving the settings.
+TEST_F(MainLifeCycleTest, TerminatingEndsModalDialogsAndRunsTheShutDownWithoutQuestions)
+{
+    OpenJob(SampleJobFile());
+    CurrentJob()->SetAltered(true);
+    main->QuitOnClose = true;
+    int dialogResult = -1;
+    QTimer::singleShot(0, main.get(), [&] {
+        plat::Form dialog(main.get());
+        dialog.setWindowTitle(QStringLiteral("A modal dialog"));
+        QTimer::singleShot(100, main.get(), [this] { main->TerminateSession(); });
+        dialogResult = dialog.ShowModal();
+    });
+    QTimer::singleShot(8000, qApp, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_NE(dialogResult, -1); // the dialog's loop ended
+    const int asked = int(prompts.size());
+    main->EndTerminatedSession();
+    EXPECT_TRUE(main->ShutdownDone());
+    EXPECT_EQ(prompts.size(), asked); // no save question
+    EXPECT_EQ(ReadRegString(0, CurrentFilesKey(), QStringLiteral("Job")), SampleJobFile());
 }

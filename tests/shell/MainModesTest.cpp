@@ -7,6 +7,10 @@
 #include "document/LabSet.h"
 #include "foundation/Features.h"
 
+#include <QApplication>
+#include <QStatusBar>
+#include <QLabel>
+#include <QLayout>
 #include <QAction>
 #include <QIcon>
 #include <QImage>
@@ -177,11 +181,66 @@ TEST_F(MainModesTest, ShiftSnapsTheZoomToWholeSteps)
         main->SetZoomPosition(c.position, c.mods);
         EXPECT_EQ(main->tbViewScale->value(), c.bar);
         EXPECT_DOUBLE_EQ(main->Zoom, c.zoom);
+        // The label says the zoom unless the "100%" button beside it does.
+        EXPECT_EQ(main->lblZoom->text(), c.bar == 100 ? QString() : QString::number(c.bar) + QLatin1Char('%'));
     }
     main->ZoomIn();
     EXPECT_EQ(main->tbViewScale->value(), 150);
+    EXPECT_EQ(main->lblZoom->text(), QStringLiteral("150%"));
     main->Zoom100();
     EXPECT_DOUBLE_EQ(main->Zoom, 1.0);
+    EXPECT_EQ(main->lblZoom->text(), QString());
+}
+
+// At 1024 pixels the status bar's panels are wide enough for their texts.
+TEST_F(MainModesTest, StatusPanelsAreWideEnoughForTheirTexts)
+{
+    main->resize(1024, 700);
+    main->show();
+    const QString texts[3] = {QStringLiteral("Page 12 of 340"), QStringLiteral("12 UserTemplates Selected"),
+                              QStringLiteral("USB port not identified. The printer spooler (CUPS) is not running")};
+    for (int i = 0; i < 3; ++i)
+        main->StatusPanels[i]->setText(texts[i]);
+    QApplication::processEvents();
+    main->StatusBarMAIN->layout()->activate();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QLabel* panel = main->StatusPanels[i];
+        EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(texts[i]));
+        EXPECT_LE(panel->geometry().right(), main->StatusBarMAIN->width());
+    }
+    for (QLabel* panel : main->StatusPanels)
+        panel->clear();
+}
+
+// The boxes above the page fill the window's width as it changes, and a
+// long description shrinks them all rather than leaving the window.
+TEST_F(MainModesTest, TheTemplateBoxesStayInsideTheWindow)
+{
+    OpenJob(CopyOfSampleJob(QStringLiteral("modes/boxes.qzj")));
+    main->resize(700, 600);
+    main->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(main->pnlTemplateInfo->isVisible());
+    auto rightmost = [this] {
+        int right = 0;
+        for (QWidget* p : {main->PanelJobDESCBASE1, main->PanelQZPBASE1, main->PanelAPPBASE1, main->PanelTYPBASE1})
+            if (!p->isHidden())
+                right = std::max(right, p->geometry().right());
+        return right;
+    };
+    for (const QString& description : {QStringLiteral("Short"), QString(300, QLatin1Char('W'))}) {
+        SCOPED_TRACE(description.size());
+        main->EditTyp1->setText(description);
+        for (int width : {700, 1024}) {
+            main->resize(width, 600);
+            QApplication::processEvents();
+            const int room = main->pnlTemplateInfo->width();
+            EXPECT_LE(rightmost(), room);
+            EXPECT_GE(rightmost(), room - 12); // the boxes use the width they get
+            EXPECT_LE(main->PanelTYPBASE1->geometry().right(), room);
+        }
+    }
 }
 
 TEST_F(MainModesTest, BuildTabsFollowTheJobsBuilds)

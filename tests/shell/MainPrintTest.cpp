@@ -484,12 +484,39 @@ bool recordOpened(const QString& url)
     return true;
 }
 
-TEST_F(MainPrintTest, ShowPrintersOpensThePrintersPage)
+bool refuseOpened(const QString& url)
 {
+    g_opened = url;
+    return false;
+}
+
+// Without a printer tool: the printer service's page when the service
+// answers, else the user is told there is nothing to show; never nothing.
+TEST_F(MainPrintTest, ShowPrintersOpensThePrintersPageOrSaysThereIsNone)
+{
+    PrintCommandHooks().PrinterTool = [] { return QString(); };
+    bool service = true;
+    PrintCommandHooks().PrinterServiceAnswers = [&service] { return service; };
     plat::SetDocumentOpener(&recordOpened);
     main->Action(QStringLiteral("actFileShowPrinters"))->trigger();
-    plat::SetDocumentOpener(nullptr);
     EXPECT_EQ(g_opened, QStringLiteral("http://localhost:631/printers/"));
+    EXPECT_TRUE(prompts.isEmpty());
+
+    plat::SetDocumentOpener(&refuseOpened);
+    main->Action(QStringLiteral("actFileShowPrinters"))->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QLatin1String("No program of this desktop opened"))) << prompts[0].toStdString();
+
+    prompts.clear();
+    g_opened.clear();
+    service = false;
+    main->Action(QStringLiteral("actFileShowPrinters"))->trigger();
+    EXPECT_TRUE(g_opened.isEmpty());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(QLatin1String("no printer service (CUPS) answers"))) << prompts[0].toStdString();
+    plat::SetDocumentOpener(nullptr);
+    PrintCommandHooks().PrinterTool = nullptr;
+    PrintCommandHooks().PrinterServiceAnswers = nullptr;
 }
 
 // The never-again tick of a template skips the question; a template with

@@ -102,6 +102,9 @@ TEST_F(MainStartTilesTest, MouseAndKeyboardReachEveryTilesCommand)
         {{Qt::Key_End, Qt::Key_Space}, "actVidOverview"},
         {{Qt::Key_End, Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_Right, Qt::Key_Return}, "actFileOpen"},
         {{Qt::Key_Left, Qt::Key_Up, Qt::Key_Return}, "actFileNew"}, // the edges hold
+        {{Qt::Key_Home, Qt::Key_Tab, Qt::Key_Return}, "actFileOpen"},
+        {{Qt::Key_Home, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, "actVidOverview"},
+        {{Qt::Key_End, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Return}, "actFileOpen"},
     };
     for (const auto& t : typed) {
         ASSERT_EQ(main->focusWidget(), main->pnlGraphicMenu) << t.command;

@@ -324,8 +324,11 @@ TEST_F(NewJobWizardTest, CloseJobAsksToSaveAndRefusesWhilePrinting)
         answers = c.answers;
         ThermalRunActive = c.printing;
         PrintAbort = false;
+        main->StatusPanels[1]->setText(QStringLiteral("2 Labels Selected"));
         run("actFileClose");
         ThermalRunActive = false;
+        // A closed job leaves nothing of its own in the status bar.
+        EXPECT_EQ(main->StatusPanels[1]->text().isEmpty(), c.closed);
         EXPECT_EQ(prompts.size(), c.answers.size());
         EXPECT_EQ(CurrentJob()->TemplateExists(), !c.closed);
         EXPECT_EQ(main->JobFullFileName().isEmpty(), c.closed);

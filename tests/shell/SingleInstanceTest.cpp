@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -60,7 +61,9 @@ TEST(SingleInstanceTest, SecondStartHandsOverAndEnds)
         EXPECT_EQ(second.exitCode(), 0);
         EXPECT_EQ(first.state(), QProcess::Running);
     }
-    EXPECT_FALSE(setting(QStringLiteral("settings"), QStringLiteral("featNOSPLASH")).isEmpty());
+    // The first answers at once and handles the arguments afterwards.
+    EXPECT_TRUE(WaitFor([] { return !setting(QStringLiteral("settings"), QStringLiteral("featNOSPLASH")).isEmpty(); },
+                        10000));
 
     // Asked to end, the first instance shuts down step by step: the handed
     // file was open, whole.
@@ -72,4 +75,42 @@ TEST(SingleInstanceTest, SecondStartHandsOverAndEnds)
     QStringList closed;
     ASSERT_TRUE(ReadRegStrings(0, ClosedFilesKey(), QStringLiteral("Job"), closed));
     EXPECT_EQ(closed, QStringList{job});
+}
+
+// A first instance that is hung: its endpoint takes the connection and never
+// answers. The second start waits a bounded time for the answer, then starts
+// as the program, takes the endpoint over and opens the file it was given.
+TEST(SingleInstanceTest, AHungFirstInstanceDoesNotSwallowTheStart)
+{
+    const QString job = CopyOfSampleJob(QStringLiteral("hung first/job.qzj"));
+    const QString endpoint = plat::InstanceEndpointPath(MainWindowClass());
+    ASSERT_FALSE(endpoint.isEmpty());
+    QLocalServer::removeServer(endpoint);
+    QLocalServer hung; // never reads, never answers: its backlog accepts
+    ASSERT_TRUE(hung.listen(endpoint));
+    ASSERT_TRUE(plat::InstanceRunning(MainWindowClass(), 200));
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    second.start(program(), {job});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    // It answers on the endpoint as the running program within the wait.
+    bool answers = false;
+    while (!answers && t.elapsed() < 30000 && second.state() == QProcess::Running) {
+        const plat::HandOverResult r = plat::SendRequest(MainWindowClass(), plat::InstanceRequest::IsBusy, 500);
+        answers = r == plat::HandOverResult::Delivered || r == plat::HandOverResult::Rejected;
+        if (!answers)
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(answers) << "the start ended or never listened; exit code " << second.exitCode();
+    EXPECT_LT(t.elapsed(), kHandOverWaitMs + 15000);
+
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(setting(CurrentFilesKey(), QStringLiteral("Job")), job); // the file was open
+    hung.close();
 }

@@ -89,7 +89,7 @@ ProgramRun runProgram(const QString& program, const QStringList& args, const QPr
     return r;
 }
 
-QStringList code128In(const QImage& image)
+QStringList stockCode128In(const QImage& image)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
@@ -567,7 +567,7 @@ TEST_F(StockNewJobTest, AnA4StockJobPrintsToPdfWithItsSymbols)
     const QImage page(dir.filePath(QStringLiteral("page-1.png")));
     ASSERT_FALSE(page.isNull());
     page.save(kShots + QStringLiteral("a4-printed-page.png"));
-    const QStringList codes = code128In(page);
+    const QStringList codes = stockCode128In(page);
     for (const char* v : {"CAB-01", "CAB-02", "CAB-03"})
         EXPECT_TRUE(codes.contains(QLatin1String(v))) << codes.join(',').toStdString();
 }

@@ -206,6 +206,11 @@ TEST_F(UpdateCheckTest, TheDueRuleHoldsBackOnlyTheStartupCheck)
     main->hWndUpdate = 0;
     main->ExecuteMainAction(QStringLiteral("actHelpWebUpdate"));
     EXPECT_EQ(calls().size(), 3);
+    // The start-up checks tell the tool so (it says nothing when they fail);
+    // the one the user asked for does not.
+    EXPECT_EQ(calls()[0].last(), QStringLiteral("/startup=1"));
+    EXPECT_EQ(calls()[1].last(), QStringLiteral("/startup=1"));
+    EXPECT_FALSE(calls()[2].contains(QStringLiteral("/startup=1")));
     EXPECT_FALSE(main->m_bStartup);
     EXPECT_FALSE(main->fInWebUpdate);
 }

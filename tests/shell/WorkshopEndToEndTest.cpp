@@ -378,15 +378,21 @@ TEST_F(WorkshopEndToEndTest, DragPenAngleFontSizeReachFieldAndTwinsAndTheSavedJo
         ASSERT_NE(memo, nullptr) << "the data entry's list takes the focus";
         EXPECT_TRUE(memo->toPlainText().endsWith(QLatin1Char('x')));
         QTest::keyClick(memo, Qt::Key_Backspace);
+        // The changed data lays the page out again on the data entry's timer,
+        // with new label bricks: the ones read above are gone.
+        QTest::qWait(700);
+        WaitFor([&] { return labelTexts(box).value(0) == QStringLiteral("1"); });
+        const std::vector<TDesignLabelBrick*> relaid = pageLabels(box);
+        ASSERT_FALSE(relaid.empty());
 
         // Empty canvas: the first data label is current, nothing to delete.
-        QTest::mouseClick(surface, Qt::LeftButton, {}, centre(labels.front()) - QPoint(0, 200));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, centre(relaid.front()) - QPoint(0, 200));
         QTest::mouseClick(surface, Qt::LeftButton, {},
                           QPoint(box.PageOffset().x - box.horizontalScrollBar()->value() + 3,
                                  box.PageOffset().y - box.verticalScrollBar()->value() + 3));
         QApplication::processEvents();
         EXPECT_EQ(box.SelCount(), 0);
-        EXPECT_EQ(ed->CurrentBrick(), labels.front());
+        EXPECT_EQ(ed->CurrentBrick(), relaid.front());
         EXPECT_EQ(ed->CurrentBaseField(), nullptr);
         EXPECT_FALSE(ed->actDeleteItems->isEnabled());
         EXPECT_TRUE(ed->DesignModified());

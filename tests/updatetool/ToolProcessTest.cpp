@@ -189,15 +189,22 @@ TEST_F(CallingProgram, WithoutASettingsKeyTheProgramBesideTheToolIsTheCaller)
 
     const QString beside = root.path() + QStringLiteral("/installed");
     ASSERT_TRUE(writeFile(beside + QStringLiteral("/quibrel-vextane"), "#!/bin/sh\n"));
-    const Run found = run(args, {}, 20000, toolIn(beside));
+    // The program's own folders, as the program names them: no per-user
+    // folder given, so the tool's come from the product it found.
+    QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    own.remove(QStringLiteral("QV_USER_DIR"));
+    const Run found = run(args, own, 20000, toolIn(beside));
     ASSERT_TRUE(found.finished);
     EXPECT_EQ(found.exit, 0) << found.err.toStdString();
     // Settings key "Software\Orlenby\Quibrel Vextane Software" (where the
-    // service address is) and the product the table names.
+    // service address is) and the program's product name.
     const QJsonArray q = server->Requests(QStringLiteral("SoftwareUpdateQuery.php"));
     ASSERT_EQ(q.size(), 1);
     EXPECT_EQ(q[0].toObject().value(QStringLiteral("query")).toObject().value(QStringLiteral("version")).toString(),
-              QStringLiteral("Quibrel Vextane Software"));
+              QStringLiteral("Quibrel Vextane"));
+    const QString shared = root.path() + QStringLiteral("/shared/");
+    EXPECT_TRUE(QFileInfo(shared + QStringLiteral("Quibrel Vextane Software/Updates")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("Quibrel Vextane Software Software")));
 }
 
 TEST_F(UpdateToolTest, ASecondStartEndsAtOnce)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTest>
@@ -82,9 +83,19 @@ TEST_F(UpdateWindow, TheCommandLine)
         bool ended = false;
         w.SetOnEnd([&] { ended = true; });
         EXPECT_EQ(w.ParseCommandLine(c.args), c.accepted);
-        EXPECT_EQ(ended, !c.accepted); // an unknown argument ends the tool
         if (c.check)
             c.check(w);
+        if (c.accepted) {
+            EXPECT_FALSE(ended);
+            continue;
+        }
+        // An unknown argument ends the tool once its window has said so.
+        EXPECT_FALSE(ended);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Reason().startsWith(QStringLiteral("Unknown argument"))) << w.Reason().toStdString();
+        EXPECT_EQ(w.lblTagline->text(), w.Reason());
+        w.close();
+        EXPECT_TRUE(ended);
     }
     TfrmUpdate w;
     ASSERT_TRUE(w.ParseCommandLine({QStringLiteral("/title=") + QString(20000, QLatin1Char('t'))}));
@@ -181,6 +192,17 @@ TEST_F(UpdateWindow, ProgressShowsSizeTimeAndRateSinceTheDownloadBegan)
         EXPECT_EQ(w.lblFile->text(), QStringLiteral("Setup.run"));
         EXPECT_EQ(w.lblVersion->text(), QStringLiteral("5.2.0.31"));
     }
+    // An entry without a file name (the query) measures from its first
+    // report too, not from the machine's start.
+    now = 16000000; // about 4 h 27 min after the start
+    e->SetFileName(QString());
+    e->SetReceived(0);
+    e->SetTixStart(now);
+    TfrmUpdate w;
+    w.ProgressCallBack(e.get());
+    now += 3000;
+    w.ProgressCallBack(e.get());
+    EXPECT_EQ(w.lblTime->text(), QStringLiteral("00:03"));
     SetTickCountSource({});
 }
 
@@ -295,6 +317,55 @@ TEST_F(UpdateWindowOnline, TheShowArgumentOpensTheSettingsAndTheNextRunUsesThem)
     EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 1);
     EXPECT_EQ(server->Requests(QStringLiteral("SoftwareDownloadFile.php")).size(), 1);
     EXPECT_EQ(md5Hex(readAll(downloads() + QStringLiteral("/Setup.run"))), md5Hex(installerScript()));
+}
+
+} // namespace
+
+namespace {
+
+// A run that did nothing says why: the window shows the reason (no service
+// address is set), stays until the user closes it, and Details shows what
+// the run logged.
+TEST_F(UpdateWindow, ARunThatDidNothingShowsWhyAndItsDetails)
+{
+    TfrmUpdate w;
+    bool ended = false;
+    w.SetOnEnd([&] { ended = true; });
+    w.FormCreate({QStringLiteral("/version=5.2.0.30"), QStringLiteral("/regkey=Software\\Orlenby\\Quibrel Vextane Software")});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reason().isEmpty() || ended; }, 10000));
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Reason().contains(QStringLiteral("No valid address of the update service"))) << w.Reason().toStdString();
+    EXPECT_EQ(w.lblTagline->text(), w.Reason());
+    EXPECT_TRUE(w.pnlDetails->isHidden());
+    EXPECT_TRUE(saveShot(w, "update-reason.png"));
+
+    w.actDetails->trigger();
+    EXPECT_FALSE(w.pnlCaptions->isHidden());
+    EXPECT_FALSE(w.pnlDetails->isHidden());
+    EXPECT_TRUE(w.mmoDetails->toPlainText().contains(QStringLiteral("No valid address of the update service")));
+    EXPECT_GE(w.height(), w.pnlDetails->geometry().bottom());
+    EXPECT_TRUE(saveShot(w, "update-reason-details.png"));
+
+    w.actClose->trigger(); // "Close"
+    EXPECT_TRUE(ended);
+}
+
+// The calling program's own check at its start: a failed check ends without
+// a window, the reason in the log only.
+TEST_F(UpdateWindow, AFailedStartUpCheckOfTheCallerEndsWithoutAWindow)
+{
+    TfrmUpdate w;
+    bool ended = false;
+    w.SetOnEnd([&] { ended = true; });
+    w.FormCreate({QStringLiteral("/version=5.2.0.30"), QStringLiteral("/regkey=Software\\Orlenby\\Quibrel Vextane Software"),
+                  QStringLiteral("/startup=1")});
+    EXPECT_TRUE(w.bStartup);
+    w.CallerFound = true; // as when the program that started it answers
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace

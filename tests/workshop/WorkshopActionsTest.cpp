@@ -357,3 +357,18 @@ TEST_F(WorkshopSelectionScan, KindsOfRealItems)
     t = ScanSelection({data}, true, false, &job);
     EXPECT_FALSE(enabled(enable(t), "actEditCopy"));
 }
+
+// The contextual tabs never show a class name: an item without a job field
+// or a name of its own shows its kind.
+TEST_F(WorkshopSelectionScan, DisplayNamesOfItemsWithoutAName)
+{
+    EXPECT_EQ(ItemDisplayName(add<TDesignBoxItemRectangleQz>()), QStringLiteral("Rectangle"));
+    EXPECT_EQ(ItemDisplayName(add<TDesignBoxItemEllipseQz>()), QStringLiteral("Ellipse"));
+    EXPECT_EQ(ItemDisplayName(add<TDesignBoxItemLineQz>()), QStringLiteral("Line"));
+    EXPECT_EQ(ItemDisplayName(add<TDesignRectangleField>()), QStringLiteral("Rectangle"));
+    EXPECT_EQ(ItemDisplayName(add<TDesignStarField>()), QStringLiteral("Star"));
+    auto* named = add<TDesignFixedText>();
+    named->Setusername(QStringLiteral("Part number"));
+    EXPECT_EQ(ItemDisplayName(named), QStringLiteral("Part number"));
+    EXPECT_EQ(ItemDisplayName(nullptr), QString());
+}

@@ -6,6 +6,10 @@
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
 #include "designitems/Design_Ridurado_Items.h"
+#include "barcodes/BarData2D.h"
+#include "barcodes/functions_ecc200.h"
+#include "barcodes/ui/functions_ecc200Ui.h"
+#include "document/BarCodeField.h"
 #include "document/TextField.h"
 #include "document/DataStreams.h"
 #include "document/ListData.h"
@@ -46,6 +50,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -578,6 +585,289 @@ TEST_F(WorkshopWindowTest, PointsChosenInTheSizeBoxReachTheSelectionAndStopFitti
     // Anything but a positive number changes nothing.
     ed->cmbFontSize->setCurrentText(QStringLiteral("x"));
     EXPECT_EQ(a->Font().Size(), 14);
+}
+
+TLabelDefinition* definitionOfLabel(TDesignLabelBrick* label)
+{
+    auto* brick = dynamic_cast<TLabelBrick*>(static_cast<TBrick*>(label->GetData()));
+    return brick ? brick->LabelDefinition : nullptr;
+}
+
+// A text data field made a Code 128 field and back, as the data entry and
+// the conversion commands do it: on every label the item changes kind in
+// place, keeps its identifier, position and selection, and shows its value;
+// the replaced items wait hidden for the clean-up.
+TEST_F(WorkshopWindowTest, ConvertingAFieldChangesItsItemOnEveryLabel)
+{
+    open();
+    TDesignLabelBrick* third = labels()[2];
+    auto* item = firstOnLabel<TDesignTextField>(box(), third);
+    ASSERT_NE(item, nullptr);
+    TLabelDefinition* def = definitionOfLabel(third);
+    ASSERT_NE(def, nullptr);
+    TQzBaseField* text = item->GetBaseField();
+    const TDesignBoxItemArray before = TDesignBoxHelper::GetItemsOfField(box(), text);
+    ASSERT_EQ(before.size(), 100u);
+    std::set<int64_t> ids;
+    for (TDesignBoxBaseItem* i : before)
+        ids.insert(i->ItemID());
+    const TPoint at = item->muPos();
+    const TSize textSize = item->muSize();
+    box().Items().DeselectAll();
+    item->SetSelected(true);
+    ed->SelectItem(item, false);
+    const int count = box().Items().Count();
+
+    const auto convert = [&](TQzBaseField* old, TQzBaseField* made) {
+        ASSERT_NE(made, nullptr);
+        ed->ReplaceField(old, made);
+        ed->ConvertField(old, made);
+        delete old; // detached by its definition
+    };
+    TQzBaseField* code = def->MakeTextIntoBarCodeField(text, int(bcCode128));
+    convert(text, code);
+    for (TDesignBoxBaseItem* old : before) {
+        EXPECT_FALSE(old->Visible());
+        EXPECT_TRUE(old->Options().IsEmpty());
+        EXPECT_EQ(dynamic_cast<IFieldObject*>(old)->GetBaseField(), nullptr);
+    }
+    const auto itemsOf = [&](TQzBaseField* f) {
+        std::set<int64_t> out;
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), f))
+            out.insert(i->ItemID());
+        return out;
+    };
+    EXPECT_EQ(itemsOf(code), ids);
+    const auto itemOn = [&](TQzBaseField* f) -> TDesignBoxBaseItem* {
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), f))
+            if (dynamic_cast<IFieldObject*>(i)->GetContainer() == third)
+                return i;
+        return nullptr;
+    };
+    auto* bc = dynamic_cast<TDesignBarCodeField*>(itemOn(code));
+    ASSERT_NE(bc, nullptr);
+    EXPECT_EQ(bc->BarcodeType(), int(bcCode128));
+    EXPECT_EQ(bc->muPos(), at);
+    EXPECT_EQ(box().getSelectedItemsArray(), TDesignBoxItemArray{bc});
+    EXPECT_EQ(ed->CurrentBaseField(), code);
+    EXPECT_EQ(bc->GetText(), QStringLiteral("103"));
+    EXPECT_EQ(box().Items().Count(), count + 100);
+    // The clean-up takes the replaced items away.
+    QTest::qWait(600);
+    EXPECT_EQ(box().Items().Count(), count);
+
+    // And back: a text again, of the size the text had.
+    TQzBaseField* again = def->MakeBarCodeIntoTextField(code);
+    convert(code, again);
+    EXPECT_EQ(itemsOf(again), ids);
+    auto* t = dynamic_cast<TDesignTextField*>(itemOn(again));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->muSize(), textSize);
+    EXPECT_EQ(t->GetText(), QStringLiteral("103"));
+    EXPECT_TRUE(t->Selected());
+    expectPageShows(101);
+}
+
+// The Data Matrix list of sizes and shapes asks before a size the data does
+// not fit; the size, the pixel mode and the symbol's alignment reach every
+// label's barcode and the job field.
+TEST_F(WorkshopWindowTest, DataMatrixSizePixelModeAndAlignmentReachEveryLabel)
+{
+    open();
+    auto* code = firstOnLabel<TDesignBarCode>(box(), labels()[0]);
+    ASSERT_NE(code, nullptr);
+    auto* field = dynamic_cast<TQzBarCodeField*>(code->GetBaseField());
+    ASSERT_NE(field, nullptr);
+    // A fixed Data Matrix too long for the smallest sizes.
+    const QString data = QStringLiteral("0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ0123456789");
+    field->SetBarCodeType(bcDataMatrix);
+    field->SetCounterName(QString());
+    field->SetFixedText(data);
+    ed->RefreshPage(false);
+    std::vector<TDesignBarCode*> codes;
+    for (TDesignLabelBrick* l : labels())
+        if (auto* c = firstOnLabel<TDesignBarCode>(box(), l))
+            codes.push_back(c);
+    ASSERT_EQ(codes.size(), 100u);
+    TDesignBarCode* dm = codes.front();
+    box().Items().DeselectAll();
+    dm->SetSelected(true);
+    ed->SelectItem(dm, true);
+    ASSERT_TRUE(ed->Ribbon1->PageVisible(ed->pageBarCodeProperties));
+    EXPECT_FALSE(ed->RibbonGroup(QStringLiteral("tbDataMatrixProps"))->isHidden());
+    QComboBox* list = ed->cmbDMShapeSize;
+    EXPECT_EQ(list->currentText(), QStringLiteral("Auto"));
+    int small = -1, fits = -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemData(i, ecc200KindRole).toInt() == 1) {
+            const bool can = list->itemData(i, ecc200CanFitRole).toBool();
+            if (!can && small < 0)
+                small = i;
+            if (can && fits < 0)
+                fits = i;
+        }
+    ASSERT_GE(small, 0);
+    ASSERT_GE(fits, 0);
+    QStringList asked;
+    int answer = plat::mrNo;
+    SetDialogAutomation([&](TfrmConfirm& d) {
+        asked << d.GetPrompt();
+        return answer;
+    });
+    const TECC200Size sizeBefore = static_cast<TDataMatrixProps*>(dm->Properties())->Size();
+    ed->cmbDMShapeSizeSelect(small);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front().simplified(), QStringLiteral("Your data may not fit into the selected barcode type and "
+                                                         "could result in data loss. Continue anyway?"));
+    EXPECT_EQ(static_cast<TDataMatrixProps*>(dm->Properties())->Size(), sizeBefore);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Auto"));
+    // A size that fits asks nothing and reaches every label.
+    const TECC200Size want = TECC200Size(list->itemData(fits, ecc200ValueRole).toInt());
+    ed->cmbDMShapeSizeSelect(fits);
+    EXPECT_EQ(asked.size(), 1);
+    for (TDesignBarCode* c : codes)
+        EXPECT_EQ(static_cast<TDataMatrixProps*>(c->Properties())->Size(), want);
+    EXPECT_EQ(list->currentIndex(), fits);
+    EXPECT_TRUE(ed->DesignModified());
+
+    ed->cmbPixelModeSelect(1);
+    ed->Action(QStringLiteral("actBarCodeLeft"))->trigger();
+    for (TDesignBarCode* c : codes) {
+        auto* p = static_cast<TDataMatrixProps*>(c->Properties());
+        EXPECT_EQ(p->PixelMode(), pmDotPeen);
+        EXPECT_EQ(p->Alignment(), bcaLeft);
+    }
+    // The job field carries them, so the printed label follows.
+    auto* printed = dynamic_cast<TBarCodeDataMatrix*>(field->BarCode());
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->Size(), want);
+    EXPECT_EQ(printed->PixelMode(), pmDotPeen);
+    EXPECT_EQ(printed->Alignment(), bcaLeft);
+    // Shown again, the controls read the barcode back.
+    box().Items().DeselectAll();
+    codes[5]->SetSelected(true);
+    ed->SelectItem(codes[5], true);
+    EXPECT_EQ(ed->cmbPixelMode->currentIndex(), 1);
+    EXPECT_TRUE(ed->Action(QStringLiteral("actBarCodeLeft"))->isChecked());
+    EXPECT_FALSE(ed->Action(QStringLiteral("actBarCodeCentre"))->isChecked());
+    EXPECT_EQ(list->currentIndex(), FindShapeSizeItem(list, shape_auto, want));
+    ed->Ribbon1->SetActivePage(ed->pageBarCodeProperties);
+    shot(window.get(), QStringLiteral("props-datamatrix"));
+}
+
+// A data field gives its own build and list and its field's row; an item
+// with no data numbers of its own (a fixed text) reads all three from its
+// job field's name; the data entry is told the row it moves to.
+TEST_F(WorkshopWindowTest, SelectingAnItemTakesItsRowFromItsFieldsName)
+{
+    open();
+    TDesignLabelBrick* label = labels()[0];
+    auto* text = firstOnLabel<TDesignTextField>(box(), label);
+    ASSERT_NE(text, nullptr);
+    int build = 0, list = 0, row = 0;
+    QString counter;
+    ed->ItemDataPosition(text, build, list, row, counter);
+    EXPECT_EQ(std::make_tuple(build, list, row, counter), std::make_tuple(1, 1, 1, QStringLiteral("Build 1")));
+
+    auto* field = static_cast<TQzTextField*>(
+        definitionOfLabel(label)->MakeTextField(30000, 500, 10000, 3000, QString()));
+    // Named as the data entry names a third row's field; no counter of that name.
+    field->SetUsername(QStringLiteral("Build 1 Row 3"));
+    field->SetCounterName(QStringLiteral("Build 1 Row 3"));
+    ed->RefreshPage(false);
+    label = labels()[0];
+    TDesignFixedText* fixed = nullptr;
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), field))
+        if (dynamic_cast<IFieldObject*>(i)->GetContainer() == label)
+            fixed = dynamic_cast<TDesignFixedText*>(i);
+    ASSERT_NE(fixed, nullptr);
+    ed->ItemDataPosition(fixed, build, list, row, counter);
+    EXPECT_EQ(std::make_tuple(build, list, row, counter), std::make_tuple(1, 1, 3, QStringLiteral("Build 1 Row 3")));
+
+    std::vector<std::tuple<int, int, int>> told;
+    const TFieldChangedEvent host = ed->OnFieldChanged;
+    ed->OnFieldChanged = [&](TfrmBaseBuildSettings* s, int split, int b, int l) {
+        told.emplace_back(split, b, l);
+        if (host)
+            host(s, split, b, l);
+    };
+    box().Items().DeselectAll();
+    fixed->SetSelected(true);
+    ed->SelectItem(fixed, false);
+    EXPECT_EQ(ed->CurrentSplitIndex(), 2);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front(), std::make_tuple(2, 0, 0));
+    // Back on the data field: its own first row.
+    box().Items().DeselectAll();
+    text = firstOnLabel<TDesignTextField>(box(), label);
+    text->SetSelected(true);
+    ed->SelectItem(text, false);
+    EXPECT_EQ(ed->CurrentSplitIndex(), 0);
+    // Without an object list the closed side bar keeps its title.
+    EXPECT_EQ(ed->lblObjectListTitleVert->text().remove(QLatin1Char('\n')), QStringLiteral("Object List"));
+    // A fixed text named as no list of the job moves the data entry nowhere.
+    field->SetUsername(QStringLiteral("Field 7"));
+    ed->RefreshPage(false);
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), field))
+        fixed = dynamic_cast<TDesignFixedText*>(i);
+    ASSERT_NE(fixed, nullptr);
+    told.clear();
+    box().Items().DeselectAll();
+    fixed->SetSelected(true);
+    ed->SelectItem(fixed, false);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(ed->CurrentListIndex(), 0);
+    ed->OnFieldChanged = host;
+}
+
+// On a 1024 x 768 screen with the object list open the page controls keep
+// room (they go to a row of their own), and the contextual tabs of a shape
+// without a job field are captioned with its kind, not a class name.
+TEST_F(WorkshopWindowTest, OpenObjectListKeepsThePageSliderAndShapesShowTheirKind)
+{
+    open();
+    window->resize(1024, 768);
+    QApplication::processEvents();
+    const auto footerFits = [&] {
+        QApplication::processEvents();
+        const QRect footer = ed->pnlDesignBoxFooter->rect();
+        for (QWidget* w : {static_cast<QWidget*>(ed->trackPages), static_cast<QWidget*>(ed->sbPages),
+                           static_cast<QWidget*>(ed->btnZoomIn), static_cast<QWidget*>(ed->spdGotoPage)}) {
+            EXPECT_TRUE(w->isVisibleTo(ed)) << w->objectName().toStdString();
+            const QRect r(w->mapTo(ed->pnlDesignBoxFooter, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(footer.contains(r)) << w->objectName().toStdString();
+        }
+        EXPECT_GE(ed->trackPages->width(), 160);
+    };
+    footerFits();
+    const int oneRow = ed->pnlDesignBoxFooter->height();
+    ed->pnlDesign->Open(false);
+    QApplication::processEvents();
+    ASSERT_TRUE(ed->pnlDesign->Opened());
+    footerFits();
+    EXPECT_GT(ed->pnlDesignBoxFooter->height(), oneRow);
+    shot(window.get(), QStringLiteral("designer-object-list-open"));
+    ed->pnlDesign->Close(false);
+    QApplication::processEvents();
+    footerFits();
+    EXPECT_EQ(ed->pnlDesignBoxFooter->height(), oneRow);
+
+    TDesignLabelBrick* label = labels().front();
+    auto* rect = new TDesignBoxItemRectangleQz(&box());
+    box().Items().Append(rect);
+    rect->SetMuBounds(label->muPos().x + 30000, label->muPos().y + 1000, 6000, 4000);
+    rect->SetOptions(TfrmWorkshop::FieldItemOptions());
+    box().Items().DeselectAll();
+    rect->SetSelected(true);
+    ed->SelectItem(rect, true);
+    EXPECT_EQ(ed->Ribbon1->ContextualCaption(), QStringLiteral("Rectangle"));
+    ed->Ribbon1->SetActivePage(ed->pageShapes);
+    shot(window.get(), QStringLiteral("designer-shape-tabs"));
+    auto* text = firstOnLabel<TDesignTextField>(box(), label);
+    box().Items().DeselectAll();
+    text->SetSelected(true);
+    ed->SelectItem(text, true);
+    EXPECT_EQ(ed->Ribbon1->ContextualCaption(), text->ItemName());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Renders the shared dialogs offscreen into PNG files, to check their
 // layout without a display:
-//   qv-screenshot <folder>
+//   qv-screenshot [folder]
 // writes confirm.png (a yes/no question with the never-ask-again box),
 // retry.png, input.png and baseform.png (a base window with a row of action
 // buttons).
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,12 +32,28 @@ bool save(QWidget& w, const QString& path)
 
 } // namespace
 
+const char* const kUsage = "usage: qv-screenshot [folder]\n"
+                          "Writes confirm.png, retry.png, input.png and baseform.png into the folder\n"
+                          "(default: the working folder).\n";
+
 int main(int argc, char** argv)
 {
+    if (argc > 2) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // An option is never taken for a folder name.
+    if (argc == 2 && argv[1][0] == '-') {
+        std::fprintf(stderr, "qv-screenshot: unknown option %s\n%s", argv[1], kUsage);
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quibrel Vextane"));
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(dir);
     // Settings of this run stay out of the user's.

@@ -150,11 +150,12 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv); // the job model's loader logs through it
         return DrawTemplatePictures(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    if (argc == 2 && std::string(argv[1]) == "--help") {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::printf("usage: qv-tile-pictures <folder>\n       qv-tile-pictures --templates <template-folder> <folder>\n");
         return 0;
     }
-    if (argc != 2) {
+    // An option is never taken for a folder name.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: qv-tile-pictures <folder>\n       qv-tile-pictures --templates <template-folder> <folder>\n");
         return 1;
     }

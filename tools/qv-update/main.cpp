@@ -21,6 +21,9 @@
 
 namespace {
 
+const char* const kUsage = "usage: qv-update --service URL [--ca FILE] [--proxy URL] "
+                          "(query --version V | download --version V --folder DIR)";
+
 int fail(const QString& why)
 {
     std::fprintf(stderr, "qv-update: %s\n", why.toLocal8Bit().constData());
@@ -80,13 +83,18 @@ int main(int argc, char** argv)
     bool haveCa = false;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
+        // An option is never taken for a value (a file or folder name).
         auto value = [&](QString& out) {
-            if (args.isEmpty())
+            if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
                 return false;
             out = args.takeFirst();
             return true;
         };
         bool ok = true;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::printf("%s\n", kUsage);
+            return 0;
+        }
         if (a == QLatin1String("--service"))
             ok = value(service);
         else if (a == QLatin1String("--ca"))
@@ -105,8 +113,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("%1 needs a value").arg(a));
     }
     if (service.isEmpty() || command.isEmpty() || version.isEmpty())
-        return fail(QStringLiteral("usage: qv-update --service URL [--ca FILE] [--proxy URL] "
-                                   "(query --version V | download --version V --folder DIR)"));
+        return fail(QString::fromLatin1(kUsage));
     if (command == QLatin1String("download")) {
         if (folder.isEmpty())
             return fail(QStringLiteral("download needs --folder DIR"));

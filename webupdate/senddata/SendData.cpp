@@ -223,6 +223,7 @@ void TfrmSendData::DoShow()
 {
     TBaseForm::DoShow();
     FormShow();
+    CentreOnOwner(); // over the window that asked, once its height is known
 }
 
 void TfrmSendData::FormShow()

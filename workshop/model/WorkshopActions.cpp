@@ -488,8 +488,40 @@ TItemKinds ItemKinds(TDesignBoxBaseItem* item, const TJobSet* job)
     k.CanEdit = item->HasOption(TItemOption::canEdit);
     if (k.DataField)
         k.EmptyCounter = counterEmpty(field ? field->GetBaseField() : nullptr, job);
-    k.DisplayName = item->ItemName();
+    k.DisplayName = ItemDisplayName(item);
     return k;
+}
+
+QString ItemDisplayName(TDesignBoxBaseItem* item)
+{
+    if (!item)
+        return QString();
+    const QString name = item->ItemName();
+    if (!name.isEmpty() && name != item->ClassName())
+        return name;
+    int kind = -1;
+    if (auto* shape = dynamic_cast<IShapeObject*>(item)) {
+        kind = shape->getShapeType();
+    } else {
+        // A canvas shape of no job field: its kind by class, the specific first.
+        const std::pair<bool, int> kinds[] = {
+            {is<TDesignBoxItemStar>(item), 7},         {is<TDesignBoxItemArrow>(item), 6},
+            {is<TDesignBoxItemPolygon>(item), 3},      {is<TDesignBoxItemTriangle>(item), 2},
+            {is<TDesignBoxItemDivider>(item), 5},      {is<TDesignBoxItemGrid>(item), 8},
+            {is<TDesignBoxItemThunderbolt>(item), 9},  {is<TDesignBoxItemGroundSymbol>(item), 10},
+            {is<TDesignBoxItemEllipse>(item), 1},      {is<TDesignBoxItemLine>(item), 4},
+            {is<TDesignBoxItemRectangle>(item), 0}};
+        for (const auto& [match, k] : kinds)
+            if (match) {
+                kind = k;
+                break;
+            }
+    }
+    if (const TWorkshopActionDef* a = FindAction(DrawActionOfShapeKind(kind)))
+        return a->caption();
+    if (auto* named = dynamic_cast<INamedObject*>(item))
+        return named->getClassDescription();
+    return QString();
 }
 
 TSelectionTraits ScanSelection(const TDesignBoxItemArray& selected, bool hasCurrentLabel, bool clipboardValid,

@@ -116,6 +116,10 @@ struct TSelectionTraits {
 };
 
 TItemKinds ItemKinds(TDesignBoxBaseItem* item, const TJobSet* job);
+// The name the contextual tabs show for an item: its job field's, or its
+// own; an item with neither shows its kind ("Rectangle", a class
+// description), never a class name of the program.
+QString ItemDisplayName(TDesignBoxBaseItem* item);
 TSelectionTraits ScanSelection(const TDesignBoxItemArray& selected, bool hasCurrentLabel, bool clipboardValid,
                                const TJobSet* job);
 

@@ -462,3 +462,162 @@ bool SelectionOnOneLabel(TDesignBox& box)
 }
 
 } // namespace workshop
+
+// ---- text and barcode conversion ----
+
+namespace workshop {
+
+TFieldConversion FieldConversionOf(const TQzBaseField* oldField, const TQzBaseField* newField)
+{
+    const auto plainText = [](const TQzBaseField* f) {
+        return dynamic_cast<const TQzTextField*>(f) && !dynamic_cast<const TQzBarCodeField*>(f);
+    };
+    if (dynamic_cast<const TQzBarCodeField*>(newField) && plainText(oldField))
+        return TFieldConversion::ToBarCode;
+    if (plainText(newField) && dynamic_cast<const TQzBarCodeField*>(oldField))
+        return TFieldConversion::ToText;
+    return TFieldConversion::Rebind;
+}
+
+namespace {
+
+// Whether an item of the old field changes kind: a data field or a fixed
+// text (a named one, for text becoming a barcode).
+bool convertsKind(TDesignBoxBaseItem* item, TFieldConversion kind)
+{
+    const bool data = as<IDynamicFieldObject>(item) != nullptr;
+    if (kind == TFieldConversion::ToText)
+        return as<TDesignBarCode>(item) && (data || as<IFixedTextFieldObject>(item));
+    if (kind == TFieldConversion::ToBarCode)
+        return as<TDesignBoxItemBaseText>(item) && !as<TDesignBarCode>(item) &&
+               (data || (as<IFixedTextFieldObject>(item) && as<INamedObject>(item)));
+    return false;
+}
+
+void retire(TDesignBoxBaseItem* item)
+{
+    if (auto* f = as<IFieldObject>(item))
+        f->SetBaseField(nullptr);
+    if (auto* bc = as<TDesignBarCode>(item))
+        bc->SetOnGetBarCodeData(nullptr);
+    item->SetSelected(false);
+    item->SetOptions(TItemOptions{});
+    item->SetVisible(false);
+}
+
+} // namespace
+
+TFieldConversionResult ConvertFieldItems(TDesignBox& box, TJobSet& job, TQzBaseField* oldField,
+                                         TQzBaseField* newField, const TFieldItemSource& source)
+{
+    TFieldConversionResult r;
+    if (!oldField || !newField || oldField == newField)
+        return r;
+    const TFieldConversion kind = FieldConversionOf(oldField, newField);
+    const TDesignBoxItemArray items = TDesignBoxHelper::GetItemsOfField(box, oldField);
+    TDesignBoxUpdateGuard update(box);
+    TMaxStringCache maxStrings;
+    for (TDesignBoxBaseItem* old : items) {
+        auto* f = as<IFieldObject>(old);
+        auto* label = f ? as<TDesignLabelBrick>(f->GetContainer()) : nullptr;
+        TDesignBoxBaseItem* made =
+            label && convertsKind(old, kind)
+                ? TDesignBoxHelper::MakeFieldItem(box, label, newField, job, job.GraphicPool, source.Handlers,
+                                                  source.LabelColour, source.FieldOutline, source.FieldColouring,
+                                                  job.CounterSet, &maxStrings)
+                : nullptr;
+        if (!made) {
+            // Same kind (or nothing to show instead): the item follows the field.
+            f->SetBaseField(newField);
+            if (auto* bc = as<TDesignBarCode>(old); bc && dynamic_cast<TQzBarCodeField*>(newField)) {
+                bc->SetBarcodeType(static_cast<TQzBarCodeField*>(newField)->GetBarCodeType());
+                bc->fromField();
+            }
+            continue;
+        }
+        int32_t id = int32_t(old->ItemID());
+        made->SetID(id);
+        const TPoint at = old->muPos();
+        const TSize size = kind == TFieldConversion::ToText ? old->muSize()
+                                                            : TSize{newField->muWidth(), newField->muHeight()};
+        SetItemMuBounds(made, at.x, at.y, size.cx, size.cy);
+        auto* oldShape = as<TDesignBoxItemFilledShape>(old);
+        auto* madeShape = as<TDesignBoxItemFilledShape>(made);
+        if (oldShape && madeShape && oldShape->Angle() != 0)
+            madeShape->SetAngle(oldShape->Angle());
+        if (kind == TFieldConversion::ToBarCode) {
+            // A barcode keeps the text's font and auto size; its text fits its
+            // own font, not the longest value's.
+            auto* t = as<TDesignBoxItemBaseText>(old);
+            auto* bc = as<TDesignBarCode>(made);
+            if (t && bc) {
+                bc->SetFont(t->Font());
+                bc->SetTextAutoSize(t->TextAutoSize());
+                bc->SetAlignment(t->Alignment());
+                if (auto* q = as<IQzDesignText>(old))
+                    bc->SetMaxString(q->GetMaxString());
+                bc->SetSizeToMax(false);
+                bc->SetOwnFont(true);
+            }
+        }
+        const bool selected = old->Selected();
+        retire(old);
+        box.Items().Append(made);
+        if (selected) {
+            made->SetSelected(true);
+            if (!r.FirstSelected)
+                r.FirstSelected = made;
+        }
+        r.Made.push_back(made);
+        r.Replaced.push_back(old);
+    }
+    return r;
+}
+
+// ---- two-dimensional barcodes ----
+
+namespace {
+
+template <class Props, class Set>
+int set2D(TDesignBox& box, Set set)
+{
+    TDesignBoxUpdateGuard update(box);
+    TDesignBoxItemArray changed;
+    for (TDesignBoxBaseItem* item : box.getSelectedItemsArray())
+        if (auto* bc = as<TDesignBarCode>(item))
+            if (auto* p = dynamic_cast<Props*>(bc->Properties())) {
+                // The property object writes itself to the job field.
+                set(*p, nullptr);
+                bc->InvalidateBarCode();
+                changed.push_back(item);
+            }
+    TDesignBoxHelper::ReplicateToTwins(box, changed, [&set](TDesignBox&, TDesignBoxBaseItem* s, TDesignBoxBaseItem* t) {
+        auto* a = as<TDesignBarCode>(s);
+        auto* c = as<TDesignBarCode>(t);
+        auto* pa = a ? dynamic_cast<Props*>(a->Properties()) : nullptr;
+        auto* pc = c ? dynamic_cast<Props*>(c->Properties()) : nullptr;
+        if (pa && pc) {
+            set(*pc, pa);
+            c->InvalidateBarCode();
+        }
+    });
+    return int(changed.size());
+}
+
+} // namespace
+
+int SetBarCodeAlignment(TDesignBox& box, TBarCodeAlignment alignment)
+{
+    return set2D<TBase2DBarCodeProps>(box, [alignment](TBase2DBarCodeProps& p, const TBase2DBarCodeProps* from) {
+        p.SetAlignment(from ? from->Alignment() : alignment);
+    });
+}
+
+int SetPixelMode(TDesignBox& box, TPixelMode mode)
+{
+    return set2D<TDataMatrixProps>(box, [mode](TDataMatrixProps& p, const TDataMatrixProps* from) {
+        p.SetPixelMode(from ? from->PixelMode() : mode);
+    });
+}
+
+} // namespace workshop

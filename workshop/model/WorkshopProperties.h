@@ -9,6 +9,7 @@
 #include "designer/DesignBoxItemList.h"
 #include "designer/DesignBoxText.h"
 #include "designer/DesignBoxTypes.h"
+#include "designitems/DesignBoxHelper.h"
 #include "designitems/constants_design.h"
 
 #include <QString>
@@ -95,6 +96,43 @@ int SetLockAspect(TDesignBox& box, bool on);
 // a plain text field with a counter of plain values; writes it back to the
 // fields and copies the font to the twins. The items changed.
 TDesignBoxItemArray UpdateDesignItemsFont(TDesignBox& box, TJobSet* job, const TFieldFontInfo& info);
+
+// ---- text and barcode conversion of a job field ----
+
+// What a field replaced by another does to its items: a plain text field
+// (a text field that is no barcode) becoming a barcode field gives barcode
+// items, the reverse text items; any other pair only rebinds the items.
+enum class TFieldConversion { Rebind, ToBarCode, ToText };
+TFieldConversion FieldConversionOf(const TQzBaseField* oldField, const TQzBaseField* newField);
+// How the window makes the items of a field on a label.
+struct TFieldItemSource {
+    TDesignFieldHandlers Handlers;
+    TColor LabelColour = clWhite;
+    bool FieldOutline = false;
+    bool FieldColouring = false;
+};
+struct TFieldConversionResult {
+    TDesignBoxItemArray Made;     // on the box, in place of the old items
+    TDesignBoxItemArray Replaced; // hidden, without options or job field: for the clean-up
+    TDesignBoxBaseItem* FirstSelected = nullptr;
+};
+// Every item of the old field on the box shows the new field instead. An
+// item that changes kind is replaced by the item the new field shows on its
+// label, which keeps the old item's identifier, position, angle and
+// selection (a text keeps its size, a barcode takes the field's); a barcode
+// made from a text keeps its font. Call after the new field has replaced the
+// old one in its label definition.
+TFieldConversionResult ConvertFieldItems(TDesignBox& box, TJobSet& job, TQzBaseField* oldField,
+                                         TQzBaseField* newField, const TFieldItemSource& source);
+
+// ---- two-dimensional barcodes ----
+
+// The symbol's alignment in its box on every selected barcode with
+// two-dimensional properties, copied to the twins and written to the job
+// fields; how many changed.
+int SetBarCodeAlignment(TDesignBox& box, TBarCodeAlignment alignment);
+// The Data Matrix pixel mode likewise.
+int SetPixelMode(TDesignBox& box, TPixelMode mode);
 
 // ---- arrange, align, size-to ----
 

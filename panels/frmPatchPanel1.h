@@ -1,0 +1,261 @@
+#pragma once
+// TfrmPatchPanel: the design editor the data entry hosts for patch-panel
+// jobs. It holds two canvases and two designers: the panel preview, where a
+// TPatchPanelDesigner draws the device with its port and title labels, and
+// the print preview, where a TPanelLabelDesigner lays those labels onto the
+// strips of a thermal roll. After every strip layout the job's template is
+// rebuilt from the print preview (TDesignBoxHelper::makeTemplate), so the
+// job prints what the print preview shows. The design is kept in the job's
+// companion text (TPanelJob) by SaveSettings and read back by LoadSettings.
+//
+// It talks to the data entry only through the base window's operations and
+// events. Controls are public for the tests that drive the window.
+#include "editing/BaseBuildForm.h"
+#include "panels/model/Design_PanelStorage.h"
+#include "platform/json/Json.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QTreeWidget;
+class QToolButton;
+class QFrame;
+class TBaseDesigner;
+class TBasePanelDesigner;
+class TDesignFont;
+class TDesignBoxWidget;
+class TLabelFieldItem;
+class TPanelLabelDesigner;
+class TPanelViewController;
+class TQzPaperLayout;
+class TfrmShader;
+
+// Registers "TfrmPatchPanel" with the editor registry.
+void registerPatchPanelClasses();
+
+// A strip-height list item: "<height> Strips (<n> across)", then the
+// strip adjustment as "+0.75mm" or "-2.00mm" when the layout has one.
+QString PatchPanelStripText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit);
+
+// Texts of the window (the tests compare them).
+inline const QString PatchPanelCaption = QStringLiteral("Dozod Ezezo Zadudedi");
+
+class TfrmPatchPanel : public TfrmBaseBuildSettings {
+public:
+    TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
+                   TSplitConfigChangedEvent aOnSplitConfigChanged);
+    ~TfrmPatchPanel() override;
+
+    // ---- editor contract ----
+    void LabelIndexChanged() override;
+    void CurrentBuildChanged() override;
+    void BuildAdded(int buildNumber) override;
+    int GetSplitAcross() override { return 1; }
+    int GetSplitDown() override;
+    void RefreshLabelItems() override;
+    bool GetConfigModified() override;
+    void UpdateFontControls() override;
+    void ResetBuilds() override;
+    void LoadSettings() override;
+    void SaveSettings() override;
+    void RefreshDataEntryMap() override;
+    void ApplyMeasurementUnit() override;
+    TBuildFormParams GetParams() override;
+    void ActiveSplitChanged() override;
+    bool Execute(bool newJob) override;
+    void DisableControls() override;
+    void EnableControls() override;
+    void UpdateUI() override;
+    void UpdateControls() override { UpdateFontControls(); }
+    int GetIdealWidth() override;
+    QString Description() override;
+    QString ClassDescription() override { return PatchPanelCaption; }
+    void ActivateMenu() override;
+    void BeforePrint() override;
+    int ValidateLineIndex(int listIndex, int lineIndex) override;
+    void DataStreamsAfterFillOutput(TDataStreamCollection& streams,
+                                    const std::vector<TSplitDataStream*>& filled) override;
+
+    // ---- configuration ----
+    // Both designers as one panel composite document.
+    plat::JsonObject ConfigurationJson(TPanelSaveOptions options);
+    void LoadConfiguration(const plat::JsonObject& config, bool alignmentFromJob, bool merge);
+    void ApplyConfiguration(const plat::JsonObject& config, bool keepZoom);
+    // The favourite's name defaults to its panel's "description".
+    void ApplyFavourite(const plat::JsonObject& config, const QString& name, bool keepZoom);
+
+    // ---- template ----
+    // Rebuilds the job's template from the print preview; while busy the
+    // request waits on timerMakeTemplate.
+    void UpdateTemplate();
+    bool TemplateBusy() const;
+    int TemplateUpdateCount() const { return fTemplateUpdates; }
+    int PendingTemplateUpdates() const { return fTemplateUpdateRequests; }
+    // Test hook: stands for "the main window is printing".
+    std::function<bool()> PrintingQuery;
+
+    // ---- start-up panel ----
+    void ShowStartupPanel();
+    void HideStartupPanel();
+    bool StartupPanelShown() const;
+    void ContinueStartup();
+
+    // ---- commands ----
+    void ZoomIn();
+    void ZoomOut();
+    void ShowDesignPage(int index);
+    void ShowSettingsPage(int index);
+    void AddToFavourites();
+    void ApplySelectedFavourite();
+    void AddBuildClicked();
+    void ResetFont();
+    void ToggleDataEntryPanel();
+    void RefreshFavouriteState();
+    void MapCellClicked(int row, int column);
+    void OffsetChanged(int column, int offset);
+    void BuildNavChosen(QComboBox* combo);
+    void ApplyPortsAndTitles(int mode);
+    void ApplyLabelPosition(int index);
+    void ApplyStripLayout(QComboBox* combo);
+    void ApplyDimensionEdits();
+    void StepPortWidth(bool up);
+    void SetSplitCountIndex(int index);
+
+    // ---- label texts ----
+    bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
+                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text);
+    bool GetSplitFont(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
+                      TDesignFont& font);
+
+    TBasePanelDesigner& PanelDesigner() const { return *fDesigner; }
+    TPanelLabelDesigner& LabelDesigner() const { return *fLabeller; }
+    TPanelViewController& ViewController() const { return *fViewController; }
+    TPanelCompositeList& Favourites() const { return *fFavourites; }
+    TDesignBoxWidget& PanelBox() const { return *fDesignBox; }
+    TDesignBoxWidget& LabelBox() const { return *fLabelBox; }
+    TfrmShader* Shader() const;
+    bool ImmediateUpdate() const { return fImmediateUpdate; }
+
+    // ---- controls ----
+    QLabel* lblHeader = nullptr;
+    QLabel* lblPageSizeInfo = nullptr;
+    QStackedWidget* pagesRibbon = nullptr;
+    QStackedWidget* pagesDesigner = nullptr;
+    std::vector<QToolButton*> pageButtons; // Favourites, Panel Design, Label Design, Data Entry, Settings
+    QToolButton* btnMenu = nullptr;
+    QToolButton* btnScale = nullptr;
+    QToolButton* btnPrevPanel = nullptr;
+    QToolButton* btnNextPanel = nullptr;
+    QToolButton* btnLinkware = nullptr;
+    QLabel* lblNavigator = nullptr;
+    QComboBox* cmbBuildNav = nullptr;
+    QComboBox* cmbBuildNav2 = nullptr;
+    QComboBox *cmbPanelType = nullptr, *cmbRowCount = nullptr, *cmbGroupCount = nullptr, *cmbPortsPerGroup = nullptr,
+              *cmbDataOrder = nullptr, *cmbMaterial = nullptr, *cmbRollHeight = nullptr, *cmbStripHeight = nullptr,
+              *cmbLabelPos = nullptr, *cmbPortTitle = nullptr, *cmbTitles = nullptr, *cmbSplitCount = nullptr,
+              *cmbStartAtStrip = nullptr, *cmbFont = nullptr, *cmbFontSize = nullptr, *cmbAlign = nullptr,
+              *cmbLayout = nullptr, *cmbOffsetInplace = nullptr, *cmbFavourites = nullptr;
+    QLineEdit *txtPortWidth = nullptr, *txtPortSpacing = nullptr, *txtPortGroupSpacing = nullptr,
+              *txtLeftMargin = nullptr;
+    QToolButton *btnPortWidthUp = nullptr, *btnPortWidthDown = nullptr;
+    QTableWidget* grdDataEntryMap = nullptr;
+    QPushButton* btnAddBuild = nullptr;
+    QTreeWidget* lvFavourites = nullptr;
+    // Start-up panel.
+    QFrame* pnlStartup = nullptr;
+    QComboBox *cmbMaterial2 = nullptr, *cmbRollHeight2 = nullptr, *cmbStripHeight2 = nullptr,
+              *cmbUnitsStartup = nullptr, *cmbFavourites2 = nullptr;
+    QPushButton* btnContinue = nullptr;
+    QLabel* lblPleaseSelect = nullptr;
+    QMenu* mnuPanel = nullptr;
+    QTimer EditTimer, fUITimer, timerCustomChanges, timerMakeTemplate;
+    QAction *actAddtoFavourites = nullptr, *actApplyFavourite = nullptr, *actPrintLabels = nullptr,
+            *actFileSaveAs = nullptr, *actDataEntry = nullptr, *actUseBuildColours = nullptr,
+            *actShowStripLines = nullptr, *actShowPageBreaks = nullptr, *actPortLines = nullptr,
+            *actGroupLines = nullptr, *actGroupMarks = nullptr, *actPanelMarks = nullptr, *actTrailingMarks = nullptr,
+            *actPanelPreview = nullptr, *actLabelPreview = nullptr, *actHelpVideo = nullptr,
+            *actOpenFavourites = nullptr, *actResetToDefaultFont = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildUi();
+    QWidget* buildPanelDesignPage();
+    QWidget* buildLabelDesignPage();
+    QWidget* buildDataEntryPage();
+    QWidget* buildFavouritesPage();
+    QWidget* buildSettingsPage();
+    void buildStartupPanel();
+    void buildActions();
+    void wireDesigners();
+    void InitUI();
+    void SyncControls();
+    void ShowDimensions();
+    void UpdateEnableStates();
+    void UpdatePortTitleControls();
+    void RefreshNavigation();
+    void InitSplitControls(TQzPaperLayout* layout);
+    void AfterLabelLayout();
+    void BeforePanelLayout();
+    void UpdateLabelset();
+    void UpdateDataLengths();
+    void SetTitleSpanOfBuild(int buildIndex);
+    void FillPanelTexts();
+    void FillLabelTexts();
+    void fillItemText(TLabelFieldItem& item, int labelIndex);
+    TQzBaseField* fieldOfSplit(int buildNumber, int listNumber, int rowNumber);
+    void FillFavourites();
+    void RunFirstShow();
+    void TemplateTimerFired();
+    void SyncPageButtons();
+    void UpdateShade();
+    void ChangeUnits(TDesignMeasurementUnit unit);
+    void SelectSplit(int buildNumber, int listIndex, int splitIndex, bool focus);
+    TDesignBoxWidget* currentBox() const;
+    QString unitText() const;
+    double toUnit(int32_t mu) const;
+    int32_t fromUnit(double v) const;
+    void drawMapCell(QPainter& p, const QRect& r, int row, int column);
+
+    TDesignBoxWidget* fDesignBox = nullptr;
+    TDesignBoxWidget* fLabelBox = nullptr;
+    std::unique_ptr<TBasePanelDesigner> fDesigner;
+    std::unique_ptr<TPanelLabelDesigner> fLabeller;
+    std::unique_ptr<TPanelViewController> fViewController;
+    std::unique_ptr<TPanelCompositeList> fFavourites;
+    // Owned by the host it shades, which may go first.
+    QPointer<TfrmShader> frmShader;
+    bool fUpdatingTemplate = false;
+    int fTemplateUpdateRequests = 0;
+    int fTemplateUpdates = 0;
+    bool fImmediateUpdate = false;
+    bool fLoadingJson = false;
+    bool fNavMapUpdate = false;
+    bool fGotoStartOfBuild = false;
+    bool fShownOnce = false;
+    QString fOpenedPartNumber;
+    QHash<quint64, TQzBaseField*> fFieldIndex;
+    size_t fFieldIndexSignature = 0;
+    QPoint fSelectedDataEntryCell{-1, -1};
+    int fFromPageIndex = 0;
+    int fPageControlHeight = 0;
+    friend class TPatchPanelMapDelegate;
+};

@@ -1,0 +1,323 @@
+// The patch-panel designer end to end on the real main window: New Job on
+// a catalogue template of patch-panel stock opens the data entry with the
+// designer in it under its start-up panel; the stock is chosen, a panel
+// designed and 60 lines typed; the job's template follows the strips; the
+// job is saved, closed and opened again, and F6 shows the same design,
+// builds and data, read from the companion file beside the job.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "designer/ui/DesignBoxWidget.h"
+#include "document/CNTSet.h"
+#include "document/DataStreams.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
+#include "document/TmpSet.h"
+#include "editing/DataEntry.h"
+#include "editing/DataEntryClasses.h"
+#include "editing/EdObj.h"
+#include "editing/OpenFileDialog.h"
+#include "foundation/Features.h"
+#include "foundation/regutils.h"
+#include "panels/PanelViewController.h"
+#include "panels/frmPatchPanel1.h"
+#include "panels/frmShader.h"
+#include "panels/model/Designer_Labels.h"
+#include "panels/model/Designer_Panel.h"
+#include "panels/model/classPanelJob.h"
+#include "panels/model/classQzThermalRollPapers.h"
+#include "shell/Browser.h"
+#include "shell/EditDetails.h"
+#include "shell/MainJobCommands.h"
+#include "foundation/ui/ImageMenu.h"
+#include "tests/support/ModalSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace shelltest;
+
+namespace {
+
+const char* kCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Templates dir="Templates\">
+  <Browser caption="Choose your labels"/>
+  <Item><Caption>Patch panel</Caption><TemplateFile>patch.qzt</TemplateFile></Item>
+  <Item><Caption>Wraps</Caption><TemplateFile>wraps.qzt</TemplateFile></Item>
+</Templates>)";
+
+QString shotPath(const QString& name)
+{
+    const QString dir = QStringLiteral(QV_BIN_DIR "/panels-shots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+class PatchPanelEndToEndTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        root = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("patch-panel-end-to-end"));
+        QDir(root).removeRecursively();
+        const QString user = root + QStringLiteral("/user/");
+        QDir().mkpath(user + QStringLiteral("Templates"));
+        QDir().mkpath(root + QStringLiteral("/shared/Browser/Category"));
+        qputenv("QV_USER_DIR", user.toLocal8Bit());
+        qputenv("QV_SHARED_DATA_DIR", (root + QStringLiteral("/shared/")).toLocal8Bit());
+        ResetDataFolderCache();
+        {
+            TTemplateSet ts(nullptr);
+            ts.SetPaperMuWidth(100000);
+            ts.SetPaperMuHeight(50000);
+            ts.SetApplication(QStringLiteral("Patch Panels"));
+            ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
+            ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
+            ts.MakeCutTemplate(5000, 5000, 20000, 9000);
+            // A port list and a title list, as the panel stock's templates have.
+            ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
+            ts.MakeCutTemplate(30000, 5000, 20000, 9000);
+            ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
+            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/patch.qzt")));
+            ts.SetQzPartNum(QStringLiteral("QZ-W1"));
+            ts.SetTemplateName(QStringLiteral("Wrap"));
+            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/wraps.qzt")));
+        }
+        QFile xml(user + QStringLiteral("Templates.xml"));
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(kCatalogue);
+        xml.close();
+        ShellTest::SetUp();
+        DeleteRegKeyTree(0, QStringLiteral("PatchPanel"));
+        DeleteRegKeyTree(0, QStringLiteral("Designer"));
+        ThermalRollPapers().ResetToBuiltIn();
+        TPanelJob::InitJob();
+        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
+        InstallMainJobCommands(*main);
+        browser = std::make_unique<TFormBrowser>();
+        browser->FShowProgress = false;
+        FormBrowser = browser.get();
+    }
+    void TearDown() override
+    {
+        FormBrowser = nullptr;
+        browser.reset();
+        SetDataEntryKeyboardQuery(nullptr);
+        TPanelJob::InitJob();
+        ShellTest::TearDown();
+        qunsetenv("QV_USER_DIR");
+        qunsetenv("QV_SHARED_DATA_DIR");
+        ResetDataFolderCache();
+    }
+    void run(const char* command)
+    {
+        QAction* a = main->Action(QString::fromLatin1(command));
+        ASSERT_NE(a, nullptr);
+        main->UpdateMenus();
+        ASSERT_TRUE(a->isEnabled()) << command;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    static void choose(QComboBox* c, int i)
+    {
+        ASSERT_GE(i, 0);
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    static void chooseText(QComboBox* c, const QString& text) { choose(c, c->findText(text)); }
+    static void chooseData(QComboBox* c, void* data) { choose(c, c->findData(QVariant::fromValue(data))); }
+
+    // What a design is, in words the test compares.
+    static QStringList designOf(TfrmPatchPanel& ed)
+    {
+        TBasePanelDesigner& d = ed.PanelDesigner();
+        TPanelLabelDesigner& l = ed.LabelDesigner();
+        return {QString::number(d.UserRowsPerPanel()), QString::number(d.UserGroupsPerRow()),
+                QString::number(d.UserPortsPerGroup()), QString::number(int(d.PortsAndTitles())),
+                QString::number(d.PortWidthMu()), QString::number(l.RollHeightMu()),
+                QString::number(l.StripHeightMu()), QString::number(ed.BuildCount())};
+    }
+
+    QString root;
+    std::unique_ptr<TFormBrowser> browser;
+};
+
+QStringList portLines(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
+{
+    qvtest::WhenModal<TFormBrowser>([](TFormBrowser& w) {
+        QApplication::processEvents();
+        for (int i = 0; i < w.ImageMenu->Images().Count(); ++i)
+            if (w.ImageMenu->Images().Label(i)->text() == QStringLiteral("Patch panel")) {
+                QTest::mouseClick(w.ImageMenu->Images().Label(i), Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no tile";
+        w.SetModalResult(plat::mrCancel);
+    });
+    QStringList design;
+    bool hosted = false;
+    qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmPatchPanel*>(w.Editor());
+        hosted = ed != nullptr;
+        if (!ed) {
+            ADD_FAILURE() << "not the patch-panel designer";
+            w.reject();
+            return;
+        }
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1024, 740);
+        ASSERT_TRUE(WaitFor([&] { return ed->StartupPanelShown() && ed->Shader(); }));
+        TfrmShader* shade = ed->Shader();
+        EXPECT_EQ(shade->parentWidget(), &w);
+        EXPECT_TRUE(shade->isVisible());
+        // The start-up panel shows through; a click on the shade reaches nothing.
+        const QPoint startupCentre = ed->pnlStartup->mapTo(&w, ed->pnlStartup->rect().center());
+        EXPECT_FALSE(shade->mask().contains(startupCentre));
+        const int page = ed->pagesRibbon->currentIndex();
+        QTest::mouseClick(shade, Qt::LeftButton, {}, ed->pageButtons[3]->mapTo(&w, QPoint(5, 5)));
+        EXPECT_EQ(ed->pagesRibbon->currentIndex(), page);
+        EXPECT_GE(shade->MouseEventsSwallowed(), 1);
+        w.grab().save(shotPath(QStringLiteral("startup-over-shade.png")));
+
+        chooseData(ed->cmbRollHeight2, ThermalRollPapers().FindByHeightMu(50000));
+        chooseData(ed->cmbStripHeight2, ThermalRollPapers().FindByHeightMu(50000)->FindLayoutByHeightMu(9000));
+        EXPECT_TRUE(ed->btnContinue->isEnabled());
+        QTest::mouseClick(ed->btnContinue, Qt::LeftButton);
+        EXPECT_FALSE(ed->StartupPanelShown());
+        EXPECT_EQ(ed->Shader(), nullptr);
+
+        // A 2 x 2 x 12 copper panel with titles.
+        ed->ShowSettingsPage(1);
+        chooseText(ed->cmbRowCount, QStringLiteral("2"));
+        chooseText(ed->cmbPortsPerGroup, QStringLiteral("12"));
+        chooseText(ed->cmbGroupCount, QStringLiteral("2"));
+        ed->ShowSettingsPage(2);
+        choose(ed->cmbPortTitle, int(ptPortsAndTitles));
+        EXPECT_EQ(ed->PanelDesigner().PortsAndTitles(), ptPortsAndTitles);
+        EXPECT_EQ(ed->PanelDesigner().TotalUserPortsPerPanel(), 48);
+
+        // 60 lines into the port list's line.
+        ed->SelectPanelSplit(&ed->PanelDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
+        QApplication::processEvents();
+        TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
+        ASSERT_NE(line, nullptr);
+        auto* memo = reinterpret_cast<QPlainTextEdit*>(line->getPanel(0)->Memo());
+        w.activateWindow();
+        memo->setFocus();
+        const QStringList lines = portLines(60);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(memo, Qt::Key_Return);
+            QTest::keyClicks(memo, lines[i]);
+        }
+        w.RunBufferTimer();
+        ASSERT_TRUE(WaitFor([&] {
+            TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
+            return s && s->Count() == 60;
+        }));
+        ASSERT_TRUE(WaitFor([&] { return ed->PanelDesigner().PanelCount() == 2; }));
+
+        // The template: "Build 1 List1" as high as a strip.
+        ed->UpdateTemplate();
+        const TLabelDefinition* def = TLabelDefinitionSetHelper::GetLabelDefinitionByBuildList(
+            *CurrentJob()->Labelset->LabelDefinitionSet, 0, 0);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->UserName(), QStringLiteral("Build 1 List1"));
+        const TDesignerBuildConfig* ports = ed->PanelDesigner().GetBuildConfig(0, 0);
+        ASSERT_NE(ports, nullptr);
+        // Ports and titles share the strip: the port label takes its part of it.
+        EXPECT_EQ(def->muHeight, ports->ActualSplitHeightMu() * ports->SplitCount());
+        EXPECT_LT(def->muHeight, ed->LabelDesigner().StripHeightMu());
+        EXPECT_EQ(def->muWidth, ports->PortWidthMu());
+
+        for (int p = 0; p < 5; ++p) {
+            static const char* names[] = {"page-favourites.png", "page-panel-design.png", "page-label-design.png",
+                                          "page-data-entry.png", "page-settings.png"};
+            ed->ShowSettingsPage(p);
+            QApplication::processEvents();
+            w.grab().save(shotPath(QString::fromLatin1(names[p])));
+        }
+        ed->ShowSettingsPage(2);
+        ed->ShowDesignPage(1);
+        QApplication::processEvents();
+        w.grab().save(shotPath(QStringLiteral("print-preview.png")));
+        ed->ShowDesignPage(0);
+        design = designOf(*ed);
+        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+    });
+    run("actFileNew");
+    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(hosted);
+    ASSERT_FALSE(design.isEmpty());
+    EXPECT_EQ(design, (QStringList{"2", "2", "12", "1", design[4], "50000", "9000", "1"}));
+
+    // Save As (the job has no name yet), close, open, F6.
+    const QString file = QDir(root).filePath(QStringLiteral("rack.qzj"));
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            d->selectFile(file);
+            QMetaObject::invokeMethod(d, "accept");
+        } else if (auto* notes = dynamic_cast<TFormEditDetails*>(QApplication::activeModalWidget())) {
+            QTest::mouseClick(notes->btnSkip, Qt::LeftButton);
+        }
+    });
+    timer.start();
+    run("actFileSaveAs");
+    timer.stop();
+    ASSERT_EQ(main->JobFullFileName(), file);
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("rack.qzpp"))));
+    prompts.clear();
+    run("actFileClose");
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    ASSERT_FALSE(CurrentJob()->TemplateExists());
+    OpenJob(file);
+
+    QStringList reopened;
+    QStringList data;
+    qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmPatchPanel*>(w.Editor());
+        if (!ed) {
+            ADD_FAILURE() << "not the patch-panel designer";
+            w.reject();
+            return;
+        }
+        QTest::qWait(200);
+        EXPECT_FALSE(ed->StartupPanelShown());
+        reopened = designOf(*ed);
+        if (TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0))
+            for (int i = 0; i < s->Count(); ++i)
+                data << s->GetString(i);
+        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+    });
+    main->UpdateMenus();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main.get(), Qt::Key_F6);
+    EXPECT_EQ(reopened, design);
+    EXPECT_EQ(data, portLines(60));
+}
+
+} // namespace

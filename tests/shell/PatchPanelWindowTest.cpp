@@ -1,0 +1,464 @@
+// The patch-panel designer window on a real panel job: the editor contract
+// (parameters, line index, modified flag), the deferred template rebuild,
+// the device and strip controls with their refusals, the data-entry map,
+// favourites and zoom, and a stored design that is no JSON object.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "designer/ui/DesignBoxWidget.h"
+#include "document/DataStreams.h"
+#include "panels/model/Design_PanelStorage.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/TmpSet.h"
+#include "foundation/regutils.h"
+#include "panels/PanelViewController.h"
+#include "panels/dlgStringValue1.h"
+#include "panels/frmPatchPanel1.h"
+#include "panels/frmShader.h"
+#include "panels/model/Designer_Labels.h"
+#include "panels/model/Designer_Panel.h"
+#include "panels/model/classPanelJob.h"
+#include "panels/model/classQzThermalRollPapers.h"
+#include "tests/support/ModalSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace shelltest;
+
+namespace {
+
+class PatchPanelWindow : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        DeleteRegKeyTree(0, QStringLiteral("PatchPanel"));
+        DeleteRegKeyTree(0, QStringLiteral("Designer"));
+        ThermalRollPapers().ResetToBuiltIn();
+        TPanelJob::InitJob();
+        static int n = 0;
+        file = CopyOfSampleJob(QStringLiteral("patch-panel/window %1.qzj").arg(++n));
+        OpenJob(file);
+        CurrentJob()->SetQzPartNum(part);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        TPanelJob::InitJob();
+        ShellTest::TearDown();
+    }
+    // The window on the job, its design chosen on the start-up panel:
+    // 50 mm roll, the strip layout of `stripMu`.
+    TfrmPatchPanel& open(int32_t stripMu = 9000)
+    {
+        w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+        w->resize(1024, 740);
+        EXPECT_TRUE(w->Execute(true));
+        w->show();
+        EXPECT_TRUE(WaitFor([&] { return w->StartupPanelShown(); }));
+        chooseStrip(stripMu);
+        return *w;
+    }
+    void chooseStrip(int32_t stripMu)
+    {
+        chooseByData(w->cmbRollHeight2, ThermalRollPapers().FindByHeightMu(50000));
+        TQzPaperLayout* l = ThermalRollPapers().FindByHeightMu(50000)->FindLayoutByHeightMu(stripMu);
+        ASSERT_NE(l, nullptr);
+        chooseByData(w->cmbStripHeight2, l);
+        QTest::mouseClick(w->btnContinue, Qt::LeftButton);
+        ASSERT_FALSE(w->StartupPanelShown());
+    }
+    static void chooseByData(QComboBox* c, void* data)
+    {
+        const int i = c->findData(QVariant::fromValue(data));
+        ASSERT_GE(i, 0);
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    static void choose(QComboBox* c, const QString& text)
+    {
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    QString lastPrompt() const { return prompts.isEmpty() ? QString() : prompts.last(); }
+
+    QString part = QStringLiteral("PP/K4-06/50X2TW");
+    QString file;
+    std::unique_ptr<TfrmPatchPanel> w;
+};
+
+TEST_F(PatchPanelWindow, ParamsModifiedFlagAndLineIndex)
+{
+    w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w->Execute(true));
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return w->StartupPanelShown(); }));
+    // Under the start-up panel nothing counts as changed, a strip height or not.
+    ASSERT_GT(w->LabelDesigner().StripHeightMu(), 0);
+    EXPECT_FALSE(w->GetConfigModified());
+    EXPECT_EQ(w->GetParams(), 0xF4);
+    w->findChild<QToolButton*>(QStringLiteral("tglImmediateUpdate"))->setChecked(true);
+    EXPECT_EQ(w->GetParams(), 0xFC);
+    w->actUseBuildColours->setChecked(true);
+    EXPECT_EQ(w->GetParams(), 0x1FC);
+    EXPECT_TRUE(ReadRegBool(QStringLiteral("Designer"), QStringLiteral("useBuildColours"), false));
+    chooseStrip(9000);
+    EXPECT_TRUE(w->GetConfigModified());
+
+    w->PanelDesigner().SetPortsAndTitles(ptPortsAndTitles);
+    EXPECT_EQ(w->ValidateLineIndex(0, 0), 1);
+    EXPECT_EQ(w->ValidateLineIndex(1, 0), 0);
+    EXPECT_EQ(w->ValidateLineIndex(0, 2), 2);
+    w->PanelDesigner().SetPortsAndTitles(ptPorts);
+    EXPECT_EQ(w->ValidateLineIndex(0, 0), 0);
+}
+
+TEST_F(PatchPanelWindow, TheShadeCoversTheHostButTheStartupPanel)
+{
+    w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+    w->resize(1000, 700);
+    ASSERT_TRUE(w->Execute(true));
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return w->StartupPanelShown() && w->Shader(); }));
+    TfrmShader* shade = w->Shader();
+    EXPECT_EQ(shade->geometry(), w->rect());
+    EXPECT_EQ(shade->ShadeColour(), QColor(47, 79, 79, 162));
+    EXPECT_EQ(shade->focusPolicy(), Qt::NoFocus);
+    const QRect startup(w->pnlStartup->pos(), w->pnlStartup->size());
+    EXPECT_FALSE(shade->mask().contains(startup.center()));
+    EXPECT_TRUE(shade->mask().contains(QPoint(5, 5)));
+    // A click on the shade reaches nothing beneath it.
+    const int before = w->pagesRibbon->currentIndex();
+    QWidget* under = w->pageButtons[0];
+    const QPoint at = under->mapTo(w.get(), under->rect().center());
+    EXPECT_EQ(w->childAt(at), shade);
+    QTest::mouseClick(shade, Qt::LeftButton, {}, at);
+    EXPECT_EQ(w->pagesRibbon->currentIndex(), before);
+    EXPECT_EQ(shade->MouseEventsSwallowed(), 1);
+    // It follows a resize.
+    w->resize(900, 650);
+    QApplication::processEvents();
+    EXPECT_EQ(shade->geometry(), w->rect());
+    w->grab().save(QStringLiteral(QV_BIN_DIR "/panels-shots/patch-panel-startup.png"));
+    chooseStrip(9000);
+    EXPECT_EQ(w->Shader(), nullptr);
+}
+
+TEST_F(PatchPanelWindow, AnUpdateAskedForWhilePrintingRunsOnceLater)
+{
+    open();
+    bool printing = true;
+    w->PrintingQuery = [&] { return printing; };
+    const int before = w->TemplateUpdateCount();
+    QElapsedTimer clock;
+    clock.start();
+    w->UpdateTemplate();
+    w->UpdateTemplate();
+    EXPECT_EQ(w->TemplateUpdateCount(), before);
+    EXPECT_EQ(w->PendingTemplateUpdates(), 2);
+    QTest::qWait(250);
+    EXPECT_EQ(w->TemplateUpdateCount(), before);
+    printing = false;
+    ASSERT_TRUE(WaitFor([&] { return w->TemplateUpdateCount() > before; }));
+    EXPECT_GE(clock.elapsed(), 100);
+    QTest::qWait(250);
+    EXPECT_EQ(w->TemplateUpdateCount(), before + 1);
+    EXPECT_EQ(w->PendingTemplateUpdates(), 0);
+}
+
+TEST_F(PatchPanelWindow, AFlukeJobAsksForTheLinkwareImportOnceAfterTheFirstShow)
+{
+    part = QStringLiteral("PP/K4-06/50X2TW FLUKE");
+    CurrentJob()->SetQzPartNum(part);
+    QStringList requests;
+    w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+    w->OnActionRequest = [&](TfrmBaseBuildSettings*, const QString& a) { requests << a; };
+    ASSERT_TRUE(w->Execute(true));
+    QElapsedTimer clock;
+    clock.start();
+    w->show();
+    EXPECT_TRUE(requests.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); }));
+    EXPECT_GE(clock.elapsed(), 90);
+    w->hide();
+    w->show();
+    QTest::qWait(300);
+    EXPECT_EQ(requests, QStringList{QStringLiteral("actSegImpLinkwareLiveLabels")});
+}
+
+TEST_F(PatchPanelWindow, PortWidthStepsAndTypedValues)
+{
+    open();
+    TBasePanelDesigner& d = w->PanelDesigner();
+    d.SetPortWidthMM(30.75);
+    w->StepPortWidth(true);
+    EXPECT_EQ(d.PortWidthMu(), 31000);
+    w->StepPortWidth(true);
+    EXPECT_EQ(d.PortWidthMu(), 31500);
+    w->StepPortWidth(false);
+    EXPECT_EQ(d.PortWidthMu(), 31000);
+    w->StepPortWidth(false);
+    EXPECT_EQ(d.PortWidthMu(), 30750);
+    d.SetPortWidthMM(2.25);
+    w->StepPortWidth(false);
+    w->StepPortWidth(false);
+    EXPECT_EQ(d.PortWidthMu(), 2000);
+
+    const struct {
+        const char* typed;
+        int32_t mu;
+        const char* shown;
+    } cases[] = {{"1.2", 2000, "2"}, {"100", 90000, "90"}, {"12.5", 12500, "12.5"}, {"x", 12500, "12.5"}};
+    for (const auto& c : cases) {
+        w->txtPortWidth->setText(QString::fromLatin1(c.typed));
+        emit w->txtPortWidth->textEdited(w->txtPortWidth->text());
+        EXPECT_TRUE(w->EditTimer.isActive());
+        QTest::qWait(500);
+        EXPECT_NE(w->txtPortWidth->text(), QString::fromLatin1(c.shown) + QStringLiteral("-")); // still typed
+        ASSERT_TRUE(WaitFor([&] { return !w->EditTimer.isActive(); }));
+        EXPECT_EQ(d.PortWidthMu(), c.mu) << c.typed;
+        EXPECT_EQ(w->txtPortWidth->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+}
+
+TEST_F(PatchPanelWindow, GroupsFollowPortsAndRefusedChoicesKeepTheDesign)
+{
+    open();
+    choose(w->cmbPortsPerGroup, QStringLiteral("24"));
+    EXPECT_EQ(w->cmbGroupCount->count(), 2);
+    EXPECT_EQ(w->cmbGroupCount->itemText(1), QStringLiteral("2"));
+    choose(w->cmbPortsPerGroup, QStringLiteral("1"));
+    EXPECT_EQ(w->cmbGroupCount->count(), 48);
+
+    // "Inside Rows" on a one-row panel.
+    choose(w->cmbRowCount, QStringLiteral("1"));
+    const TPanelLabelPosition before = w->PanelDesigner().LabelPosition();
+    choose(w->cmbLabelPos, w->cmbLabelPos->itemText(2));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Labels \"Inside Rows\" are only available when the panel has more than 1 row"));
+    EXPECT_EQ(w->PanelDesigner().LabelPosition(), before);
+    EXPECT_EQ(w->cmbLabelPos->currentIndex(), int(before));
+}
+
+TEST_F(PatchPanelWindow, PortsAndTitlesNeedTheMinimumStrip)
+{
+    open(6000);
+    const int32_t minMu = ThermalRollPapers().GetMinHeightForTitle(w->PanelDesigner().Material());
+    ASSERT_GT(minMu, 6000);
+    const QString id = w->PanelDesigner().UniqueID();
+    choose(w->cmbPortTitle, QStringLiteral("Ports and Titles"));
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("does not support port and title rows together")));
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("Min height required")));
+    EXPECT_EQ(w->PanelDesigner().PortsAndTitles(), ptPorts);
+    EXPECT_EQ(w->cmbPortTitle->currentIndex(), 0);
+    EXPECT_EQ(w->PanelDesigner().UniqueID(), id);
+}
+
+TEST_F(PatchPanelWindow, StripListTexts)
+{
+    TQzPaperLayout minus(12000, 4, 1000, 1000, 0, -2000);
+    TQzPaperLayout plus(12000, 4, 1000, 1000, 0, 750);
+    TQzPaperLayout none(12000, 4, 1000, 1000, 0, 0);
+    minus.SetStripAdjustMu(-2000);
+    plus.SetStripAdjustMu(750);
+    none.SetStripAdjustMu(0);
+    EXPECT_EQ(PatchPanelStripText(minus, unitMM), QStringLiteral("12mm Strips (4 across) -2.00mm"));
+    EXPECT_EQ(PatchPanelStripText(plus, unitMM), QStringLiteral("12mm Strips (4 across) +0.75mm"));
+    EXPECT_EQ(PatchPanelStripText(none, unitMM), QStringLiteral("12mm Strips (4 across)"));
+}
+
+TEST_F(PatchPanelWindow, ZoomStopsAtItsLimits)
+{
+    open();
+    TDesignBoxWidget& box = w->PanelBox();
+    box.SetScalePercent(20);
+    w->ZoomOut();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("The designer is already at the minimum zoom level"));
+    EXPECT_EQ(box.ScalePercent(), 20);
+    box.SetScalePercent(500);
+    w->ZoomIn();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("The designer is already at the maximum zoom level"));
+    EXPECT_EQ(box.ScalePercent(), 500);
+    box.SetScalePercent(100);
+    prompts.clear();
+    w->ZoomIn();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_GT(box.ScalePercent(), 100);
+    EXPECT_EQ(w->btnScale->text(), QStringLiteral("%1%").arg(box.ScalePercent()));
+}
+
+TEST_F(PatchPanelWindow, AStoredDesignThatIsNoObjectIsIgnored)
+{
+    for (const char* text : {"[1, 2, 3]", "\"a text\"", "42", "{not json"}) {
+        TPanelJob::SetJobJson(QString::fromLatin1(text));
+        w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+        bool ok = false;
+        EXPECT_NO_THROW(ok = w->Execute(false)) << text;
+        EXPECT_TRUE(ok) << text;
+        EXPECT_EQ(w->PanelDesigner().Status(), dsAuto) << text;
+        EXPECT_EQ(w->BuildCount(), 1) << text;
+        w.reset();
+    }
+}
+
+void giveData(TSplitDataStream* s, const QStringList& texts)
+{
+    ASSERT_NE(s, nullptr);
+    auto source = std::make_unique<TSourceList>();
+    for (const QString& t : texts)
+        source->Add(t);
+    s->AddList(-1, std::move(source));
+}
+
+// The colour in the middle of a map cell.
+QColor cellColour(QTableWidget& grid, int row, int column)
+{
+    const QImage img = grid.viewport()->grab().toImage();
+    const QRect r = grid.visualItemRect(grid.item(row, column));
+    return img.pixelColor(r.left() + 6, r.top() + 4);
+}
+
+int rowOf(QTableWidget& grid, const QString& startsWith, int column = 1)
+{
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.item(r, column) && grid.item(r, column)->text().startsWith(startsWith))
+            return r;
+    return -1;
+}
+
+TEST_F(PatchPanelWindow, MapClicksAndFills)
+{
+    open();
+    ASSERT_TRUE(w->ChangeSplitConfig(1, 2, false, 0, 0, true, true));
+    w->RefreshDataEntryMap();
+    QTableWidget& grid = *w->grdDataEntryMap;
+    w->ShowSettingsPage(3);
+    QApplication::processEvents();
+    const int line1 = rowOf(grid, QStringLiteral("Port Line 1")), line2 = rowOf(grid, QStringLiteral("Port Line 2"));
+    ASSERT_GE(line1, 0);
+    ASSERT_GE(line2, 0);
+    // The label-design link: the "Label Design" page and line 1 of build 1.
+    w->SelectPanelSplit(&w->PanelDesigner(), &w->LabelDesigner(), &w->ViewController(), 1, 0, 1, false);
+    grid.cellClicked(grid.rowCount() - 1, 1);
+    EXPECT_EQ(w->pagesRibbon->currentIndex(), 2);
+    EXPECT_EQ(w->CurrentSplitIndex(), 0);
+    // A line's block makes it current.
+    w->ShowSettingsPage(3);
+    emit grid.cellClicked(line2, 1);
+    EXPECT_EQ(w->CurrentSplitIndex(), 1);
+    emit grid.cellClicked(0, 1);
+    EXPECT_EQ(w->CurrentSplitIndex(), 0);
+    // Without build colours only the active line is filled; with them every line.
+    QApplication::processEvents();
+    EXPECT_EQ(cellColour(grid, line1, 1), w->getBuildColour(0));
+    EXPECT_EQ(cellColour(grid, line2, 1), QColor(Qt::white));
+    w->actUseBuildColours->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_EQ(cellColour(grid, line1, 1), w->getBuildColour(0));
+    EXPECT_EQ(cellColour(grid, line2, 1), w->getBuildColour(1));
+    w->grab().save(QStringLiteral(QV_BIN_DIR "/panels-shots/patch-panel-map-colours.png"));
+}
+
+TEST_F(PatchPanelWindow, AddBuildNeedsDataAndStopsAtTwenty)
+{
+    open();
+    // The sample job's build holds data: a second build comes, an empty one.
+    w->AddBuildClicked();
+    ASSERT_EQ(w->BuildCount(), 2);
+    prompts.clear();
+    w->AddBuildClicked();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Please add data to the current build before adding another"));
+    EXPECT_EQ(w->BuildCount(), 2);
+    for (int b = 2; b < 20; ++b) {
+        giveData(w->DataStreams().GetSplitStream(b - 1, 0, 0), {QStringLiteral("B%1").arg(b)});
+        w->AddBuildClicked();
+        ASSERT_EQ(w->BuildCount(), b + 1) << lastPrompt().toStdString();
+    }
+    EXPECT_EQ(w->grdDataEntryMap->columnCount(), 21);
+    giveData(w->DataStreams().GetSplitStream(19, 0, 0), {QStringLiteral("B20")});
+    prompts.clear();
+    w->AddBuildClicked();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Limit of 20 builds per job reached"));
+    EXPECT_EQ(w->BuildCount(), 20);
+}
+
+TEST_F(PatchPanelWindow, AnOffsetTheTitlesDoNotAllowComesBackRaised)
+{
+    open();
+    choose(w->cmbPortTitle, QStringLiteral("Ports and Titles"));
+    ASSERT_EQ(w->PanelDesigner().PortsAndTitles(), ptPortsAndTitles);
+    w->AddBuildClicked();
+    giveData(w->DataStreams().GetSplitStream(1, 0, 0), {QStringLiteral("B2")});
+    w->AddBuildClicked();
+    ASSERT_EQ(w->BuildCount(), 3);
+    w->RefreshDataEntryMap();
+    QTableWidget& grid = *w->grdDataEntryMap;
+    const int offsetRow = grid.rowCount() - 2;
+    ASSERT_NE(w->PanelDesigner().GetBuildConfig(2, 0), nullptr);
+    ASSERT_EQ(w->PanelDesigner().GetBuildConfig(2, 0)->TitleLabelSpan(), titlePerGroup);
+    w->OffsetChanged(3, int(nextPort));
+    EXPECT_EQ(w->DataStreams().Build(2)->OffsetType, nextGroup);
+    EXPECT_EQ(w->PanelDesigner().GetBuildConfig(2, 0)->OffsetType(), nextGroup);
+    ASSERT_NE(grid.item(offsetRow, 3), nullptr);
+    EXPECT_EQ(grid.item(offsetRow, 3)->text(), w->cmbOffsetInplace->itemText(int(nextGroup)));
+    w->OffsetChanged(3, int(nextPanel));
+    EXPECT_EQ(w->DataStreams().Build(2)->OffsetType, nextPanel);
+    EXPECT_EQ(grid.item(offsetRow, 3)->text(), w->cmbOffsetInplace->itemText(int(nextPanel)));
+}
+
+TEST_F(PatchPanelWindow, AFavouriteAddedTwiceOffersRemovalAndApplyingOverDataAsks)
+{
+    open();
+    w->Favourites().Clear();
+    w->Favourites().SaveToFile();
+    qvtest::WhenModal<TdlgStringValue>([](TdlgStringValue& d) {
+        d.SetStringValue(QStringLiteral("Rack copper"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    w->AddToFavourites();
+    ASSERT_EQ(w->Favourites().Count(), 1);
+    EXPECT_EQ(w->Favourites().Name(0), QStringLiteral("Rack copper"));
+    EXPECT_EQ(w->actAddtoFavourites->text(), QStringLiteral("Unfavourite"));
+    prompts.clear();
+    w->AddToFavourites(); // No (the default)
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Remove the panel & label design"))) << prompts[0].toStdString();
+    EXPECT_EQ(w->Favourites().Count(), 1);
+    answers = {plat::mrOk};
+    w->AddToFavourites();
+    EXPECT_EQ(w->Favourites().Count(), 0);
+    EXPECT_EQ(w->actAddtoFavourites->text(), QStringLiteral("Add to Favourites"));
+
+    // A favourite of 2 lines over a changed build with data in line 3.
+    plat::JsonObject twoLines = w->ConfigurationJson({savePanelConfig});
+    ASSERT_TRUE(w->ChangeSplitConfig(1, 3, false, 0, 0, true, true));
+    w->SetSplitCountIndex(2);
+    giveData(w->DataStreams().GetSplitStream(0, 0, 2), {QStringLiteral("third")});
+    plat::JsonObject* panel = twoLines.getObject(QStringLiteral("panel"));
+    ASSERT_NE(panel, nullptr);
+    panel->set(QStringLiteral("SplitCount"), 2);
+    if (plat::JsonArray* builds = panel->getArray(QStringLiteral("buildConfigs")))
+        for (int i = 0; i < builds->count(); ++i)
+            if (plat::JsonObject* b = const_cast<plat::JsonValue&>(builds->at(i)).toObject())
+                b->set(QStringLiteral("SplitCount"), 2);
+    prompts.clear();
+    const QString before = w->PanelDesigner().UniqueID();
+    w->ApplyFavourite(twoLines, QStringLiteral("Two lines"), true);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("SOME LABEL DATA WILL BE LOST"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("\"Two lines\""))) << prompts[0].toStdString();
+    EXPECT_EQ(w->PanelDesigner().UniqueID(), before);
+}
+
+} // namespace
