@@ -59,6 +59,29 @@ const QString kCentre = QStringLiteral("Centre");
 // A list passes a filter of -1 always, else when its number is filter + 1.
 bool passesBuildFormFilter(int filter, int number) { return filter < 0 || number == filter + 1; }
 
+// The field of row r of a definition. Deleting a field names the rest
+// "Field1".."FieldN" in z order, so the name can point at another row's
+// field: the field already showing the row's series is its field, and a
+// "Field r" showing another series of the same build and list belongs to
+// that row (otherRows) and must not be bound to this one; a row-less name
+// counts as row 1.
+TQzBaseField* rowField(TJobSet& j, const TLabelDefinition& def, const QString& counterName, int r, bool& otherRows)
+{
+    otherRows = false;
+    if (TQzBaseField* bound = def.GetFieldByCounterName(counterName))
+        return bound;
+    TQzBaseField* named = def.GetFieldByUserName(MakeFieldName(r));
+    if (!named || named->CounterName().isEmpty())
+        return named;
+    const QString held = named->CounterName();
+    const auto listOf = [](const QString& name) {
+        return std::pair(NH::BuildNumberOfName(name), std::max(1, NH::ListNumberOfName(name)));
+    };
+    otherRows = j.CounterSet->GetCounterByUserName(held) && listOf(held) == listOf(counterName)
+                && std::max(1, NH::RowNumberOfName(held)) != r;
+    return otherRows ? nullptr : named;
+}
+
 TFieldFontDialog& fieldFontDialogHook()
 {
     static TFieldFontDialog hook;
@@ -715,8 +738,14 @@ void TfrmBaseBuildSettings::LayoutRowFields(bool refit, bool reposition, int lis
             if (upsideDown)
                 top -= rowHeight;
             const QString counterName = ld->BuildName(r);
-            TQzBaseField* field = def->GetFieldByUserName(MakeFieldName(r));
+            bool otherRows = false;
+            TQzBaseField* field = rowField(j, *def, counterName, r, otherRows);
             const bool isNew = !field;
+            if (otherRows) {
+                if (!upsideDown)
+                    top += rowHeight;
+                continue;
+            }
             if (field) {
                 auto* t = dynamic_cast<TQzTextField*>(field);
                 if (!t || field->CounterName().isEmpty() || NH::HasImage(*field)) {

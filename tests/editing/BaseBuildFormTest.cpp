@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace edtest;
@@ -379,6 +380,39 @@ TEST_F(BaseBuildFormTest, SplitBuildAndFieldSurviveSaveAndReload)
     }
     EXPECT_NE(loaded.GetLabelDefinitionByUserName(QStringLiteral("Build 2")), nullptr);
     EXPECT_EQ(loaded.Labelset->NumOfLabelBrickS(), bricks);
+}
+
+// Deleting a field names the rest "Field1".."FieldN" in z order, which is
+// not the row order: a new session must still bind each row's field to its
+// own series, not to the one its new name stands for.
+TEST_F(BaseBuildFormTest, RowFieldsKeepTheirSeriesAfterTheirNamesFollowTheZOrder)
+{
+    ASSERT_TRUE(editor->Execute(false));
+    ASSERT_TRUE(editor->ChangeSplitConfig(1, 3, false, 0, 0, true, true));
+    TLabelDefinition* def = job().GetLabelDefinitionByUserName(QStringLiteral("Build 1"));
+    ASSERT_EQ(def->NumOfFields(), 3);
+    std::map<TQzBaseField*, QString> series;
+    for (TQzBaseField* f : def->FieldSet->FieldList)
+        series[f] = f->CounterName();
+    ASSERT_TRUE(def->DestroyField(def->MakeTextField(0, 0, 5000, 5000, QString())));
+    ASSERT_EQ(def->GetFieldByUserName(QStringLiteral("Field1"))->CounterName(), QStringLiteral("Build 1 Row 3"))
+        << "the z order is the row order; the case shows nothing";
+
+    const auto newSession = [&] {
+        editor = std::make_unique<TTestEditor>(nullptr, nullptr, nullptr);
+        return editor->Execute(false);
+    };
+    ASSERT_TRUE(newSession());
+    EXPECT_EQ(counterNames(), (QStringList{"Build 1 Row 1", "Build 1 Row 2", "Build 1 Row 3"}));
+    for (const auto& [field, counter] : series)
+        EXPECT_EQ(field->CounterName(), counter) << field->UserName().toStdString();
+
+    // A "Field r" whose series is gone is still row r's field.
+    TQzBaseField* second = def->GetFieldByUserName(QStringLiteral("Field2"));
+    second->SetCounterName(QStringLiteral("Build 1 Row 9"));
+    ASSERT_TRUE(newSession());
+    EXPECT_EQ(second->CounterName(), QStringLiteral("Build 1 Row 2"));
+    EXPECT_EQ(def->NumOfFields(), 3);
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 // opened with Open Job; in the designer (F6) a text and a Code 128 data field
 // come from their ribbon buttons, four lines are typed into the data entry,
 // a position is typed, a fixed text is added and deleted and the barcode is
-// raised to the front. Saved and reopened, the designer shows the same; and
-// qv-job's print of the saved job reads each label's line back with zxing-cpp.
+// raised to the front. The deletion names the fields again in z order; after
+// it and after saving and reopening, each data field still shows its own
+// lines in the designer and the data entry; and qv-job's print of the saved
+// job reads each label's line back with zxing-cpp.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "designer/DesignBoxText.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
@@ -18,6 +21,7 @@
 #include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "editing/DataEntry.h"
+#include "editing/DataEntryClasses.h"
 #include "editing/OpenFileDialog.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
@@ -177,6 +181,44 @@ TDesignBoxBaseItem* designItemOn(TDesignBoxWidget& box, const TQzBaseField* fiel
     return nullptr;
 }
 
+// The texts a field's items show on the four labels.
+QStringList shownOnLabels(TDesignBoxWidget& box, const TQzBaseField* field)
+{
+    QStringList shown;
+    for (int l = 0; l < 4; ++l) {
+        auto* t = dynamic_cast<TDesignBoxItemBaseText*>(designItemOn(box, field, l));
+        shown << (t ? t->GetText() : QStringLiteral("<no item>"));
+    }
+    return shown;
+}
+
+// Each data field of the definition shows its own lines: the barcode the
+// typed ones, every other data field none of them; and the data entry's
+// list for the barcode holds the typed lines.
+void expectEachFieldShowsItsOwnLines(TfrmDataEntry& w, TfrmWorkshop& ed, TLabelDefinition& def, TQzBaseField* barcode,
+                                     const QStringList& lines)
+{
+    TDesignBoxWidget& box = ed.DesignBox();
+    EXPECT_EQ(shownOnLabels(box, barcode), lines);
+    for (TQzBaseField* f : def.FieldSet->FieldList) {
+        if (f == barcode || f->CounterName().isEmpty())
+            continue;
+        for (const QString& shown : shownOnLabels(box, f))
+            EXPECT_FALSE(lines.contains(shown)) << f->UserName().toStdString() << " shows " << shown.toStdString();
+    }
+    TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
+    ASSERT_NE(bc, nullptr);
+    box.Items().DeselectAll();
+    bc->SetSelected(true);
+    ed.SelectItem(bc, false);
+    QApplication::processEvents();
+    TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->CounterName(), barcode->CounterName()) << "the selected barcode's list is the current one";
+    ASSERT_FALSE(line->Panels().empty());
+    EXPECT_EQ(line->Panels().front()->Memo()->Lines(), lines);
+}
+
 TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinted)
 {
     SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
@@ -190,6 +232,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
                             QStringLiteral("CAB-004")};
     int32_t barcodeLeft = -1;
     int dataFields = 0;
+    QString barcodeCounter;
     inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
         TDesignBoxWidget& box = ed.DesignBox();
         TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
@@ -239,6 +282,8 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         ASSERT_EQ(def->NumOfFields(), fields + 1);
         ed.Action(QStringLiteral("actDeleteItems"))->trigger();
         EXPECT_EQ(def->NumOfFields(), fields);
+        barcodeCounter = barcode->CounterName();
+        expectEachFieldShowsItsOwnLines(w, ed, *def, barcode, lines);
         bc = designItemOn(box, barcode, 0);
         ASSERT_NE(bc, nullptr);
         box.Items().DeselectAll();
@@ -261,6 +306,10 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         TQzBaseField* front = def->FieldSet->FieldList.front();
         ASSERT_TRUE(dynamic_cast<TQzBarCodeField*>(front));
         EXPECT_EQ(front->muLeft(), barcodeLeft);
+        // The deletion renamed the fields in z order; the reopened job
+        // still binds each to its own series.
+        EXPECT_EQ(front->CounterName(), barcodeCounter);
+        expectEachFieldShowsItsOwnLines(w, ed, *def, front, lines);
         for (int l = 0; l < 4; ++l) {
             TDesignBoxBaseItem* i = designItemOn(ed.DesignBox(), front, l);
             ASSERT_NE(i, nullptr) << l;
