@@ -7,7 +7,7 @@
 // it and after saving and reopening, each data field still shows its own
 // lines in the designer and the data entry; and qv-job's print of the saved
 // job reads each label's line back with zxing-cpp.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/WorkshopShellTest.h"
 
 #include "designer/DesignBoxText.h"
 #include "designer/ui/DesignBoxWidget.h"
@@ -94,57 +94,8 @@ QStringList designLabelCodes(const QImage& page)
     return codes;
 }
 
-int runQvJobTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QV_BIN_DIR "/qv-job"), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-class WorkshopDesignEndToEnd : public ShellTest {
+class WorkshopDesignEndToEnd : public WorkshopShellTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ShellTest::SetUpTestSuite();
-        registerWorkshopClasses();
-    }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        InstallMainJobCommands(*main);
-        EraseRegKey(0, QStringLiteral("Designer"));
-        TFeatureSet f = CurrentFeatures();
-        f.Set(swVivor, false);
-        ReplaceFeatures(f);
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-    }
-    void TearDown() override
-    {
-        SetDataEntryKeyboardQuery(nullptr);
-        ShellTest::TearDown();
-    }
-    void openWithOpenJob(const QString& file)
-    {
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto* d = dynamic_cast<TfrmOpenFileDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-                d->SetFolder(QFileInfo(file).absolutePath());
-                d->SetFileName(QFileInfo(file).fileName());
-                QTest::mouseClick(d->btnOpenFile, Qt::LeftButton);
-            } else if (auto* w = QApplication::activeModalWidget(); w && w->isVisible()) {
-                if (auto* skip = w->findChild<QAbstractButton*>(QStringLiteral("btnSkip")))
-                    QTest::mouseClick(skip, Qt::LeftButton);
-            }
-        });
-        timer.start();
-        main->Action(QStringLiteral("actFileOpen"))->trigger();
-        timer.stop();
-        ASSERT_EQ(QFileInfo(main->JobFullFileName()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
-        ASSERT_TRUE(WaitForRedraw());
-    }
     // F6 with the designer: body runs inside the data entry.
     void inDesigner(const std::function<void(TfrmDataEntry&, TfrmWorkshop&)>& body)
     {
@@ -318,7 +269,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
     });
 
     const QString png = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/designed.png"));
-    ASSERT_EQ(runQvJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+    ASSERT_EQ(RunJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
                           QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), png}),
               0);
     EXPECT_EQ(designLabelCodes(QImage(png)), lines);

@@ -2,7 +2,7 @@
 // qv-job make is opened with Open Job, F6 on page 2 opens the data entry
 // with the designer in it, its page and build controls are used, a second
 // build's offset is set and saved, and the designer's page image and
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/WorkshopShellTest.h"
 
 #include "designer/DesignBoxUnits.h"
 #include "designer/ui/DesignBoxWidget.h"
@@ -73,62 +73,7 @@ QStringList numbers(int first, int count)
     return out;
 }
 
-int runJobTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QV_BIN_DIR "/qv-job"), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    EXPECT_TRUE(p.readAllStandardError().isEmpty());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-class WorkshopEndToEndTest : public ShellTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        ShellTest::SetUpTestSuite();
-        // The program's own designer, whatever an earlier suite registered.
-        registerWorkshopClasses();
-    }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        InstallMainJobCommands(*main);
-        EraseRegKey(0, QStringLiteral("Designer"));
-        TFeatureSet f = CurrentFeatures();
-        f.Set(swVivor, false);
-        ReplaceFeatures(f);
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-    }
-    void TearDown() override
-    {
-        SetDataEntryKeyboardQuery(nullptr);
-        ShellTest::TearDown();
-    }
-    // "Open Job", choosing the file in the open dialog.
-    void openWithOpenJob(const QString& file)
-    {
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto* d = dynamic_cast<TfrmOpenFileDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-                d->SetFolder(QFileInfo(file).absolutePath());
-                d->SetFileName(QFileInfo(file).fileName());
-                QTest::mouseClick(d->btnOpenFile, Qt::LeftButton);
-            } else if (auto* w = QApplication::activeModalWidget(); w && w->isVisible()) {
-                // The job's notes: nothing to add.
-                if (auto* skip = w->findChild<QAbstractButton*>(QStringLiteral("btnSkip")))
-                    QTest::mouseClick(skip, Qt::LeftButton);
-            }
-        });
-        timer.start();
-        main->Action(QStringLiteral("actFileOpen"))->trigger();
-        timer.stop();
-        ASSERT_EQ(QFileInfo(main->JobFullFileName()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
-        ASSERT_TRUE(WaitForRedraw());
-    }
-};
+using WorkshopEndToEndTest = WorkshopShellTest;
 
 // The data labels of the designer's page, top to bottom, left to right.
 std::vector<TDesignLabelBrick*> pageLabels(TDesignBoxWidget& box)
@@ -163,7 +108,7 @@ TEST_F(WorkshopEndToEndTest, SampleJobOnPageTwoWithTheDesignerThenASecondBuildsO
     const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/end to end.qzj"));
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile::remove(file);
-    ASSERT_EQ(runJobTool({QStringLiteral("make"), file, QStringLiteral("--labels"), QStringLiteral("250")}), 0);
+    ASSERT_EQ(RunJobTool({QStringLiteral("make"), file, QStringLiteral("--labels"), QStringLiteral("250")}), 0);
     openWithOpenJob(file);
     ASSERT_EQ(CurrentJob()->PageCount(false), 3);
     main->NextPage();
@@ -252,7 +197,7 @@ TEST_F(WorkshopEndToEndTest, SampleJobOnPageTwoWithTheDesignerThenASecondBuildsO
     // same codes in the same places.
     ASSERT_FALSE(designerPage.isNull());
     const QString png = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/page2.png"));
-    ASSERT_EQ(runJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("2"),
+    ASSERT_EQ(RunJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("2"),
                           QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), png}),
               0);
     const QStringList printed = sheetCodes(QImage(png));
@@ -283,9 +228,9 @@ TEST_F(WorkshopEndToEndTest, DragPenAngleFontSizeReachFieldAndTwinsAndTheSavedJo
     const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/edited.qzj"));
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile::remove(file);
-    ASSERT_EQ(runJobTool({QStringLiteral("make"), file, QStringLiteral("--labels"), QStringLiteral("100")}), 0);
+    ASSERT_EQ(RunJobTool({QStringLiteral("make"), file, QStringLiteral("--labels"), QStringLiteral("100")}), 0);
     const QString before = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/edited-before.png"));
-    ASSERT_EQ(runJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+    ASSERT_EQ(RunJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
                           QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), before}),
               0);
     const int32_t leftBefore = textLeftOfFirstLabel(QImage(before));
@@ -431,7 +376,7 @@ TEST_F(WorkshopEndToEndTest, DragPenAngleFontSizeReachFieldAndTwinsAndTheSavedJo
     ASSERT_TRUE(reopened);
 
     const QString after = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/edited-after.png"));
-    ASSERT_EQ(runJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+    ASSERT_EQ(RunJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
                           QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), after}),
               0);
     const QImage printed(after);
