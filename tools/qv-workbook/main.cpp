@@ -26,20 +26,29 @@ int usage(const char* why)
     return 2;
 }
 
+// Tab, line ends and the backslash as \t, \n, \r and \\ over UTF-8 bytes
+// (all four are ASCII, so no character is cut).
+void appendEscaped(QByteArray& out, QByteArrayView s)
+{
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\\')
+            ++p;
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        out.append(*p == '\t' ? "\\t" : *p == '\n' ? "\\n" : *p == '\r' ? "\\r" : "\\\\", 2);
+        ++p;
+    }
+}
+
 QString escaped(const QString& s)
 {
-    QString out;
-    out.reserve(s.size());
-    for (const QChar c : s) {
-        switch (c.unicode()) {
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    QByteArray out;
+    appendEscaped(out, s.toUtf8());
+    return QString::fromUtf8(out);
 }
 
 QString edgeText(const TWorksheetCellBorder& b)
@@ -73,23 +82,6 @@ std::unique_ptr<TBaseWorksheet> openSheet(const QString& file, int n)
     if (suffix == QLatin1String("txt"))
         return std::make_unique<TTabDelimWorksheet>(file, 0, 0);
     return std::make_unique<TXLWorksheet>(file, n, 0);
-}
-
-// The escapes of escaped() over UTF-8 bytes (they are all ASCII).
-void appendEscaped(QByteArray& out, QByteArrayView s)
-{
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (p < end) {
-        const char* run = p;
-        while (p < end && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\\')
-            ++p;
-        out.append(run, p - run);
-        if (p == end)
-            break;
-        out.append(*p == '\t' ? "\\t" : *p == '\n' ? "\\n" : *p == '\r' ? "\\r" : "\\\\", 2);
-        ++p;
-    }
 }
 
 // The sheet's texts straight from the compact store of a loaded sheet:
