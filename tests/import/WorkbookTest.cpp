@@ -489,6 +489,7 @@ TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
         std::vector<std::tuple<int, int, QString>> stored;
         int rows, cols;
         QString longest;
+        bool looks = false; // the looks of C2 and B3 below
     } cases[] = {
         {"ragged CSV with a blank line, a tab and UTF-8",
          writeFile(QStringLiteral("entry.csv"), "a,b,c\n1\n\nx,,\"y,z\",\xC3\xA9\xF0\x9F\x98\x80\n\n"),
@@ -505,7 +506,27 @@ TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
                    wbtest::xlsxBytes("<row r=\"2\"><c r=\"C2\" s=\"1\"><v>12</v></c><c r=\"A2\" t=\"inlineStr\"><is><t>long text</t></is></c></row>"
                                      "<row r=\"3\"><c r=\"B3\"><v>12</v></c></row>",
                                      styles)),
-         true, {{1, 2, "long text"}, {3, 2, "12"}, {2, 3, "12"}}, 3, 3, "long text"},
+         true, {{1, 2, "long text"}, {3, 2, "12"}, {2, 3, "12"}}, 3, 3, "long text", true},
+        // Read as the XML comes: rows out of order, a sheet that widens, a
+        // position written twice (the later wins, also as the longest),
+        // shared texts with escapes and text formats. Entry order and the
+        // longest (the first in row order) are as if sorted.
+        {"workbook out of order with a repeat",
+         writeFile(QStringLiteral("unsorted.xlsx"),
+                   wbtest::xlsxBytes("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>"
+                                     "<row r=\"1\"><c r=\"B1\" t=\"s\" s=\"1\"><v>1</v></c></row>"
+                                     "<row r=\"2\"><c r=\"D2\" t=\"inlineStr\"><is><t>8 units!</t></is></c></row>"
+                                     "<row r=\"1\"><c r=\"B1\" t=\"s\"><v>2</v></c></row>"
+                                     "<row r=\"4\"><c r=\"A4\" t=\"s\" s=\"2\"><v>0</v></c><c r=\"C4\" t=\"b\"><v>1</v></c>"
+                                     "<c r=\"B4\" t=\"s\" s=\"1\"><v>2</v></c></row>",
+                                     "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"&quot;pre &quot;@\"/></numFmts>"
+                                     "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"><alignment horizontal=\"right\"/></xf>"
+                                     "<xf numFmtId=\"49\"/></cellXfs>",
+                                     false,
+                                     "<si><t>shared _x0041_</t></si><si><t>the longest text of all</t></si><si><t>abcd</t></si>")),
+         true,
+         {{2, 1, "abcd"}, {4, 2, "8 units!"}, {1, 3, "shared A"}, {1, 4, "shared A"}, {2, 4, "pre abcd"}, {3, 4, "TRUE"}},
+         4, 4, "8 units!"},
     };
     const bool was = DeferSheetCellsSwitch();
     for (const Case& c : cases) {
@@ -554,7 +575,11 @@ TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
                     EXPECT_EQ(cell->IsNumeric(), value == "1" || value == "12");
                 }
             EXPECT_EQ(sheet->CellStore(), nullptr); // made by the first look at a cell
-            if (c.workbook) {
+            if (c.workbook && !c.looks) { // the replaced cell's look went with it
+                EXPECT_EQ(sheet->GetCell(2, 1)->Alignment(), caLeft);
+                EXPECT_EQ(sheet->GetCell(2, 4)->Alignment(), caRight);
+            }
+            if (c.looks) {
                 EXPECT_EQ(sheet->GetCell(3, 2)->Alignment(), caRight);
                 EXPECT_EQ(sheet->GetCell(3, 2)->Borders().Top.Style, wcbsThin);
                 EXPECT_EQ(sheet->GetCell(3, 2)->Borders().Top.Color, plat::RGB(0, 255, 0));
