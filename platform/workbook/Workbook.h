@@ -157,8 +157,8 @@ public:
     size_t textSizeHint(int sheet1) const;
     // At least as many as the sheet's stored cells, for the same.
     size_t cellCountHint(int sheet1) const;
-    // The texts that cells name by index (XLSX: the shared strings), once,
-    // before the first readSheet.
+    // The texts that cells name by index (XLSX: the shared strings), once;
+    // a sheet read before names none (str -1, no text).
     void readTexts(std::vector<char>& bytes, std::vector<uint32_t>& at);
     // The cells of a sheet (1-based; WorkbookError outside 1..sheetCount).
     void readSheet(int sheet1, SheetCellSink& sink);
