@@ -1,7 +1,12 @@
 #include "import/classCSVParser.h"
 
+#include "import/classWorksheetImport.h"
+
 #include <QByteArray>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,6 +18,40 @@ public:
         m_p = reinterpret_cast<const char16_t*>(s.constData());
         m_end = m_p + s.size();
     }
+};
+
+// UTF-8 decoded into a small buffer that is reused piece by piece: it
+// stays in the cache, and no page of a whole decoded copy is touched.
+class TCSVUtf8TextReader : public TCSVTextReader {
+public:
+    explicit TCSVUtf8TextReader(const QByteArray& bytes)
+        : m_at(bytes.constData()), m_stop(bytes.constData() + bytes.size())
+    {
+    }
+
+protected:
+    bool Fill() override
+    {
+        if (m_at == m_stop)
+            return false;
+        const char* cut = m_stop - m_at > Piece ? m_at + Piece : m_stop;
+        // Never inside a character: back to its lead byte.
+        while (cut != m_stop && cut > m_at && (uchar(*cut) & 0xC0) == 0x80)
+            --cut;
+        const qsizetype n = DecodeUtf8Into(QByteArrayView(m_at, cut - m_at), m_buffer);
+        if (n < 0) // the whole was checked before; a file changed underneath
+            throw ECSVParserException(QStringLiteral("The file is not valid UTF-8 text."));
+        m_at = cut;
+        TCSVTextReader::m_p = m_buffer;
+        TCSVTextReader::m_end = m_buffer + n;
+        return n > 0 || Fill();
+    }
+
+private:
+    static constexpr qsizetype Piece = 16384;
+    const char* m_at;
+    const char* m_stop;
+    char16_t m_buffer[Piece];
 };
 
 QString activeError(const char* what)
@@ -257,18 +296,55 @@ void TrfcCSVReader::readRecord()
         append(c);
         return psNotQuoted;
     };
-    auto runLength = [this](const char16_t* from, const char16_t* to, bool quoted) {
+#if defined(__SSE2__)
+    // Eight units at a time: the classes of runTakes as lane masks.
+    const __m128i vSep = _mm_set1_epi16(short(sep)), vQuote = _mm_set1_epi16(short(quote));
+    const __m128i v31 = _mm_set1_epi16(31), v126 = _mm_set1_epi16(126), vZero = _mm_setzero_si128();
+    const __m128i vCR = _mm_set1_epi16(13), vLF = _mm_set1_epi16(10);
+    const __m128i vAscii = ascii ? _mm_set1_epi16(-1) : vZero;
+    auto stops = [&](const char16_t* q, bool quoted) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(v, v31), vZero); // below 32
+        const __m128i high = _mm_and_si128(vAscii, _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, v126), vZero),
+                                                                 _mm_set1_epi16(-1))); // above 126
+        const __m128i isSep = _mm_cmpeq_epi16(v, vSep);
+        __m128i stop = _mm_or_si128(_mm_or_si128(control, high), _mm_cmpeq_epi16(v, vQuote));
+        if (!quoted)
+            return _mm_movemask_epi8(_mm_or_si128(stop, isSep));
+        // Inside quotes line ends and the separator are taken, whatever else they are.
+        const __m128i taken = _mm_or_si128(isSep, _mm_or_si128(_mm_cmpeq_epi16(v, vCR), _mm_cmpeq_epi16(v, vLF)));
+        return _mm_movemask_epi8(_mm_andnot_si128(taken, stop));
+    };
+#endif
+    auto runLength = [&](const char16_t* from, const char16_t* to, bool quoted) {
         const bool* table = quoted ? m_quotedRun : m_fieldRun;
         const char16_t* q = from;
+#if defined(__SSE2__)
+        while (to - q >= 8) {
+            if (const int m = stops(q, quoted)) return q + (__builtin_ctz(unsigned(m)) >> 1);
+            q += 8;
+        }
+#endif
         while (q != to && (*q < 128 ? table[*q] : runTakes(*q, quoted))) ++q;
         return q;
     };
     auto appendRun = [this](const char16_t* from, const char16_t* to) {
         const size_t n = size_t(to - from);
         if (m_recordCapacity - m_recordLength < n) growRecord(n);
-        std::copy(from, to, m_recordText.get() + m_recordLength);
+        char16_t* out = m_recordText.get() + m_recordLength;
+        // Most values are short: a loop, not a call.
+        if (n <= 16) {
+#pragma GCC unroll 1
+            for (size_t i = 0; i < n; ++i) out[i] = from[i];
+        } else {
+            std::copy(from, to, out);
+        }
         m_recordLength += n;
     };
+    // The separator and the quote keep their own classes (not a line end,
+    // not each other), so the steps above may take them.
+    const bool sepEnds = sep != 13 && sep != 10;
+    const bool quoteEnds = sepEnds && quote != 13 && quote != 10 && quote != sep;
     while (!m_stop) {
         // A run of characters the state appends: inside a field they are
         // appended; at the start of a field or record the first one opens
@@ -285,12 +361,33 @@ void TrfcCSVReader::readRecord()
                 append(quote);
                 p += 2;
             }
+            // The closing quote and a separator end the field, as the
+            // states they pass through would.
+            if (quoteEnds && end - p >= 2 && p[0] == quote && p[1] == sep) {
+                p += 2;
+                endOfField(p, psChkIntrnQuote, false);
+                state = psChkBegOfField;
+                continue;
+            }
         } else if (m_runs && state != psChkIntrnQuote && p != end) {
             const char16_t* run = p;
             p = runLength(p, end, false);
             if (p != run) {
                 appendRun(run, p);
                 state = psNotQuoted;
+            }
+            // A separator ends the field; a quote at a field's start opens it.
+            if (p != end && *p == sep && sepEnds) {
+                ++p;
+                endOfField(p, state, false);
+                state = psChkBegOfField;
+                continue;
+            }
+            if (p != end && *p == quote && quoteEnds && m_useQuoting
+                && (state == psChkBegOfField || state == psChkBegOfRecord || state == psChkAfterCR)) {
+                ++p;
+                state = psQuoted;
+                continue;
             }
         }
         // The next character and its class.
@@ -431,4 +528,20 @@ void TrfcCSVStringReader::SetDataString(const QString& v)
 std::unique_ptr<TCSVTextReader> TrfcCSVStringReader::CreateTextReader()
 {
     return std::make_unique<TCSVStringTextReader>(m_data);
+}
+
+void TrfcCSVBytesReader::SetData(const QByteArray& aBytes)
+{
+    if (Active())
+        throw ECSVParserException(QStringLiteral("Modifying input CSV string.\rCannot change properties whilst CSV Reader is active"));
+    m_bytes = aBytes;
+    m_decoded.clear();
+}
+
+std::unique_ptr<TCSVTextReader> TrfcCSVBytesReader::CreateTextReader()
+{
+    if (IsTextFileUtf8(m_bytes))
+        return std::make_unique<TCSVUtf8TextReader>(m_bytes);
+    m_decoded = DecodeTextFile(m_bytes);
+    return std::make_unique<TCSVStringTextReader>(m_decoded);
 }

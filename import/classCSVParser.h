@@ -183,6 +183,22 @@ private:
     bool m_fieldRun[128] = {}, m_quotedRun[128] = {};
 };
 
+// Reads the bytes of a text file as DecodeTextFile decodes them. A UTF-8
+// file (the usual one) is decoded a piece at a time as the reader goes, so
+// no decoded copy of the whole file is made; the bytes must outlive the
+// reading.
+class TrfcCSVBytesReader : public TrfcCSVReader {
+public:
+    void SetData(const QByteArray& aBytes);
+
+protected:
+    std::unique_ptr<TCSVTextReader> CreateTextReader() override;
+
+private:
+    QByteArray m_bytes;
+    QString m_decoded; // files in another encoding, decoded whole
+};
+
 // Reads from DataString.
 class TrfcCSVStringReader : public TrfcCSVReader {
 public:

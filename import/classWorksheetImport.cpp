@@ -38,13 +38,13 @@ QString DecodeTextFile(const QByteArray& bytes)
     return plat::FromAnsi(bytes);
 }
 
-bool DecodeUtf8(QByteArrayView bytes, QString& text)
+namespace {
+
+// Strict UTF-8 into UTF-16 (Write) or only checked: the end of what was
+// written, or nullptr at the first fault.
+template <bool Write>
+char16_t* utf8ToUtf16(QByteArrayView bytes, char16_t* out)
 {
-    // Never more UTF-16 units than bytes. Advised for huge pages: first
-    // touches of fresh pages cost more than the decoding.
-    text = QString(bytes.size(), Qt::Uninitialized);
-    plat::AdviseHugePages(text.constData(), size_t(bytes.size()) * sizeof(QChar));
-    auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -53,10 +53,11 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text)
             uint64_t words[4];
             std::memcpy(words, p, 32);
             if (!((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull)) {
-                for (int k = 0; k < 32; ++k)
-                    out[k] = p[k];
+                if constexpr (Write)
+                    for (int k = 0; k < 32; ++k)
+                        out[k] = p[k];
                 p += 32;
-                out += 32;
+                out += Write ? 32 : 0;
                 continue;
             }
         }
@@ -64,16 +65,18 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text)
             uint64_t word;
             std::memcpy(&word, p, 8);
             if (!(word & 0x8080808080808080ull)) {
-                for (int k = 0; k < 8; ++k)
-                    out[k] = p[k];
+                if constexpr (Write)
+                    for (int k = 0; k < 8; ++k)
+                        out[k] = p[k];
                 p += 8;
-                out += 8;
+                out += Write ? 8 : 0;
                 continue;
             }
         }
         const unsigned c = *p;
         if (c < 0x80) {
-            *out++ = char16_t(c);
+            if constexpr (Write)
+                *out++ = char16_t(c);
             ++p;
             continue;
         }
@@ -83,23 +86,57 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text)
         if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F, min = 0x80;
         else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F, min = 0x800;
         else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07, min = 0x10000;
-        else return false;
-        if (end - p <= n) return false;
+        else return nullptr;
+        if (end - p <= n) return nullptr;
         for (int k = 1; k <= n; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
+            if ((p[k] & 0xC0) != 0x80) return nullptr;
             cp = (cp << 6) | (p[k] & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        if (cp >= 0x10000) {
-            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            *out++ = char16_t(cp);
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return nullptr;
+        if constexpr (Write) {
+            if (cp >= 0x10000) {
+                *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                *out++ = char16_t(cp);
+            }
         }
         p += n + 1;
     }
-    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
+    return Write ? out : reinterpret_cast<char16_t*>(1);
+}
+
+} // namespace
+
+bool DecodeUtf8(QByteArrayView bytes, QString& text)
+{
+    // Never more UTF-16 units than bytes. Advised for huge pages: first
+    // touches of fresh pages cost more than the decoding.
+    text = QString(bytes.size(), Qt::Uninitialized);
+    plat::AdviseHugePages(text.constData(), size_t(bytes.size()) * sizeof(QChar));
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* end = utf8ToUtf16<true>(bytes, out);
+    if (!end)
+        return false;
+    text.truncate(end - out);
     return true;
+}
+
+bool IsStrictUtf8(QByteArrayView bytes)
+{
+    return utf8ToUtf16<false>(bytes, nullptr) != nullptr;
+}
+
+qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out)
+{
+    char16_t* end = utf8ToUtf16<true>(bytes, out);
+    return end ? end - out : -1;
+}
+
+bool IsTextFileUtf8(const QByteArray& bytes)
+{
+    return !bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")
+           && IsStrictUtf8(bytes);
 }
 
 namespace {
@@ -269,8 +306,7 @@ void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, 
     auto store = std::make_unique<TSheetCellStore>(aTabIndex, aSheetIndex, aCellClass);
     QString longest;
     // Most files are UTF-8 without a mark: the values stay slices of the file.
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (!marked && QByteArrayView(bytes).isValidUtf8()) {
+    if (IsTextFileUtf8(bytes)) {
         // A cell takes at least a byte and a comma; the cap bounds them all.
         store->ReserveAppend(size_t(std::min<int64_t>(bytes.size() / 2 + 1, MaxWorksheetCells())));
         store->SetSource(std::move(file), bytes);

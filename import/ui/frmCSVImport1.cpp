@@ -769,7 +769,7 @@ void TfrmCSVImport::createTableFields(TRecordTable& t, int columns, bool visible
 
 int TfrmCSVImport::readFile(const QString& aFileName, TfrmLoading* loading)
 {
-    TrfcCSVStringReader reader;
+    TrfcCSVBytesReader reader;
     reader.SetFieldCount_AutoDetect(true);
     reader.SetFieldSeparatorCharCode(44);
     reader.SetQuoteCharCode(34);
@@ -787,7 +787,7 @@ int TfrmCSVImport::readFile(const QString& aFileName, TfrmLoading* loading)
     QString why;
     if (!whole.read(aFileName, &why))
         throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(QFileInfo(aFileName).fileName(), why));
-    reader.SetDataString(DecodeTextFile(whole.bytes()));
+    reader.SetData(whole.bytes()); // decoded as it is read
     reader.SetHeaderPresent(fHeadersPresent);
     reader.SetValuesOnDemand(true);
     // A fresh table: a file that fails half-way leaves no half table behind.
