@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -625,5 +626,63 @@ TEST(Worksheets, PlainDecimalsParseAsTheLocaleParsesThem)
         EXPECT_EQ(TryParseLocaleFloat(text, got), ok) << t;
         if (ok)
             EXPECT_EQ(got, want) << t;
+    }
+}
+
+// Cells in any order, positions written again, sheets widening and
+// narrowing: the loaded sheet is the rectangle of the last write at each
+// position, whichever order the XML holds them in.
+TEST(Worksheets, WorkbookCellsInAnyOrderLoadAsTheLastWriteOfEachPosition)
+{
+    auto colName = [](int c) {
+        QByteArray n;
+        for (; c > 0; c = (c - 1) / 26)
+            n.prepend(char('A' + (c - 1) % 26));
+        return n;
+    };
+    QRandomGenerator rng(9090);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::map<std::pair<int, int>, QString> expected; // (row, col)
+        QByteArray xml;
+        const int cells = 1 + rng.bounded(round < 20 ? 30 : 400);
+        const int maxRow = 1 + rng.bounded(40), maxCol = 1 + rng.bounded(round % 2 ? 60 : 5);
+        for (int i = 0; i < cells; ++i) {
+            const int r = 1 + rng.bounded(maxRow), c = 1 + rng.bounded(maxCol);
+            QString text = QString::number(rng.bounded(1000));
+            const QByteArray ref = colName(c) + QByteArray::number(r);
+            QByteArray cell;
+            if (rng.bounded(2)) {
+                text = QStringLiteral("t") + QString(rng.bounded(12), QLatin1Char('x')) + text;
+                cell = "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text.toUtf8() + "</t></is></c>";
+            } else {
+                cell = "<c r=\"" + ref + "\"><v>" + text.toUtf8() + "</v></c>";
+            }
+            expected[{r, c}] = text;
+            xml += "<row r=\"" + QByteArray::number(r) + "\">" + cell + "</row>";
+        }
+        const QString path = writeFile(QStringLiteral("any-order.xlsx"), wbtest::xlsxBytes(xml));
+        TXLWorksheet sheet(path, 1, 0);
+        int rows = 0, cols = 0;
+        for (const auto& [pos, v] : expected) {
+            rows = std::max(rows, pos.first);
+            cols = std::max(cols, pos.second);
+        }
+        ASSERT_EQ(sheet.CellData()->MaxRow(), rows);
+        ASSERT_EQ(sheet.CellData()->MaxCol(), cols);
+        ASSERT_EQ(sheet.CellCount(), rows * cols);
+        QString longest;
+        ASSERT_NE(sheet.CellStore(), nullptr);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const auto it = expected.find({r, c});
+                const QString want = it == expected.end() ? QString() : it->second;
+                if (want.size() > longest.size())
+                    longest = want;
+                ASSERT_EQ(sheet.CellStore()->Value(c, r), want) << c << "," << r;
+            }
+        EXPECT_EQ(sheet.CellData()->Longest(), longest);
+        const auto last = expected.find(std::make_pair(rows, cols));
+        EXPECT_EQ(sheet.GetCell(cols, rows)->Value(), last == expected.end() ? QString() : last->second);
     }
 }
