@@ -3,7 +3,10 @@
 #include "import/classWorksheetImport.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -20,38 +23,86 @@ public:
     }
 };
 
-// UTF-8 decoded into a small buffer that is reused piece by piece: it
-// stays in the cache, and no page of a whole decoded copy is touched.
-class TCSVUtf8TextReader : public TCSVTextReader {
+QString readError(const QFile& f)
+{
+    return QStringLiteral("Unable to read %1: %2").arg(QFileInfo(f.fileName()).fileName(), f.errorString());
+}
+
+// The bytes of [p, p + n) up to the last whole UTF-8 character: a lead byte
+// whose sequence runs past the end starts the next piece.
+qsizetype wholeCharacters(const char* p, qsizetype n)
+{
+    for (qsizetype k = n - 1; k >= 0 && k >= n - 3; --k) {
+        const auto b = uchar(p[k]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return k + length > n ? k : n;
+    }
+    return n; // only continuation bytes: not UTF-8, which the check finds
+}
+
+// A file in pieces of whole characters, read into one buffer that is reused.
+class TUtf8FilePieces {
 public:
-    explicit TCSVUtf8TextReader(const QByteArray& bytes)
-        : m_at(bytes.constData()), m_stop(bytes.constData() + bytes.size())
+    static constexpr qsizetype Block = 32768;
+    explicit TUtf8FilePieces(QFile& f) : m_file(f), m_raw(size_t(Block)) {}
+
+    // The next piece; empty at the end of the file (a cut-off last
+    // character is a piece of its own, which the check refuses).
+    QByteArrayView Next()
+    {
+        std::memmove(m_raw.data(), m_raw.data() + m_cut, size_t(m_len - m_cut));
+        m_len -= m_cut;
+        while (!m_eof && m_len < Block) {
+            const qint64 n = m_file.read(m_raw.data() + m_len, Block - m_len);
+            if (n < 0)
+                throw plat::EStreamError(readError(m_file));
+            m_eof = n == 0;
+            m_len += qsizetype(n);
+        }
+        m_cut = m_eof ? m_len : wholeCharacters(m_raw.data(), m_len);
+        return QByteArrayView(m_raw.data(), m_cut);
+    }
+
+private:
+    QFile& m_file;
+    std::vector<char> m_raw;
+    qsizetype m_len = 0, m_cut = 0;
+    bool m_eof = false;
+};
+
+// A UTF-8 file decoded piece by piece into a buffer that is reused: it
+// stays in the cache, and no page of a whole copy is touched.
+class TCSVUtf8FileTextReader : public TCSVTextReader {
+public:
+    explicit TCSVUtf8FileTextReader(std::unique_ptr<QFile> f)
+        : m_file(std::move(f)), m_pieces(*m_file), m_buffer(size_t(TUtf8FilePieces::Block))
     {
     }
 
 protected:
     bool Fill() override
     {
-        if (m_at == m_stop)
-            return false;
-        const char* cut = m_stop - m_at > Piece ? m_at + Piece : m_stop;
-        // Never inside a character: back to its lead byte.
-        while (cut != m_stop && cut > m_at && (uchar(*cut) & 0xC0) == 0x80)
-            --cut;
-        const qsizetype n = DecodeUtf8Into(QByteArrayView(m_at, cut - m_at), m_buffer);
-        if (n < 0) // the whole was checked before; a file changed underneath
-            throw ECSVParserException(QStringLiteral("The file is not valid UTF-8 text."));
-        m_at = cut;
-        TCSVTextReader::m_p = m_buffer;
-        TCSVTextReader::m_end = m_buffer + n;
-        return n > 0 || Fill();
+        for (;;) {
+            const QByteArrayView piece = m_pieces.Next();
+            if (piece.isEmpty())
+                return false;
+            const qsizetype n = DecodeUtf8Into(piece, m_buffer.data());
+            if (n < 0) // checked whole before: the file changed underneath
+                throw plat::EStreamError(QStringLiteral("Unable to read %1: it changed while it was read")
+                                             .arg(QFileInfo(m_file->fileName()).fileName()));
+            m_p = m_buffer.data();
+            m_end = m_p + n;
+            if (n > 0)
+                return true;
+        }
     }
 
 private:
-    static constexpr qsizetype Piece = 16384;
-    const char* m_at;
-    const char* m_stop;
-    char16_t m_buffer[Piece];
+    std::unique_ptr<QFile> m_file;
+    TUtf8FilePieces m_pieces;
+    std::vector<char16_t> m_buffer;
 };
 
 QString activeError(const char* what)
@@ -530,18 +581,36 @@ std::unique_ptr<TCSVTextReader> TrfcCSVStringReader::CreateTextReader()
     return std::make_unique<TCSVStringTextReader>(m_data);
 }
 
-void TrfcCSVBytesReader::SetData(const QByteArray& aBytes)
+void TrfcCSVFileReader::SetFileName(const QString& aPath)
 {
     if (Active())
-        throw ECSVParserException(QStringLiteral("Modifying input CSV string.\rCannot change properties whilst CSV Reader is active"));
-    m_bytes = aBytes;
+        throw ECSVParserException(QStringLiteral("Modifying input CSV file.\rCannot change properties whilst CSV Reader is active"));
+    m_path = aPath;
     m_decoded.clear();
 }
 
-std::unique_ptr<TCSVTextReader> TrfcCSVBytesReader::CreateTextReader()
+std::unique_ptr<TCSVTextReader> TrfcCSVFileReader::CreateTextReader()
 {
-    if (IsTextFileUtf8(m_bytes))
-        return std::make_unique<TCSVUtf8TextReader>(m_bytes);
-    m_decoded = DecodeTextFile(m_bytes);
+    auto f = std::make_unique<QFile>(m_path);
+    if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw plat::EStreamError(readError(*f));
+    // Strict UTF-8 without a byte-order mark throughout, as IsTextFileUtf8
+    // has it, checked in the pieces it is then decoded in.
+    bool utf8 = true;
+    {
+        TUtf8FilePieces pieces(*f);
+        QByteArrayView piece = pieces.Next();
+        utf8 = !piece.startsWith("\xEF\xBB\xBF") && !piece.startsWith("\xFF\xFE") && !piece.startsWith("\xFE\xFF");
+        for (; utf8 && !piece.isEmpty(); piece = pieces.Next())
+            utf8 = IsStrictUtf8(piece);
+    }
+    if (!f->seek(0))
+        throw plat::EStreamError(readError(*f));
+    if (utf8)
+        return std::make_unique<TCSVUtf8FileTextReader>(std::move(f));
+    const QByteArray bytes = f->readAll();
+    if (f->error() != QFileDevice::NoError)
+        throw plat::EStreamError(readError(*f));
+    m_decoded = DecodeTextFile(bytes);
     return std::make_unique<TCSVStringTextReader>(m_decoded);
 }

@@ -183,20 +183,21 @@ private:
     bool m_fieldRun[128] = {}, m_quotedRun[128] = {};
 };
 
-// Reads the bytes of a text file as DecodeTextFile decodes them. A UTF-8
-// file (the usual one) is decoded a piece at a time as the reader goes, so
-// no decoded copy of the whole file is made; the bytes must outlive the
-// reading.
-class TrfcCSVBytesReader : public TrfcCSVReader {
+// Reads a text file as DecodeTextFile decodes its bytes. A UTF-8 file (the
+// usual one) is read and decoded a piece at a time into buffers that are
+// reused (checked whole first, in the same pieces), so neither the file nor
+// a decoded copy of it is held; a file in another encoding is read and
+// decoded whole. plat::EStreamError when the file cannot be read.
+class TrfcCSVFileReader : public TrfcCSVReader {
 public:
-    void SetData(const QByteArray& aBytes);
+    void SetFileName(const QString& aPath);
 
 protected:
     std::unique_ptr<TCSVTextReader> CreateTextReader() override;
 
 private:
-    QByteArray m_bytes;
-    QString m_decoded; // files in another encoding, decoded whole
+    QString m_path;
+    QString m_decoded; // a file in another encoding, decoded whole
 };
 
 // Reads from DataString.

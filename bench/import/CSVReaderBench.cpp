@@ -13,10 +13,10 @@
 #include "import/classCSVParser.h"
 #include "import/classRecordTable.h"
 #include "import/classWorksheetImport.h"
-#include "platform/rtl/HugePages.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -60,19 +60,17 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
 print(time.perf_counter() - t, n)
 )";
 
-// What the import window does: read the file whole, parse record by record
-// (decoding as it goes) and append each to the table.
+// What the import window does: parse the file record by record (reading
+// and decoding it as it goes) and append each to the table.
 void BM_ReadIntoRecordTable(benchmark::State& state)
 {
     for (auto _ : state) {
-        plat::WholeFile f;
-        QString why;
-        if (!f.read(File(), &why)) state.SkipWithError("the file was not read");
-        TrfcCSVBytesReader reader;
+        TrfcCSVFileReader reader;
         reader.SetHeaderPresent(true);
         reader.SetValuesOnDemand(true);
-        reader.SetData(f.bytes());
+        reader.SetFileName(File());
         TRecordTable table;
+        table.Reserve(size_t(QFileInfo(File()).size() / 16) + 64);
         reader.Open();
         table.AddField("fldID", "ID", "Row ID", rfkInteger);
         for (int c = 0; c < reader.FieldCount(); ++c) table.AddField("f", reader.Fields(c).Name, "", rfkString);

@@ -454,11 +454,14 @@ TEST(CSVReader, GarbledInputNeverCrashesOrHangs)
     }
 }
 
-// A file's bytes read piece by piece read as their decoded text: characters
-// of one to four bytes across the pieces, byte-order marks, and bytes that
-// are not UTF-8 (then the file is Windows-1252).
+// A file read piece by piece reads as its decoded text: characters of one
+// to four bytes across the pieces, byte-order marks, and bytes that are not
+// UTF-8 (then the file is Windows-1252); a file that cannot be read is an
+// error that says so.
 TEST(CSVReader, FileBytesReadAsTheirDecodedText)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     QRandomGenerator rng(7077);
     const QByteArray pieces[] = {"a", "bc", ",", ";", "\"", "\"\"", "\r\n", "\n", "\xC3\xA9", "\xE2\x82\xAC",
                                  "\xF0\x9F\x98\x80", " "};
@@ -476,9 +479,22 @@ TEST(CSVReader, FileBytesReadAsTheirDecodedText)
         o.ignoreEmpty = rng.bounded(2);
         o.onDemand = rng.bounded(2);
         o.runs = rng.bounded(4) != 0;
-        TrfcCSVBytesReader r;
-        r.SetData(bytes);
+        QFile f(dir.filePath(QStringLiteral("pieces.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        TrfcCSVFileReader r;
+        r.SetFileName(f.fileName());
         const QStringList got = csvReadWith(r, o);
         ASSERT_EQ(got, csvReadAll(DecodeTextFile(bytes), o)) << "round " << round << ": " << bytes.left(200).toStdString();
     }
+    TrfcCSVFileReader missing;
+    missing.SetFileName(dir.filePath(QStringLiteral("missing.csv")));
+    try {
+        missing.Open();
+        FAIL() << "a missing file was read";
+    } catch (const plat::EStreamError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String("Unable to read missing.csv: "))) << e.what();
+    }
+    EXPECT_FALSE(missing.Active());
 }
