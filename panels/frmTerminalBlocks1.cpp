@@ -63,6 +63,8 @@ const TTerminalBlockSplitTexts::Line* TTerminalBlockSplitTexts::Find(TJobSet* jo
         return nullptr;
     const quint64 key = (quint64(uint32_t(buildNumber)) << 40) | (quint64(uint32_t(listNumber) & 0xFFFFF) << 20)
                         | quint64(uint32_t(rowNumber) & 0xFFFFF);
+    if (fLast && fLastKey == key)
+        return fLast;
     auto it = fLines.find(key);
     if (it == fLines.end()) {
         Line line;
@@ -78,9 +80,21 @@ const TTerminalBlockSplitTexts::Line* TTerminalBlockSplitTexts::Find(TJobSet* jo
                 line.Values.clear();
             }
         }
+        if (auto* t = dynamic_cast<TQzTextField*>(line.Field)) {
+            line.IsText = true;
+            line.FieldFont = DesignFontFromField(t->GetFont());
+            plat::Font f = t->GetFont();
+            if (const int32_t fit = t->GetFitSize(); fit > 0)
+                f.SetSize(fit);
+            line.Font = DesignFontFromField(f);
+            line.Alignment = AlignmentFromStr(t->Alignment());
+            line.Layout = t->Layout();
+        }
         it = fLines.insert(key, std::move(line));
     }
-    return &it.value();
+    fLastKey = key;
+    fLast = &it.value();
+    return fLast;
 }
 
 // ---------------------------------------------------------------------------
@@ -415,6 +429,8 @@ void TfrmTerminalBlock::UpdateTemplate()
         TfrmTerminalBlock* w;
         ~Done()
         {
+            // The rebuild may have replaced the job's fields.
+            w->fSplitTexts.Invalidate();
             w->fUpdatingTemplate = false;
             QApplication::restoreOverrideCursor();
         }
@@ -507,6 +523,7 @@ void TfrmTerminalBlock::UpdateLabelset()
     if (!CurrentJob() || !job().Labelset)
         return;
     bool changed = false;
+    fSplitTexts.Invalidate();
     try {
         changed = fDesigner->UpdateLabelset(*job().Labelset);
     } catch (const EDesignerException&) {
@@ -535,13 +552,10 @@ bool TfrmTerminalBlock::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTex
         || line->Values.size() < item->LabelNumber())
         return false;
     text = line->Values.at(item->LabelNumber() - 1);
-    if (auto* t = dynamic_cast<TQzTextField*>(line->Field)) {
-        plat::Font f = t->GetFont();
-        if (const int32_t fit = t->GetFitSize(); fit > 0)
-            f.SetSize(fit);
-        font = DesignFontFromField(f);
-        alignment = AlignmentFromStr(t->Alignment());
-        layout = t->Layout();
+    if (line->IsText) {
+        font = line->Font;
+        alignment = line->Alignment;
+        layout = line->Layout;
     }
     return true;
 }
@@ -553,12 +567,11 @@ bool TfrmTerminalBlock::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTex
         return false;
     const TTerminalBlockSplitTexts::Line* line =
         fSplitTexts.Find(CurrentJob(), item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
-    auto* t = line ? dynamic_cast<TQzTextField*>(line->Field) : nullptr;
-    if (!t)
+    if (!line || !line->IsText)
         return false;
-    font = DesignFontFromField(t->GetFont());
-    alignment = AlignmentFromStr(t->Alignment());
-    layout = t->Layout();
+    font = line->FieldFont;
+    alignment = line->Alignment;
+    layout = line->Layout;
     return true;
 }
 

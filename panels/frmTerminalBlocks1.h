@@ -11,6 +11,7 @@
 //
 // It talks to the data entry only through the base window's operations and
 // events. Controls are public for the tests that drive the window.
+#include "designer/DesignBoxOptions.h"
 #include "editing/BaseBuildForm.h"
 #include "panels/model/PanelViewState.h"
 
@@ -35,7 +36,6 @@ class TBaseDesigner;
 class TCounter;
 class TDesignBoxBaseItem;
 class TDesignBoxWidget;
-class TDesignFont;
 class TLabelFieldItem;
 class TPanelLabelDesigner;
 class TPanelViewController;
@@ -65,13 +65,25 @@ public:
         TQzBaseField* Field = nullptr;
         TCounter* Counter = nullptr;
         QStringList Values;
+        // A text field's look, at its fit size.
+        bool IsText = false;
+        TDesignFont Font, FieldFont;
+        TAlignment Alignment = TAlignment::taCenter;
+        TTextLayout Layout = TTextLayout::tlCenter;
     };
     // nullptr without a job, label set or counter set.
     const Line* Find(TJobSet* job, int buildNumber, int listNumber, int rowNumber);
-    void Invalidate() { fLines.clear(); }
+    void Invalidate()
+    {
+        fLines.clear();
+        fLast = nullptr;
+    }
 
 private:
     QHash<quint64, Line> fLines;
+    // Every label of a line asks in turn: the last line answers first.
+    quint64 fLastKey = 0;
+    const Line* fLast = nullptr;
 };
 
 class TfrmTerminalBlock : public TfrmBaseBuildSettings {

@@ -215,6 +215,7 @@ void TfrmTerminalBlock::buildActions()
             st = on ? (st | s) : (st & ~unsigned(s));
             f.Style = st;
             ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+            fSplitTexts.Invalidate();
             for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
                 d->UpdateLabelFont(true, -1, -1, -1);
         });
@@ -228,6 +229,7 @@ void TfrmTerminalBlock::buildActions()
                                          : a == actAlignRight ? QStringLiteral("Right")
                                                               : QStringLiteral("Centre"));
             fFieldFontInfo->SetAlignment(al);
+            fSplitTexts.Invalidate();
             fViewController->UpdateLabelFonts();
             UpdateTextStateControls();
         });
@@ -240,6 +242,7 @@ void TfrmTerminalBlock::buildActions()
             fFieldFontInfo->SetStretch(a == actStretch);
             const plat::Font f = FieldFont().Font();
             ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+            fSplitTexts.Invalidate();
             fViewController->UpdateLabelFonts();
             UpdateTextStateControls();
         });
@@ -862,6 +865,7 @@ void TfrmTerminalBlock::HandleAfterSetLabelHeight(const TBuildInfoArray& builds,
     for (const TBuildInfo& b : builds)
         ChangeSplitConfig(1, std::max(1, std::min(b.CurrentSplitCount, b.MaxSplitCount)), false, b.BuildIndex, 0, true,
                           true);
+    fSplitTexts.Invalidate();
     if (TBuildDataStream* b = fDataStreams->ActiveBuildStream())
         if (TListDataStream* l = b->ActiveListStream())
             l->SetActiveSplit(std::max(0, CurrentSplitIndex()));
@@ -956,7 +960,10 @@ void TfrmTerminalBlock::SelectSplit(TAdvSplitToolbarButton* button)
     fViewController->beginDesignBoxUpdate();
     BeginUpdate();
     const int n = button->SplitDown();
-    if (ChangeSplitConfig(1, n, false, CurrentBuild() - 1, CurrentListIndex(), false, true)) {
+    const bool changed = ChangeSplitConfig(1, n, false, CurrentBuild() - 1, CurrentListIndex(), false, true);
+    // The split may have made or dropped the lines' counters and fields.
+    fSplitTexts.Invalidate();
+    if (changed) {
         fViewController->UpdateSplitCount(n);
         UpdateSplitButtons();
         fViewController->UpdateLabelFonts();
@@ -1061,6 +1068,7 @@ void TfrmTerminalBlock::FontNameChosen()
     f.Name = cmbFontName->currentText();
     fFieldFontInfo->Font().Name = f.Name;
     ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+    fSplitTexts.Invalidate();
     for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
         d->UpdateLabelFont(true, -1, -1, -1);
 }
@@ -1080,6 +1088,7 @@ void TfrmTerminalBlock::FontSizeChosen()
     EndUpdate();
     const plat::Font f = FieldFont().Font();
     ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+    fSplitTexts.Invalidate();
     for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
         d->UpdateLabelFont(true, -1, -1, -1);
 }
