@@ -14,6 +14,7 @@
 #include "document/LabSet.h"
 #include "document/LabSetHelpers.h"
 #include "document/TmpSet.h"
+#include "editing/PrnOpts.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Ribbon.h"
 #include "panels/PanelCombos.h"
@@ -409,6 +410,80 @@ TEST_F(TerminalBlockWindow, TheBlockIsKeptInTheCompanionText)
         EXPECT_EQ(w->BlockDesigner().UserPortsPerRow(), 4) << text;
         w.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TerminalBlockWindow, DataEntryActionsCarryTheirCommandsTags)
+{
+    open();
+    QList<QPair<QObject*, int>> raised;
+    w->OnDataEntryAction = [&](QObject* sender, int tag, bool&, const QString&) { raised << qMakePair(sender, tag); };
+    const std::vector<int> tags{8, 9, 10, 11, 13, 16, 17, 18, 19, 31};
+    const std::vector<QAction*> actions = w->DataEntryActions();
+    ASSERT_EQ(actions.size(), tags.size());
+    for (size_t i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i]->property("Tag").toInt(), tags[i]) << actions[i]->objectName().toStdString();
+        actions[i]->trigger();
+    }
+    ASSERT_EQ(raised.size(), qsizetype(tags.size()));
+    for (size_t i = 0; i < tags.size(); ++i) {
+        EXPECT_EQ(raised[qsizetype(i)].first, actions[i]);
+        EXPECT_EQ(raised[qsizetype(i)].second, tags[i]);
+    }
+    QList<bool> shown;
+    w->ToggleDataEntry = [&](TfrmBaseBuildSettings*, bool on) { shown << on; };
+    w->actDataEntry->trigger();
+    w->actDataEntry->trigger();
+    EXPECT_EQ(shown, (QList<bool>{false, true}));
+}
+
+TEST_F(TerminalBlockWindow, UnitsMaterialAndRollLists)
+{
+    WriteRegString(0, QStringLiteral("settings"), QStringLiteral("Units"), QStringLiteral("millimeters"));
+    open();
+    // The main window takes the program's unit from the editor.
+    w->AfterUnitsChanged = [](TfrmBaseBuildSettings*, int kind) { UnitsCode() = uint8_t(kind); };
+    ASSERT_TRUE(w->tglUnits->isChecked());
+    EXPECT_TRUE(w->lblMillimeters->font().bold());
+    w->tglUnits->setChecked(false);
+    EXPECT_EQ(w->MeasurementUnit(), unitInch);
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("settings"), QStringLiteral("Units")), QStringLiteral("inches"));
+    EXPECT_TRUE(w->lblInches->font().bold());
+    EXPECT_FALSE(w->lblMillimeters->font().bold());
+    for (TAdvSplitToolbarButton* b : w->SplitButtons())
+        EXPECT_EQ(b->UnitString(), QStringLiteral("in"));
+    w->tglUnits->setChecked(true);
+    EXPECT_EQ(w->MeasurementUnit(), unitMM);
+    EXPECT_EQ(ReadRegString(0, QStringLiteral("settings"), QStringLiteral("Units")), QStringLiteral("millimeters"));
+
+    // Material: the code is kept for the next block.
+    choose(w->cmbMaterial, 0);
+    EXPECT_EQ(w->LabelDesigner().Material(), matNonAdhesive);
+    EXPECT_EQ(w->BlockDesigner().Material(), matNonAdhesive);
+    EXPECT_EQ(w->ViewController().SavedMaterialCode(), QStringLiteral("K4"));
+
+    // Another roll: its strip layouts fill the list.
+    TQzPaperSize* narrow = ThermalRollPapers().FindByHeightMu(50000);
+    ASSERT_NE(narrow, nullptr);
+    choose(w->cmbRollWidth, w->cmbRollWidth->findData(QVariant::fromValue<void*>(narrow)));
+    EXPECT_EQ(w->LabelDesigner().RollHeightMu(), 50000);
+    ASSERT_EQ(w->cmbStripHeight->count(), narrow->Layouts().Count());
+    for (int i = 0; i < w->cmbStripHeight->count(); ++i)
+        EXPECT_EQ(static_cast<TQzPaperLayout*>(w->cmbStripHeight->itemData(i).value<void*>())->PaperSize(), narrow);
+    // A strip height of that roll.
+    TQzPaperLayout* nine = narrow->FindLayoutByHeightMu(9000);
+    ASSERT_NE(nine, nullptr);
+    const int before = w->TemplateUpdateCount();
+    choose(w->cmbStripHeight, w->cmbStripHeight->findData(QVariant::fromValue<void*>(nine)));
+    EXPECT_EQ(w->LabelDesigner().StripHeightMu(), 9000);
+    EXPECT_EQ(w->BlockDesigner().StripHeightMu(), 9000);
+    EXPECT_GT(w->TemplateUpdateCount(), before);
+    // The split buttons follow the strip: one line per label or more.
+    ASSERT_FALSE(w->SplitButtons().empty());
+    EXPECT_EQ(w->SplitButtons().front()->HeightMu(), 9000);
 }
 
 } // namespace
