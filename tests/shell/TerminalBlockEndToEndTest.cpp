@@ -4,7 +4,7 @@
 // designed and its lines typed; the job is saved, closed and opened again,
 // and F6 shows the same block and data. Saving again keeps the template of
 // the first save (the block read back lays the same strips out).
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/PanelShellTest.h"
 
 #include "designer/ui/DesignBoxWidget.h"
 #include "document/DataStreams.h"
@@ -48,83 +48,25 @@ using namespace shelltest;
 
 namespace {
 
-const char* kCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Templates dir="Templates\">
-  <Browser caption="Choose your labels"/>
-  <Item><Caption>Terminal block</Caption><TemplateFile>block.qzt</TemplateFile></Item>
-  <Item><Caption>Wraps</Caption><TemplateFile>wraps.qzt</TemplateFile></Item>
-</Templates>)";
-
-QString shotPath(const QString& name)
-{
-    const QString dir = QStringLiteral(QV_BIN_DIR "/panels-shots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
-class TerminalBlockEndToEndTest : public ShellTest {
+class TerminalBlockEndToEndTest : public PanelCatalogueTest {
 protected:
     void SetUp() override
     {
-        root = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("terminal-block-end-to-end"));
-        QDir(root).removeRecursively();
-        const QString user = root + QStringLiteral("/user/");
-        QDir().mkpath(user + QStringLiteral("Templates"));
-        QDir().mkpath(root + QStringLiteral("/shared/Browser/Category"));
-        qputenv("QV_USER_DIR", user.toLocal8Bit());
-        qputenv("QV_SHARED_DATA_DIR", (root + QStringLiteral("/shared/")).toLocal8Bit());
-        ResetDataFolderCache();
-        {
-            TTemplateSet ts(nullptr);
-            ts.SetPaperMuWidth(100000);
-            ts.SetPaperMuHeight(100000);
-            ts.SetApplication(QStringLiteral("Terminal Blocks"));
-            ts.SetTemplateName(QStringLiteral("Terminal block 100mm"));
-            ts.SetQzPartNum(QStringLiteral("TB/G3-12/100TW"));
-            ts.MakeCutTemplate(5000, 5000, 6200, 12000);
-            ts.MakeUserTemplate(5000, 5000, 6200, 12000, 0, QStringLiteral("List1"));
-            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/block.qzt")));
-            ts.SetQzPartNum(QStringLiteral("QZ-W1"));
-            ts.SetTemplateName(QStringLiteral("Wrap"));
-            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/wraps.qzt")));
-        }
-        QFile xml(user + QStringLiteral("Templates.xml"));
-        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(kCatalogue);
-        xml.close();
-        ShellTest::SetUp();
-        DeleteRegKeyTree(0, QStringLiteral("TerminalBlock"));
+        SetUpCatalogue(QStringLiteral("terminal-block-end-to-end"), QStringLiteral("Terminal block"),
+                       [](TTemplateSet& ts) {
+                           ts.SetPaperMuWidth(100000);
+                           ts.SetPaperMuHeight(100000);
+                           ts.SetApplication(QStringLiteral("Terminal Blocks"));
+                           ts.SetTemplateName(QStringLiteral("Terminal block 100mm"));
+                           ts.SetQzPartNum(QStringLiteral("TB/G3-12/100TW"));
+                           ts.MakeCutTemplate(5000, 5000, 6200, 12000);
+                           ts.MakeUserTemplate(5000, 5000, 6200, 12000, 0, QStringLiteral("List1"));
+                       },
+                       {QStringLiteral("TerminalBlock")});
         // Stored paper the order code must win over.
         WriteRegString(0, QStringLiteral("TerminalBlock"), QStringLiteral("PaperSizeMu"), QStringLiteral("50000"));
         WriteRegString(0, QStringLiteral("TerminalBlock"), QStringLiteral("StripHeightMu"), QStringLiteral("9000"));
         WriteRegString(0, QStringLiteral("TerminalBlock"), QStringLiteral("MaterialCode"), QStringLiteral("K4"));
-        ThermalRollPapers().ResetToBuiltIn();
-        TPanelJob::InitJob();
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        InstallMainJobCommands(*main);
-        browser = std::make_unique<TFormBrowser>();
-        browser->FShowProgress = false;
-        FormBrowser = browser.get();
-    }
-    void TearDown() override
-    {
-        FormBrowser = nullptr;
-        browser.reset();
-        SetDataEntryKeyboardQuery(nullptr);
-        TPanelJob::InitJob();
-        ShellTest::TearDown();
-        qunsetenv("QV_USER_DIR");
-        qunsetenv("QV_SHARED_DATA_DIR");
-        ResetDataFolderCache();
-    }
-    void run(const char* command)
-    {
-        QAction* a = main->Action(QString::fromLatin1(command));
-        ASSERT_NE(a, nullptr);
-        main->UpdateMenus();
-        ASSERT_TRUE(a->isEnabled()) << command;
-        a->trigger();
-        QApplication::processEvents();
     }
     // The block in words the test compares.
     static QStringList blockOf(TfrmTerminalBlock& ed)
@@ -156,46 +98,11 @@ protected:
         const qsizetype at = all.indexOf("TemplateSet");
         return at < 0 ? all : all.mid(at);
     }
-    void saveAs(const QString& file)
-    {
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                d->selectFile(file);
-                QMetaObject::invokeMethod(d, "accept");
-            } else if (auto* notes = dynamic_cast<TFormEditDetails*>(QApplication::activeModalWidget())) {
-                QTest::mouseClick(notes->btnSkip, Qt::LeftButton);
-            }
-        });
-        timer.start();
-        run("actFileSaveAs");
-        timer.stop();
-    }
-    void pressF6()
-    {
-        main->UpdateMenus();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        QTest::keyClick(main.get(), Qt::Key_F6);
-    }
-
-    QString root;
-    std::unique_ptr<TFormBrowser> browser;
 };
 
 TEST_F(TerminalBlockEndToEndTest, NewJobBlockSaveCloseOpenAndSaveAgain)
 {
-    qvtest::WhenModal<TFormBrowser>([](TFormBrowser& w) {
-        QApplication::processEvents();
-        for (int i = 0; i < w.ImageMenu->Images().Count(); ++i)
-            if (w.ImageMenu->Images().Label(i)->text() == QStringLiteral("Terminal block")) {
-                QTest::mouseClick(w.ImageMenu->Images().Label(i), Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no tile";
-        w.SetModalResult(plat::mrCancel);
-    });
+    ChooseTileWhenShown(QStringLiteral("Terminal block"));
     QStringList opened, block;
     const QStringList lines = [] {
         QStringList out;
