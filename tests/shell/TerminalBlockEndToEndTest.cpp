@@ -38,6 +38,7 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -78,12 +79,12 @@ protected:
                 QString::number(l.RollHeightMu()),    QString::number(l.StripHeightMu()),
                 QString::number(int(l.Material()))};
     }
-    // qv-job's dump of the saved job's template.
-    QByteArray templateDump(const QString& file)
+    // qv-job's dump of the saved job: its template, definitions and fields.
+    QString templateDump(const QString& file)
     {
         QProcess p;
         p.start(QStringLiteral(QV_BIN_DIR "/qv-job"), {QStringLiteral("dump"), file, QStringLiteral("--flags"),
-                                                       QStringLiteral("0")});
+                                                       QStringLiteral("5")});
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
             ADD_FAILURE() << p.readAllStandardError().toStdString();
             return {};
@@ -93,10 +94,11 @@ protected:
             ADD_FAILURE() << "no dump file";
             return {};
         }
-        // The template's part: from its node on (the job header carries dates).
-        const QByteArray all = dumped.readAll();
-        const qsizetype at = all.indexOf("TemplateSet");
-        return at < 0 ? all : all.mid(at);
+        // Nodes are named by their addresses, which differ from run to run.
+        QString all = QString::fromUtf8(dumped.readAll());
+        static const QRegularExpression address(QStringLiteral("\\b[0-9A-F]{8}\\b"));
+        all.replace(address, QStringLiteral("#"));
+        return all;
     }
 };
 
@@ -171,7 +173,7 @@ TEST_F(TerminalBlockEndToEndTest, NewJobBlockSaveCloseOpenAndSaveAgain)
     saveAs(file);
     ASSERT_EQ(main->JobFullFileName(), file);
     EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("block.qzpp"))));
-    const QByteArray firstTemplate = templateDump(file);
+    const QString firstTemplate = templateDump(file);
     ASSERT_FALSE(firstTemplate.isEmpty());
     prompts.clear();
     run("actFileClose");
