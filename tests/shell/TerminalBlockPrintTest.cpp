@@ -234,9 +234,11 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
             }
         }
     EXPECT_EQ(stray, 0) << "first at dot " << strayX << "," << strayY;
-    for (size_t i = 0; i < rects.size(); ++i)
-        if (!rects[i].text.isEmpty())
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (!rects[i].text.isEmpty()) {
             EXPECT_GT(ink[i], 0) << rects[i].text.toStdString();
+        }
+    }
 }
 
 } // namespace
