@@ -290,17 +290,19 @@ void TfrmTerminalBlock::afterFill(TSplitDataStream* stream, bool layout)
 void TfrmTerminalBlock::LoadSettings()
 {
     TfrmBaseBuildSettings::LoadSettings();
-    fLoading = true;
-    struct Loading {
-        bool& f;
-        ~Loading() { f = false; }
-    } loading{fLoading};
+    // The layouts on the way lay half-chosen paper out: the template is
+    // rebuilt once, from the last.
     fViewController->beginUpdate();
     {
+        fLoading = true;
         struct Closing {
-            TPanelViewController& c;
-            ~Closing() { c.endUpdate(); }
-        } closing{*fViewController};
+            TfrmTerminalBlock& w;
+            ~Closing()
+            {
+                w.fLoading = false;
+                w.fViewController->endUpdate();
+            }
+        } closing{*this};
 
         // The program-wide unit: the window follows it.
         const QString units = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("Units"));
@@ -320,14 +322,12 @@ void TfrmTerminalBlock::LoadSettings()
         }
 
         fViewController->ReadSavedPaperInfo();
-        QString material = fViewController->SavedMaterialCode();
         int32_t stripMu = fViewController->SavedStripHeightMu();
         int32_t paperMu = fViewController->SavedPaperSizeMu();
         {
             QString m;
             int32_t s = 0, r = 0;
             if (CurrentJob() && fLabeller->ReadPartNumber(job().QzPartNum(), m, s, r)) {
-                material = m;
                 stripMu = s;
                 paperMu = r;
                 fViewController->SetSavedMaterialCode(m);
@@ -354,7 +354,6 @@ void TfrmTerminalBlock::LoadSettings()
                 fViewController->InitStripHeightCombo(cmbStripHeight, true);
                 EndUpdate();
             }
-        (void)material;
 
         // The block the job was saved with.
         ReadStoredDesign();
@@ -457,7 +456,7 @@ void TfrmTerminalBlock::LabellerAfterLayout()
     RefreshDataEntryMap();
     fViewController->TPanelViewState::SelectSplitItems(CurrentBuild(), CurrentListIndex(), CurrentSplitIndex(),
                                                        std::vector<TDesignBox*>{fLabelBox});
-    if (!CurrentJob())
+    if (!CurrentJob() || fLoading)
         return;
     // Layouts run from control handlers: a design the template cannot take
     // is told, not thrown through the event loop.

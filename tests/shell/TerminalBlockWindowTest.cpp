@@ -487,3 +487,54 @@ TEST_F(TerminalBlockWindow, UnitsMaterialAndRollLists)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TerminalBlockWindow, TheFirstShowingMakesTheFirstPoleCurrentAfterItsWait)
+{
+    w = std::make_unique<TfrmTerminalBlock>(nullptr, nullptr, nullptr);
+    QList<int> fieldChanges;
+    w->OnFieldChanged = [&](TfrmBaseBuildSettings*, int split, int, int) { fieldChanges << split; };
+    ASSERT_TRUE(w->Execute(true));
+    w->SetCurrentSplitIndex(-1);
+    QElapsedTimer clock;
+    clock.start();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->CurrentSplitIndex(), -1);
+    ASSERT_TRUE(WaitFor([&] { return w->CurrentSplitIndex() == 0; }));
+    EXPECT_GE(clock.elapsed(), 90);
+    EXPECT_NE(w->CurrentBaseField(), nullptr);
+    EXPECT_FALSE(fieldChanges.isEmpty());
+    // Later showings only lay the block out again.
+    w->hide();
+    w->SetCurrentSplitIndex(-1);
+    w->show();
+    QTest::qWait(200);
+    EXPECT_EQ(w->CurrentSplitIndex(), -1);
+}
+
+TEST_F(TerminalBlockWindow, AStripHeightThatWouldLoseLinesIsRefusedAndTheListStays)
+{
+    open();
+    TQzPaperSize* roll = ThermalRollPapers().FindByHeightMu(100000);
+    ASSERT_NE(roll, nullptr);
+    // Three lines a label on 12 mm strips, the third line holding data.
+    w->InitSplitButtons(QStringLiteral("11,12,13"), QString());
+    QTest::mouseClick(w->SplitButtons().at(2), Qt::LeftButton);
+    ASSERT_EQ(w->GetSplitDown(), 3);
+    giveValues(1, 1, 3, {QStringLiteral("third")});
+    TQzPaperLayout* four = roll->FindLayoutByHeightMu(4000);
+    ASSERT_NE(four, nullptr);
+    prompts.clear();
+    answers = {plat::mrNo};
+    choose(w->cmbStripHeight, w->cmbStripHeight->findData(QVariant::fromValue<void*>(four)));
+    EXPECT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(w->LabelDesigner().StripHeightMu(), 12000);
+    auto* shown = static_cast<TQzPaperLayout*>(w->cmbStripHeight->currentData().value<void*>());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->stripHeightMu(), 12000);
+    EXPECT_EQ(w->GetSplitDown(), 3);
+}
+
+} // namespace
