@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOption>
@@ -1214,6 +1215,15 @@ void TfrmTerminalBlock::ScaleListTyped(const QString& typed)
 
 void TfrmTerminalBlock::DesignBoxAfterScale(TDesignBoxWidget* box)
 {
+    // Zoomed to objects: they come into view, 10 pixels in from the corner.
+    if (box->ZoomedToObjects() && box->ZoomToList().Count() > 0) {
+        const TRect r = box->ZoomToList().BoundsRect();
+        const double z = box->Scale();
+        if (z > 0) {
+            box->horizontalScrollBar()->setValue(int(std::lround(z * (r.Left / z))) - 10);
+            box->verticalScrollBar()->setValue(int(std::lround(z * (r.Top / z))) - 10);
+        }
+    }
     UpdateZoomControls();
     if (box == CurrentDesignBox())
         UpdateScaleCaption();

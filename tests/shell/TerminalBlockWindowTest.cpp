@@ -300,8 +300,26 @@ TEST_F(TerminalBlockWindow, ZoomLimitsAndTheScaleList)
     EXPECT_TRUE(box.FitToWidth());
     EXPECT_TRUE(w->actFitToWidth->isChecked());
 
+    // Zoomed to a strip label: it comes into view, 10 pixels in.
+    QList<int> zooms;
+    w->AfterZoomChange = [&](TfrmBaseBuildSettings*, int z) { zooms << z; };
+    TDesignBoxWidget& strips = w->LabelBox();
+    TLabelFieldItem* last = nullptr;
+    for (int i = 0; i < strips.Items().Count(); ++i)
+        if (auto* f = dynamic_cast<TLabelFieldItem*>(strips.Items().Items(i)))
+            last = f;
+    ASSERT_NE(last, nullptr);
+    strips.SetScalePercent(100);
+    strips.ZoomToObjects({last});
+    QApplication::processEvents();
+    ASSERT_FALSE(zooms.isEmpty());
+    EXPECT_EQ(zooms.last(), strips.ScalePercent());
+    const TRect r = strips.ZoomToList().BoundsRect();
+    EXPECT_EQ(strips.horizontalScrollBar()->value(),
+              std::clamp(r.Left - 10, strips.horizontalScrollBar()->minimum(), strips.horizontalScrollBar()->maximum()));
+
     // The print preview's zoom on the scale button, no navigator there.
-    w->LabelBox().SetScalePercent(75);
+    w->LabelBox().SetScale(0.75);
     w->actLabelPreview->trigger();
     EXPECT_EQ(w->btnScale->text(), QStringLiteral("75%"));
     EXPECT_FALSE(w->pnlNavigator->isVisibleTo(w.get()));
