@@ -1037,7 +1037,10 @@ void TfrmTerminalBlock::UpdateFontControls()
     actStrikeOut->setChecked(f.Style & plat::fsStrikeOut);
     if (fi.FitSize() > 0)
         cmbFontSize->setCurrentText(QString::number(fi.FitSize()));
-    const double mm = const_cast<TFieldFontInfo&>(fi).GetFitSizeMM();
+    // Before the field was ever fitted its text height is its point size's.
+    double mm = const_cast<TFieldFontInfo&>(fi).GetFitSizeMM();
+    if (mm <= 0)
+        mm = f.Size() * 25.4 / 72.0;
     seFontSize->setValue(fMeasurementUnit == unitInch ? mm / 25.4 : mm);
     seFontSize->setSuffix(fMeasurementUnit == unitInch ? QStringLiteral(" in") : QStringLiteral(" mm"));
     EndUpdate();

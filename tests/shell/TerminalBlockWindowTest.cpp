@@ -13,6 +13,7 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/LabSetHelpers.h"
+#include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "editing/PrnOpts.h"
 #include "foundation/regutils.h"
@@ -397,6 +398,10 @@ TEST_F(TerminalBlockWindow, SelectingALabelFieldShowsTheTextPage)
     QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, centre);
     EXPECT_TRUE(w->TextPageVisible());
     EXPECT_EQ(w->ribbon->PageCaption(w->pageText), QStringLiteral("Text Properties"));
+    // The text page shows the line's field.
+    ASSERT_NE(w->CurrentField(), nullptr);
+    EXPECT_EQ(w->cmbFontName->currentText(), w->CurrentField()->GetFont().Name);
+    EXPECT_GT(w->seFontSize->value(), 0.25);
     w->ribbon->SetActivePage(w->pageText);
     QApplication::processEvents();
     w->grab().save(shotPath(QStringLiteral("terminal-block-text-page.png")));
