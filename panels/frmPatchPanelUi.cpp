@@ -10,6 +10,7 @@
 #include "editing/EditingShell.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
+#include "panels/PanelCombos.h"
 #include "panels/PanelFavouritesFill.h"
 #include "panels/PanelViewController.h"
 #include "panels/dlgStringValue1.h"
@@ -36,7 +37,6 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QStylePainter>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -50,63 +50,7 @@ namespace {
 
 const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
 
-// The lists hold the values the view controller fills (numbers, member
-// names); they show them in words, in the box and in the drop-down.
-class TDisplayCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<QString(const QString& value, int index)> DisplayText;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionComboBox opt;
-        initStyleOption(&opt);
-        if (DisplayText && currentIndex() >= 0 && !isEditable())
-            opt.currentText = DisplayText(currentText(), currentIndex());
-        p.drawComplexControl(QStyle::CC_ComboBox, opt);
-        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
-    }
-};
-
-class TDisplayDelegate : public QStyledItemDelegate {
-public:
-    explicit TDisplayDelegate(TDisplayCombo* c) : QStyledItemDelegate(c), fCombo(c) {}
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (fCombo->DisplayText)
-            option->text = fCombo->DisplayText(index.data().toString(), index.row());
-    }
-
-private:
-    TDisplayCombo* fCombo;
-};
-
-QComboBox* newCombo(QWidget* parent, const char* name)
-{
-    auto* c = new TDisplayCombo(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-void showAs(QComboBox* combo, std::function<QString(const QString& value, int index)> text)
-{
-    auto* c = static_cast<TDisplayCombo*>(combo);
-    c->DisplayText = std::move(text);
-    c->setItemDelegate(new TDisplayDelegate(c));
-}
-
-std::function<QString(const QString&, int)> suffixed(const QString& suffix)
-{
-    return [suffix](const QString& v, int) { return v + suffix; };
-}
-
-std::function<QString(const QString&, int)> named(const QStringList& names)
-{
-    return [names](const QString& v, int i) { return i >= 0 && i < names.size() ? names[i] : v; };
-}
+using namespace panelcombos;
 
 QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
 {
