@@ -139,6 +139,9 @@ TfrmPatchPanel::TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChang
     fFavourites = std::make_unique<TPanelCompositeList>(PanelFavouritesMaxItems, fViewController->FavouritesFileName(),
                                                         true);
     InitUI();
+    buildHelpIcons();
+    buildCanvasMenu();
+    applyGlyphs();
     wireDesigners();
     SyncControls();
 }
@@ -333,6 +336,7 @@ void TfrmPatchPanel::UpdateFontControls()
     cmbFontSize->setCurrentText(QString::number(fi.FitSize()));
     cmbAlign->setCurrentIndex(fi.Alignment() == taLeftJustify ? 0 : fi.Alignment() == taRightJustify ? 1 : 2);
     cmbLayout->setCurrentIndex(fi.Layout() == tlTop ? 0 : fi.Layout() == tlBottom ? 2 : 1);
+    updateFontStyleControls();
     EndUpdate();
 }
 
@@ -346,6 +350,7 @@ void TfrmPatchPanel::ApplyMeasurementUnit()
         l->setText(unitText());
     ShowDimensions();
     FillFavourites();
+    ApplyRulers();
     if (!Initialising() && CurrentJob() && job().TemplateSet)
         fViewController->UpdateJobInfo(*job().TemplateSet);
 }
@@ -422,6 +427,7 @@ void TfrmPatchPanel::LoadSettings()
     fLabeller->VisualOptions().SetShowPageBreaks(breaks);
     actShowPageBreaks->setChecked(breaks);
     EndUpdate();
+    ApplyRulers();
 
     // A stored design: only a JSON object is one (anything else is ignored,
     // so the job stays editable).
