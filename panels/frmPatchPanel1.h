@@ -40,6 +40,7 @@ class TBasePanelDesigner;
 class TDesignFont;
 class TDesignBoxWidget;
 class TLabelFieldItem;
+class TLabelDefinitionSet;
 class TPanelLabelDesigner;
 class TPanelViewController;
 class TQzPaperLayout;
@@ -257,6 +258,11 @@ private:
     void FillLabelTexts();
     void fillItemText(TLabelFieldItem& item, int labelIndex);
     TQzBaseField* fieldOfSplit(int buildNumber, int listNumber, int rowNumber);
+    void checkFieldIndex(const TLabelDefinitionSet& defs);
+    void TrustFieldIndexForLayout();
+    // The map is filled when it shows: a layout behind another page only marks it.
+    void RefreshDataEntryMapWhenShown();
+    void watchDataEntryMap();
     void FillFavourites();
     void RunFirstShow();
     void TemplateTimerFired();
@@ -309,6 +315,8 @@ private:
     QString fOpenedPartNumber;
     QHash<quint64, TQzBaseField*> fFieldIndex;
     size_t fFieldIndexSignature = 0;
+    bool fFieldIndexTrusted = false;
+    bool fMapStale = false;
     QPoint fSelectedDataEntryCell{-1, -1};
     int fFromPageIndex = 0;
     int fPageControlHeight = 0;

@@ -749,3 +749,46 @@ void TfrmPatchPanel::drawActiveLineArrow(QPainter& p, const QRect& fillRect, int
     arrow.DrawTo(&canvas, plat::Rect(box.left(), box.top(), box.right() + 1, box.bottom() + 1), fg,
                  TGraphicUtils::adjustLuminance(fg, 0.9), arRight);
 }
+
+// ---------------------------------------------------------------------------
+// Filling the map when it shows
+
+namespace {
+
+class TShowWatcher : public QObject {
+public:
+    TShowWatcher(QObject* parent, std::function<void()> onShow) : QObject(parent), fOnShow(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            fOnShow();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> fOnShow;
+};
+
+} // namespace
+
+void TfrmPatchPanel::watchDataEntryMap()
+{
+    grdDataEntryMap->installEventFilter(new TShowWatcher(grdDataEntryMap, [this] {
+        if (!fMapStale)
+            return;
+        fMapStale = false;
+        RefreshDataEntryMap();
+    }));
+}
+
+void TfrmPatchPanel::RefreshDataEntryMapWhenShown()
+{
+    if (grdDataEntryMap && !grdDataEntryMap->isVisible()) {
+        fMapStale = true;
+        return;
+    }
+    fMapStale = false;
+    RefreshDataEntryMap();
+}
