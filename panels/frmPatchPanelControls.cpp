@@ -366,6 +366,10 @@ void TfrmPatchPanel::buildFineTune(QWidget* page, QBoxLayout* row)
 
 void TfrmPatchPanel::buildViewToggles(QWidget* page, QBoxLayout* row)
 {
+    // One above the other: the row keeps to the width of the window.
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    row->addLayout(column);
     auto make = [&](const QString& text, const char* name, int box) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -378,7 +382,8 @@ void TfrmPatchPanel::buildViewToggles(QWidget* page, QBoxLayout* row)
         auto* b = new QToolButton(page);
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        row->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        column->addWidget(b);
         return a;
     };
     actRulersPanel = make(QStringLiteral("Rulers on Panel Preview"), "actRulersPanel", 0);
@@ -404,6 +409,11 @@ void TfrmPatchPanel::buildHelpIcons()
                                QStringLiteral("Set Groups per Row to more than 1 to enable Spacing Between Groups"));
     btnHelpDataOrder = make(cmbDataOrder, "btnHelpDataOrder",
                             QStringLiteral("Set Rows per Panel to more than 1 to enable Numbering Direction"));
+    // The icon shares the list's column: the list gives up the room (1024 pixels wide).
+    cmbDataOrder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbDataOrder->setMinimumContentsLength(18);
+    for (QToolButton* b : {btnHelpPortSpacing, btnHelpGroupSpacing, btnHelpDataOrder})
+        b->setIconSize(QSize(16, 16));
 }
 
 void TfrmPatchPanel::buildCanvasMenu()

@@ -242,6 +242,8 @@ TEST_F(PatchPanelControls, HelpIconsShowWhileTheirCountIsOne)
     EXPECT_TRUE(w->btnHelpPortSpacing->isVisible());
     EXPECT_TRUE(w->btnHelpGroupSpacing->isVisible());
     EXPECT_TRUE(w->btnHelpDataOrder->isVisible());
+    EXPECT_LE(w->minimumSizeHint().width(), 1024);
+    EXPECT_EQ(w->width(), 1024);
     w->grab().save(shot(QStringLiteral("controls-help-icons.png")));
     const struct {
         QToolButton* icon;
