@@ -526,16 +526,12 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     cmbFontSize->lineEdit()->setMaxLength(3);
     cmbAlign = newCombo(page, "cmbAlign");
     cmbLayout = newCombo(page, "cmbLayout");
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbFont, cmbFontSize, cmbAlign, cmbLayout})
-        lines->addWidget(w);
-    auto* rs = new QToolButton(page);
-    rs->setDefaultAction(actResetToDefaultFont);
-    lines->addWidget(rs);
     lines->addWidget(new QLabel(QStringLiteral("Show label design for:"), page));
     lines->addWidget(cmbBuildNav2);
     lines->addStretch(1);
     g->addLayout(lines, 2, 0, 1, int(row.size()));
-    g->setRowStretch(3, 1);
+    g->addLayout(buildFontRow(page), 3, 0, 1, int(row.size()));
+    g->setRowStretch(4, 1);
 
     connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating())
@@ -575,29 +571,6 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
             fLabeller->SetOffsetStripCount(i);
     });
     connect(cmbBuildNav2, &QComboBox::activated, this, [this] { BuildNavChosen(cmbBuildNav2); });
-    auto applyFont = [this] {
-        plat::Font f = FieldFont().Font();
-        f.Name = cmbFont->currentText();
-        ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-        for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-            d->UpdateLabelFont(true, -1, -1, -1);
-    };
-    connect(cmbFont, &QComboBox::activated, this, [this, applyFont] {
-        if (!IsUpdating())
-            applyFont();
-    });
-    connect(cmbAlign, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating() || !CurrentField())
-            return;
-        static const QString codes[] = {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Centre")};
-        CurrentField()->SetAlignment(codes[std::clamp(i, 0, 2)]);
-        fFieldFontInfo->SetAlignment(i == 0 ? taLeftJustify : i == 1 ? taRightJustify : taCenter);
-        for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-            d->UpdateLabelFont(true, -1, -1, -1);
-        UpdateFontControls();
-        if (fImmediateUpdate)
-            UpdateTemplate();
-    });
     return page;
 }
 
@@ -687,6 +660,7 @@ QWidget* TfrmPatchPanel::buildSettingsPage()
             ChangeUnits(on ? unitMM : unitInch);
     });
     l->addWidget(mm);
+    buildViewToggles(page, l);
     l->addStretch(1);
     return page;
 }
@@ -899,6 +873,7 @@ void TfrmPatchPanel::RefreshNavigation()
     cmbDataOrder->setEnabled(fDesigner->UserRowsPerPanel() > 1);
     txtPortGroupSpacing->setEnabled(fDesigner->UserGroupsPerRow() > 1);
     txtPortSpacing->setEnabled(fDesigner->UserPortsPerGroup() > 1);
+    UpdateHelpIcons();
     EndUpdate();
 }
 
@@ -919,6 +894,7 @@ void TfrmPatchPanel::InitSplitControls(TQzPaperLayout* layout)
         rerun = true;
     }
     fViewController->InitSkipLinesControls(cmbStartAtStrip, layout ? layout->StripCount() : fLabeller->StripCount());
+    initFineTune(layout);
     EndUpdate();
     if (rerun)
         SetSplitCountIndex(max - 1);
@@ -953,7 +929,8 @@ void TfrmPatchPanel::ShowSettingsPage(int index)
 {
     fFromPageIndex = pagesRibbon->currentIndex();
     pagesRibbon->setCurrentIndex(index);
-    pagesRibbon->show();
+    if (SettingsCollapsed())
+        ToggleSettingsArea();
     SyncPageButtons();
     if (index == 3 && OnFocusWheel)
         OnFocusWheel(this, true, false, nullptr, QChar());
@@ -1333,6 +1310,7 @@ void TfrmPatchPanel::ZoomOut()
 void TfrmPatchPanel::ToggleDataEntryPanel()
 {
     const bool on = actDataEntry->isChecked();
+    showDataEntryGlyph();
     if (ToggleDataEntry)
         ToggleDataEntry(this, on);
 }
@@ -1356,6 +1334,7 @@ void TfrmPatchPanel::RefreshFavouriteState()
         TPanelComposite::CreateLite(fDesigner.get(), fLabeller.get(), fMeasurementUnit, QImage());
     const bool found = fFavourites->IndexOfUniqueID(lite->GetUniqueID()) >= 0;
     actAddtoFavourites->setText(found ? QStringLiteral("Unfavourite") : QStringLiteral("Add to Favourites"));
+    showFavouriteGlyph(found);
 }
 
 void TfrmPatchPanel::AddToFavourites()
@@ -1518,11 +1497,12 @@ void TfrmPatchPanel::RefreshDataEntryMap()
         titles.push_back(own ? c->TitleLabelSpan() : titleNone);
     }
     grdDataEntryMap->verticalHeader()->setDefaultSectionSize(22);
-    const int width = FillDataEntryMap(*fDataStreams, *grdDataEntryMap, ports,
-                                       grdDataEntryMap->parentWidget()->width() - btnAddBuild->width(), titles);
+    const int available = grdDataEntryMap->parentWidget()->width() - btnAddBuild->sizeHint().width() - 24;
+    const int width = FillDataEntryMap(*fDataStreams, *grdDataEntryMap, ports, available, titles);
     if (grdDataEntryMap->rowCount() > 0)
         grdDataEntryMap->setRowHeight(0, btnAddBuild->sizeHint().height());
-    grdDataEntryMap->setMaximumWidth(std::max(width, 200));
+    // As wide as it needs, no wider than the page leaves beside "Add Build".
+    grdDataEntryMap->setFixedWidth(std::max(200, std::min(width, available)));
     if (CurrentBuild() > 0)
         SelectSplitStreamCell(*fDataStreams, *grdDataEntryMap, CurrentBuild(), CurrentSplitIndex(), CurrentListIndex());
     grdDataEntryMap->viewport()->update();
@@ -1559,6 +1539,11 @@ void TfrmPatchPanel::drawMapCell(QPainter& p, const QRect& rect, int row, int co
     }
     p.setFont(f);
     p.drawText(rect, Qt::AlignCenter, text);
+    const QRect fillRect = rect.adjusted(2, 1, -2, -1);
+    if (TBuildDataStream* b = DataEntryMapBuild(*grdDataEntryMap, row, column); b && column > 1)
+        drawOffsetCell(p, fillRect, rect, b->OffsetType, fill);
+    if (column == 0)
+        drawActiveLineArrow(p, fillRect, row);
 }
 
 void TfrmPatchPanel::MapCellClicked(int row, int column)
