@@ -131,6 +131,10 @@ public:
     void ApplyDimensionEdits();
     void StepPortWidth(bool up);
     void SetSplitCountIndex(int index);
+    // The panel-type and rows lists: on high-density stock the strip height
+    // the change gives is checked against the data first.
+    void PanelTypeChosen(int index);
+    void RowCountChosen(int rows);
 
     // ---- label texts ----
     bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
@@ -234,6 +238,10 @@ private:
     double toUnit(int32_t mu) const;
     int32_t fromUnit(double v) const;
     void drawMapCell(QPainter& p, const QRect& r, int row, int column);
+    void WireStartupPrompt();
+    // Applies the label designer's strip height through the view
+    // controller; false when the user refused it (checked: already asked).
+    bool ApplyLabellerStripHeight(bool checked);
 
     TDesignBoxWidget* fDesignBox = nullptr;
     TDesignBoxWidget* fLabelBox = nullptr;

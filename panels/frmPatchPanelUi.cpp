@@ -494,20 +494,8 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
         const int v = c->currentText().toInt(&ok);
         return ok ? v : -1;
     };
-    connect(cmbPanelType, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating())
-            return;
-        fDesigner->SetPanelType(i == 1 ? pnlFibre : pnlCopper);
-        fViewController->SetSavedPanelType(fDesigner->PanelType());
-        SyncControls();
-    });
-    connect(cmbRowCount, &QComboBox::activated, this, [this, intOf] {
-        if (IsUpdating() || intOf(cmbRowCount) < 1)
-            return;
-        fDesigner->SetUserRowsPerPanel(intOf(cmbRowCount));
-        fViewController->SetSavedPanelRowCount(fDesigner->UserRowsPerPanel());
-        RefreshNavigation();
-    });
+    connect(cmbPanelType, &QComboBox::activated, this, [this](int i) { PanelTypeChosen(i); });
+    connect(cmbRowCount, &QComboBox::activated, this, [this, intOf] { RowCountChosen(intOf(cmbRowCount)); });
     connect(cmbGroupCount, &QComboBox::activated, this, [this, intOf] {
         if (IsUpdating() || intOf(cmbGroupCount) < 1)
             return;
@@ -769,7 +757,7 @@ void TfrmPatchPanel::buildStartupPanel()
         g->addWidget(c, r, 1);
         ++r;
     }
-    g->addWidget(lblPleaseSelect, r++, 1);
+    WireStartupPrompt();
     btnContinue = new QPushButton(QStringLiteral("Continue"), pnlStartup);
     btnContinue->setObjectName(QStringLiteral("btnContinue"));
     btnContinue->setDefault(true);
@@ -876,7 +864,10 @@ void TfrmPatchPanel::SyncControls()
 {
     BeginUpdate();
     btnScale->setText(QStringLiteral("%1%").arg(currentBox()->ScalePercent()));
-    cmbPanelType->setCurrentIndex(fDesigner->PanelType() == pnlFibre ? 1 : 0);
+    // The list offers copper and fibre only; another type shows no choice.
+    cmbPanelType->setCurrentIndex(fDesigner->PanelType() == pnlFibre    ? 1
+                                  : fDesigner->PanelType() == pnlCopper ? 0
+                                                                        : -1);
     ShowDimensions();
     cmbPortsPerGroup->setCurrentText(QString::number(fDesigner->UserPortsPerGroup()));
     cmbRowCount->setCurrentText(QString::number(fDesigner->UserRowsPerPanel()));
