@@ -4,6 +4,7 @@
 // designed and 60 lines typed; the job's template follows the strips; the
 // job is saved, closed and opened again, and F6 shows the same design,
 // builds and data, read from the companion file beside the job.
+#include "tests/shell/PatchPanelJobSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include "designer/ui/DesignBoxWidget.h"
@@ -53,13 +54,6 @@ using namespace shelltest;
 
 namespace {
 
-const char* kCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Templates dir="Templates\">
-  <Browser caption="Choose your labels"/>
-  <Item><Caption>Patch panel</Caption><TemplateFile>patch.qzt</TemplateFile></Item>
-  <Item><Caption>Wraps</Caption><TemplateFile>wraps.qzt</TemplateFile></Item>
-</Templates>)";
-
 QString shotPath(const QString& name)
 {
     const QString dir = QStringLiteral(QV_BIN_DIR "/panels-shots");
@@ -72,34 +66,7 @@ protected:
     void SetUp() override
     {
         root = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("patch-panel-end-to-end"));
-        QDir(root).removeRecursively();
-        const QString user = root + QStringLiteral("/user/");
-        QDir().mkpath(user + QStringLiteral("Templates"));
-        QDir().mkpath(root + QStringLiteral("/shared/Browser/Category"));
-        qputenv("QV_USER_DIR", user.toLocal8Bit());
-        qputenv("QV_SHARED_DATA_DIR", (root + QStringLiteral("/shared/")).toLocal8Bit());
-        ResetDataFolderCache();
-        {
-            TTemplateSet ts(nullptr);
-            ts.SetPaperMuWidth(100000);
-            ts.SetPaperMuHeight(50000);
-            ts.SetApplication(QStringLiteral("Patch Panels"));
-            ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
-            ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
-            ts.MakeCutTemplate(5000, 5000, 20000, 9000);
-            // A port list and a title list, as the panel stock's templates have.
-            ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
-            ts.MakeCutTemplate(30000, 5000, 20000, 9000);
-            ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
-            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/patch.qzt")));
-            ts.SetQzPartNum(QStringLiteral("QZ-W1"));
-            ts.SetTemplateName(QStringLiteral("Wrap"));
-            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/wraps.qzt")));
-        }
-        QFile xml(user + QStringLiteral("Templates.xml"));
-        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(kCatalogue);
-        xml.close();
+        ASSERT_TRUE(WritePatchPanelCatalogue(root));
         ShellTest::SetUp();
         DeleteRegKeyTree(0, QStringLiteral("PatchPanel"));
         DeleteRegKeyTree(0, QStringLiteral("Designer"));
@@ -118,9 +85,7 @@ protected:
         SetDataEntryKeyboardQuery(nullptr);
         TPanelJob::InitJob();
         ShellTest::TearDown();
-        qunsetenv("QV_USER_DIR");
-        qunsetenv("QV_SHARED_DATA_DIR");
-        ResetDataFolderCache();
+        ForgetPatchPanelCatalogue();
     }
     void run(const char* command)
     {
@@ -165,16 +130,7 @@ QStringList portLines(int n)
 
 TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
 {
-    qvtest::WhenModal<TFormBrowser>([](TFormBrowser& w) {
-        QApplication::processEvents();
-        for (int i = 0; i < w.ImageMenu->Images().Count(); ++i)
-            if (w.ImageMenu->Images().Label(i)->text() == QStringLiteral("Patch panel")) {
-                QTest::mouseClick(w.ImageMenu->Images().Label(i), Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no tile";
-        w.SetModalResult(plat::mrCancel);
-    });
+    ChoosePatchPanelTile();
     QStringList design;
     bool hosted = false;
     qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
