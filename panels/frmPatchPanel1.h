@@ -239,6 +239,9 @@ private:
     int32_t fromUnit(double v) const;
     void drawMapCell(QPainter& p, const QRect& r, int row, int column);
     void WireStartupPrompt();
+    // The settings pages fit a small screen: lists show what fits of their
+    // choice, and a page still too wide scrolls across.
+    void FitSettingsPages();
     // Applies the label designer's strip height through the view
     // controller; false when the user refused it (checked: already asked).
     bool ApplyLabellerStripHeight(bool checked);

@@ -6,6 +6,7 @@
 #include "designitems/DesignBoxHelper.h"
 #include "document/DataStreams.h"
 #include "document/JobSet.h"
+#include "document/TextField.h"
 #include "editing/DataEntryMap.h"
 #include "editing/EditingShell.h"
 #include "foundation/regutils.h"
@@ -18,6 +19,7 @@
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classQzThermalRollPapers.h"
+#include "platform/rtl/Format.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,6 +242,7 @@ void TfrmPatchPanel::buildUi()
         fPageControlHeight = std::max(fPageControlHeight, pagesRibbon->widget(i)->sizeHint().height());
     pagesRibbon->setFixedHeight(fPageControlHeight);
     root->addWidget(pagesRibbon);
+    FitSettingsPages();
 
     pagesDesigner = new QStackedWidget(this);
     pagesDesigner->setObjectName(QStringLiteral("pagesDesigner"));
@@ -541,9 +544,13 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
         {"Material", cmbMaterial},        {"Roll Width", cmbRollHeight}, {"Strip Height", cmbStripHeight},
         {"Label Position", cmbLabelPos},  {"Ports/Titles", cmbPortTitle}, {"Titles", cmbTitles},
         {"Lines per Label", cmbSplitCount}, {"Start at Strip", cmbStartAtStrip}};
+    // Two rows of four lists, the lines and cut marks, then the font: the
+    // page fits beside the data entry on a 1024 px screen.
+    constexpr int kColumns = 4;
     for (size_t i = 0; i < row.size(); ++i) {
-        g->addWidget(new QLabel(QString::fromLatin1(row[i].first), page), 0, int(i));
-        g->addWidget(row[i].second, 1, int(i));
+        const int r = int(i) / kColumns * 2, c = int(i) % kColumns;
+        g->addWidget(new QLabel(QString::fromLatin1(row[i].first), page), r, c);
+        g->addWidget(row[i].second, r + 1, c);
     }
     auto* lines = new QHBoxLayout;
     lines->addWidget(new QLabel(QStringLiteral("Lines:"), page));
@@ -563,7 +570,9 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     auto* breaks = new QToolButton(page);
     breaks->setDefaultAction(actShowPageBreaks);
     lines->addWidget(breaks);
-    lines->addSpacing(12);
+    lines->addStretch(1);
+    g->addLayout(lines, 4, 0, 1, kColumns);
+    auto* fonts = new QHBoxLayout;
     cmbFont = newCombo(page, "cmbFont");
     cmbFontSize = newCombo(page, "cmbFontSize");
     cmbFontSize->setEditable(true);
@@ -571,15 +580,18 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     cmbAlign = newCombo(page, "cmbAlign");
     cmbLayout = newCombo(page, "cmbLayout");
     for (QWidget* w : std::initializer_list<QWidget*>{cmbFont, cmbFontSize, cmbAlign, cmbLayout})
-        lines->addWidget(w);
+        fonts->addWidget(w);
     auto* rs = new QToolButton(page);
     rs->setDefaultAction(actResetToDefaultFont);
-    lines->addWidget(rs);
-    lines->addWidget(new QLabel(QStringLiteral("Show label design for:"), page));
-    lines->addWidget(cmbBuildNav2);
-    lines->addStretch(1);
-    g->addLayout(lines, 2, 0, 1, int(row.size()));
-    g->setRowStretch(3, 1);
+    fonts->addWidget(rs);
+    fonts->addSpacing(12);
+    auto* navCaption = new QLabel(QStringLiteral("Show label design for:"), page);
+    navCaption->setObjectName(QStringLiteral("lblBuildNav2"));
+    fonts->addWidget(navCaption);
+    fonts->addWidget(cmbBuildNav2);
+    fonts->addStretch(1);
+    g->addLayout(fonts, 5, 0, 1, kColumns);
+    g->setRowStretch(6, 1);
 
     connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating())
@@ -936,6 +948,8 @@ void TfrmPatchPanel::RefreshNavigation()
     TPanelViewController::InitBuildNav(cmbBuildNav, CurrentBuild(), std::max(1, BuildCount()));
     TPanelViewController::InitBuildNav(cmbBuildNav2, CurrentBuild(), std::max(1, BuildCount()));
     cmbBuildNav2->setVisible(BuildCount() > 1);
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("lblBuildNav2")))
+        caption->setVisible(BuildCount() > 1);
     const bool panel = pagesDesigner->currentIndex() == 0;
     const int count = std::max(1, fDesigner->PanelCount());
     lblNavigator->setText(plat::Format(QStringLiteral("Panel %d of %d"), fDesigner->PanelIndex() + 1, count));

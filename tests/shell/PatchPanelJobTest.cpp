@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -443,8 +445,11 @@ QStringList misfits(QWidget& window)
             continue;
         if (c->parentWidget() && qobject_cast<QComboBox*>(c->parentWidget()))
             continue; // a combo box's own parts
+        if (qobject_cast<QHeaderView*>(c) || c->width() == 0 || c->height() == 0)
+            continue; // a view's header; a panel its splitter has closed
         const QRect r(c->mapTo(&window, QPoint(0, 0)), c->size());
-        const QSize need = c->minimumSizeHint();
+        // What the layout must give it: its hint unless it is sized by hand.
+        const QSize need = c->minimumSizeHint().expandedTo(c->minimumSize()).boundedTo(c->maximumSize());
         QString name = c->objectName();
         if (auto* b = qobject_cast<QAbstractButton*>(c); b && name.isEmpty())
             name = b->text();
@@ -468,7 +473,7 @@ QStringList misfits(QWidget& window)
     return out;
 }
 
-TEST_F(PatchPanelJob, DISABLED_EveryPageFitsA1024By768Screen)
+TEST_F(PatchPanelJob, EveryPageFitsA1024By768Screen)
 {
     ChoosePatchPanelTile();
     QStringList report;
@@ -505,7 +510,15 @@ TEST_F(PatchPanelJob, DISABLED_EveryPageFitsA1024By768Screen)
                     w.grab().save(shot(QStringLiteral("screen-1024-%1.png").arg(name)));
                 for (const QString& m : misfits(w))
                     report << name + QStringLiteral(": ") + m;
+                // The page needs no scrolling across either.
+                for (QScrollBar* bar : w.findChildren<QScrollBar*>())
+                    if (bar->isVisible() && bar->orientation() == Qt::Horizontal && bar->maximum() > 0 &&
+                        ed->isAncestorOf(bar) && !ed->PanelBox().isAncestorOf(bar) &&
+                        !ed->LabelBox().isAncestorOf(bar))
+                        report << name + QStringLiteral(": scrolls across by %1 px").arg(bar->maximum());
             }
+        // One build: no build list on the "Label Design" page, nor its caption.
+        EXPECT_FALSE(ed->findChild<QLabel*>(QStringLiteral("lblBuildNav2"))->isVisibleTo(ed));
         QTest::mouseClick(w.btnFinish, Qt::LeftButton);
     });
     main->Action(QStringLiteral("actFileNew"))->trigger();
