@@ -210,6 +210,62 @@ protected:
         return all;
     }
 
+    // The captured stream's pictures as the independent reader carves them,
+    // turned back and laid one after the other along the roll; a null image
+    // and the reason when they are not that.
+    QImage printedRoll(int rollDots, QString* error) const
+    {
+        static int n = 0;
+        const QString dir = root + QStringLiteral("/pictures-%1").arg(++n);
+        QDir().mkpath(dir);
+        const QString dpl = dir + QStringLiteral("/job.dpl");
+        QFile f(dpl);
+        if (!f.open(QIODevice::WriteOnly) || f.write(thermalBytes()) <= 0)
+            return *error = QStringLiteral("nothing printed"), QImage();
+        f.close();
+        const ToolRun r = runTool(QStringLiteral("python3"),
+                                  {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), dpl, dir});
+        if (r.exitCode != 0)
+            return *error = QString::fromUtf8(r.err), QImage();
+        std::vector<QImage> pictures;
+        int width = 0;
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.out).array()) {
+            // The strips run along the roll: each picture is its page turned
+            // a quarter to the left, across the print head.
+            const QImage turned(v.toObject().value(QStringLiteral("file")).toString());
+            if (turned.width() != rollDots)
+                return *error = QStringLiteral("a picture %1 dots across").arg(turned.width()), QImage();
+            pictures.push_back(turned.transformed(QTransform().rotate(90)));
+            width += pictures.back().width();
+        }
+        if (pictures.empty())
+            return *error = QStringLiteral("no pictures"), QImage();
+        QImage roll(width, rollDots, QImage::Format_RGB32);
+        roll.fill(Qt::white);
+        QPainter painter(&roll);
+        int x = 0;
+        for (const QImage& p : pictures) {
+            painter.drawImage(x, 0, p);
+            x += p.width();
+        }
+        return roll;
+    }
+
+    // OK on the print options once they show.
+    static void confirmPrintOptions()
+    {
+        auto* options = new QTimer;
+        options->setInterval(5);
+        QObject::connect(options, &QTimer::timeout, [options] {
+            if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
+                options->stop();
+                options->deleteLater();
+                o->btnOKClick();
+            }
+        });
+        options->start();
+    }
+
     QString root;
     std::unique_ptr<TFormBrowser> browser;
     std::shared_ptr<plat::CaptureSpooler> spooler;
@@ -282,16 +338,7 @@ TEST_F(PatchPanelJob, TheStripsPrintWhereThePrintPreviewShowsThem)
         main->Action(QStringLiteral("actSetShowLines"))->setChecked(true);
         main->ViewToggled(QStringLiteral("actSetShowLines"));
         answers = {plat::mrOk};
-        auto* options = new QTimer;
-        options->setInterval(5);
-        QObject::connect(options, &QTimer::timeout, [options] {
-            if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
-                options->stop();
-                options->deleteLater();
-                o->btnOKClick();
-            }
-        });
-        options->start();
+        confirmPrintOptions();
         ed->actPrintLabels->trigger();
         printedPages = int(spooler->documents().size());
         QTest::mouseClick(w.btnFinish, Qt::LeftButton);
@@ -302,42 +349,11 @@ TEST_F(PatchPanelJob, TheStripsPrintWhereThePrintPreviewShowsThem)
     ASSERT_FALSE(boxes.empty());
 
     // The printer's pictures, one after the other along the roll.
-    QDir().mkpath(root + QStringLiteral("/pictures"));
-    const QString dpl = root + QStringLiteral("/job.dpl");
-    {
-        QFile f(dpl);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(thermalBytes());
-    }
-    ToolRun r = runTool(QStringLiteral("python3"), {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), dpl,
-                                            root + QStringLiteral("/pictures")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QJsonArray pages = QJsonDocument::fromJson(r.out).array();
-    ASSERT_FALSE(pages.isEmpty());
-    std::vector<QImage> pictures;
-    int width = 0;
-    for (const QJsonValue& v : pages) {
-        // The strips run along the roll: each picture is its page turned a
-        // quarter to the left, across the print head.
-        const QImage turned(v.toObject().value(QStringLiteral("file")).toString());
-        ASSERT_FALSE(turned.isNull());
-        EXPECT_EQ(turned.width(), dots(pageMu.cy));
-        pictures.push_back(turned.transformed(QTransform().rotate(90)));
-        EXPECT_EQ(pictures.back().height(), dots(pageMu.cy));
-        width += pictures.back().width();
-    }
-    QImage strip(width, pictures.front().height(), QImage::Format_RGB32);
-    strip.fill(Qt::white);
-    {
-        QPainter painter(&strip);
-        int x = 0;
-        for (const QImage& p : pictures) {
-            painter.drawImage(x, 0, p);
-            x += p.width();
-        }
-    }
+    QString error;
+    const QImage strip = printedRoll(dots(pageMu.cy), &error);
+    ASSERT_FALSE(strip.isNull()) << error.toStdString();
     strip.save(shot(QStringLiteral("print-job-roll.png")));
-    EXPECT_GE(width, dots(pageMu.cx) - 1);
+    EXPECT_GE(strip.width(), dots(pageMu.cx) - 1);
 
     // Every inked dot lies in a rectangle of the preview (one dot of slack;
     // a cut mark's before the label it overlaps); every label with a text
@@ -403,7 +419,7 @@ TEST_F(PatchPanelJob, TheStripsPrintWhereThePrintPreviewShowsThem)
     dialogs.stop();
     ASSERT_EQ(main->JobFullFileName(), file);
     const QString png = root + QStringLiteral("/render.png");
-    r = runTool(QStringLiteral(QV_BIN_DIR "/qv-job"), {QStringLiteral("render"), file, QStringLiteral("--page"),
+    const ToolRun r = runTool(QStringLiteral(QV_BIN_DIR "/qv-job"), {QStringLiteral("render"), file, QStringLiteral("--page"),
                                                        QStringLiteral("1"), QStringLiteral("--dpi"),
                                                        QStringLiteral("300"), QStringLiteral("--out"), png});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -429,6 +445,24 @@ TEST_F(PatchPanelJob, TheStripsPrintWhereThePrintPreviewShowsThem)
         }
     diff.save(shot(QStringLiteral("print-job-against-render.png")));
     EXPECT_LT(differ, inkedDots / 50) << differ << " of " << inkedDots;
+
+    // Opened again and printed from the main window: the same pictures (the
+    // saved template keeps the strips along the roll, and the text was
+    // fitted to its fields before the first print as on opening).
+    OpenJob(file);
+    spooler->clear();
+    answers = {plat::mrOk};
+    confirmPrintOptions();
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    const QImage again = printedRoll(dots(pageMu.cy), &error);
+    ASSERT_FALSE(again.isNull()) << error.toStdString() << prompts.join('|').toStdString();
+    again.save(shot(QStringLiteral("print-job-reopened-roll.png")));
+    ASSERT_EQ(again.size(), strip.size());
+    int changed = 0;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            changed += inked(strip, x, y) != inked(again, x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0);
 }
 
 // The controls of a window that do not fit: outside the window or their
