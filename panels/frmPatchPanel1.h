@@ -141,6 +141,10 @@ public:
     void ApplyDimensionEdits();
     void StepPortWidth(bool up);
     void SetSplitCountIndex(int index);
+    // The panel-type and rows lists: on high-density stock the strip height
+    // the change gives is checked against the data first.
+    void PanelTypeChosen(int index);
+    void RowCountChosen(int rows);
 
     // ---- label texts ----
     bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
@@ -295,6 +299,13 @@ private:
     // The arrow in column 0 beside the active line.
     void drawActiveLineArrow(QPainter& p, const QRect& fillRect, int row);
 
+    void WireStartupPrompt();
+    // The settings pages fit a small screen: lists show what fits of their
+    // choice, and a page still too wide scrolls across.
+    void FitSettingsPages();
+    // Applies the label designer's strip height through the view
+    // controller; false when the user refused it (checked: already asked).
+    bool ApplyLabellerStripHeight(bool checked);
 
     TDesignBoxWidget* fDesignBox = nullptr;
     TDesignBoxWidget* fLabelBox = nullptr;

@@ -6,6 +6,7 @@
 #include "designitems/DesignBoxHelper.h"
 #include "document/DataStreams.h"
 #include "document/JobSet.h"
+#include "document/TextField.h"
 #include "editing/DataEntryMap.h"
 #include "editing/EditingShell.h"
 #include "foundation/regutils.h"
@@ -19,6 +20,7 @@
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classQzThermalRollPapers.h"
+#include "platform/rtl/Format.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,6 +186,7 @@ void TfrmPatchPanel::buildUi()
         fPageControlHeight = std::max(fPageControlHeight, pagesRibbon->widget(i)->sizeHint().height());
     pagesRibbon->setFixedHeight(fPageControlHeight);
     root->addWidget(pagesRibbon);
+    FitSettingsPages();
 
     pagesDesigner = new QStackedWidget(this);
     pagesDesigner->setObjectName(QStringLiteral("pagesDesigner"));
@@ -438,20 +441,8 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
         const int v = c->currentText().toInt(&ok);
         return ok ? v : -1;
     };
-    connect(cmbPanelType, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating())
-            return;
-        fDesigner->SetPanelType(i == 1 ? pnlFibre : pnlCopper);
-        fViewController->SetSavedPanelType(fDesigner->PanelType());
-        SyncControls();
-    });
-    connect(cmbRowCount, &QComboBox::activated, this, [this, intOf] {
-        if (IsUpdating() || intOf(cmbRowCount) < 1)
-            return;
-        fDesigner->SetUserRowsPerPanel(intOf(cmbRowCount));
-        fViewController->SetSavedPanelRowCount(fDesigner->UserRowsPerPanel());
-        RefreshNavigation();
-    });
+    connect(cmbPanelType, &QComboBox::activated, this, [this](int i) { PanelTypeChosen(i); });
+    connect(cmbRowCount, &QComboBox::activated, this, [this, intOf] { RowCountChosen(intOf(cmbRowCount)); });
     connect(cmbGroupCount, &QComboBox::activated, this, [this, intOf] {
         if (IsUpdating() || intOf(cmbGroupCount) < 1)
             return;
@@ -497,9 +488,13 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
         {"Material", cmbMaterial},        {"Roll Width", cmbRollHeight}, {"Strip Height", cmbStripHeight},
         {"Label Position", cmbLabelPos},  {"Ports/Titles", cmbPortTitle}, {"Titles", cmbTitles},
         {"Lines per Label", cmbSplitCount}, {"Start at Strip", cmbStartAtStrip}};
+    // Two rows of four lists, the lines and cut marks, then the font: the
+    // page fits beside the data entry on a 1024 px screen.
+    constexpr int kColumns = 4;
     for (size_t i = 0; i < row.size(); ++i) {
-        g->addWidget(new QLabel(QString::fromLatin1(row[i].first), page), 0, int(i));
-        g->addWidget(row[i].second, 1, int(i));
+        const int r = int(i) / kColumns * 2, c = int(i) % kColumns;
+        g->addWidget(new QLabel(QString::fromLatin1(row[i].first), page), r, c);
+        g->addWidget(row[i].second, r + 1, c);
     }
     auto* lines = new QHBoxLayout;
     lines->addWidget(new QLabel(QStringLiteral("Lines:"), page));
@@ -519,19 +514,23 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     auto* breaks = new QToolButton(page);
     breaks->setDefaultAction(actShowPageBreaks);
     lines->addWidget(breaks);
-    lines->addSpacing(12);
+    lines->addStretch(1);
+    g->addLayout(lines, 4, 0, 1, kColumns);
     cmbFont = newCombo(page, "cmbFont");
     cmbFontSize = newCombo(page, "cmbFontSize");
     cmbFontSize->setEditable(true);
     cmbFontSize->lineEdit()->setMaxLength(3);
     cmbAlign = newCombo(page, "cmbAlign");
     cmbLayout = newCombo(page, "cmbLayout");
-    lines->addWidget(new QLabel(QStringLiteral("Show label design for:"), page));
-    lines->addWidget(cmbBuildNav2);
-    lines->addStretch(1);
-    g->addLayout(lines, 2, 0, 1, int(row.size()));
-    g->addLayout(buildFontRow(page), 3, 0, 1, int(row.size()));
-    g->setRowStretch(4, 1);
+    auto* nav = new QHBoxLayout;
+    auto* navCaption = new QLabel(QStringLiteral("Show label design for:"), page);
+    navCaption->setObjectName(QStringLiteral("lblBuildNav2"));
+    nav->addWidget(navCaption);
+    nav->addWidget(cmbBuildNav2);
+    nav->addStretch(1);
+    g->addLayout(buildFontRow(page), 5, 0, 1, kColumns);
+    g->addLayout(nav, 6, 0, 1, kColumns);
+    g->setRowStretch(7, 1);
 
     connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating())
@@ -687,7 +686,7 @@ void TfrmPatchPanel::buildStartupPanel()
         g->addWidget(c, r, 1);
         ++r;
     }
-    g->addWidget(lblPleaseSelect, r++, 1);
+    WireStartupPrompt();
     btnContinue = new QPushButton(QStringLiteral("Continue"), pnlStartup);
     btnContinue->setObjectName(QStringLiteral("btnContinue"));
     btnContinue->setDefault(true);
@@ -794,7 +793,10 @@ void TfrmPatchPanel::SyncControls()
 {
     BeginUpdate();
     btnScale->setText(QStringLiteral("%1%").arg(currentBox()->ScalePercent()));
-    cmbPanelType->setCurrentIndex(fDesigner->PanelType() == pnlFibre ? 1 : 0);
+    // The list offers copper and fibre only; another type shows no choice.
+    cmbPanelType->setCurrentIndex(fDesigner->PanelType() == pnlFibre    ? 1
+                                  : fDesigner->PanelType() == pnlCopper ? 0
+                                                                        : -1);
     ShowDimensions();
     cmbPortsPerGroup->setCurrentText(QString::number(fDesigner->UserPortsPerGroup()));
     cmbRowCount->setCurrentText(QString::number(fDesigner->UserRowsPerPanel()));
@@ -863,6 +865,8 @@ void TfrmPatchPanel::RefreshNavigation()
     TPanelViewController::InitBuildNav(cmbBuildNav, CurrentBuild(), std::max(1, BuildCount()));
     TPanelViewController::InitBuildNav(cmbBuildNav2, CurrentBuild(), std::max(1, BuildCount()));
     cmbBuildNav2->setVisible(BuildCount() > 1);
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("lblBuildNav2")))
+        caption->setVisible(BuildCount() > 1);
     const bool panel = pagesDesigner->currentIndex() == 0;
     const int count = std::max(1, fDesigner->PanelCount());
     lblNavigator->setText(plat::Format(QStringLiteral("Panel %d of %d"), fDesigner->PanelIndex() + 1, count));
