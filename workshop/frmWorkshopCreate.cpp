@@ -519,6 +519,7 @@ void TfrmWorkshop::initItemCommands()
 {
     FDesignBox->OnKeyDown = [this](TDesignBox*, int& key, Qt::KeyboardModifiers) { DesignBoxKeyDown(key); };
     bindItemActions();
+    initMouseAndDrawing();
     connect(&editTimer, &QTimer::timeout, this, [this] {
         editTimer.stop();
         if (FDesignBox->getSelectedItemsArray() != fDimensionTargets) {
