@@ -443,6 +443,40 @@ TEST_F(WorkshopCanvas, ThePasteFilterDropsDataFieldsAndTurnsHeaderTextsIntoFixed
     EXPECT_EQ(prompts, std::vector<std::string>{"There are no objects in the clipboard that can be pasted"});
 }
 
+TEST_F(WorkshopCanvas, OnAPageOfTwoListsNewItemsAndLayerMovesStayOnTheirOwnLabel)
+{
+    open(true);
+    // Label numbers count within a list: both lists have a label 0.
+    for (int list : {0, 1}) {
+        TDesignLabelBrick* label = nullptr;
+        for (TDesignLabelBrick* l : labels())
+            if (!label && l->GetListIndex() == list)
+                label = l;
+        ASSERT_NE(label, nullptr);
+        TDesignBoxBaseItem* field = nullptr;
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box(), false))
+            if (!field && i->Visible() && container(i) == label)
+                field = i;
+        ASSERT_NE(field, nullptr);
+        box().Items().DeselectAll();
+        field->SetSelected(true);
+        ed->SelectItem(field, false);
+        ed->LayerCommand(3);
+        ASSERT_EQ(box().getSelectedItemsArray().size(), 1u) << "list " << list;
+        TDesignBoxBaseItem* moved = box().getSelectedItemsArray().front();
+        EXPECT_EQ(dynamic_cast<TDesignLabelBrick*>(container(moved))->GetListIndex(), list);
+        ed->AddFixedText(nullptr, false);
+        ASSERT_EQ(box().getSelectedItemsArray().size(), 1u) << "list " << list;
+        TDesignBoxBaseItem* text = box().getSelectedItemsArray().front();
+        EXPECT_TRUE(dynamic_cast<TDesignFixedText*>(text));
+        EXPECT_EQ(dynamic_cast<TDesignLabelBrick*>(container(text))->GetListIndex(), list);
+        EXPECT_EQ(ed->CurrentBrick()->GetListIndex(), list);
+        // Typed, so that the next fixed text is a new one, not this one reused.
+        dynamic_cast<TQzTextField*>(dynamic_cast<IFieldObject*>(text)->GetBaseField())->SetFixedText(QStringLiteral("L"));
+        ed->RefreshPage(false);
+    }
+}
+
 TEST(WorkshopDrawingRules, DrawActionsAndFieldClasses)
 {
     EXPECT_EQ(workshop::DrawClassOfAction(QStringLiteral("actGround")), QStringLiteral("TDesignElectricalGroundField"));
