@@ -597,11 +597,7 @@ void TfrmWorkshop::ApplyDimensionEdits(int edges)
         int& e;
         ~Done() { e = 0; }
     } done{fDesignEdges};
-    BeginUpdate();
-    struct End {
-        TfrmWorkshop* w;
-        ~End() { w->EndUpdate(); }
-    } end{this};
+    TBuildFormUpdate hold(*this);
     TDesignBoxUpdateGuard update(*FDesignBox);
     TDesignBoxItemArray items;
     for (TDesignBoxBaseItem* i : FDesignBox->getSelectedItemsArray())

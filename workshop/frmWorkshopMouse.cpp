@@ -150,11 +150,7 @@ void TfrmWorkshop::HandleDesignBoxPageResize()
     TJobSet* job = CurrentJob();
     if (IsUpdating() || !job)
         return;
-    BeginUpdate();
-    struct End {
-        TfrmWorkshop* w;
-        ~End() { w->EndUpdate(); }
-    } end{this};
+    TBuildFormUpdate hold(*this);
     if (spinPageWidth)
         spinPageWidth->setValue(FDesignBox->PageWidthMM());
     if (TDesignBoxHelper::ResizePage(*FDesignBox, *job, FDesignBox->PageWidthMM(), FDesignBox->PageHeightMM()))
@@ -166,11 +162,7 @@ void TfrmWorkshop::spinPageWidthChange(int widthMM)
     TJobSet* job = CurrentJob();
     if (IsUpdating() || !job || widthMM == FDesignBox->PageWidthMM())
         return;
-    BeginUpdate();
-    struct End {
-        TfrmWorkshop* w;
-        ~End() { w->EndUpdate(); }
-    } end{this};
+    TBuildFormUpdate hold(*this);
     TDesignBoxUpdateGuard update(*FDesignBox);
     if (TDesignBoxHelper::ResizePage(*FDesignBox, *job, widthMM, FDesignBox->PageHeightMM()))
         MarkDesignModified();
@@ -181,17 +173,12 @@ void TfrmWorkshop::spinPageWidthChange(int widthMM)
 void TfrmWorkshop::ObjectListSelect(const std::vector<int64_t>& itemIds)
 {
     TDesignBoxUpdateGuard update(*FDesignBox);
-    BeginUpdate();
-    struct End {
-        TfrmWorkshop* w;
+    TBuildFormUpdate hold(*this);
+    struct Clear {
         bool& a;
         bool& b;
-        ~End()
-        {
-            a = b = false;
-            w->EndUpdate();
-        }
-    } end{this, fDontChangeFocus, fDontSetObjectList};
+        ~Clear() { a = b = false; }
+    } clear{fDontChangeFocus, fDontSetObjectList};
     FDesignBox->Items().DeselectAll();
     TDesignBoxBaseItem* first = nullptr;
     for (int64_t id : itemIds)
@@ -251,7 +238,6 @@ void TfrmWorkshop::ShowCustomSplitControls()
     plat::TRibbonGroup* custom = RibbonGroup(QStringLiteral("tbCustomSplits"));
     if (!custom || !edAcross || !edDown || !spinPageWidth)
         return;
-    BeginUpdate();
     const bool splits = IsCustomSplitForced(), roll = FDesignBox->PageOptions().StretchWidth;
     const auto show = [custom](QWidget* w, bool on) {
         w->setVisible(on);
@@ -261,7 +247,9 @@ void TfrmWorkshop::ShowCustomSplitControls()
     show(edAcross, splits);
     show(edDown, splits);
     show(spinPageWidth, roll);
-    spinPageWidth->setValue(FDesignBox->PageWidthMM());
-    EndUpdate();
+    {
+        TBuildFormUpdate hold(*this);
+        spinPageWidth->setValue(FDesignBox->PageWidthMM());
+    }
     custom->setVisible(splits || roll);
 }

@@ -135,6 +135,18 @@ TDesignBoxBaseItem* designItemOn(TDesignBoxWidget& box, const TQzBaseField* fiel
     return nullptr;
 }
 
+// Selects the field's item on the first label alone, as a click would.
+bool selectOnFirstLabel(TfrmWorkshop& ed, const TQzBaseField* field)
+{
+    TDesignBoxBaseItem* item = designItemOn(ed.DesignBox(), field, 0);
+    if (!item)
+        return false;
+    ed.DesignBox().Items().DeselectAll();
+    item->SetSelected(true);
+    ed.SelectItem(item, false);
+    return true;
+}
+
 // The texts a field's items show on the four labels.
 QStringList shownOnLabels(TDesignBoxWidget& box, const TQzBaseField* field)
 {
@@ -160,11 +172,7 @@ void expectEachFieldShowsItsOwnLines(TfrmDataEntry& w, TfrmWorkshop& ed, TLabelD
         for (const QString& shown : shownOnLabels(box, f))
             EXPECT_FALSE(lines.contains(shown)) << f->UserName().toStdString() << " shows " << shown.toStdString();
     }
-    TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
-    ASSERT_NE(bc, nullptr);
-    box.Items().DeselectAll();
-    bc->SetSelected(true);
-    ed.SelectItem(bc, false);
+    ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
     QApplication::processEvents();
     TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
     ASSERT_NE(line, nullptr);
@@ -178,11 +186,7 @@ void expectEachFieldShowsItsOwnLines(TfrmDataEntry& w, TfrmWorkshop& ed, TLabelD
 void typeLines(TfrmWorkshop& ed, TQzBaseField* field, const QStringList& lines)
 {
     TDesignBoxWidget& box = ed.DesignBox();
-    TDesignBoxBaseItem* item = designItemOn(box, field, 0);
-    ASSERT_NE(item, nullptr);
-    box.Items().DeselectAll();
-    item->SetSelected(true);
-    ed.SelectItem(item, false);
+    ASSERT_TRUE(selectOnFirstLabel(ed, field));
     box.setFocus();
     QTest::keyClick(&box, Qt::Key_C);
     QApplication::processEvents();
@@ -242,30 +246,10 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
                 barcode = def->FieldSet->getField(i);
         ASSERT_NE(barcode, nullptr);
         // Four lines typed into the data entry for the barcode's field.
-        TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
-        box.setFocus();
-        QTest::keyClick(&box, Qt::Key_C);
-        QApplication::processEvents();
-        auto* memo = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
-        ASSERT_NE(memo, nullptr) << "the data entry's list takes the focus";
-        memo->selectAll();
-        for (int i = 0; i < lines.size(); ++i) {
-            QTest::keyClicks(memo, lines[i]);
-            if (i + 1 < lines.size())
-                QTest::keyClick(memo, Qt::Key_Return);
-        }
-        QApplication::processEvents();
-        QTest::qWait(100);
+        typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         // A typed position: the barcode 2 mm from its label's left edge.
-        bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.edtLeft->setValue(2.0);
         ed.ApplyDimensionEdits(1);
         barcodeLeft = barcode->muLeft();
@@ -278,11 +262,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         EXPECT_EQ(def->NumOfFields(), fields);
         barcodeCounter = barcode->CounterName();
         expectEachFieldShowsItsOwnLines(w, ed, *def, barcode, lines);
-        bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.Action(QStringLiteral("actBringToFront"))->trigger();
         EXPECT_EQ(def->FieldSet->FieldList.front(), barcode);
         QApplication::processEvents();
@@ -373,23 +353,16 @@ TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
                 barcode = f;
         ASSERT_TRUE(dynamic_cast<TQzBarCodeField*>(barcode));
         typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         // Its place and width typed: 1 mm from the left, 36 mm wide.
-        TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.edtLeft->setValue(1.0);
         ed.edtWidth->setValue(36.0);
         ed.ApplyDimensionEdits(1 | 4);
         EXPECT_EQ(barcode->muLeft(), 1000);
         EXPECT_EQ(barcode->muWidth(), 36000);
         // The sample's own barcode goes, so each label carries one.
-        TDesignBoxBaseItem* old = designItemOn(box, sampleBarcode, 0);
-        ASSERT_NE(old, nullptr);
-        box.Items().DeselectAll();
-        old->SetSelected(true);
-        ed.SelectItem(old, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, sampleBarcode));
         ed.Action(QStringLiteral("actDeleteItems"))->trigger();
         EXPECT_EQ(std::count(def->FieldSet->FieldList.begin(), def->FieldSet->FieldList.end(), sampleBarcode), 0);
         const int fields = def->NumOfFields();
@@ -397,11 +370,7 @@ TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
         ASSERT_EQ(def->NumOfFields(), fields + 1);
         ed.Action(QStringLiteral("actDeleteItems"))->trigger();
         EXPECT_EQ(def->NumOfFields(), fields) << asked.join(QLatin1Char('/')).toStdString();
-        bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.Action(QStringLiteral("actBringToFront"))->trigger();
         EXPECT_EQ(def->FieldSet->FieldList.front(), barcode);
         EXPECT_EQ(shownOnLabels(box, barcode), lines);

@@ -24,7 +24,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
 #include "platform/rtl/Exception.h"
-#include "tests/workshop/WorkshopTestJob.h"
+#include "tests/workshop/WorkshopDataEntryTest.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
@@ -44,61 +44,8 @@
 
 namespace {
 
-class WorkshopCanvas : public ::testing::Test {
+class WorkshopCanvas : public wstest::WorkshopDataEntryTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        jobtool::InitJobTool();
-        registerEditingClasses();
-        registerWorkshopClasses();
-    }
-    void SetUp() override
-    {
-        EraseRegKey(0, QStringLiteral("Designer"));
-        features = CurrentFeatures();
-        TFeatureSet f = features;
-        f.Set(swVivor, false);
-        f.Set(swCustomSplit, customSplit);
-        ReplaceFeatures(f);
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            prompts.push_back(d.GetPrompt().simplified().toStdString());
-            return answer >= 0 ? answer : DefaultButtonResult(d);
-        });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetCurrentJob(nullptr);
-        job.reset();
-        SetDialogAutomation(nullptr);
-        SetDataEntryKeyboardQuery(nullptr);
-        ReplaceFeatures(features);
-    }
-    // The designers' sample (one list), or qv-job's (two lists) with sample.
-    void open(bool sample = false)
-    {
-        job = std::make_unique<TJobSet>(nullptr);
-        if (sample) {
-            SetCurrentJob(job.get());
-            jobtool::MakeSampleJob(*job, 40, false);
-        } else {
-            wstest::MakeDesignerJob(*job, 250);
-        }
-        job->TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QStringLiteral("21,22"));
-        job->SetAltered(false);
-        window = std::make_unique<TfrmDataEntry>(nullptr);
-        window->OpenSession(false, 0);
-        window->resize(1024, 740);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
-        ASSERT_NE(ed, nullptr);
-        QTest::qWait(50);
-    }
-    TDesignBoxWidget& box() { return ed->DesignBox(); }
-    TLabelDefinition* def() { return job->Labelset->GetLabelDefinition(0); }
     std::vector<TDesignLabelBrick*> labels()
     {
         std::vector<TDesignLabelBrick*> r;
@@ -107,15 +54,6 @@ protected:
                 r.push_back(l);
         return r;
     }
-    TDesignBoxItemArray itemsOf(const TQzBaseField* field)
-    {
-        TDesignBoxItemArray r;
-        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), field))
-            if (i->Visible())
-                r.push_back(i);
-        return r;
-    }
-    TDesignBoxBaseItem* container(TDesignBoxBaseItem* i) { return dynamic_cast<IFieldObject*>(i)->GetContainer(); }
     // A page point (pixels at the zoom) inside the label on no selectable item.
     QPoint emptyPointOf(TDesignBoxBaseItem* label)
     {
@@ -157,13 +95,6 @@ protected:
         mouse(QEvent::MouseButtonRelease, page, Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
     }
-    void shot(const QString& name)
-    {
-        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
-        QDir().mkpath(dir);
-        QApplication::processEvents();
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
     // The fields of the definition that are not among before.
     std::vector<TQzBaseField*> newFields(const std::vector<TQzBaseField*>& before)
     {
@@ -174,13 +105,6 @@ protected:
         return r;
     }
 
-    bool customSplit = false;
-    TFeatureSet features;
-    std::unique_ptr<TJobSet> job;
-    std::unique_ptr<TfrmDataEntry> window;
-    TfrmWorkshop* ed = nullptr;
-    std::vector<std::string> prompts;
-    int answer = -1;
 };
 
 TEST_F(WorkshopCanvas, AClickOnAnEmptyPartOfALabelMakesItsLabelAndListCurrent)
