@@ -15,7 +15,6 @@
 #include "workshop/model/WorkshopCreation.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QSpinBox>
 #include <QSlider>
 

@@ -139,6 +139,27 @@ TEST_F(WorkshopCanvas, AClickOnAnEmptyPartOfALabelMakesItsLabelAndListCurrent)
     EXPECT_TRUE(field->Selected());
     EXPECT_EQ(ed->CurrentBrick(), second);
     EXPECT_EQ(ed->CurrentListIndex(), 1);
+
+    // What follows: the next new items go to the label clicked last (the
+    // page is laid out anew after each, so the label is looked up again).
+    const auto secondList = [this] {
+        for (TDesignLabelBrick* l : labels())
+            if (l->GetListIndex() == 1)
+                return l;
+        return static_cast<TDesignLabelBrick*>(nullptr);
+    };
+    click(emptyPointOf(second));
+    TLabelDefinition* tenth = job->Labelset->GetLabelDefinition(1);
+    const int tenthFields = tenth->NumOfFields(), firstFields = def()->NumOfFields();
+    ed->AddFixedText(nullptr, false);
+    ASSERT_EQ(tenth->NumOfFields(), tenthFields + 1) << "the fixed text is on the second list's label";
+    EXPECT_EQ(def()->NumOfFields(), firstFields);
+    dynamic_cast<TQzTextField*>(tenth->FieldSet->FieldList.front())->SetFixedText(QStringLiteral("T"));
+    ed->RefreshPage(false);
+    click(emptyPointOf(secondList()));
+    ed->AddNewDataField(0);
+    EXPECT_EQ(tenth->NumOfFields(), tenthFields + 2) << "so is the data field";
+    EXPECT_EQ(def()->NumOfFields(), firstFields);
 }
 
 TEST_F(WorkshopCanvas, TheDimensionEditsFollowADragOnlyOnTheSizeAndPositionPage)
