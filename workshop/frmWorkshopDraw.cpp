@@ -185,6 +185,17 @@ void TfrmWorkshop::AfterDrawOrPaste(TDesignBoxBaseItem* item, bool editAfter)
             brush.SetColor(shape->Pen().Color());
             shape->SetBrush(brush);
         }
+    // Items that turn take the label's angle, as new texts of the label do.
+    if (!hadField && def->Rotation() != 0) {
+        if (auto* t = dAs<TDesignFixedText>(item))
+            t->SetAngle(def->Rotation());
+        else if (auto* r = dAs<TDesignRectangleField>(item))
+            r->SetAngle(def->Rotation());
+        else if (auto* e = dAs<TDesignEllipseField>(item))
+            e->SetAngle(def->Rotation());
+        else if (auto* g = dAs<TDesignGraphicFixed>(item))
+            g->SetAngle(def->Rotation());
+    }
     if (auto* n = dAs<INamedObject>(item))
         n->Setusername(field->UserName());
     f->toField();

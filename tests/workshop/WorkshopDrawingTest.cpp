@@ -294,6 +294,8 @@ TEST_F(WorkshopCanvas, AStarDrawnOnALabelIsAJobFieldOnEveryLabelOfTheBuild)
 TEST_F(WorkshopCanvas, ADrawnTextIsAFixedTextEditedInPlaceOnEveryLabel)
 {
     open();
+    // On a turned label the text turns with it.
+    def()->SetRotation(180);
     const std::vector<TQzBaseField*> before = def()->FieldSet->FieldList;
     ed->Action(QStringLiteral("actDrawFixedText"))->trigger();
     EXPECT_EQ(box().DrawClass(), QStringLiteral("TDesignFixedText"));
@@ -304,9 +306,15 @@ TEST_F(WorkshopCanvas, ADrawnTextIsAFixedTextEditedInPlaceOnEveryLabel)
     auto* text = dynamic_cast<TQzTextField*>(made.front());
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->CounterName().isEmpty()) << "a fixed text has no data";
+    EXPECT_EQ(text->Rotation(), 180);
     EXPECT_EQ(itemsOf(text).size(), size_t(ed->LabelsPerPage()));
     EXPECT_EQ(box().Mode(), TDesignBoxMode::dbmEditing) << "the text is typed at once";
-    box().HideEditor(true);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Drawn"));
+    shot(QStringLiteral("draw-fixed-text"));
+    box().HideEditor(false);
+    EXPECT_EQ(text->FixedText(), QStringLiteral("Drawn"));
+    for (TDesignBoxBaseItem* i : itemsOf(text))
+        EXPECT_EQ(dynamic_cast<IFixedTextFieldObject*>(i)->GetFixedText(), QStringLiteral("Drawn"));
 }
 
 TEST_F(WorkshopCanvas, APastedPictureWithoutAFileIsKeptInATemporaryFileOfTheUserFolder)
