@@ -201,8 +201,12 @@ void TfrmWorkshop::AfterDrawOrPaste(TDesignBoxBaseItem* item, bool editAfter)
     f->toField();
     TDesignBoxHelper::StoreItemGeometry(box, {item});
     field->Altered = true;
-    if (!hadField)
+    if (hadField) {
+        // Already bound: its copies exist; it only writes itself back.
+        UpdateObjectList();
         MarkDesignModified();
+        return;
+    }
 
     // Every label of the build shows the field as a page layout makes it.
     TDesignBoxBaseItem* pick = nullptr;
