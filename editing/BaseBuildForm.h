@@ -374,3 +374,16 @@ protected:
     int fMaxSplits = 1;
     std::vector<QPointer<TAdvSplitToolbarButton>> fVertSplitButtons, fHorzSplitButtons;
 };
+
+// Holds an editor's update count up for a scope: controls set inside it do
+// not feed back into the model, also when an exception passes.
+class TBuildFormUpdate {
+public:
+    explicit TBuildFormUpdate(TfrmBaseBuildSettings& w) : fW(w) { fW.BeginUpdate(); }
+    ~TBuildFormUpdate() { fW.EndUpdate(); }
+    TBuildFormUpdate(const TBuildFormUpdate&) = delete;
+    TBuildFormUpdate& operator=(const TBuildFormUpdate&) = delete;
+
+private:
+    TfrmBaseBuildSettings& fW;
+};

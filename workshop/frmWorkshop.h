@@ -460,6 +460,40 @@ public:
     // Answers the picture dialogs (tests); none: the Qt file dialog.
     static void SetPictureDialog(TWorkshopPictureDialog dialog);
 
+    // ---- canvas mouse, page resize, object-list handlers (frmWorkshopMouse.cpp);
+    //      drawing, drawn and pasted items, the paste filter (frmWorkshopDraw.cpp);
+    //      the custom division edits and the roll width ----
+    void initMouseAndDrawing();
+    // Page coordinates as the canvas reports them (pixels at the zoom).
+    void HandleDesignBoxMouseDown(Qt::MouseButton button, int32_t x, int32_t y);
+    void HandleDesignBoxMouseUp(Qt::MouseButton button, int32_t x, int32_t y);
+    // The dimension edits follow a drag only while Size && Position shows.
+    void HandleDesignBoxMovingItems(const TDesignBoxItemArray& items, TPointF offset);
+    void HandleDesignBoxSizingItems(const TDesignBoxItemArray& items, TPointF offset);
+    void HandleDesignBoxPageResize();
+    void spinPageWidthChange(int widthMM);
+    // What the object list calls: the items it picked (by item identifier),
+    // a counter's values, delete (kind 2), a layer move, a refresh.
+    void ObjectListSelect(const std::vector<int64_t>& itemIds);
+    void ObjectListGetData(const QString& counterName, QStringList& values);
+    void ObjectListObjectEvent(TDesignBoxBaseItem* item, int kind);
+    void ObjectListLayerEvent(TDesignBoxBaseItem* item, int kind);
+    void ObjectListNeedRefresh();
+    // A draw action switched on arms the canvas with its item class; off, select mode.
+    void actDrawExecute(QAction* action, bool on);
+    // An item just drawn or pasted gets its label, its job field and its copies.
+    void AfterDrawOrPaste(TDesignBoxBaseItem* item, bool editAfter);
+    void HandleBeforePasteItems(TDesignBoxBaseItemList& items);
+    // A picture without a file: saved to a temporary file of the per-user folder.
+    QString SaveUnnamedPicture(const QImage& picture);
+    void customSplitChange(int tag);
+    // The division edits under the custom-split switch, the roll width on
+    // stretching stock; their tool bar when either shows.
+    void ShowCustomSplitControls();
+    QSpinBox *edAcross = nullptr, *edDown = nullptr, *spinPageWidth = nullptr;
+    QPoint fMouseDownPos;
+    Qt::MouseButton fMouseDownBtn = Qt::NoButton;
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -67,6 +67,7 @@ void TfrmWorkshop::loadTemplate()
         FDesignBox->Defaults().MaxGraphicPasteHeight = px.Height() - 2;
     }
     FDesignBox->PageOptions().StretchWidth = TWorkshopSettings::StretchesPageWidth(j.QzPartNum());
+    ShowCustomSplitControls();
     if (fPageIndex > 0) {
         int first = -1, last = -1;
         getBuildRangeOfPage(first, last);

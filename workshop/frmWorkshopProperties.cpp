@@ -1025,6 +1025,10 @@ void TfrmWorkshop::ShowSplitCounts(int across, int down)
     TPropWindowUpdate w(this);
     setProperty("SplitAcross", across);
     setProperty("SplitDown", down);
+    if (edAcross && edAcross->value() != across)
+        edAcross->setValue(across);
+    if (edDown && edDown->value() != down)
+        edDown->setValue(down);
 }
 
 void TfrmWorkshop::MarkDesignModified()

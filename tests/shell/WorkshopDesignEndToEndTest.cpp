@@ -39,6 +39,9 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
@@ -132,6 +135,18 @@ TDesignBoxBaseItem* designItemOn(TDesignBoxWidget& box, const TQzBaseField* fiel
     return nullptr;
 }
 
+// Selects the field's item on the first label alone, as a click would.
+bool selectOnFirstLabel(TfrmWorkshop& ed, const TQzBaseField* field)
+{
+    TDesignBoxBaseItem* item = designItemOn(ed.DesignBox(), field, 0);
+    if (!item)
+        return false;
+    ed.DesignBox().Items().DeselectAll();
+    item->SetSelected(true);
+    ed.SelectItem(item, false);
+    return true;
+}
+
 // The texts a field's items show on the four labels.
 QStringList shownOnLabels(TDesignBoxWidget& box, const TQzBaseField* field)
 {
@@ -157,17 +172,49 @@ void expectEachFieldShowsItsOwnLines(TfrmDataEntry& w, TfrmWorkshop& ed, TLabelD
         for (const QString& shown : shownOnLabels(box, f))
             EXPECT_FALSE(lines.contains(shown)) << f->UserName().toStdString() << " shows " << shown.toStdString();
     }
-    TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
-    ASSERT_NE(bc, nullptr);
-    box.Items().DeselectAll();
-    bc->SetSelected(true);
-    ed.SelectItem(bc, false);
+    ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
     QApplication::processEvents();
     TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->CounterName(), barcode->CounterName()) << "the selected barcode's list is the current one";
     ASSERT_FALSE(line->Panels().empty());
     EXPECT_EQ(line->Panels().front()->Memo()->Lines(), lines);
+}
+
+// Selects the field's item on the first label, types a key on the canvas
+// (the data entry's list takes the focus) and types the lines there.
+void typeLines(TfrmWorkshop& ed, TQzBaseField* field, const QStringList& lines)
+{
+    TDesignBoxWidget& box = ed.DesignBox();
+    ASSERT_TRUE(selectOnFirstLabel(ed, field));
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_C);
+    QApplication::processEvents();
+    auto* memo = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(memo, nullptr) << "the data entry's list takes the focus";
+    memo->selectAll();
+    for (int i = 0; i < lines.size(); ++i) {
+        QTest::keyClicks(memo, lines[i]);
+        if (i + 1 < lines.size())
+            QTest::keyClick(memo, Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    QTest::qWait(100);
+}
+
+// The Code 128s an independent reader (pdftoppm, then zxing-cpp) finds in
+// each label of a PDF page of the sheet.
+QStringList pdfLabelCodes(const QString& pdf)
+{
+    const QString stem = QFileInfo(pdf).absolutePath() + QStringLiteral("/pdfpage");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, stem});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return designLabelCodes(QImage(stem + QStringLiteral(".png")));
 }
 
 TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinted)
@@ -199,30 +246,10 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
                 barcode = def->FieldSet->getField(i);
         ASSERT_NE(barcode, nullptr);
         // Four lines typed into the data entry for the barcode's field.
-        TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
-        box.setFocus();
-        QTest::keyClick(&box, Qt::Key_C);
-        QApplication::processEvents();
-        auto* memo = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
-        ASSERT_NE(memo, nullptr) << "the data entry's list takes the focus";
-        memo->selectAll();
-        for (int i = 0; i < lines.size(); ++i) {
-            QTest::keyClicks(memo, lines[i]);
-            if (i + 1 < lines.size())
-                QTest::keyClick(memo, Qt::Key_Return);
-        }
-        QApplication::processEvents();
-        QTest::qWait(100);
+        typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         // A typed position: the barcode 2 mm from its label's left edge.
-        bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.edtLeft->setValue(2.0);
         ed.ApplyDimensionEdits(1);
         barcodeLeft = barcode->muLeft();
@@ -235,11 +262,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         EXPECT_EQ(def->NumOfFields(), fields);
         barcodeCounter = barcode->CounterName();
         expectEachFieldShowsItsOwnLines(w, ed, *def, barcode, lines);
-        bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.Action(QStringLiteral("actBringToFront"))->trigger();
         EXPECT_EQ(def->FieldSet->FieldList.front(), barcode);
         QApplication::processEvents();
@@ -273,6 +296,113 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
                           QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), png}),
               0);
     EXPECT_EQ(designLabelCodes(QImage(png)), lines);
+    const QString pdf = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/designed.pdf"));
+    ASSERT_EQ(RunJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+                          QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), pdf}),
+              0);
+    EXPECT_EQ(pdfLabelCodes(pdf), lines);
+    SetDialogAutomation(nullptr);
+}
+
+// The same design steps on a thermal roll made by qv-job: a Code 128 data
+// field from its ribbon button, four lines typed, its place and width typed,
+// the sample's own barcode deleted, a fixed text added and deleted, the
+// barcode raised; saved, the thermal stream's page picture (read by the
+// independent DPL reader) shows each label's line in its barcode.
+TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
+{
+    QStringList asked;
+    SetDialogAutomation([&asked](TfrmConfirm& d) {
+        asked << d.GetPrompt().simplified();
+        return DefaultButtonResult(d);
+    });
+    const QString dir = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop-roll"));
+    QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath(QStringLiteral("roll.qzj"));
+    QFile::remove(file);
+    ASSERT_EQ(RunJobTool({QStringLiteral("make"), file, QStringLiteral("--labels"), QStringLiteral("4"),
+                          QStringLiteral("--thermal")}),
+              0);
+    {
+        // Up to four rows of data fields, as a template offers them.
+        TJobSet job(nullptr);
+        SetCurrentJob(&job);
+        ASSERT_TRUE(job.LoadFromFile(file, false));
+        job.TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QString());
+        ASSERT_TRUE(job.SaveTofile(file));
+        SetCurrentJob(nullptr);
+    }
+    openWithOpenJob(file);
+
+    const QStringList lines{QStringLiteral("7001"), QStringLiteral("7002"), QStringLiteral("7003"),
+                            QStringLiteral("7004")};
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        TDesignBoxWidget& box = ed.DesignBox();
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        ASSERT_NE(def, nullptr);
+        TQzBaseField* sampleBarcode = nullptr;
+        for (TQzBaseField* f : def->FieldSet->FieldList)
+            if (dynamic_cast<TQzBarCodeField*>(f))
+                sampleBarcode = f;
+        ASSERT_NE(sampleBarcode, nullptr);
+        const std::vector<TQzBaseField*> before = def->FieldSet->FieldList;
+        ed.Action(QStringLiteral("actBarCode128Field"))->trigger();
+        TQzBaseField* barcode = nullptr;
+        for (TQzBaseField* f : def->FieldSet->FieldList)
+            if (std::find(before.begin(), before.end(), f) == before.end())
+                barcode = f;
+        ASSERT_TRUE(dynamic_cast<TQzBarCodeField*>(barcode));
+        typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        // Its place and width typed: 1 mm from the left, 36 mm wide.
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
+        ed.edtLeft->setValue(1.0);
+        ed.edtWidth->setValue(36.0);
+        ed.ApplyDimensionEdits(1 | 4);
+        EXPECT_EQ(barcode->muLeft(), 1000);
+        EXPECT_EQ(barcode->muWidth(), 36000);
+        // The sample's own barcode goes, so each label carries one.
+        ASSERT_TRUE(selectOnFirstLabel(ed, sampleBarcode));
+        ed.Action(QStringLiteral("actDeleteItems"))->trigger();
+        EXPECT_EQ(std::count(def->FieldSet->FieldList.begin(), def->FieldSet->FieldList.end(), sampleBarcode), 0);
+        const int fields = def->NumOfFields();
+        ed.AddFixedText(nullptr, false);
+        ASSERT_EQ(def->NumOfFields(), fields + 1);
+        ed.Action(QStringLiteral("actDeleteItems"))->trigger();
+        EXPECT_EQ(def->NumOfFields(), fields) << asked.join(QLatin1Char('/')).toStdString();
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
+        ed.Action(QStringLiteral("actBringToFront"))->trigger();
+        EXPECT_EQ(def->FieldSet->FieldList.front(), barcode);
+        EXPECT_EQ(shownOnLabels(box, barcode), lines);
+        QApplication::processEvents();
+        w.grab().save(designShotDir() + QStringLiteral("/design-end-to-end-roll.png"));
+    });
+    main->Action(QStringLiteral("actFileSave"))->trigger();
+
+    const QString dpl = QDir(dir).filePath(QStringLiteral("roll.dpl"));
+    ASSERT_EQ(RunJobTool({QStringLiteral("thermal"), file, QStringLiteral("--out"), dpl}), 0);
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+                 {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), dpl, dir});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonArray pages = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(pages.size(), 1);
+    const QImage page(pages[0].toObject().value(QStringLiteral("file")).toString());
+    ASSERT_FALSE(page.isNull());
+    page.save(designShotDir() + QStringLiteral("/design-end-to-end-roll-print.png"));
+    // The roll's page is 150 mm long: its height gives the printer's resolution.
+    const double dpi = page.height() * 25.4 / 150.0;
+    const auto px = [dpi](int32_t mu) { return int(mu * dpi / 25400.0 + 0.5); };
+    const jobtool::SampleLayout g = jobtool::SampleGeometry(true);
+    QStringList codes;
+    for (int p = 0; p < lines.size(); ++p) {
+        const QRect cell(px(g.left + (p % g.across) * g.pitchX - 1000), px(g.top + (p / g.across) * g.pitchY - 700),
+                         px(g.labelW + 2000), px(g.labelH + 1400));
+        const QStringList found = decode2d::ZxingCode128Texts(page.copy(cell));
+        codes << (found.size() == 1 ? found.first() : found.join(QLatin1Char('|')));
+    }
+    EXPECT_EQ(codes, lines);
     SetDialogAutomation(nullptr);
 }
 
