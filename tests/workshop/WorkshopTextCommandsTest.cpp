@@ -479,3 +479,78 @@ TEST_F(WorkshopTextCommands, DataMatrixOptionsReachEveryDataMatrixOfThePage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorkshopTextCommands, TheColourSchemeOnTheTextsByItsType)
+{
+    open();
+    const TDesignBoxItemArray texts = itemsOf(field(false));
+    ASSERT_FALSE(texts.empty());
+    auto* t = static_cast<TDesignTextField*>(texts.front());
+    struct Case {
+        bool coded;
+        int type;
+        bool resistor;
+        TTextBackgroundStyle background;
+    } cases[] = {{true, 0, true, TTextBackgroundStyle::tbsClear},
+                 {true, 3, false, TTextBackgroundStyle::tbsFullRect},
+                 {false, 0, false, TTextBackgroundStyle::tbsFullRect}};
+    for (const Case& c : cases) {
+        job->JobInfo->FColourCoded = c.coded;
+        job->JobInfo->FColourType = c.type;
+        job->JobInfo->FColourFG = plat::clWhite;
+        job->JobInfo->FColourBG = plat::RGB(0, 0, 128);
+        ed->ColourSchemeChanged();
+        EXPECT_EQ(t->ColourCoded(), c.coded) << c.type;
+        EXPECT_EQ(t->TextMods().Contains(TDesignTextMod::tmResistorCoding), c.resistor) << c.type;
+        EXPECT_EQ(t->TextBackgroundStyle(), c.background) << c.type;
+        if (c.coded)
+            EXPECT_EQ(t->ColourSchemeBG(), plat::RGB(0, 0, 128));
+        if (c.resistor)
+            EXPECT_EQ(t->Brush().Color(), plat::clWhite);
+    }
+}
+
+TEST_F(WorkshopTextCommands, CaseAndResetReachTheFieldAndTheTwins)
+{
+    open();
+    auto* text = selectFirst<TDesignTextField>(false);
+    ASSERT_NE(text, nullptr);
+    auto* f = static_cast<TQzTextField*>(field(false));
+    trigger("actCaseUpper");
+    EXPECT_EQ(f->TextCase(), ttcUpper);
+    for (TDesignBoxBaseItem* i : itemsOf(f))
+        EXPECT_EQ(static_cast<TDesignTextField*>(i)->TextCase(), TDesignTextCase::tcUpper);
+    trigger("actCaseNormal");
+    EXPECT_EQ(f->TextCase(), ttcNone);
+
+    trigger("actAlignLeft");
+    trigger("actLayoutTop");
+    ASSERT_EQ(text->Alignment(), TAlignment::taLeftJustify);
+    trigger("actResetFont");
+    EXPECT_TRUE(ed->FieldFont().AutoSize());
+    EXPECT_FALSE(ed->FieldFont().OwnFont());
+    EXPECT_EQ(f->BGColor(), plat::clWhite);
+    for (TDesignBoxBaseItem* i : itemsOf(f)) {
+        auto* t = static_cast<TDesignTextField*>(i);
+        EXPECT_EQ(t->Alignment(), TAlignment::taCenter);
+        EXPECT_EQ(t->Layout(), TTextLayout::tlCenter);
+        EXPECT_EQ(t->TextHintColour(), plat::RGB(0xD3, 0xD3, 0xD3));
+    }
+    // No text selected: the font dialog is not offered.
+    box().Items().DeselectAll();
+    ed->NothingSelected();
+    bool asked = false;
+    SetFieldFontDialog([&asked](QWidget*, plat::Font&) { return asked = true; });
+    prompts.clear();
+    // The action is disabled without a selection; the command still refuses.
+    EXPECT_FALSE(ed->Action(QStringLiteral("actSetFont"))->isEnabled());
+    ed->actSetFontExecute();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts.front(), QStringLiteral("Please select a text item on the design"));
+    SetFieldFontDialog(nullptr);
+}
+
+} // namespace
