@@ -493,6 +493,10 @@ public:
     void ApplyColourSchemeToItems();
     void EditDataMatrixOptions();
     void cmbLegacyShapeTypeChange(int index);
+    // The line styles, each drawn with a sample line; the entry's data is
+    // the style's name.
+    void FillPenStyles();
+    void cmbPenStyleChange(int index);
     void colorLegacyShapeChange(TColor colour);
     // The colour dialog of page-printer jobs: (parent, colour in/out, title);
     // tests answer it. None: QColorDialog.

@@ -417,8 +417,7 @@ void TfrmWorkshop::initControls()
     cmbQRErrorCorrection->addItems(
         {QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("Quartile"), QStringLiteral("High")});
     p.Start(QStringLiteral("   cmbPen/BrushStyle"));
-    cmbPenStyle->clear();
-    cmbPenStyle->addItems({QStringLiteral("psSolid"), QStringLiteral("psClear")});
+    FillPenStyles();
     cmbBrushStyle->clear();
     for (const QString& name : workshop::BrushStyleNames()) {
         TBrushStyle s = TBrushStyle::bsSolid;
@@ -540,7 +539,7 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
     if (auto* s = propAs<TDesignBoxItemFilledShape>(item)) {
         SetColourButtonGlyph(btnLineColour, s->Pen().Color(), 2);
         if (cmbPenStyle->isEnabled() && cmbPenStyle->count() > 1)
-            cmbPenStyle->setCurrentIndex(s->Pen().Style() == TPenStyle::psClear ? 1 : 0);
+            cmbPenStyle->setCurrentIndex(cmbPenStyle->findData(EnumToName(s->Pen().Style())));
         showValue(spinPenWidth, workshop::ShownPenWidth(s->Pen().Width(), unit));
         const bool clear = s->Brush().Style() == TBrushStyle::bsClear;
         SetColourButtonGlyph(btnFillColour, clear ? s->SavedBrushColor() : s->Brush().Color(), 1);
@@ -1123,11 +1122,6 @@ void TfrmWorkshop::bindNumericControls()
         TBrushStyle s = TBrushStyle::bsSolid;
         if (!IsUpdating() && workshop::BrushStyleFromName(cmbBrushStyle->itemData(i).toString(), s))
             SetBrushStyle(s);
-    });
-    connect(cmbPenStyle, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, counted](int i) {
-        if (!IsUpdating() && i >= 0)
-            counted(TDesignBoxHelper::updatePen(*FDesignBox, CurrentJob(), plat::clNone, -1,
-                                                i == 1 ? TPenStyle::psClear : TPenStyle::psSolid));
     });
     connect(cmbBarCodeType, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         if (IsUpdating() || i < 0)

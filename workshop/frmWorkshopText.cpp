@@ -20,6 +20,7 @@
 #include "foundation/PrnRec.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegFont.h"
+#include "foundation/classGraphicUtils.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
@@ -36,6 +37,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <memory>
@@ -78,6 +81,28 @@ TDesignBoxItemBaseText* firstSelectedText(TDesignBox& box)
             return t;
     return nullptr;
 }
+
+// Line style entries: a sample line of the style and its caption.
+class TPenStyleDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        TPenStyle style = TPenStyle::psSolid;
+        if (!EnumFromName(index.data(Qt::UserRole).toString(), style)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        plat::Canvas canvas(painter);
+        TComboItemStyle combo;
+        combo.Color = selected ? plat::clHighlight : plat::clWindow;
+        combo.Font = plat::FromQFont(option.font, 96);
+        combo.Font.FontColor = selected ? plat::clHighlightText : plat::clWindowText;
+        TGraphicUtils::DrawPenStyleComboItem(canvas, combo, index.row(), plat::Rect::FromQRect(option.rect),
+                                             index.data(Qt::DisplayRole).toString(), plat::PenStyle(int(style)));
+    }
+};
 
 // A drop-down button of the text page shows the picture of the action it
 // last ran beside its caption.
@@ -171,6 +196,7 @@ void TfrmWorkshop::initTextCommands()
     connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& t) { cmbFontSizeChange(t); });
     for (QLineEdit* e : {txtTextField, txtBarCode})
         connect(e, &QLineEdit::textChanged, this, [this, e] { txtTextFieldChange(e); });
+    connect(cmbPenStyle, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbPenStyleChange(i); });
     connect(cmbLegacyShapeType, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { cmbLegacyShapeTypeChange(i); });
 
@@ -714,6 +740,34 @@ void TfrmWorkshop::EditDataMatrixOptions()
         bc->Changed();
     }
     MarkDesignModified();
+}
+
+void TfrmWorkshop::FillPenStyles()
+{
+    TTextWindowUpdate w(this);
+    cmbPenStyle->clear();
+    const std::pair<TPenStyle, const char*> styles[] = {{TPenStyle::psSolid, "Solid"},
+                                                        {TPenStyle::psDash, "Dash"},
+                                                        {TPenStyle::psDot, "Dot"},
+                                                        {TPenStyle::psDashDot, "Dash Dot"},
+                                                        {TPenStyle::psDashDotDot, "Dash Dot Dot"},
+                                                        {TPenStyle::psClear, "None"}};
+    for (const auto& entry : styles)
+        cmbPenStyle->addItem(QLatin1String(entry.second), EnumToName(entry.first));
+    if (!dynamic_cast<TPenStyleDelegate*>(cmbPenStyle->itemDelegate()))
+        cmbPenStyle->setItemDelegate(new TPenStyleDelegate(cmbPenStyle));
+}
+
+void TfrmWorkshop::cmbPenStyleChange(int index)
+{
+    TPenStyle style = TPenStyle::psSolid;
+    if (IsUpdating() || index < 0 || !EnumFromName(cmbPenStyle->itemData(index).toString(), style))
+        return;
+    if (TDesignBoxHelper::updatePen(*FDesignBox, CurrentJob(), plat::clNone, -1, style) > 0) {
+        MarkDesignModified();
+        TTextWindowUpdate w(this);
+        cmbPenStyle->setCurrentIndex(cmbPenStyle->findData(EnumToName(style)));
+    }
 }
 
 void TfrmWorkshop::cmbLegacyShapeTypeChange(int index)

@@ -38,6 +38,7 @@
 #include <QSlider>
 #include <QDir>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -551,6 +552,35 @@ TEST_F(WorkshopTextCommands, CaseAndResetReachTheFieldAndTheTwins)
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts.front(), QStringLiteral("Please select a text item on the design"));
     SetFieldFontDialog(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkshopTextCommands, ALineStyleChosenByNameReachesTheTwinsAndAColourTheLines)
+{
+    open();
+    auto* text = selectFirst<TDesignTextField>(false);
+    ASSERT_NE(text, nullptr);
+    const int dash = ed->cmbPenStyle->findData(QStringLiteral("psDash"));
+    ASSERT_GE(dash, 0);
+    EXPECT_EQ(ed->cmbPenStyle->itemText(dash), QStringLiteral("Dash"));
+    ed->cmbPenStyleChange(dash);
+    for (TDesignBoxBaseItem* i : itemsOf(field(false)))
+        EXPECT_EQ(static_cast<TDesignTextField*>(i)->Pen().Style(), TPenStyle::psDash);
+    EXPECT_EQ(ed->cmbPenStyle->currentIndex(), dash);
+    // A page-printer job asks the colour dialog, from the pen's colour.
+    colourAnswer = plat::RGB(0, 128, 0);
+    trigger("actPenColour");
+    ASSERT_EQ(colourTitles, QStringList{QStringLiteral("Line Colour")});
+    for (TDesignBoxBaseItem* i : itemsOf(field(false)))
+        EXPECT_EQ(static_cast<TDesignTextField*>(i)->Pen().Color(), plat::RGB(0, 128, 0));
+    // The entries draw their sample lines.
+    ed->cmbPenStyle->showPopup();
+    QApplication::processEvents();
+    shot(ed->cmbPenStyle->view()->window(), QStringLiteral("line-styles"));
+    ed->cmbPenStyle->hidePopup();
 }
 
 } // namespace
