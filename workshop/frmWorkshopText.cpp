@@ -104,6 +104,25 @@ public:
     }
 };
 
+// Entries of the pixel-mode and error-correction boxes through the editors'
+// shared combo painter.
+class TSharedComboDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        plat::Canvas canvas(painter);
+        TComboItemStyle combo;
+        combo.Font = plat::FromQFont(option.font, 96);
+        combo.Font.FontColor = plat::clWindowText;
+        combo.Enabled = option.state & QStyle::State_Enabled;
+        TfrmBaseBuildSettings::DrawComboItem(canvas, combo, index.row(), plat::Rect::FromQRect(option.rect),
+                                             plat::clWindow, plat::clWindowText, {}, 0, QString(), QString(),
+                                             index.data(Qt::DisplayRole).toString(), selected);
+    }
+};
+
 // A drop-down button of the text page shows the picture of the action it
 // last ran beside its caption.
 void showActionOn(QWidget* window, const char* button, QAction* action)
@@ -200,6 +219,15 @@ void TfrmWorkshop::initTextCommands()
     connect(cmbLegacyShapeType, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { cmbLegacyShapeTypeChange(i); });
 
+    for (QComboBox* c : {cmbPixelMode, cmbQRErrorCorrection})
+        c->setItemDelegate(new TSharedComboDelegate(c));
+    // The background button shows the background chosen.
+    for (QAction* a : {actTBSTextOnly, actTBSFull, actTBSNone})
+        connect(a, &QAction::triggered, this, [this] {
+            for (QAction* b : {actTBSNone, actTBSTextOnly, actTBSFull})
+                if (b->isChecked())
+                    showActionOn(this, "btnTextbackground", b);
+        });
     // The length of the barcode's text beside its edit.
     if (plat::TRibbonGroup* g = RibbonGroup(QStringLiteral("tbBarCodeData"))) {
         lblBarcodeLength = new QLabel(workshop::BarcodeLengthText(QString()));

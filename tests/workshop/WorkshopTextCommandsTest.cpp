@@ -584,3 +584,31 @@ TEST_F(WorkshopTextCommands, ALineStyleChosenByNameReachesTheTwinsAndAColourTheL
 }
 
 } // namespace
+
+namespace {
+
+TEST(ThermalColourDialog, APanelClickSelectsItADoubleClickOnBlackConfirms)
+{
+    TfrmThermalColourOptions d(nullptr);
+    EXPECT_EQ(d.lblTitle->text(), QStringLiteral("Thermal Colour Options"));
+    EXPECT_FALSE(d.btnHelp->isVisibleTo(&d));
+    EXPECT_TRUE(d.btnOK->isDefault());
+    EXPECT_EQ(d.Selected(), plat::clBlack);
+    EXPECT_TRUE(d.pnlBlack->font().underline());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTest::mouseClick(d.pnlWhite, Qt::LeftButton);
+    EXPECT_EQ(d.Selected(), plat::clWhite);
+    EXPECT_TRUE(d.pnlWhite->font().underline());
+    EXPECT_TRUE(d.pnlWhite->font().bold());
+    EXPECT_FALSE(d.pnlBlack->font().underline());
+    EXPECT_TRUE(d.pnlBlack->font().bold());
+    // Double-clicking white only selects it.
+    QTest::mouseDClick(d.pnlWhite, Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    QTest::mouseDClick(d.pnlBlack, Qt::LeftButton);
+    EXPECT_EQ(d.Selected(), plat::clBlack);
+    EXPECT_EQ(d.GetModalResult(), plat::mrOk);
+}
+
+} // namespace
