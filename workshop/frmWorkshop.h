@@ -493,6 +493,52 @@ public:
     QSpinBox *edAcross = nullptr, *edDown = nullptr, *spinPageWidth = nullptr;
     QPoint fMouseDownPos;
     Qt::MouseButton fMouseDownBtn = Qt::NoButton;
+    // ==== text formatting, text and fill colours, colour scheme, Data Matrix options (frmWorkshopText.cpp) ====
+    QLabel* lblBarcodeLength = nullptr;
+    void initTextCommands();
+    // The size step of the selected texts (+2 / -2 points, never below 4).
+    void AlterFontSize(int step);
+    void actFontAutoSizeExecute();
+    void actNoTextAutosizeExecute();
+    void actStretchToBordersExecute();
+    void actSetFontExecute();
+    void actGlobalFontExecute();
+    void actResetFontExecute();
+    void actFontColourExecute();
+    void SetFontColor(TColor colour);
+    void actAlignExecute(QAction* action);
+    void actTextLayoutExecute(QAction* action);
+    void actClipToRectExecute();
+    void actTextCaseExecute(QAction* action);
+    void actTextModsClick(QAction* action);
+    void cmbFontNameSelectFontName(const QString& name);
+    void cmbFontSizeChange(const QString& text);
+    void txtTextFieldChange(QLineEdit* edit);
+    // textBelowChanged: the text-below action changed, else cut-in text.
+    void actBarCodeTextExecute(bool textBelowChanged);
+    void ChooseFillColour();
+    void actPenColourExecute();
+    // A colour button's menu: a swatch (chosen) or "More Colours…".
+    void ColourButtonChosen(QToolButton* button, bool swatch, TColor colour);
+    void actColourOptionsExecute();
+    void StoreJobColourScheme();
+    void ColourSchemeChanged();
+    void ApplyColourSchemeToItems();
+    void EditDataMatrixOptions();
+    void cmbLegacyShapeTypeChange(int index);
+    // The line styles, each drawn with a sample line; the entry's data is
+    // the style's name.
+    void FillPenStyles();
+    void cmbPenStyleChange(int index);
+    void colorLegacyShapeChange(TColor colour);
+    // The colour dialog of page-printer jobs: (parent, colour in/out, title);
+    // tests answer it. None: QColorDialog.
+    static void SetColourDialog(std::function<bool(QWidget*, TColor&, const QString&)> dialog);
+    bool RunColourDialog(TColor& colour, const QString& title);
+    bool fColourCoded = false;
+    int fColourType = 3;
+    TColor fColourFG = 0, fColourBG = 0;
+    // ==== end of the text formatting block ====
 
 protected:
     bool event(QEvent* e) override;
