@@ -1,0 +1,373 @@
+// The label designer's zoom, page, find and copy-data commands in the data
+// entry on the developers' sample (a text and a Code 128 data field per
+// label, 100 labels a page).
+#include "designer/ui/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Items.h"
+#include "document/CNTSet.h"
+#include "document/CopiedJob.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/NamedControlHelper.h"
+#include "document/TextField.h"
+#include "document/TmpSet.h"
+#include "editing/DataEntry.h"
+#include "editing/DataEntryClasses.h"
+#include "editing/EditingClasses.h"
+#include "foundation/Features.h"
+#include "foundation/regutils.h"
+#include "foundation/ui/Confirm.h"
+#include "tests/workshop/WorkshopTestJob.h"
+#include "tools/qv-job/JobTool.h"
+#include "workshop/WorkshopClasses.h"
+#include "workshop/frmWorkshop.h"
+#include "workshop/frmWorkshopCopyData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkshopView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        jobtool::InitJobTool();
+        registerEditingClasses();
+        registerWorkshopClasses();
+    }
+    void SetUp() override
+    {
+        EraseRegKey(0, QStringLiteral("Designer"));
+        features = CurrentFeatures();
+        TFeatureSet f = features;
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
+        TCopiedJob::Reset();
+        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
+        SetDialogAutomation([this](TfrmConfirm& d) {
+            prompts.push_back(d.GetPrompt().simplified().toStdString());
+            return answer >= 0 ? answer : DefaultButtonResult(d);
+        });
+    }
+    void TearDown() override
+    {
+        TfrmWorkshop::SetCopyDataDialog(nullptr);
+        window.reset();
+        SetCurrentJob(nullptr);
+        job.reset();
+        SetDialogAutomation(nullptr);
+        SetDataEntryKeyboardQuery(nullptr);
+        ReplaceFeatures(features);
+        TCopiedJob::Reset();
+    }
+    void open(int values, const std::function<void(TJobSet&)>& edit = {})
+    {
+        job = std::make_unique<TJobSet>(nullptr);
+        wstest::MakeDesignerJob(*job, values);
+        // Room for more data fields on a label.
+        job->TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QString());
+        if (edit)
+            edit(*job);
+        job->SetAltered(false);
+        window = std::make_unique<TfrmDataEntry>(nullptr);
+        window->OpenSession(false, 0);
+        window->resize(1024, 740);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
+        ASSERT_NE(ed, nullptr);
+        QTest::qWait(50);
+    }
+    TDesignBoxWidget& box() { return ed->DesignBox(); }
+    void run(const char* action) { ed->Action(QLatin1String(action))->trigger(); }
+    int percent() { return int(std::lround(box().Scale() * 100)); }
+    bool prompted(const std::string& part)
+    {
+        for (const std::string& p : prompts)
+            if (p.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    void typeScale(const QString& text)
+    {
+        ed->cmbScalePc->setEditText(text);
+        ed->ApplyScaleText();
+    }
+    void shot(QWidget& w, const QString& name)
+    {
+        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    TFeatureSet features;
+    std::unique_ptr<TJobSet> job;
+    std::unique_ptr<TfrmDataEntry> window;
+    TfrmWorkshop* ed = nullptr;
+    std::vector<std::string> prompts;
+    int answer = -1;
+};
+
+TEST_F(WorkshopView, ZoomStepsStopAtTheLimitsWithAMessage)
+{
+    open(20);
+    box().SetScale(4.9);
+    run("actZoomIn");
+    EXPECT_EQ(percent(), 500);
+    EXPECT_TRUE(prompts.empty());
+    run("actZoomIn");
+    EXPECT_EQ(percent(), 500);
+    EXPECT_TRUE(prompted("already at the maximum zoom level"));
+    prompts.clear();
+    box().SetScale(0.3);
+    run("actZoomOut");
+    EXPECT_EQ(percent(), 20);
+    run("actZoomOut");
+    EXPECT_EQ(percent(), 20) << "stepping down stops at 20 %";
+    EXPECT_TRUE(prompts.empty());
+    typeScale(QStringLiteral("10"));
+    EXPECT_EQ(percent(), 10);
+    run("actZoomOut");
+    EXPECT_EQ(percent(), 10);
+    EXPECT_TRUE(prompted("already at the minimum zoom level"));
+    // Typed scales: a trailing "%", letters, and the canvas's own limits.
+    typeScale(QStringLiteral("150%"));
+    EXPECT_EQ(percent(), 150);
+    EXPECT_EQ(ed->cmbScalePc->currentText(), QStringLiteral("150%"));
+    typeScale(QStringLiteral("0"));
+    EXPECT_EQ(percent(), 10);
+    typeScale(QStringLiteral("99999"));
+    EXPECT_EQ(percent(), 500);
+    run("actZoomTo100");
+    EXPECT_EQ(percent(), 100);
+}
+
+TEST_F(WorkshopView, PageRightJumpsByTheSliderStepAndNextStopsOnTheLastPage)
+{
+    open(2000); // 20 pages of 100 labels
+    ASSERT_EQ(ed->GetPageCount(), 20);
+    EXPECT_EQ(ed->trackPages->pageStep(), 5);
+    run("actPagePageRight");
+    EXPECT_EQ(ed->PageIndex(), 4);
+    EXPECT_EQ(ed->sbPages->value(), 5);
+    EXPECT_EQ(ed->trackPages->value(), 5);
+    run("actPagePageRight");
+    EXPECT_EQ(ed->PageIndex(), 9);
+    run("actPagePageLeft");
+    EXPECT_EQ(ed->PageIndex(), 4);
+    run("actLastPage");
+    EXPECT_EQ(ed->PageIndex(), 19);
+    run("actNextPage");
+    EXPECT_EQ(ed->PageIndex(), 19);
+    run("actPagePageRight");
+    EXPECT_EQ(ed->PageIndex(), 19);
+    run("actFirstPage");
+    run("actPrevPage");
+    EXPECT_EQ(ed->PageIndex(), 0);
+}
+
+TEST_F(WorkshopView, WildcardFindGoesToTheFirstValueBeginningWithItAndSelectsEveryItemShowingIt)
+{
+    open(250, [](TJobSet& j) {
+        QStringList cogs;
+        for (int v = 0; v < 250; ++v)
+            cogs << QString::number(v);
+        cogs[20] = QStringLiteral("XAB20"); // holds AB, does not begin with it
+        cogs[130] = QStringLiteral("AB130");
+        cogs[131] = QStringLiteral("ab131");
+        cogs[150] = QStringLiteral("Ab150");
+        cogs[230] = QStringLiteral("AB230"); // on the next page
+        j.CounterSet->getCounter(0)->getWheel(0)->Cogs = cogs;
+    });
+    ASSERT_TRUE(ed->FindText(QStringLiteral("ab*"), ed->CurrentBuild() - 1, false));
+    EXPECT_EQ(ed->PageIndex(), 1);
+    EXPECT_TRUE(prompts.empty());
+    QStringList selected;
+    for (TDesignBoxBaseItem* i : box().getSelectedItemsArray())
+        selected << dynamic_cast<TDesignBoxItemBaseText*>(i)->GetText();
+    selected.sort();
+    // The text and the barcode of each of the three labels.
+    EXPECT_EQ(selected, (QStringList{"AB130", "AB130", "Ab150", "Ab150", "ab131", "ab131"}));
+    EXPECT_TRUE(ed->SearchHistory().contains(QStringLiteral("ab*")));
+    // Without the wildcard a value equal in any case is found.
+    ASSERT_TRUE(ed->FindText(QStringLiteral("ab230"), ed->CurrentBuild() - 1, false));
+    EXPECT_EQ(ed->PageIndex(), 2);
+    EXPECT_EQ(box().getSelectedItemsArray().size(), 2u);
+}
+
+TEST_F(WorkshopView, TextOnlyInAnotherBuildAsksBeforeSearchingEveryField)
+{
+    open(50);
+    // A second build whose only value no field of build 1 holds.
+    ed->AddBuild();
+    QApplication::processEvents();
+    ASSERT_EQ(ed->BuildCount(), 2);
+    TCounter* second = nullptr;
+    for (int i = 0; i < job->CounterSet->NumOfCounters(); ++i)
+        if (TNamedControlHelper::BuildNumber(*job->CounterSet->getCounter(i)) == 2)
+            second = job->CounterSet->getCounter(i);
+    ASSERT_NE(second, nullptr);
+    if (second->WheelCount() == 0)
+        second->MakeNewWheel(QString());
+    second->getWheel(0)->Cogs = QStringList{"elsewhere", "other"};
+    window->Layers()->updateFrom(job->CounterSet, true);
+    ed->FillOutputAll(job->CounterSet);
+    ed->switchToBuild(1);
+    QApplication::processEvents();
+    ASSERT_EQ(ed->CurrentBuild(), 1);
+    answer = plat::mrCancel; // No
+    EXPECT_FALSE(ed->FindText(QStringLiteral("elsewhere"), ed->CurrentBuild() - 1, false));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], "The text \"elsewhere\" was not found in the selected data-fields Do you want to search "
+                          "in all the data fields?");
+    prompts.clear();
+    answer = plat::mrOk; // Yes
+    const bool found = ed->FindText(QStringLiteral("elsewhere"), ed->CurrentBuild() - 1, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(prompts.size(), 1u) << "asked once";
+    EXPECT_EQ(ed->CurrentBuild(), 2);
+    const TDesignBoxItemArray sel = box().getSelectedItemsArray();
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TDesignBoxItemBaseText*>(sel.front())->GetText(), QStringLiteral("elsewhere"));
+    prompts.clear();
+    // A text no field holds: nothing found, nothing selected.
+    EXPECT_FALSE(ed->FindText(QStringLiteral("nowhere"), ed->CurrentBuild() - 1, false));
+    EXPECT_EQ(prompts.size(), 1u);
+}
+
+TEST_F(WorkshopView, CopyDataNeedsTwoFieldsAndCopiesThroughTheDataEntry)
+{
+    open(30);
+    run("actCopyData");
+    EXPECT_TRUE(prompted("only valid when there is more than one data field"));
+    prompts.clear();
+    ed->AddNewDataField(0);
+    ASSERT_EQ(job->CounterSet->NumOfCounters(), 2);
+    TCounter* source = job->CounterSet->getCounter(0);
+    TCounter* target = job->CounterSet->getCounter(1);
+    int opened = 0;
+    TfrmWorkshop::SetCopyDataDialog([&](TfrmWorkshop& owner, TCounterSet* set, int from, int to) {
+        ++opened;
+        EXPECT_EQ(set, job->CounterSet);
+        EXPECT_EQ(to, -1);
+        TfrmWorkshopCopyData d(&owner);
+        d.SetCounterSet(set);
+        d.OnMoveCopy = [&owner](QObject* s, int32_t f, const std::vector<int32_t>& t, TStreamOperation op) {
+            return owner.CopyDataMoveCopy(s, f, op, t);
+        };
+        d.AfterCopyCounter = [&owner](QObject* s, TCounter* c) { owner.CopyDataCounterUpdated(s, c); };
+        d.SetDataFromCounter(from);
+        EXPECT_EQ(d.SourceRows()[size_t(d.DataFrom())].Counter, set->getCounter(from));
+        d.ChooseTo(1 - d.DataFrom());
+        EXPECT_TRUE(d.btnCopy->isEnabled());
+        EXPECT_TRUE(d.btnCopyToAll->isEnabled());
+        d.ChooseTo(d.DataFrom());
+        EXPECT_FALSE(d.btnCopy->isEnabled()) << "the same field";
+        d.ChooseTo(1 - d.DataFrom());
+        answer = plat::mrNo;
+        d.btnCopyClick();
+        EXPECT_EQ(d.CopiesMade(), 0);
+        answer = plat::mrYes;
+        d.btnCopyClick();
+        EXPECT_EQ(d.CopiesMade(), 1);
+        EXPECT_TRUE(d.Message().startsWith(QStringLiteral("Data copied from ")));
+        d.show();
+        QTest::qWait(20);
+        shot(d, QStringLiteral("copy-data"));
+        return true;
+    });
+    // Source: the current field's counter.
+    box().Items().DeselectAll();
+    TDesignBoxBaseItem* first = TDesignBoxHelper::GetFieldsOfCounter(box(), source).front();
+    ed->SelectItem(first, false);
+    run("actCopyData");
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(prompted("Copying data from one field to another CANNOT be UNDONE."));
+    EXPECT_EQ(target->CounterCount(), 30);
+    EXPECT_EQ(target->GetString(29), QStringLiteral("30"));
+    // The page shows the copied values on the new field.
+    bool shown = false;
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldsOfCounter(box(), target))
+        if (auto* t = dynamic_cast<TDesignBoxItemBaseText*>(i))
+            shown = shown || t->GetText() == QStringLiteral("1");
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(WorkshopView, CopyDialogReturnsWhetherACopyWasMade)
+{
+    open(12);
+    ed->AddNewDataField(0);
+    const auto moveCopy = [this](QObject* s, int32_t f, const std::vector<int32_t>& t, TStreamOperation op) {
+        return ed->CopyDataMoveCopy(s, f, op, t);
+    };
+    const auto closeSoon = [](bool copyFirst) {
+        QTimer::singleShot(50, [copyFirst] {
+            auto* d = dynamic_cast<TfrmWorkshopCopyData*>(QApplication::activeModalWidget());
+            if (!d)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* c = dynamic_cast<TfrmWorkshopCopyData*>(w); c && c->isVisible())
+                        d = c;
+            ASSERT_NE(d, nullptr);
+            if (copyFirst) {
+                d->ChooseTo(1 - d->DataFrom());
+                d->btnCopyClick();
+            }
+            d->btnClose->click();
+        });
+    };
+    answer = plat::mrYes;
+    closeSoon(false);
+    EXPECT_FALSE(TfrmWorkshopCopyData::Execute(ed, job->CounterSet, 0, -1, moveCopy, nullptr));
+    closeSoon(true);
+    EXPECT_TRUE(TfrmWorkshopCopyData::Execute(ed, job->CounterSet, 0, -1, moveCopy, nullptr));
+    EXPECT_EQ(job->CounterSet->getCounter(1)->CounterCount(), 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkshopView, RepeatLastLineCountsTheValuesItOverwrites)
+{
+    open(12);
+    ed->AddNewDataField(0);
+    ASSERT_EQ(job->CounterSet->NumOfCounters(), 2);
+    TCounter* source = job->CounterSet->getCounter(0);
+    TCounter* current = job->CounterSet->getCounter(1);
+    current->getWheel(0)->Cogs = QStringList{"a", "b", "c"};
+    window->Layers()->updateFrom(job->CounterSet, true);
+    ed->FillOutputAll(job->CounterSet);
+    ed->RefreshPage(false);
+    const auto select = [this](TCounter* c) {
+        TDesignBoxBaseItem* i = TDesignBoxHelper::GetFieldsOfCounter(box(), c).front();
+        box().Items().DeselectAll();
+        ed->SelectItem(i, false);
+    };
+    select(source);
+    select(current);
+    ASSERT_EQ(ed->CurrentCounter(), current);
+    answer = plat::mrCancel; // No
+    ed->actRepeatLastLineExecute();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], "This will overwrite 3 existing data items - This CANNOT be UNDONE - Continue?")
+        << "the current field's values, not the source's 12";
+    EXPECT_EQ(current->CounterCount(), 3);
+    answer = plat::mrOk; // Yes
+    ed->actRepeatLastLineExecute();
+    EXPECT_EQ(current->CounterCount(), 12);
+}
+
+} // namespace
