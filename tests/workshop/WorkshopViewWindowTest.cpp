@@ -22,10 +22,17 @@
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopCopyData.h"
+#include "designer/DesignBoxPicture.h"
+#include "designitems/ui/dlgDesignBoxScale1.h"
+#include "tests/support/ModalSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -368,6 +375,119 @@ TEST_F(WorkshopView, RepeatLastLineCountsTheValuesItOverwrites)
     answer = plat::mrOk; // Yes
     ed->actRepeatLastLineExecute();
     EXPECT_EQ(current->CounterCount(), 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkshopView, ScaleButtonOpensTheZoomDialogAndTheLabelChoiceZoomsToTheFirstLabel)
+{
+    open(20);
+    bool seen = false;
+    qvtest::WhenModal<TfrmDesignBoxScale>([&](TfrmDesignBoxScale& d) {
+        seen = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Vuzer Ovodirod Designer Scale"));
+        EXPECT_EQ(d.rbCustomOption->text(), QStringLiteral("Fit display to the label size"));
+        EXPECT_FALSE(d.rbCustomOption->isHidden());
+        d.rbCustomOption->click();
+        shot(d, QStringLiteral("zoom-dialog"));
+        d.btnOK->click();
+    });
+    QTest::mouseClick(ed->btnScale, Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(box().ZoomedToObjects());
+    QApplication::processEvents();
+    EXPECT_GT(ed->RedrawMessagesHandled(), 0) << "the zoom controls follow once the canvas has settled";
+    ASSERT_NE(ed->CurrentBrick(), nullptr);
+    EXPECT_EQ(ed->CurrentBrick()->GetDataIndex(), 0) << "the first label of the build";
+}
+
+TEST_F(WorkshopView, GuidesExcludeEachOtherAndLiveUpdateAsksFirst)
+{
+    open(20);
+    ed->EnterDesignMode();
+    QAction* guides = ed->Action(QStringLiteral("actShowAlignGuides"));
+    QAction* always = ed->Action(QStringLiteral("actShowPermalignGuides"));
+    guides->setChecked(true);
+    always->trigger();
+    EXPECT_TRUE(ed->Settings().PermalignGuides);
+    EXPECT_FALSE(ed->Settings().Guides);
+    EXPECT_FALSE(guides->isChecked());
+    guides->trigger();
+    EXPECT_TRUE(ed->Settings().Guides);
+    EXPECT_FALSE(ed->Settings().PermalignGuides);
+    EXPECT_TRUE(box().AlignmentGuideOptions().Active);
+    EXPECT_FALSE(box().AlignmentGuideOptions().Permalign);
+
+    QAction* live = ed->Action(QStringLiteral("actLiveUpdateTemplate"));
+    int asked = 0;
+    ed->LiveUpdateQuestion = [&] { return ++asked > 1; };
+    live->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(live->isChecked()) << "No switches it back off";
+    EXPECT_FALSE(ed->Settings().LiveUpdateTemplate);
+    live->trigger();
+    EXPECT_TRUE(live->isChecked());
+    EXPECT_TRUE(ed->Settings().LiveUpdateTemplate);
+    EXPECT_TRUE(ed->DesignModified());
+}
+
+TEST_F(WorkshopView, CopyWithoutASelectionSaysSoAndTheDataStreamsAreJson)
+{
+    open(20);
+    box().Items().DeselectAll();
+    ed->actEditCopyExecute();
+    EXPECT_TRUE(prompted("Please select an object or objects to copy"));
+    const QJsonObject o = QJsonDocument::fromJson(ed->DataStreamsAsJson().toUtf8()).object();
+    ASSERT_EQ(o.keys(), QStringList{QStringLiteral("data")});
+    EXPECT_TRUE(o.value(QStringLiteral("data")).isObject());
+}
+
+TEST_F(WorkshopView, StartRowTellsTheHostAndLaysThePageOutAgain)
+{
+    open(250);
+    int row = -1;
+    ed->AfterOffsetChange = [&](TfrmBaseBuildSettings*, TOFFsetType, const QString&, int r) { row = r; };
+    const int refreshes = ed->RefreshCount();
+    ASSERT_GE(ed->cmbStartAtRow->count(), 3);
+    ed->cmbStartAtRowSelect(2);
+    // The host stores the row in the job's offsets (the main window does);
+    // the page laid out again reads it from there.
+    EXPECT_EQ(row, 3);
+    EXPECT_GT(ed->RefreshCount(), refreshes);
+    EXPECT_TRUE(ed->DesignModified());
+}
+
+TEST_F(WorkshopView, SaveImageWritesTheSelectedPicture)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(source));
+    open(20);
+    ed->AddImageItem(source);
+    TDesignBoxItemArray pictures;
+    for (TDesignBoxBaseItem* i : box().getSelectedItemsArray())
+        if (dynamic_cast<TDesignBoxItemBaseGraphic*>(i))
+            pictures.push_back(i);
+    ASSERT_FALSE(pictures.empty());
+    box().Items().DeselectAll();
+    pictures.front()->SetSelected(true);
+    const QString target = dir.filePath(QStringLiteral("saved.png"));
+    QString caption;
+    TfrmWorkshop::SetSavePictureDialog([&](QWidget*, const QString& c, const QString&, const QString&) {
+        caption = c;
+        return target;
+    });
+    run("actGraphicSaveToFile");
+    TfrmWorkshop::SetSavePictureDialog(nullptr);
+    EXPECT_EQ(caption, QStringLiteral("Save Image…"));
+    const QImage saved(target);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), logo.size());
+    EXPECT_EQ(saved.pixelColor(5, 5), QColor(Qt::red));
 }
 
 } // namespace
