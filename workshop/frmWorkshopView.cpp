@@ -108,8 +108,13 @@ void TfrmWorkshop::bindViewCommands()
     FillZoomChoices(choices, zfFitWidth | zfFitWindow | zfFitLabel);
     for (const auto& c : choices)
         cmbScalePc->addItem(c.first, c.second);
-    if (plat::TRibbonGroup* view = RibbonGroup(QStringLiteral("tbView")))
+    if (plat::TRibbonGroup* view = RibbonGroup(QStringLiteral("tbView"))) {
         view->AddWidget(cmbScalePc);
+        view->SetLauncher([this] { ShowScaleDialog(); }, QStringLiteral("Zoom"));
+    }
+    // The Find tool bar's option button opens the go-to-page dialog.
+    if (plat::TRibbonGroup* find = RibbonGroup(QStringLiteral("tbFind")))
+        find->SetLauncher([this] { ShowGotoPage(); }, QStringLiteral("Go to page…"));
     connect(cmbScalePc, qOverload<int>(&QComboBox::activated), this, [this](int) {
         if (!IsUpdating())
             ApplyScaleText();

@@ -22,6 +22,7 @@
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopCopyData.h"
+#include "workshop/frmGotoPage.h"
 #include "designer/DesignBoxPicture.h"
 #include "designitems/ui/dlgDesignBoxScale1.h"
 #include "tests/support/ModalSupport.h"
@@ -488,6 +489,42 @@ TEST_F(WorkshopView, SaveImageWritesTheSelectedPicture)
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), logo.size());
     EXPECT_EQ(saved.pixelColor(5, 5), QColor(Qt::red));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkshopView, GoToPageLongestAndShortestDataGoToTheirPages)
+{
+    open(250, [](TJobSet& j) {
+        QStringList cogs;
+        for (int v = 0; v < 250; ++v)
+            cogs << QStringLiteral("V%1").arg(v, 3, 10, QLatin1Char('0'));
+        cogs[160] = QStringLiteral("WWWWWWWWWWWWWWWW");
+        cogs[230] = QStringLiteral("i");
+        j.CounterSet->getCounter(0)->getWheel(0)->Cogs = cogs;
+    });
+    const auto viaDialog = [this](bool longest) {
+        bool seen = false;
+        qvtest::WhenModal<TfrmGotoPage>([&](TfrmGotoPage& d) {
+            seen = true;
+            (longest ? d.btnLongest : d.btnShortest)->click();
+        });
+        QTest::mouseClick(ed->spdGotoPage, Qt::LeftButton);
+        EXPECT_TRUE(seen);
+    };
+    viaDialog(true);
+    EXPECT_EQ(ed->PageIndex(), 1);
+    ASSERT_FALSE(box().getSelectedItemsArray().empty());
+    EXPECT_EQ(dynamic_cast<TDesignBoxItemBaseText*>(box().getSelectedItemsArray().front())->GetText(),
+              QStringLiteral("WWWWWWWWWWWWWWWW"));
+    viaDialog(false);
+    EXPECT_EQ(ed->PageIndex(), 2);
+    ASSERT_FALSE(box().getSelectedItemsArray().empty());
+    EXPECT_EQ(dynamic_cast<TDesignBoxItemBaseText*>(box().getSelectedItemsArray().front())->GetText(),
+              QStringLiteral("i"));
+    EXPECT_TRUE(prompts.empty());
 }
 
 } // namespace
