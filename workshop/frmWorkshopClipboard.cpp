@@ -18,7 +18,6 @@
 #include "document/LabSet.h"
 #include "document/NamedControlHelper.h"
 #include "document/TextField.h"
-#include "editing/EditingShell.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/ui/Confirm.h"
 #include "platform/rtl/Exception.h"
@@ -350,11 +349,7 @@ void TfrmWorkshop::actSaveExecute()
 
 void TfrmWorkshop::actHelpExecute()
 {
-    const QString menu = FindVideoMenuFile(QStringLiteral("DavivUredozer"));
-    if (menu.isEmpty())
-        ShowInfo(QStringLiteral("Video help not currently available for this topic"));
-    else
-        EditingShell().ShowVideo(menu);
+    ShowHelpVideoMenu(QStringLiteral("DavivUredozer"));
 }
 
 QString TfrmWorkshop::DataStreamsAsJson()

@@ -224,43 +224,42 @@ void TfrmWorkshopCopyData::fillLists()
     updateButtons();
 }
 
+namespace {
+
+// The row chosen in a list (-1 for none or one beyond it), shown without
+// running the list's change handler again.
+int showChosen(QListWidget* list, int row, size_t rows, bool& filling)
+{
+    const int chosen = row >= 0 && size_t(row) < rows ? row : -1;
+    if (list->currentRow() != chosen) {
+        filling = true;
+        list->setCurrentRow(chosen);
+        filling = false;
+    }
+    return chosen;
+}
+
+} // namespace
+
 void TfrmWorkshopCopyData::SetDataFromCounter(int counterIndex)
 {
-    const int row = fCounterSet ? workshop::CopyDataRowOfCounter(fSources, *fCounterSet, counterIndex) : -1;
-    fFilling = true;
-    lstFrom->setCurrentRow(row);
-    fFilling = false;
-    ChooseFrom(row);
+    ChooseFrom(fCounterSet ? workshop::CopyDataRowOfCounter(fSources, *fCounterSet, counterIndex) : -1);
 }
 
 void TfrmWorkshopCopyData::SetDataToCounter(int counterIndex)
 {
-    const int row = fCounterSet ? workshop::CopyDataRowOfCounter(fDestinations, *fCounterSet, counterIndex) : -1;
-    fFilling = true;
-    lstTo->setCurrentRow(row);
-    fFilling = false;
-    ChooseTo(row);
+    ChooseTo(fCounterSet ? workshop::CopyDataRowOfCounter(fDestinations, *fCounterSet, counterIndex) : -1);
 }
 
 void TfrmWorkshopCopyData::ChooseFrom(int row)
 {
-    fDataFrom = row >= 0 && row < int(fSources.size()) ? row : -1;
-    if (lstFrom->currentRow() != fDataFrom) {
-        fFilling = true;
-        lstFrom->setCurrentRow(fDataFrom);
-        fFilling = false;
-    }
+    fDataFrom = showChosen(lstFrom, row, fSources.size(), fFilling);
     updateButtons();
 }
 
 void TfrmWorkshopCopyData::ChooseTo(int row)
 {
-    fDataTo = row >= 0 && row < int(fDestinations.size()) ? row : -1;
-    if (lstTo->currentRow() != fDataTo) {
-        fFilling = true;
-        lstTo->setCurrentRow(fDataTo);
-        fFilling = false;
-    }
+    fDataTo = showChosen(lstTo, row, fDestinations.size(), fFilling);
     updateButtons();
 }
 

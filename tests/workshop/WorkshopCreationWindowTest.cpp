@@ -21,6 +21,7 @@
 #include "platform/rtl/Exception.h"
 #include "tests/barcodes/Decode2D.h"
 #include "tests/workshop/WorkshopTestJob.h"
+#include "tests/workshop/WorkshopWindowFixture.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
@@ -39,55 +40,16 @@
 
 namespace {
 
-class WorkshopCommands : public ::testing::Test {
+class WorkshopCommands : public wstest::DesignerWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        jobtool::InitJobTool();
-        registerEditingClasses();
-        registerWorkshopClasses();
-    }
-    void SetUp() override
-    {
-        EraseRegKey(0, QStringLiteral("Designer"));
-        features = CurrentFeatures();
-        TFeatureSet f = features;
-        f.Set(swVivor, false);
-        ReplaceFeatures(f);
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            // The dialog breaks long lines: compared with their breaks as blanks.
-            prompts.push_back(d.GetPrompt().simplified().toStdString());
-            return answer >= 0 ? answer : DefaultButtonResult(d);
-        });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetCurrentJob(nullptr);
-        job.reset();
-        SetDialogAutomation(nullptr);
-        SetDataEntryKeyboardQuery(nullptr);
-        ReplaceFeatures(features);
-    }
     void open()
     {
         job = std::make_unique<TJobSet>(nullptr);
         wstest::MakeDesignerJob(*job, 250);
         // Up to four rows of data fields; two columns on the second tool bar.
         job->TemplateSet->SetSplits(splits.first, splits.second);
-        job->SetAltered(false);
-        window = std::make_unique<TfrmDataEntry>(nullptr);
-        window->OpenSession(false, 0);
-        window->resize(1024, 740);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
-        ASSERT_NE(ed, nullptr);
-        QTest::qWait(50);
+        openWindow();
     }
-    TDesignBoxWidget& box() { return ed->DesignBox(); }
     TLabelDefinition* def() { return job->Labelset->GetLabelDefinition(0); }
     // The item of a field on each data label, in page order.
     TDesignBoxItemArray itemsOf(const TQzBaseField* field)
@@ -115,20 +77,8 @@ protected:
             i->SetSelected(true);
         ed->SelectItem(items.front(), false);
     }
-    void shot(const QString& name)
-    {
-        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
-        QDir().mkpath(dir);
-        QApplication::processEvents();
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void shot(const QString& name) { DesignerWindowTest::shot(*window, name); }
 
-    TFeatureSet features;
-    std::unique_ptr<TJobSet> job;
-    std::unique_ptr<TfrmDataEntry> window;
-    TfrmWorkshop* ed = nullptr;
-    std::vector<std::string> prompts;
-    int answer = -1;
     std::pair<QString, QString> splits{QStringLiteral("11,12,13,14"), QStringLiteral("21,22")};
 };
 

@@ -18,6 +18,7 @@
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "tests/workshop/WorkshopTestJob.h"
+#include "tests/workshop/WorkshopWindowFixture.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
@@ -46,37 +47,17 @@
 
 namespace {
 
-class WorkshopView : public ::testing::Test {
+class WorkshopView : public wstest::DesignerWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        jobtool::InitJobTool();
-        registerEditingClasses();
-        registerWorkshopClasses();
-    }
     void SetUp() override
     {
-        EraseRegKey(0, QStringLiteral("Designer"));
-        features = CurrentFeatures();
-        TFeatureSet f = features;
-        f.Set(swVivor, false);
-        ReplaceFeatures(f);
+        DesignerWindowTest::SetUp();
         TCopiedJob::Reset();
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            prompts.push_back(d.GetPrompt().simplified().toStdString());
-            return answer >= 0 ? answer : DefaultButtonResult(d);
-        });
     }
     void TearDown() override
     {
         TfrmWorkshop::SetCopyDataDialog(nullptr);
-        window.reset();
-        SetCurrentJob(nullptr);
-        job.reset();
-        SetDialogAutomation(nullptr);
-        SetDataEntryKeyboardQuery(nullptr);
-        ReplaceFeatures(features);
+        DesignerWindowTest::TearDown();
         TCopiedJob::Reset();
     }
     void open(int values, const std::function<void(TJobSet&)>& edit = {})
@@ -87,46 +68,15 @@ protected:
         job->TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QString());
         if (edit)
             edit(*job);
-        job->SetAltered(false);
-        window = std::make_unique<TfrmDataEntry>(nullptr);
-        window->OpenSession(false, 0);
-        window->resize(1024, 740);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
-        ASSERT_NE(ed, nullptr);
-        QTest::qWait(50);
+        openWindow();
     }
-    TDesignBoxWidget& box() { return ed->DesignBox(); }
     void run(const char* action) { ed->Action(QLatin1String(action))->trigger(); }
     int percent() { return int(std::lround(box().Scale() * 100)); }
-    bool prompted(const std::string& part)
-    {
-        for (const std::string& p : prompts)
-            if (p.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
     void typeScale(const QString& text)
     {
         ed->cmbScalePc->setEditText(text);
         ed->ApplyScaleText();
     }
-    void shot(QWidget& w, const QString& name)
-    {
-        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
-        QDir().mkpath(dir);
-        QApplication::processEvents();
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
-    TFeatureSet features;
-    std::unique_ptr<TJobSet> job;
-    std::unique_ptr<TfrmDataEntry> window;
-    TfrmWorkshop* ed = nullptr;
-    std::vector<std::string> prompts;
-    int answer = -1;
 };
 
 TEST_F(WorkshopView, ZoomStepsStopAtTheLimitsWithAMessage)
