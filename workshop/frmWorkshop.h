@@ -47,6 +47,8 @@ class TDesignBarCode;
 struct TDesignFieldHandlers;
 class TDesignLabelBrick;
 class TLabelList;
+class TCounter;
+class TCounterSet;
 class TPageTrackBar;
 class TSideBarPanel;
 class TAdvBuildToolbarButton;
@@ -343,13 +345,8 @@ public:
     virtual void MarkDesignModified();
     virtual void UpdateDataMatrixShapeSizes();
     virtual void RefreshDataEntryActions();
-    // The data streams as JSON for the job's user data; empty stores nothing.
-    virtual QString DataStreamsAsJson() { return QString(); }
-    virtual void FindText(const QString&) {}
     virtual void ShowFont();
     virtual void ShowFieldFontInfo();
-    virtual void actGoToLongestExecute() {}
-    virtual void actGoToShortestExecute() {}
 
     // ---- property panel and numeric item controls (frmWorkshopProperties.cpp) ----
     QWidget *tbBasicProps = nullptr, *tbRotationTrackbar = nullptr, *tbTextFormat = nullptr,
@@ -539,6 +536,52 @@ public:
     int fColourType = 3;
     TColor fColourFG = 0, fColourBG = 0;
     // ==== end of the text formatting block ====
+    // ==== arrange, view and page commands (frmWorkshopView.cpp); clipboard,
+    // find and data commands (frmWorkshopClipboard.cpp) ====
+    QComboBox* cmbScalePc = nullptr; // the zoom box of the view tool bar
+    // Zoom one step (with the message at the limit) and the typed or chosen scale.
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    void ApplyScaleText();
+    void ShowScaleDialog();
+    // Pages: one step (-1, 1), a jump by the slider's page size, a page.
+    void actPageChangeExecute(int delta);
+    void actPagePageLeftExecute();
+    void actPagePageRightExecute();
+    void GoToPageIndex(int index);
+    void actGoToLongestExecute();
+    void actGoToShortestExecute();
+    void cmbStartAtRowSelect(int index);
+    void actLiveUpdateTemplateExecute(bool on);
+    void LockAspectExecute(QAction* source, bool on);
+    // The live-update question (tests answer it); none: the shared Yes/No box.
+    std::function<bool()> LiveUpdateQuestion;
+    // Find: the text among the data of a build (index, -1 all builds) or of
+    // every data field; true when an item showing it was selected.
+    void FindText(const QString& text) { FindText(text, CurrentBuild() - 1, false); }
+    bool FindText(const QString& text, int buildIndex, bool all);
+    bool NavigateToText(TCounter* counter, const QString& text, bool all);
+    const QStringList& SearchHistory() const { return fSearchHistory; }
+    void actEditCopyExecute();
+    void actEditPasteExecute();
+    // Copy data between fields and repeat the last line.
+    void actCopyDataExecute();
+    void actRepeatLastLineExecute();
+    void CopyDataCounterUpdated(QObject* dialog, TCounter* counter);
+    bool CopyDataMoveCopy(QObject* dialog, int source, TStreamOperation mode, const std::vector<int32_t>& targets);
+    // The copy-data dialog (tests answer it); none: TfrmWorkshopCopyData.
+    using TCopyDataDialog = std::function<bool(TfrmWorkshop& owner, TCounterSet* set, int source, int destination)>;
+    static void SetCopyDataDialog(TCopyDataDialog dialog);
+    void actGraphicSaveToFileExecute();
+    // Answers the save-picture dialog (tests); none: the Qt file dialog.
+    static void SetSavePictureDialog(TWorkshopPictureDialog dialog);
+    void actHelpExecute();
+    void actSaveExecute();
+    // The data streams as JSON for the job's user data; empty stores nothing.
+    virtual QString DataStreamsAsJson();
+    void bindViewCommands();
+    void bindClipboardCommands();
+    // ==== end of the arrange, view, page, clipboard, find and data commands ====
 
 protected:
     bool event(QEvent* e) override;

@@ -32,7 +32,10 @@
 #include "tests/support/TestSupport.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
+#include "editing/DataEntryClasses.h"
+#include "shell/MainPrint.h"
 #include "workshop/frmWorkshop.h"
+#include "workshop/frmWorkshopCopyData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +47,10 @@
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -403,6 +410,146 @@ TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
         codes << (found.size() == 1 ? found.first() : found.join(QLatin1Char('|')));
     }
     EXPECT_EQ(codes, lines);
+    SetDialogAutomation(nullptr);
+}
+
+// The data commands on the designed job (a text and a Code 128 data field):
+// a value found among the text field's lines, which are then copied into the
+// barcode's field through "Copy between fields"; after OK, Save, Open Job
+// and F6 the barcode shows them, the job's copied data (qv-job copy, read by
+// Python's json) holds them, and the main window's print into PDF shows
+// them on every label's barcode.
+TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
+{
+    int answer = -1;
+    QStringList prompts;
+    SetDialogAutomation([&](TfrmConfirm& d) {
+        prompts << d.GetPrompt().simplified();
+        return answer >= 0 ? answer : DefaultButtonResult(d);
+    });
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/copied.qzj"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    writeEmptyJob(file);
+    openWithOpenJob(file);
+
+    const QStringList lines{QStringLiteral("CAB-101"), QStringLiteral("CAB-102"), QStringLiteral("CAB-103"),
+                            QStringLiteral("CAB-104")};
+    QString sourceName, targetName;
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        TDesignBoxWidget& box = ed.DesignBox();
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        ed.Action(QStringLiteral("actAddDataField"))->trigger();
+        ed.Action(QStringLiteral("actBarCode128Field"))->trigger();
+        // barcodes[0]: the text data field (the source), [1]: the barcode.
+        std::vector<TQzBaseField*> barcodes(2, nullptr);
+        for (TQzBaseField* f : def->FieldSet->FieldList)
+            if (!f->CounterName().isEmpty())
+                barcodes[dynamic_cast<TQzBarCodeField*>(f) ? 1 : 0] = f;
+        ASSERT_TRUE(barcodes[0] && barcodes[1]);
+        TCounterSet& set = *CurrentJob()->CounterSet;
+        TCounter* source = set.GetCounterByUserName(barcodes[0]->CounterName());
+        TCounter* target = set.GetCounterByUserName(barcodes[1]->CounterName());
+        ASSERT_TRUE(source && target && source != target);
+        sourceName = source->UserName();
+        targetName = target->UserName();
+        if (source->WheelCount() == 0)
+            source->MakeNewWheel(QString());
+        source->getWheel(0)->Cogs = lines;
+        w.Layers()->updateFrom(&set, true);
+        ed.FillOutputAll(&set);
+        ed.RefreshPage(false);
+        EXPECT_EQ(shownOnLabels(box, barcodes[0]), lines);
+
+        // Find: the page's items showing the value are selected.
+        ASSERT_TRUE(ed.FindText(QStringLiteral("cab-103"), ed.CurrentBuild() - 1, false));
+        const TDesignBoxItemArray found = box.getSelectedItemsArray();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(dynamic_cast<TDesignBoxItemBaseText*>(found.front())->GetText(), QStringLiteral("CAB-103"));
+
+        // Copy between fields from the found field (the current one) to the new barcode.
+        bool copied = false;
+        WhenModal<TfrmWorkshopCopyData>([&](TfrmWorkshopCopyData& d) {
+            const auto& to = d.DestinationRows();
+            for (size_t r = 0; r < to.size(); ++r)
+                if (to[r].Counter == target)
+                    d.ChooseTo(int(r));
+            ASSERT_GE(d.DataFrom(), 0);
+            EXPECT_EQ(d.SourceRows()[size_t(d.DataFrom())].Counter, source);
+            answer = plat::mrYes;
+            d.btnCopyClick();
+            answer = -1;
+            copied = d.CopiesMade() == 1;
+            d.grab().save(designShotDir() + QStringLiteral("/copy-data-end-to-end.png"));
+            QTest::mouseClick(d.btnClose, Qt::LeftButton);
+        });
+        ed.Action(QStringLiteral("actCopyData"))->trigger();
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(shownOnLabels(box, barcodes[1]), lines);
+    });
+    main->Action(QStringLiteral("actFileSave"))->trigger();
+
+    openWithOpenJob(file);
+    inDesigner([&](TfrmDataEntry&, TfrmWorkshop& ed) {
+        TCounter* target = CurrentJob()->CounterSet->GetCounterByUserName(targetName);
+        ASSERT_NE(target, nullptr);
+        TQzBaseField* field = nullptr;
+        for (TQzBaseField* f : CurrentJob()->Labelset->GetLabelDefinition(0)->FieldSet->FieldList)
+            if (f->CounterName() == targetName)
+                field = f;
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(shownOnLabels(ed.DesignBox(), field), lines);
+    });
+
+    // The saved job's data, read by an independent JSON reader.
+    QProcess copy;
+    copy.start(QStringLiteral(QV_BIN_DIR "/qv-job"), {QStringLiteral("copy"), file, QStringLiteral("--json")});
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"), QStringLiteral("import json,sys\nd=json.load(sys.stdin)\n"
+                                                   "print(json.dumps({c['userName']: c['data'] for c in d['counters']}))")});
+    ASSERT_TRUE(py.waitForStarted());
+    py.write(copy.readAllStandardOutput());
+    py.closeWriteChannel();
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QJsonObject data = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    EXPECT_EQ(data.value(targetName).toArray(), QJsonArray::fromStringList(lines));
+    EXPECT_EQ(data.value(sourceName).toArray(), QJsonArray::fromStringList(lines));
+
+    // The main window's print into PDF: each label's barcode reads its line.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("copied.pdf"));
+    PrintCommandHooks().PrintDialog = [pdf](QPrinter& p, TPrintDialogValues&) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setResolution(200);
+        p.setFullPage(true);
+        return true;
+    };
+    answer = plat::mrOk;
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    answer = -1;
+    PrintCommandHooks() = {};
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+                                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                           QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(ppm.waitForFinished(60000));
+    ASSERT_EQ(ppm.exitCode(), 0) << ppm.readAllStandardError().toStdString() << prompts.join('|').toStdString();
+    QImage page(dir.filePath(QStringLiteral("page-1.png")));
+    if (page.isNull())
+        page = QImage(dir.filePath(QStringLiteral("page-01.png")));
+    ASSERT_FALSE(page.isNull());
+    page.save(designShotDir() + QStringLiteral("/copy-data-printed.png"));
+    const double px = page.width() / 210.0;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const QRect cell(int((kLeft + c * kPitchX) / 1000.0 * px), int((kTop + r * kPitchY) / 1000.0 * px),
+                             int(kLabelW / 1000.0 * px) + 1, int(kLabelH / 1000.0 * px) + 1);
+            const QString line = lines[r * 2 + c];
+            EXPECT_EQ(decode2d::ZxingCode128Texts(page.copy(cell)), QStringList{line}) << r << "," << c;
+        }
     SetDialogAutomation(nullptr);
 }
 

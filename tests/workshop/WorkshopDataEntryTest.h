@@ -15,6 +15,7 @@
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "tests/workshop/WorkshopTestJob.h"
+#include "tests/workshop/WorkshopWindowFixture.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
@@ -32,37 +33,14 @@
 
 namespace wstest {
 
-class WorkshopDataEntryTest : public ::testing::Test {
+class WorkshopDataEntryTest : public DesignerWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        jobtool::InitJobTool();
-        registerEditingClasses();
-        registerWorkshopClasses();
-    }
     void SetUp() override
     {
-        EraseRegKey(0, QStringLiteral("Designer"));
-        features = CurrentFeatures();
-        TFeatureSet f = features;
-        f.Set(swVivor, false);
+        DesignerWindowTest::SetUp();
+        TFeatureSet f = CurrentFeatures();
         f.Set(swCustomSplit, customSplit);
         ReplaceFeatures(f);
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            // The dialog breaks long lines: compared with their breaks as blanks.
-            prompts.push_back(d.GetPrompt().simplified().toStdString());
-            return answer >= 0 ? answer : DefaultButtonResult(d);
-        });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetCurrentJob(nullptr);
-        job.reset();
-        SetDialogAutomation(nullptr);
-        SetDataEntryKeyboardQuery(nullptr);
-        ReplaceFeatures(features);
     }
     // The designers' sample, or with twoLists qv-job's.
     void open(bool twoLists = false)
@@ -76,18 +54,8 @@ protected:
         }
         // Up to four rows of data fields; two columns on the second tool bar.
         job->TemplateSet->SetSplits(splits.first, splits.second);
-        job->SetAltered(false);
-        window = std::make_unique<TfrmDataEntry>(nullptr);
-        window->OpenSession(false, 0);
-        window->resize(1024, 740);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
-        ASSERT_NE(ed, nullptr);
-        QTest::qWait(50);
+        openWindow();
     }
-    TDesignBoxWidget& box() { return ed->DesignBox(); }
     TLabelDefinition* def() { return job->Labelset->GetLabelDefinition(0); }
     // The visible items of a field, one per label, in page order.
     TDesignBoxItemArray itemsOf(const TQzBaseField* field)
@@ -106,21 +74,9 @@ protected:
             i->SetSelected(true);
         ed->SelectItem(items.front(), false);
     }
-    void shot(const QString& name)
-    {
-        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
-        QDir().mkpath(dir);
-        QApplication::processEvents();
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void shot(const QString& name) { DesignerWindowTest::shot(*window, name); }
 
     bool customSplit = false;
-    TFeatureSet features;
-    std::unique_ptr<TJobSet> job;
-    std::unique_ptr<TfrmDataEntry> window;
-    TfrmWorkshop* ed = nullptr;
-    std::vector<std::string> prompts;
-    int answer = -1;
     std::pair<QString, QString> splits{QStringLiteral("11,12,13,14"), QStringLiteral("21,22")};
 };
 
