@@ -325,7 +325,7 @@ public:
     virtual void initSplitButtons();
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
-    virtual void FillPageColours() {}
+    virtual void FillPageColours();
     virtual void UpdateObjectList() {}
     void SelectItem(TDesignBoxBaseItem* item) { SelectItem(item, true); }
     virtual void SelectItem(TDesignBoxBaseItem* item, bool switchPage);
@@ -539,6 +539,10 @@ public:
     // ==== arrange, view and page commands (frmWorkshopView.cpp); clipboard,
     // find and data commands (frmWorkshopClipboard.cpp) ====
     QComboBox* cmbScalePc = nullptr; // the zoom box of the view tool bar
+    // The label stock's colours ("%s colours" with its part number).
+    QLabel* lblPageColours = nullptr;
+    QComboBox* cmbPageColor = nullptr;
+    void cmbPageColorChange(int index);
     // Zoom one step (with the message at the limit) and the typed or chosen scale.
     void actZoomInExecute();
     void actZoomOutExecute();

@@ -21,6 +21,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/rtl/Format.h"
 #include "workshop/WorkshopImages.h"
+#include "workshop/model/ColourOptions.h"
 #include "workshop/model/WorkshopPaging.h"
 #include "workshop/model/WorkshopView.h"
 
@@ -29,6 +30,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -51,6 +54,39 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         return QStringLiteral("Line ") + QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+// The label colour entries: an entry of the stock's colour option is drawn
+// by the option (swatch and name); any other as its text without "cl".
+const TColourOption* pageColourOption(const QVariant& data)
+{
+    return static_cast<const TColourOption*>(data.value<void*>());
+}
+
+class TPageColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const TColourOption* o = pageColourOption(index.data(Qt::UserRole));
+        const int colour = index.data(Qt::UserRole + 1).toInt();
+        if (!o) {
+            QStyleOptionViewItem plain = option;
+            initStyleOption(&plain, index);
+            if (plain.text.startsWith(QLatin1String("cl")))
+                plain.text = plain.text.mid(2);
+            option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, p, option.widget);
+            return;
+        }
+        p->save();
+        p->translate(option.rect.topLeft());
+        plat::Canvas canvas(p);
+        canvas.font.Name = option.font.family();
+        canvas.font.SetSize(std::max(1, option.font.pointSize()));
+        o->DrawItem(canvas, colour, (option.state & QStyle::State_Selected) ? 1u : 0u,
+                    plat::Rect{0, 0, option.rect.width(), option.rect.height()});
+        p->restore();
     }
 };
 
@@ -124,6 +160,17 @@ void TfrmWorkshop::bindViewCommands()
             ApplyScaleText();
     });
     cmbScalePc->lineEdit()->installEventFilter(new TScaleKeys(cmbScalePc, [this] { ApplyScaleText(); }));
+
+    // The label colour: the stock's colours, each drawn with its swatch.
+    lblPageColours = new QLabel();
+    lblPageColours->setObjectName(QStringLiteral("lblPageColours"));
+    cmbPageColor = new QComboBox();
+    cmbPageColor->setObjectName(QStringLiteral("cmbPageColor"));
+    cmbPageColor->setMinimumWidth(ScaleForDpi(130));
+    cmbPageColor->setItemDelegate(new TPageColourDelegate(cmbPageColor));
+    if (plat::TRibbonGroup* design = RibbonGroup(QStringLiteral("tbDesignSettings")))
+        design->AddLabeledWidget(lblPageColours, cmbPageColor);
+    connect(cmbPageColor, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbPageColorChange(i); });
 
     cmbStartAtRow->setItemDelegate(new TStartRowDelegate(cmbStartAtRow));
     connect(cmbStartAtRow, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbStartAtRowSelect(i); });
@@ -355,4 +402,64 @@ void TfrmWorkshop::LockAspectExecute(QAction* source, bool on)
             a->setChecked(on);
     EndUpdate();
     updateLockAspect(on);
+}
+
+// --- label colour -------------------------------------------------------------
+
+void TfrmWorkshop::FillPageColours()
+{
+    if (!cmbPageColor || !CurrentJob())
+        return;
+    const QString part = job().QzPartNum();
+    lblPageColours->setText(plat::Format(QStringLiteral("%s colours"), part));
+    if (cmbPageColor->count() > 1)
+        return;
+    BeginUpdate();
+    cmbPageColor->clear();
+    const TColourOption* option = GetColourOptions().OptionByPartNum(part);
+    if (option && option->Count() > 0) {
+        for (int i = 0; i < option->Count(); ++i) {
+            cmbPageColor->addItem(option->getColourName(i));
+            cmbPageColor->setItemData(i, QVariant::fromValue(static_cast<void*>(const_cast<TColourOption*>(option))),
+                                      Qt::UserRole);
+            cmbPageColor->setItemData(i, i, Qt::UserRole + 1);
+        }
+        // A colour the stock is not sold in becomes white, shown plain.
+        if (option->indexOfColor(fSettings->LabelColour) < 0) {
+            fSettings->SetLabelColour(plat::clWhite);
+            fSettings->SetLabelColouring(false);
+            actShowLabelColouring->setChecked(false);
+        }
+        cmbPageColor->setCurrentIndex(std::max(0, option->indexOfColor(fSettings->LabelColour)));
+    } else {
+        cmbPageColor->addItem(QStringLiteral("clWhite"));
+        cmbPageColor->setCurrentIndex(0);
+    }
+    EndUpdate();
+}
+
+void TfrmWorkshop::cmbPageColorChange(int index)
+{
+    if (IsUpdating() || index < 0)
+        return;
+    const TColourOption* option = pageColourOption(cmbPageColor->itemData(index, Qt::UserRole));
+    plat::Color colour = plat::clWhite;
+    if (option) {
+        colour = option->getColour(cmbPageColor->itemData(index, Qt::UserRole + 1).toInt());
+    } else {
+        QString name = cmbPageColor->itemText(index);
+        if (name.startsWith(QLatin1String("cl")))
+            name = name.mid(2);
+        bool known = false;
+        const plat::Color c = ColourOfName(name, &known);
+        if (known)
+            colour = c;
+    }
+    fSettings->SetLabelColour(colour);
+    fSettings->SetLabelColouring(true);
+    BeginUpdate();
+    actShowLabelColouring->setChecked(true);
+    EndUpdate();
+    setActionImage(actShowLabelColouring, workshop::imgToggleOn);
+    ApplyViewSettings();
 }

@@ -24,6 +24,8 @@
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopCopyData.h"
 #include "workshop/frmGotoPage.h"
+#include "workshop/model/ColourOptions.h"
+#include "foundation/ui/Ribbon.h"
 #include "designer/DesignBoxPicture.h"
 #include "designitems/ui/dlgDesignBoxScale1.h"
 #include "tests/support/ModalSupport.h"
@@ -475,6 +477,61 @@ TEST_F(WorkshopView, GoToPageLongestAndShortestDataGoToTheirPages)
     EXPECT_EQ(dynamic_cast<TDesignBoxItemBaseText*>(box().getSelectedItemsArray().front())->GetText(),
               QStringLiteral("i"));
     EXPECT_TRUE(prompts.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkshopView, PageColoursComeFromTheStocksColourOptionAndColourTheLabels)
+{
+    // The program's table is the maker's; a fixture line stands for it.
+    static bool added = false;
+    if (!added) {
+        auto o = std::make_unique<TColourOption>();
+        o->FromLine(QStringLiteral("QV-TEST-STOCK,YELLOW, WHITE,BLUE"));
+        GetColourOptions().Add(std::move(o));
+        added = true;
+    }
+    EXPECT_EQ(GetColourOptions().OptionByPartNum(QStringLiteral("qv - test-stock"))->Count(), 3);
+    open(20, [](TJobSet& j) { j.SetQzPartNum(QStringLiteral("QV-TEST-STOCK")); });
+    EXPECT_EQ(ed->lblPageColours->text(), QStringLiteral("QV-TEST-STOCK colours"));
+    ASSERT_EQ(ed->cmbPageColor->count(), 3);
+    EXPECT_EQ(ed->cmbPageColor->itemText(0), QStringLiteral("Yellow"));
+    // A new job's white is one of the stock's colours and is selected.
+    EXPECT_EQ(ed->Settings().LabelColour, plat::clWhite);
+    EXPECT_EQ(ed->cmbPageColor->currentIndex(), 1);
+    // A stored colour the stock is not sold in becomes white, uncoloured.
+    ed->Settings().SetLabelColour(plat::clBlack);
+    ed->Settings().SetLabelColouring(true);
+    ed->cmbPageColor->clear();
+    ed->FillPageColours();
+    EXPECT_EQ(ed->cmbPageColor->count(), 3);
+    EXPECT_EQ(ed->Settings().LabelColour, plat::clWhite);
+    EXPECT_FALSE(ed->Settings().LabelColouring);
+    EXPECT_FALSE(ed->Action(QStringLiteral("actShowLabelColouring"))->isChecked());
+    EXPECT_EQ(ed->cmbPageColor->currentIndex(), 1);
+    ed->cmbPageColor->setCurrentIndex(2);
+    ed->cmbPageColorChange(2);
+    EXPECT_EQ(ed->Settings().LabelColour, plat::RGB(63, 71, 204));
+    EXPECT_TRUE(ed->Settings().LabelColouring);
+    EXPECT_TRUE(ed->Action(QStringLiteral("actShowLabelColouring"))->isChecked());
+    ed->Ribbon1->SetActivePage(ed->pageSettings);
+    ed->cmbPageColor->showPopup();
+    QTest::qWait(30);
+    shot(*window, QStringLiteral("page-colours"));
+    shot(*ed->cmbPageColor->view()->window(), QStringLiteral("page-colours-list"));
+    ed->cmbPageColor->hidePopup();
+}
+
+TEST_F(WorkshopView, AnUnknownStockOffersWhiteOnly)
+{
+    open(20, [](TJobSet& j) { j.SetQzPartNum(QStringLiteral("NOT-IN-THE-TABLE")); });
+    ASSERT_EQ(ed->cmbPageColor->count(), 1);
+    EXPECT_EQ(ed->cmbPageColor->itemText(0), QStringLiteral("clWhite"));
+    ed->cmbPageColorChange(0);
+    EXPECT_EQ(ed->Settings().LabelColour, plat::clWhite);
+    EXPECT_TRUE(ed->Settings().LabelColouring);
 }
 
 } // namespace
