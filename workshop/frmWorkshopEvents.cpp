@@ -414,6 +414,11 @@ void TfrmWorkshop::AfterClipboard(int operation, const TDesignBoxItemArray& item
     if (operation != int(TClipboardOperation::clpPaste) || items.empty())
         return;
     TDesignBoxUpdateGuard update(*FDesignBox);
+    // Each pasted item becomes a job field of the current label, as a drawn
+    // one does; an item that handed itself to new copies on every label is
+    // left without a container (and not selected below).
+    for (TDesignBoxBaseItem* i : items)
+        AfterDrawOrPaste(i, false);
     const double step = 2.0 * 25.4 / (300.0 * ScreenPixelsPerInch() / 96.0);
     TDesignBoxItemArray select;
     for (TDesignBoxBaseItem* i : items) {
@@ -427,11 +432,12 @@ void TfrmWorkshop::AfterClipboard(int operation, const TDesignBoxItemArray& item
             select.push_back(i);
         }
     }
+    if (select.empty())
+        return;
     FDesignBox->Items().DeselectAll();
     for (TDesignBoxBaseItem* i : select)
         i->SetSelected(true);
-    if (!select.empty())
-        SelectItem(select.front(), false);
+    SelectItem(select.front(), false);
 }
 
 void TfrmWorkshop::DropFiles(int32_t x, int32_t y, const QStringList& files)

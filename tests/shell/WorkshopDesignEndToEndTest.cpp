@@ -419,6 +419,18 @@ TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
 // and F6 the barcode shows them, the job's copied data (qv-job copy, read by
 // Python's json) holds them, and the main window's print into PDF shows
 // them on every label's barcode.
+const QString kPastedText = QStringLiteral("PASTED-ONCE");
+
+// The definition's fixed texts that read kPastedText.
+int fixedTexts(TLabelDefinition& def)
+{
+    int n = 0;
+    for (TQzBaseField* f : def.FieldSet->FieldList)
+        if (auto* t = dynamic_cast<TQzTextField*>(f); t && t->FixedText() == kPastedText)
+            ++n;
+    return n;
+}
+
 TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
 {
     int answer = -1;
@@ -486,6 +498,34 @@ TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
         ed.Action(QStringLiteral("actCopyData"))->trigger();
         ASSERT_TRUE(copied);
         EXPECT_EQ(shownOnLabels(box, barcodes[1]), lines);
+
+        // A fixed text typed on the first label, copied, and pasted with
+        // the second label's barcode selected.
+        const int fields = def->NumOfFields();
+        ed.AddFixedText(nullptr, false);
+        ASSERT_EQ(def->NumOfFields(), fields + 1);
+        ASSERT_EQ(box.getSelectedItemsArray().size(), 1u);
+        auto* fixed = dynamic_cast<TQzTextField*>(
+            dynamic_cast<IFieldObject*>(box.getSelectedItemsArray().front())->GetBaseField());
+        ASSERT_NE(fixed, nullptr);
+        fixed->SetFixedText(kPastedText);
+        ed.RefreshPage(false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, fixed));
+        ed.Action(QStringLiteral("actEditCopy"))->trigger();
+        TDesignBoxBaseItem* onSecond = designItemOn(box, barcodes[1], 1);
+        ASSERT_NE(onSecond, nullptr);
+        box.Items().DeselectAll();
+        onSecond->SetSelected(true);
+        ed.SelectItem(onSecond, false);
+        ed.Action(QStringLiteral("actEditPaste"))->trigger();
+        // The pasted copy is selected on the second label.
+        const TDesignBoxItemArray pasted = box.getSelectedItemsArray();
+        ASSERT_EQ(pasted.size(), 1u);
+        auto* pastedText = dynamic_cast<TDesignFixedText*>(pasted.front());
+        ASSERT_NE(pastedText, nullptr);
+        EXPECT_EQ(pastedText->GetText(), kPastedText);
+        EXPECT_EQ(dynamic_cast<ILabelObject*>(pastedText->GetContainer())->GetDataIndex(), 1);
+        EXPECT_EQ(fixedTexts(*def), 2);
     });
     main->Action(QStringLiteral("actFileSave"))->trigger();
 
@@ -499,6 +539,7 @@ TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
                 field = f;
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(shownOnLabels(ed.DesignBox(), field), lines);
+        EXPECT_EQ(fixedTexts(*CurrentJob()->Labelset->GetLabelDefinition(0)), 2);
     });
 
     // The saved job's data, read by an independent JSON reader.
