@@ -460,6 +460,30 @@ public:
     // Answers the picture dialogs (tests); none: the Qt file dialog.
     static void SetPictureDialog(TWorkshopPictureDialog dialog);
 
+    // ==== object list, file pane and design files (frmWorkshopObjectList.cpp, frmWorkshopExport.cpp) ====
+    class TfrmWorkshopObjectList* fObjectList = nullptr;
+    class TframeRibbonBackstagePane* fBackstage = nullptr;
+    TfrmWorkshopObjectList* ObjectList() const { return fObjectList; }
+    TframeRibbonBackstagePane* Backstage() const { return fBackstage; }
+    // The save dialog: (parent, caption, start folder, file name, filter, default suffix) -> file or "".
+    using TSaveDialog = std::function<QString(QWidget*, const QString&, const QString&, const QString&,
+                                              const QString&, const QString&)>;
+    // The ribbon's File button: shows the file pane over the client area, or takes it away.
+    void ribbonFileButtonClick();
+    void HideBackstage();
+    // The file pane's requests: kind 0 save as, 1 save, 2 design, 3 JPEG, 4 PNG.
+    void SaveRequest(int kind);
+    void PrintRequest();
+    void CloseRequest();
+    void ExportDesign();
+    void ExportPng();
+    void ExportJpeg();
+    // The items of the first data label with the label's geometry.
+    void SaveLabelDesign();
+    // Answers the save dialogs (tests); none: the Qt file dialog.
+    static void SetSaveDialog(TSaveDialog dialog);
+    // ==== end of object list, file pane and design files ====
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -11,6 +11,7 @@
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "tests/support/ModalSupport.h"
+#include "tests/workshop/WorkshopHostFixture.h"
 #include "tests/workshop/WorkshopTestJob.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/FlowImageGallery.h"
@@ -257,45 +258,11 @@ TEST_F(ThumbnailsTest, PagesRenderOnTheTimerOnceEach)
     t.grab().save(galleryShotDir() + QStringLiteral("/thumbnails.png"));
 }
 
-// The go-to-page dialog of the designer hosted by the data entry.
-class GotoPageThumbnailsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        jobtool::InitJobTool();
-        registerEditingClasses();
-        registerWorkshopClasses();
-    }
-    void SetUp() override
-    {
-        EraseRegKey(0, QStringLiteral("Designer"));
-        SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
-        job = std::make_unique<TJobSet>(nullptr);
-        wstest::MakeDesignerJob(*job, 450);
-        job->SetAltered(false);
-        window = std::make_unique<TfrmDataEntry>(nullptr);
-        window->OpenSession(false, 0);
-        window->resize(1024, 740);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(100);
-        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
-        ASSERT_NE(ed, nullptr);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetCurrentJob(nullptr);
-        job.reset();
-        SetDialogAutomation(nullptr);
-    }
-    std::unique_ptr<TJobSet> job;
-    std::unique_ptr<TfrmDataEntry> window;
-    TfrmWorkshop* ed = nullptr;
-};
+using GotoPageThumbnailsTest = wstest::HostedDesignerTest;
 
 TEST_F(GotoPageThumbnailsTest, DoubleClickingAThumbnailGoesToItsPage)
 {
+    open(450);
     ASSERT_EQ(ed->PageCountShown(), 5);
     bool seen = false;
     qvtest::WhenModal<TfrmGotoPage>([&](TfrmGotoPage& d) {
