@@ -1,6 +1,5 @@
 #include "workshop/frameRibbonBackstagePane.h"
 
-#include "foundation/Features.h"
 #include "platform/rtl/Format.h"
 #include "printing/Material.h"
 #include "printing/RFIDUtils.h"
@@ -217,7 +216,7 @@ void TframeRibbonBackstagePane::updateControls()
 
 void TframeRibbonBackstagePane::UpdateRFIDPanel()
 {
-    const bool feature = HasFeature(swRFID);
+    const bool feature = PrintServices().HasFeature(featRFID);
     TMaterial* tag = nullptr;
     if (feature && RFIDUtils && RFIDUtils->ReadRFIDTag())
         tag = RFIDUtils->GetCurrentTag();
