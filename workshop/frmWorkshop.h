@@ -315,7 +315,7 @@ public:
     // ---- hooks the later parts fill ----
     virtual void initActions();
     virtual void initMenus();
-    virtual void initObjectList() {}
+    virtual void initObjectList();
     virtual void initBarCodeMenus();
     virtual void initRibbonCaptions();
     virtual void initControls();
@@ -324,7 +324,7 @@ public:
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
     virtual void FillPageColours() {}
-    virtual void UpdateObjectList() {}
+    virtual void UpdateObjectList();
     void SelectItem(TDesignBoxBaseItem* item) { SelectItem(item, true); }
     virtual void SelectItem(TDesignBoxBaseItem* item, bool switchPage);
     virtual void NothingSelected();
@@ -336,7 +336,7 @@ public:
     void ItemDataPosition(TDesignBoxBaseItem* item, int& build, int& list, int& split, QString& counterName) const;
     // The object list selects the item and gives the text it shows for it
     // (empty without an object list).
-    virtual QString ObjectListSelect(TDesignBoxBaseItem*) { return QString(); }
+    virtual QString ObjectListSelect(TDesignBoxBaseItem* item);
     void SetObjectListTitle(const QString& text);
     virtual void UpdateSelectionUI(const TDesignBoxItemArray& items, bool switchPage);
     virtual void FocusDataEntry(TDesignBoxBaseItem* item);
