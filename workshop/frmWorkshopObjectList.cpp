@@ -260,39 +260,46 @@ void TfrmWorkshopObjectList::UpdateFrom(TDesignBox& box, const TDesignBoxItemArr
     TDesignBoxBaseItem* selectedItem = nullptr;
     ++fUpdateCount;
     {
-        // 1. What lies on each label, each item once.
+        // 1. What lies on each label, each item once. The items that could
+        // be listed are found once, with their pixel rectangles, then met
+        // with every label: a page of hundreds of fields on a hundred labels.
+        struct Candidate {
+            TDesignBoxBaseItem* item;
+            TRect rect;
+            const void* key; // the label definition or the job field
+            int build;       // the field's build number; -1 for a label
+            bool taken;
+        };
+        std::vector<Candidate> candidates;
+        for (TDesignBoxBaseItem* item : box.Items()) {
+            const bool selectable = item->Options().Contains(TItemOption::canSelect);
+            if (!item->Visible() && !selectable)
+                continue;
+            if (auto* t = dynamic_cast<ITemplateObject*>(item)) {
+                auto* brick = dynamic_cast<TLabelBrick*>(static_cast<TBrick*>(t->GetData()));
+                if (dynamic_cast<TDesignLabelBrick*>(item) && brick && brick->LabelDefinition)
+                    candidates.push_back({item, item->RectPixels(), brick->LabelDefinition, -1, false});
+            } else if (auto* f = dynamic_cast<IFieldObject*>(item)) {
+                if (selectable && item->Visible() && f->GetBaseField())
+                    candidates.push_back({item, item->RectPixels(), f->GetBaseField(),
+                                          TNamedControlHelper::BuildNumber(*f->GetBaseField()), false});
+            }
+        }
         TDesignBoxItemArray collected;
-        std::set<const TDesignBoxBaseItem*> taken;
-        std::set<const void*> definitions, fields;
+        std::set<const void*> keys;
         for (TDesignBoxBaseItem* container : containers) {
             auto* label = dynamic_cast<TDesignLabelBrick*>(container);
             if (!label)
                 continue;
             const TRect area = container->RectPixels();
-            for (TDesignBoxBaseItem* item : box.Items()) {
-                const bool selectable = item->Options().Contains(TItemOption::canSelect);
-                if ((!item->Visible() && !selectable) || taken.count(item) ||
-                    !IntersectRect(item->RectPixels(), area))
+            for (Candidate& c : candidates) {
+                if (c.taken || (c.build >= 0 && c.build != label->GetBuildIndex() + 1) || keys.count(c.key) ||
+                    !IntersectRect(c.rect, area))
                     continue;
-                bool take = false;
-                if (auto* t = dynamic_cast<ITemplateObject*>(item)) {
-                    auto* brick = dynamic_cast<TLabelBrick*>(static_cast<TBrick*>(t->GetData()));
-                    if (dynamic_cast<TDesignLabelBrick*>(item) && brick && brick->LabelDefinition &&
-                        definitions.insert(brick->LabelDefinition).second)
-                        take = true;
-                } else if (auto* f = dynamic_cast<IFieldObject*>(item)) {
-                    TQzBaseField* field = f->GetBaseField();
-                    if (selectable && item->Visible() && field && !fields.count(field) &&
-                        TNamedControlHelper::BuildNumber(*field) == label->GetBuildIndex() + 1) {
-                        fields.insert(field);
-                        take = true;
-                    }
-                }
-                if (take) {
-                    item->SetTag(intptr_t(container->ItemID()));
-                    taken.insert(item);
-                    collected.push_back(item);
-                }
+                keys.insert(c.key);
+                c.taken = true;
+                c.item->SetTag(intptr_t(container->ItemID()));
+                collected.push_back(c.item);
             }
         }
         // 2. In the stacking order of their job fields.

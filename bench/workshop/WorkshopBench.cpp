@@ -5,7 +5,9 @@
 // write-back to its job field and its 99 twins on the other labels, then
 // the repaint, against one 60 Hz frame (16.7 ms), the job model's drawing
 // of the page measured beside it. And a new text data field on that page
-// against RefreshPage of it: target at most 2 times.
+// against RefreshPage of it: target at most 2 times. And the object list
+// rebuilt from that page with every label as a container (UpdateFrom going
+// through all 500 field items for each) against one 60 Hz frame.
 #include "bench/BenchMain.h"
 #include "designer/DesignBoxPaint.h"
 #include "designer/ui/DesignBoxWidget.h"
@@ -22,6 +24,7 @@
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
+#include "workshop/frmWorkshopObjectList.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -174,10 +177,36 @@ void BM_WorkshopAddDataField(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+void BM_ObjectListUpdateFrom(benchmark::State& state)
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
+    job->SetAltered(false);
+    {
+        TfrmDataEntry window(nullptr);
+        TfrmWorkshop* ed = openDesigner(state, window);
+        if (!ed)
+            return;
+        TDesignBoxWidget& box = ed->DesignBox();
+        const TDesignBoxItemArray labels = TDesignBoxHelper::GetLabelBricks(box, false);
+        if (!ed->ObjectList() || TDesignBoxHelper::GetFieldItems(box, false).size() < 100u * kFieldsPerLabel) {
+            state.SkipWithError("the page does not hold 500 field items");
+            return;
+        }
+        for (auto _ : state) {
+            ed->ObjectList()->UpdateFrom(box, labels);
+            QApplication::processEvents();
+        }
+        state.counters["entries"] = double(ed->ObjectList()->Entries().size());
+    }
+    SetCurrentJob(nullptr);
+}
+
 BENCHMARK(BM_JobRenderPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopMoveField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopRefreshPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopAddDataField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectListUpdateFrom)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -212,6 +241,11 @@ int main(int argc, char** argv)
             std::printf("A text data field added on 100 labels, rows stacked again / RefreshPage of the page: %.2f "
                         "(target at most 2)\n",
                         add / ours);
+        const double list = r.byName["BM_ObjectListUpdateFrom"];
+        if (list > 0)
+            std::printf("Object list rebuilt from a page of 500 field items / one 60 Hz frame (16.7 ms): %.2f "
+                        "(target at most 1)\n",
+                        list / 16.7);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }
