@@ -45,6 +45,15 @@ void BM_JobRenderPage(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// The page of 100 labels of five fields, as saved.
+std::unique_ptr<TJobSet> benchJob()
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
+    job->SetAltered(false);
+    return job;
+}
+
 // The data entry opened on the page and shown, hosting the designer; none
 // (and the benchmark skipped) when it hosts something else.
 TfrmWorkshop* openDesigner(benchmark::State& state, TfrmDataEntry& window)
@@ -61,9 +70,7 @@ TfrmWorkshop* openDesigner(benchmark::State& state, TfrmDataEntry& window)
 
 void BM_WorkshopRefreshPage(benchmark::State& state)
 {
-    auto job = std::make_unique<TJobSet>(nullptr);
-    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
-    job->SetAltered(false);
+    auto job = benchJob();
     {
         TfrmDataEntry window(nullptr);
         TfrmWorkshop* ed = openDesigner(state, window);
@@ -95,9 +102,7 @@ void BM_WorkshopRefreshPage(benchmark::State& state)
 // with.
 void BM_WorkshopMoveField(benchmark::State& state)
 {
-    auto job = std::make_unique<TJobSet>(nullptr);
-    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
-    job->SetAltered(false);
+    auto job = benchJob();
     {
         TfrmDataEntry window(nullptr);
         TfrmWorkshop* ed = openDesigner(state, window);
@@ -179,9 +184,7 @@ void BM_WorkshopAddDataField(benchmark::State& state)
 
 void BM_ObjectListUpdateFrom(benchmark::State& state)
 {
-    auto job = std::make_unique<TJobSet>(nullptr);
-    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
-    job->SetAltered(false);
+    auto job = benchJob();
     {
         TfrmDataEntry window(nullptr);
         TfrmWorkshop* ed = openDesigner(state, window);

@@ -13,6 +13,7 @@
 #include "platform/json/Json.h"
 #include "tests/barcodes/Decode2D.h"
 #include "tests/workshop/WorkshopHostFixture.h"
+#include "tests/workshop/WorkshopLayerSupport.h"
 #include "workshop/frmWorkshopObjectList.h"
 #include "workshop/model/WorkshopObjectList.h"
 
@@ -233,33 +234,8 @@ TEST_F(WorkshopObjectListTest, LayerButtonsMoveTheFieldAsTheirCaptionsSay)
     TDesignBoxBaseItem* item = box().getSelectedItemsArray().front();
     auto* text = dynamic_cast<TQzTextField*>(dynamic_cast<IFieldObject*>(item)->GetBaseField());
     ASSERT_NE(text, nullptr);
-    text->SetFixedText(QStringLiteral("MWMWMWMWMW"));
-    plat::Font red = text->GetFont();
-    red.FontColor = plat::RGB(255, 0, 0);
-    text->SetFont(&red);
-    text->SetmuLeft(barcode->muLeft());
-    text->SetmuTop(barcode->muTop());
-    text->SetmuWidth(barcode->muWidth());
-    text->SetmuHeight(barcode->muHeight());
+    wstest::LayRedTextOver(*text, *barcode);
     ed->RefreshPage(false);
-    const jobtool::SampleLayout g = jobtool::SampleGeometry(false);
-    const auto firstLabel = [&] {
-        const QImage page = jobtool::RenderPage(*job, 0, 300);
-        const double px = page.width() / (g.paperW / 1000.0);
-        return page
-            .copy(QRect(int(g.left / 1000.0 * px), int(g.top / 1000.0 * px), int(g.labelW / 1000.0 * px),
-                        int(g.labelH / 1000.0 * px)))
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const auto redPixels = [](const QImage& image) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                n += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
-            }
-        return n;
-    };
     const auto press = [&](QAction* button) {
         selectOnly(itemsOf(barcode).front());
         button->trigger();
@@ -270,12 +246,12 @@ TEST_F(WorkshopObjectListTest, LayerButtonsMoveTheFieldAsTheirCaptionsSay)
     };
     press(list().actBringToFront);
     const int front = position();
-    const QImage inFront = firstLabel();
+    const QImage inFront = wstest::PrintedFirstLabel(*job);
     EXPECT_EQ(decode2d::ZxingCode128Texts(inFront), QStringList{QStringLiteral("1")});
     press(list().actSendToBack);
     const int back = position();
-    const QImage behind = firstLabel();
-    const int covered = redPixels(inFront), shown = redPixels(behind);
+    const QImage behind = wstest::PrintedFirstLabel(*job);
+    const int covered = wstest::RedPixels(inFront), shown = wstest::RedPixels(behind);
     EXPECT_GT(shown, 500) << "at the back, the text is drawn over the bars";
     EXPECT_LT(covered * 10, shown) << "in front, the barcode covers the text";
     ASSERT_NE(front, back);
