@@ -375,23 +375,13 @@ void TFlowImageGallery::mouseMoveEvent(QMouseEvent* e)
     InvalidateItem(hot);
 }
 
-void TFlowImageGallery::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    const QPoint pos = e->position().toPoint();
-    const int i = ItemAtPoint(pos);
-    if (i < 0)
-        return;
-    if (!hasFocus())
-        setFocus(Qt::MouseFocusReason);
-    SelectItem(i);
-    if (OnItemClick)
-        OnItemClick(this, i, fItems[size_t(i)], e->modifiers(), pos.x(), pos.y());
-}
+void TFlowImageGallery::mouseReleaseEvent(QMouseEvent* e) { clickItem(e, OnItemClick); }
 
-void TFlowImageGallery::mouseDoubleClickEvent(QMouseEvent* e)
+void TFlowImageGallery::mouseDoubleClickEvent(QMouseEvent* e) { clickItem(e, OnItemDblClick); }
+
+void TFlowImageGallery::clickItem(QMouseEvent* e, const TFlowItemClickEvent& event)
 {
+    // Only the left button, only over an item.
     if (e->button() != Qt::LeftButton)
         return;
     const QPoint pos = e->position().toPoint();
@@ -401,8 +391,8 @@ void TFlowImageGallery::mouseDoubleClickEvent(QMouseEvent* e)
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     SelectItem(i);
-    if (OnItemDblClick)
-        OnItemDblClick(this, i, fItems[size_t(i)], e->modifiers(), pos.x(), pos.y());
+    if (event)
+        event(this, i, fItems[size_t(i)], e->modifiers(), pos.x(), pos.y());
 }
 
 // ---- keyboard and focus ---------------------------------------------------

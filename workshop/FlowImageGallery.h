@@ -107,6 +107,7 @@ private:
     void setParam(int& field, int v);
     void layoutChanged();
     void DoViewportChanged();
+    void clickItem(QMouseEvent* e, const TFlowItemClickEvent& event);
     void moveFocus(int index);
     int neighbourRow(int from, bool down);
     void drawItem(class QPainter& p, int index);
