@@ -185,8 +185,14 @@ void TfrmWorkshopThumbnails::ProcessPending()
         }
         const int page = FPending.front();
         FPending.erase(FPending.begin());
-        internalLoadTemplate(page);
-        fDesignBox->SaveAsBitmap(picture);
+        try {
+            internalLoadTemplate(page);
+            fDesignBox->SaveAsBitmap(picture);
+        } catch (const std::exception&) {
+            // A page the bridge cannot lay out stays blank and is not tried again.
+            picture = QImage(fThumbs->ItemWidth(), fThumbs->ItemHeight(), QImage::Format_RGB32);
+            picture.fill(Qt::white);
+        }
         FThumbCache[page] = picture.copy();
         fThumbs->SetItemPicture(page, picture);
         fThumbs->InvalidateItem(page);
