@@ -12,6 +12,9 @@
 #include "document/CNTSet.h"
 #include "document/CntSetHelpers.h"
 #include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
+#include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "foundation/regutils.h"
 #include "panels/frmTerminalBlocks1.h"
@@ -117,6 +120,12 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
     std::vector<MuRect> rects;
     {
         TfrmTerminalBlock w(nullptr, nullptr, nullptr);
+        // The data-entry window's answer to new data: the fields fit their widest text again.
+        w.AfterFieldsChanged = [](TfrmBaseBuildSettings*, const std::vector<TQzBaseField*>& fields) {
+            for (TQzBaseField* f : fields)
+                if (dynamic_cast<TQzTextField*>(f))
+                    TLabelDefinitionSetHelper::RefitField(*CurrentJob()->Labelset->LabelDefinitionSet, *f);
+        };
         w.resize(1024, 740);
         ASSERT_TRUE(w.Execute(true));
         w.show();
