@@ -662,7 +662,7 @@ void TfrmWorkshop::txtTextFieldChange(QLineEdit* edit)
     const int changed = workshop::SetFixedText(*FDesignBox, edit->text(), header);
     if (header) {
         SetJobHeaderText(edit->text());
-        UpdatePagination();
+        UpdateRibbonHeader();
     }
     if (edit == txtBarCode)
         UpdateDataMatrixShapeSizes();
