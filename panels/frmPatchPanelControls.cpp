@@ -200,7 +200,8 @@ protected:
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             const QString t = k->text();
-            if (!t.isEmpty() && t.at(0).isPrint() && !(k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9))
+            const bool digit = k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9 && !(k->modifiers() & Qt::KeypadModifier);
+            if (!t.isEmpty() && t.at(0).isPrint() && !digit)
                 return true;
         }
         return QObject::eventFilter(o, e);
@@ -796,7 +797,11 @@ void TfrmPatchPanel::watchDataEntryMap()
 void TfrmPatchPanel::RefreshDataEntryMapWhenShown()
 {
     if (grdDataEntryMap && !grdDataEntryMap->isVisible()) {
+        // Its cells would point at line streams the layout may have
+        // replaced: it holds none until it is filled again.
         fMapStale = true;
+        grdDataEntryMap->setRowCount(0);
+        grdDataEntryMap->setColumnCount(0);
         return;
     }
     fMapStale = false;

@@ -371,6 +371,16 @@ TEST_F(PatchPanelControls, TheMapShowsTheOffsetChevronAndTheActiveLineArrow)
     };
     EXPECT_GT(inkOf(lineRow), 10);
     EXPECT_EQ(inkOf(lineRow - 1), 0);
+
+    // Laid out behind another page the map holds nothing (no cell may point
+    // at a line stream the layout replaced); shown, it is filled again.
+    w->ShowSettingsPage(1);
+    w->StepPortWidth(true);
+    EXPECT_EQ(grid.rowCount(), 0);
+    w->ActiveSplitChanged();
+    w->ShowSettingsPage(3);
+    EXPECT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.item(lineRow, 1)->text().left(11), QStringLiteral("Port Line 2"));
 }
 
 } // namespace
