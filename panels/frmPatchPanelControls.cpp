@@ -577,14 +577,7 @@ void TfrmPatchPanel::ApplyTextAlignment(int index)
     const TAlignment a = index == 0 ? taLeftJustify : index == 1 ? taRightJustify : taCenter;
     CurrentField()->SetAlignment(codes[index]);
     fFieldFontInfo->SetAlignment(a);
-    {
-        TDesignBoxUpdateGuard g(*fDesignBox);
-        TDesignBoxHelper::updateTextAlignment(*fDesignBox, a);
-    }
-    applyFontToDesigners();
-    UpdateFontControls();
-    if (fImmediateUpdate)
-        UpdateTemplate();
+    afterTextChange([this, a] { TDesignBoxHelper::updateTextAlignment(*fDesignBox, a); });
 }
 
 void TfrmPatchPanel::ApplyTextLayout(int index)
@@ -594,9 +587,15 @@ void TfrmPatchPanel::ApplyTextLayout(int index)
     const TTextLayout l = index == 0 ? tlTop : index == 2 ? tlBottom : tlCenter;
     CurrentField()->SetLayout(l);
     fFieldFontInfo->SetLayout(l);
+    afterTextChange([this, l] { TDesignBoxHelper::updateTextLayout(*fDesignBox, l); });
+}
+
+void TfrmPatchPanel::afterTextChange(const std::function<void()>& toSelectedItems)
+{
     {
+        // The selected items of the panel preview take it too, in one repaint.
         TDesignBoxUpdateGuard g(*fDesignBox);
-        TDesignBoxHelper::updateTextLayout(*fDesignBox, l);
+        toSelectedItems();
     }
     applyFontToDesigners();
     UpdateFontControls();
