@@ -1481,6 +1481,7 @@ void TfrmPatchPanel::RefreshDataEntryMap()
 {
     if (fNavMapUpdate || !grdDataEntryMap || !fDataStreams)
         return;
+    fMapStale = false;
     std::vector<TPortLabelSpan> ports;
     std::vector<TTitleLabelSpan> titles;
     for (int b = 0; b < fDataStreams->BuildCount(); ++b) {
