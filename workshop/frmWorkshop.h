@@ -317,7 +317,7 @@ public:
     // ---- hooks the later parts fill ----
     virtual void initActions();
     virtual void initMenus();
-    virtual void initObjectList() {}
+    virtual void initObjectList();
     virtual void initBarCodeMenus();
     virtual void initRibbonCaptions();
     virtual void initControls();
@@ -326,7 +326,7 @@ public:
     virtual void ApplyViewSettings();
     virtual void ZoomToLabel();
     virtual void FillPageColours();
-    virtual void UpdateObjectList() {}
+    virtual void UpdateObjectList();
     void SelectItem(TDesignBoxBaseItem* item) { SelectItem(item, true); }
     virtual void SelectItem(TDesignBoxBaseItem* item, bool switchPage);
     virtual void NothingSelected();
@@ -338,7 +338,7 @@ public:
     void ItemDataPosition(TDesignBoxBaseItem* item, int& build, int& list, int& split, QString& counterName) const;
     // The object list selects the item and gives the text it shows for it
     // (empty without an object list).
-    virtual QString ObjectListSelect(TDesignBoxBaseItem*) { return QString(); }
+    virtual QString ObjectListSelect(TDesignBoxBaseItem* item);
     void SetObjectListTitle(const QString& text);
     virtual void UpdateSelectionUI(const TDesignBoxItemArray& items, bool switchPage);
     virtual void FocusDataEntry(TDesignBoxBaseItem* item);
@@ -586,6 +586,29 @@ public:
     void bindViewCommands();
     void bindClipboardCommands();
     // ==== end of the arrange, view, page, clipboard, find and data commands ====
+    // ==== object list, file pane and design files (frmWorkshopObjectList.cpp, frmWorkshopExport.cpp) ====
+    class TfrmWorkshopObjectList* fObjectList = nullptr;
+    class TframeRibbonBackstagePane* fBackstage = nullptr;
+    TfrmWorkshopObjectList* ObjectList() const { return fObjectList; }
+    TframeRibbonBackstagePane* Backstage() const { return fBackstage; }
+    // The save dialog: (parent, caption, start folder, file name, filter, default suffix) -> file or "".
+    using TSaveDialog = std::function<QString(QWidget*, const QString&, const QString&, const QString&,
+                                              const QString&, const QString&)>;
+    // The ribbon's File button: shows the file pane over the client area, or takes it away.
+    void ribbonFileButtonClick();
+    void HideBackstage();
+    // The file pane's requests: kind 0 save as, 1 save, 2 design, 3 JPEG, 4 PNG.
+    void SaveRequest(int kind);
+    void PrintRequest();
+    void CloseRequest();
+    void ExportDesign();
+    void ExportPng();
+    void ExportJpeg();
+    // The items of the first data label with the label's geometry.
+    void SaveLabelDesign();
+    // Answers the save dialogs (tests); none: the Qt file dialog.
+    static void SetSaveDialog(TSaveDialog dialog);
+    // ==== end of object list, file pane and design files ====
 
 protected:
     bool event(QEvent* e) override;

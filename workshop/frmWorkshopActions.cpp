@@ -4,6 +4,7 @@
 // selection (enabling by category, pages by the selected kinds, the
 // contextual marker, the data-entry enabling) and the canvas mode.
 #include "workshop/frmWorkshop.h"
+#include "workshop/frameRibbonBackstagePane.h"
 
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
@@ -358,6 +359,7 @@ void TfrmWorkshop::bindActionHandlers()
     const auto on = [this](const char* n, auto f) { connect(Action(QLatin1String(n)), &QAction::triggered, this, f); };
     on("actSave", [this] { actSaveExecute(); });
     on("actPrint", [this] { PrintJob(); });
+    on("actSaveDesign", [this] { SaveLabelDesign(); });
     on("actClose", [this] { CloseHostForm(); });
     on("actAddBuild", [this] {
         if (BuildCount() < TBuildConstants::MaxBuildCount())
@@ -635,15 +637,16 @@ void TfrmWorkshop::initRibbonCaptions()
 void TfrmWorkshop::initRibbon()
 {
     BeginUpdate();
-    // The file pane (the ribbon's backstage) comes with the design files;
-    // until then the File button offers the file commands.
-    auto* file = new QMenu(Ribbon1->FileButton());
-    file->setObjectName(QStringLiteral("mnuRibbonFile"));
-    for (const char* n : {"actSave", "actPrint", "actSaveDesign", "actLoadDesign", "actClose"})
-        file->addAction(Action(QLatin1String(n)));
+    // The file pane (the ribbon's backstage), over the client area.
+    if (!fBackstage) {
+        fBackstage = new TframeRibbonBackstagePane(this);
+        fBackstage->hide();
+        fBackstage->OnPrintJob = [this](QObject*) { PrintRequest(); };
+        fBackstage->onBackStageClose = [this](QObject*) { CloseRequest(); };
+        fBackstage->onSave = [this](QObject*, int kind) { SaveRequest(kind); };
+        connect(Ribbon1->FileButton(), &QToolButton::clicked, this, [this] { ribbonFileButtonClick(); });
+    }
     Action(QStringLiteral("actClose"))->setText(QStringLiteral("Close"));
-    Ribbon1->FileButton()->setMenu(file);
-    Ribbon1->FileButton()->setPopupMode(QToolButton::InstantPopup);
     Ribbon1->FileButton()->setFixedSize(ScaleForDpi(45), Ribbon1->TabBar()->sizeHint().height() - ScaleForDpi(2));
     Ribbon1->FileButton()->setContentsMargins(0, ScaleForDpi(4), 0, 0);
     for (int i = 0; i < Ribbon1->PageCount(); ++i)

@@ -8,7 +8,9 @@
 // against RefreshPage of it: target at most 2 times. And FindText of a
 // value near the end of a counter of 100 x 100 x 100 wheels (it goes to the
 // value's page and selects its items) against one walk of the counter's
-// values by TCounter::GetString: target at most 2 times.
+// values by TCounter::GetString: target at most 2 times. And the object list
+// rebuilt from that page with every label as a container (UpdateFrom going
+// through all 500 field items for each) against one 60 Hz frame.
 #include "bench/BenchMain.h"
 #include "designer/DesignBoxPaint.h"
 #include "designer/ui/DesignBoxWidget.h"
@@ -27,6 +29,7 @@
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
+#include "workshop/frmWorkshopObjectList.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -47,6 +50,15 @@ void BM_JobRenderPage(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// The page of 100 labels of five fields, as saved.
+std::unique_ptr<TJobSet> benchJob()
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
+    job->SetAltered(false);
+    return job;
+}
+
 // The data entry opened on the page and shown, hosting the designer; none
 // (and the benchmark skipped) when it hosts something else.
 TfrmWorkshop* openDesigner(benchmark::State& state, TfrmDataEntry& window)
@@ -63,9 +75,7 @@ TfrmWorkshop* openDesigner(benchmark::State& state, TfrmDataEntry& window)
 
 void BM_WorkshopRefreshPage(benchmark::State& state)
 {
-    auto job = std::make_unique<TJobSet>(nullptr);
-    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
-    job->SetAltered(false);
+    auto job = benchJob();
     {
         TfrmDataEntry window(nullptr);
         TfrmWorkshop* ed = openDesigner(state, window);
@@ -97,9 +107,7 @@ void BM_WorkshopRefreshPage(benchmark::State& state)
 // with.
 void BM_WorkshopMoveField(benchmark::State& state)
 {
-    auto job = std::make_unique<TJobSet>(nullptr);
-    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
-    job->SetAltered(false);
+    auto job = benchJob();
     {
         TfrmDataEntry window(nullptr);
         TfrmWorkshop* ed = openDesigner(state, window);
@@ -246,12 +254,36 @@ void BM_WorkshopFindText(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+void BM_ObjectListUpdateFrom(benchmark::State& state)
+{
+    auto job = benchJob();
+    {
+        TfrmDataEntry window(nullptr);
+        TfrmWorkshop* ed = openDesigner(state, window);
+        if (!ed)
+            return;
+        TDesignBoxWidget& box = ed->DesignBox();
+        const TDesignBoxItemArray labels = TDesignBoxHelper::GetLabelBricks(box, false);
+        if (!ed->ObjectList() || TDesignBoxHelper::GetFieldItems(box, false).size() < 100u * kFieldsPerLabel) {
+            state.SkipWithError("the page does not hold 500 field items");
+            return;
+        }
+        for (auto _ : state) {
+            ed->ObjectList()->UpdateFrom(box, labels);
+            QApplication::processEvents();
+        }
+        state.counters["entries"] = double(ed->ObjectList()->Entries().size());
+    }
+    SetCurrentJob(nullptr);
+}
+
 BENCHMARK(BM_JobRenderPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopMoveField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopRefreshPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopAddDataField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CounterWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopFindText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectListUpdateFrom)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -291,6 +323,11 @@ int main(int argc, char** argv)
             std::printf("FindText of a value near the end of 100 x 100 x 100 wheels / one GetString walk of its "
                         "values: %.2f (target at most 2)\n",
                         find / walk);
+        const double list = r.byName["BM_ObjectListUpdateFrom"];
+        if (list > 0)
+            std::printf("Object list rebuilt from a page of 500 field items / one 60 Hz frame (16.7 ms): %.2f "
+                        "(target at most 1)\n",
+                        list / 16.7);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }

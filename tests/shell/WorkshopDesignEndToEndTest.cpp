@@ -3,10 +3,12 @@
 // opened with Open Job; in the designer (F6) a text and a Code 128 data field
 // come from their ribbon buttons, four lines are typed into the data entry,
 // a position is typed, a fixed text is added and deleted and the barcode is
-// raised to the front. The deletion names the fields again in z order; after
+// raised to the front from the object list, and the job saved from the file
+// pane (qv-job prints what it wrote). The deletion names the fields again in z order; after
 // it and after saving and reopening, each data field still shows its own
-// lines in the designer and the data entry; and qv-job's print of the saved
-// job reads each label's line back with zxing-cpp.
+// lines in the designer and the data entry, the object list lists each field
+// once and the PNG export is true size; and qv-job's print of the saved job
+// reads each label's line back with zxing-cpp.
 #include "tests/shell/WorkshopShellTest.h"
 
 #include "designer/DesignBoxText.h"
@@ -26,6 +28,7 @@
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ui/Ribbon.h"
 #include "shell/MainJobCommands.h"
 #include "tests/barcodes/Decode2D.h"
 #include "tests/support/ModalSupport.h"
@@ -34,10 +37,13 @@
 #include "workshop/WorkshopClasses.h"
 #include "editing/DataEntryClasses.h"
 #include "shell/MainPrint.h"
+#include "workshop/frameRibbonBackstagePane.h"
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopCopyData.h"
+#include "workshop/frmWorkshopObjectList.h"
 
 #include <QAction>
+#include <QCommandLinkButton>
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -270,12 +276,28 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         barcodeCounter = barcode->CounterName();
         expectEachFieldShowsItsOwnLines(w, ed, *def, barcode, lines);
         ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
-        ed.Action(QStringLiteral("actBringToFront"))->trigger();
+        // Raised from the object list, which shows the barcode chosen.
+        ASSERT_NE(ed.ObjectList(), nullptr);
+        ASSERT_NE(ed.ObjectList()->ChosenEntry(), nullptr);
+        ed.ObjectList()->actBringToFront->trigger();
         EXPECT_EQ(def->FieldSet->FieldList.front(), barcode);
         QApplication::processEvents();
         w.grab().save(designShotDir() + QStringLiteral("/design-end-to-end.png"));
+        // "Save" from the file pane writes the job and closes the pane.
+        QTest::mouseClick(ed.Ribbon1->FileButton(), Qt::LeftButton);
+        ASSERT_TRUE(ed.Backstage() && ed.Backstage()->isVisible());
+        QTest::mouseClick(ed.Backstage()->btnSave, Qt::LeftButton);
+        EXPECT_FALSE(ed.Backstage()->isVisible());
     });
     ASSERT_GE(barcodeLeft, 0);
+    {
+        // What the pane saved prints every label's line.
+        const QString saved = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/pane-saved.png"));
+        ASSERT_EQ(RunJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+                              QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), saved}),
+                  0);
+        EXPECT_EQ(designLabelCodes(QImage(saved)), lines);
+    }
     main->Action(QStringLiteral("actFileSave"))->trigger();
 
     openWithOpenJob(file);
@@ -296,6 +318,18 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
             ASSERT_NE(i, nullptr) << l;
             EXPECT_EQ(i->muPos().x - dynamic_cast<IFieldObject*>(i)->GetContainer()->muPos().x, barcodeLeft);
         }
+        // The object list: the label and its fields, each once.
+        ed.UpdateObjectList();
+        EXPECT_EQ(ed.ObjectList()->Entries().size(), size_t(1 + def->NumOfFields()));
+        // The page as a true-size picture: A4 at 96 dpi.
+        const QString png = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/designed-export.png"));
+        QFile::remove(png);
+        TfrmWorkshop::SetSaveDialog([&](QWidget*, const QString&, const QString&, const QString&, const QString&,
+                                        const QString&) { return png; });
+        ed.ExportPng();
+        TfrmWorkshop::SetSaveDialog(nullptr);
+        EXPECT_EQ(QImage(png).size(), QSize(794, 1123));
+        EXPECT_EQ(designLabelCodes(QImage(png).scaled(QSize(794, 1123) * 2)), lines);
     });
 
     const QString png = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/designed.png"));

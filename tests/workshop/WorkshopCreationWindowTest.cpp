@@ -21,6 +21,7 @@
 #include "platform/rtl/Exception.h"
 #include "tests/barcodes/Decode2D.h"
 #include "tests/workshop/WorkshopDataEntryTest.h"
+#include "tests/workshop/WorkshopLayerSupport.h"
 #include "tests/workshop/WorkshopTestJob.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
@@ -404,45 +405,20 @@ TEST_F(WorkshopCommands, BringToFrontPrintsTheBarcodeOverTheFixedTextSendToBackU
     TDesignBoxBaseItem* item = box().getSelectedItemsArray().front();
     auto* text = dynamic_cast<TQzTextField*>(dynamic_cast<IFieldObject*>(item)->GetBaseField());
     ASSERT_NE(text, nullptr);
-    text->SetFixedText(QStringLiteral("MWMWMWMWMW"));
-    plat::Font red = text->GetFont();
-    red.FontColor = plat::RGB(255, 0, 0);
-    text->SetFont(&red);
-    text->SetmuLeft(barcode->muLeft());
-    text->SetmuTop(barcode->muTop());
-    text->SetmuWidth(barcode->muWidth());
-    text->SetmuHeight(barcode->muHeight());
+    wstest::LayRedTextOver(*text, *barcode);
     ed->RefreshPage(false);
-    const jobtool::SampleLayout g = jobtool::SampleGeometry(false);
-    const auto firstLabel = [&] {
-        const QImage page = jobtool::RenderPage(*job, 0, 300);
-        const double px = page.width() / (g.paperW / 1000.0);
-        return page
-            .copy(QRect(int(g.left / 1000.0 * px), int(g.top / 1000.0 * px), int(g.labelW / 1000.0 * px),
-                        int(g.labelH / 1000.0 * px)))
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const auto redPixels = [](const QImage& image) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                n += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
-            }
-        return n;
-    };
     const auto layer = [&](TQzBaseField* field, int kind) {
         selectOnly({itemsOf(field).front()});
         ed->LayerCommand(kind);
     };
     layer(barcode, 0);
     ASSERT_EQ(def()->FieldSet->FieldList.front(), barcode);
-    const QImage front = firstLabel();
+    const QImage front = wstest::PrintedFirstLabel(*job);
     EXPECT_EQ(decode2d::ZxingCode128Texts(front), QStringList{QStringLiteral("1")});
     layer(barcode, 3);
     ASSERT_EQ(def()->FieldSet->FieldList.back(), barcode);
-    const QImage back = firstLabel();
-    const int covered = redPixels(front), shown = redPixels(back);
+    const QImage back = wstest::PrintedFirstLabel(*job);
+    const int covered = wstest::RedPixels(front), shown = wstest::RedPixels(back);
     EXPECT_GT(shown, 500) << "behind the barcode, the text is drawn over it";
     EXPECT_LT(covered * 10, shown) << "in front, the barcode covers the text";
     front.save(QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots/create-barcode-in-front-print.png"));

@@ -12,6 +12,7 @@
 #include "editing/DataEntry.h"
 #include "editing/EditingClasses.h"
 #include "editing/EditingShell.h"
+#include "editing/classDataSources.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
