@@ -120,14 +120,6 @@ protected:
     std::unique_ptr<TFormBrowser> browser;
 };
 
-QStringList portLines(int n)
-{
-    QStringList out;
-    for (int i = 1; i <= n; ++i)
-        out << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
-    return out;
-}
-
 TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
 {
     ChoosePatchPanelTile();
@@ -174,24 +166,7 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
         EXPECT_EQ(ed->PanelDesigner().TotalUserPortsPerPanel(), 48);
 
         // 60 lines into the port list's line.
-        ed->SelectPanelSplit(&ed->PanelDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
-        QApplication::processEvents();
-        TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
-        ASSERT_NE(line, nullptr);
-        auto* memo = reinterpret_cast<QPlainTextEdit*>(line->getPanel(0)->Memo());
-        w.activateWindow();
-        memo->setFocus();
-        const QStringList lines = portLines(60);
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(memo, Qt::Key_Return);
-            QTest::keyClicks(memo, lines[i]);
-        }
-        w.RunBufferTimer();
-        ASSERT_TRUE(WaitFor([&] {
-            TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
-            return s && s->Count() == 60;
-        }));
+        ASSERT_TRUE(TypePortLines(w, *ed, PortLines(60)));
         ASSERT_TRUE(WaitFor([&] { return ed->PanelDesigner().PanelCount() == 2; }));
 
         // The template: "Build 1 List1" as high as a strip.
@@ -273,7 +248,7 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     QTest::keyClick(main.get(), Qt::Key_F6);
     EXPECT_EQ(reopened, design);
-    EXPECT_EQ(data, portLines(60));
+    EXPECT_EQ(data, PortLines(60));
 }
 
 } // namespace
