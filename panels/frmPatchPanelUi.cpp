@@ -11,6 +11,7 @@
 #include "editing/EditingShell.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
+#include "panels/PanelCombos.h"
 #include "panels/PanelFavouritesFill.h"
 #include "panels/PanelViewController.h"
 #include "panels/dlgStringValue1.h"
@@ -38,7 +39,6 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QStylePainter>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -50,74 +50,7 @@ using enum TAlignment;
 
 namespace {
 
-const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
-
-// The lists hold the values the view controller fills (numbers, member
-// names); they show them in words, in the box and in the drop-down.
-class TDisplayCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<QString(const QString& value, int index)> DisplayText;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionComboBox opt;
-        initStyleOption(&opt);
-        if (DisplayText && currentIndex() >= 0 && !isEditable())
-            opt.currentText = DisplayText(currentText(), currentIndex());
-        p.drawComplexControl(QStyle::CC_ComboBox, opt);
-        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
-    }
-};
-
-class TDisplayDelegate : public QStyledItemDelegate {
-public:
-    explicit TDisplayDelegate(TDisplayCombo* c) : QStyledItemDelegate(c), fCombo(c) {}
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (fCombo->DisplayText)
-            option->text = fCombo->DisplayText(index.data().toString(), index.row());
-    }
-
-private:
-    TDisplayCombo* fCombo;
-};
-
-QComboBox* newCombo(QWidget* parent, const char* name)
-{
-    auto* c = new TDisplayCombo(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-void showAs(QComboBox* combo, std::function<QString(const QString& value, int index)> text)
-{
-    auto* c = static_cast<TDisplayCombo*>(combo);
-    c->DisplayText = std::move(text);
-    c->setItemDelegate(new TDisplayDelegate(c));
-}
-
-std::function<QString(const QString&, int)> suffixed(const QString& suffix)
-{
-    return [suffix](const QString& v, int) { return v + suffix; };
-}
-
-std::function<QString(const QString&, int)> named(const QStringList& names)
-{
-    return [names](const QString& v, int i) { return i >= 0 && i < names.size() ? names[i] : v; };
-}
-
-QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
+using namespace panelcombos;
 
 // "0.###"
 QString formatValue(double v)
@@ -572,26 +505,21 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     lines->addWidget(breaks);
     lines->addStretch(1);
     g->addLayout(lines, 4, 0, 1, kColumns);
-    auto* fonts = new QHBoxLayout;
     cmbFont = newCombo(page, "cmbFont");
     cmbFontSize = newCombo(page, "cmbFontSize");
     cmbFontSize->setEditable(true);
     cmbFontSize->lineEdit()->setMaxLength(3);
     cmbAlign = newCombo(page, "cmbAlign");
     cmbLayout = newCombo(page, "cmbLayout");
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbFont, cmbFontSize, cmbAlign, cmbLayout})
-        fonts->addWidget(w);
-    auto* rs = new QToolButton(page);
-    rs->setDefaultAction(actResetToDefaultFont);
-    fonts->addWidget(rs);
-    fonts->addSpacing(12);
+    auto* nav = new QHBoxLayout;
     auto* navCaption = new QLabel(QStringLiteral("Show label design for:"), page);
     navCaption->setObjectName(QStringLiteral("lblBuildNav2"));
-    fonts->addWidget(navCaption);
-    fonts->addWidget(cmbBuildNav2);
-    fonts->addStretch(1);
-    g->addLayout(fonts, 5, 0, 1, kColumns);
-    g->setRowStretch(6, 1);
+    nav->addWidget(navCaption);
+    nav->addWidget(cmbBuildNav2);
+    nav->addStretch(1);
+    g->addLayout(buildFontRow(page), 5, 0, 1, kColumns);
+    g->addLayout(nav, 6, 0, 1, kColumns);
+    g->setRowStretch(7, 1);
 
     connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating())
@@ -631,29 +559,6 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
             fLabeller->SetOffsetStripCount(i);
     });
     connect(cmbBuildNav2, &QComboBox::activated, this, [this] { BuildNavChosen(cmbBuildNav2); });
-    auto applyFont = [this] {
-        plat::Font f = FieldFont().Font();
-        f.Name = cmbFont->currentText();
-        ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-        for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-            d->UpdateLabelFont(true, -1, -1, -1);
-    };
-    connect(cmbFont, &QComboBox::activated, this, [this, applyFont] {
-        if (!IsUpdating())
-            applyFont();
-    });
-    connect(cmbAlign, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating() || !CurrentField())
-            return;
-        static const QString codes[] = {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Centre")};
-        CurrentField()->SetAlignment(codes[std::clamp(i, 0, 2)]);
-        fFieldFontInfo->SetAlignment(i == 0 ? taLeftJustify : i == 1 ? taRightJustify : taCenter);
-        for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-            d->UpdateLabelFont(true, -1, -1, -1);
-        UpdateFontControls();
-        if (fImmediateUpdate)
-            UpdateTemplate();
-    });
     return page;
 }
 
@@ -743,6 +648,7 @@ QWidget* TfrmPatchPanel::buildSettingsPage()
             ChangeUnits(on ? unitMM : unitInch);
     });
     l->addWidget(mm);
+    buildViewToggles(page, l);
     l->addStretch(1);
     return page;
 }
@@ -960,6 +866,7 @@ void TfrmPatchPanel::RefreshNavigation()
     cmbDataOrder->setEnabled(fDesigner->UserRowsPerPanel() > 1);
     txtPortGroupSpacing->setEnabled(fDesigner->UserGroupsPerRow() > 1);
     txtPortSpacing->setEnabled(fDesigner->UserPortsPerGroup() > 1);
+    UpdateHelpIcons();
     EndUpdate();
 }
 
@@ -980,6 +887,7 @@ void TfrmPatchPanel::InitSplitControls(TQzPaperLayout* layout)
         rerun = true;
     }
     fViewController->InitSkipLinesControls(cmbStartAtStrip, layout ? layout->StripCount() : fLabeller->StripCount());
+    initFineTune(layout);
     EndUpdate();
     if (rerun)
         SetSplitCountIndex(max - 1);
@@ -1014,7 +922,8 @@ void TfrmPatchPanel::ShowSettingsPage(int index)
 {
     fFromPageIndex = pagesRibbon->currentIndex();
     pagesRibbon->setCurrentIndex(index);
-    pagesRibbon->show();
+    if (SettingsCollapsed())
+        ToggleSettingsArea();
     SyncPageButtons();
     if (index == 3 && OnFocusWheel)
         OnFocusWheel(this, true, false, nullptr, QChar());
@@ -1394,6 +1303,7 @@ void TfrmPatchPanel::ZoomOut()
 void TfrmPatchPanel::ToggleDataEntryPanel()
 {
     const bool on = actDataEntry->isChecked();
+    showDataEntryGlyph();
     if (ToggleDataEntry)
         ToggleDataEntry(this, on);
 }
@@ -1417,6 +1327,7 @@ void TfrmPatchPanel::RefreshFavouriteState()
         TPanelComposite::CreateLite(fDesigner.get(), fLabeller.get(), fMeasurementUnit, QImage());
     const bool found = fFavourites->IndexOfUniqueID(lite->GetUniqueID()) >= 0;
     actAddtoFavourites->setText(found ? QStringLiteral("Unfavourite") : QStringLiteral("Add to Favourites"));
+    showFavouriteGlyph(found);
 }
 
 void TfrmPatchPanel::AddToFavourites()
@@ -1579,11 +1490,12 @@ void TfrmPatchPanel::RefreshDataEntryMap()
         titles.push_back(own ? c->TitleLabelSpan() : titleNone);
     }
     grdDataEntryMap->verticalHeader()->setDefaultSectionSize(22);
-    const int width = FillDataEntryMap(*fDataStreams, *grdDataEntryMap, ports,
-                                       grdDataEntryMap->parentWidget()->width() - btnAddBuild->width(), titles);
+    const int available = grdDataEntryMap->parentWidget()->width() - btnAddBuild->sizeHint().width() - 24;
+    const int width = FillDataEntryMap(*fDataStreams, *grdDataEntryMap, ports, available, titles);
     if (grdDataEntryMap->rowCount() > 0)
         grdDataEntryMap->setRowHeight(0, btnAddBuild->sizeHint().height());
-    grdDataEntryMap->setMaximumWidth(std::max(width, 200));
+    // As wide as it needs, no wider than the page leaves beside "Add Build".
+    grdDataEntryMap->setFixedWidth(std::max(200, std::min(width, available)));
     if (CurrentBuild() > 0)
         SelectSplitStreamCell(*fDataStreams, *grdDataEntryMap, CurrentBuild(), CurrentSplitIndex(), CurrentListIndex());
     grdDataEntryMap->viewport()->update();
@@ -1620,6 +1532,11 @@ void TfrmPatchPanel::drawMapCell(QPainter& p, const QRect& rect, int row, int co
     }
     p.setFont(f);
     p.drawText(rect, Qt::AlignCenter, text);
+    const QRect fillRect = rect.adjusted(2, 1, -2, -1);
+    if (TBuildDataStream* b = DataEntryMapBuild(*grdDataEntryMap, row, column); b && column > 1)
+        drawOffsetCell(p, fillRect, rect, b->OffsetType, fill);
+    if (column == 0)
+        drawActiveLineArrow(p, fillRect, row);
 }
 
 void TfrmPatchPanel::MapCellClicked(int row, int column)

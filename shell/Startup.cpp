@@ -59,6 +59,7 @@
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/ui/settings.h"
 #include "panels/frmPatchPanel1.h"
+#include "panels/frmTerminalBlocks1.h"
 #include "workshop/WorkshopClasses.h"
 
 #include <QApplication>
@@ -292,6 +293,7 @@ void RegisterProgramClasses()
     registerEditingClasses();
     registerWorkshopClasses();
     registerPatchPanelClasses();
+    registerTerminalBlockClasses();
 }
 
 void InstallWindowHosts()

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/Ui.h"
 #include "workshop/WorkshopDialogButtons.h"
+#include "workshop/frmWorkshopThumbnails.h"
 #include "workshop/model/WorkshopSettings.h"
 
 #include <QCommandLinkButton>
@@ -59,6 +60,13 @@ TfrmGotoPage::TfrmGotoPage(QWidget* parent) : TBaseForm(parent), fSettings(std::
     pnlThumbnails->setObjectName(QStringLiteral("pnlThumbnails"));
     static_cast<QFrame*>(pnlThumbnails)->setFrameShape(QFrame::StyledPanel);
     pnlThumbnails->setMinimumWidth(300);
+    auto* thumbsLayout = new QVBoxLayout(pnlThumbnails);
+    thumbsLayout->setContentsMargins(0, 0, 0, 0);
+    Thumbnails = new TfrmWorkshopThumbnails(pnlThumbnails);
+    thumbsLayout->addWidget(Thumbnails);
+    Thumbnails->OnSelectpage = [this](QObject*, int page) { ThumbnailClick(page); };
+    Thumbnails->OnDblClickPage = [this](QObject*, int page) { ThumbnailDoubleClick(page); };
+    OnShowThumbnail = [this](int page) { Thumbnails->SetPageIndex(page); };
     body->addWidget(pnlThumbnails, 1);
     root->addLayout(body, 1);
     AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("Cancel"));
@@ -79,6 +87,12 @@ TfrmGotoPage::TfrmGotoPage(QWidget* parent) : TBaseForm(parent), fSettings(std::
 }
 
 TfrmGotoPage::~TfrmGotoPage() = default;
+
+void TfrmGotoPage::LoadThumbnails(TJobSet* job)
+{
+    Thumbnails->Init(job, fPageCount, fSettings.get(), LabelsPerPage);
+    Thumbnails->ShowPage(fPageNumber - 1);
+}
 
 void TfrmGotoPage::SetPageNumber(int n)
 {
@@ -141,6 +155,8 @@ bool TPageNav::Execute(TJobSet* job)
         dialog.OnShortestClick = [this](QObject*) { OnShortestClick(this); };
     if (ThumbnailsHook())
         ThumbnailsHook()(dialog, job);
+    else if (job)
+        dialog.LoadThumbnails(job);
     const int r = dialog.ShowModal();
     const bool ok = r == plat::mrOk || r == plat::mrYes || r == plat::mrAll || r == plat::mrYesToAll;
     if (ok) {

@@ -1,8 +1,7 @@
 #pragma once
 // The go-to-page dialog and its component: a page number with a spin box,
 // the jumps to the longest and shortest data, and the page thumbnails
-// (pnlThumbnails; OnThumbnailsNeeded fills it, the thumbnails window comes
-// with the gallery).
+// (pnlThumbnails holds the thumbnails window; TPageNav loads it for the job).
 #include "foundation/ui/BaseForm.h"
 
 #include <QObject>
@@ -15,6 +14,7 @@ class QPushButton;
 class QSpinBox;
 class TJobSet;
 class TWorkshopSettings;
+class TfrmWorkshopThumbnails;
 
 using TPageNavEvent = std::function<void(QObject* sender)>;
 
@@ -43,6 +43,9 @@ public:
     QSpinBox* edPage = nullptr;
     QPushButton *btnLongest = nullptr, *btnShortest = nullptr, *btnOK = nullptr, *btnCancel = nullptr;
     QWidget* pnlThumbnails = nullptr;
+    TfrmWorkshopThumbnails* Thumbnails = nullptr;
+    // Loads the thumbnails of the job's pages and moves to the current page.
+    void LoadThumbnails(TJobSet* job);
 
 private:
     void longestShortest(const TPageNavEvent& event);
@@ -61,7 +64,8 @@ public:
     int LabelsPerpage = 0;
     int BuildCount = 0;
     TPageNavEvent OnLongestClick, OnShortestClick;
-    // Fills the thumbnails of a dialog for the job (the gallery comes later).
+    // Fills the thumbnails of a dialog for the job; empty: the dialog's own
+    // thumbnails window loads the job's pages.
     static std::function<void(TfrmGotoPage& dialog, TJobSet* job)>& ThumbnailsHook();
     // True when the user confirmed a page.
     bool Execute(TJobSet* job);

@@ -13,6 +13,7 @@
 #include "editing/constants_builds.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/Ribbon.h"
+#include "foundation/ui/Ui.h"
 #include "platform/rtl/Format.h"
 #include "workshop/model/WorkshopPaging.h"
 

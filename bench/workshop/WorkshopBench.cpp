@@ -5,12 +5,19 @@
 // write-back to its job field and its 99 twins on the other labels, then
 // the repaint, against one 60 Hz frame (16.7 ms), the job model's drawing
 // of the page measured beside it. And a new text data field on that page
-// against RefreshPage of it: target at most 2 times.
+// against RefreshPage of it: target at most 2 times. And FindText of a
+// value near the end of a counter of 100 x 100 x 100 wheels (it goes to the
+// value's page and selects its items) against one walk of the counter's
+// values by TCounter::GetString: target at most 2 times. And the object list
+// rebuilt from that page with every label as a container (UpdateFrom going
+// through all 500 field items for each) against one 60 Hz frame.
 #include "bench/BenchMain.h"
 #include "designer/DesignBoxPaint.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Items.h"
+#include "document/CNTSet.h"
+#include "document/CntSetHelpers.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
@@ -22,6 +29,7 @@
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"
+#include "workshop/frmWorkshopObjectList.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -42,6 +50,15 @@ void BM_JobRenderPage(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// The page of 100 labels of five fields, as saved.
+std::unique_ptr<TJobSet> benchJob()
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
+    job->SetAltered(false);
+    return job;
+}
+
 // The data entry opened on the page and shown, hosting the designer; none
 // (and the benchmark skipped) when it hosts something else.
 TfrmWorkshop* openDesigner(benchmark::State& state, TfrmDataEntry& window)
@@ -58,9 +75,7 @@ TfrmWorkshop* openDesigner(benchmark::State& state, TfrmDataEntry& window)
 
 void BM_WorkshopRefreshPage(benchmark::State& state)
 {
-    auto job = std::make_unique<TJobSet>(nullptr);
-    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
-    job->SetAltered(false);
+    auto job = benchJob();
     {
         TfrmDataEntry window(nullptr);
         TfrmWorkshop* ed = openDesigner(state, window);
@@ -92,9 +107,7 @@ void BM_WorkshopRefreshPage(benchmark::State& state)
 // with.
 void BM_WorkshopMoveField(benchmark::State& state)
 {
-    auto job = std::make_unique<TJobSet>(nullptr);
-    wstest::MakeDesignerJob(*job, kValues, false, kFieldsPerLabel);
-    job->SetAltered(false);
+    auto job = benchJob();
     {
         TfrmDataEntry window(nullptr);
         TfrmWorkshop* ed = openDesigner(state, window);
@@ -174,10 +187,103 @@ void BM_WorkshopAddDataField(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// The sample's counter made of three wheels of 100 values each: a million
+// values, "a00b00c00" first.
+constexpr int kWheelValues = 100;
+
+void makeMillionCounter(TJobSet& job)
+{
+    TCounter* c = job.CounterSet->getCounter(0);
+    while (c->WheelCount() > 0)
+        c->DestroyWheel(c->getWheel(0)->UserName());
+    for (const char* prefix : {"a", "b", "c"}) {
+        QStringList cogs;
+        for (int v = 0; v < kWheelValues; ++v)
+            cogs << QString::fromLatin1(prefix) + QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+        c->MakeNewWheel(QString())->Cogs = cogs;
+    }
+}
+
+void BM_CounterWalk(benchmark::State& state)
+{
+    TJobSet job(nullptr);
+    wstest::MakeDesignerJob(job, 1);
+    makeMillionCounter(job);
+    const TCounter& c = *job.CounterSet->getCounter(0);
+    const int64_t n = c.CounterCount();
+    for (auto _ : state)
+        for (int64_t i = 0; i < n; ++i) {
+            const QString v = c.GetString(i);
+            benchmark::DoNotOptimize(v.constData());
+        }
+    state.counters["values"] = double(n);
+    SetCurrentJob(nullptr);
+}
+
+void BM_WorkshopFindText(benchmark::State& state)
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, 1);
+    makeMillionCounter(*job);
+    job->SetAltered(false);
+    {
+        TfrmDataEntry window(nullptr);
+        TfrmWorkshop* ed = openDesigner(state, window);
+        if (!ed)
+            return;
+        // The second-to-last value as the data shows it.
+        QString nearTheEnd, last;
+        TCounterHelper::ForEachString(*job->CounterSet->getCounter(0), [&](const QString& t) {
+            nearTheEnd = last;
+            last = t;
+            return true;
+        });
+        int pageFound = -1;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ed->SetPageIndex(0);
+            state.ResumeTiming();
+            if (!ed->FindText(nearTheEnd, ed->CurrentBuild() - 1, false)) {
+                state.SkipWithError("the value was not found");
+                break;
+            }
+            pageFound = ed->PageIndex();
+        }
+        state.counters["page"] = double(pageFound);
+    }
+    SetCurrentJob(nullptr);
+}
+
+void BM_ObjectListUpdateFrom(benchmark::State& state)
+{
+    auto job = benchJob();
+    {
+        TfrmDataEntry window(nullptr);
+        TfrmWorkshop* ed = openDesigner(state, window);
+        if (!ed)
+            return;
+        TDesignBoxWidget& box = ed->DesignBox();
+        const TDesignBoxItemArray labels = TDesignBoxHelper::GetLabelBricks(box, false);
+        if (!ed->ObjectList() || TDesignBoxHelper::GetFieldItems(box, false).size() < 100u * kFieldsPerLabel) {
+            state.SkipWithError("the page does not hold 500 field items");
+            return;
+        }
+        for (auto _ : state) {
+            ed->ObjectList()->UpdateFrom(box, labels);
+            QApplication::processEvents();
+        }
+        state.counters["entries"] = double(ed->ObjectList()->Entries().size());
+    }
+    SetCurrentJob(nullptr);
+}
+
 BENCHMARK(BM_JobRenderPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopMoveField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopRefreshPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopAddDataField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CounterWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkshopFindText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectListUpdateFrom)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -212,6 +318,16 @@ int main(int argc, char** argv)
             std::printf("A text data field added on 100 labels, rows stacked again / RefreshPage of the page: %.2f "
                         "(target at most 2)\n",
                         add / ours);
+        const double walk = r.byName["BM_CounterWalk"], find = r.byName["BM_WorkshopFindText"];
+        if (walk > 0 && find > 0)
+            std::printf("FindText of a value near the end of 100 x 100 x 100 wheels / one GetString walk of its "
+                        "values: %.2f (target at most 2)\n",
+                        find / walk);
+        const double list = r.byName["BM_ObjectListUpdateFrom"];
+        if (list > 0)
+            std::printf("Object list rebuilt from a page of 500 field items / one 60 Hz frame (16.7 ms): %.2f "
+                        "(target at most 1)\n",
+                        list / 16.7);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }

@@ -4,8 +4,7 @@
 // designed and 60 lines typed; the job's template follows the strips; the
 // job is saved, closed and opened again, and F6 shows the same design,
 // builds and data, read from the companion file beside the job.
-#include "tests/shell/PatchPanelJobSupport.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/PanelShellTest.h"
 
 #include "designer/ui/DesignBoxWidget.h"
 #include "document/CNTSet.h"
@@ -54,47 +53,24 @@ using namespace shelltest;
 
 namespace {
 
-QString shotPath(const QString& name)
-{
-    const QString dir = QStringLiteral(QV_BIN_DIR "/panels-shots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
-class PatchPanelEndToEndTest : public ShellTest {
+class PatchPanelEndToEndTest : public PanelCatalogueTest {
 protected:
     void SetUp() override
     {
-        root = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("patch-panel-end-to-end"));
-        ASSERT_TRUE(WritePatchPanelCatalogue(root));
-        ShellTest::SetUp();
-        DeleteRegKeyTree(0, QStringLiteral("PatchPanel"));
-        DeleteRegKeyTree(0, QStringLiteral("Designer"));
-        ThermalRollPapers().ResetToBuiltIn();
-        TPanelJob::InitJob();
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        InstallMainJobCommands(*main);
-        browser = std::make_unique<TFormBrowser>();
-        browser->FShowProgress = false;
-        FormBrowser = browser.get();
-    }
-    void TearDown() override
-    {
-        FormBrowser = nullptr;
-        browser.reset();
-        SetDataEntryKeyboardQuery(nullptr);
-        TPanelJob::InitJob();
-        ShellTest::TearDown();
-        ForgetPatchPanelCatalogue();
-    }
-    void run(const char* command)
-    {
-        QAction* a = main->Action(QString::fromLatin1(command));
-        ASSERT_NE(a, nullptr);
-        main->UpdateMenus();
-        ASSERT_TRUE(a->isEnabled()) << command;
-        a->trigger();
-        QApplication::processEvents();
+        SetUpCatalogue(QStringLiteral("patch-panel-end-to-end"), QStringLiteral("Patch panel"),
+                       [](TTemplateSet& ts) {
+                           ts.SetPaperMuWidth(100000);
+                           ts.SetPaperMuHeight(50000);
+                           ts.SetApplication(QStringLiteral("Patch Panels"));
+                           ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
+                           ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
+                           ts.MakeCutTemplate(5000, 5000, 20000, 9000);
+                           // A port list and a title list, as the panel stock's templates have.
+                           ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
+                           ts.MakeCutTemplate(30000, 5000, 20000, 9000);
+                           ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
+                       },
+                       {QStringLiteral("PatchPanel"), QStringLiteral("Designer")});
     }
     static void choose(QComboBox* c, int i)
     {
@@ -115,14 +91,19 @@ protected:
                 QString::number(d.PortWidthMu()), QString::number(l.RollHeightMu()),
                 QString::number(l.StripHeightMu()), QString::number(ed.BuildCount())};
     }
-
-    QString root;
-    std::unique_ptr<TFormBrowser> browser;
 };
+
+QStringList portLines(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
 
 TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
 {
-    ChoosePatchPanelTile();
+    ChooseTileWhenShown(QStringLiteral("Patch panel"));
     QStringList design;
     bool hosted = false;
     qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
@@ -166,7 +147,13 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
         EXPECT_EQ(ed->PanelDesigner().TotalUserPortsPerPanel(), 48);
 
         // 60 lines into the port list's line.
-        ASSERT_TRUE(TypePortLines(w, *ed, PortLines(60)));
+        ed->SelectPanelSplit(&ed->PanelDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
+        QApplication::processEvents();
+        ASSERT_TRUE(typeIntoCurrentLine(w, portLines(60)));
+        ASSERT_TRUE(WaitFor([&] {
+            TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
+            return s && s->Count() == 60;
+        }));
         ASSERT_TRUE(WaitFor([&] { return ed->PanelDesigner().PanelCount() == 2; }));
 
         // The template: "Build 1 List1" as high as a strip.
@@ -205,19 +192,7 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
 
     // Save As (the job has no name yet), close, open, F6.
     const QString file = QDir(root).filePath(QStringLiteral("rack.qzj"));
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            d->selectFile(file);
-            QMetaObject::invokeMethod(d, "accept");
-        } else if (auto* notes = dynamic_cast<TFormEditDetails*>(QApplication::activeModalWidget())) {
-            QTest::mouseClick(notes->btnSkip, Qt::LeftButton);
-        }
-    });
-    timer.start();
-    run("actFileSaveAs");
-    timer.stop();
+    saveAs(file);
     ASSERT_EQ(main->JobFullFileName(), file);
     EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("rack.qzpp"))));
     prompts.clear();
@@ -243,12 +218,9 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
                 data << s->GetString(i);
         QTest::mouseClick(w.btnFinish, Qt::LeftButton);
     });
-    main->UpdateMenus();
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    QTest::keyClick(main.get(), Qt::Key_F6);
+    pressF6();
     EXPECT_EQ(reopened, design);
-    EXPECT_EQ(data, PortLines(60));
+    EXPECT_EQ(data, portLines(60));
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "foundation/ui/Confirm.h"
 #include "platform/rtl/Exception.h"
 #include "tests/barcodes/Decode2D.h"
+#include "tests/workshop/WorkshopDataEntryTest.h"
+#include "tests/workshop/WorkshopLayerSupport.h"
 #include "tests/workshop/WorkshopTestJob.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
@@ -39,66 +41,8 @@
 
 namespace {
 
-class WorkshopCommands : public ::testing::Test {
+class WorkshopCommands : public wstest::WorkshopDataEntryTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        jobtool::InitJobTool();
-        registerEditingClasses();
-        registerWorkshopClasses();
-    }
-    void SetUp() override
-    {
-        EraseRegKey(0, QStringLiteral("Designer"));
-        features = CurrentFeatures();
-        TFeatureSet f = features;
-        f.Set(swVivor, false);
-        ReplaceFeatures(f);
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            // The dialog breaks long lines: compared with their breaks as blanks.
-            prompts.push_back(d.GetPrompt().simplified().toStdString());
-            return answer >= 0 ? answer : DefaultButtonResult(d);
-        });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetCurrentJob(nullptr);
-        job.reset();
-        SetDialogAutomation(nullptr);
-        SetDataEntryKeyboardQuery(nullptr);
-        ReplaceFeatures(features);
-    }
-    void open()
-    {
-        job = std::make_unique<TJobSet>(nullptr);
-        wstest::MakeDesignerJob(*job, 250);
-        // Up to four rows of data fields; two columns on the second tool bar.
-        job->TemplateSet->SetSplits(splits.first, splits.second);
-        job->SetAltered(false);
-        window = std::make_unique<TfrmDataEntry>(nullptr);
-        window->OpenSession(false, 0);
-        window->resize(1024, 740);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
-        ASSERT_NE(ed, nullptr);
-        QTest::qWait(50);
-    }
-    TDesignBoxWidget& box() { return ed->DesignBox(); }
-    TLabelDefinition* def() { return job->Labelset->GetLabelDefinition(0); }
-    // The item of a field on each data label, in page order.
-    TDesignBoxItemArray itemsOf(const TQzBaseField* field)
-    {
-        TDesignBoxItemArray r;
-        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), field))
-            if (i->Visible())
-                r.push_back(i);
-        return r;
-    }
-    TDesignBoxBaseItem* container(TDesignBoxBaseItem* i) { return dynamic_cast<IFieldObject*>(i)->GetContainer(); }
     TQzBaseField* fieldOfClass(bool barcode)
     {
         for (int i = 0; i < def()->NumOfFields(); ++i) {
@@ -108,28 +52,6 @@ protected:
         }
         return nullptr;
     }
-    void selectOnly(const TDesignBoxItemArray& items)
-    {
-        box().Items().DeselectAll();
-        for (TDesignBoxBaseItem* i : items)
-            i->SetSelected(true);
-        ed->SelectItem(items.front(), false);
-    }
-    void shot(const QString& name)
-    {
-        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
-        QDir().mkpath(dir);
-        QApplication::processEvents();
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
-    TFeatureSet features;
-    std::unique_ptr<TJobSet> job;
-    std::unique_ptr<TfrmDataEntry> window;
-    TfrmWorkshop* ed = nullptr;
-    std::vector<std::string> prompts;
-    int answer = -1;
-    std::pair<QString, QString> splits{QStringLiteral("11,12,13,14"), QStringLiteral("21,22")};
 };
 
 TEST_F(WorkshopCommands, ANewQrDataFieldIsCentredAtHalfTheLabelOnEveryLabel)
@@ -483,45 +405,20 @@ TEST_F(WorkshopCommands, BringToFrontPrintsTheBarcodeOverTheFixedTextSendToBackU
     TDesignBoxBaseItem* item = box().getSelectedItemsArray().front();
     auto* text = dynamic_cast<TQzTextField*>(dynamic_cast<IFieldObject*>(item)->GetBaseField());
     ASSERT_NE(text, nullptr);
-    text->SetFixedText(QStringLiteral("MWMWMWMWMW"));
-    plat::Font red = text->GetFont();
-    red.FontColor = plat::RGB(255, 0, 0);
-    text->SetFont(&red);
-    text->SetmuLeft(barcode->muLeft());
-    text->SetmuTop(barcode->muTop());
-    text->SetmuWidth(barcode->muWidth());
-    text->SetmuHeight(barcode->muHeight());
+    wstest::LayRedTextOver(*text, *barcode);
     ed->RefreshPage(false);
-    const jobtool::SampleLayout g = jobtool::SampleGeometry(false);
-    const auto firstLabel = [&] {
-        const QImage page = jobtool::RenderPage(*job, 0, 300);
-        const double px = page.width() / (g.paperW / 1000.0);
-        return page
-            .copy(QRect(int(g.left / 1000.0 * px), int(g.top / 1000.0 * px), int(g.labelW / 1000.0 * px),
-                        int(g.labelH / 1000.0 * px)))
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const auto redPixels = [](const QImage& image) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                n += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
-            }
-        return n;
-    };
     const auto layer = [&](TQzBaseField* field, int kind) {
         selectOnly({itemsOf(field).front()});
         ed->LayerCommand(kind);
     };
     layer(barcode, 0);
     ASSERT_EQ(def()->FieldSet->FieldList.front(), barcode);
-    const QImage front = firstLabel();
+    const QImage front = wstest::PrintedFirstLabel(*job);
     EXPECT_EQ(decode2d::ZxingCode128Texts(front), QStringList{QStringLiteral("1")});
     layer(barcode, 3);
     ASSERT_EQ(def()->FieldSet->FieldList.back(), barcode);
-    const QImage back = firstLabel();
-    const int covered = redPixels(front), shown = redPixels(back);
+    const QImage back = wstest::PrintedFirstLabel(*job);
+    const int covered = wstest::RedPixels(front), shown = wstest::RedPixels(back);
     EXPECT_GT(shown, 500) << "behind the barcode, the text is drawn over it";
     EXPECT_LT(covered * 10, shown) << "in front, the barcode covers the text";
     front.save(QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots/create-barcode-in-front-print.png"));

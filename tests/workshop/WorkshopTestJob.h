@@ -15,11 +15,12 @@
 
 namespace wstest {
 
-inline void MakeDesignerJob(TJobSet& job, int values, bool thermal = false, int fieldsPerLabel = 2)
+// The same on a page of the given geometry.
+inline void MakeDesignerJob(TJobSet& job, int values, const jobtool::SampleLayout& g, bool thermal = false,
+                            int fieldsPerLabel = 2)
 {
     jobtool::InitJobTool();
     SetCurrentJob(&job);
-    const jobtool::SampleLayout g = jobtool::SampleGeometry(thermal);
     job.MakeNewTemplate(g.paperW, g.paperH);
     TTemplateSet* ts = job.TemplateSet;
     if (thermal)
@@ -46,6 +47,11 @@ inline void MakeDesignerJob(TJobSet& job, int values, bool thermal = false, int 
             job.MakeLabelBrick(l, t, g.labelW, g.labelH, 0, list, d->UserName());
         }
     job.SetAltered(false);
+}
+
+inline void MakeDesignerJob(TJobSet& job, int values, bool thermal = false, int fieldsPerLabel = 2)
+{
+    MakeDesignerJob(job, values, jobtool::SampleGeometry(thermal), thermal, fieldsPerLabel);
 }
 
 } // namespace wstest

@@ -5,6 +5,7 @@
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
+#include "designitems/Design_Ridurado_Functions.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "barcodes/BarData2D.h"
 #include "barcodes/functions_ecc200.h"
@@ -803,8 +804,9 @@ TEST_F(WorkshopWindowTest, SelectingAnItemTakesItsRowFromItsFieldsName)
     text->SetSelected(true);
     ed->SelectItem(text, false);
     EXPECT_EQ(ed->CurrentSplitIndex(), 0);
-    // Without an object list the closed side bar keeps its title.
-    EXPECT_EQ(ed->lblObjectListTitleVert->text().remove(QLatin1Char('\n')), QStringLiteral("Object List"));
+    // The closed side bar is titled with the object list's chosen entry.
+    EXPECT_EQ(ed->lblObjectListTitleVert->text().remove(QLatin1Char('\n')),
+              QStringLiteral("Build 1 - List 1 - ") + WorkshopItemName(*text) + QStringLiteral(" (Data field)"));
     // A fixed text named as no list of the job moves the data entry nowhere.
     field->SetUsername(QStringLiteral("Field 7"));
     ed->RefreshPage(false);
