@@ -315,8 +315,7 @@ QHBoxLayout* TfrmPatchPanel::buildFontRow(QWidget* page)
     actResetToDefaultFont->setIconText(QStringLiteral("Rs"));
     rs->setDefaultAction(actResetToDefaultFont);
     row->addWidget(rs);
-    row->addSpacing(8);
-    buildFineTune(page, row);
+    row->addStretch(1);
 
     connect(actAutoSizeFont, &QAction::toggled, this, [this](bool on) { SetAutoSizeFont(on); });
     connect(cmbFontSize, &QComboBox::activated, this, [this] { FontSizeChosen(); });
@@ -339,9 +338,8 @@ void TfrmPatchPanel::buildFineTune(QWidget* page, QBoxLayout* row)
 {
     lblLeftOffsetTitle = new QLabel(page);
     lblLeftOffsetTitle->setObjectName(QStringLiteral("lblLeftOffsetTitle"));
-    // The title is long ("Margin adjustment for 9.00mm strip"): it gives way first.
-    lblLeftOffsetTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lblLeftOffsetTitle->setMinimumWidth(80);
+    // The title is long ("Margin adjustment for 9.00mm strip"): its row
+    // leaves it room to be read whole.
     trkLeftOffset = new QSlider(Qt::Horizontal, page);
     trkLeftOffset->setObjectName(QStringLiteral("trkLeftOffset"));
     trkLeftOffset->setMinimumWidth(90);
@@ -351,7 +349,7 @@ void TfrmPatchPanel::buildFineTune(QWidget* page, QBoxLayout* row)
     lblLeftOffset->setMinimumWidth(50);
     btnResetLeftOffset = new QPushButton(QStringLiteral("Reset"), page);
     btnResetLeftOffset->setObjectName(QStringLiteral("btnResetLeftOffset"));
-    row->addWidget(lblLeftOffsetTitle, 1);
+    row->addWidget(lblLeftOffsetTitle);
     for (QWidget* w : std::initializer_list<QWidget*>{trkLeftOffset, lblLeftOffset, btnResetLeftOffset})
         row->addWidget(w);
     connect(trkLeftOffset, &QSlider::valueChanged, this, [this](int v) {

@@ -115,6 +115,9 @@ void TfrmPatchPanel::buildUi()
     lblHeader = new QLabel(QStringLiteral("<no template>"), header);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
     hl->addWidget(title);
+    // The stock's description ("... (req 224mm for 2 panels)") goes on to a
+    // second line rather than under the buttons on a small screen.
+    lblHeader->setWordWrap(true);
     hl->addWidget(lblHeader, 1);
     buildActions();
     for (QAction* a : {actFileSaveAs, actPrintLabels, actDataEntry, actAddtoFavourites}) {
@@ -517,6 +520,9 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     nav->addWidget(navCaption);
     nav->addWidget(cmbBuildNav2);
     nav->addStretch(1);
+    // The strip's margin adjustment shares the row of the build list: the
+    // font row has no room left for its title.
+    buildFineTune(page, nav);
     g->addLayout(buildFontRow(page), 5, 0, 1, kColumns);
     g->addLayout(nav, 6, 0, 1, kColumns);
     g->setRowStretch(7, 1);
