@@ -200,7 +200,8 @@ protected:
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             const QString t = k->text();
-            if (!t.isEmpty() && t.at(0).isPrint() && !(k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9))
+            const bool digit = k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9 && !(k->modifiers() & Qt::KeypadModifier);
+            if (!t.isEmpty() && t.at(0).isPrint() && !digit)
                 return true;
         }
         return QObject::eventFilter(o, e);
@@ -338,8 +339,9 @@ void TfrmPatchPanel::buildFineTune(QWidget* page, QBoxLayout* row)
 {
     lblLeftOffsetTitle = new QLabel(page);
     lblLeftOffsetTitle->setObjectName(QStringLiteral("lblLeftOffsetTitle"));
-    // The title is long ("Margin adjustment for 9.00mm strip"): its row
-    // leaves it room to be read whole.
+    // The title is long ("Margin adjustment for 9.00mm strip"): it gives way first.
+    lblLeftOffsetTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblLeftOffsetTitle->setMinimumWidth(80);
     trkLeftOffset = new QSlider(Qt::Horizontal, page);
     trkLeftOffset->setObjectName(QStringLiteral("trkLeftOffset"));
     trkLeftOffset->setMinimumWidth(90);
@@ -349,7 +351,7 @@ void TfrmPatchPanel::buildFineTune(QWidget* page, QBoxLayout* row)
     lblLeftOffset->setMinimumWidth(50);
     btnResetLeftOffset = new QPushButton(QStringLiteral("Reset"), page);
     btnResetLeftOffset->setObjectName(QStringLiteral("btnResetLeftOffset"));
-    row->addWidget(lblLeftOffsetTitle);
+    row->addWidget(lblLeftOffsetTitle, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{trkLeftOffset, lblLeftOffset, btnResetLeftOffset})
         row->addWidget(w);
     connect(trkLeftOffset, &QSlider::valueChanged, this, [this](int v) {
@@ -574,14 +576,7 @@ void TfrmPatchPanel::ApplyTextAlignment(int index)
     const TAlignment a = index == 0 ? taLeftJustify : index == 1 ? taRightJustify : taCenter;
     CurrentField()->SetAlignment(codes[index]);
     fFieldFontInfo->SetAlignment(a);
-    {
-        TDesignBoxUpdateGuard g(*fDesignBox);
-        TDesignBoxHelper::updateTextAlignment(*fDesignBox, a);
-    }
-    applyFontToDesigners();
-    UpdateFontControls();
-    if (fImmediateUpdate)
-        UpdateTemplate();
+    afterTextChange([this, a] { TDesignBoxHelper::updateTextAlignment(*fDesignBox, a); });
 }
 
 void TfrmPatchPanel::ApplyTextLayout(int index)
@@ -591,9 +586,15 @@ void TfrmPatchPanel::ApplyTextLayout(int index)
     const TTextLayout l = index == 0 ? tlTop : index == 2 ? tlBottom : tlCenter;
     CurrentField()->SetLayout(l);
     fFieldFontInfo->SetLayout(l);
+    afterTextChange([this, l] { TDesignBoxHelper::updateTextLayout(*fDesignBox, l); });
+}
+
+void TfrmPatchPanel::afterTextChange(const std::function<void()>& toSelectedItems)
+{
     {
+        // The selected items of the panel preview take it too, in one repaint.
         TDesignBoxUpdateGuard g(*fDesignBox);
-        TDesignBoxHelper::updateTextLayout(*fDesignBox, l);
+        toSelectedItems();
     }
     applyFontToDesigners();
     UpdateFontControls();
@@ -794,7 +795,11 @@ void TfrmPatchPanel::watchDataEntryMap()
 void TfrmPatchPanel::RefreshDataEntryMapWhenShown()
 {
     if (grdDataEntryMap && !grdDataEntryMap->isVisible()) {
+        // Its cells would point at line streams the layout may have
+        // replaced: it holds none until it is filled again.
         fMapStale = true;
+        grdDataEntryMap->setRowCount(0);
+        grdDataEntryMap->setColumnCount(0);
         return;
     }
     fMapStale = false;

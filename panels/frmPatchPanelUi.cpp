@@ -111,13 +111,14 @@ void TfrmPatchPanel::buildUi()
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("pnlHeader"));
     auto* hl = new QHBoxLayout(header);
+    // Tight: the part number and its needed length keep to a 1024 px screen
+    // beside the data entry.
+    hl->setContentsMargins(4, 4, 4, 4);
+    hl->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(PatchPanelCaption), header);
     lblHeader = new QLabel(QStringLiteral("<no template>"), header);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
     hl->addWidget(title);
-    // The stock's description ("... (req 224mm for 2 panels)") goes on to a
-    // second line rather than under the buttons on a small screen.
-    lblHeader->setWordWrap(true);
     hl->addWidget(lblHeader, 1);
     buildActions();
     for (QAction* a : {actFileSaveAs, actPrintLabels, actDataEntry, actAddtoFavourites}) {
@@ -519,9 +520,8 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     navCaption->setObjectName(QStringLiteral("lblBuildNav2"));
     nav->addWidget(navCaption);
     nav->addWidget(cmbBuildNav2);
-    nav->addStretch(1);
-    // The strip's margin adjustment shares the row of the build list: the
-    // font row has no room left for its title.
+    nav->addSpacing(12);
+    // The margin adjustment shares the navigator's row: the font row is full.
     buildFineTune(page, nav);
     g->addLayout(buildFontRow(page), 5, 0, 1, kColumns);
     g->addLayout(nav, 6, 0, 1, kColumns);
@@ -1487,6 +1487,7 @@ void TfrmPatchPanel::RefreshDataEntryMap()
 {
     if (fNavMapUpdate || !grdDataEntryMap || !fDataStreams)
         return;
+    fMapStale = false;
     std::vector<TPortLabelSpan> ports;
     std::vector<TTitleLabelSpan> titles;
     for (int b = 0; b < fDataStreams->BuildCount(); ++b) {
