@@ -4,6 +4,12 @@
 // the panel stock's templates have) beside a wrap template, and the New Job
 // tile of it.
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class TfrmDataEntry;
+class TfrmPatchPanel;
 
 namespace shelltest {
 
@@ -16,5 +22,13 @@ bool WritePatchPanelCatalogue(const QString& root);
 void ForgetPatchPanelCatalogue();
 // Clicks the "Patch panel" tile once the template browser shows.
 void ChoosePatchPanelTile();
+// On the designer's start-up panel: the roll and strip layout of these
+// heights, then "Continue". False (with a failure) when one is missing.
+bool ChooseStartupStock(TfrmPatchPanel& ed, int32_t rollMu, int32_t stripMu);
+// "P01" to "Pn".
+QStringList PortLines(int n);
+// Types the lines into the data entry of build 1's port line and waits
+// until its split stream holds them.
+bool TypePortLines(TfrmDataEntry& w, TfrmPatchPanel& ed, const QStringList& lines);
 
 } // namespace shelltest

@@ -111,15 +111,6 @@ struct Box {
     }
 };
 
-// The lines typed into the port list.
-QStringList portLines(int n)
-{
-    QStringList out;
-    for (int i = 1; i <= n; ++i)
-        out << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
-    return out;
-}
-
 void choose(QComboBox* c, int i)
 {
     ASSERT_GE(i, 0);
@@ -290,13 +281,7 @@ TEST_F(PatchPanelJob, TheStripsPrintWhereThePrintPreviewShowsThem)
         w.setWindowState(Qt::WindowNoState);
         w.resize(1024, 740);
         ASSERT_TRUE(WaitFor([&] { return ed->StartupPanelShown(); }));
-        TQzPaperSize* roll = ThermalRollPapers().FindByHeightMu(50000);
-        ASSERT_NE(roll, nullptr);
-        choose(ed->cmbRollHeight2, ed->cmbRollHeight2->findData(QVariant::fromValue<void*>(roll)));
-        choose(ed->cmbStripHeight2,
-               ed->cmbStripHeight2->findData(QVariant::fromValue<void*>(roll->FindLayoutByHeightMu(9000))));
-        QTest::mouseClick(ed->btnContinue, Qt::LeftButton);
-        ASSERT_FALSE(ed->StartupPanelShown());
+        ASSERT_TRUE(ChooseStartupStock(*ed, 50000, 9000));
 
         // Two rows of two groups of six copper ports; every cut mark.
         ed->ShowSettingsPage(1);
@@ -309,24 +294,8 @@ TEST_F(PatchPanelJob, TheStripsPrintWhereThePrintPreviewShowsThem)
         ASSERT_EQ(ed->PanelDesigner().TotalUserPortsPerPanel(), 24);
 
         // 30 lines: one full panel and half of the next.
-        ed->SelectPanelSplit(&ed->PanelDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
-        QApplication::processEvents();
-        TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
-        ASSERT_NE(line, nullptr);
-        auto* memo = reinterpret_cast<QPlainTextEdit*>(line->getPanel(0)->Memo());
-        w.activateWindow();
-        memo->setFocus();
-        const QStringList lines = portLines(30);
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(memo, Qt::Key_Return);
-            QTest::keyClicks(memo, lines[i]);
-        }
-        w.RunBufferTimer();
-        ASSERT_TRUE(WaitFor([&] {
-            TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
-            return s && s->Count() == 30 && ed->PanelDesigner().PanelCount() == 2;
-        }));
+        ASSERT_TRUE(TypePortLines(w, *ed, PortLines(30)));
+        ASSERT_TRUE(WaitFor([&] { return ed->PanelDesigner().PanelCount() == 2; }));
         ed->ShowDesignPage(1);
         QApplication::processEvents();
         w.grab().save(shot(QStringLiteral("print-job-preview.png")));
@@ -527,11 +496,7 @@ TEST_F(PatchPanelJob, EveryPageFitsA1024By768Screen)
         w.grab().save(shot(QStringLiteral("screen-1024-startup.png")));
         for (const QString& m : misfits(w))
             report << QStringLiteral("start-up: ") + m;
-        TQzPaperSize* roll = ThermalRollPapers().FindByHeightMu(50000);
-        choose(ed->cmbRollHeight2, ed->cmbRollHeight2->findData(QVariant::fromValue<void*>(roll)));
-        choose(ed->cmbStripHeight2,
-               ed->cmbStripHeight2->findData(QVariant::fromValue<void*>(roll->FindLayoutByHeightMu(9000))));
-        QTest::mouseClick(ed->btnContinue, Qt::LeftButton);
+        ASSERT_TRUE(ChooseStartupStock(*ed, 50000, 9000));
         static const char* const pages[] = {"favourites", "panel-design", "label-design", "data-entry", "settings"};
         for (int p = 0; p < 5; ++p)
             for (int d = 0; d < 2; ++d) {

@@ -41,6 +41,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTransform>
 
 #include <cmath>
 
@@ -195,12 +196,16 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
     const QJsonArray pages = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     ASSERT_FALSE(pages.isEmpty());
 
-    // The pages follow each other along the roll, 100 mm across.
+    // The pages follow each other along the roll, 100 mm across: the print
+    // head runs across the roll, so each picture is its page turned (a line
+    // of the picture is a line of the head) and is turned back.
     std::vector<QImage> pictures;
     int width = 0;
     for (const QJsonValue& v : pages) {
-        pictures.push_back(QImage(v.toObject().value(QStringLiteral("file")).toString()));
-        ASSERT_FALSE(pictures.back().isNull());
+        const QImage turned(v.toObject().value(QStringLiteral("file")).toString());
+        ASSERT_FALSE(turned.isNull());
+        EXPECT_EQ(turned.width(), printDots(100000));
+        pictures.push_back(turned.transformed(QTransform().rotate(90)));
         EXPECT_EQ(pictures.back().height(), printDots(100000));
         width += pictures.back().width();
     }
