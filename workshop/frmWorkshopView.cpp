@@ -167,6 +167,9 @@ void TfrmWorkshop::bindViewCommands()
     cmbPageColor = new QComboBox();
     cmbPageColor->setObjectName(QStringLiteral("cmbPageColor"));
     cmbPageColor->setMinimumWidth(ScaleForDpi(130));
+    cmbPageColor->setMaximumWidth(ScaleForDpi(160));
+    // A long part number is shortened so that the settings page keeps its width.
+    lblPageColours->setMaximumWidth(ScaleForDpi(150));
     cmbPageColor->setItemDelegate(new TPageColourDelegate(cmbPageColor));
     if (plat::TRibbonGroup* design = RibbonGroup(QStringLiteral("tbDesignSettings")))
         design->AddLabeledWidget(lblPageColours, cmbPageColor);
@@ -411,7 +414,10 @@ void TfrmWorkshop::FillPageColours()
     if (!cmbPageColor || !CurrentJob())
         return;
     const QString part = job().QzPartNum();
-    lblPageColours->setText(plat::Format(QStringLiteral("%s colours"), part));
+    const QString caption = plat::Format(QStringLiteral("%s colours"), part);
+    lblPageColours->setToolTip(caption);
+    lblPageColours->setText(
+        lblPageColours->fontMetrics().elidedText(caption, Qt::ElideMiddle, lblPageColours->maximumWidth()));
     if (cmbPageColor->count() > 1)
         return;
     BeginUpdate();

@@ -495,7 +495,8 @@ TEST_F(WorkshopView, PageColoursComeFromTheStocksColourOptionAndColourTheLabels)
     }
     EXPECT_EQ(GetColourOptions().OptionByPartNum(QStringLiteral("qv - test-stock"))->Count(), 3);
     open(20, [](TJobSet& j) { j.SetQzPartNum(QStringLiteral("QV-TEST-STOCK")); });
-    EXPECT_EQ(ed->lblPageColours->text(), QStringLiteral("QV-TEST-STOCK colours"));
+    EXPECT_EQ(ed->lblPageColours->toolTip(), QStringLiteral("QV-TEST-STOCK colours"));
+    EXPECT_LE(ed->lblPageColours->sizeHint().width(), ed->lblPageColours->maximumWidth());
     ASSERT_EQ(ed->cmbPageColor->count(), 3);
     EXPECT_EQ(ed->cmbPageColor->itemText(0), QStringLiteral("Yellow"));
     // A new job's white is one of the stock's colours and is selected.
