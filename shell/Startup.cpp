@@ -59,7 +59,10 @@
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/ui/settings.h"
 #include "panels/frmPatchPanel1.h"
+#include "printing/options/PrintServices.h"
+#include "shell/MainPrint.h"
 #include "workshop/WorkshopClasses.h"
+#include "workshop/frameRibbonBackstagePane.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -304,6 +307,9 @@ void InstallPanelDesignerHooks()
     InstallPanelJobHooks();
     SetPatchPanelCodeTest(&TPanelOrderCode::isPatchPanel);
     TPanelJob::InitJob();
+    // The label designer's file pane hides the roll's tag while a page or
+    // thermal print run is on.
+    TframeRibbonBackstagePane::PrintRunActive() = [] { return PrintBusy.load() || ThermalRunActive; };
 }
 
 TformMain* CreateProgramWindows()
