@@ -506,6 +506,14 @@ void TDesignBoxHelper::makeTemplate(TDesignBox& box, QObject* Sender, TJobSet& j
     thermal.SetRotated(true);
     thermal.SetPaperMuWidth(job.PapermuWidth());
     thermal.SetPaperMuHeight(job.PapermuHeight());
+    // The print command starts from the template's own options: the strips
+    // run along the roll there too, or the page is cut at the print head's
+    // width.
+    if (TThermalOptions* own = made->ThermOpts()) {
+        own->SetRotated(true);
+        own->SetPaperMuWidth(job.PapermuWidth());
+        own->SetPaperMuHeight(job.PapermuHeight());
+    }
 
     if (afterMake)
         afterMake(Sender);

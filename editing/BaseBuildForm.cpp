@@ -146,6 +146,15 @@ bool RunFieldFontDialog(QWidget* parent, plat::Font& font)
     return qtFieldFontDialog(parent, font);
 }
 
+void ShowHelpVideoMenu(const QString& name)
+{
+    const QString menu = FindVideoMenuFile(name);
+    if (menu.isEmpty())
+        ShowInfo(QStringLiteral("Video help not currently available for this topic"));
+    else
+        EditingShell().ShowVideo(menu);
+}
+
 QString FindVideoMenuFile(const QString& name)
 {
     QString file = name;

@@ -93,6 +93,9 @@ using TNamedImages = std::function<QIcon(const QString& name)>;
 // ".fml") in "Video" of the shared data folder, else of the per-user
 // folder; empty when neither holds it.
 QString FindVideoMenuFile(const QString& name);
+// Hands that menu to the editing shell's video player; without one, says
+// that no help video is available for the topic.
+void ShowHelpVideoMenu(const QString& name);
 
 // The editor registry: class names compared without case.
 using TBuildFormFactory = std::function<TfrmBaseBuildSettings*(QWidget* owner, TFieldChangedEvent onFieldChanged,
@@ -373,4 +376,17 @@ protected:
     bool fInitialising = false;
     int fMaxSplits = 1;
     std::vector<QPointer<TAdvSplitToolbarButton>> fVertSplitButtons, fHorzSplitButtons;
+};
+
+// Holds an editor's update count up for a scope: controls set inside it do
+// not feed back into the model, also when an exception passes.
+class TBuildFormUpdate {
+public:
+    explicit TBuildFormUpdate(TfrmBaseBuildSettings& w) : fW(w) { fW.BeginUpdate(); }
+    ~TBuildFormUpdate() { fW.EndUpdate(); }
+    TBuildFormUpdate(const TBuildFormUpdate&) = delete;
+    TBuildFormUpdate& operator=(const TBuildFormUpdate&) = delete;
+
+private:
+    TfrmBaseBuildSettings& fW;
 };

@@ -195,13 +195,7 @@ void TfrmDataEntry::MakeActions()
         [this] { actSegImpLinkwareLiveAssetsExecute(); });
     add("actSegLinkwareLogout", QStringLiteral("Linkware Live Logout"), [this] { actSegLinkwareLogoutExecute(); });
     add("actCloseDataEntry", QStringLiteral("Close Data Entry"), [this] { ShowDataEntryPanel(false); });
-    add("actHelpVideo", QStringLiteral("Help"), [] {
-        const QString menu = FindVideoMenuFile(QStringLiteral("DavivUredozer"));
-        if (menu.isEmpty())
-            ShowInfo(QStringLiteral("Video help not currently available for this topic"));
-        else
-            EditingShell().ShowVideo(menu);
-    });
+    add("actHelpVideo", QStringLiteral("Help"), [] { ShowHelpVideoMenu(QStringLiteral("DavivUredozer")); });
 }
 
 TfrmDataEntry::~TfrmDataEntry()

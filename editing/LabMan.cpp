@@ -1642,11 +1642,7 @@ void TFormLabMan::SetColour()
 
 void TFormLabMan::HelpVideo()
 {
-    const QString menu = FindVideoMenuFile(QStringLiteral("Graphics-Layout.xml"));
-    if (menu.isEmpty())
-        ShowInfo(QStringLiteral("Video help not currently available for this topic"));
-    else
-        EditingShell().ShowVideo(menu);
+    ShowHelpVideoMenu(QStringLiteral("Graphics-Layout.xml"));
 }
 
 void RunLayoutEditor()

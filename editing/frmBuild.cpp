@@ -971,11 +971,7 @@ void TfrmBuild::resetFont()
 
 void TfrmBuild::showHelp()
 {
-    const QString menu = FindVideoMenuFile(QStringLiteral("DavivUredozer"));
-    if (menu.isEmpty())
-        ShowInfo(QStringLiteral("Video help not currently available for this topic"));
-    else
-        EditingShell().ShowVideo(menu);
+    ShowHelpVideoMenu(QStringLiteral("DavivUredozer"));
 }
 
 void RegisterBuildEditor()

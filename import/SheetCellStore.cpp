@@ -1,6 +1,9 @@
 #include "import/SheetCellStore.h"
 
 #include "platform/rtl/HugePages.h"
+#include "platform/workbook/Workbook.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -69,15 +72,116 @@ void TSheetCellStore::PutSlice(int aCol, int aRow, qsizetype aOffset, qsizetype 
 
 TSheetCellStore::Kept TSheetCellStore::Keep(QByteArrayView aUtf8)
 {
-    const qsizetype at = m_text.size();
-    if (at + 4 + aUtf8.size() >= qsizetype(InText))
+    const size_t at = m_text.size();
+    if (at + 4 + size_t(aUtf8.size()) >= size_t(InText))
         throw EBaseXLSImportException(QStringLiteral("The sheet's texts are too large to import"));
-    const uint32_t length = uint32_t(aUtf8.size());
-    m_text.append(reinterpret_cast<const char*>(&length), 4);
-    m_text.append(aUtf8.data(), aUtf8.size());
-    return Kept{uint32_t(at) | InText};
+    return Kept{plat::AppendPackedText(m_text, aUtf8) | InText};
 }
 
+TSheetCellStore::Kept TSheetCellStore::KeptAt(uint32_t aAt) const
+{
+    if (aAt >= InText || size_t(aAt) + 4 > m_text.size())
+        throw EBaseXLSImportException(QStringLiteral("The sheet's texts are too large to import"));
+    return Kept{aAt | InText};
+}
+
+QByteArrayView TSheetCellStore::Text(Kept aText) const
+{
+    return plat::PackedText(m_text.data(), aText.Offset & ~InText);
+}
+
+void TSheetCellStore::ReserveText(size_t aBytes)
+{
+    plat::ReserveHuge(m_text, std::min<size_t>(aBytes, InText));
+}
+
+void TSheetCellStore::Relayout(int aRows, int aCols, size_t aReserve)
+{
+    const size_t keepRows = size_t(std::min(aRows, m_rows)), keepCols = size_t(std::min(aCols, m_cols));
+    const size_t total = size_t(aRows) * size_t(aCols);
+    auto lay = [&](std::vector<uint32_t>& v, uint32_t empty, bool lazy) {
+        if (lazy && v.empty()) // no cell has a look yet
+            return;
+        if (size_t(aCols) <= size_t(m_cols)) {
+            // Narrower or as wide: row by row forward, in place.
+            for (size_t r = 0; r < keepRows; ++r)
+                std::memmove(v.data() + r * size_t(aCols), v.data() + r * size_t(m_cols), keepCols * sizeof(uint32_t));
+            v.resize(keepRows * size_t(aCols));
+            v.resize(total, empty);
+            return;
+        }
+        std::vector<uint32_t> wide;
+        plat::ReserveHuge(wide, std::max(total, aReserve));
+        wide.assign(total, empty);
+        for (size_t r = 0; r < keepRows; ++r)
+            std::memcpy(wide.data() + r * size_t(aCols), v.data() + r * size_t(m_cols), keepCols * sizeof(uint32_t));
+        v = std::move(wide);
+    };
+    lay(m_slots, NotStored, false);
+    lay(m_lookOf, 0, true);
+    m_rows = aRows;
+    m_cols = aCols;
+}
+
+void TSheetCellStore::BeginPlacing(size_t aCellsHint)
+{
+    m_rows = m_cols = 0;
+    m_slots.clear();
+    m_lookOf.clear();
+    m_stored = 0;
+    m_lastRow = m_lastCol = 0;
+    plat::ReserveHuge(m_slots, aCellsHint);
+}
+
+bool TSheetCellStore::Place(int aCol, int aRow, Kept aText, uint32_t aLook)
+{
+    if (aCol > m_cols) // half as wide again at least: a sheet widening row by row is laid out a few times only
+        Relayout(std::max(m_rows, aRow), std::max(aCol, m_cols + m_cols / 2), m_slots.capacity());
+    if (aRow > m_rows) {
+        m_rows = aRow;
+        m_slots.resize(size_t(m_rows) * size_t(m_cols), NotStored);
+        if (!m_lookOf.empty())
+            m_lookOf.resize(m_slots.size(), 0);
+    }
+    m_lastRow = std::max(m_lastRow, aRow);
+    m_lastCol = std::max(m_lastCol, aCol);
+    const size_t i = Index(aCol, aRow);
+    const bool fresh = m_slots[i] == NotStored;
+    m_slots[i] = aText.Offset;
+    SetLook(i, aLook);
+    m_stored += fresh;
+    return fresh;
+}
+
+void TSheetCellStore::FitToCells()
+{
+    if (m_rows != m_lastRow || m_cols != m_lastCol)
+        Relayout(m_lastRow, m_lastCol, 0);
+}
+
+QString TSheetCellStore::Longest() const
+{
+    // UTF-16 units never outnumber UTF-8 bytes: only a text with more
+    // bytes than the longest so far can be longer.
+    qsizetype best = 0;
+    QByteArrayView longest;
+    for (const Slot s : m_slots) {
+        if (s == NotStored)
+            continue;
+        const QByteArrayView t = (s & InText) ? plat::PackedText(m_text.data(), s & ~InText)
+                                              : QByteArrayView(m_source.constData() + s, FieldLength(s));
+        if (t.size() <= best)
+            continue;
+        qsizetype units = 0;
+        for (const char b : t)
+            units += (uchar(b) & 0xC0) != 0x80 ? 1 + (uchar(b) >= 0xF0) : 0;
+        if (units > best) {
+            best = units;
+            longest = t;
+        }
+    }
+    return QString::fromUtf8(longest);
+}
 void TSheetCellStore::PutText(int aCol, int aRow, QByteArrayView aUtf8, uint32_t aLook)
 {
     PutKept(aCol, aRow, Keep(aUtf8), aLook);
@@ -143,12 +247,8 @@ QByteArrayView TSheetCellStore::Utf8(int aCol, int aRow) const
     const Slot s = m_slots[Index(aCol, aRow)];
     if (s == NotStored)
         return {};
-    if (s & InText) {
-        const char* at = m_text.constData() + (s & ~InText);
-        uint32_t length;
-        std::memcpy(&length, at, 4);
-        return QByteArrayView(at + 4, length);
-    }
+    if (s & InText)
+        return plat::PackedText(m_text.data(), s & ~InText);
     return QByteArrayView(m_source.constData() + s, FieldLength(s));
 }
 

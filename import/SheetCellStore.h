@@ -54,6 +54,21 @@ public:
     };
     Kept Keep(QByteArrayView aUtf8);
     void PutKept(int aCol, int aRow, Kept aText, uint32_t aLook = 0);
+    // The text store itself, for a reader that packs texts into it in the
+    // store's own form (plat::AppendPackedText); KeptAt names one of them.
+    std::vector<char>& TextBytes() { return m_text; }
+    Kept KeptAt(uint32_t aAt) const;
+    QByteArrayView Text(Kept aText) const;
+    // Room for that many text bytes (address space; touched as they come).
+    void ReserveText(size_t aBytes);
+    // Cells whose extent is known only at the end (workbook sheets): the
+    // rectangle grows to take each, a later cell at a position replacing
+    // an earlier one (false then), and FitToCells trims it to the last
+    // row and column that hold a cell. aCellsHint bounds the cells, for
+    // reserving room.
+    void BeginPlacing(size_t aCellsHint);
+    bool Place(int aCol, int aRow, Kept aText, uint32_t aLook = 0);
+    void FitToCells();
     // Rows whose width is known only at the end (CSV): each row's cells
     // from column 1 on, appended row by row, then laid out in the rectangle
     // of the rows up to the last that holds a cell and the widest row.
@@ -69,6 +84,8 @@ public:
     // The displayed text at (col, row): empty outside the rectangle.
     QByteArrayView Utf8(int aCol, int aRow) const;
     QString Value(int aCol, int aRow) const { return QString::fromUtf8(Utf8(aCol, aRow)); }
+    // The first of the longest stored texts row by row, in UTF-16 units.
+    QString Longest() const;
 
     size_t Count() const override { return size_t(m_rows) * size_t(m_cols); }
     // Makes every cell (stored ones in their entry order, then the empty
@@ -85,13 +102,15 @@ private:
     qsizetype FieldLength(uint32_t aOffset) const;
     uint32_t LookAt(size_t aIndex) const { return m_lookOf.empty() ? 0 : m_lookOf[aIndex]; }
     void SetLook(size_t aIndex, uint32_t aLook);
+    // Lays the slots out as rows x cols, keeping every position inside both.
+    void Relayout(int aRows, int aCols, size_t aReserve);
 
     int m_tabIndex;
     int m_sheetIndex;
     TWorksheetCellMaker m_maker;
     std::unique_ptr<plat::WholeFile> m_file;
     QByteArray m_source;
-    QByteArray m_text;
+    std::vector<char> m_text;
     std::vector<Slot> m_slots; // row by row
     std::vector<Look> m_looks;
     std::vector<uint32_t> m_lookOf; // per slot; empty while every look is the plain one
@@ -99,4 +118,6 @@ private:
     int m_rows = 0;
     int m_cols = 0;
     size_t m_stored = 0;
+    int m_lastRow = 0; // of the cells placed
+    int m_lastCol = 0;
 };

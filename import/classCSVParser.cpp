@@ -1,7 +1,15 @@
 #include "import/classCSVParser.h"
 
+#include "import/classWorksheetImport.h"
+
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,6 +21,88 @@ public:
         m_p = reinterpret_cast<const char16_t*>(s.constData());
         m_end = m_p + s.size();
     }
+};
+
+QString readError(const QFile& f)
+{
+    return QStringLiteral("Unable to read %1: %2").arg(QFileInfo(f.fileName()).fileName(), f.errorString());
+}
+
+// The bytes of [p, p + n) up to the last whole UTF-8 character: a lead byte
+// whose sequence runs past the end starts the next piece.
+qsizetype wholeCharacters(const char* p, qsizetype n)
+{
+    for (qsizetype k = n - 1; k >= 0 && k >= n - 3; --k) {
+        const auto b = uchar(p[k]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return k + length > n ? k : n;
+    }
+    return n; // only continuation bytes: not UTF-8, which the check finds
+}
+
+// A file in pieces of whole characters, read into one buffer that is reused.
+class TUtf8FilePieces {
+public:
+    static constexpr qsizetype Block = 32768;
+    explicit TUtf8FilePieces(QFile& f) : m_file(f), m_raw(size_t(Block)) {}
+
+    // The next piece; empty at the end of the file (a cut-off last
+    // character is a piece of its own, which the check refuses).
+    QByteArrayView Next()
+    {
+        std::memmove(m_raw.data(), m_raw.data() + m_cut, size_t(m_len - m_cut));
+        m_len -= m_cut;
+        while (!m_eof && m_len < Block) {
+            const qint64 n = m_file.read(m_raw.data() + m_len, Block - m_len);
+            if (n < 0)
+                throw plat::EStreamError(readError(m_file));
+            m_eof = n == 0;
+            m_len += qsizetype(n);
+        }
+        m_cut = m_eof ? m_len : wholeCharacters(m_raw.data(), m_len);
+        return QByteArrayView(m_raw.data(), m_cut);
+    }
+
+private:
+    QFile& m_file;
+    std::vector<char> m_raw;
+    qsizetype m_len = 0, m_cut = 0;
+    bool m_eof = false;
+};
+
+// A UTF-8 file decoded piece by piece into a buffer that is reused: it
+// stays in the cache, and no page of a whole copy is touched.
+class TCSVUtf8FileTextReader : public TCSVTextReader {
+public:
+    explicit TCSVUtf8FileTextReader(std::unique_ptr<QFile> f)
+        : m_file(std::move(f)), m_pieces(*m_file), m_buffer(size_t(TUtf8FilePieces::Block))
+    {
+    }
+
+protected:
+    bool Fill() override
+    {
+        for (;;) {
+            const QByteArrayView piece = m_pieces.Next();
+            if (piece.isEmpty())
+                return false;
+            const qsizetype n = DecodeUtf8Into(piece, m_buffer.data());
+            if (n < 0) // checked whole before: the file changed underneath
+                throw plat::EStreamError(QStringLiteral("Unable to read %1: it changed while it was read")
+                                             .arg(QFileInfo(m_file->fileName()).fileName()));
+            m_p = m_buffer.data();
+            m_end = m_p + n;
+            if (n > 0)
+                return true;
+        }
+    }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    TUtf8FilePieces m_pieces;
+    std::vector<char16_t> m_buffer;
 };
 
 QString activeError(const char* what)
@@ -257,18 +347,55 @@ void TrfcCSVReader::readRecord()
         append(c);
         return psNotQuoted;
     };
-    auto runLength = [this](const char16_t* from, const char16_t* to, bool quoted) {
+#if defined(__SSE2__)
+    // Eight units at a time: the classes of runTakes as lane masks.
+    const __m128i vSep = _mm_set1_epi16(short(sep)), vQuote = _mm_set1_epi16(short(quote));
+    const __m128i v31 = _mm_set1_epi16(31), v126 = _mm_set1_epi16(126), vZero = _mm_setzero_si128();
+    const __m128i vCR = _mm_set1_epi16(13), vLF = _mm_set1_epi16(10);
+    const __m128i vAscii = ascii ? _mm_set1_epi16(-1) : vZero;
+    auto stops = [&](const char16_t* q, bool quoted) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(v, v31), vZero); // below 32
+        const __m128i high = _mm_and_si128(vAscii, _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, v126), vZero),
+                                                                 _mm_set1_epi16(-1))); // above 126
+        const __m128i isSep = _mm_cmpeq_epi16(v, vSep);
+        __m128i stop = _mm_or_si128(_mm_or_si128(control, high), _mm_cmpeq_epi16(v, vQuote));
+        if (!quoted)
+            return _mm_movemask_epi8(_mm_or_si128(stop, isSep));
+        // Inside quotes line ends and the separator are taken, whatever else they are.
+        const __m128i taken = _mm_or_si128(isSep, _mm_or_si128(_mm_cmpeq_epi16(v, vCR), _mm_cmpeq_epi16(v, vLF)));
+        return _mm_movemask_epi8(_mm_andnot_si128(taken, stop));
+    };
+#endif
+    auto runLength = [&](const char16_t* from, const char16_t* to, bool quoted) {
         const bool* table = quoted ? m_quotedRun : m_fieldRun;
         const char16_t* q = from;
+#if defined(__SSE2__)
+        while (to - q >= 8) {
+            if (const int m = stops(q, quoted)) return q + (__builtin_ctz(unsigned(m)) >> 1);
+            q += 8;
+        }
+#endif
         while (q != to && (*q < 128 ? table[*q] : runTakes(*q, quoted))) ++q;
         return q;
     };
     auto appendRun = [this](const char16_t* from, const char16_t* to) {
         const size_t n = size_t(to - from);
         if (m_recordCapacity - m_recordLength < n) growRecord(n);
-        std::copy(from, to, m_recordText.get() + m_recordLength);
+        char16_t* out = m_recordText.get() + m_recordLength;
+        // Most values are short: a loop, not a call.
+        if (n <= 16) {
+#pragma GCC unroll 1
+            for (size_t i = 0; i < n; ++i) out[i] = from[i];
+        } else {
+            std::copy(from, to, out);
+        }
         m_recordLength += n;
     };
+    // The separator and the quote keep their own classes (not a line end,
+    // not each other), so the steps above may take them.
+    const bool sepEnds = sep != 13 && sep != 10;
+    const bool quoteEnds = sepEnds && quote != 13 && quote != 10 && quote != sep;
     while (!m_stop) {
         // A run of characters the state appends: inside a field they are
         // appended; at the start of a field or record the first one opens
@@ -285,12 +412,33 @@ void TrfcCSVReader::readRecord()
                 append(quote);
                 p += 2;
             }
+            // The closing quote and a separator end the field, as the
+            // states they pass through would.
+            if (quoteEnds && end - p >= 2 && p[0] == quote && p[1] == sep) {
+                p += 2;
+                endOfField(p, psChkIntrnQuote, false);
+                state = psChkBegOfField;
+                continue;
+            }
         } else if (m_runs && state != psChkIntrnQuote && p != end) {
             const char16_t* run = p;
             p = runLength(p, end, false);
             if (p != run) {
                 appendRun(run, p);
                 state = psNotQuoted;
+            }
+            // A separator ends the field; a quote at a field's start opens it.
+            if (p != end && *p == sep && sepEnds) {
+                ++p;
+                endOfField(p, state, false);
+                state = psChkBegOfField;
+                continue;
+            }
+            if (p != end && *p == quote && quoteEnds && m_useQuoting
+                && (state == psChkBegOfField || state == psChkBegOfRecord || state == psChkAfterCR)) {
+                ++p;
+                state = psQuoted;
+                continue;
             }
         }
         // The next character and its class.
@@ -431,4 +579,38 @@ void TrfcCSVStringReader::SetDataString(const QString& v)
 std::unique_ptr<TCSVTextReader> TrfcCSVStringReader::CreateTextReader()
 {
     return std::make_unique<TCSVStringTextReader>(m_data);
+}
+
+void TrfcCSVFileReader::SetFileName(const QString& aPath)
+{
+    if (Active())
+        throw ECSVParserException(QStringLiteral("Modifying input CSV file.\rCannot change properties whilst CSV Reader is active"));
+    m_path = aPath;
+    m_decoded.clear();
+}
+
+std::unique_ptr<TCSVTextReader> TrfcCSVFileReader::CreateTextReader()
+{
+    auto f = std::make_unique<QFile>(m_path);
+    if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw plat::EStreamError(readError(*f));
+    // Strict UTF-8 without a byte-order mark throughout, as IsTextFileUtf8
+    // has it, checked in the pieces it is then decoded in.
+    bool utf8 = true;
+    {
+        TUtf8FilePieces pieces(*f);
+        QByteArrayView piece = pieces.Next();
+        utf8 = !piece.startsWith("\xEF\xBB\xBF") && !piece.startsWith("\xFF\xFE") && !piece.startsWith("\xFE\xFF");
+        for (; utf8 && !piece.isEmpty(); piece = pieces.Next())
+            utf8 = IsStrictUtf8(piece);
+    }
+    if (!f->seek(0))
+        throw plat::EStreamError(readError(*f));
+    if (utf8)
+        return std::make_unique<TCSVUtf8FileTextReader>(std::move(f));
+    const QByteArray bytes = f->readAll();
+    if (f->error() != QFileDevice::NoError)
+        throw plat::EStreamError(readError(*f));
+    m_decoded = DecodeTextFile(bytes);
+    return std::make_unique<TCSVStringTextReader>(m_decoded);
 }

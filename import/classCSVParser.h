@@ -183,6 +183,23 @@ private:
     bool m_fieldRun[128] = {}, m_quotedRun[128] = {};
 };
 
+// Reads a text file as DecodeTextFile decodes its bytes. A UTF-8 file (the
+// usual one) is read and decoded a piece at a time into buffers that are
+// reused (checked whole first, in the same pieces), so neither the file nor
+// a decoded copy of it is held; a file in another encoding is read and
+// decoded whole. plat::EStreamError when the file cannot be read.
+class TrfcCSVFileReader : public TrfcCSVReader {
+public:
+    void SetFileName(const QString& aPath);
+
+protected:
+    std::unique_ptr<TCSVTextReader> CreateTextReader() override;
+
+private:
+    QString m_path;
+    QString m_decoded; // a file in another encoding, decoded whole
+};
+
 // Reads from DataString.
 class TrfcCSVStringReader : public TrfcCSVReader {
 public:

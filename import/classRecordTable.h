@@ -124,6 +124,9 @@ public:
     // the one into the record.
     TRecord& AppendViews(int aID, const QStringView* aValues, size_t aCount);
     bool DeleteByID(int aID);
+    // Room for that many records (address space; touched as they come), so
+    // that a large load does not copy the records as they grow.
+    void Reserve(size_t aRecords) { m_records.reserve(aRecords); }
 
     // All records, in order, whatever the filter.
     int TotalCount() const { return int(m_records.size()); }

@@ -38,13 +38,13 @@ QString DecodeTextFile(const QByteArray& bytes)
     return plat::FromAnsi(bytes);
 }
 
-bool DecodeUtf8(QByteArrayView bytes, QString& text)
+namespace {
+
+// Strict UTF-8 into UTF-16 (Write) or only checked: the end of what was
+// written, or nullptr at the first fault.
+template <bool Write>
+char16_t* utf8ToUtf16(QByteArrayView bytes, char16_t* out)
 {
-    // Never more UTF-16 units than bytes. Advised for huge pages: first
-    // touches of fresh pages cost more than the decoding.
-    text = QString(bytes.size(), Qt::Uninitialized);
-    plat::AdviseHugePages(text.constData(), size_t(bytes.size()) * sizeof(QChar));
-    auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -53,10 +53,11 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text)
             uint64_t words[4];
             std::memcpy(words, p, 32);
             if (!((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull)) {
-                for (int k = 0; k < 32; ++k)
-                    out[k] = p[k];
+                if constexpr (Write)
+                    for (int k = 0; k < 32; ++k)
+                        out[k] = p[k];
                 p += 32;
-                out += 32;
+                out += Write ? 32 : 0;
                 continue;
             }
         }
@@ -64,16 +65,18 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text)
             uint64_t word;
             std::memcpy(&word, p, 8);
             if (!(word & 0x8080808080808080ull)) {
-                for (int k = 0; k < 8; ++k)
-                    out[k] = p[k];
+                if constexpr (Write)
+                    for (int k = 0; k < 8; ++k)
+                        out[k] = p[k];
                 p += 8;
-                out += 8;
+                out += Write ? 8 : 0;
                 continue;
             }
         }
         const unsigned c = *p;
         if (c < 0x80) {
-            *out++ = char16_t(c);
+            if constexpr (Write)
+                *out++ = char16_t(c);
             ++p;
             continue;
         }
@@ -83,23 +86,57 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text)
         if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F, min = 0x80;
         else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F, min = 0x800;
         else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07, min = 0x10000;
-        else return false;
-        if (end - p <= n) return false;
+        else return nullptr;
+        if (end - p <= n) return nullptr;
         for (int k = 1; k <= n; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
+            if ((p[k] & 0xC0) != 0x80) return nullptr;
             cp = (cp << 6) | (p[k] & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        if (cp >= 0x10000) {
-            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            *out++ = char16_t(cp);
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return nullptr;
+        if constexpr (Write) {
+            if (cp >= 0x10000) {
+                *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                *out++ = char16_t(cp);
+            }
         }
         p += n + 1;
     }
-    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
+    return Write ? out : reinterpret_cast<char16_t*>(1);
+}
+
+} // namespace
+
+bool DecodeUtf8(QByteArrayView bytes, QString& text)
+{
+    // Never more UTF-16 units than bytes. Advised for huge pages: first
+    // touches of fresh pages cost more than the decoding.
+    text = QString(bytes.size(), Qt::Uninitialized);
+    plat::AdviseHugePages(text.constData(), size_t(bytes.size()) * sizeof(QChar));
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* end = utf8ToUtf16<true>(bytes, out);
+    if (!end)
+        return false;
+    text.truncate(end - out);
     return true;
+}
+
+bool IsStrictUtf8(QByteArrayView bytes)
+{
+    return utf8ToUtf16<false>(bytes, nullptr) != nullptr;
+}
+
+qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out)
+{
+    char16_t* end = utf8ToUtf16<true>(bytes, out);
+    return end ? end - out : -1;
+}
+
+bool IsTextFileUtf8(const QByteArray& bytes)
+{
+    return !bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")
+           && IsStrictUtf8(bytes);
 }
 
 namespace {
@@ -269,8 +306,7 @@ void LoadFromCSV(TBaseCellList& aList, const QString& aFilename, int aTabIndex, 
     auto store = std::make_unique<TSheetCellStore>(aTabIndex, aSheetIndex, aCellClass);
     QString longest;
     // Most files are UTF-8 without a mark: the values stay slices of the file.
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (!marked && QByteArrayView(bytes).isValidUtf8()) {
+    if (IsTextFileUtf8(bytes)) {
         // A cell takes at least a byte and a comma; the cap bounds them all.
         store->ReserveAppend(size_t(std::min<int64_t>(bytes.size() / 2 + 1, MaxWorksheetCells())));
         store->SetSource(std::move(file), bytes);
@@ -308,121 +344,164 @@ void LoadFromTabDelim(TBaseCellList& aList, const QString& aTabDelimString, int 
     takeOver(aList, loaded);
 }
 
+namespace {
+
+// The cells of a streamed sheet straight into the compact store, each
+// value as the sheet shows it. Repeats are kept once: a shared text that
+// shows as it is, or a shared text in the same format, and a recent equal
+// number in the same format or other text; the rest are kept as they come.
+class WorkbookStoreSink : public plat::SheetCellSink {
+public:
+    WorkbookStoreSink(const plat::Workbook& wb, TSheetCellStore& store, const std::vector<uint32_t>& shared)
+        : m_wb(wb), m_store(store), m_shared(shared), m_cap(MaxWorksheetCells()), m_lookOfStyle(wb.m_styles.size(), Unset),
+          m_looks(1)
+    {
+        m_asIs.reserve(wb.m_formats.size());
+        for (const plat::NumberFormat& f : wb.m_formats)
+            m_asIs.push_back(f.showsTextAsIs());
+    }
+
+    void cell(const plat::StreamedCell& c) override
+    {
+        m_maxRow = std::max(m_maxRow, c.row);
+        m_maxCol = std::max(m_maxCol, c.col);
+        if (int64_t(m_maxRow) * m_maxCol > m_cap) // too large: only the extent is still wanted, for the message
+            return;
+        m_store.Place(c.col, c.row, text(c), lookOf(c.style));
+    }
+
+    // Refuses a sheet larger than the cap, with its whole extent.
+    void check(const QString& sheetName) const
+    {
+        checkRectangle(m_maxRow, m_maxCol, QStringLiteral("The sheet \"%1\"").arg(sheetName));
+    }
+    std::vector<TSheetCellStore::Look> takeLooks() { return std::move(m_looks); }
+
+private:
+    static constexpr uint32_t Unset = ~uint32_t(0);
+    struct Recent {
+        uint64_t key = 0;
+        uint32_t format = 0;
+        bool used = false;
+        TSheetCellStore::Kept text;
+    };
+
+    TSheetCellStore::Kept text(const plat::StreamedCell& c)
+    {
+        const auto format = uint32_t(m_wb.style(c.style).numFmt);
+        const plat::NumberFormat& fmt = m_wb.numberFormat(c.style);
+        const bool asIs = format < m_asIs.size() ? bool(m_asIs[format]) : fmt.showsTextAsIs();
+        switch (c.kind) {
+        case plat::WorkbookCell::Number: {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &c.number, sizeof bits);
+            Recent& n = m_numbers[((bits ^ uint64_t(format) * 0xC2B2AE3D27D4EB4FULL) * 0x9E3779B97F4A7C15ULL) >> 54];
+            if (!n.used || n.format != format || n.key != bits) {
+                n = Recent{bits, format, true, m_store.Keep(fmt.formatNumber(c.number, m_wb.m_date1904).toUtf8())};
+            }
+            return n.text;
+        }
+        case plat::WorkbookCell::String:
+            if (c.str >= 0) {
+                if (asIs)
+                    return m_store.KeptAt(m_shared[size_t(c.str)]);
+                const uint64_t key = uint64_t(uint32_t(c.str)) << 32 | format;
+                auto it = m_formatted.constFind(key);
+                if (it == m_formatted.constEnd()) {
+                    const QString t = QString::fromUtf8(m_store.Text(m_store.KeptAt(m_shared[size_t(c.str)])));
+                    it = m_formatted.insert(key, m_store.Keep(fmt.formatText(t).toUtf8()));
+                }
+                return it.value();
+            }
+            if (asIs)
+                return other(c.text);
+            return other(fmt.formatText(QString::fromUtf8(c.text)).toUtf8());
+        case plat::WorkbookCell::Error:
+            return c.str >= 0 ? m_store.KeptAt(m_shared[size_t(c.str)]) : other(c.text);
+        case plat::WorkbookCell::Boolean:
+            return other(c.number != 0 ? QByteArrayView("TRUE") : QByteArrayView("FALSE"));
+        case plat::WorkbookCell::Blank:
+            break;
+        }
+        return other(QByteArrayView());
+    }
+
+    TSheetCellStore::Kept other(QByteArrayView t)
+    {
+        const uint64_t h = qHash(t, 0x5EEDu);
+        Recent& r = m_others[h & (m_others.size() - 1)];
+        if (r.used && r.key == h && m_store.Text(r.text) == t)
+            return r.text;
+        r = Recent{h, 0, true, m_store.Keep(t)};
+        return r.text;
+    }
+
+    // One look per style the cells use; look 0 is the plain one.
+    uint32_t lookOf(uint32_t style)
+    {
+        if (style >= m_lookOfStyle.size())
+            m_lookOfStyle.resize(size_t(style) + 1, Unset);
+        uint32_t& l = m_lookOfStyle[style];
+        if (l != Unset)
+            return l;
+        const plat::CellStyle& st = m_wb.style(style);
+        TSheetCellStore::Look look;
+        look.Alignment = st.align == plat::HorzAlign::Center ? caCentre : st.align == plat::HorzAlign::Right ? caRight : caLeft;
+        look.Borders.Assign(st);
+        const TWorksheetCellBorders none;
+        auto same = [](const TWorksheetCellBorder& a, const TWorksheetCellBorder& b) {
+            return a.Style == b.Style && a.Color == b.Color;
+        };
+        if (look.Alignment == caLeft && same(look.Borders.Left, none.Left) && same(look.Borders.Right, none.Right)
+            && same(look.Borders.Top, none.Top) && same(look.Borders.Bottom, none.Bottom)) {
+            l = 0;
+        } else {
+            l = uint32_t(m_looks.size());
+            m_looks.push_back(look);
+        }
+        return l;
+    }
+
+    const plat::Workbook& m_wb;
+    TSheetCellStore& m_store;
+    const std::vector<uint32_t>& m_shared;
+    const int64_t m_cap;
+    int m_maxRow = 0, m_maxCol = 0;
+    std::vector<char> m_asIs; // per format
+    std::vector<uint32_t> m_lookOfStyle;
+    std::vector<TSheetCellStore::Look> m_looks;
+    std::vector<Recent> m_numbers = std::vector<Recent>(1024);
+    std::vector<Recent> m_others = std::vector<Recent>(4096);
+    QHash<uint64_t, TSheetCellStore::Kept> m_formatted; // (shared text, format) shown otherwise
+};
+
+} // namespace
+
 QString LoadFromXLSX(TBaseCellList& aList, const QString& aFilename, int aTabIndex, int aSheetIndex,
                      const TWorksheetCellMaker& aCellClass, const TXLSNotifyEvent& OnLoadCell)
 {
     if (!QFileInfo::exists(aFilename))
         return QString();
-    std::unique_ptr<plat::Workbook> wb = plat::Workbook::open(aFilename);
-    wb->setActiveSheet(aSheetIndex);
-    checkRectangle(wb->rowCount(), wb->colCount(), QStringLiteral("The sheet \"%1\"").arg(wb->sheetName()));
-    int maxRow = 0, maxCol = 0;
-    for (int r = 1; r <= wb->rowCount(); ++r) {
-        const auto [first, last] = wb->rowCells(r);
-        for (const plat::WorkbookCell* c = first; c != last; ++c) {
-            maxRow = r;
-            maxCol = std::max(maxCol, c->col);
-        }
-    }
+    std::unique_ptr<plat::WorkbookStream> book = plat::WorkbookStream::open(aFilename);
+    const size_t textHint = book->textSizeHint(aSheetIndex); // refuses a sheet the file lacks
+    const QString name = book->workbook().m_sheets[size_t(aSheetIndex - 1)].name;
     auto store = std::make_unique<TSheetCellStore>(aTabIndex, aSheetIndex, aCellClass);
-    store->SetSize(maxRow, maxCol);
-    // One look per style the cells use; look 0 is the plain one.
-    std::vector<TSheetCellStore::Look> looks(1);
-    std::vector<uint32_t> lookOfStyle;
-    auto lookOf = [&](const plat::WorkbookCell& c) {
-        if (c.style >= lookOfStyle.size())
-            lookOfStyle.resize(size_t(c.style) + 1, ~uint32_t(0));
-        uint32_t& l = lookOfStyle[c.style];
-        if (l == ~uint32_t(0)) {
-            const plat::CellStyle& st = wb->style(c);
-            TSheetCellStore::Look look;
-            look.Alignment = st.align == plat::HorzAlign::Center ? caCentre
-                             : st.align == plat::HorzAlign::Right ? caRight
-                                                                  : caLeft;
-            look.Borders.Assign(st);
-            const TWorksheetCellBorders none;
-            auto same = [](const TWorksheetCellBorder& a, const TWorksheetCellBorder& b) {
-                return a.Style == b.Style && a.Color == b.Color;
-            };
-            if (look.Alignment == caLeft && same(look.Borders.Left, none.Left) && same(look.Borders.Right, none.Right)
-                && same(look.Borders.Top, none.Top) && same(look.Borders.Bottom, none.Bottom)) {
-                l = 0; // the plain look
-            } else {
-                l = uint32_t(looks.size());
-                looks.push_back(look);
-            }
-        }
-        return l;
-    };
-    // Repeats are kept once: a text of the shared table in the same
-    // format, a recent number of the same format, any other equal text.
-    struct RecentNumber {
-        uint64_t bits = 0;
-        int format = 0;
-        bool used = false;
-        TSheetCellStore::Kept text;
-        qsizetype units = 0;
-    };
-    std::vector<RecentNumber> recent(1024);
-    struct KeptText {
-        int format = 0;
-        bool used = false;
-        TSheetCellStore::Kept text;
-        qsizetype units = 0;
-    };
-    std::vector<KeptText> keptTexts(wb->m_texts.size());
-    QHash<QString, std::pair<TSheetCellStore::Kept, qsizetype>> others;
-    QString longest;
-    qsizetype longestUnits = 0;
-    auto keep = [&](const QString& text, qsizetype& units) {
-        units = text.size();
-        return store->Keep(text.toUtf8());
-    };
-    for (int r = 1; r <= wb->rowCount(); ++r) {
-        const auto [first, last] = wb->rowCells(r);
-        for (const plat::WorkbookCell* c = first; c != last; ++c) {
-            const int format = wb->style(*c).numFmt;
-            TSheetCellStore::Kept text;
-            qsizetype units = 0;
-            if (c->kind == plat::WorkbookCell::Number) {
-                uint64_t bits = 0;
-                std::memcpy(&bits, &c->number, sizeof bits);
-                RecentNumber& n = recent[((bits ^ uint64_t(uint32_t(format)) * 0xC2B2AE3D27D4EB4FULL) * 0x9E3779B97F4A7C15ULL) >> 54];
-                if (!n.used || n.format != format || n.bits != bits) {
-                    n.bits = bits;
-                    n.format = format;
-                    n.used = true;
-                    n.text = keep(wb->displayText(*c), n.units);
-                }
-                text = n.text;
-                units = n.units;
-            } else if (c->kind == plat::WorkbookCell::String && c->str >= 0 && size_t(c->str) < keptTexts.size()) {
-                KeptText& k = keptTexts[size_t(c->str)];
-                if (!k.used || k.format != format) {
-                    k.format = format;
-                    k.used = true;
-                    k.text = keep(wb->displayText(*c), k.units);
-                }
-                text = k.text;
-                units = k.units;
-            } else {
-                const QString shown = wb->displayText(*c);
-                auto it = others.find(shown);
-                if (it == others.end())
-                    it = others.insert(shown, {keep(shown, units), shown.size()});
-                text = it.value().first;
-                units = it.value().second;
-            }
-            if (units > longestUnits) {
-                longestUnits = units;
-                longest = wb->displayText(*c);
-            }
-            store->PutKept(c->col, r, text, lookOf(*c));
-        }
+    store->ReserveText(textHint);
+    store->BeginPlacing(std::min<size_t>(book->cellCountHint(aSheetIndex), size_t(MaxWorksheetCells())));
+    std::vector<uint32_t> shared;
+    std::unique_ptr<WorkbookStoreSink> sink;
+    try {
+        book->readTexts(store->TextBytes(), shared);
+        sink = std::make_unique<WorkbookStoreSink>(book->workbook(), *store, shared);
+        book->readSheet(aSheetIndex, *sink);
+    } catch (const plat::WorkbookError& e) {
+        throw plat::WorkbookError(QStringLiteral("%1: %2").arg(aFilename, e.Message()));
     }
-    store->SetLooks(std::move(looks));
-    const QString name = wb->sheetName();
-    wb.reset();
+    sink->check(name);
+    store->FitToCells();
+    store->SetLooks(sink->takeLooks());
+    book.reset();
+    const QString longest = store->Longest();
     adoptStore(aList, std::move(store), OnLoadCell, longest);
     return name;
 }

@@ -46,6 +46,13 @@ QString DecodeTextFile(const QByteArray& bytes);
 // Strict UTF-8 (no overlong forms, surrogates, values past U+10FFFF or
 // cut-off sequence) into text; false at the first fault.
 bool DecodeUtf8(QByteArrayView bytes, QString& text);
+// The same check without the text, and the text into out (room for
+// bytes.size() units): its units, or -1 at the first fault.
+bool IsStrictUtf8(QByteArrayView bytes);
+qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out);
+// True when DecodeTextFile reads the bytes as strict UTF-8 (no byte-order
+// mark, valid throughout).
+bool IsTextFileUtf8(const QByteArray& bytes);
 
 // Creates the loaders' cells (the constructor sets the value, so an edit
 // cell does not count as modified).

@@ -139,6 +139,10 @@ TfrmPatchPanel::TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChang
     fFavourites = std::make_unique<TPanelCompositeList>(PanelFavouritesMaxItems, fViewController->FavouritesFileName(),
                                                         true);
     InitUI();
+    buildHelpIcons();
+    buildCanvasMenu();
+    applyGlyphs();
+    watchDataEntryMap();
     wireDesigners();
     SyncControls();
 }
@@ -190,7 +194,11 @@ void TfrmPatchPanel::wireDesigners()
             OnSplitConfigChanged(this, 1, fDataStreams->ActiveBuildStream()->ActiveListIndex(), CurrentBuild() - 1,
                                  fLabeller->ActiveBuildConfig()->VisibleSplitCount());
     };
-    fLabeller->AfterLayout = [this](TBaseDesigner*) { AfterLabelLayout(); };
+    fLabeller->BeforeLayout = [this](TBaseDesigner*) { TrustFieldIndexForLayout(); };
+    fLabeller->AfterLayout = [this](TBaseDesigner*) {
+        fFieldIndexTrusted = false;
+        AfterLabelLayout();
+    };
 }
 
 // ---------------------------------------------------------------------------
@@ -333,6 +341,7 @@ void TfrmPatchPanel::UpdateFontControls()
     cmbFontSize->setCurrentText(QString::number(fi.FitSize()));
     cmbAlign->setCurrentIndex(fi.Alignment() == taLeftJustify ? 0 : fi.Alignment() == taRightJustify ? 1 : 2);
     cmbLayout->setCurrentIndex(fi.Layout() == tlTop ? 0 : fi.Layout() == tlBottom ? 2 : 1);
+    updateFontStyleControls();
     EndUpdate();
 }
 
@@ -346,6 +355,7 @@ void TfrmPatchPanel::ApplyMeasurementUnit()
         l->setText(unitText());
     ShowDimensions();
     FillFavourites();
+    ApplyRulers();
     if (!Initialising() && CurrentJob() && job().TemplateSet)
         fViewController->UpdateJobInfo(*job().TemplateSet);
 }
@@ -422,6 +432,7 @@ void TfrmPatchPanel::LoadSettings()
     fLabeller->VisualOptions().SetShowPageBreaks(breaks);
     actShowPageBreaks->setChecked(breaks);
     EndUpdate();
+    ApplyRulers();
 
     // A stored design: only a JSON object is one (anything else is ignored,
     // so the job stays editable).
@@ -533,6 +544,7 @@ void TfrmPatchPanel::UpdateTemplate()
         }
     } done{this};
     lblHeader->setText(Description());
+    fFieldIndexTrusted = false;
     fTemplateUpdateRequests = 0;
     if (job().TemplateSet)
         fViewController->UpdateJobInfo(*job().TemplateSet);
@@ -563,7 +575,7 @@ void TfrmPatchPanel::AfterLabelLayout()
         const TSize s = fLabeller->PageSizeMu();
         lblPageSizeInfo->setText(plat::Format(QStringLiteral("%dmm x %dmm"), int(s.cx / 1000), int(s.cy / 1000)));
     }
-    RefreshDataEntryMap();
+    RefreshDataEntryMapWhenShown();
     fViewController->TPanelViewState::SelectSplitItems(CurrentBuild(), CurrentListIndex(), CurrentSplitIndex(),
                                                        std::vector<TDesignBox*>{fLabelBox});
     if (!fLoadingJson && CurrentJob()) {
@@ -746,7 +758,21 @@ TQzBaseField* TfrmPatchPanel::fieldOfSplit(int buildNumber, int listNumber, int 
     const TLabelDefinitionSet& defs = *job().Labelset->LabelDefinitionSet;
     // Every label item of both designers asks, and finding a field by its
     // numbers parses every field name: the fields are indexed once for as
-    // long as the job's definitions and fields stay the same ones.
+    // long as the job's definitions and fields stay the same ones. Checking
+    // that walks every field: a strip layout, which changes no field while
+    // it asks for every item's, checks once at its start.
+    if (!fFieldIndexTrusted || fFieldIndexSignature == 0)
+        checkFieldIndex(defs);
+    const quint64 key = (quint64(buildNumber) << 40) | (quint64(listNumber) << 20) | quint64(rowNumber);
+    if (auto it = fFieldIndex.find(key); it != fFieldIndex.end())
+        return it.value();
+    TQzBaseField* f = TLabelDefinitionSetHelper::GetFieldByBuildListRow(defs, buildNumber, listNumber, rowNumber);
+    fFieldIndex.insert(key, f);
+    return f;
+}
+
+void TfrmPatchPanel::checkFieldIndex(const TLabelDefinitionSet& defs)
+{
     size_t signature = size_t(&defs);
     for (int i = 0; i < defs.controlCount(); ++i)
         if (auto* d = plat::ClassCast<TLabelDefinition>(defs.control(i))) {
@@ -759,12 +785,17 @@ TQzBaseField* TfrmPatchPanel::fieldOfSplit(int buildNumber, int listNumber, int 
         fFieldIndex.clear();
         fFieldIndexSignature = signature;
     }
-    const quint64 key = (quint64(buildNumber) << 40) | (quint64(listNumber) << 20) | quint64(rowNumber);
-    if (auto it = fFieldIndex.find(key); it != fFieldIndex.end())
-        return it.value();
-    TQzBaseField* f = TLabelDefinitionSetHelper::GetFieldByBuildListRow(defs, buildNumber, listNumber, rowNumber);
-    fFieldIndex.insert(key, f);
-    return f;
+}
+
+void TfrmPatchPanel::TrustFieldIndexForLayout()
+{
+    if (!CurrentJob() || !job().Labelset || !job().Labelset->LabelDefinitionSet)
+        return;
+    checkFieldIndex(*job().Labelset->LabelDefinitionSet);
+    fFieldIndexTrusted = true;
+    // However the layout ends, the trust ends with it (at the latest when
+    // the event loop runs again).
+    QTimer::singleShot(0, this, [this] { fFieldIndexTrusted = false; });
 }
 
 bool TfrmPatchPanel::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,

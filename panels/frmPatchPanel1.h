@@ -26,20 +26,26 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSlider;
 class QStackedWidget;
 class QTableWidget;
 class QTreeWidget;
 class QToolButton;
 class QFrame;
+class QBoxLayout;
+class QHBoxLayout;
+class QIcon;
 class TBaseDesigner;
 class TBasePanelDesigner;
 class TDesignFont;
 class TDesignBoxWidget;
 class TLabelFieldItem;
+class TLabelDefinitionSet;
 class TPanelLabelDesigner;
 class TPanelViewController;
 class TQzPaperLayout;
 class TfrmShader;
+enum TPanelOffsetType : uint8_t;
 
 // Registers "TfrmPatchPanel" with the editor registry.
 void registerPatchPanelClasses();
@@ -47,6 +53,10 @@ void registerPatchPanelClasses();
 // A strip-height list item: "<height> Strips (<n> across)", then the
 // strip adjustment as "+0.75mm" or "-2.00mm" when the layout has one.
 QString PatchPanelStripText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit);
+
+// The window's pictures by name ("save", "star-add", "gear", ...), drawn
+// once and kept; an unknown name gives a null icon.
+QIcon PatchPanelImage(const QString& name);
 
 // Texts of the window (the tests compare them).
 inline const QString PatchPanelCaption = QStringLiteral("Dozod Ezezo Zadudedi");
@@ -131,6 +141,10 @@ public:
     void ApplyDimensionEdits();
     void StepPortWidth(bool up);
     void SetSplitCountIndex(int index);
+    // The panel-type and rows lists: on high-density stock the strip height
+    // the change gives is checked against the data first.
+    void PanelTypeChosen(int index);
+    void RowCountChosen(int rows);
 
     // ---- label texts ----
     bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
@@ -187,6 +201,32 @@ public:
             *actPanelPreview = nullptr, *actLabelPreview = nullptr, *actHelpVideo = nullptr,
             *actOpenFavourites = nullptr, *actResetToDefaultFont = nullptr;
 
+    // ---- field font, view and fine-tune controls (frmPatchPanelControls.cpp) ----
+    // A font size chosen or typed (the current size when the text is no number).
+    void FontSizeChosen();
+    void SetAutoSizeFont(bool on);
+    void ToggleFontStyle(plat::FontStyle style, bool on);
+    void ApplyTextLayout(int index);
+    void ApplyTextAlignment(int index);
+    // 0: panel preview, 1: print preview; kept as "patchPanelRuler" / "LabelPreviewRuler".
+    void SetRulers(int box, bool on);
+    void ApplyRulers();
+    void SetLeftOffset(int32_t mu);
+    void ResetLeftOffset();
+    void UpdateHelpIcons();
+    void ToggleSettingsArea();
+    bool SettingsCollapsed() const;
+    QToolButton *btnAutoSize = nullptr, *btnBold = nullptr, *btnItalic = nullptr, *btnUnderline = nullptr;
+    QAction *actAutoSizeFont = nullptr, *actRulersPanel = nullptr, *actRulersLabel = nullptr;
+    QSlider* trkLeftOffset = nullptr;
+    QLabel *lblLeftOffsetTitle = nullptr, *lblLeftOffset = nullptr;
+    QPushButton* btnResetLeftOffset = nullptr;
+    // Port spacing, group spacing, numbering direction.
+    QToolButton *btnHelpPortSpacing = nullptr, *btnHelpGroupSpacing = nullptr, *btnHelpDataOrder = nullptr;
+    QToolButton* btnExpand = nullptr;
+    QToolButton* btnDataEntry = nullptr;
+    QMenu* mnuCanvas = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -222,6 +262,11 @@ private:
     void FillLabelTexts();
     void fillItemText(TLabelFieldItem& item, int labelIndex);
     TQzBaseField* fieldOfSplit(int buildNumber, int listNumber, int rowNumber);
+    void checkFieldIndex(const TLabelDefinitionSet& defs);
+    void TrustFieldIndexForLayout();
+    // The map is filled when it shows: a layout behind another page only marks it.
+    void RefreshDataEntryMapWhenShown();
+    void watchDataEntryMap();
     void FillFavourites();
     void RunFirstShow();
     void TemplateTimerFired();
@@ -234,6 +279,33 @@ private:
     double toUnit(int32_t mu) const;
     int32_t fromUnit(double v) const;
     void drawMapCell(QPainter& p, const QRect& r, int row, int column);
+    // frmPatchPanelControls.cpp
+    QHBoxLayout* buildFontRow(QWidget* page);
+    void buildFineTune(QWidget* page, QBoxLayout* row);
+    void buildViewToggles(QWidget* page, QBoxLayout* row);
+    void buildHelpIcons();
+    void buildCanvasMenu();
+    void applyGlyphs();
+    void showFavouriteGlyph(bool found);
+    void showDataEntryGlyph();
+    void updateFontStyleControls();
+    void updateLeftOffsetDisplay();
+    void initFineTune(TQzPaperLayout* layout);
+    void applyFontToDesigners();
+    void syncFontInfo();
+    // The offset image and the drop-down chevron of an offset-row cell.
+    void drawOffsetCell(QPainter& p, const QRect& fillRect, const QRect& cell, TPanelOffsetType offset,
+                        const QColor& fill);
+    // The arrow in column 0 beside the active line.
+    void drawActiveLineArrow(QPainter& p, const QRect& fillRect, int row);
+
+    void WireStartupPrompt();
+    // The settings pages fit a small screen: lists show what fits of their
+    // choice, and a page still too wide scrolls across.
+    void FitSettingsPages();
+    // Applies the label designer's strip height through the view
+    // controller; false when the user refused it (checked: already asked).
+    bool ApplyLabellerStripHeight(bool checked);
 
     TDesignBoxWidget* fDesignBox = nullptr;
     TDesignBoxWidget* fLabelBox = nullptr;
@@ -254,6 +326,8 @@ private:
     QString fOpenedPartNumber;
     QHash<quint64, TQzBaseField*> fFieldIndex;
     size_t fFieldIndexSignature = 0;
+    bool fFieldIndexTrusted = false;
+    bool fMapStale = false;
     QPoint fSelectedDataEntryCell{-1, -1};
     int fFromPageIndex = 0;
     int fPageControlHeight = 0;

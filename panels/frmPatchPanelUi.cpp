@@ -6,10 +6,12 @@
 #include "designitems/DesignBoxHelper.h"
 #include "document/DataStreams.h"
 #include "document/JobSet.h"
+#include "document/TextField.h"
 #include "editing/DataEntryMap.h"
 #include "editing/EditingShell.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
+#include "panels/PanelCombos.h"
 #include "panels/PanelFavouritesFill.h"
 #include "panels/PanelViewController.h"
 #include "panels/dlgStringValue1.h"
@@ -18,6 +20,7 @@
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classQzThermalRollPapers.h"
+#include "platform/rtl/Format.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +39,6 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QStylePainter>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -50,63 +52,7 @@ namespace {
 
 const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
 
-// The lists hold the values the view controller fills (numbers, member
-// names); they show them in words, in the box and in the drop-down.
-class TDisplayCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<QString(const QString& value, int index)> DisplayText;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionComboBox opt;
-        initStyleOption(&opt);
-        if (DisplayText && currentIndex() >= 0 && !isEditable())
-            opt.currentText = DisplayText(currentText(), currentIndex());
-        p.drawComplexControl(QStyle::CC_ComboBox, opt);
-        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
-    }
-};
-
-class TDisplayDelegate : public QStyledItemDelegate {
-public:
-    explicit TDisplayDelegate(TDisplayCombo* c) : QStyledItemDelegate(c), fCombo(c) {}
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (fCombo->DisplayText)
-            option->text = fCombo->DisplayText(index.data().toString(), index.row());
-    }
-
-private:
-    TDisplayCombo* fCombo;
-};
-
-QComboBox* newCombo(QWidget* parent, const char* name)
-{
-    auto* c = new TDisplayCombo(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-void showAs(QComboBox* combo, std::function<QString(const QString& value, int index)> text)
-{
-    auto* c = static_cast<TDisplayCombo*>(combo);
-    c->DisplayText = std::move(text);
-    c->setItemDelegate(new TDisplayDelegate(c));
-}
-
-std::function<QString(const QString&, int)> suffixed(const QString& suffix)
-{
-    return [suffix](const QString& v, int) { return v + suffix; };
-}
-
-std::function<QString(const QString&, int)> named(const QStringList& names)
-{
-    return [names](const QString& v, int i) { return i >= 0 && i < names.size() ? names[i] : v; };
-}
+using namespace panelcombos;
 
 QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
 {
@@ -240,6 +186,7 @@ void TfrmPatchPanel::buildUi()
         fPageControlHeight = std::max(fPageControlHeight, pagesRibbon->widget(i)->sizeHint().height());
     pagesRibbon->setFixedHeight(fPageControlHeight);
     root->addWidget(pagesRibbon);
+    FitSettingsPages();
 
     pagesDesigner = new QStackedWidget(this);
     pagesDesigner->setObjectName(QStringLiteral("pagesDesigner"));
@@ -494,20 +441,8 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
         const int v = c->currentText().toInt(&ok);
         return ok ? v : -1;
     };
-    connect(cmbPanelType, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating())
-            return;
-        fDesigner->SetPanelType(i == 1 ? pnlFibre : pnlCopper);
-        fViewController->SetSavedPanelType(fDesigner->PanelType());
-        SyncControls();
-    });
-    connect(cmbRowCount, &QComboBox::activated, this, [this, intOf] {
-        if (IsUpdating() || intOf(cmbRowCount) < 1)
-            return;
-        fDesigner->SetUserRowsPerPanel(intOf(cmbRowCount));
-        fViewController->SetSavedPanelRowCount(fDesigner->UserRowsPerPanel());
-        RefreshNavigation();
-    });
+    connect(cmbPanelType, &QComboBox::activated, this, [this](int i) { PanelTypeChosen(i); });
+    connect(cmbRowCount, &QComboBox::activated, this, [this, intOf] { RowCountChosen(intOf(cmbRowCount)); });
     connect(cmbGroupCount, &QComboBox::activated, this, [this, intOf] {
         if (IsUpdating() || intOf(cmbGroupCount) < 1)
             return;
@@ -553,9 +488,13 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
         {"Material", cmbMaterial},        {"Roll Width", cmbRollHeight}, {"Strip Height", cmbStripHeight},
         {"Label Position", cmbLabelPos},  {"Ports/Titles", cmbPortTitle}, {"Titles", cmbTitles},
         {"Lines per Label", cmbSplitCount}, {"Start at Strip", cmbStartAtStrip}};
+    // Two rows of four lists, the lines and cut marks, then the font: the
+    // page fits beside the data entry on a 1024 px screen.
+    constexpr int kColumns = 4;
     for (size_t i = 0; i < row.size(); ++i) {
-        g->addWidget(new QLabel(QString::fromLatin1(row[i].first), page), 0, int(i));
-        g->addWidget(row[i].second, 1, int(i));
+        const int r = int(i) / kColumns * 2, c = int(i) % kColumns;
+        g->addWidget(new QLabel(QString::fromLatin1(row[i].first), page), r, c);
+        g->addWidget(row[i].second, r + 1, c);
     }
     auto* lines = new QHBoxLayout;
     lines->addWidget(new QLabel(QStringLiteral("Lines:"), page));
@@ -575,23 +514,23 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     auto* breaks = new QToolButton(page);
     breaks->setDefaultAction(actShowPageBreaks);
     lines->addWidget(breaks);
-    lines->addSpacing(12);
+    lines->addStretch(1);
+    g->addLayout(lines, 4, 0, 1, kColumns);
     cmbFont = newCombo(page, "cmbFont");
     cmbFontSize = newCombo(page, "cmbFontSize");
     cmbFontSize->setEditable(true);
     cmbFontSize->lineEdit()->setMaxLength(3);
     cmbAlign = newCombo(page, "cmbAlign");
     cmbLayout = newCombo(page, "cmbLayout");
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbFont, cmbFontSize, cmbAlign, cmbLayout})
-        lines->addWidget(w);
-    auto* rs = new QToolButton(page);
-    rs->setDefaultAction(actResetToDefaultFont);
-    lines->addWidget(rs);
-    lines->addWidget(new QLabel(QStringLiteral("Show label design for:"), page));
-    lines->addWidget(cmbBuildNav2);
-    lines->addStretch(1);
-    g->addLayout(lines, 2, 0, 1, int(row.size()));
-    g->setRowStretch(3, 1);
+    auto* nav = new QHBoxLayout;
+    auto* navCaption = new QLabel(QStringLiteral("Show label design for:"), page);
+    navCaption->setObjectName(QStringLiteral("lblBuildNav2"));
+    nav->addWidget(navCaption);
+    nav->addWidget(cmbBuildNav2);
+    nav->addStretch(1);
+    g->addLayout(buildFontRow(page), 5, 0, 1, kColumns);
+    g->addLayout(nav, 6, 0, 1, kColumns);
+    g->setRowStretch(7, 1);
 
     connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating())
@@ -631,29 +570,6 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
             fLabeller->SetOffsetStripCount(i);
     });
     connect(cmbBuildNav2, &QComboBox::activated, this, [this] { BuildNavChosen(cmbBuildNav2); });
-    auto applyFont = [this] {
-        plat::Font f = FieldFont().Font();
-        f.Name = cmbFont->currentText();
-        ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-        for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-            d->UpdateLabelFont(true, -1, -1, -1);
-    };
-    connect(cmbFont, &QComboBox::activated, this, [this, applyFont] {
-        if (!IsUpdating())
-            applyFont();
-    });
-    connect(cmbAlign, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating() || !CurrentField())
-            return;
-        static const QString codes[] = {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Centre")};
-        CurrentField()->SetAlignment(codes[std::clamp(i, 0, 2)]);
-        fFieldFontInfo->SetAlignment(i == 0 ? taLeftJustify : i == 1 ? taRightJustify : taCenter);
-        for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-            d->UpdateLabelFont(true, -1, -1, -1);
-        UpdateFontControls();
-        if (fImmediateUpdate)
-            UpdateTemplate();
-    });
     return page;
 }
 
@@ -743,6 +659,7 @@ QWidget* TfrmPatchPanel::buildSettingsPage()
             ChangeUnits(on ? unitMM : unitInch);
     });
     l->addWidget(mm);
+    buildViewToggles(page, l);
     l->addStretch(1);
     return page;
 }
@@ -769,7 +686,7 @@ void TfrmPatchPanel::buildStartupPanel()
         g->addWidget(c, r, 1);
         ++r;
     }
-    g->addWidget(lblPleaseSelect, r++, 1);
+    WireStartupPrompt();
     btnContinue = new QPushButton(QStringLiteral("Continue"), pnlStartup);
     btnContinue->setObjectName(QStringLiteral("btnContinue"));
     btnContinue->setDefault(true);
@@ -876,7 +793,10 @@ void TfrmPatchPanel::SyncControls()
 {
     BeginUpdate();
     btnScale->setText(QStringLiteral("%1%").arg(currentBox()->ScalePercent()));
-    cmbPanelType->setCurrentIndex(fDesigner->PanelType() == pnlFibre ? 1 : 0);
+    // The list offers copper and fibre only; another type shows no choice.
+    cmbPanelType->setCurrentIndex(fDesigner->PanelType() == pnlFibre    ? 1
+                                  : fDesigner->PanelType() == pnlCopper ? 0
+                                                                        : -1);
     ShowDimensions();
     cmbPortsPerGroup->setCurrentText(QString::number(fDesigner->UserPortsPerGroup()));
     cmbRowCount->setCurrentText(QString::number(fDesigner->UserRowsPerPanel()));
@@ -945,6 +865,8 @@ void TfrmPatchPanel::RefreshNavigation()
     TPanelViewController::InitBuildNav(cmbBuildNav, CurrentBuild(), std::max(1, BuildCount()));
     TPanelViewController::InitBuildNav(cmbBuildNav2, CurrentBuild(), std::max(1, BuildCount()));
     cmbBuildNav2->setVisible(BuildCount() > 1);
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("lblBuildNav2")))
+        caption->setVisible(BuildCount() > 1);
     const bool panel = pagesDesigner->currentIndex() == 0;
     const int count = std::max(1, fDesigner->PanelCount());
     lblNavigator->setText(plat::Format(QStringLiteral("Panel %d of %d"), fDesigner->PanelIndex() + 1, count));
@@ -955,6 +877,7 @@ void TfrmPatchPanel::RefreshNavigation()
     cmbDataOrder->setEnabled(fDesigner->UserRowsPerPanel() > 1);
     txtPortGroupSpacing->setEnabled(fDesigner->UserGroupsPerRow() > 1);
     txtPortSpacing->setEnabled(fDesigner->UserPortsPerGroup() > 1);
+    UpdateHelpIcons();
     EndUpdate();
 }
 
@@ -975,6 +898,7 @@ void TfrmPatchPanel::InitSplitControls(TQzPaperLayout* layout)
         rerun = true;
     }
     fViewController->InitSkipLinesControls(cmbStartAtStrip, layout ? layout->StripCount() : fLabeller->StripCount());
+    initFineTune(layout);
     EndUpdate();
     if (rerun)
         SetSplitCountIndex(max - 1);
@@ -1009,7 +933,8 @@ void TfrmPatchPanel::ShowSettingsPage(int index)
 {
     fFromPageIndex = pagesRibbon->currentIndex();
     pagesRibbon->setCurrentIndex(index);
-    pagesRibbon->show();
+    if (SettingsCollapsed())
+        ToggleSettingsArea();
     SyncPageButtons();
     if (index == 3 && OnFocusWheel)
         OnFocusWheel(this, true, false, nullptr, QChar());
@@ -1389,6 +1314,7 @@ void TfrmPatchPanel::ZoomOut()
 void TfrmPatchPanel::ToggleDataEntryPanel()
 {
     const bool on = actDataEntry->isChecked();
+    showDataEntryGlyph();
     if (ToggleDataEntry)
         ToggleDataEntry(this, on);
 }
@@ -1412,6 +1338,7 @@ void TfrmPatchPanel::RefreshFavouriteState()
         TPanelComposite::CreateLite(fDesigner.get(), fLabeller.get(), fMeasurementUnit, QImage());
     const bool found = fFavourites->IndexOfUniqueID(lite->GetUniqueID()) >= 0;
     actAddtoFavourites->setText(found ? QStringLiteral("Unfavourite") : QStringLiteral("Add to Favourites"));
+    showFavouriteGlyph(found);
 }
 
 void TfrmPatchPanel::AddToFavourites()
@@ -1574,11 +1501,12 @@ void TfrmPatchPanel::RefreshDataEntryMap()
         titles.push_back(own ? c->TitleLabelSpan() : titleNone);
     }
     grdDataEntryMap->verticalHeader()->setDefaultSectionSize(22);
-    const int width = FillDataEntryMap(*fDataStreams, *grdDataEntryMap, ports,
-                                       grdDataEntryMap->parentWidget()->width() - btnAddBuild->width(), titles);
+    const int available = grdDataEntryMap->parentWidget()->width() - btnAddBuild->sizeHint().width() - 24;
+    const int width = FillDataEntryMap(*fDataStreams, *grdDataEntryMap, ports, available, titles);
     if (grdDataEntryMap->rowCount() > 0)
         grdDataEntryMap->setRowHeight(0, btnAddBuild->sizeHint().height());
-    grdDataEntryMap->setMaximumWidth(std::max(width, 200));
+    // As wide as it needs, no wider than the page leaves beside "Add Build".
+    grdDataEntryMap->setFixedWidth(std::max(200, std::min(width, available)));
     if (CurrentBuild() > 0)
         SelectSplitStreamCell(*fDataStreams, *grdDataEntryMap, CurrentBuild(), CurrentSplitIndex(), CurrentListIndex());
     grdDataEntryMap->viewport()->update();
@@ -1615,6 +1543,11 @@ void TfrmPatchPanel::drawMapCell(QPainter& p, const QRect& rect, int row, int co
     }
     p.setFont(f);
     p.drawText(rect, Qt::AlignCenter, text);
+    const QRect fillRect = rect.adjusted(2, 1, -2, -1);
+    if (TBuildDataStream* b = DataEntryMapBuild(*grdDataEntryMap, row, column); b && column > 1)
+        drawOffsetCell(p, fillRect, rect, b->OffsetType, fill);
+    if (column == 0)
+        drawActiveLineArrow(p, fillRect, row);
 }
 
 void TfrmPatchPanel::MapCellClicked(int row, int column)

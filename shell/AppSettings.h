@@ -8,6 +8,8 @@
 // The options window and the job options window are not this unit's: the
 // values their boxes show live in AppOptions() so that loading and saving
 // work whether those windows exist or not; they read and write it.
+#include "foundation/RegFont.h"
+
 #include <QString>
 
 class TFormOptions;
@@ -45,12 +47,6 @@ bool SaveDesktopSettings();
 bool LoadFileInfoSettings();
 bool SaveFileInfoSettings();
 
-// The font as the comma text of the lines of its holder's text form
-// ("object TFontWrapper", "  Font.Name = 'Arial'", ..., "end").
-QString FontToString(const plat::Font& font);
-// False (font unchanged) when the text is not a font text.
-bool StringToFont(const QString& text, plat::Font& font);
-bool WriteRegFont(const plat::Font& font, const QString& key, const QString& name);
 
 // A scale as stored: "." or "," as the decimal separator; not a number: 0.
 double ScaleFromText(const QString& text);

@@ -13,6 +13,7 @@
 #include "foundation/ProductInfo.h"
 #include "foundation/QzEventTypes.h"
 #include "foundation/TimeTrack.h"
+#include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "foundation/regutils.h"
 #include "platform/gdi/Canvas.h"
@@ -25,6 +26,7 @@
 #include "panels/model/classPanelJob.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,14 +41,39 @@ bool PanelJobCacheActive() { return TPanelJob::PanelJobCacheActive(); }
 void FitJobTextToDefaultFont(TformMain& main)
 {
     TJobSet* job = CurrentJob();
-    plat::Canvas* canvas = PrnRec().Canvas;
-    if (job && canvas) {
+    TPrnRec& pr = PrnRec();
+    plat::Canvas* const heldCanvas = pr.Canvas;
+    const int32_t heldDpi = pr.DPI;
+    // With no page drawn (the data entry of a new job is open) the text is
+    // measured at the screen's resolution, as the page view would: else the
+    // fields keep a stale fitted size until the job is opened again.
+    QImage scratch;
+    std::unique_ptr<plat::Canvas> own;
+    if (job && !heldCanvas) {
+        const int dpi = ScreenPixelsPerInch();
+        scratch = QImage(16, 16, QImage::Format_RGB32);
+        scratch.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+        scratch.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        own = std::make_unique<plat::Canvas>(&scratch);
+        own->font.PixelsPerInch = dpi;
+        pr.Canvas = own.get();
+        pr.DPI = dpi;
+    }
+    if (plat::Canvas* canvas = job ? pr.Canvas : nullptr) {
         const plat::Font held = canvas->font;
+        const int ppi = canvas->font.PixelsPerInch;
         canvas->font = BarcodeDefaultFont();
+        if (own)
+            canvas->font.PixelsPerInch = ppi;
         const int32_t size = TJobSetQueries::FitAllText(*job);
         if (size > 0)
             main.FLastFitSize = size;
         canvas->font = held;
+    }
+    if (own) {
+        own->End();
+        pr.Canvas = heldCanvas;
+        pr.DPI = heldDpi;
     }
     if (!main.fUpdatingTemplate)
         main.RefreshImage();

@@ -59,6 +59,7 @@
 #include "webupdate/senddata/SendToSat.h"
 #include "webupdate/ui/settings.h"
 #include "panels/frmPatchPanel1.h"
+#include "panels/frmTerminalBlocks1.h"
 #include "printing/options/PrintServices.h"
 #include "shell/MainPrint.h"
 #include "workshop/WorkshopClasses.h"
@@ -295,6 +296,7 @@ void RegisterProgramClasses()
     registerEditingClasses();
     registerWorkshopClasses();
     registerPatchPanelClasses();
+    registerTerminalBlockClasses();
 }
 
 void InstallWindowHosts()

@@ -299,13 +299,16 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
     row->addWidget(pnlNavScroll, 1);
     auto* watcher = new TResizeWatcher(pnlDesignBoxFooter, [this] { layoutFooter(); });
     pnlDesignBoxFooter->installEventFilter(watcher);
-    const auto stepPage = [this](int delta) { SetPageIndex(std::clamp(fPageIndex + delta, 0, GetPageCount() - 1)); };
-    connect(btnFirstPage, &QToolButton::clicked, this, [this] { SetPageIndex(0); });
-    connect(btnLastPage, &QToolButton::clicked, this, [this] { SetPageIndex(GetPageCount() - 1); });
-    connect(btnPrevPage, &QToolButton::clicked, this, [stepPage] { stepPage(-1); });
-    connect(btnNextPage, &QToolButton::clicked, this, [stepPage] { stepPage(1); });
-    connect(btnPageLeft, &QToolButton::clicked, this, [this, stepPage] { stepPage(-sbPages->pageStep()); });
-    connect(btnPageRight, &QToolButton::clicked, this, [this, stepPage] { stepPage(sbPages->pageStep()); });
+    // The page buttons run their actions (made with the ribbon).
+    const auto runs = [this](QToolButton* b, const char* name) {
+        connect(b, &QToolButton::clicked, Action(QLatin1String(name)), &QAction::trigger);
+    };
+    runs(btnFirstPage, "actFirstPage");
+    runs(btnLastPage, "actLastPage");
+    runs(btnPrevPage, "actPrevPage");
+    runs(btnNextPage, "actNextPage");
+    runs(btnPageLeft, "actPagePageLeft");
+    runs(btnPageRight, "actPagePageRight");
     connect(sbPages, &QScrollBar::valueChanged, this, [this](int v) { sbPagesScroll(v); });
     connect(trackPages, &QSlider::valueChanged, this, [this](int) { trackPagesChange(); });
 
@@ -325,14 +328,9 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
     for (QToolButton* b : {btnZoomOut, btnScale, btnZoomIn})
         scale->addWidget(b);
     row->addWidget(pnlScale);
-    const auto zoomBy = [this](int delta) {
-        FDesignBox->SetScale(std::clamp(FDesignBox->ScalePercent() + delta, TDesignBox::MinScalePercent,
-                                        TDesignBox::MaxScalePercent) /
-                             100.0);
-    };
-    connect(btnZoomIn, &QToolButton::clicked, this, [zoomBy] { zoomBy(10); });
-    connect(btnZoomOut, &QToolButton::clicked, this, [zoomBy] { zoomBy(-10); });
-    connect(btnScale, &QToolButton::clicked, this, [this] { FDesignBox->SetFitToWindow(true); });
+    runs(btnZoomIn, "actZoomIn");
+    runs(btnZoomOut, "actZoomOut");
+    connect(btnScale, &QToolButton::clicked, this, [this] { ShowScaleDialog(); });
 }
 
 void TfrmWorkshop::layoutFooter()

@@ -47,6 +47,8 @@ class TDesignBarCode;
 struct TDesignFieldHandlers;
 class TDesignLabelBrick;
 class TLabelList;
+class TCounter;
+class TCounterSet;
 class TPageTrackBar;
 class TSideBarPanel;
 class TAdvBuildToolbarButton;
@@ -343,13 +345,8 @@ public:
     virtual void MarkDesignModified();
     virtual void UpdateDataMatrixShapeSizes();
     virtual void RefreshDataEntryActions();
-    // The data streams as JSON for the job's user data; empty stores nothing.
-    virtual QString DataStreamsAsJson() { return QString(); }
-    virtual void FindText(const QString&) {}
     virtual void ShowFont();
     virtual void ShowFieldFontInfo();
-    virtual void actGoToLongestExecute() {}
-    virtual void actGoToShortestExecute() {}
 
     // ---- property panel and numeric item controls (frmWorkshopProperties.cpp) ----
     QWidget *tbBasicProps = nullptr, *tbRotationTrackbar = nullptr, *tbTextFormat = nullptr,
@@ -460,6 +457,131 @@ public:
     // Answers the picture dialogs (tests); none: the Qt file dialog.
     static void SetPictureDialog(TWorkshopPictureDialog dialog);
 
+    // ---- canvas mouse, page resize, object-list handlers (frmWorkshopMouse.cpp);
+    //      drawing, drawn and pasted items, the paste filter (frmWorkshopDraw.cpp);
+    //      the custom division edits and the roll width ----
+    void initMouseAndDrawing();
+    // Page coordinates as the canvas reports them (pixels at the zoom).
+    void HandleDesignBoxMouseDown(Qt::MouseButton button, int32_t x, int32_t y);
+    void HandleDesignBoxMouseUp(Qt::MouseButton button, int32_t x, int32_t y);
+    // The dimension edits follow a drag only while Size && Position shows.
+    void HandleDesignBoxMovingItems(const TDesignBoxItemArray& items, TPointF offset);
+    void HandleDesignBoxSizingItems(const TDesignBoxItemArray& items, TPointF offset);
+    void HandleDesignBoxPageResize();
+    void spinPageWidthChange(int widthMM);
+    // What the object list calls: the items it picked (by item identifier),
+    // a counter's values, delete (kind 2), a layer move, a refresh.
+    void ObjectListSelect(const std::vector<int64_t>& itemIds);
+    void ObjectListGetData(const QString& counterName, QStringList& values);
+    void ObjectListObjectEvent(TDesignBoxBaseItem* item, int kind);
+    void ObjectListLayerEvent(TDesignBoxBaseItem* item, int kind);
+    void ObjectListNeedRefresh();
+    // A draw action switched on arms the canvas with its item class; off, select mode.
+    void actDrawExecute(QAction* action, bool on);
+    // An item just drawn or pasted gets its label, its job field and its copies.
+    void AfterDrawOrPaste(TDesignBoxBaseItem* item, bool editAfter);
+    void HandleBeforePasteItems(TDesignBoxBaseItemList& items);
+    // A picture without a file: saved to a temporary file of the per-user folder.
+    QString SaveUnnamedPicture(const QImage& picture);
+    void customSplitChange(int tag);
+    // The division edits under the custom-split switch, the roll width on
+    // stretching stock; their tool bar when either shows.
+    void ShowCustomSplitControls();
+    QSpinBox *edAcross = nullptr, *edDown = nullptr, *spinPageWidth = nullptr;
+    QPoint fMouseDownPos;
+    Qt::MouseButton fMouseDownBtn = Qt::NoButton;
+    // ==== text formatting, text and fill colours, colour scheme, Data Matrix options (frmWorkshopText.cpp) ====
+    QLabel* lblBarcodeLength = nullptr;
+    void initTextCommands();
+    // The size step of the selected texts (+2 / -2 points, never below 4).
+    void AlterFontSize(int step);
+    void actFontAutoSizeExecute();
+    void actNoTextAutosizeExecute();
+    void actStretchToBordersExecute();
+    void actSetFontExecute();
+    void actGlobalFontExecute();
+    void actResetFontExecute();
+    void actFontColourExecute();
+    void SetFontColor(TColor colour);
+    void actAlignExecute(QAction* action);
+    void actTextLayoutExecute(QAction* action);
+    void actClipToRectExecute();
+    void actTextCaseExecute(QAction* action);
+    void actTextModsClick(QAction* action);
+    void cmbFontNameSelectFontName(const QString& name);
+    void cmbFontSizeChange(const QString& text);
+    void txtTextFieldChange(QLineEdit* edit);
+    // textBelowChanged: the text-below action changed, else cut-in text.
+    void actBarCodeTextExecute(bool textBelowChanged);
+    void ChooseFillColour();
+    void actPenColourExecute();
+    // A colour button's menu: a swatch (chosen) or "More Colours…".
+    void ColourButtonChosen(QToolButton* button, bool swatch, TColor colour);
+    void actColourOptionsExecute();
+    void StoreJobColourScheme();
+    void ColourSchemeChanged();
+    void ApplyColourSchemeToItems();
+    void EditDataMatrixOptions();
+    void cmbLegacyShapeTypeChange(int index);
+    // The line styles, each drawn with a sample line; the entry's data is
+    // the style's name.
+    void FillPenStyles();
+    void cmbPenStyleChange(int index);
+    void colorLegacyShapeChange(TColor colour);
+    // The colour dialog of page-printer jobs: (parent, colour in/out, title);
+    // tests answer it. None: QColorDialog.
+    static void SetColourDialog(std::function<bool(QWidget*, TColor&, const QString&)> dialog);
+    bool RunColourDialog(TColor& colour, const QString& title);
+    bool fColourCoded = false;
+    int fColourType = 3;
+    TColor fColourFG = 0, fColourBG = 0;
+    // ==== end of the text formatting block ====
+    // ==== arrange, view and page commands (frmWorkshopView.cpp); clipboard,
+    // find and data commands (frmWorkshopClipboard.cpp) ====
+    QComboBox* cmbScalePc = nullptr; // the zoom box of the view tool bar
+    // Zoom one step (with the message at the limit) and the typed or chosen scale.
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    void ApplyScaleText();
+    void ShowScaleDialog();
+    // Pages: one step (-1, 1), a jump by the slider's page size, a page.
+    void actPageChangeExecute(int delta);
+    void actPagePageLeftExecute();
+    void actPagePageRightExecute();
+    void GoToPageIndex(int index);
+    void actGoToLongestExecute();
+    void actGoToShortestExecute();
+    void cmbStartAtRowSelect(int index);
+    void actLiveUpdateTemplateExecute(bool on);
+    void LockAspectExecute(QAction* source, bool on);
+    // The live-update question (tests answer it); none: the shared Yes/No box.
+    std::function<bool()> LiveUpdateQuestion;
+    // Find: the text among the data of a build (index, -1 all builds) or of
+    // every data field; true when an item showing it was selected.
+    void FindText(const QString& text) { FindText(text, CurrentBuild() - 1, false); }
+    bool FindText(const QString& text, int buildIndex, bool all);
+    bool NavigateToText(TCounter* counter, const QString& text, bool all);
+    const QStringList& SearchHistory() const { return fSearchHistory; }
+    void actEditCopyExecute();
+    void actEditPasteExecute();
+    // Copy data between fields and repeat the last line.
+    void actCopyDataExecute();
+    void actRepeatLastLineExecute();
+    void CopyDataCounterUpdated(QObject* dialog, TCounter* counter);
+    bool CopyDataMoveCopy(QObject* dialog, int source, TStreamOperation mode, const std::vector<int32_t>& targets);
+    // The copy-data dialog (tests answer it); none: TfrmWorkshopCopyData.
+    using TCopyDataDialog = std::function<bool(TfrmWorkshop& owner, TCounterSet* set, int source, int destination)>;
+    static void SetCopyDataDialog(TCopyDataDialog dialog);
+    void actGraphicSaveToFileExecute();
+    // Answers the save-picture dialog (tests); none: the Qt file dialog.
+    static void SetSavePictureDialog(TWorkshopPictureDialog dialog);
+    void actHelpExecute();
+    void actSaveExecute();
+    // The data streams as JSON for the job's user data; empty stores nothing.
+    virtual QString DataStreamsAsJson();
+    void bindViewCommands();
+    void bindClipboardCommands();
+    // ==== end of the arrange, view, page, clipboard, find and data commands ====
     // ==== object list, file pane and design files (frmWorkshopObjectList.cpp, frmWorkshopExport.cpp) ====
     class TfrmWorkshopObjectList* fObjectList = nullptr;
     class TframeRibbonBackstagePane* fBackstage = nullptr;

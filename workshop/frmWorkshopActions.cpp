@@ -357,7 +357,7 @@ void TfrmWorkshop::layoutRibbonPages()
 void TfrmWorkshop::bindActionHandlers()
 {
     const auto on = [this](const char* n, auto f) { connect(Action(QLatin1String(n)), &QAction::triggered, this, f); };
-    on("actSave", [this] { SaveJob(); });
+    on("actSave", [this] { actSaveExecute(); });
     on("actPrint", [this] { PrintJob(); });
     on("actSaveDesign", [this] { SaveLabelDesign(); });
     on("actClose", [this] { CloseHostForm(); });
@@ -370,27 +370,9 @@ void TfrmWorkshop::bindActionHandlers()
         actDataEntry->setChecked(!checked);
         spdDataEntryClick();
     });
-    on("actGoto", [this] { ShowGotoPage(); });
-    const auto stepPage = [this](int delta) { SetPageIndex(std::clamp(fPageIndex + delta, 0, GetPageCount() - 1)); };
-    on("actFirstPage", [this] { SetPageIndex(0); });
-    on("actLastPage", [this] { SetPageIndex(GetPageCount() - 1); });
-    on("actPrevPage", [stepPage] { stepPage(-1); });
-    on("actNextPage", [stepPage] { stepPage(1); });
-    on("actPagePageLeft", [this, stepPage] { stepPage(-sbPages->pageStep()); });
-    on("actPagePageRight", [this, stepPage] { stepPage(sbPages->pageStep()); });
-    const auto zoomBy = [this](int delta) {
-        FDesignBox->SetScale(std::clamp(FDesignBox->ScalePercent() + delta, TDesignBox::MinScalePercent,
-                                        TDesignBox::MaxScalePercent) /
-                             100.0);
-    };
-    on("actZoomIn", [zoomBy] { zoomBy(10); });
-    on("actZoomOut", [zoomBy] { zoomBy(-10); });
-    on("actZoomTo100", [this] { FDesignBox->SetScale(1.0); });
-    on("actFitToWindow", [this] { FDesignBox->SetFitToWindow(true); });
-    on("actFitToLabel", [this] { ZoomToLabel(); });
-    on("actGoToLongest", [this] { actGoToLongestExecute(); });
-    on("actGoToShortest", [this] { actGoToShortestExecute(); });
-    on("actFindText", [this] { FindText(SearchBox2->text()); });
+    // Zoom, pages, find, view toggles and the data commands bind themselves.
+    bindViewCommands();
+    bindClipboardCommands();
     for (QAction* a : fActions)
         if (categoryOf(a) == QLatin1String("DataEntry") && a != actDataEntry &&
             a->objectName() != QLatin1String("actCopyData"))
@@ -411,7 +393,6 @@ void TfrmWorkshop::bindActionHandlers()
     bindSetting(actShowAlignGuides, &TWorkshopSettings::Guides);
     bindSetting(actShowPermalignGuides, &TWorkshopSettings::PermalignGuides);
     bindSetting(actShowGrid, &TWorkshopSettings::Grid);
-    bindSetting(actLiveUpdateTemplate, &TWorkshopSettings::LiveUpdateTemplate);
     bindSetting(actShowRulers, &TWorkshopSettings::Rulers);
     connect(actShowObjectListAuto, &QAction::toggled, this, [this](bool v) {
         if (!IsUpdating())
@@ -539,6 +520,9 @@ void TfrmWorkshop::initMenus()
                        "actImportAEMCSV", "", "actSymbol", "actESymbol", "", "actCopyData"});
     QAction* repeatLast = data->addAction(QStringLiteral("Repeat Last Line"));
     repeatLast->setObjectName(QStringLiteral("mnuRepeatLastLine"));
+    connect(repeatLast, &QAction::triggered, this, [this] { actRepeatLastLineExecute(); });
+    // Enabled only while there is a current field.
+    connect(data, &QMenu::aboutToShow, this, [this, repeatLast] { repeatLast->setEnabled(CurrentBaseField() != nullptr); });
     sub(QStringLiteral("Text/Barcode Fields"),
         {"actAddDataField", "", "actBarCode128Field", "actBarcode25Field", "actBarCode39Field", "actBarEAN13Field",
          "actBarEAN8Field", "actQRCodeField", "actDatamatrixField", "", "actTextToBarcode"});

@@ -58,6 +58,27 @@ TLabelDefinition* definitionOfBrick(TDesignBoxBaseItem* brick)
     return b ? b->LabelDefinition : nullptr;
 }
 
+// A label of the page by its build, list and place in the list: label
+// numbers count within a list, so two lists on a page share them.
+struct TLabelPlace {
+    int Build = -1, List = -1, Label = -1;
+};
+
+TLabelPlace placeOf(const TDesignLabelBrick* brick)
+{
+    return {brick->GetBuildIndex(), brick->GetListIndex(), brick->GetLabelIndex()};
+}
+
+TDesignLabelBrick* labelAt(TDesignBox& box, const TLabelPlace& place)
+{
+    for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(box, false))
+        if (auto* brick = dynamic_cast<TDesignLabelBrick*>(l);
+            brick && brick->GetLabelIndex() == place.Label && brick->GetListIndex() == place.List &&
+            brick->GetBuildIndex() == place.Build)
+            return brick;
+    return nullptr;
+}
+
 TDesignLabelBrick* containerBrick(TDesignBoxBaseItem* item)
 {
     auto* f = cAs<IFieldObject>(item);
@@ -126,7 +147,7 @@ void TfrmWorkshop::AddNewDataField(int symbology)
                                            symbology == workshop::SymbologyGS1DataMatrix
                                                ? QStringLiteral("Datamatrix (GS1)")
                                                : QStringLiteral("Code 128 (GS1)")));
-    const int labelIndex = fCurrentBrick->GetLabelIndex();
+    const TLabelPlace place = placeOf(fCurrentBrick);
     TQzBaseField* field =
         AddQzDataField(symbology > 0 ? &TQzBarCodeField::staticClassInfo() : &TQzTextField::staticClassInfo(),
                        def->UserName(), CurrentBuild() - 1, CurrentListIndex());
@@ -149,9 +170,8 @@ void TfrmWorkshop::AddNewDataField(int symbology)
         TDesignBoxUpdateGuard update(*FDesignBox);
         RefreshPage(false);
         // The label the user worked in, laid out anew.
-        for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(*FDesignBox, false))
-            if (auto* brick = cAs<TDesignLabelBrick>(l); brick && brick->GetLabelIndex() == labelIndex)
-                fCurrentBrick = brick;
+        if (TDesignLabelBrick* brick = labelAt(*FDesignBox, place))
+            fCurrentBrick = brick;
         EnsureCurrentLabel();
         // A text field fills its label, so it joins rows that were stacked;
         // a barcode, half the label, re-stacks nothing.
@@ -197,7 +217,7 @@ void TfrmWorkshop::AddFixedText(TQzBaseField* field, bool edit)
                 FDesignBox->setFocus();
                 return;
             }
-    const int labelIndex = fCurrentBrick->GetLabelIndex();
+    const TLabelPlace place = placeOf(fCurrentBrick);
     if (!field) {
         const QString name = def->GetFieldUniqueUserName(MakeFieldName(def->NumOfFields() + 1));
         // The new text is centred on the extent of its name.
@@ -216,9 +236,8 @@ void TfrmWorkshop::AddFixedText(TQzBaseField* field, bool edit)
     }
     field->Altered = true;
     RefreshPage(false);
-    for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(*FDesignBox, false))
-        if (auto* brick = cAs<TDesignLabelBrick>(l); brick && brick->GetLabelIndex() == labelIndex)
-            fCurrentBrick = brick;
+    if (TDesignLabelBrick* brick = labelAt(*FDesignBox, place))
+        fCurrentBrick = brick;
     EnsureCurrentLabel();
     TDesignBoxBaseItem* pick = nullptr;
     for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, field))
@@ -249,11 +268,10 @@ void TfrmWorkshop::AddFixedBarCodeItem(int symbology)
     if (!field)
         return;
     field->Altered = true;
-    const int labelIndex = fCurrentBrick->GetLabelIndex();
+    const TLabelPlace place = placeOf(fCurrentBrick);
     RefreshPage(false);
-    for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(*FDesignBox, false))
-        if (auto* brick = cAs<TDesignLabelBrick>(l); brick && brick->GetLabelIndex() == labelIndex)
-            fCurrentBrick = brick;
+    if (TDesignLabelBrick* brick = labelAt(*FDesignBox, place))
+        fCurrentBrick = brick;
     EnsureCurrentLabel();
     TDesignBoxBaseItem* pick = nullptr;
     {
@@ -456,6 +474,7 @@ void TfrmWorkshop::LayerCommand(int kind)
     std::vector<TQzBaseField*> fields;
     int dataIndex = INT32_MIN;
     bool differentLabels = false;
+    TDesignLabelBrick* from = nullptr;
     for (TDesignBoxBaseItem* i : FDesignBox->getSelectedItemsArray()) {
         auto* f = cAs<IFieldObject>(i);
         auto* label = f ? cAs<ILabelObject>(f->GetContainer()) : nullptr;
@@ -464,6 +483,8 @@ void TfrmWorkshop::LayerCommand(int kind)
         if (dataIndex != INT32_MIN && label->GetDataIndex() != dataIndex)
             differentLabels = true;
         dataIndex = label->GetDataIndex();
+        if (!from)
+            from = cAs<TDesignLabelBrick>(f->GetContainer());
         if (f->GetBaseField() && std::find(fields.begin(), fields.end(), f->GetBaseField()) == fields.end())
             fields.push_back(f->GetBaseField());
     }
@@ -476,8 +497,13 @@ void TfrmWorkshop::LayerCommand(int kind)
                  kTitle);
         return;
     }
+    // The fields move in their own label's definition (with two lists on a
+    // page the current label may show the other one).
+    if (from)
+        fCurrentBrick = from;
     EnsureCurrentLabel();
     TLabelDefinition* def = CurrentLabel();
+    const TLabelPlace place = from ? placeOf(from) : TLabelPlace{};
     {
         TDesignBoxUpdateGuard update(*FDesignBox);
         workshop::MoveFieldLayers(def ? def->FieldSet : nullptr, fields, kind);
@@ -486,9 +512,8 @@ void TfrmWorkshop::LayerCommand(int kind)
         RefreshPage(false);
         // The moved fields are selected again on the label the command came
         // from, so that the next layer command works on the same selection.
-        for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(*FDesignBox, false))
-            if (auto* brick = cAs<TDesignLabelBrick>(l); brick && brick->GetDataIndex() == dataIndex)
-                fCurrentBrick = brick;
+        if (TDesignLabelBrick* brick = labelAt(*FDesignBox, place))
+            fCurrentBrick = brick;
         SelectItemsOfFields(fields);
     }
     UpdateObjectList();
@@ -519,6 +544,7 @@ void TfrmWorkshop::initItemCommands()
 {
     FDesignBox->OnKeyDown = [this](TDesignBox*, int& key, Qt::KeyboardModifiers) { DesignBoxKeyDown(key); };
     bindItemActions();
+    initMouseAndDrawing();
     connect(&editTimer, &QTimer::timeout, this, [this] {
         editTimer.stop();
         if (FDesignBox->getSelectedItemsArray() != fDimensionTargets) {
@@ -571,11 +597,7 @@ void TfrmWorkshop::ApplyDimensionEdits(int edges)
         int& e;
         ~Done() { e = 0; }
     } done{fDesignEdges};
-    BeginUpdate();
-    struct End {
-        TfrmWorkshop* w;
-        ~End() { w->EndUpdate(); }
-    } end{this};
+    TBuildFormUpdate hold(*this);
     TDesignBoxUpdateGuard update(*FDesignBox);
     TDesignBoxItemArray items;
     for (TDesignBoxBaseItem* i : FDesignBox->getSelectedItemsArray())
@@ -892,11 +914,10 @@ void TfrmWorkshop::AddImageItem(const QString& fileName)
     if (auto* g = dynamic_cast<TQzGraphicField*>(field))
         g->SetLockAspect(true);
     field->Altered = true;
-    const int labelIndex = fCurrentBrick->GetLabelIndex();
+    const TLabelPlace place = placeOf(fCurrentBrick);
     RefreshPage(false);
-    for (TDesignBoxBaseItem* l : TDesignBoxHelper::GetLabelBricks(*FDesignBox, false))
-        if (auto* brick = cAs<TDesignLabelBrick>(l); brick && brick->GetLabelIndex() == labelIndex)
-            fCurrentBrick = brick;
+    if (TDesignLabelBrick* brick = labelAt(*FDesignBox, place))
+        fCurrentBrick = brick;
     EnsureCurrentLabel();
     for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, field))
         if (containerBrick(i) == fCurrentBrick) {

@@ -15,6 +15,7 @@
 #include "workshop/model/WorkshopCreation.h"
 
 #include <QApplication>
+#include <QSpinBox>
 #include <QSlider>
 
 #include <optional>
@@ -78,6 +79,7 @@ void TfrmWorkshop::initSplitButtons()
     if (tbVerticalSplits)
         tbVerticalSplits->setVisible(vertical > 0);
     fMaxSplits = std::max(1, horizontal);
+    ShowCustomSplitControls();
     UpdateSplitButtons();
 }
 
@@ -87,6 +89,9 @@ void TfrmWorkshop::EnableSplitControls(bool enabled)
         if (toolbar)
             for (TAdvSplitToolbarButton* b : toolbar->findChildren<TAdvSplitToolbarButton*>())
                 b->setEnabled(enabled);
+    for (QSpinBox* e : {edAcross, edDown})
+        if (e)
+            e->setEnabled(enabled);
 }
 
 bool TfrmWorkshop::ChangeSplit(int& across, int& down, int orientation)

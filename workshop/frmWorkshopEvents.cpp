@@ -478,7 +478,10 @@ void TfrmWorkshop::DropFiles(int32_t x, int32_t y, const QStringList& files)
     for (const QString& file : files) {
         bool handled = false;
         TButtonTagEx tag{};
-        if (dataField && selAs<IFieldObject>(dataField)->GetBaseField() && OnDataEntryAction &&
+        if (TGraphicPool::SupportedFile(file)) {
+            AddImageItem(file);
+            handled = true;
+        } else if (dataField && selAs<IFieldObject>(dataField)->GetBaseField() && OnDataEntryAction &&
             TButtonTagAuth::supportedFile(file, tag))
             OnDataEntryAction(this, int(tag), handled, file);
         if (!handled)

@@ -67,6 +67,7 @@ void TfrmWorkshop::loadTemplate()
         FDesignBox->Defaults().MaxGraphicPasteHeight = px.Height() - 2;
     }
     FDesignBox->PageOptions().StretchWidth = TWorkshopSettings::StretchesPageWidth(j.QzPartNum());
+    ShowCustomSplitControls();
     if (fPageIndex > 0) {
         int first = -1, last = -1;
         getBuildRangeOfPage(first, last);
@@ -377,6 +378,8 @@ void TfrmWorkshop::UpdatePageTrack()
         return;
     trackPages->setRange(1, std::max(1, fPageCount));
     trackPages->setValue(fPageIndex + 1);
+    // The page jumps go as far as the scroll bar's large change says.
+    trackPages->setPageStep(workshop::PageScrollLargeChange(fPageCount));
     const QFontMetrics fm(trackPages->font());
     const int labelWidth = fm.horizontalAdvance(QString::number(fPageCount)) + 6;
     const double spacing = 12.0 * logicalDpiX() / 96.0;

@@ -286,7 +286,8 @@ void TfrmWorkshop::initPropertyPages()
     cmbThunderbolt = place(g, "cmbThunderbolt", QStringLiteral("Style"), new QComboBox());
     g = group(pageShapes, "tbLegacyShape", QStringLiteral("Shape"));
     cmbLegacyShapeType = place(g, "cmbLegacyShapeType", QString(), new QComboBox());
-    cmbLegacyShapeType->addItems({QStringLiteral("Ellipse"), QStringLiteral("Rectangle")});
+    cmbLegacyShapeType->addItems(
+        {QStringLiteral("Rounded Rectangle"), QStringLiteral("Rectangle"), QStringLiteral("Ellipse")});
 
     // Options: the unit switch and the grid size.
     g = group(pageSettings, "tbMeasurementUnits", QStringLiteral("Measurement Units"));
@@ -319,33 +320,8 @@ void TfrmWorkshop::initPropertyPages()
         more->setData(QVariant());
         b->setMenu(menu);
         connect(menu, &QMenu::triggered, this, [this, b](QAction* a) {
-            if (IsUpdating())
-                return;
-            TColor c;
-            if (a->data().isValid()) {
-                c = a->data().toUInt();
-            } else {
-                const QColor q = QColorDialog::getColor(Qt::black, this);
-                if (!q.isValid())
-                    return;
-                c = plat::RGB(q.red(), q.green(), q.blue());
-            }
-            if (b == btnFillColour || b == btnTextColourBG) {
-                if (SetBrushColor(c))
-                    MarkDesignModified();
-            } else if (b == btnLineColour) {
-                if (TDesignBoxHelper::updatePen(*FDesignBox, CurrentJob(), c, -1, TPenStyle::psUserStyle) > 0) {
-                    SetColourButtonGlyph(btnLineColour, c, 2);
-                    MarkDesignModified();
-                }
-            } else {
-                plat::Font f = FieldFont().Font();
-                f.FontColor = c;
-                fFieldFontInfo->SetFont(&f);
-                UpdateDesignItemsFont(*fFieldFontInfo);
-                SetColourButtonGlyph(btnFontColour, c, 0);
-                MarkDesignModified();
-            }
+            if (!IsUpdating())
+                ColourButtonChosen(b, a->data().isValid(), a->data().toUInt());
         });
     }
     for (QAction* a : {actTBSTextOnly, actTBSFull, actTBSNone})
@@ -367,14 +343,6 @@ void TfrmWorkshop::initPropertyPages()
     styleAction(actItalic, plat::fsItalic);
     styleAction(actUnderline, plat::fsUnderline);
     styleAction(actStrikeOut, plat::fsStrikeOut);
-    for (QAction* a : {actTextBelow, actCutInText})
-        connect(a, &QAction::triggered, this, [this] {
-            if (IsUpdating())
-                return;
-            if (TDesignBoxHelper::updateBarCode(*FDesignBox, actTextBelow->isChecked(), !actCutInText->isChecked(),
-                                                trackQuietZone->value(), plat::clNone) > 0)
-                MarkDesignModified();
-        });
     // The symbol's alignment: left 0, right 1, centre 2.
     const std::pair<QAction**, int> alignments[] = {
         {&actBarCodeLeft, int(bcaLeft)}, {&actBarCodeRight, int(bcaRight)}, {&actBarCodeCentre, int(bcaCentre)}};
@@ -449,8 +417,7 @@ void TfrmWorkshop::initControls()
     cmbQRErrorCorrection->addItems(
         {QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("Quartile"), QStringLiteral("High")});
     p.Start(QStringLiteral("   cmbPen/BrushStyle"));
-    cmbPenStyle->clear();
-    cmbPenStyle->addItems({QStringLiteral("psSolid"), QStringLiteral("psClear")});
+    FillPenStyles();
     cmbBrushStyle->clear();
     for (const QString& name : workshop::BrushStyleNames()) {
         TBrushStyle s = TBrushStyle::bsSolid;
@@ -572,7 +539,7 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
     if (auto* s = propAs<TDesignBoxItemFilledShape>(item)) {
         SetColourButtonGlyph(btnLineColour, s->Pen().Color(), 2);
         if (cmbPenStyle->isEnabled() && cmbPenStyle->count() > 1)
-            cmbPenStyle->setCurrentIndex(s->Pen().Style() == TPenStyle::psClear ? 1 : 0);
+            cmbPenStyle->setCurrentIndex(cmbPenStyle->findData(EnumToName(s->Pen().Style())));
         showValue(spinPenWidth, workshop::ShownPenWidth(s->Pen().Width(), unit));
         const bool clear = s->Brush().Style() == TBrushStyle::bsClear;
         SetColourButtonGlyph(btnFillColour, clear ? s->SavedBrushColor() : s->Brush().Color(), 1);
@@ -613,7 +580,8 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
     if (auto* f = propAs<IFieldObject>(item)) {
         auto* shape = dynamic_cast<TQzShapeField*>(f->GetBaseField());
         if (shape)
-            cmbLegacyShapeType->setCurrentIndex(shape->ShapeElipse() ? 0 : shape->ShapeRectAngle() ? 1 : -1);
+            cmbLegacyShapeType->setCurrentIndex(shape->ShapeRectAngle() ? (shape->ShapeElipse() ? 0 : 1)
+                                                 : shape->ShapeElipse() ? 2 : -1);
     }
     if (auto* g = propAs<TDesignBoxItemBaseGraphic>(item))
         SetCheckedActionImage(actImageLockAspect, g->LockAspect(), false);
@@ -1025,6 +993,10 @@ void TfrmWorkshop::ShowSplitCounts(int across, int down)
     TPropWindowUpdate w(this);
     setProperty("SplitAcross", across);
     setProperty("SplitDown", down);
+    if (edAcross && edAcross->value() != across)
+        edAcross->setValue(across);
+    if (edDown && edDown->value() != down)
+        edDown->setValue(down);
 }
 
 void TfrmWorkshop::MarkDesignModified()
@@ -1155,11 +1127,6 @@ void TfrmWorkshop::bindNumericControls()
         if (!IsUpdating() && workshop::BrushStyleFromName(cmbBrushStyle->itemData(i).toString(), s))
             SetBrushStyle(s);
     });
-    connect(cmbPenStyle, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, counted](int i) {
-        if (!IsUpdating() && i >= 0)
-            counted(TDesignBoxHelper::updatePen(*FDesignBox, CurrentJob(), plat::clNone, -1,
-                                                i == 1 ? TPenStyle::psClear : TPenStyle::psSolid));
-    });
     connect(cmbBarCodeType, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         if (IsUpdating() || i < 0)
             return;
@@ -1214,52 +1181,7 @@ void TfrmWorkshop::bindNumericControls()
     };
     for (QDoubleSpinBox* e : {edtLeft, edtTop, edtWidth, edtHeight})
         dimension(e);
-    connect(cmbFontName, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
-        if (IsUpdating())
-            return;
-        plat::Font font = FieldFont().Font();
-        font.Name = f.family();
-        fFieldFontInfo->SetFont(&font);
-        UpdateDesignItemsFont(*fFieldFontInfo);
-        fRecentFonts.removeAll(f.family());
-        fRecentFonts.prepend(f.family());
-        MarkDesignModified();
-    });
-    // Points typed or chosen: a fixed size, no fitting or stretching.
-    connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (IsUpdating())
-            return;
-        bool ok = false;
-        const int size = text.trimmed().toInt(&ok);
-        if (!ok || size <= 0)
-            return;
-        plat::Font font = FieldFont().Font();
-        font.SetSize(size);
-        fFieldFontInfo->SetFont(&font);
-        fFieldFontInfo->SetGivenSize(size);
-        fFieldFontInfo->SetAutoSize(false);
-        fFieldFontInfo->SetStretch(false);
-        actFontAutoSize->setChecked(false);
-        actStretchToBorders->setChecked(false);
-        if (TQzTextField* f = CurrentField()) {
-            f->SetGivenSize(size);
-            ApplyFieldFont(this, &font, false, int(asfDontFitMe));
-        }
-        UpdateDesignItemsFont(*fFieldFontInfo);
-        UpdateFontControls();
-        MarkDesignModified();
-    });
-    connect(txtTextField, &QLineEdit::editingFinished, this, [this] {
-        if (IsUpdating())
-            return;
-        TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
-        if (selected.empty())
-            return;
-        if (auto* f = propAs<IFixedTextFieldObject>(selected.front()); f && f->GetFixedText() != txtTextField->text()) {
-            f->SetFixedText(txtTextField->text());
-            AfterEditItem(selected.front());
-        }
-    });
+    initTextCommands();
 }
 
 // --- text and barcode conversion, two-dimensional barcodes ------------------

@@ -9,9 +9,13 @@
 #include "foundation/ProductInfo.h"
 #include "platform/rtl/Format.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 void TfrmWorkshop::initDesignBox()
@@ -125,17 +129,30 @@ void TfrmWorkshop::SetPrePrintVisible(bool visible)
 void TfrmWorkshop::UpdateZoomDisplay()
 {
     BeginUpdate();
-    btnScale->setText(plat::Format(QStringLiteral("%d%%"), int(std::lround(FDesignBox->Scale() * 100))));
+    const QString percent = plat::Format(QStringLiteral("%d%%"), int(std::lround(FDesignBox->Scale() * 100)));
+    btnScale->setText(percent);
+    if (cmbScalePc)
+        cmbScalePc->setEditText(percent);
+    const auto check = [this](const char* name, bool on) {
+        if (QAction* a = Action(QLatin1String(name)); a && a->isCheckable())
+            a->setChecked(on);
+    };
+    check("actFitToLabel", FDesignBox->ZoomedToObjects());
+    check("actFitToWidth", FDesignBox->FitToWidth());
+    check("actFitToWindow", FDesignBox->FitToWindow());
+    check("actZoomTo100", FDesignBox->Scale() == 1.0);
     EndUpdate();
 }
 
 void TfrmWorkshop::ApplyViewSettings()
 {
-    // The canvas side of the view settings; the ribbon's view commands add
-    // their own state later.
     TDesignBox& box = *FDesignBox;
     TDesignBoxUpdateGuard update(box);
     const TWorkshopSettings& s = *fSettings;
+    TDesignFont rulerFont = box.RulerOptions().Font();
+    rulerFont.SetName(font().family());
+    rulerFont.SetSize(std::max(1, font().pointSize()));
+    box.RulerOptions().SetFont(rulerFont);
     box.RulerOptions().SetVisible(s.Rulers);
     TDesignBoxHelper::ApplyCutTemplateStyles(box, s.LabelOutline, s.LabelColour, s.LabelColouring,
                                              s.GetFullPageColour(), CurrentBuild());
@@ -147,10 +164,44 @@ void TfrmWorkshop::ApplyViewSettings()
     box.GridOptions().SetSizeMm(s.GridSizeMu / 1000.0);
     box.GridOptions().SetOnTop(true);
     box.GridOptions().SetVisible(s.Grid);
+    // The view actions follow the settings.
+    BeginUpdate();
+    const struct {
+        QAction* action;
+        bool on;
+    } views[] = {{actShowGrid, s.Grid},
+                 {actShowAlignGuides, s.Guides},
+                 {actShowPermalignGuides, s.PermalignGuides},
+                 {actShowRulers, s.Rulers},
+                 {actShowBuildColours, s.FieldColouring},
+                 {actShowFieldOutlines, s.FieldOutline},
+                 {actShowLabelColouring, s.LabelColouring},
+                 {actShowLabelOutlines, s.LabelOutline},
+                 {actLiveUpdateTemplate, s.LiveUpdateTemplate}};
+    for (const auto& v : views)
+        if (v.action)
+            v.action->setChecked(v.on);
+    EndUpdate();
 }
 
 void TfrmWorkshop::ZoomToLabel()
 {
-    if (TDesignBoxBaseItem* brick = TDesignBoxHelper::GetFirstLabelBrick(*FDesignBox, -1, false))
-        FDesignBox->ZoomToObjects({brick});
+    // The first label of the current build in page order, else the top-most
+    // label of any build, headers included.
+    TDesignBoxItemArray labels;
+    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetLabelBricks(*FDesignBox, true))
+        if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && l->Visible() && l->GetBuildIndex() == CurrentBuild() - 1)
+            labels.push_back(i);
+    TDesignBoxItemArrayHelper::SortByPosition(labels, TDesignOrientation::doHorz);
+    TDesignBoxBaseItem* label = labels.empty() ? TDesignBoxHelper::GetFirstLabelBrick(*FDesignBox, -1, true)
+                                               : labels.front();
+    if (!label)
+        return;
+    if (auto* brick = dynamic_cast<TDesignLabelBrick*>(label)) {
+        fCurrentBrick = brick;
+        EnsureCurrentLabel();
+    }
+    FDesignBox->ZoomToObjects({label});
+    // The zoom controls follow once the canvas has settled.
+    QCoreApplication::postEvent(this, new QEvent(RedrawMessage()));
 }

@@ -1,6 +1,6 @@
 // The CSV reader filling the import window's record table from a 50,000 x
 // 10 file, against python3's csv module reading the same file in the same
-// run. Target: within twice the csv module's time.
+// run. Target: at least 3 times faster than the csv module.
 //
 // Both sides read the file the writer has just put in the page cache, and
 // both are timed from opening the file to the last record: python's time is
@@ -13,10 +13,10 @@
 #include "import/classCSVParser.h"
 #include "import/classRecordTable.h"
 #include "import/classWorksheetImport.h"
-#include "platform/rtl/HugePages.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -60,19 +60,17 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
 print(time.perf_counter() - t, n)
 )";
 
-// What the import window does: read the file whole, decode, parse record by
-// record and append each to the table.
+// What the import window does: parse the file record by record (reading
+// and decoding it as it goes) and append each to the table.
 void BM_ReadIntoRecordTable(benchmark::State& state)
 {
     for (auto _ : state) {
-        plat::WholeFile f;
-        QString why;
-        if (!f.read(File(), &why)) state.SkipWithError("the file was not read");
-        TrfcCSVStringReader reader;
+        TrfcCSVFileReader reader;
         reader.SetHeaderPresent(true);
         reader.SetValuesOnDemand(true);
-        reader.SetDataString(DecodeTextFile(f.bytes()));
+        reader.SetFileName(File());
         TRecordTable table;
+        table.Reserve(size_t(QFileInfo(File()).size() / 16) + 64);
         reader.Open();
         table.AddField("fldID", "ID", "Row ID", rfkInteger);
         for (int c = 0; c < reader.FieldCount(); ++c) table.AddField("f", reader.Fields(c).Name, "", rfkString);
@@ -131,8 +129,8 @@ int main(int argc, char** argv)
     const double ours = reporter.time("BM_ReadIntoRecordTable/iterations:3");
     const double peer = reporter.time("BM_PeerPythonCsv/iterations:3/manual_time");
     const double keeping = reporter.time("BM_PeerPythonCsvKeepingRows/iterations:3/manual_time");
-    std::printf("CSV reader into the record table: %.2fx the time of python's csv module (target: at most 2x); "
-                "%.2fx the time of python keeping its rows\n",
-                peer > 0 ? ours / peer : 0.0, keeping > 0 ? ours / keeping : 0.0);
+    std::printf("CSV reader into the record table: %.2fx faster than python's csv module (target: at least 3x); "
+                "%.2fx faster than python keeping its rows\n",
+                ours > 0 ? peer / ours : 0.0, ours > 0 ? keeping / ours : 0.0);
     return 0;
 }

@@ -136,6 +136,7 @@ BENCHMARK(BM_StripLayout)->Unit(benchmark::kMillisecond);
 
 void ReportFavourites(MedianReporter& r);
 void ReportPatchPanelWindow(MedianReporter& r);
+void ReportTerminalBlockSplitData(MedianReporter& r);
 
 int main(int argc, char** argv)
 {
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
                     strips, g_printSeconds, printMs > 0 ? strips / printMs : 0.0);
         ReportFavourites(r);
         ReportPatchPanelWindow(r);
+        ReportTerminalBlockSplitData(r);
     };
     return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.2s");
 }

@@ -106,13 +106,22 @@ void BM_PatchPanelPortWidthStep(benchmark::State& state)
     }
     TfrmPatchPanel& w = *win.w;
     bool up = true;
+    const int templates = w.TemplateUpdateCount();
+    const int32_t panelRenders = w.PanelBox().SurfaceRenders(), stripRenders = w.LabelBox().SurfaceRenders();
+    int64_t steps = 0;
     for (auto _ : state) {
         w.StepPortWidth(up);
         up = !up;
         w.PanelBox().viewport()->repaint();
         w.LabelBox().viewport()->repaint();
+        ++steps;
     }
     state.counters["strip items"] = double(w.LabelBox().Items().Count());
+    if (steps > 0) {
+        state.counters["templates/step"] = double(w.TemplateUpdateCount() - templates) / double(steps);
+        state.counters["panel renders/step"] = double(w.PanelBox().SurfaceRenders() - panelRenders) / double(steps);
+        state.counters["strip renders/step"] = double(w.LabelBox().SurfaceRenders() - stripRenders) / double(steps);
+    }
 }
 
 void BM_PatchPanelMakeTemplate(benchmark::State& state)

@@ -5,7 +5,10 @@
 // write-back to its job field and its 99 twins on the other labels, then
 // the repaint, against one 60 Hz frame (16.7 ms), the job model's drawing
 // of the page measured beside it. And a new text data field on that page
-// against RefreshPage of it: target at most 2 times. And the object list
+// against RefreshPage of it: target at most 2 times. And FindText of a
+// value near the end of a counter of 100 x 100 x 100 wheels (it goes to the
+// value's page and selects its items) against one walk of the counter's
+// values by TCounter::GetString: target at most 2 times. And the object list
 // rebuilt from that page with every label as a container (UpdateFrom going
 // through all 500 field items for each) against one 60 Hz frame.
 #include "bench/BenchMain.h"
@@ -13,6 +16,8 @@
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Items.h"
+#include "document/CNTSet.h"
+#include "document/CntSetHelpers.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
@@ -182,6 +187,73 @@ void BM_WorkshopAddDataField(benchmark::State& state)
     SetCurrentJob(nullptr);
 }
 
+// The sample's counter made of three wheels of 100 values each: a million
+// values, "a00b00c00" first.
+constexpr int kWheelValues = 100;
+
+void makeMillionCounter(TJobSet& job)
+{
+    TCounter* c = job.CounterSet->getCounter(0);
+    while (c->WheelCount() > 0)
+        c->DestroyWheel(c->getWheel(0)->UserName());
+    for (const char* prefix : {"a", "b", "c"}) {
+        QStringList cogs;
+        for (int v = 0; v < kWheelValues; ++v)
+            cogs << QString::fromLatin1(prefix) + QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+        c->MakeNewWheel(QString())->Cogs = cogs;
+    }
+}
+
+void BM_CounterWalk(benchmark::State& state)
+{
+    TJobSet job(nullptr);
+    wstest::MakeDesignerJob(job, 1);
+    makeMillionCounter(job);
+    const TCounter& c = *job.CounterSet->getCounter(0);
+    const int64_t n = c.CounterCount();
+    for (auto _ : state)
+        for (int64_t i = 0; i < n; ++i) {
+            const QString v = c.GetString(i);
+            benchmark::DoNotOptimize(v.constData());
+        }
+    state.counters["values"] = double(n);
+    SetCurrentJob(nullptr);
+}
+
+void BM_WorkshopFindText(benchmark::State& state)
+{
+    auto job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, 1);
+    makeMillionCounter(*job);
+    job->SetAltered(false);
+    {
+        TfrmDataEntry window(nullptr);
+        TfrmWorkshop* ed = openDesigner(state, window);
+        if (!ed)
+            return;
+        // The second-to-last value as the data shows it.
+        QString nearTheEnd, last;
+        TCounterHelper::ForEachString(*job->CounterSet->getCounter(0), [&](const QString& t) {
+            nearTheEnd = last;
+            last = t;
+            return true;
+        });
+        int pageFound = -1;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ed->SetPageIndex(0);
+            state.ResumeTiming();
+            if (!ed->FindText(nearTheEnd, ed->CurrentBuild() - 1, false)) {
+                state.SkipWithError("the value was not found");
+                break;
+            }
+            pageFound = ed->PageIndex();
+        }
+        state.counters["page"] = double(pageFound);
+    }
+    SetCurrentJob(nullptr);
+}
+
 void BM_ObjectListUpdateFrom(benchmark::State& state)
 {
     auto job = benchJob();
@@ -209,6 +281,8 @@ BENCHMARK(BM_JobRenderPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopMoveField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopRefreshPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkshopAddDataField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CounterWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkshopFindText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectListUpdateFrom)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -244,6 +318,11 @@ int main(int argc, char** argv)
             std::printf("A text data field added on 100 labels, rows stacked again / RefreshPage of the page: %.2f "
                         "(target at most 2)\n",
                         add / ours);
+        const double walk = r.byName["BM_CounterWalk"], find = r.byName["BM_WorkshopFindText"];
+        if (walk > 0 && find > 0)
+            std::printf("FindText of a value near the end of 100 x 100 x 100 wheels / one GetString walk of its "
+                        "values: %.2f (target at most 2)\n",
+                        find / walk);
         const double list = r.byName["BM_ObjectListUpdateFrom"];
         if (list > 0)
             std::printf("Object list rebuilt from a page of 500 field items / one 60 Hz frame (16.7 ms): %.2f "

@@ -130,6 +130,13 @@ void TDesignBoxWidget::Invalidate()
     viewport()->update();
 }
 
+namespace {
+bool g_deferHiddenRedraws = true;
+} // namespace
+
+void TDesignBoxWidget::SetDeferHiddenRedraws(bool on) { g_deferHiddenRedraws = on; }
+bool TDesignBoxWidget::DeferHiddenRedraws() { return g_deferHiddenRedraws; }
+
 void TDesignBoxWidget::RenderPage()
 {
     if (fRendering)
@@ -140,12 +147,24 @@ void TDesignBoxWidget::RenderPage()
     // Scroll bars that appear or go with the new ranges do so a moment
     // later; the viewport's resize then redraws for the new size.
     sizeSurface();
+    if (g_deferHiddenRedraws && !isVisible() && !fPaintingHidden) {
+        // Nobody sees a hidden box: its items are painted, in view only,
+        // when it is next painted (shown, or grabbed while hidden).
+        fSurfaceStale = true;
+        fPendingAreas.clear();
+        fRendering = false;
+        if (ScalePercent() != before && AfterScale)
+            AfterScale(this);
+        return;
+    }
+    fSurfaceStale = false;
+    ++fSurfaceRenders;
     const TPoint off = PageOffset();
     const TSize page = ZoomedPageSize(*this);
     const QSize view = viewport()->size();
     const int32_t sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
     TDesignPaintState state;
-    state.FullRedraw = fFullRedraw || !isVisible();
+    state.FullRedraw = fFullRedraw || (!isVisible() && !g_deferHiddenRedraws);
     state.VisibleArea = {sx - off.x, sy - off.y, sx - off.x + view.width(), sy - off.y + view.height()};
     state.AlignmentGuides = alignGuidesMu();
     state.PaintedBounds = &fPaintedBounds;
@@ -271,8 +290,12 @@ TPoint TDesignBoxWidget::unscaled(TPoint page) const
 
 void TDesignBoxWidget::paintEvent(QPaintEvent*)
 {
-    if (fBuffers.Surface.isNull() && !isUpdating())
-        Redraw(false);
+    if ((fBuffers.Surface.isNull() || fSurfaceStale) && !isUpdating()) {
+        // Also when painted while hidden (grab): what it shows is drawn now.
+        fPaintingHidden = true;
+        Redraw(!isVisible());
+        fPaintingHidden = false;
+    }
     QPainter p(viewport());
     const QSize view = viewport()->size();
     const QImage& surface = fBuffers.Surface;

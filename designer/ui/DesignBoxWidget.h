@@ -75,6 +75,12 @@ public:
     const TDesignRenderBuffers& RenderBuffers() const { return fBuffers; }
     // Redraws that repainted only the areas a drag move changed.
     int32_t AreaRedraws() const { return fAreaRedraws; }
+    // Surfaces rendered (a hidden box renders when it is next painted).
+    int32_t SurfaceRenders() const { return fSurfaceRenders; }
+    // A box that is not visible draws its surface when it is next painted,
+    // not at every redraw (on by default; off renders at once, every item).
+    static void SetDeferHiddenRedraws(bool on);
+    static bool DeferHiddenRedraws();
 
     // ---- zoom and scrolling ----
     void ScrollIntoView(const TDesignBoxBaseItem* aDesignObject);
@@ -179,6 +185,10 @@ private:
     TSize fRenderedPage;
     bool fFullRedraw = false;
     bool fRendering = false;
+    // Redraws asked for while hidden: the next paint renders the surface.
+    bool fSurfaceStale = false;
+    bool fPaintingHidden = false;
+    int32_t fSurfaceRenders = 0;
     bool fHoldScrollRedraw = false;
 
     // Interaction state of the drawing surface.

@@ -13,7 +13,6 @@
 #include "foundation/Utils.h"
 #include "foundation/classGraphicUtils.h"
 #include "platform/gdi/Graphics.h"
-#include "platform/rtl/HugePages.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -769,29 +768,22 @@ void TfrmCSVImport::createTableFields(TRecordTable& t, int columns, bool visible
 
 int TfrmCSVImport::readFile(const QString& aFileName, TfrmLoading* loading)
 {
-    TrfcCSVStringReader reader;
+    TrfcCSVFileReader reader;
     reader.SetFieldCount_AutoDetect(true);
     reader.SetFieldSeparatorCharCode(44);
     reader.SetQuoteCharCode(34);
     fHeaderRow.clear();
     fNextID = fHeadersPresent ? 1 : 0;
     fReadWithHeaders = fHeadersPresent;
-    QFile f(aFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(QFileInfo(aFileName).fileName(), f.errorString()));
-    // Without a byte-order mark a file that is not UTF-8 is the Windows code
-    // page: reading it as UTF-8 would turn every accent into U+FFFD.
-    f.close();
-    // Read into huge-page memory: a large file's fresh pages cost more than its parsing.
-    plat::WholeFile whole;
-    QString why;
-    if (!whole.read(aFileName, &why))
-        throw plat::EStreamError(QStringLiteral("Unable to read %1: %2").arg(QFileInfo(aFileName).fileName(), why));
-    reader.SetDataString(DecodeTextFile(whole.bytes()));
+    // Read and decoded piece by piece (without a byte-order mark a file that
+    // is not UTF-8 is the Windows code page): fresh pages for a whole copy
+    // of a large file cost more than its parsing.
+    reader.SetFileName(aFileName);
     reader.SetHeaderPresent(fHeadersPresent);
     reader.SetValuesOnDemand(true);
     // A fresh table: a file that fails half-way leaves no half table behind.
     TRecordTable fresh;
+    fresh.Reserve(size_t(QFileInfo(aFileName).size() / 16) + 64); // most records take more
     int count = 0;
     int nextID = fNextID;
     std::vector<QStringView> values;

@@ -798,14 +798,28 @@ void TfrmXLSImp::ReadWorksheets(const QString& aFileName, bool aAppend)
     } else if (ext == QLatin1String("txt")) {
         read.push_back(std::make_unique<TTabDelimWorksheet>(aFileName, 0, firstTab, onLoad, afterCreate, true));
     } else {
-        std::unique_ptr<plat::Workbook> wb = plat::Workbook::open(aFileName);
-        for (int i = 1; i <= wb->sheetCount(); ++i) {
-            wb->setActiveSheet(i);
-            if (wb->rowCount() < 1 && wb->colCount() < 1)
-                continue;
+        // Which sheets hold cells, each read through without keeping them.
+        struct AnyCell : plat::SheetCellSink {
+            bool any = false;
+            void cell(const plat::StreamedCell&) override { any = true; }
+        };
+        std::vector<int> withCells;
+        {
+            std::unique_ptr<plat::WorkbookStream> book = plat::WorkbookStream::open(aFileName);
+            for (int i = 1; i <= book->sheetCount(); ++i) {
+                AnyCell sink;
+                try {
+                    book->readSheet(i, sink);
+                } catch (const plat::WorkbookError& e) {
+                    throw plat::WorkbookError(QStringLiteral("%1: %2").arg(aFileName, e.Message()));
+                }
+                if (sink.any)
+                    withCells.push_back(i);
+            }
+        }
+        for (const int i : withCells)
             read.push_back(std::make_unique<TXLWorksheet>(aFileName, i, firstTab + int(read.size()), onLoad,
                                                           afterCreate, true));
-        }
         if (read.empty())
             throw EBaseXLSImportException(QStringLiteral("%1 holds no worksheet with cells").arg(aFileName));
     }

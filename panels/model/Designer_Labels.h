@@ -149,6 +149,9 @@ public:
     const std::vector<int32_t>& PanelBreaksMu() const { return fPanelBreaksMu; }
     int32_t TitleIndex() const { return fTitleIndex; }
     int32_t MaxDataGroupCount() const { return fMaxDataGroupCount; }
+    // The user's strip height held while the strips are automatic (what
+    // turning them off puts back); 0 when none is held.
+    int32_t HeldUserStripHeightMu() const { return fSaveHighDensity ? fUserStripHeightMu : 0; }
 
 private:
     struct StripRun;

@@ -362,7 +362,7 @@ bool TPanelViewState::ValidateStripHeight(int32_t aProposedStripHeightMu, const 
 }
 
 bool TPanelViewState::SetLabelHeight(const TDataStreamCollection* DataStreams, TQzPaperLayout* aLayout,
-                                     int32_t orNewStripHeightMu)
+                                     int32_t orNewStripHeightMu, bool checked)
 {
     if (!aLayout && orNewStripHeightMu <= 0)
         throw plat::Exception(QStringLiteral("Layout or new StripHeightMu must be supplied to SetLabelHeight"));
@@ -375,7 +375,7 @@ bool TPanelViewState::SetLabelHeight(const TDataStreamCollection* DataStreams, T
             QStringLiteral("There is no layout for the strip height of %1mu").arg(orNewStripHeightMu));
     const int32_t h = layout->stripHeightMu();
     // Asked before anything changes: a refusal leaves every setting as it was.
-    if (!ValidateStripHeight(h, DataStreams))
+    if (!checked && !ValidateStripHeight(h, DataStreams))
         return false;
     fPaperSize = size;
     fPaperLayout = layout;

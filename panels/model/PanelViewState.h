@@ -93,9 +93,9 @@ public:
     virtual bool ValidateStripHeight(int32_t aProposedStripHeightMu, const TDataStreamCollection* DataStreams);
     // aLayout, or the current roll width's layout of exactly orNewStripHeightMu
     // (plat::Exception when neither is there). False when the check refused it:
-    // then nothing changed.
+    // then nothing changed. Checked: the caller has asked already.
     bool SetLabelHeight(const TDataStreamCollection* DataStreams, TQzPaperLayout* aLayout,
-                        int32_t orNewStripHeightMu);
+                        int32_t orNewStripHeightMu, bool checked = false);
 
     // ---- device settings ----
     void UpdateSplitCount(int32_t aSplitCount);

@@ -881,6 +881,21 @@ QString NumberFormat::formatText(const QString& text) const
     return text;
 }
 
+bool NumberFormat::showsTextAsIs() const
+{
+    for (const auto& s : m_sections)
+        if (s->hasText) {
+            int texts = 0;
+            for (const Token& t : s->tokens) {
+                if (t.kind == Tok::Literal && !t.text.isEmpty())
+                    return false;
+                texts += t.kind == Tok::Text;
+            }
+            return texts == 1;
+        }
+    return true;
+}
+
 QString FormatCodeForId(int id, const QString& stored)
 {
     // The locale's currency and accounting formats are stored with the file;

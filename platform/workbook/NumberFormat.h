@@ -28,6 +28,8 @@ public:
     bool isDateTime() const;
     QString formatNumber(double value, bool date1904 = false) const;
     QString formatText(const QString& text) const;
+    // True when formatText returns every text as it is ("General", "@").
+    bool showsTextAsIs() const;
 
     // Excel's General rendering: up to 15 significant digits, scientific
     // for very large and very small magnitudes.

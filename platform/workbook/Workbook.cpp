@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace plat {
 
@@ -132,15 +133,39 @@ std::pair<const WorkbookCell*, const WorkbookCell*> Workbook::rowCells(int row) 
     return {s.cells.data() + it->second, s.cells.data() + end};
 }
 
-const CellStyle& Workbook::style(const WorkbookCell& c) const
+const CellStyle& Workbook::style(uint32_t index) const
 {
-    return c.style < m_styles.size() ? m_styles[c.style] : m_styles[0];
+    return index < m_styles.size() ? m_styles[index] : m_styles[0];
+}
+
+const NumberFormat& Workbook::numberFormat(uint32_t styleIndex) const
+{
+    const CellStyle& st = style(styleIndex);
+    return st.numFmt >= 0 && size_t(st.numFmt) < m_formats.size() ? m_formats[size_t(st.numFmt)] : m_formats[0];
+}
+
+uint32_t AppendPackedText(std::vector<char>& bytes, QByteArrayView utf8)
+{
+    if (bytes.size() + 4 + size_t(utf8.size()) > size_t(UINT32_MAX))
+        throw WorkbookError(QStringLiteral("The workbook's texts are too large to read"));
+    const auto at = uint32_t(bytes.size());
+    const auto length = uint32_t(utf8.size());
+    const char* l = reinterpret_cast<const char*>(&length);
+    bytes.insert(bytes.end(), l, l + 4);
+    bytes.insert(bytes.end(), utf8.data(), utf8.data() + utf8.size());
+    return at;
+}
+
+QByteArrayView PackedText(const char* bytes, uint32_t at)
+{
+    uint32_t length;
+    std::memcpy(&length, bytes + at, 4);
+    return QByteArrayView(bytes + at + 4, qsizetype(length));
 }
 
 QString Workbook::displayText(const WorkbookCell& c) const
 {
-    const CellStyle& st = style(c);
-    const NumberFormat& fmt = st.numFmt >= 0 && size_t(st.numFmt) < m_formats.size() ? m_formats[size_t(st.numFmt)] : m_formats[0];
+    const NumberFormat& fmt = numberFormat(c.style);
     const std::vector<QString>& texts = m_texts;
     switch (c.kind) {
     case WorkbookCell::Blank: return QString();

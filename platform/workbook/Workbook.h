@@ -11,10 +11,15 @@
 //
 // Cells are held sparsely: only stored cells take memory, whatever size a
 // sheet declares.
+//
+// WorkbookStream reads one sheet at a time without keeping its cells: an
+// XLSX file is read from disk part by part, the shared strings packed as
+// UTF-8, each cell handed to a sink as the sheet's XML is parsed.
 #include "platform/rtl/Exception.h"
 #include "platform/workbook/NumberFormat.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -90,7 +95,9 @@ public:
     std::pair<const WorkbookCell*, const WorkbookCell*> rowCells(int row) const;
     size_t storedCellCount() const { return sheet().cells.size(); }
     QString displayText(const WorkbookCell& c) const;
-    const CellStyle& style(const WorkbookCell& c) const;
+    const CellStyle& style(const WorkbookCell& c) const { return style(c.style); }
+    const CellStyle& style(uint32_t index) const;
+    const NumberFormat& numberFormat(uint32_t styleIndex) const;
     bool date1904() const { return m_date1904; }
 
     // Filled by the readers.
@@ -106,6 +113,62 @@ public:
 private:
     const WorkbookSheet& sheet() const;
     int m_active = 0;
+};
+
+// Texts packed one after another, each as its length (uint32_t, host
+// order) and its UTF-8 bytes; AppendPackedText returns where it starts.
+uint32_t AppendPackedText(std::vector<char>& bytes, QByteArrayView utf8);
+QByteArrayView PackedText(const char* bytes, uint32_t at);
+
+// A stored cell as a sheet is streamed. String and Error cells name their
+// text by index into the packed texts (str), or carry it (text, valid for
+// the call) when str is -1.
+struct StreamedCell {
+    int row = 0; // 1-based
+    int col = 0;
+    WorkbookCell::Kind kind = WorkbookCell::Blank;
+    uint32_t style = 0; // a valid index into the workbook's styles
+    double number = 0;
+    int32_t str = -1;
+    QByteArrayView text;
+};
+
+class SheetCellSink {
+public:
+    virtual ~SheetCellSink() = default;
+    // Cells come in the file's order (row by row nearly always); a later
+    // cell at the same position replaces an earlier one.
+    virtual void cell(const StreamedCell& c) = 0;
+};
+
+class WorkbookStream {
+public:
+    // Reads the workbook's parts but the sheets' cells (an XLS file, one
+    // stream of records, is read whole); WorkbookError when it is not a
+    // readable workbook.
+    static std::unique_ptr<WorkbookStream> open(const QString& path);
+    ~WorkbookStream();
+
+    // Styles, formats, sheet names, the 1904 flag (an XLS file's cells too).
+    const Workbook& workbook() const;
+    int sheetCount() const { return workbook().sheetCount(); }
+    // A guess of the bytes that the texts and a sheet's texts take packed,
+    // for reserving room.
+    size_t textSizeHint(int sheet1) const;
+    // At least as many as the sheet's stored cells, for the same.
+    size_t cellCountHint(int sheet1) const;
+    // The texts that cells name by index (XLSX: the shared strings), once;
+    // a sheet read before names none (str -1, no text).
+    void readTexts(std::vector<char>& bytes, std::vector<uint32_t>& at);
+    // The cells of a sheet (1-based; WorkbookError outside 1..sheetCount).
+    void readSheet(int sheet1, SheetCellSink& sink);
+
+private:
+    WorkbookStream();
+    void checkSheet(int sheet1) const;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    size_t m_sharedCount = 0;
 };
 
 // Format readers (one file each); they throw WorkbookError.

@@ -1,10 +1,12 @@
 // XLSX: the workbook, its relationships, shared strings, styles, theme and
 // worksheets, each part streamed from the zip straight into expat.
 #include "platform/dynlib/SystemLibrary.h"
+#include "platform/rtl/HugePages.h"
 #include "platform/workbook/NumberFormat.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QColor>
+#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <charconv>
@@ -16,7 +18,8 @@
 
 namespace plat {
 
-namespace {
+// Named rather than anonymous: the streaming reader keeps an XlsxBook.
+namespace xlsxread {
 
 // Local name of an element or attribute ("uri|name" with namespaces on).
 const char* localName(const char* name)
@@ -79,6 +82,8 @@ QString decodeEscapes(const std::string& s)
 // does not map it and the libraries it brings (libcrypto, bzip2).
 struct ZipApi {
     decltype(&::zip_error_init) error_init;
+    decltype(&::zip_error_init_with_code) error_init_with_code;
+    decltype(&::zip_open) open;
     decltype(&::zip_error_fini) error_fini;
     decltype(&::zip_error_strerror) error_strerror;
     decltype(&::zip_source_buffer_create) source_buffer_create;
@@ -97,6 +102,8 @@ struct ZipApi {
 void bindZip(plat::SystemLibrary& lib, ZipApi& a)
 {
     lib.bind(a.error_init, "zip_error_init");
+    lib.bind(a.error_init_with_code, "zip_error_init_with_code");
+    lib.bind(a.open, "zip_open");
     lib.bind(a.error_fini, "zip_error_fini");
     lib.bind(a.error_strerror, "zip_error_strerror");
     lib.bind(a.source_buffer_create, "zip_source_buffer_create");
@@ -140,6 +147,20 @@ public:
             throw WorkbookError(QStringLiteral("The workbook's zip container cannot be read (%1)").arg(why));
         }
         z.error_fini(&err);
+    }
+    // Read from the file as parts are inflated: the file is never held whole.
+    explicit Zip(const QString& path)
+        : z(zipApi())
+    {
+        int code = 0;
+        m_zip = z.open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (!m_zip) {
+            zip_error_t err;
+            z.error_init_with_code(&err, code);
+            const QString why = QString::fromUtf8(z.error_strerror(&err));
+            z.error_fini(&err);
+            throw WorkbookError(QStringLiteral("The workbook's zip container cannot be read (%1)").arg(why));
+        }
     }
     ~Zip()
     {
@@ -300,13 +321,25 @@ struct WorkbookHandler {
     void text(const char*, int) {}
 };
 
+// The UTF-8 of a text with OOXML's _xHHHH_ escapes decoded: the text
+// itself when it holds none, else a copy in scratch.
+QByteArrayView unescaped(const std::string& raw, QByteArray& scratch)
+{
+    if (raw.find("_x") == std::string::npos)
+        return QByteArrayView(raw.data(), qsizetype(raw.size()));
+    scratch = decodeEscapes(raw).toUtf8();
+    return scratch;
+}
+
 struct SharedStringsHandler {
-    std::vector<QString>* out = nullptr;
+    std::vector<char>* bytes = nullptr;
+    std::vector<uint32_t>* at = nullptr;
     std::string cur;
+    QByteArray scratch;
     int depthT = 0;
     int phonetic = 0;
     bool inSi = false;
-    void start(const char* n, const char**)
+    void start(const char* n, const char** a)
     {
         if (std::strcmp(n, "si") == 0) {
             inSi = true;
@@ -315,12 +348,15 @@ struct SharedStringsHandler {
             ++phonetic;
         } else if (std::strcmp(n, "t") == 0) {
             ++depthT;
+        } else if (std::strcmp(n, "sst") == 0 && at->empty()) {
+            // Room for the table's entries (bounded: the count is the file's word).
+            at->reserve(size_t(std::clamp(toInt(attr(a, "uniqueCount")), 0, 1 << 20)));
         }
     }
     void end(const char* n)
     {
         if (std::strcmp(n, "si") == 0) {
-            out->push_back(decodeEscapes(cur));
+            at->push_back(AppendPackedText(*bytes, unescaped(cur, scratch)));
             inSi = false;
         } else if (std::strcmp(n, "rPh") == 0) {
             --phonetic;
@@ -509,9 +545,9 @@ constexpr int XlsxMaxRows = 1048576;
 constexpr int XlsxMaxCols = 16384;
 
 struct SheetHandler {
-    WorkbookSheet* sheet = nullptr;
-    std::vector<QString>* texts = nullptr;
+    SheetCellSink* sink = nullptr;
     size_t sharedCount = 0;
+    size_t styleCount = 1;
     bool date1904 = false;
     int row = 0, col = 0;
     enum { None, Value, Inline } capture = None;
@@ -524,6 +560,7 @@ struct SheetHandler {
     uint32_t style = 0;
     std::string buf;
     std::string inlineBuf;
+    QByteArray scratch;
 
     void start(const char* n, const char** a)
     {
@@ -614,32 +651,14 @@ struct SheetHandler {
             inlineBuf.append(s, size_t(len));
     }
 
-    // Inline and formula texts repeat (a column of a few names, "Yes" and
-    // "No"): a repeat of a recent text shares its index and its QString.
-    struct Recent {
-        std::string raw;
-        int32_t index = -1;
-    };
-    std::vector<Recent> recent = std::vector<Recent>(1024);
-    int32_t text(const std::string& raw)
-    {
-        Recent& r = recent[std::hash<std::string_view>()(raw) & (recent.size() - 1)];
-        if (r.index >= 0 && r.raw == raw)
-            return r.index;
-        r.raw = raw;
-        r.index = int32_t(texts->size());
-        texts->push_back(decodeEscapes(raw));
-        return r.index;
-    }
-
     void finishCell()
     {
         if (row <= 0 || row > XlsxMaxRows || col > XlsxMaxCols)
             throw WorkbookError(QStringLiteral("A cell lies outside the sheet (row %1, column %2)").arg(row).arg(col));
-        WorkbookCell c;
+        StreamedCell c;
         c.row = row;
         c.col = col;
-        c.style = style;
+        c.style = style < styleCount ? style : 0;
         if (!hasValue) {
             c.kind = WorkbookCell::Blank;
         } else {
@@ -653,7 +672,7 @@ struct SheetHandler {
             case 'S':
             case 'i':
                 c.kind = WorkbookCell::String;
-                c.str = text(type == 'i' ? inlineBuf : buf);
+                c.text = unescaped(type == 'i' ? inlineBuf : buf, scratch);
                 break;
             case 'b':
                 c.kind = WorkbookCell::Boolean;
@@ -661,8 +680,7 @@ struct SheetHandler {
                 break;
             case 'e':
                 c.kind = WorkbookCell::Error;
-                c.str = int32_t(texts->size());
-                texts->push_back(QString::fromUtf8(buf.data(), qsizetype(buf.size())));
+                c.text = QByteArrayView(buf.data(), qsizetype(buf.size()));
                 break;
             case 'd': {
                 double v = 0;
@@ -671,8 +689,7 @@ struct SheetHandler {
                     c.number = v;
                 } else {
                     c.kind = WorkbookCell::String;
-                    c.str = int32_t(texts->size());
-                    texts->push_back(QString::fromUtf8(buf.data(), qsizetype(buf.size())));
+                    c.text = QByteArrayView(buf.data(), qsizetype(buf.size()));
                 }
                 break;
             }
@@ -687,15 +704,55 @@ struct SheetHandler {
             }
             }
         }
-        sheet->cells.push_back(c);
+        sink->cell(c);
     }
 };
 
-} // namespace
+// An XLSX file opened: its workbook part, styles and sheet list read, the
+// shared strings and each sheet's cells read when asked for.
+class XlsxBook {
+public:
+    template <class Source>
+    XlsxBook(const Source& source, Workbook& wb)
+        : zip(source)
+    {
+        readParts(wb);
+    }
 
-void ReadXlsx(const QByteArray& bytes, Workbook& wb)
+    // The shared strings, packed.
+    void readSharedStrings(std::vector<char>& bytes, std::vector<uint32_t>& at) const
+    {
+        SharedStringsHandler sh;
+        sh.bytes = &bytes;
+        sh.at = &at;
+        if (!sstPart.isEmpty() && zip.has(sstPart))
+            parsePart(zip, sstPart, sh);
+    }
+    uint64_t sharedStringsSize() const { return sstPart.isEmpty() ? 0 : zip.size(sstPart); }
+    // Uncompressed size of sheet i's part (0-based); 0 for a sheet without one.
+    uint64_t sheetSize(size_t i) const { return i < sheetParts.size() && !sheetParts[i].isEmpty() ? zip.size(sheetParts[i]) : 0; }
+    void readSheet(size_t i, size_t sharedCount, size_t styleCount, bool date1904, SheetCellSink& sink) const
+    {
+        if (i >= sheetParts.size() || sheetParts[i].isEmpty())
+            return;
+        SheetHandler h;
+        h.sink = &sink;
+        h.sharedCount = sharedCount;
+        h.styleCount = styleCount;
+        h.date1904 = date1904;
+        parsePart(zip, sheetParts[i], h);
+    }
+
+private:
+    void readParts(Workbook& wb);
+
+    Zip zip;
+    QString sstPart;
+    std::vector<QString> sheetParts; // per sheet of the workbook part; empty when it has no worksheet
+};
+
+void XlsxBook::readParts(Workbook& wb)
 {
-    Zip zip(bytes);
     QString wbPart = QStringLiteral("xl/workbook.xml");
     for (const Rel& r : readRels(zip, QStringLiteral("_rels/.rels"), QString()))
         if (r.type.endsWith(QLatin1String("/officeDocument")))
@@ -712,20 +769,12 @@ void ReadXlsx(const QByteArray& bytes, Workbook& wb)
     parsePart(zip, wbPart, wh);
     wb.m_date1904 = wh.date1904;
 
-    QString sstPart, stylesPart, themePart;
+    QString stylesPart, themePart;
     for (const Rel& r : rels) {
         if (r.type.endsWith(QLatin1String("/sharedStrings"))) sstPart = r.target;
         else if (r.type.endsWith(QLatin1String("/styles"))) stylesPart = r.target;
         else if (r.type.endsWith(QLatin1String("/theme")) && themePart.isEmpty()) themePart = r.target;
     }
-
-    SharedStringsHandler sh;
-    sh.out = &wb.m_texts;
-    if (!sstPart.isEmpty() && zip.has(sstPart)) {
-        wb.reserveTexts(size_t(zip.size(sstPart) / 16)); // "<si><t>x</t></si>" is the shortest
-        parsePart(zip, sstPart, sh);
-    }
-    const size_t sharedCount = wb.m_texts.size();
 
     ThemeHandler th;
     if (!themePart.isEmpty() && zip.has(themePart))
@@ -787,23 +836,183 @@ void ReadXlsx(const QByteArray& bytes, Workbook& wb)
     for (const WorkbookHandler::SheetRef& ref : wh.sheets) {
         WorkbookSheet sheet;
         sheet.name = ref.name;
-        const auto rel = rels.constFind(ref.rid);
-        if (rel != rels.constEnd() && rel->type.endsWith(QLatin1String("/worksheet")) && zip.has(rel->target)) {
-            const size_t most = size_t(zip.size(rel->target) / 16); // a cell takes at least 16 bytes of XML
-            sheet.reserveCells(most);
-            wb.reserveTexts(most / 2); // an inline text cell takes twice that
-            SheetHandler h;
-            h.sheet = &sheet;
-            h.texts = &wb.m_texts;
-            h.sharedCount = sharedCount;
-            h.date1904 = wb.m_date1904;
-            parsePart(zip, rel->target, h);
-        }
-        for (WorkbookCell& c : sheet.cells)
-            if (c.style >= wb.m_styles.size())
-                c.style = 0;
-        sheet.finish();
         wb.m_sheets.push_back(std::move(sheet));
+        const auto rel = rels.constFind(ref.rid);
+        const bool worksheet = rel != rels.constEnd() && rel->type.endsWith(QLatin1String("/worksheet")) && zip.has(rel->target);
+        sheetParts.push_back(worksheet ? rel->target : QString());
+    }
+}
+
+// The cells of a sheet kept in a Workbook: inline and formula texts join
+// its texts, a repeat of a recent one sharing its index and its QString
+// (a column of a few names, "Yes" and "No").
+struct WorkbookSheetSink : SheetCellSink {
+    WorkbookSheet* sheet = nullptr;
+    std::vector<QString>* texts = nullptr;
+    struct Recent {
+        QByteArray raw;
+        int32_t index = -1;
+    };
+    std::vector<Recent> recent = std::vector<Recent>(1024);
+
+    int32_t text(QByteArrayView raw, bool share)
+    {
+        if (!share) {
+            texts->push_back(QString::fromUtf8(raw));
+            return int32_t(texts->size() - 1);
+        }
+        Recent& r = recent[std::hash<std::string_view>()(std::string_view(raw.data(), size_t(raw.size()))) & (recent.size() - 1)];
+        if (r.index >= 0 && r.raw == raw)
+            return r.index;
+        r.raw = raw.toByteArray();
+        r.index = int32_t(texts->size());
+        texts->push_back(QString::fromUtf8(raw));
+        return r.index;
+    }
+    void cell(const StreamedCell& s) override
+    {
+        WorkbookCell c;
+        c.row = s.row;
+        c.col = s.col;
+        c.kind = s.kind;
+        c.style = s.style;
+        c.number = s.number;
+        c.str = s.str;
+        if (s.str < 0 && (s.kind == WorkbookCell::String || s.kind == WorkbookCell::Error))
+            c.str = text(s.text, s.kind == WorkbookCell::String);
+        sheet->cells.push_back(c);
+    }
+};
+
+} // namespace xlsxread
+
+void ReadXlsx(const QByteArray& bytes, Workbook& wb)
+{
+    const xlsxread::XlsxBook book(bytes, wb);
+    std::vector<char> packed;
+    std::vector<uint32_t> at;
+    book.readSharedStrings(packed, at);
+    wb.reserveTexts(at.size());
+    for (const uint32_t i : at)
+        wb.m_texts.push_back(QString::fromUtf8(PackedText(packed.data(), i)));
+    packed = {};
+    at = {};
+    const size_t sharedCount = wb.m_texts.size();
+    for (size_t i = 0; i < wb.m_sheets.size(); ++i) {
+        WorkbookSheet& sheet = wb.m_sheets[i];
+        const size_t most = size_t(book.sheetSize(i) / 16); // a cell takes at least 16 bytes of XML
+        sheet.reserveCells(most);
+        wb.reserveTexts(most / 2); // an inline text cell takes twice that
+        xlsxread::WorkbookSheetSink sink;
+        sink.sheet = &sheet;
+        sink.texts = &wb.m_texts;
+        book.readSheet(i, sharedCount, wb.m_styles.size(), wb.m_date1904, sink);
+        sheet.finish();
+    }
+}
+
+// ---- streaming -----------------------------------------------------------------
+
+struct WorkbookStream::Impl {
+    Workbook wb;
+    std::unique_ptr<xlsxread::XlsxBook> xlsx;
+};
+
+WorkbookStream::WorkbookStream()
+    : d(std::make_unique<Impl>())
+{
+}
+
+WorkbookStream::~WorkbookStream() = default;
+
+std::unique_ptr<WorkbookStream> WorkbookStream::open(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw WorkbookError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()));
+    const QByteArray head = f.read(8);
+    f.close();
+    std::unique_ptr<WorkbookStream> s(new WorkbookStream);
+    if (DetectWorkbookFormat(head) != WorkbookFormat::Xlsx) {
+        s->d->wb = std::move(*Workbook::open(path));
+        return s;
+    }
+    try {
+        Workbook& wb = s->d->wb;
+        wb.m_format = WorkbookFormat::Xlsx;
+        s->d->xlsx = std::make_unique<xlsxread::XlsxBook>(path, wb);
+        if (wb.m_sheets.empty())
+            throw WorkbookError(QStringLiteral("The workbook holds no worksheet"));
+    } catch (const WorkbookError& e) {
+        throw WorkbookError(QStringLiteral("%1: %2").arg(path, e.Message()));
+    }
+    return s;
+}
+
+const Workbook& WorkbookStream::workbook() const
+{
+    return d->wb;
+}
+
+void WorkbookStream::checkSheet(int sheet1) const
+{
+    if (sheet1 < 1 || sheet1 > d->wb.sheetCount())
+        throw WorkbookError(QStringLiteral("The workbook has no sheet %1 (it has %2)").arg(sheet1).arg(d->wb.sheetCount()));
+}
+
+size_t WorkbookStream::textSizeHint(int sheet1) const
+{
+    checkSheet(sheet1);
+    if (!d->xlsx) {
+        size_t n = 0;
+        for (const QString& t : d->wb.m_texts)
+            n += 4 + size_t(t.size()) * 3;
+        return n;
+    }
+    return size_t(d->xlsx->sharedStringsSize() + d->xlsx->sheetSize(size_t(sheet1 - 1)) / 2);
+}
+
+size_t WorkbookStream::cellCountHint(int sheet1) const
+{
+    checkSheet(sheet1);
+    if (!d->xlsx)
+        return d->wb.m_sheets[size_t(sheet1 - 1)].cells.size();
+    return size_t(d->xlsx->sheetSize(size_t(sheet1 - 1)) / 16); // a cell takes at least 16 bytes of XML
+}
+
+void WorkbookStream::readTexts(std::vector<char>& bytes, std::vector<uint32_t>& at)
+{
+    if (d->xlsx) {
+        d->xlsx->readSharedStrings(bytes, at);
+        m_sharedCount = at.size();
+        return;
+    }
+    at.reserve(d->wb.m_texts.size());
+    for (const QString& t : d->wb.m_texts)
+        at.push_back(AppendPackedText(bytes, t.toUtf8()));
+    m_sharedCount = at.size();
+}
+
+void WorkbookStream::readSheet(int sheet1, SheetCellSink& sink)
+{
+    checkSheet(sheet1);
+    if (d->xlsx) {
+        d->xlsx->readSheet(size_t(sheet1 - 1), m_sharedCount, d->wb.m_styles.size(), d->wb.m_date1904, sink);
+        return;
+    }
+    // Read whole already: the stored cells, their texts by index.
+    const WorkbookSheet& sheet = d->wb.m_sheets[size_t(sheet1 - 1)];
+    for (const WorkbookCell& c : sheet.cells) {
+        StreamedCell s;
+        s.row = c.row;
+        s.col = c.col;
+        s.kind = c.kind;
+        s.style = c.style;
+        s.number = c.number;
+        s.str = c.str >= 0 && size_t(c.str) < m_sharedCount ? c.str : -1;
+        if (s.kind == WorkbookCell::Error && s.str < 0)
+            s.text = "#N/A";
+        sink.cell(s);
     }
 }
 

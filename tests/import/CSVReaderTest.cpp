@@ -2,6 +2,7 @@
 // rules, a cross-check against Python's csv module on generated files, and
 // garbled input that must never crash or hang.
 #include "import/classCSVParser.h"
+#include "import/classWorksheetImport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,8 @@ struct CsvReadOptions {
 };
 
 // Records as "a|b" texts, the header names as "#a|b" first, or "ERR:" + the message.
-QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
+QStringList csvReadWith(TrfcCSVReader& r, const CsvReadOptions& o)
 {
-    TrfcCSVStringReader r;
     r.SetHeaderPresent(o.header);
     r.SetIgnoreEmptyLines(o.ignoreEmpty);
     r.SetASCIIonly(o.asciiOnly);
@@ -44,7 +44,6 @@ QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
     r.SetQuoteCharCode(o.quote);
     r.SetValuesOnDemand(o.onDemand);
     r.SetReadRuns(o.runs);
-    r.SetDataString(input);
     QStringList out;
     try {
         r.Open();
@@ -75,6 +74,13 @@ QString csvErr(const char* text, int record, int field)
         .arg(QLatin1String(text))
         .arg(record)
         .arg(field);
+}
+
+QStringList csvReadAll(const QString& input, const CsvReadOptions& o = {})
+{
+    TrfcCSVStringReader r;
+    r.SetDataString(input);
+    return csvReadWith(r, o);
 }
 
 const char* kWrongCount = "Wrong number of fields.";
@@ -446,4 +452,49 @@ TEST(CSVReader, GarbledInputNeverCrashesOrHangs)
         const QStringList out = csvReadAll(s, o);
         ASSERT_LE(out.size(), len + 2) << "more records than line ends";
     }
+}
+
+// A file read piece by piece reads as its decoded text: characters of one
+// to four bytes across the pieces, byte-order marks, and bytes that are not
+// UTF-8 (then the file is Windows-1252); a file that cannot be read is an
+// error that says so.
+TEST(CSVReader, FileBytesReadAsTheirDecodedText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QRandomGenerator rng(7077);
+    const QByteArray pieces[] = {"a", "bc", ",", ";", "\"", "\"\"", "\r\n", "\n", "\xC3\xA9", "\xE2\x82\xAC",
+                                 "\xF0\x9F\x98\x80", " "};
+    const QByteArray marks[] = {"", "", "", "\xEF\xBB\xBF"};
+    for (int round = 0; round < 120; ++round) {
+        QByteArray bytes = marks[rng.bounded(int(std::size(marks)))];
+        // Some long enough for several pieces of the reader.
+        const int n = round % 3 == 0 ? 9000 + rng.bounded(9000) : rng.bounded(60);
+        for (int i = 0; i < n; ++i) bytes += pieces[rng.bounded(int(std::size(pieces)))];
+        if (round % 10 == 9) bytes.insert(rng.bounded(int(bytes.size()) + 1), '\xFF'); // not UTF-8
+        if (round == 1) bytes = QByteArray("\xFF\xFE" "a\0,\0b\0\n\0", 10);
+        CsvReadOptions o;
+        o.separator = rng.bounded(2) ? ',' : ';';
+        o.header = rng.bounded(2);
+        o.ignoreEmpty = rng.bounded(2);
+        o.onDemand = rng.bounded(2);
+        o.runs = rng.bounded(4) != 0;
+        QFile f(dir.filePath(QStringLiteral("pieces.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        TrfcCSVFileReader r;
+        r.SetFileName(f.fileName());
+        const QStringList got = csvReadWith(r, o);
+        ASSERT_EQ(got, csvReadAll(DecodeTextFile(bytes), o)) << "round " << round << ": " << bytes.left(200).toStdString();
+    }
+    TrfcCSVFileReader missing;
+    missing.SetFileName(dir.filePath(QStringLiteral("missing.csv")));
+    try {
+        missing.Open();
+        FAIL() << "a missing file was read";
+    } catch (const plat::EStreamError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String("Unable to read missing.csv: "))) << e.what();
+    }
+    EXPECT_FALSE(missing.Active());
 }

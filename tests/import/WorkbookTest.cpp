@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -489,6 +490,7 @@ TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
         std::vector<std::tuple<int, int, QString>> stored;
         int rows, cols;
         QString longest;
+        bool looks = false; // the looks of C2 and B3 below
     } cases[] = {
         {"ragged CSV with a blank line, a tab and UTF-8",
          writeFile(QStringLiteral("entry.csv"), "a,b,c\n1\n\nx,,\"y,z\",\xC3\xA9\xF0\x9F\x98\x80\n\n"),
@@ -505,7 +507,27 @@ TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
                    wbtest::xlsxBytes("<row r=\"2\"><c r=\"C2\" s=\"1\"><v>12</v></c><c r=\"A2\" t=\"inlineStr\"><is><t>long text</t></is></c></row>"
                                      "<row r=\"3\"><c r=\"B3\"><v>12</v></c></row>",
                                      styles)),
-         true, {{1, 2, "long text"}, {3, 2, "12"}, {2, 3, "12"}}, 3, 3, "long text"},
+         true, {{1, 2, "long text"}, {3, 2, "12"}, {2, 3, "12"}}, 3, 3, "long text", true},
+        // Read as the XML comes: rows out of order, a sheet that widens, a
+        // position written twice (the later wins, also as the longest),
+        // shared texts with escapes and text formats. Entry order and the
+        // longest (the first in row order) are as if sorted.
+        {"workbook out of order with a repeat",
+         writeFile(QStringLiteral("unsorted.xlsx"),
+                   wbtest::xlsxBytes("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>"
+                                     "<row r=\"1\"><c r=\"B1\" t=\"s\" s=\"1\"><v>1</v></c></row>"
+                                     "<row r=\"2\"><c r=\"D2\" t=\"inlineStr\"><is><t>8 units!</t></is></c></row>"
+                                     "<row r=\"1\"><c r=\"B1\" t=\"s\"><v>2</v></c></row>"
+                                     "<row r=\"4\"><c r=\"A4\" t=\"s\" s=\"2\"><v>0</v></c><c r=\"C4\" t=\"b\"><v>1</v></c>"
+                                     "<c r=\"B4\" t=\"s\" s=\"1\"><v>2</v></c></row>",
+                                     "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"&quot;pre &quot;@\"/></numFmts>"
+                                     "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"><alignment horizontal=\"right\"/></xf>"
+                                     "<xf numFmtId=\"49\"/></cellXfs>",
+                                     false,
+                                     "<si><t>shared _x0041_</t></si><si><t>the longest text of all</t></si><si><t>abcd</t></si>")),
+         true,
+         {{2, 1, "abcd"}, {4, 2, "8 units!"}, {1, 3, "shared A"}, {1, 4, "shared A"}, {2, 4, "pre abcd"}, {3, 4, "TRUE"}},
+         4, 4, "8 units!"},
     };
     const bool was = DeferSheetCellsSwitch();
     for (const Case& c : cases) {
@@ -554,7 +576,11 @@ TEST(Worksheets, SheetCellsAreTheCellsOfTheirEntryOrderMadeNowOrLater)
                     EXPECT_EQ(cell->IsNumeric(), value == "1" || value == "12");
                 }
             EXPECT_EQ(sheet->CellStore(), nullptr); // made by the first look at a cell
-            if (c.workbook) {
+            if (c.workbook && !c.looks) { // the replaced cell's look went with it
+                EXPECT_EQ(sheet->GetCell(2, 1)->Alignment(), caLeft);
+                EXPECT_EQ(sheet->GetCell(2, 4)->Alignment(), caRight);
+            }
+            if (c.looks) {
                 EXPECT_EQ(sheet->GetCell(3, 2)->Alignment(), caRight);
                 EXPECT_EQ(sheet->GetCell(3, 2)->Borders().Top.Style, wcbsThin);
                 EXPECT_EQ(sheet->GetCell(3, 2)->Borders().Top.Color, plat::RGB(0, 255, 0));
@@ -600,5 +626,63 @@ TEST(Worksheets, PlainDecimalsParseAsTheLocaleParsesThem)
         EXPECT_EQ(TryParseLocaleFloat(text, got), ok) << t;
         if (ok)
             EXPECT_EQ(got, want) << t;
+    }
+}
+
+// Cells in any order, positions written again, sheets widening and
+// narrowing: the loaded sheet is the rectangle of the last write at each
+// position, whichever order the XML holds them in.
+TEST(Worksheets, WorkbookCellsInAnyOrderLoadAsTheLastWriteOfEachPosition)
+{
+    auto colName = [](int c) {
+        QByteArray n;
+        for (; c > 0; c = (c - 1) / 26)
+            n.prepend(char('A' + (c - 1) % 26));
+        return n;
+    };
+    QRandomGenerator rng(9090);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::map<std::pair<int, int>, QString> expected; // (row, col)
+        QByteArray xml;
+        const int cells = 1 + rng.bounded(round < 20 ? 30 : 400);
+        const int maxRow = 1 + rng.bounded(40), maxCol = 1 + rng.bounded(round % 2 ? 60 : 5);
+        for (int i = 0; i < cells; ++i) {
+            const int r = 1 + rng.bounded(maxRow), c = 1 + rng.bounded(maxCol);
+            QString text = QString::number(rng.bounded(1000));
+            const QByteArray ref = colName(c) + QByteArray::number(r);
+            QByteArray cell;
+            if (rng.bounded(2)) {
+                text = QStringLiteral("t") + QString(rng.bounded(12), QLatin1Char('x')) + text;
+                cell = "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text.toUtf8() + "</t></is></c>";
+            } else {
+                cell = "<c r=\"" + ref + "\"><v>" + text.toUtf8() + "</v></c>";
+            }
+            expected[{r, c}] = text;
+            xml += "<row r=\"" + QByteArray::number(r) + "\">" + cell + "</row>";
+        }
+        const QString path = writeFile(QStringLiteral("any-order.xlsx"), wbtest::xlsxBytes(xml));
+        TXLWorksheet sheet(path, 1, 0);
+        int rows = 0, cols = 0;
+        for (const auto& [pos, v] : expected) {
+            rows = std::max(rows, pos.first);
+            cols = std::max(cols, pos.second);
+        }
+        ASSERT_EQ(sheet.CellData()->MaxRow(), rows);
+        ASSERT_EQ(sheet.CellData()->MaxCol(), cols);
+        ASSERT_EQ(sheet.CellCount(), rows * cols);
+        QString longest;
+        ASSERT_NE(sheet.CellStore(), nullptr);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const auto it = expected.find({r, c});
+                const QString want = it == expected.end() ? QString() : it->second;
+                if (want.size() > longest.size())
+                    longest = want;
+                ASSERT_EQ(sheet.CellStore()->Value(c, r), want) << c << "," << r;
+            }
+        EXPECT_EQ(sheet.CellData()->Longest(), longest);
+        const auto last = expected.find(std::make_pair(rows, cols));
+        EXPECT_EQ(sheet.GetCell(cols, rows)->Value(), last == expected.end() ? QString() : last->second);
     }
 }

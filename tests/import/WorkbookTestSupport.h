@@ -28,8 +28,10 @@ inline QString writeFile(const QString& name, const QByteArray& bytes)
 }
 
 // The bytes of an XLSX with one sheet holding sheetData rows, inline strings
-// or numbers, and an optional styles part.
-inline QByteArray xlsxBytes(const QByteArray& sheetData, const QByteArray& styles = QByteArray(), bool date1904 = false)
+// or numbers, an optional styles part and optional shared strings (the <si>
+// elements).
+inline QByteArray xlsxBytes(const QByteArray& sheetData, const QByteArray& styles = QByteArray(), bool date1904 = false,
+                            const QByteArray& sharedStrings = QByteArray())
 {
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -41,11 +43,14 @@ inline QByteArray xlsxBytes(const QByteArray& sheetData, const QByteArray& style
         {"xl/_rels/workbook.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
     };
     if (!styles.isEmpty())
         parts.append({"xl/styles.xml", "<styleSheet " + ns + ">" + styles + "</styleSheet>"});
+    if (!sharedStrings.isEmpty())
+        parts.append({"xl/sharedStrings.xml", "<sst " + ns + ">" + sharedStrings + "</sst>"});
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);

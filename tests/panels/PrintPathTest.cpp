@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QTransform>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,7 +132,11 @@ TEST_F(PanelPrintPath, LabelsAndMarksLandAtTheirDotsOnThePrintersPages)
     std::vector<QImage> pictures;
     int width = 0;
     for (const QJsonValue& v : pages) {
-        pictures.push_back(QImage(v.toObject().value(QStringLiteral("file")).toString()));
+        // The strips run along the roll: the printer gets each page turned a
+        // quarter to the left, across its head.
+        const QImage turned(v.toObject().value(QStringLiteral("file")).toString());
+        ASSERT_EQ(turned.width(), printDots(50000));
+        pictures.push_back(turned.transformed(QTransform().rotate(90)));
         ASSERT_EQ(pictures.back().height(), printDots(50000));
         width += pictures.back().width();
     }

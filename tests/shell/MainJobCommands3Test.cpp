@@ -388,7 +388,10 @@ TEST_F(MainJobCommands3Test, ReopeningAJobEndsTemplateEditing)
 
 namespace {
 
-TEST_F(MainJobCommands3Test, FittedSizeNeedsThePagesCanvas)
+// The fitted size is measured on the page's canvas, or, while no page is
+// drawn (a new job's data entry is open), on one of its own at the screen's
+// resolution: the same size either way.
+TEST_F(MainJobCommands3Test, FittedSizeWithOrWithoutThePagesCanvas)
 {
     const QString path = templateJob("fit.qzj", true);
     {
@@ -410,12 +413,14 @@ TEST_F(MainJobCommands3Test, FittedSizeNeedsThePagesCanvas)
     ASSERT_NE(PrnRec().Canvas, nullptr);
     main->FLastFitSize = -1;
     main->ChangeSizeMode();
-    EXPECT_GT(main->FLastFitSize, 0);
+    const int32_t withPage = main->FLastFitSize;
+    EXPECT_GT(withPage, 0);
     plat::Canvas* canvas = PrnRec().Canvas;
     PrnRec().Canvas = nullptr;
     main->FLastFitSize = -1;
     main->ChangeSizeMode();
-    EXPECT_EQ(main->FLastFitSize, -1);
+    EXPECT_EQ(main->FLastFitSize, withPage);
+    EXPECT_EQ(PrnRec().Canvas, nullptr);
     PrnRec().Canvas = canvas;
 }
 

@@ -4,7 +4,7 @@
 // designed and 60 lines typed; the job's template follows the strips; the
 // job is saved, closed and opened again, and F6 shows the same design,
 // builds and data, read from the companion file beside the job.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/PanelShellTest.h"
 
 #include "designer/ui/DesignBoxWidget.h"
 #include "document/CNTSet.h"
@@ -53,83 +53,24 @@ using namespace shelltest;
 
 namespace {
 
-const char* kCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Templates dir="Templates\">
-  <Browser caption="Choose your labels"/>
-  <Item><Caption>Patch panel</Caption><TemplateFile>patch.qzt</TemplateFile></Item>
-  <Item><Caption>Wraps</Caption><TemplateFile>wraps.qzt</TemplateFile></Item>
-</Templates>)";
-
-QString shotPath(const QString& name)
-{
-    const QString dir = QStringLiteral(QV_BIN_DIR "/panels-shots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
-class PatchPanelEndToEndTest : public ShellTest {
+class PatchPanelEndToEndTest : public PanelCatalogueTest {
 protected:
     void SetUp() override
     {
-        root = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("patch-panel-end-to-end"));
-        QDir(root).removeRecursively();
-        const QString user = root + QStringLiteral("/user/");
-        QDir().mkpath(user + QStringLiteral("Templates"));
-        QDir().mkpath(root + QStringLiteral("/shared/Browser/Category"));
-        qputenv("QV_USER_DIR", user.toLocal8Bit());
-        qputenv("QV_SHARED_DATA_DIR", (root + QStringLiteral("/shared/")).toLocal8Bit());
-        ResetDataFolderCache();
-        {
-            TTemplateSet ts(nullptr);
-            ts.SetPaperMuWidth(100000);
-            ts.SetPaperMuHeight(50000);
-            ts.SetApplication(QStringLiteral("Patch Panels"));
-            ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
-            ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
-            ts.MakeCutTemplate(5000, 5000, 20000, 9000);
-            // A port list and a title list, as the panel stock's templates have.
-            ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
-            ts.MakeCutTemplate(30000, 5000, 20000, 9000);
-            ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
-            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/patch.qzt")));
-            ts.SetQzPartNum(QStringLiteral("QZ-W1"));
-            ts.SetTemplateName(QStringLiteral("Wrap"));
-            ASSERT_TRUE(ts.Save(user + QStringLiteral("Templates/wraps.qzt")));
-        }
-        QFile xml(user + QStringLiteral("Templates.xml"));
-        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(kCatalogue);
-        xml.close();
-        ShellTest::SetUp();
-        DeleteRegKeyTree(0, QStringLiteral("PatchPanel"));
-        DeleteRegKeyTree(0, QStringLiteral("Designer"));
-        ThermalRollPapers().ResetToBuiltIn();
-        TPanelJob::InitJob();
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        InstallMainJobCommands(*main);
-        browser = std::make_unique<TFormBrowser>();
-        browser->FShowProgress = false;
-        FormBrowser = browser.get();
-    }
-    void TearDown() override
-    {
-        FormBrowser = nullptr;
-        browser.reset();
-        SetDataEntryKeyboardQuery(nullptr);
-        TPanelJob::InitJob();
-        ShellTest::TearDown();
-        qunsetenv("QV_USER_DIR");
-        qunsetenv("QV_SHARED_DATA_DIR");
-        ResetDataFolderCache();
-    }
-    void run(const char* command)
-    {
-        QAction* a = main->Action(QString::fromLatin1(command));
-        ASSERT_NE(a, nullptr);
-        main->UpdateMenus();
-        ASSERT_TRUE(a->isEnabled()) << command;
-        a->trigger();
-        QApplication::processEvents();
+        SetUpCatalogue(QStringLiteral("patch-panel-end-to-end"), QStringLiteral("Patch panel"),
+                       [](TTemplateSet& ts) {
+                           ts.SetPaperMuWidth(100000);
+                           ts.SetPaperMuHeight(50000);
+                           ts.SetApplication(QStringLiteral("Patch Panels"));
+                           ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
+                           ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
+                           ts.MakeCutTemplate(5000, 5000, 20000, 9000);
+                           // A port list and a title list, as the panel stock's templates have.
+                           ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
+                           ts.MakeCutTemplate(30000, 5000, 20000, 9000);
+                           ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
+                       },
+                       {QStringLiteral("PatchPanel"), QStringLiteral("Designer")});
     }
     static void choose(QComboBox* c, int i)
     {
@@ -150,9 +91,6 @@ protected:
                 QString::number(d.PortWidthMu()), QString::number(l.RollHeightMu()),
                 QString::number(l.StripHeightMu()), QString::number(ed.BuildCount())};
     }
-
-    QString root;
-    std::unique_ptr<TFormBrowser> browser;
 };
 
 QStringList portLines(int n)
@@ -165,16 +103,7 @@ QStringList portLines(int n)
 
 TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
 {
-    qvtest::WhenModal<TFormBrowser>([](TFormBrowser& w) {
-        QApplication::processEvents();
-        for (int i = 0; i < w.ImageMenu->Images().Count(); ++i)
-            if (w.ImageMenu->Images().Label(i)->text() == QStringLiteral("Patch panel")) {
-                QTest::mouseClick(w.ImageMenu->Images().Label(i), Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no tile";
-        w.SetModalResult(plat::mrCancel);
-    });
+    ChooseTileWhenShown(QStringLiteral("Patch panel"));
     QStringList design;
     bool hosted = false;
     qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
@@ -274,19 +203,7 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
 
     // Save As (the job has no name yet), close, open, F6.
     const QString file = QDir(root).filePath(QStringLiteral("rack.qzj"));
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            d->selectFile(file);
-            QMetaObject::invokeMethod(d, "accept");
-        } else if (auto* notes = dynamic_cast<TFormEditDetails*>(QApplication::activeModalWidget())) {
-            QTest::mouseClick(notes->btnSkip, Qt::LeftButton);
-        }
-    });
-    timer.start();
-    run("actFileSaveAs");
-    timer.stop();
+    saveAs(file);
     ASSERT_EQ(main->JobFullFileName(), file);
     EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("rack.qzpp"))));
     prompts.clear();
@@ -312,10 +229,7 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
                 data << s->GetString(i);
         QTest::mouseClick(w.btnFinish, Qt::LeftButton);
     });
-    main->UpdateMenus();
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    QTest::keyClick(main.get(), Qt::Key_F6);
+    pressF6();
     EXPECT_EQ(reopened, design);
     EXPECT_EQ(data, portLines(60));
 }

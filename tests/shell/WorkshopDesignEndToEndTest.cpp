@@ -35,8 +35,11 @@
 #include "tests/support/TestSupport.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
+#include "editing/DataEntryClasses.h"
+#include "shell/MainPrint.h"
 #include "workshop/frameRibbonBackstagePane.h"
 #include "workshop/frmWorkshop.h"
+#include "workshop/frmWorkshopCopyData.h"
 #include "workshop/frmWorkshopObjectList.h"
 
 #include <QAction>
@@ -45,8 +48,15 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -138,6 +148,18 @@ TDesignBoxBaseItem* designItemOn(TDesignBoxWidget& box, const TQzBaseField* fiel
     return nullptr;
 }
 
+// Selects the field's item on the first label alone, as a click would.
+bool selectOnFirstLabel(TfrmWorkshop& ed, const TQzBaseField* field)
+{
+    TDesignBoxBaseItem* item = designItemOn(ed.DesignBox(), field, 0);
+    if (!item)
+        return false;
+    ed.DesignBox().Items().DeselectAll();
+    item->SetSelected(true);
+    ed.SelectItem(item, false);
+    return true;
+}
+
 // The texts a field's items show on the four labels.
 QStringList shownOnLabels(TDesignBoxWidget& box, const TQzBaseField* field)
 {
@@ -163,17 +185,49 @@ void expectEachFieldShowsItsOwnLines(TfrmDataEntry& w, TfrmWorkshop& ed, TLabelD
         for (const QString& shown : shownOnLabels(box, f))
             EXPECT_FALSE(lines.contains(shown)) << f->UserName().toStdString() << " shows " << shown.toStdString();
     }
-    TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
-    ASSERT_NE(bc, nullptr);
-    box.Items().DeselectAll();
-    bc->SetSelected(true);
-    ed.SelectItem(bc, false);
+    ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
     QApplication::processEvents();
     TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->CounterName(), barcode->CounterName()) << "the selected barcode's list is the current one";
     ASSERT_FALSE(line->Panels().empty());
     EXPECT_EQ(line->Panels().front()->Memo()->Lines(), lines);
+}
+
+// Selects the field's item on the first label, types a key on the canvas
+// (the data entry's list takes the focus) and types the lines there.
+void typeLines(TfrmWorkshop& ed, TQzBaseField* field, const QStringList& lines)
+{
+    TDesignBoxWidget& box = ed.DesignBox();
+    ASSERT_TRUE(selectOnFirstLabel(ed, field));
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_C);
+    QApplication::processEvents();
+    auto* memo = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(memo, nullptr) << "the data entry's list takes the focus";
+    memo->selectAll();
+    for (int i = 0; i < lines.size(); ++i) {
+        QTest::keyClicks(memo, lines[i]);
+        if (i + 1 < lines.size())
+            QTest::keyClick(memo, Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    QTest::qWait(100);
+}
+
+// The Code 128s an independent reader (pdftoppm, then zxing-cpp) finds in
+// each label of a PDF page of the sheet.
+QStringList pdfLabelCodes(const QString& pdf)
+{
+    const QString stem = QFileInfo(pdf).absolutePath() + QStringLiteral("/pdfpage");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, stem});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return designLabelCodes(QImage(stem + QStringLiteral(".png")));
 }
 
 TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinted)
@@ -205,30 +259,10 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
                 barcode = def->FieldSet->getField(i);
         ASSERT_NE(barcode, nullptr);
         // Four lines typed into the data entry for the barcode's field.
-        TDesignBoxBaseItem* bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
-        box.setFocus();
-        QTest::keyClick(&box, Qt::Key_C);
-        QApplication::processEvents();
-        auto* memo = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
-        ASSERT_NE(memo, nullptr) << "the data entry's list takes the focus";
-        memo->selectAll();
-        for (int i = 0; i < lines.size(); ++i) {
-            QTest::keyClicks(memo, lines[i]);
-            if (i + 1 < lines.size())
-                QTest::keyClick(memo, Qt::Key_Return);
-        }
-        QApplication::processEvents();
-        QTest::qWait(100);
+        typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         // A typed position: the barcode 2 mm from its label's left edge.
-        bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.edtLeft->setValue(2.0);
         ed.ApplyDimensionEdits(1);
         barcodeLeft = barcode->muLeft();
@@ -241,11 +275,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         EXPECT_EQ(def->NumOfFields(), fields);
         barcodeCounter = barcode->CounterName();
         expectEachFieldShowsItsOwnLines(w, ed, *def, barcode, lines);
-        bc = designItemOn(box, barcode, 0);
-        ASSERT_NE(bc, nullptr);
-        box.Items().DeselectAll();
-        bc->SetSelected(true);
-        ed.SelectItem(bc, false);
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         // Raised from the object list, which shows the barcode chosen.
         ASSERT_NE(ed.ObjectList(), nullptr);
         ASSERT_NE(ed.ObjectList()->ChosenEntry(), nullptr);
@@ -307,6 +337,253 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
                           QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), png}),
               0);
     EXPECT_EQ(designLabelCodes(QImage(png)), lines);
+    const QString pdf = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/designed.pdf"));
+    ASSERT_EQ(RunJobTool({QStringLiteral("render"), file, QStringLiteral("--page"), QStringLiteral("1"),
+                          QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--out"), pdf}),
+              0);
+    EXPECT_EQ(pdfLabelCodes(pdf), lines);
+    SetDialogAutomation(nullptr);
+}
+
+// The same design steps on a thermal roll made by qv-job: a Code 128 data
+// field from its ribbon button, four lines typed, its place and width typed,
+// the sample's own barcode deleted, a fixed text added and deleted, the
+// barcode raised; saved, the thermal stream's page picture (read by the
+// independent DPL reader) shows each label's line in its barcode.
+TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
+{
+    QStringList asked;
+    SetDialogAutomation([&asked](TfrmConfirm& d) {
+        asked << d.GetPrompt().simplified();
+        return DefaultButtonResult(d);
+    });
+    const QString dir = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop-roll"));
+    QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath(QStringLiteral("roll.qzj"));
+    QFile::remove(file);
+    ASSERT_EQ(RunJobTool({QStringLiteral("make"), file, QStringLiteral("--labels"), QStringLiteral("4"),
+                          QStringLiteral("--thermal")}),
+              0);
+    {
+        // Up to four rows of data fields, as a template offers them.
+        TJobSet job(nullptr);
+        SetCurrentJob(&job);
+        ASSERT_TRUE(job.LoadFromFile(file, false));
+        job.TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QString());
+        ASSERT_TRUE(job.SaveTofile(file));
+        SetCurrentJob(nullptr);
+    }
+    openWithOpenJob(file);
+
+    const QStringList lines{QStringLiteral("7001"), QStringLiteral("7002"), QStringLiteral("7003"),
+                            QStringLiteral("7004")};
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        TDesignBoxWidget& box = ed.DesignBox();
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        ASSERT_NE(def, nullptr);
+        TQzBaseField* sampleBarcode = nullptr;
+        for (TQzBaseField* f : def->FieldSet->FieldList)
+            if (dynamic_cast<TQzBarCodeField*>(f))
+                sampleBarcode = f;
+        ASSERT_NE(sampleBarcode, nullptr);
+        const std::vector<TQzBaseField*> before = def->FieldSet->FieldList;
+        ed.Action(QStringLiteral("actBarCode128Field"))->trigger();
+        TQzBaseField* barcode = nullptr;
+        for (TQzBaseField* f : def->FieldSet->FieldList)
+            if (std::find(before.begin(), before.end(), f) == before.end())
+                barcode = f;
+        ASSERT_TRUE(dynamic_cast<TQzBarCodeField*>(barcode));
+        typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        // Its place and width typed: 1 mm from the left, 36 mm wide.
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
+        ed.edtLeft->setValue(1.0);
+        ed.edtWidth->setValue(36.0);
+        ed.ApplyDimensionEdits(1 | 4);
+        EXPECT_EQ(barcode->muLeft(), 1000);
+        EXPECT_EQ(barcode->muWidth(), 36000);
+        // The sample's own barcode goes, so each label carries one.
+        ASSERT_TRUE(selectOnFirstLabel(ed, sampleBarcode));
+        ed.Action(QStringLiteral("actDeleteItems"))->trigger();
+        EXPECT_EQ(std::count(def->FieldSet->FieldList.begin(), def->FieldSet->FieldList.end(), sampleBarcode), 0);
+        const int fields = def->NumOfFields();
+        ed.AddFixedText(nullptr, false);
+        ASSERT_EQ(def->NumOfFields(), fields + 1);
+        ed.Action(QStringLiteral("actDeleteItems"))->trigger();
+        EXPECT_EQ(def->NumOfFields(), fields) << asked.join(QLatin1Char('/')).toStdString();
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
+        ed.Action(QStringLiteral("actBringToFront"))->trigger();
+        EXPECT_EQ(def->FieldSet->FieldList.front(), barcode);
+        EXPECT_EQ(shownOnLabels(box, barcode), lines);
+        QApplication::processEvents();
+        w.grab().save(designShotDir() + QStringLiteral("/design-end-to-end-roll.png"));
+    });
+    main->Action(QStringLiteral("actFileSave"))->trigger();
+
+    const QString dpl = QDir(dir).filePath(QStringLiteral("roll.dpl"));
+    ASSERT_EQ(RunJobTool({QStringLiteral("thermal"), file, QStringLiteral("--out"), dpl}), 0);
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+                 {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), dpl, dir});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonArray pages = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(pages.size(), 1);
+    const QImage page(pages[0].toObject().value(QStringLiteral("file")).toString());
+    ASSERT_FALSE(page.isNull());
+    page.save(designShotDir() + QStringLiteral("/design-end-to-end-roll-print.png"));
+    // The roll's page is 150 mm long: its height gives the printer's resolution.
+    const double dpi = page.height() * 25.4 / 150.0;
+    const auto px = [dpi](int32_t mu) { return int(mu * dpi / 25400.0 + 0.5); };
+    const jobtool::SampleLayout g = jobtool::SampleGeometry(true);
+    QStringList codes;
+    for (int p = 0; p < lines.size(); ++p) {
+        const QRect cell(px(g.left + (p % g.across) * g.pitchX - 1000), px(g.top + (p / g.across) * g.pitchY - 700),
+                         px(g.labelW + 2000), px(g.labelH + 1400));
+        const QStringList found = decode2d::ZxingCode128Texts(page.copy(cell));
+        codes << (found.size() == 1 ? found.first() : found.join(QLatin1Char('|')));
+    }
+    EXPECT_EQ(codes, lines);
+    SetDialogAutomation(nullptr);
+}
+
+// The data commands on the designed job (a text and a Code 128 data field):
+// a value found among the text field's lines, which are then copied into the
+// barcode's field through "Copy between fields"; after OK, Save, Open Job
+// and F6 the barcode shows them, the job's copied data (qv-job copy, read by
+// Python's json) holds them, and the main window's print into PDF shows
+// them on every label's barcode.
+TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
+{
+    int answer = -1;
+    QStringList prompts;
+    SetDialogAutomation([&](TfrmConfirm& d) {
+        prompts << d.GetPrompt().simplified();
+        return answer >= 0 ? answer : DefaultButtonResult(d);
+    });
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/copied.qzj"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    writeEmptyJob(file);
+    openWithOpenJob(file);
+
+    const QStringList lines{QStringLiteral("CAB-101"), QStringLiteral("CAB-102"), QStringLiteral("CAB-103"),
+                            QStringLiteral("CAB-104")};
+    QString sourceName, targetName;
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        TDesignBoxWidget& box = ed.DesignBox();
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        ed.Action(QStringLiteral("actAddDataField"))->trigger();
+        ed.Action(QStringLiteral("actBarCode128Field"))->trigger();
+        // barcodes[0]: the text data field (the source), [1]: the barcode.
+        std::vector<TQzBaseField*> barcodes(2, nullptr);
+        for (TQzBaseField* f : def->FieldSet->FieldList)
+            if (!f->CounterName().isEmpty())
+                barcodes[dynamic_cast<TQzBarCodeField*>(f) ? 1 : 0] = f;
+        ASSERT_TRUE(barcodes[0] && barcodes[1]);
+        TCounterSet& set = *CurrentJob()->CounterSet;
+        TCounter* source = set.GetCounterByUserName(barcodes[0]->CounterName());
+        TCounter* target = set.GetCounterByUserName(barcodes[1]->CounterName());
+        ASSERT_TRUE(source && target && source != target);
+        sourceName = source->UserName();
+        targetName = target->UserName();
+        if (source->WheelCount() == 0)
+            source->MakeNewWheel(QString());
+        source->getWheel(0)->Cogs = lines;
+        w.Layers()->updateFrom(&set, true);
+        ed.FillOutputAll(&set);
+        ed.RefreshPage(false);
+        EXPECT_EQ(shownOnLabels(box, barcodes[0]), lines);
+
+        // Find: the page's items showing the value are selected.
+        ASSERT_TRUE(ed.FindText(QStringLiteral("cab-103"), ed.CurrentBuild() - 1, false));
+        const TDesignBoxItemArray found = box.getSelectedItemsArray();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(dynamic_cast<TDesignBoxItemBaseText*>(found.front())->GetText(), QStringLiteral("CAB-103"));
+
+        // Copy between fields from the found field (the current one) to the new barcode.
+        bool copied = false;
+        WhenModal<TfrmWorkshopCopyData>([&](TfrmWorkshopCopyData& d) {
+            const auto& to = d.DestinationRows();
+            for (size_t r = 0; r < to.size(); ++r)
+                if (to[r].Counter == target)
+                    d.ChooseTo(int(r));
+            ASSERT_GE(d.DataFrom(), 0);
+            EXPECT_EQ(d.SourceRows()[size_t(d.DataFrom())].Counter, source);
+            answer = plat::mrYes;
+            d.btnCopyClick();
+            answer = -1;
+            copied = d.CopiesMade() == 1;
+            d.grab().save(designShotDir() + QStringLiteral("/copy-data-end-to-end.png"));
+            QTest::mouseClick(d.btnClose, Qt::LeftButton);
+        });
+        ed.Action(QStringLiteral("actCopyData"))->trigger();
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(shownOnLabels(box, barcodes[1]), lines);
+    });
+    main->Action(QStringLiteral("actFileSave"))->trigger();
+
+    openWithOpenJob(file);
+    inDesigner([&](TfrmDataEntry&, TfrmWorkshop& ed) {
+        TCounter* target = CurrentJob()->CounterSet->GetCounterByUserName(targetName);
+        ASSERT_NE(target, nullptr);
+        TQzBaseField* field = nullptr;
+        for (TQzBaseField* f : CurrentJob()->Labelset->GetLabelDefinition(0)->FieldSet->FieldList)
+            if (f->CounterName() == targetName)
+                field = f;
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(shownOnLabels(ed.DesignBox(), field), lines);
+    });
+
+    // The saved job's data, read by an independent JSON reader.
+    QProcess copy;
+    copy.start(QStringLiteral(QV_BIN_DIR "/qv-job"), {QStringLiteral("copy"), file, QStringLiteral("--json")});
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"), QStringLiteral("import json,sys\nd=json.load(sys.stdin)\n"
+                                                   "print(json.dumps({c['userName']: c['data'] for c in d['counters']}))")});
+    ASSERT_TRUE(py.waitForStarted());
+    py.write(copy.readAllStandardOutput());
+    py.closeWriteChannel();
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QJsonObject data = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    EXPECT_EQ(data.value(targetName).toArray(), QJsonArray::fromStringList(lines));
+    EXPECT_EQ(data.value(sourceName).toArray(), QJsonArray::fromStringList(lines));
+
+    // The main window's print into PDF: each label's barcode reads its line.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("copied.pdf"));
+    PrintCommandHooks().PrintDialog = [pdf](QPrinter& p, TPrintDialogValues&) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setResolution(200);
+        p.setFullPage(true);
+        return true;
+    };
+    answer = plat::mrOk;
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    answer = -1;
+    PrintCommandHooks() = {};
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+                                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                           QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(ppm.waitForFinished(60000));
+    ASSERT_EQ(ppm.exitCode(), 0) << ppm.readAllStandardError().toStdString() << prompts.join('|').toStdString();
+    QImage page(dir.filePath(QStringLiteral("page-1.png")));
+    if (page.isNull())
+        page = QImage(dir.filePath(QStringLiteral("page-01.png")));
+    ASSERT_FALSE(page.isNull());
+    page.save(designShotDir() + QStringLiteral("/copy-data-printed.png"));
+    const double px = page.width() / 210.0;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const QRect cell(int((kLeft + c * kPitchX) / 1000.0 * px), int((kTop + r * kPitchY) / 1000.0 * px),
+                             int(kLabelW / 1000.0 * px) + 1, int(kLabelH / 1000.0 * px) + 1);
+            const QString line = lines[r * 2 + c];
+            EXPECT_EQ(decode2d::ZxingCode128Texts(page.copy(cell)), QStringList{line}) << r << "," << c;
+        }
     SetDialogAutomation(nullptr);
 }
 

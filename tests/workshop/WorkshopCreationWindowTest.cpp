@@ -20,6 +20,7 @@
 #include "foundation/ui/Confirm.h"
 #include "platform/rtl/Exception.h"
 #include "tests/barcodes/Decode2D.h"
+#include "tests/workshop/WorkshopDataEntryTest.h"
 #include "tests/workshop/WorkshopLayerSupport.h"
 #include "tests/workshop/WorkshopTestJob.h"
 #include "tools/qv-job/JobTool.h"
@@ -40,66 +41,8 @@
 
 namespace {
 
-class WorkshopCommands : public ::testing::Test {
+class WorkshopCommands : public wstest::WorkshopDataEntryTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        jobtool::InitJobTool();
-        registerEditingClasses();
-        registerWorkshopClasses();
-    }
-    void SetUp() override
-    {
-        EraseRegKey(0, QStringLiteral("Designer"));
-        features = CurrentFeatures();
-        TFeatureSet f = features;
-        f.Set(swVivor, false);
-        ReplaceFeatures(f);
-        SetDataEntryKeyboardQuery([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        SetDialogAutomation([this](TfrmConfirm& d) {
-            // The dialog breaks long lines: compared with their breaks as blanks.
-            prompts.push_back(d.GetPrompt().simplified().toStdString());
-            return answer >= 0 ? answer : DefaultButtonResult(d);
-        });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetCurrentJob(nullptr);
-        job.reset();
-        SetDialogAutomation(nullptr);
-        SetDataEntryKeyboardQuery(nullptr);
-        ReplaceFeatures(features);
-    }
-    void open()
-    {
-        job = std::make_unique<TJobSet>(nullptr);
-        wstest::MakeDesignerJob(*job, 250);
-        // Up to four rows of data fields; two columns on the second tool bar.
-        job->TemplateSet->SetSplits(splits.first, splits.second);
-        job->SetAltered(false);
-        window = std::make_unique<TfrmDataEntry>(nullptr);
-        window->OpenSession(false, 0);
-        window->resize(1024, 740);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        ed = dynamic_cast<TfrmWorkshop*>(window->Editor());
-        ASSERT_NE(ed, nullptr);
-        QTest::qWait(50);
-    }
-    TDesignBoxWidget& box() { return ed->DesignBox(); }
-    TLabelDefinition* def() { return job->Labelset->GetLabelDefinition(0); }
-    // The item of a field on each data label, in page order.
-    TDesignBoxItemArray itemsOf(const TQzBaseField* field)
-    {
-        TDesignBoxItemArray r;
-        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(box(), field))
-            if (i->Visible())
-                r.push_back(i);
-        return r;
-    }
-    TDesignBoxBaseItem* container(TDesignBoxBaseItem* i) { return dynamic_cast<IFieldObject*>(i)->GetContainer(); }
     TQzBaseField* fieldOfClass(bool barcode)
     {
         for (int i = 0; i < def()->NumOfFields(); ++i) {
@@ -109,28 +52,6 @@ protected:
         }
         return nullptr;
     }
-    void selectOnly(const TDesignBoxItemArray& items)
-    {
-        box().Items().DeselectAll();
-        for (TDesignBoxBaseItem* i : items)
-            i->SetSelected(true);
-        ed->SelectItem(items.front(), false);
-    }
-    void shot(const QString& name)
-    {
-        const QString dir = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots");
-        QDir().mkpath(dir);
-        QApplication::processEvents();
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
-    TFeatureSet features;
-    std::unique_ptr<TJobSet> job;
-    std::unique_ptr<TfrmDataEntry> window;
-    TfrmWorkshop* ed = nullptr;
-    std::vector<std::string> prompts;
-    int answer = -1;
-    std::pair<QString, QString> splits{QStringLiteral("11,12,13,14"), QStringLiteral("21,22")};
 };
 
 TEST_F(WorkshopCommands, ANewQrDataFieldIsCentredAtHalfTheLabelOnEveryLabel)

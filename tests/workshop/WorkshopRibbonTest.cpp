@@ -189,15 +189,20 @@ TEST_F(WorkshopRibbonTest, FitModesAreARadioGroupThatLeavesTheDataEntryChecked)
     EXPECT_TRUE(act("actDataEntry")->isChecked());
     EXPECT_EQ(ed->ActionGroup(31)->actions().size(), 2);
     EXPECT_EQ(ed->ActionGroup(501)->exclusionPolicy(), QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    // One drawing tool at a time, and any canvas mode lets go of it.
+    // One drawing tool at a time; it arms the canvas, and the canvas
+    // leaving draw mode lets go of it.
     act("actStar")->trigger();
     act("actEllipse")->trigger();
     EXPECT_FALSE(act("actStar")->isChecked());
     EXPECT_TRUE(act("actEllipse")->isChecked());
-    ed->SetCanvasMode(TDesignBoxMode::dbmDraw);
     EXPECT_EQ(box().Mode(), TDesignBoxMode::dbmDraw);
-    EXPECT_FALSE(act("actEllipse")->isChecked());
     ed->SetCanvasMode(TDesignBoxMode::dbmSelect);
+    EXPECT_FALSE(act("actEllipse")->isChecked());
+    // Turned off again, the canvas is back in select mode.
+    act("actStar")->trigger();
+    act("actStar")->trigger();
+    EXPECT_FALSE(act("actStar")->isChecked());
+    EXPECT_EQ(box().Mode(), TDesignBoxMode::dbmSelect);
 }
 
 TEST_F(WorkshopRibbonTest, PagesAndEnablingFollowTheSelection)

@@ -1,0 +1,586 @@
+#include "panels/frmTerminalBlocks1.h"
+
+#include "designer/ui/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Functions.h"
+#include "document/CNTSet.h"
+#include "document/CntSetHelpers.h"
+#include "document/DataStreams.h"
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
+#include "document/TextField.h"
+#include "document/TmpSet.h"
+#include "foundation/regutils.h"
+#include "foundation/ui/Confirm.h"
+#include "panels/PanelViewController.h"
+#include "panels/model/Design_LabelItems.h"
+#include "panels/model/Design_PanelStorage.h"
+#include "panels/model/Designer_Labels.h"
+#include "panels/model/Designer_Panel.h"
+#include "panels/model/classPanelJob.h"
+#include "panels/model/classQzThermalRollPapers.h"
+#include "platform/json/Json.h"
+
+#include "platform/rtl/Format.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <cmath>
+
+using enum TAlignment;
+
+namespace {
+
+// The device document names its panel type by member name or by ordinal,
+// at its top or among its properties.
+bool IsTerminalBlockDocument(const plat::JsonObject& panel)
+{
+    for (const plat::JsonObject* o : {&panel, panel.getObject(QStringLiteral("properties"))}) {
+        if (!o)
+            continue;
+        if (const plat::JsonValue* v = o->find(QStringLiteral("PanelType")))
+            return v->toString() == QStringLiteral("pnlTerminalBlock") || v->toInt(-1) == int(pnlTerminalBlock);
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Split texts
+
+const TTerminalBlockSplitTexts::Line* TTerminalBlockSplitTexts::Find(TJobSet* job, int buildNumber, int listNumber,
+                                                                     int rowNumber)
+{
+    if (!job || !job->Labelset || !job->Labelset->LabelDefinitionSet || !job->CounterSet)
+        return nullptr;
+    const quint64 key = (quint64(uint32_t(buildNumber)) << 40) | (quint64(uint32_t(listNumber) & 0xFFFFF) << 20)
+                        | quint64(uint32_t(rowNumber) & 0xFFFFF);
+    if (fLast && fLastKey == key)
+        return fLast;
+    auto it = fLines.find(key);
+    if (it == fLines.end()) {
+        Line line;
+        line.Field = TLabelDefinitionSetHelper::GetFieldByBuildListRow(*job->Labelset->LabelDefinitionSet,
+                                                                        buildNumber, listNumber, rowNumber);
+        line.Counter = TCounterSetHelper::GetCounterByBuildListRow(*job->CounterSet, buildNumber, listNumber,
+                                                                    rowNumber);
+        if (line.Field && line.Counter) {
+            try {
+                line.Values = TCounterHelper::GetAllStrings(*line.Counter);
+            } catch (const ECounterListTooLong&) {
+                // A counter too long to list shows no texts on the labels.
+                line.Values.clear();
+            }
+        }
+        if (auto* t = dynamic_cast<TQzTextField*>(line.Field)) {
+            line.IsText = true;
+            line.FieldFont = DesignFontFromField(t->GetFont());
+            plat::Font f = t->GetFont();
+            if (const int32_t fit = t->GetFitSize(); fit > 0)
+                f.SetSize(fit);
+            line.Font = DesignFontFromField(f);
+            line.Alignment = AlignmentFromStr(t->Alignment());
+            line.Layout = t->Layout();
+        }
+        it = fLines.insert(key, std::move(line));
+    }
+    fLastKey = key;
+    fLast = &it.value();
+    return fLast;
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+TfrmTerminalBlock::TfrmTerminalBlock(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
+                                     TSplitConfigChangedEvent aOnSplitConfigChanged)
+    : TfrmBaseBuildSettings(aOwner, std::move(aOnFieldChanged), std::move(aOnSplitConfigChanged))
+{
+    setObjectName(QStringLiteral("frmTerminalBlock"));
+    setWindowTitle(TerminalBlockCaption);
+    fImmediateUpdate = false;
+    fUpdatingTemplate = false;
+    fFirstShow = true;
+    // The first showing waits 100 ms on the event loop, not in a sleep.
+    fFirstShowTimer.setSingleShot(true);
+    fFirstShowTimer.setInterval(100);
+    connect(&fFirstShowTimer, &QTimer::timeout, this, [this] { RunFirstShow(); });
+
+    buildUi();
+
+    // The roll-paper table: its first roll is where a new design starts.
+    TQzPaperSizeList::LoadFromFile();
+    if (ThermalRollPapers().Count() == 0)
+        throw plat::Exception(QStringLiteral("The roll-paper table holds no paper sizes"));
+    TQzPaperSize* paper = ThermalRollPapers().Items(0);
+
+    fDesigner = std::make_unique<TTerminalBlockDesigner>(fDesignBox, false);
+    fDesigner->SetName(QStringLiteral("BlockDesigner"));
+    fLabeller = std::make_unique<TPanelLabelDesigner>(fDesigner.get(), fLabelBox, paper->HeightMu(), true);
+    fLabeller->SetName(QStringLiteral("LabelPreviewDesigner"));
+    {
+        TDesignerUpdate u(*fLabeller);
+        if (paper->Layouts().Count() > 0)
+            fLabeller->SetStripHeightMu(paper->Layouts().Items(0)->stripHeightMu());
+    }
+    {
+        TDesignerUpdate u(*fDesigner);
+        fDesigner->SetStripHeightMu(fLabeller->StripHeightMu());
+        if (TDesignerBuildConfig* c = fDesigner->ActiveBuildConfig(); c && fLabeller->ActiveBuildConfig())
+            c->SetSplitCount(fLabeller->ActiveBuildConfig()->SplitCount());
+    }
+    fViewController = std::make_unique<TPanelViewController>(fDesigner.get(), fLabeller.get(), fMeasurementUnit);
+    fViewController->SetSettingsRegKey(QStringLiteral("TerminalBlock"));
+    fViewController->SetPaperSize(paper);
+    fViewController->OnInitSplitControls = [this](TQzPaperLayout* l) { HandleInitSplitControls(l); };
+    fViewController->AfterSetLabelHeight = [this](TPanelViewState*, const TBuildInfoArray& builds,
+                                                  TQzPaperLayout* layout) { HandleAfterSetLabelHeight(builds, layout); };
+    TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});
+    fDesignBox->SetPageColor(TColor(0xEFFBFF));
+    fLabelBox->SetPageColor(TColor(0xFFFFFF));
+    wireEvents();
+}
+
+TfrmTerminalBlock::~TfrmTerminalBlock()
+{
+    fFirstShowTimer.stop();
+    // The designers' items live on the canvases: drop the events first.
+    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
+        if (d) {
+            d->OnChange = nullptr;
+            d->AfterLayout = nullptr;
+            d->BeforeLayout = nullptr;
+            d->OnSplitCountChanged = nullptr;
+            d->OnGetSplitData = nullptr;
+            d->OnGetSplitFont = nullptr;
+        }
+    if (fDesigner)
+        fDesigner->OnAfterChangePortConfig = nullptr;
+    for (TDesignBoxWidget* box : {fDesignBox, fLabelBox})
+        if (box) {
+            box->AfterScale = nullptr;
+            box->OnSelectItems = nullptr;
+            box->OnDeselectItems = nullptr;
+        }
+    ClearSplitButtons();
+    fViewController.reset();
+    fLabeller.reset();
+    fDesigner.reset();
+}
+
+void TfrmTerminalBlock::wireEvents()
+{
+    auto splitData = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f,
+                            void*& o, QString& s, QString& t) { return GetSplitData(d, i, l, a, f, o, s, t); };
+    auto splitFont = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f) {
+        return GetSplitFont(d, i, l, a, f);
+    };
+    fDesigner->OnGetSplitData = splitData;
+    fDesigner->OnGetSplitFont = splitFont;
+    fLabeller->OnGetSplitData = splitData;
+    fLabeller->OnGetSplitFont = splitFont;
+    fDesigner->OnAfterChangePortConfig = [this](TBaseDesigner*) { UpdateLabelset(); };
+    fDesigner->OnChange = [this](TBaseDesigner*) { fLabeller->AutoLayout(); };
+    fDesigner->BeforeLayout = [this](TBaseDesigner*) { DesignerBeforeLayout(); };
+    fDesigner->AfterLayout = [this](TBaseDesigner*) { UpdatePanelNavigator(); };
+    fDesigner->OnSplitCountChanged = nullptr;
+    fLabeller->OnChange = [](TBaseDesigner*) {};
+    // Each layout asks for every label's text: the lines are found afresh.
+    fLabeller->BeforeLayout = [this](TBaseDesigner*) { fSplitTexts.Invalidate(); };
+    fLabeller->OnSplitCountChanged = [this](TBaseDesigner*) { LabellerSplitCountChanged(); };
+    fLabeller->AfterLayout = [this](TBaseDesigner*) { LabellerAfterLayout(); };
+
+    fDesignBox->AfterScale = [this](TDesignBox*) { DesignBoxAfterScale(fDesignBox); };
+    fLabelBox->AfterScale = [this](TDesignBox*) { DesignBoxAfterScale(fLabelBox); };
+    fDesignBox->OnSelectItems = [this](TDesignBox*, const TDesignBoxItemArray& items) {
+        DesignBoxSelectItem(items.empty() ? nullptr : items.front());
+    };
+    fDesignBox->OnDeselectItems = [this](TDesignBox*) { DesignBoxDeSelectItems(); };
+}
+
+// ---------------------------------------------------------------------------
+// Editor contract
+
+TBuildFormParams TfrmTerminalBlock::GetParams()
+{
+    TBuildFormParams p = BuildFormParam(bfHasPreview) | BuildFormParam(bfHasFontControls)
+                         | BuildFormParam(bfHasBuildControls) | BuildFormParam(bfNeedsBrickUpdate)
+                         | BuildFormParam(bfLegacyDataEntry);
+    if (fImmediateUpdate)
+        p |= BuildFormParam(bfImmediateUpdate);
+    return p;
+}
+
+int TfrmTerminalBlock::GetSplitDown()
+{
+    if (fDesigner) {
+        const TDesignerBuildConfig* c = fDesigner->ActiveBuildConfig();
+        return c ? std::max(1, c->SplitCount()) : 1;
+    }
+    TBuildDataStream* b = fDataStreams ? fDataStreams->ActiveBuildStream() : nullptr;
+    TListDataStream* l = b ? b->ActiveListStream() : nullptr;
+    return l ? std::max(1, l->SplitDown()) : 1;
+}
+
+void TfrmTerminalBlock::ApplyMeasurementUnit()
+{
+    TfrmBaseBuildSettings::ApplyMeasurementUnit();
+    if (!fViewController)
+        return;
+    fViewController->beginUpdate();
+    fViewController->SetMeasurementUnits(fMeasurementUnit);
+    BeginUpdate();
+    fViewController->InitMaterialCombo(cmbMaterial);
+    fViewController->InitRollHeightCombo(cmbRollWidth);
+    fViewController->InitStripHeightCombo(cmbStripHeight, true);
+    EndUpdate();
+    fViewController->endUpdate();
+    for (TAdvSplitToolbarButton* b : fSplitButtons)
+        if (b) {
+            b->SetUnitString(fMeasurementUnit == unitInch ? QStringLiteral("in") : QStringLiteral("mm"));
+            b->DrawGlyph();
+        }
+    UpdateFontControls();
+}
+
+void TfrmTerminalBlock::SplitAfterFillOutput(TDataStreamCollection& streams, TSplitDataStream& stream)
+{
+    TfrmBaseBuildSettings::SplitAfterFillOutput(streams, stream);
+    afterFill(&stream);
+}
+
+void TfrmTerminalBlock::DataStreamsAfterFillOutput(TDataStreamCollection& streams,
+                                                   const std::vector<TSplitDataStream*>& filled)
+{
+    // The data entry fills its lines inside one update of the streams,
+    // which holds the hook of each: the lines are taken here, laid out once.
+    TfrmBaseBuildSettings::DataStreamsAfterFillOutput(streams, filled);
+    if (filled.empty())
+        afterFill(nullptr);
+    for (size_t i = 0; i < filled.size(); ++i)
+        afterFill(filled[i], i + 1 == filled.size());
+}
+
+void TfrmTerminalBlock::afterFill(TSplitDataStream* stream, bool layout)
+{
+    fSplitTexts.Invalidate();
+    if (stream) {
+        if (CurrentJob() && job().CounterSet)
+            if (TCounter* c = job().CounterSet->GetCounterByUserName(stream->CounterName);
+                c && AfterFieldsChanged && job().Labelset && job().Labelset->LabelDefinitionSet)
+                AfterFieldsChanged(this, TCounterHelper::GetFieldsUsing(*c, *job().Labelset->LabelDefinitionSet));
+        // The poles follow the data: a new count of lines may make panels.
+        fDesigner->NavigateTo(CurrentBuild(), DataLineIndex(), stream->ListIndex(), layout);
+    }
+    if (layout)
+        fLabeller->AutoLayout();
+}
+
+// ---------------------------------------------------------------------------
+// Loading and saving
+
+void TfrmTerminalBlock::LoadSettings()
+{
+    TfrmBaseBuildSettings::LoadSettings();
+    // The layouts on the way lay half-chosen paper out: the template is
+    // rebuilt once, from the last.
+    fViewController->beginUpdate();
+    {
+        fLoading = true;
+        struct Closing {
+            TfrmTerminalBlock& w;
+            ~Closing()
+            {
+                w.fLoading = false;
+                w.fViewController->endUpdate();
+            }
+        } closing{*this};
+
+        // The program-wide unit: the window follows it.
+        const QString units = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("Units"));
+        fMeasurementUnit = units.startsWith(QStringLiteral("inch"), Qt::CaseInsensitive) ? unitInch : unitMM;
+        fViewController->SetMeasurementUnits(fMeasurementUnit);
+        BeginUpdate();
+        tglUnits->setChecked(fMeasurementUnit == unitMM);
+        EndUpdate();
+
+        fViewController->ReadSavedDeviceInfo();
+        if (fViewController->SavedPanelPortCount() != 0) {
+            TDesignerUpdate u(*fDesigner);
+            fDesigner->SetUserPortsPerRow(fViewController->SavedPanelPortCount()
+                                          * std::max(1, fViewController->SavedPanelGroupCount()));
+            if (fViewController->SavedPanelRowCount() > 0)
+                fDesigner->SetUserRowsPerPanel(fViewController->SavedPanelRowCount());
+        }
+
+        fViewController->ReadSavedPaperInfo();
+        int32_t stripMu = fViewController->SavedStripHeightMu();
+        int32_t paperMu = fViewController->SavedPaperSizeMu();
+        {
+            QString m;
+            int32_t s = 0, r = 0;
+            if (CurrentJob() && fLabeller->ReadPartNumber(job().QzPartNum(), m, s, r)) {
+                stripMu = s;
+                paperMu = r;
+                fViewController->SetSavedMaterialCode(m);
+                fViewController->SetSavedStripHeightMu(s);
+                fViewController->SetSavedPaperSizeMu(r);
+            }
+        }
+        if (paperMu > 0)
+            if (TQzPaperSize* paper = ThermalRollPapers().FindByHeightMu(paperMu)) {
+                fViewController->SetPaperSize(paper);
+                fViewController->SetMaterialFromSaved();
+                fViewController->UpdateLabellerHeight();
+                BeginUpdate();
+                fViewController->InitMaterialCombo(cmbMaterial);
+                fViewController->InitRollHeightCombo(cmbRollWidth);
+                EndUpdate();
+                if (TQzPaperLayout* l = paper->Layouts().FindClosestMu(stripMu)) {
+                    fViewController->SetPaperLayout(l);
+                    fViewController->ApplyPaperLayout();
+                } else {
+                    fViewController->UpdateDesignerStripHeightFromSaved();
+                }
+                BeginUpdate();
+                fViewController->InitStripHeightCombo(cmbStripHeight, true);
+                EndUpdate();
+            }
+
+        // The block the job was saved with.
+        ReadStoredDesign();
+    }
+
+    fDesigner->SetActiveBuildIndex(0);
+    fDataStreams->SetActiveBuildIndex(0);
+    fDesigner->AutoLayout();
+    fLabeller->AutoLayout();
+    fDesigner->SnapshotID();
+    fLabeller->SnapshotID();
+    InitUI();
+}
+
+void TfrmTerminalBlock::ReadStoredDesign()
+{
+    // Only a JSON object of a terminal block is one: anything else is
+    // ignored, so the job stays editable.
+    const QString stored = TPanelJob::JobJson();
+    if (stored.trimmed().isEmpty())
+        return;
+    plat::JsonValue v;
+    try {
+        v = plat::JsonValue::parse(stored);
+    } catch (const plat::Exception&) {
+        return;
+    }
+    const plat::JsonObject* o = v.toObject();
+    if (!o)
+        return;
+    const plat::JsonObject* panel = o->getObject(QStringLiteral("panel"));
+    if (!panel || !IsTerminalBlockDocument(*panel))
+        return;
+    QString templateFile;
+    try {
+        TPanelStorage::fromJsonObject(*o, *fDesigner, *fLabeller, nullptr, templateFile, false, {});
+    } catch (const plat::Exception&) {
+        // A document the designers refuse leaves them as they were.
+        return;
+    }
+    TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});
+    fDesignBox->SetPageColor(TColor(0xEFFBFF));
+    fLabelBox->SetPageColor(TColor(0xFFFFFF));
+    if (TQzPaperSize* paper = ThermalRollPapers().FindByHeightMu(fLabeller->RollHeightMu())) {
+        fViewController->SetPaperSize(paper);
+        if (TQzPaperLayout* l = paper->Layouts().FindClosestMu(fLabeller->StripHeightMu());
+            l && l->stripHeightMu() == fLabeller->StripHeightMu())
+            fViewController->SetPaperLayout(l);
+    }
+}
+
+void TfrmTerminalBlock::SaveSettings()
+{
+    const QString templateFile = CurrentJob() ? job().JobInfo->FJobInfo_Template_FullFileName : QString();
+    const plat::JsonObject config =
+        TPanelStorage::asJsonObject(*fDesigner, *fLabeller, fMeasurementUnit, templateFile, {savePanelConfig});
+    TPanelJob::SetJobJson(plat::JsonValue(config).toJsonString(plat::JsonFormat::compactAscii()));
+    if (ThermalRollPapers().Modified())
+        ThermalRollPapers().Save();
+}
+
+// ---------------------------------------------------------------------------
+// Template update
+
+void TfrmTerminalBlock::UpdateTemplate()
+{
+    if (!CurrentJob() || fUpdatingTemplate)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fUpdatingTemplate = true;
+    struct Done {
+        TfrmTerminalBlock* w;
+        ~Done()
+        {
+            // The rebuild may have replaced the job's fields.
+            w->fSplitTexts.Invalidate();
+            w->fUpdatingTemplate = false;
+            QApplication::restoreOverrideCursor();
+        }
+    } done{this};
+    if (job().TemplateSet)
+        fViewController->UpdateJobInfo(*job().TemplateSet);
+    ++fTemplateUpdates;
+    TDesignBoxHelper::makeTemplate(
+        *fLabelBox, this, job(), *fLabeller,
+        [this](QObject*) {
+            if (BeforeMakeTemplate)
+                BeforeMakeTemplate(this);
+        },
+        [this](QObject*) { DoAfterMakeTemplate(); });
+}
+
+void TfrmTerminalBlock::LabellerAfterLayout()
+{
+    if (lblPageSize) {
+        const TSize s = fLabeller->PageSizeMu();
+        lblPageSize->setText(plat::Format(QStringLiteral("%dmm x %dmm"), int(s.cx / 1000), int(s.cy / 1000)));
+    }
+    TPanelJob::ClearChanged();
+    RefreshDataEntryMap();
+    fViewController->TPanelViewState::SelectSplitItems(CurrentBuild(), CurrentListIndex(), CurrentSplitIndex(),
+                                                       std::vector<TDesignBox*>{fLabelBox});
+    if (!CurrentJob() || fLoading)
+        return;
+    // Layouts run from control handlers: a design the template cannot take
+    // is told, not thrown through the event loop.
+    try {
+        UpdateTemplate();
+    } catch (const plat::Exception& e) {
+        ShowInfo(e.Message(), TerminalBlockCaption);
+    }
+    if (PaintBox1)
+        PaintBox1->update();
+}
+
+void TfrmTerminalBlock::CloseAccepted()
+{
+    if (fClosedAccepted)
+        return;
+    fClosedAccepted = true;
+    fImmediateUpdate = true;
+    SaveSettings();
+    UpdateTemplate();
+}
+
+void TfrmTerminalBlock::hideEvent(QHideEvent* e)
+{
+    // The data entry closing with a positive result keeps the design. The
+    // hosted editor gets no close event of its own.
+    if (auto* host = qobject_cast<QDialog*>(window()); host && host != static_cast<QWidget*>(this)
+        && host->result() == QDialog::Accepted && !host->isVisible() && CurrentJob())
+        CloseAccepted();
+    TfrmBaseBuildSettings::hideEvent(e);
+}
+
+void TfrmTerminalBlock::closeEvent(QCloseEvent* e)
+{
+    fImmediateUpdate = true;
+    if (ThermalRollPapers().Modified())
+        ThermalRollPapers().Save();
+    TfrmBaseBuildSettings::closeEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// Device designer events
+
+void TfrmTerminalBlock::DesignerBeforeLayout()
+{
+    fSplitTexts.Invalidate();
+    if (onCancelUpdateRequest)
+        onCancelUpdateRequest(this);
+    if (!fDataStreams)
+        return;
+    TDataLengths lengths;
+    for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
+        lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    // The designer wants one entry per build it holds.
+    while (int(lengths.size()) < fDesigner->BuildCount())
+        lengths.push_back({0, 0});
+    lengths.resize(size_t(std::max(1, fDesigner->BuildCount())));
+    fDesigner->SetDataLengths(lengths);
+}
+
+void TfrmTerminalBlock::UpdateLabelset()
+{
+    if (!CurrentJob() || !job().Labelset)
+        return;
+    bool changed = false;
+    fSplitTexts.Invalidate();
+    try {
+        changed = fDesigner->UpdateLabelset(*job().Labelset);
+    } catch (const EDesignerException&) {
+        // The job does not hold the block's definitions yet: the template
+        // rebuild after the next strip layout makes them at these sizes.
+        return;
+    }
+    if (changed && OnTemplateChanged)
+        OnTemplateChanged(this);
+}
+
+// ---------------------------------------------------------------------------
+// Label texts
+
+bool TfrmTerminalBlock::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout,
+                                     TAlignment& alignment, TDesignFont& font, void*& dataObject, QString& dataString,
+                                     QString& text)
+{
+    dataObject = nullptr;
+    dataString.clear();
+    if (!item)
+        return false;
+    const TTerminalBlockSplitTexts::Line* line =
+        fSplitTexts.Find(CurrentJob(), item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
+    if (!line || !line->Field || !line->Counter || item->LabelNumber() < 1
+        || line->Values.size() < item->LabelNumber())
+        return false;
+    text = line->Values.at(item->LabelNumber() - 1);
+    if (line->IsText) {
+        font = line->Font;
+        alignment = line->Alignment;
+        layout = line->Layout;
+    }
+    return true;
+}
+
+bool TfrmTerminalBlock::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout,
+                                     TAlignment& alignment, TDesignFont& font)
+{
+    if (!item)
+        return false;
+    const TTerminalBlockSplitTexts::Line* line =
+        fSplitTexts.Find(CurrentJob(), item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
+    if (!line || !line->IsText)
+        return false;
+    font = line->FieldFont;
+    alignment = line->Alignment;
+    layout = line->Layout;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void registerTerminalBlockClasses()
+{
+    RegisterBuildFormClass(QStringLiteral("TfrmTerminalBlock"),
+                           [](QWidget* owner, TFieldChangedEvent onField, TSplitConfigChangedEvent onSplit) {
+                               return new TfrmTerminalBlock(owner, std::move(onField), std::move(onSplit));
+                           });
+}

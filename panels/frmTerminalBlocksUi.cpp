@@ -1,0 +1,1276 @@
+// TfrmTerminalBlock: its ribbon, previews and controls, and the commands.
+#include "panels/frmTerminalBlocks1.h"
+
+#include "designer/ui/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "document/DataStreams.h"
+#include "document/JobSet.h"
+#include "document/TextField.h"
+#include "editing/constants_dataentry.h"
+#include "foundation/Utils.h"
+#include "foundation/classQzProfiler.h"
+#include "foundation/ui/Confirm.h"
+#include "foundation/ui/Ribbon.h"
+#include "panels/PanelCombos.h"
+#include "panels/PanelViewController.h"
+#include "panels/model/Design_LabelItems.h"
+#include "panels/model/Designer_Labels.h"
+#include "panels/model/Designer_Panel.h"
+#include "panels/model/classQzThermalRollPapers.h"
+#include "panels/model/classQzThermalRollPapersHelper.h"
+
+#include <QAction>
+#include "platform/rtl/Format.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using enum TAlignment;
+using namespace panelcombos;
+
+namespace {
+
+const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
+
+// A box that paints through a handler: the headings of the block groups.
+class TPaintBox : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (OnPaint)
+            OnPaint(p);
+    }
+};
+
+// The themed bar under the previews: a pressed push-button face.
+class TThemedBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QStyleOptionButton o;
+        o.initFrom(this);
+        o.state |= QStyle::State_Sunken;
+        o.features = QStyleOptionButton::None;
+        style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &o, &p, this);
+    }
+};
+
+QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QToolButton* actionButton(QWidget* parent, QAction* a)
+{
+    auto* b = new QToolButton(parent);
+    b->setDefaultAction(a);
+    b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+    return b;
+}
+
+const QStringList kTerminalPositions{QStringLiteral("Above Poles"), QStringLiteral("Below Poles"),
+                                     QStringLiteral("Inside Rows"), QStringLiteral("Outside Rows")};
+
+} // namespace
+
+QString TerminalBlockStripText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit)
+{
+    QString text = layout.GetDescription(unit) + QStringLiteral(" Strips ")
+                   + plat::Format(QStringLiteral("(%d across)"), layout.StripCount());
+    if (const int32_t adjust = layout.StripAdjustMu(); adjust != 0)
+        text += plat::Format(QStringLiteral("%s%0.2fmm"), adjust > 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                             std::abs(adjust) / 1000.0);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfrmTerminalBlock::buildActions()
+{
+    auto make = [this](const QString& text, const char* name, bool checkable = false) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(checkable);
+        addAction(a);
+        return a;
+    };
+    actDataEntry = make(QStringLiteral("Data Entry"), "actDataEntry", true);
+    actDataEntry->setChecked(true);
+    connect(actDataEntry, &QAction::triggered, this, [this] { ToggleDataEntryPanel(); });
+
+    struct Entry {
+        QAction** action;
+        const char* name;
+        const char* caption;
+        TButtonTagEx tag;
+        const char* hint;
+    };
+    const Entry entries[] = {
+        {&actImportCSV, "actImportCSV", "CSV Import…", btImpCSV, "Imports data from a CSV file"},
+        {&actImportCSVGS1, "actImportCSVGS1", "GS1 (CSV) Import…", btImpGS1CSV,
+         "Imports data from a CSV file containing GS1 data"},
+        {&actImportXLSX, "actImportXLSX", "Spreadsheet Import…", btImpXLS,
+         "Imports data from a spreadsheet, text or CSV file"},
+        {&actImportLinkware, "actImportLinkware", "Linkware Live…", btLWImp,
+         "Click to download cable ID data from your Linkware Live account"},
+        {&actLinkwareLogout, "actLinkwareLogout", "Linkware Logout", btLWLogout,
+         "Click to logout of your Linkware Live account"},
+        {&actSequence, "actSequence", "Sequence…", btSeq, "Click to create a sequence of data"},
+        {&actRepeatText, "actRepeatText", "Repeat Text…", btRepeat, "Click to create a stream of repeated data"},
+        {&actESymbol, "actESymbol", "Electrical Symbol…", btESym, "Click to add an electrical symbol"},
+        {&actSymbol, "actSymbol", "Symbol…", btSym, "Click to add a symbol"},
+        {&actImportAEMCSV, "actImportAEMCSV", "Import AEM CSV…", btImpAEM, "Imports data from a CSV file"},
+    };
+    for (const Entry& e : entries) {
+        QAction* a = make(QString::fromUtf8(e.caption), e.name);
+        a->setProperty("Tag", int(e.tag));
+        a->setToolTip(QString::fromUtf8(e.hint));
+        *e.action = a;
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (!OnDataEntryAction)
+                return;
+            bool handled = false;
+            OnDataEntryAction(a, a->property("Tag").toInt(), handled, QString());
+        });
+    }
+
+    actPanelPreview = make(QStringLiteral("Panel Preview"), "actPanelPreview", true);
+    actPanelPreview->setProperty("Tag", 0);
+    actLabelPreview = make(QStringLiteral("Print Preview"), "actLabelPreview", true);
+    actLabelPreview->setProperty("Tag", 1);
+    for (QAction* a : {actPanelPreview, actLabelPreview})
+        connect(a, &QAction::triggered, this, [this, a] { ShowTab(a->property("Tag").toInt()); });
+    actPrevPanel = make(QStringLiteral("Prior Panel"), "actPrevPanel");
+    actNextPanel = make(QStringLiteral("Next Panel"), "actNextPanel");
+    connect(actPrevPanel, &QAction::triggered, this, [this] { PriorPanel(); });
+    connect(actNextPanel, &QAction::triggered, this, [this] { NextPanel(); });
+    actZoomIn = make(QStringLiteral("+"), "actZoomIn");
+    actZoomOut = make(QStringLiteral("-"), "actZoomOut");
+    actZoomTo100 = make(QStringLiteral("100%"), "actZoomTo100", true);
+    actFitToWidth = make(QStringLiteral("Fit to Width"), "actFitToWidth", true);
+    actFitToWindow = make(QStringLiteral("Fit to Window"), "actFitToWindow", true);
+    connect(actZoomIn, &QAction::triggered, this, [this] { ZoomIn(); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { ZoomOut(); });
+    connect(actZoomTo100, &QAction::triggered, this, [this] { ZoomTo100(); });
+    connect(actFitToWidth, &QAction::triggered, this, [this] { FitToWidth(); });
+    connect(actFitToWindow, &QAction::triggered, this, [this] { FitToWindow(); });
+    // Shown without behaviour in a terminal-block editor.
+    actLongestText = make(QStringLiteral("Longest Text"), "actLongestText");
+    actShortestText = make(QStringLiteral("Shortest Text"), "actShortestText");
+    actCopyFields = make(QStringLiteral("Copy between fields…"), "actCopyFields");
+    for (QAction* a : {actLongestText, actShortestText, actCopyFields})
+        a->setEnabled(false);
+
+    // The text page.
+    actBold = make(QStringLiteral("B"), "actBold", true);
+    actItalic = make(QStringLiteral("I"), "actItalic", true);
+    actUnderline = make(QStringLiteral("U"), "actUnderline", true);
+    actStrikeOut = make(QStringLiteral("S"), "actStrikeOut", true);
+    actAlignLeft = make(QStringLiteral("Left"), "actAlignLeft", true);
+    actAlignRight = make(QStringLiteral("Right"), "actAlignRight", true);
+    actAlignCentre = make(QStringLiteral("Centre"), "actAlignCentre", true);
+    actAutoSize = make(QStringLiteral("Auto size"), "actAutoSize", true);
+    actStretch = make(QStringLiteral("Stretch"), "actStretch", true);
+    actNoAutoSize = make(QStringLiteral("No auto size"), "actNoAutoSize", true);
+    actFontColour = make(QStringLiteral("Colour"), "actFontColour");
+    for (QAction* a : {actBold, actItalic, actUnderline, actStrikeOut}) {
+        connect(a, &QAction::triggered, this, [this, a](bool on) {
+            if (IsUpdating() || !CurrentField())
+                return;
+            plat::Font f = FieldFont().Font();
+            plat::FontStyles st = f.Style;
+            const plat::FontStyle s = a == actBold     ? plat::fsBold
+                                      : a == actItalic ? plat::fsItalic
+                                      : a == actUnderline ? plat::fsUnderline
+                                                          : plat::fsStrikeOut;
+            st = on ? (st | s) : (st & ~unsigned(s));
+            f.Style = st;
+            ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+            fSplitTexts.Invalidate();
+            for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
+                d->UpdateLabelFont(true, -1, -1, -1);
+        });
+    }
+    for (QAction* a : {actAlignLeft, actAlignRight, actAlignCentre}) {
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (IsUpdating() || !CurrentField())
+                return;
+            const TAlignment al = a == actAlignLeft ? taLeftJustify : a == actAlignRight ? taRightJustify : taCenter;
+            CurrentField()->SetAlignment(a == actAlignLeft    ? QStringLiteral("Left")
+                                         : a == actAlignRight ? QStringLiteral("Right")
+                                                              : QStringLiteral("Centre"));
+            fFieldFontInfo->SetAlignment(al);
+            fSplitTexts.Invalidate();
+            fViewController->UpdateLabelFonts();
+            UpdateTextStateControls();
+        });
+    }
+    for (QAction* a : {actAutoSize, actStretch, actNoAutoSize}) {
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (IsUpdating() || !CurrentField())
+                return;
+            fFieldFontInfo->SetAutoSize(a == actAutoSize);
+            fFieldFontInfo->SetStretch(a == actStretch);
+            const plat::Font f = FieldFont().Font();
+            ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+            fSplitTexts.Invalidate();
+            fViewController->UpdateLabelFonts();
+            UpdateTextStateControls();
+        });
+    }
+    // Thermal stock prints black only.
+    actFontColour->setEnabled(false);
+}
+
+void TfrmTerminalBlock::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildActions();
+
+    // The header bar.
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("pnlHeader"));
+    header->setFixedHeight(32);
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(4, 0, 4, 0);
+    btnClose = newButton(header, QStringLiteral("Close"), "btnClose");
+    btnHelp = newButton(header, QStringLiteral("Help"), "btnHelp");
+    btnSave = newButton(header, QStringLiteral("Save"), "btnSave");
+    btnPrint = newButton(header, QStringLiteral("Print"), "btnPrint");
+    btnDataEntry = new QToolButton(header);
+    btnDataEntry->setObjectName(QStringLiteral("btnDataEntry"));
+    btnDataEntry->setDefaultAction(actDataEntry);
+    lblTitle = new QLabel(QStringLiteral("<b>%1</b>").arg(TerminalBlockCaption), header);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    // The header's close, help, Save and Print have no behaviour here.
+    for (QToolButton* b : {btnClose, btnHelp, btnSave, btnPrint})
+        b->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnClose, btnHelp, btnSave, btnPrint, btnDataEntry})
+        hl->addWidget(w);
+    hl->addSpacing(12);
+    hl->addWidget(lblTitle, 1);
+    root->addWidget(header);
+
+    buildRibbon();
+    root->addWidget(ribbon);
+    root->addWidget(buildClientArea(), 1);
+    auto* bar = new TThemedBar(this);
+    bar->setObjectName(QStringLiteral("pnlThemedBar"));
+    bar->setFixedHeight(6);
+    root->addWidget(bar);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar"));
+    statusBar->setSizeGripEnabled(false);
+    root->addWidget(statusBar);
+}
+
+void TfrmTerminalBlock::buildRibbon()
+{
+    ribbon = new plat::TRibbon(this);
+    ribbon->setObjectName(QStringLiteral("Ribbon"));
+    ribbon->FileButton()->hide();
+
+    // "Data Input/Import"
+    pageDataInput = ribbon->AddPage(QStringLiteral("pageDataInput"), QStringLiteral("Data Input/Import"), 0);
+    pageDataInput->AddGroup(QStringLiteral("tbDataEntry"), QString())->AddLargeAction(actDataEntry);
+    plat::TRibbonGroup* imports = pageDataInput->AddGroup(QStringLiteral("tbImport"), QStringLiteral("Import"));
+    for (QAction* a : {actImportCSV, actImportXLSX, actImportLinkware, actLinkwareLogout, actImportAEMCSV})
+        imports->AddSmallAction(a);
+    plat::TRibbonGroup* fixed =
+        pageDataInput->AddGroup(QStringLiteral("tbFixedData"), QStringLiteral("Fixed field data"));
+    edFieldData = new QLineEdit(fixed);
+    edFieldData->setObjectName(QStringLiteral("edFieldData"));
+    edFieldData->setPlaceholderText(QStringLiteral("Enter field data here"));
+    edFieldData->setEnabled(false);
+    fixed->AddLabeledWidget(new QLabel(QStringLiteral("Selected field data:"), fixed), edFieldData);
+    plat::TRibbonGroup* generate =
+        pageDataInput->AddGroup(QStringLiteral("tbGenerate"), QStringLiteral("Generate Data"));
+    for (QAction* a : {actSequence, actRepeatText, actSymbol})
+        generate->AddSmallAction(a);
+    pageDataInput->AddGroup(QStringLiteral("tbTools"), QStringLiteral("Tools"))->AddLargeAction(actCopyFields);
+
+    // "Block Design"
+    pageBlockDesign = ribbon->AddPage(QStringLiteral("pageBlockDesign"), QStringLiteral("Block Design"), 0);
+    plat::TRibbonGroup* layout = pageBlockDesign->AddGroup(QStringLiteral("tbBlockLayout"), QStringLiteral("Block Layout"));
+    plat::TRibbonGroup* sizes = pageBlockDesign->AddGroup(QStringLiteral("tbBlockSizes"), QStringLiteral("Block Sizes"));
+    auto* row = new TPaintBox(layout);
+    row->setObjectName(QStringLiteral("pbPanelRow1"));
+    row->setMinimumSize(260, 20);
+    row->OnPaint = [this, row](QPainter&) {
+        paintSummary(row, QStringLiteral("Terminal Block Layout"), LayoutSummary());
+    };
+    pbPanelRow1 = row;
+    auto* dims = new TPaintBox(sizes);
+    dims->setObjectName(QStringLiteral("PaintBox1"));
+    dims->setMinimumSize(320, 20);
+    dims->OnPaint = [this, dims](QPainter&) {
+        paintSummary(dims, QStringLiteral("Terminal Block Dimensions"), DimensionsSummary());
+    };
+    PaintBox1 = dims;
+    sePolesPerRow = new QSpinBox(layout);
+    sePolesPerRow->setObjectName(QStringLiteral("sePolesPerRow"));
+    sePolesPerRow->setPrefix(QStringLiteral("Poles per row: "));
+    sePolesPerRow->setRange(1, 128);
+    sePolesPerRow->setValue(4);
+    seRowsPerPanel = new QSpinBox(layout);
+    seRowsPerPanel->setObjectName(QStringLiteral("seRowsPerPanel"));
+    seRowsPerPanel->setPrefix(QStringLiteral("Rows per panel: "));
+    seRowsPerPanel->setRange(1, 6);
+    seRowsPerPanel->setValue(1);
+    sePoleWidth = new QDoubleSpinBox(sizes);
+    sePoleWidth->setObjectName(QStringLiteral("sePoleWidth"));
+    sePoleWidth->setPrefix(QStringLiteral("Pole width: "));
+    sePoleWidth->setDecimals(2);
+    sePoleWidth->setRange(2.0, 50.0);
+    sePoleWidth->setSingleStep(0.1);
+    sePoleWidth->setValue(4.0);
+    seSpacing = new QDoubleSpinBox(sizes);
+    seSpacing->setObjectName(QStringLiteral("seSpacing"));
+    seSpacing->setPrefix(QStringLiteral("Spacing between: "));
+    seSpacing->setDecimals(2);
+    seSpacing->setRange(0.0, 20.0);
+    seSpacing->setSingleStep(0.1);
+    seSpacing->setValue(2.0);
+    for (QAbstractSpinBox* s : std::initializer_list<QAbstractSpinBox*>{sePolesPerRow, seRowsPerPanel, sePoleWidth,
+                                                                        seSpacing}) {
+        QFont f = s->font();
+        f.setBold(true);
+        s->setFont(f);
+        s->setMinimumWidth(170);
+        s->setKeyboardTracking(false);
+    }
+    layout->AddWidget(row);
+    layout->AddWidget(sePolesPerRow);
+    layout->AddWidget(seRowsPerPanel);
+    sizes->AddWidget(dims);
+    auto withUnit = [](QWidget* parent, QWidget* spin) {
+        auto* box = new QWidget(parent);
+        auto* l = new QHBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(spin);
+        l->addWidget(new QLabel(QStringLiteral("mm"), box));
+        return box;
+    };
+    sizes->AddWidget(withUnit(sizes, sePoleWidth));
+    sizes->AddWidget(withUnit(sizes, seSpacing));
+    connect(sePolesPerRow, &QSpinBox::valueChanged, this, [this](int v) {
+        if (IsUpdating())
+            return;
+        fDesigner->BeginLayoutUpdate();
+        fDesigner->SetUserPortsPerRow(v);
+        fDesigner->SetUserPortsPerGroup(v);
+        fDesigner->SetUserGroupsPerRow(1);
+        fDesigner->EndLayoutUpdate();
+        pbPanelRow1->update();
+    });
+    connect(seRowsPerPanel, &QSpinBox::valueChanged, this, [this](int v) {
+        if (IsUpdating())
+            return;
+        fDesigner->SetUserRowsPerPanel(v);
+        pbPanelRow1->update();
+        cmbLabelPos->update();
+    });
+    connect(sePoleWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (IsUpdating())
+            return;
+        fDesigner->BeginLayoutUpdate();
+        fDesigner->SetPortWidthMM(v);
+        fDesigner->SetPortHeightMM(v);
+        fDesigner->EndLayoutUpdate();
+    });
+    connect(seSpacing, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (IsUpdating())
+            return;
+        fDesigner->BeginLayoutUpdate();
+        fDesigner->SetHorzPortSpacingMM(v);
+        fDesigner->SetHorzGroupSpacingMM(v);
+        fDesigner->EndLayoutUpdate();
+    });
+
+    // "Label Design"
+    pageLabelDesign = ribbon->AddPage(QStringLiteral("pageLabelDesign"), QStringLiteral("Label Design"), 0);
+    plat::TRibbonGroup* config =
+        pageLabelDesign->AddGroup(QStringLiteral("tbLabelConfig"), QStringLiteral("Label Configuration"));
+    cmbMaterial = newCombo(config, "cmbMaterial");
+    cmbRollWidth = newCombo(config, "cmbRollWidth");
+    cmbStripHeight = newCombo(config, "cmbStripHeight");
+    cmbLabelPos = newCombo(config, "cmbLabelPos");
+    const std::pair<const char*, QComboBox*> lists[] = {
+        {"Material", cmbMaterial}, {"Roll Width", cmbRollWidth}, {"Strip Height", cmbStripHeight},
+        {"Label Position", cmbLabelPos}};
+    for (const auto& [caption, combo] : lists) {
+        static_cast<TDisplayCombo*>(combo)->BoldItems = true;
+        combo->setMinimumWidth(combo == cmbStripHeight ? 240 : 150);
+        config->AddLabeledWidget(new QLabel(QString::fromLatin1(caption), config), combo);
+    }
+    grpSplits = pageLabelDesign->AddGroup(QStringLiteral("tbSplits"), QStringLiteral("Add && layout data fields"));
+    pnlSplitButtons = new QWidget(grpSplits);
+    pnlSplitButtons->setObjectName(QStringLiteral("pnlSplitButtons"));
+    pnlSplitButtons->setMinimumHeight(ScaleForDpi(68));
+    grpSplits->AddLargeWidget(pnlSplitButtons);
+    pageLabelDesign->AddGroup(QStringLiteral("tbLinesCutMarks"), QStringLiteral("Lines && Cut Marks"));
+    connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
+        if (IsUpdating() || i < 0)
+            return;
+        const TMaterialType m = i == 1 ? matAdhesive : matNonAdhesive;
+        fViewController->SetSavedMaterialCode(MaterialCodes[size_t(m)]);
+        fDesigner->SetMaterial(m);
+        fLabeller->SetMaterial(m);
+    });
+    connect(cmbRollWidth, &QComboBox::activated, this, [this](int i) {
+        if (IsUpdating() || i < 0 || i >= ThermalRollPapers().Count())
+            return;
+        auto* paper = static_cast<TQzPaperSize*>(cmbRollWidth->itemData(i).value<void*>());
+        if (!paper)
+            return;
+        fViewController->beginDesignBoxUpdate();
+        fViewController->SetPaperSize(paper);
+        fViewController->UpdateLabellerHeight();
+        BeginUpdate();
+        fViewController->UpdateStripHeights(cmbStripHeight);
+        EndUpdate();
+        fLabeller->AutoLayout();
+        fViewController->endDesignBoxUpdate();
+    });
+    connect(cmbStripHeight, &QComboBox::activated, this, [this] {
+        if (!IsUpdating())
+            ApplyStripLayout(cmbStripHeight);
+    });
+    connect(cmbLabelPos, &QComboBox::activated, this, [this](int i) { ApplyLabelPosition(i); });
+
+    // The text page (shown for a selected label field).
+    pageText = ribbon->AddPage(QStringLiteral("pageText"), QStringLiteral("Text Properties"), 1);
+    plat::TRibbonGroup* text = pageText->AddGroup(QStringLiteral("tbTextFormat"), QStringLiteral("Text Format"));
+    cmbFontName = newCombo(text, "cmbFontName");
+    cmbFontName->setMinimumWidth(160);
+    cmbFontSize = newCombo(text, "cmbFontSize");
+    cmbFontSize->setEditable(true);
+    seFontSize = new QDoubleSpinBox(text);
+    seFontSize->setObjectName(QStringLiteral("seFontSize"));
+    seFontSize->setRange(0.25, 999);
+    seFontSize->setSingleStep(1);
+    seFontSize->setDecimals(2);
+    seFontSize->setSuffix(QStringLiteral(" mm"));
+    seFontSize->setReadOnly(true);
+    text->AddWidget(cmbFontName);
+    text->AddWidget(cmbFontSize);
+    text->AddWidget(seFontSize);
+    text->NewColumn();
+    for (QAction* a : {actBold, actItalic, actUnderline, actStrikeOut})
+        text->AddSmallAction(a);
+    text->NewColumn();
+    for (QAction* a : {actAlignLeft, actAlignCentre, actAlignRight})
+        text->AddSmallAction(a);
+    text->NewColumn();
+    btnAutoSize = text->AddSmallAction(actAutoSize);
+    text->AddSmallAction(actStretch);
+    text->AddSmallAction(actNoAutoSize);
+    text->AddSmallAction(actFontColour);
+    connect(cmbFontName, &QComboBox::activated, this, [this] { FontNameChosen(); });
+    connect(cmbFontSize, &QComboBox::activated, this, [this] { FontSizeChosen(); });
+    connect(cmbFontSize->lineEdit(), &QLineEdit::returnPressed, this, [this] { FontSizeChosen(); });
+
+    // Pages the terminal block never shows.
+    for (const char* name : {"pageCreate", "pageSizePosition", "pageBarcode", "pageDesignExtras"})
+        ribbon->AddPage(QString::fromLatin1(name), QString::fromLatin1(name).mid(4), 2);
+
+    // "Build && Offsets": shown without behaviour.
+    pageBuild = ribbon->AddPage(QStringLiteral("pageBuild"), QStringLiteral("Build && Offsets"), 0);
+    btnBuild = newButton(pageBuild, QStringLiteral("Build 1"), "btnBuild");
+    btnAddBuild = newButton(pageBuild, QStringLiteral("Add Build"), "btnAddBuild");
+    lblOffset = new QLabel(QStringLiteral("Offset for Build 1"), pageBuild);
+    cmbOffset = newCombo(pageBuild, "cmbOffset");
+    cmbOffset->addItems({QStringLiteral("Next Label"), QStringLiteral("Next Row"), QStringLiteral("Next Page")});
+    for (QWidget* w : std::initializer_list<QWidget*>{btnBuild, btnAddBuild, cmbOffset})
+        w->setEnabled(false);
+    pageBuild->AddGroup(QStringLiteral("tbBuilds"), QStringLiteral("Builds"))->AddLargeWidget(btnBuild);
+    pageBuild->AddGroup(QStringLiteral("tbActions"), QStringLiteral("Actions"))->AddLargeWidget(btnAddBuild);
+    pageBuild->AddGroup(QStringLiteral("tbOffsets"), QStringLiteral("Offsets"))->AddLabeledWidget(lblOffset, cmbOffset);
+
+    // "Find && View"
+    pageFindView = ribbon->AddPage(QStringLiteral("pageFindView"), QStringLiteral("Find && View"), 0);
+    plat::TRibbonGroup* view = pageFindView->AddGroup(QStringLiteral("tbView"), QStringLiteral("View"));
+    view->AddSmallAction(actZoomTo100);
+    view->AddSmallAction(actFitToWidth);
+    view->AddSmallAction(actFitToWindow);
+    cmbScale = newCombo(view, "cmbScale");
+    cmbScale->setEditable(true);
+    cmbScale->setMaxVisibleItems(12);
+    cmbScale->setMinimumWidth(110);
+    view->AddWidget(cmbScale);
+    view->AddSmallAction(actZoomIn);
+    view->AddSmallAction(actZoomOut);
+    connect(cmbScale, &QComboBox::activated, this, [this](int i) { ScaleListChosen(i); });
+    connect(cmbScale->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { ScaleListTyped(cmbScale->lineEdit()->text()); });
+    plat::TRibbonGroup* find = pageFindView->AddGroup(QStringLiteral("tbFind"), QStringLiteral("Find"));
+    find->AddSmallAction(actLongestText);
+    find->AddSmallAction(actShortestText);
+    edSearch = new QLineEdit(find);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch->setPlaceholderText(QStringLiteral("Type and press enter to search"));
+    edSearch->setEnabled(false);
+    find->AddWidget(edSearch);
+    grpPanelView = pageFindView->AddGroup(QStringLiteral("tbPanelView"), QStringLiteral("Panel View"));
+    grpPanelView->AddSmallAction(actPrevPanel);
+    grpPanelView->AddSmallAction(actNextPanel);
+
+    // "Options"
+    pageOptions = ribbon->AddPage(QStringLiteral("pageOptions"), QStringLiteral("Options"), 0);
+    plat::TRibbonGroup* units = pageOptions->AddGroup(QStringLiteral("tbUnits"), QStringLiteral("Measurement Units"));
+    auto* unitRow = new QWidget(units);
+    auto* ul = new QHBoxLayout(unitRow);
+    ul->setContentsMargins(0, 0, 0, 0);
+    lblInches = new QLabel(QStringLiteral("Inches"), unitRow);
+    lblInches->setObjectName(QStringLiteral("lblInches"));
+    tglUnits = new QToolButton(unitRow);
+    tglUnits->setObjectName(QStringLiteral("tglUnits"));
+    tglUnits->setCheckable(true);
+    tglUnits->setText(QStringLiteral("⇄"));
+    lblMillimeters = new QLabel(QStringLiteral("Millimeters"), unitRow);
+    lblMillimeters->setObjectName(QStringLiteral("lblMillimeters"));
+    ul->addWidget(lblInches);
+    ul->addWidget(tglUnits);
+    ul->addWidget(lblMillimeters);
+    units->AddWidget(unitRow);
+    auto* note = new QLabel(QStringLiteral("Changing the Units will alter the setting system-wide."), units);
+    note->setWordWrap(true);
+    units->AddWidget(note, 2);
+    connect(tglUnits, &QToolButton::toggled, this, [this](bool on) { ChangeUnits(on); });
+    plat::TRibbonGroup* settings =
+        pageOptions->AddGroup(QStringLiteral("tbLabelSettings"), QStringLiteral("Label Design Settings"));
+    btnFieldColours = newButton(settings, QStringLiteral("Field Colour Coding?"), "btnFieldColours");
+    btnFieldColours->setCheckable(true);
+    btnFieldColours->setToolTip(QStringLiteral("Show data fields using colour coding"));
+    btnFieldColours->setEnabled(false);
+    settings->AddWidget(btnFieldColours);
+
+    // The debug page stays hidden.
+    ribbon->AddPage(QStringLiteral("pageDebug"), QStringLiteral("Debug"), 2);
+}
+
+QWidget* TfrmTerminalBlock::buildClientArea()
+{
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("pnlClient"));
+    auto* v = new QVBoxLayout(area);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* toolbar = new QFrame(area);
+    toolbar->setObjectName(QStringLiteral("pnlCanvasToolbar"));
+    auto* tl = new QHBoxLayout(toolbar);
+    tl->setContentsMargins(4, 2, 4, 2);
+    btnPanelPreview = actionButton(toolbar, actPanelPreview);
+    btnLabelPreview = actionButton(toolbar, actLabelPreview);
+    btnPanelPreview->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnLabelPreview->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    lblPageSize = new QLabel(toolbar);
+    lblPageSize->setObjectName(QStringLiteral("lblPageSize"));
+    pnlNavigator = new QFrame(toolbar);
+    pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    auto* nl = new QHBoxLayout(pnlNavigator);
+    nl->setContentsMargins(0, 0, 0, 0);
+    nl->setSpacing(0);
+    btnPrevPanel = newButton(pnlNavigator, QStringLiteral("<"), "btnPrevPanel");
+    btnNextPanel = newButton(pnlNavigator, QStringLiteral(">"), "btnNextPanel");
+    btnPrevPanel->setContentsMargins(0, 0, 4, 0);
+    btnNextPanel->setContentsMargins(4, 0, 0, 0);
+    lblNavigator = new QLabel(QStringLiteral("Panel 1 of 1"), pnlNavigator);
+    lblNavigator->setObjectName(QStringLiteral("lblNavigator"));
+    lblNavigator->setAlignment(Qt::AlignCenter);
+    connect(btnPrevPanel, &QToolButton::clicked, this, [this] { PriorPanel(); });
+    connect(btnNextPanel, &QToolButton::clicked, this, [this] { NextPanel(); });
+    nl->addWidget(btnPrevPanel);
+    nl->addWidget(lblNavigator, 1);
+    nl->addWidget(btnNextPanel);
+    cmbBuildList = newCombo(toolbar, "cmbBuildList");
+    cmbBuildList->addItem(QStringLiteral("Build 1"));
+    cmbBuildList->setEnabled(false);
+    btnScale = newButton(toolbar, QStringLiteral("100%"), "btnScale");
+    connect(btnScale, &QToolButton::clicked, this,
+            [this] { TPanelViewController::LaunchScaleDlg(this, *CurrentDesignBox()); });
+    for (QWidget* w : std::initializer_list<QWidget*>{btnPanelPreview, btnLabelPreview, lblPageSize})
+        tl->addWidget(w);
+    tl->addStretch(1);
+    tl->addWidget(pnlNavigator);
+    tl->addWidget(cmbBuildList);
+    for (QAction* a : {actZoomTo100, actFitToWidth, actFitToWindow, actZoomIn, actZoomOut})
+        tl->addWidget(actionButton(toolbar, a));
+    tl->addWidget(btnScale);
+    v->addWidget(toolbar);
+
+    pcPreview = new QTabWidget(area);
+    pcPreview->setObjectName(QStringLiteral("pcPreview"));
+    auto* device = new QWidget(pcPreview);
+    auto* print = new QWidget(pcPreview);
+    for (QWidget* t : {device, print}) {
+        auto* l = new QVBoxLayout(t);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    fDesignBox = new TDesignBoxWidget(device);
+    fDesignBox->setObjectName(QStringLiteral("PanelPreview"));
+    device->layout()->addWidget(fDesignBox);
+    fLabelBox = new TDesignBoxWidget(print);
+    fLabelBox->setObjectName(QStringLiteral("LabelPreview"));
+    print->layout()->addWidget(fLabelBox);
+    pcPreview->addTab(device, QStringLiteral("Device"));
+    pcPreview->addTab(print, QStringLiteral("Print Preview"));
+    pcPreview->setCurrentIndex(0);
+    connect(pcPreview, &QTabWidget::currentChanged, this, [this](int) {
+        actPanelPreview->setChecked(pcPreview->currentIndex() == 0);
+        actLabelPreview->setChecked(pcPreview->currentIndex() == 1);
+        UpdatePanelNavigator();
+        UpdateScaleCaption();
+    });
+    v->addWidget(pcPreview, 1);
+    return area;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void TfrmTerminalBlock::InitUI()
+{
+    InitCombos();
+    InitActionTexts();
+    InitRibbon();
+    InitSplitButtons(fViewController->PaperLayout() ? LayoutSplitCodes(*fViewController->PaperLayout()) : QString(),
+                     QString());
+    UpdateBlockControls();
+}
+
+void TfrmTerminalBlock::InitCombos()
+{
+    BeginUpdate();
+    fViewController->InitMaterialCombo(cmbMaterial);
+    fViewController->InitRollHeightCombo(cmbRollWidth);
+    fViewController->InitStripHeightCombo(cmbStripHeight, true);
+    if (fViewController->PaperLayout())
+        for (int i = 0; i < cmbStripHeight->count(); ++i)
+            if (cmbStripHeight->itemData(i).value<void*>() == fViewController->PaperLayout())
+                cmbStripHeight->setCurrentIndex(i);
+    fViewController->InitLabelPosControl(cmbLabelPos, false);
+    showAs(cmbMaterial, named({QStringLiteral("Non-adhesive"), QStringLiteral("Adhesive")}));
+    showAs(cmbStripHeight, [this](const QString& v, int i) {
+        auto* l = static_cast<TQzPaperLayout*>(cmbStripHeight->itemData(i).value<void*>());
+        return l ? TerminalBlockStripText(*l, fMeasurementUnit) : v;
+    });
+    showAs(cmbLabelPos, [](const QString& v, int) { return QStringLiteral("Labels ") + v; });
+    static_cast<TDisplayCombo*>(cmbLabelPos)->RowGreyed = [this](int i) {
+        return (i == 2 || i == 3) && fDesigner->UserRowsPerPanel() <= 1;
+    };
+    // The drop-down of the scale list is twice as wide as the list.
+    cmbScale->clear();
+    TZoomChoices choices;
+    FillZoomChoices(choices, zfFitWidth | zfFitWindow);
+    for (const auto& c : choices)
+        cmbScale->addItem(c.first, c.second);
+    cmbScale->view()->setMinimumWidth(cmbScale->minimumWidth() * 2);
+    cmbScale->setCurrentIndex(-1);
+    cmbScale->setEditText(QStringLiteral("Fit to Window"));
+    TPanelViewController::InitFontControls(cmbFontName, nullptr);
+    cmbFontSize->clear();
+    for (int s : {4, 5, 6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 38, 42})
+        cmbFontSize->addItem(QString::number(s));
+    EndUpdate();
+    // The toolbar's buttons show their icons only where they have one.
+    fDesignBox->SetFitToWindow(true);
+}
+
+void TfrmTerminalBlock::InitActionTexts()
+{
+    for (QAction* a : DataEntryActions())
+        a->setEnabled(true);
+    SetSpeedButtonGlyph(actDataEntry, actDataEntry->isChecked(), QStringLiteral("double-angle-right"),
+                        QStringLiteral("double-angle-left"), btnDataEntry, {});
+    actDataEntry->setToolTip(QStringLiteral("Open the data entry panel to manually enter data"));
+    btnHelp->setToolTip(QStringLiteral("View a help video on Vuzer Ovodirod"));
+    btnSave->setToolTip(QStringLiteral("Save the current job"));
+    btnPrint->setToolTip(QStringLiteral("Print the current job"));
+    actZoomIn->setToolTip(QStringLiteral("Zoom in to the display"));
+    actZoomOut->setToolTip(QStringLiteral("Zoom out of the display"));
+    actZoomTo100->setToolTip(QStringLiteral("Zoom the display to 100% size"));
+    actFitToWidth->setToolTip(QStringLiteral("Zooms display to the width of the page"));
+    actFitToWindow->setToolTip(QStringLiteral("Zooms display to show the whole page"));
+    btnScale->setToolTip(QStringLiteral("Click to set the zoom level"));
+    actLongestText->setToolTip(QStringLiteral("Navigate to the longest text in the data stream"));
+    actShortestText->setToolTip(QStringLiteral("Navigate to the shortest text in the data stream"));
+    actPrevPanel->setToolTip(QStringLiteral("Navigate to the previous panel"));
+    actNextPanel->setToolTip(QStringLiteral("Navigate to the next panel"));
+    btnPrevPanel->setToolTip(actPrevPanel->toolTip());
+    btnNextPanel->setToolTip(actNextPanel->toolTip());
+    actPanelPreview->setToolTip(QStringLiteral("Show Preview of the Patch Panel"));
+    actLabelPreview->setToolTip(QStringLiteral("Show Preview of the Labels"));
+}
+
+void TfrmTerminalBlock::InitRibbon()
+{
+    for (int i = 0; i < ribbon->PageCount(); ++i)
+        if (plat::TRibbonPage* p = ribbon->PageAt(i); p->Tag() != 0)
+            ribbon->SetPageVisible(p, false);
+    ribbon->SetActivePage(pageBlockDesign);
+}
+
+void TfrmTerminalBlock::UpdateBlockControls()
+{
+    BeginUpdate();
+    sePoleWidth->setValue(fDesigner->PortWidthMM());
+    sePolesPerRow->setValue(fDesigner->UserPortsPerRow());
+    seRowsPerPanel->setValue(fDesigner->UserRowsPerPanel());
+    seSpacing->setValue(fDesigner->HorzPortSpacingMM());
+    cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()) < 4 ? int(fDesigner->LabelPosition()) : -1);
+    EndUpdate();
+    pbPanelRow1->update();
+    PaintBox1->update();
+}
+
+std::vector<QAction*> TfrmTerminalBlock::DataEntryActions() const
+{
+    return {actImportCSV, actImportCSVGS1, actImportXLSX, actImportLinkware, actLinkwareLogout,
+            actSequence,  actRepeatText,   actESymbol,    actSymbol,         actImportAEMCSV};
+}
+
+// ---------------------------------------------------------------------------
+// First showing
+
+void TfrmTerminalBlock::showEvent(QShowEvent* e)
+{
+    TfrmBaseBuildSettings::showEvent(e);
+    if (fFirstShow)
+        fFirstShowTimer.start();
+    else
+        fDesigner->AutoLayout();
+}
+
+void TfrmTerminalBlock::RunFirstShow()
+{
+    if (!fFirstShow)
+        return;
+    fFirstShow = false;
+    {
+        TDesignBoxUpdateGuard g(*fDesignBox);
+        fDesigner->AutoLayout();
+        if (fDesigner->AbsPortCount() > 0 && CurrentJob())
+            if (TPanelItemInfo* pole = fDesigner->GetAbsolutePort(0)) {
+                try {
+                    SelectPanelSplit(fDesigner.get(), fLabeller.get(), fViewController.get(), pole->BuildNumber(), 0,
+                                     std::max(0, pole->RowNumber() - 1), true);
+                } catch (const plat::Exception&) {
+                    // No field for the pole's line yet: the next layout makes it.
+                }
+            }
+    }
+    fDesigner->AutoLayout();
+}
+
+// ---------------------------------------------------------------------------
+// Summaries
+
+QString TfrmTerminalBlock::LayoutSummary() const
+{
+    return plat::Format(QStringLiteral("%d Poles"), fDesigner->UserPortsPerRow() * fDesigner->UserRowsPerPanel());
+}
+
+QString TfrmTerminalBlock::DimensionsSummary() const
+{
+    return plat::Format(QStringLiteral("%dmm x %dmm"), fDesignBox->PageWidthMM(), fDesignBox->PageHeightMM());
+}
+
+void TfrmTerminalBlock::paintSummary(QWidget* box, const QString& heading, const QString& summary)
+{
+    QPainter p(box);
+    QFont f = font();
+    f.setPointSize(10);
+    f.setBold(false);
+    p.setFont(f);
+    const QFontMetrics m(f);
+    const int base = m.ascent();
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(0, base, heading);
+    const int x = m.horizontalAdvance(heading) + m.averageCharWidth();
+    QFont small = f;
+    small.setPointSize(9);
+    p.setFont(small);
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(x, base, summary);
+}
+
+// ---------------------------------------------------------------------------
+// Paper controls
+
+void TfrmTerminalBlock::ApplyStripLayout(QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    auto* layout = static_cast<TQzPaperLayout*>(combo->currentData().value<void*>());
+    if (!layout)
+        return;
+    fForceSplitUpdate = true;
+    struct Reset {
+        bool& f;
+        ~Reset() { f = false; }
+    } reset{fForceSplitUpdate};
+    bool applied = false;
+    try {
+        applied = fViewController->SetLabelHeight(fDataStreams.get(), layout, -1);
+    } catch (const plat::Exception& e) {
+        ShowInfo(e.Message(), TerminalBlockCaption);
+    }
+    if (applied)
+        return;
+    BeginUpdate();
+    if (TQzPaperSize* paper = ThermalRollPapers().FindByHeightMM(fLabeller->RollHeightMu() / 1000.0f))
+        if (TQzPaperLayout* current = paper->Layouts().FindByHeightMM(fLabeller->StripHeightMu() / 1000.0f))
+            for (int i = 0; i < combo->count(); ++i)
+                if (combo->itemData(i).value<void*>() == current)
+                    combo->setCurrentIndex(i);
+    EndUpdate();
+}
+
+void TfrmTerminalBlock::HandleAfterSetLabelHeight(const TBuildInfoArray& builds, TQzPaperLayout* layout)
+{
+    UpdateLabelset();
+    for (const TBuildInfo& b : builds)
+        ChangeSplitConfig(1, std::max(1, std::min(b.CurrentSplitCount, b.MaxSplitCount)), false, b.BuildIndex, 0, true,
+                          true);
+    fSplitTexts.Invalidate();
+    if (TBuildDataStream* b = fDataStreams->ActiveBuildStream())
+        if (TListDataStream* l = b->ActiveListStream())
+            l->SetActiveSplit(std::max(0, CurrentSplitIndex()));
+    HandleInitSplitControls(layout);
+    BeginUpdate();
+    EndUpdate();
+}
+
+void TfrmTerminalBlock::ApplyLabelPosition(int index)
+{
+    if (IsUpdating() || index < 0)
+        return;
+    if (fDesigner->UserRowsPerPanel() <= 1 && (index == 2 || index == 3)) {
+        ShowInfo(plat::Format(QStringLiteral("Labels \"%s\" are only available when the panel has more than 1 row"),
+                              kTerminalPositions[index]),
+                 TerminalBlockCaption);
+        BeginUpdate();
+        cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()) < 4 ? int(fDesigner->LabelPosition()) : -1);
+        EndUpdate();
+        return;
+    }
+    fViewController->UpdateLabelPosition(TPanelLabelPosition(index));
+}
+
+// ---------------------------------------------------------------------------
+// Split buttons
+
+void TfrmTerminalBlock::HandleInitSplitControls(TQzPaperLayout* layout)
+{
+    if (TQzPaperLayout* l = layout ? layout : fViewController->PaperLayout())
+        InitSplitButtons(LayoutSplitCodes(*l), QString());
+}
+
+void TfrmTerminalBlock::InitSplitButtons(const QString& codes, const QString& extraCodes)
+{
+    TQzTaskProfiler profiler;
+    profiler.Start(QStringLiteral("initSplitButtons"));
+    for (TAdvSplitToolbarButton* b : fSplitButtons)
+        delete b;
+    fSplitButtons.clear();
+    ClearSplitButtons();
+    const QMargins margins = grpSplits->contentsMargins();
+    int x = 0;
+    const QString all = extraCodes.isEmpty() ? codes : codes + QLatin1Char(',') + extraCodes;
+    const QStringList list = all.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int down = GetSplitDown();
+    for (int k = 1; k <= list.size(); ++k) {
+        const QString code = list[k - 1].trimmed();
+        if (code.contains(QLatin1Char('0')))
+            continue;
+        if (code == QStringLiteral("99"))
+            break;
+        auto* b = new TAdvSplitToolbarButton(pnlSplitButtons);
+        b->setObjectName(QStringLiteral("btnSplit") + code + QString::number(k));
+        // Set up: one shared group of radio buttons, no all-up state.
+        b->SetAllowAllUp(false);
+        b->setCheckable(true);
+        b->setFixedSize(ScaleForDpi(70), ScaleForDpi(68));
+        b->SetPixelsPerInch(logicalDpiX());
+        b->SetLabelType(ltMeasurement);
+        b->SetUnitString(fMeasurementUnit == unitInch ? QStringLiteral("in") : QStringLiteral("mm"));
+        b->SetHeightMu(fLabeller->StripHeightMu());
+        try {
+            b->setSplitString(code);
+        } catch (const plat::Exception&) {
+            delete b;
+            continue;
+        }
+        b->move(x, 0);
+        b->setChecked(b->SplitAcross() == 1 && b->SplitDown() == down);
+        b->DrawGlyph();
+        b->show();
+        connect(b, &QToolButton::clicked, this, [this, b] { SelectSplit(b); });
+        fSplitButtons.push_back(b);
+        AddHorzSplitButton(b);
+        x += b->width() + ScaleForDpi(10);
+    }
+    pnlSplitButtons->setFixedWidth(std::max(1, x + margins.left() + margins.right()));
+    const int ms = profiler.Stop();
+    if (statusBar)
+        statusBar->showMessage(plat::Format(QStringLiteral("InitSplitButtons: %dms"), ms));
+}
+
+void TfrmTerminalBlock::SelectSplit(TAdvSplitToolbarButton* button)
+{
+    if (IsUpdating() || !button)
+        return;
+    // Every split code of a strip layout has one column.
+    Q_ASSERT_X(button->SplitAcross() == 1, "SelectSplit", "vertical splits not supported in panel editors");
+    if (button->SplitAcross() != 1)
+        return;
+    fViewController->beginDesignBoxUpdate();
+    BeginUpdate();
+    const int n = button->SplitDown();
+    const bool changed = ChangeSplitConfig(1, n, false, CurrentBuild() - 1, CurrentListIndex(), false, true);
+    // The split may have made or dropped the lines' counters and fields.
+    fSplitTexts.Invalidate();
+    if (changed) {
+        fViewController->UpdateSplitCount(n);
+        UpdateSplitButtons();
+        fViewController->UpdateLabelFonts();
+    } else {
+        UpdateSplitButtons();
+    }
+    EndUpdate();
+    fViewController->endDesignBoxUpdate();
+}
+
+void TfrmTerminalBlock::LabellerSplitCountChanged()
+{
+    if (OnSplitConfigChanged && fDataStreams->ActiveBuildStream() && fLabeller->ActiveBuildConfig())
+        OnSplitConfigChanged(this, 1, fDataStreams->ActiveBuildStream()->ActiveListIndex(), CurrentBuild() - 1,
+                             fLabeller->ActiveBuildConfig()->VisibleSplitCount());
+}
+
+// ---------------------------------------------------------------------------
+// Text page
+
+void TfrmTerminalBlock::DesignBoxSelectItem(TDesignBoxBaseItem* item)
+{
+    if (IsUpdating())
+        return;
+    auto* field = dynamic_cast<TLabelFieldItem*>(item);
+    if (field && CurrentJob()) {
+        try {
+            SelectPanelSplit(fDesigner.get(), fLabeller.get(), fViewController.get(), field->BuildNumber(),
+                             field->ListIndex(), field->SplitIndex(), !fDesignBox->InplaceEditor());
+        } catch (const plat::Exception&) {
+            // No job field for the line yet.
+        }
+        if (TQzTextField* f = CurrentField())
+            fFieldFontInfo->fromField(*f);
+        UpdateFontControls();
+    } else {
+        SetCurrentSplitIndex(-1);
+    }
+    SetTextPageVisible(field != nullptr);
+}
+
+void TfrmTerminalBlock::DesignBoxDeSelectItems() { SetTextPageVisible(false); }
+
+void TfrmTerminalBlock::SetTextPageVisible(bool visible)
+{
+    ribbon->SetPageVisible(pageText, visible);
+    ribbon->UpdateContextualMarker(visible ? QStringLiteral("Text") : QString());
+}
+
+bool TfrmTerminalBlock::TextPageVisible() const { return ribbon->PageVisible(pageText); }
+
+void TfrmTerminalBlock::UpdateFontControls()
+{
+    if (!cmbFontName)
+        return;
+    BeginUpdate();
+    const TFieldFontInfo& fi = FieldFont();
+    const plat::Font& f = fi.Font();
+    // A face the system lacks (it draws a stand-in) is still named.
+    int at = cmbFontName->findText(f.Name);
+    if (at < 0 && !f.Name.isEmpty()) {
+        cmbFontName->insertItem(0, f.Name);
+        at = 0;
+    }
+    cmbFontName->setCurrentIndex(at);
+    cmbFontSize->setCurrentText(QString::number(f.Size()));
+    actBold->setChecked(f.Style & plat::fsBold);
+    actUnderline->setChecked(f.Style & plat::fsUnderline);
+    actItalic->setChecked(f.Style & plat::fsItalic);
+    actStrikeOut->setChecked(f.Style & plat::fsStrikeOut);
+    if (fi.FitSize() > 0)
+        cmbFontSize->setCurrentText(QString::number(fi.FitSize()));
+    // Before the field was ever fitted its text height is its point size's.
+    double mm = const_cast<TFieldFontInfo&>(fi).GetFitSizeMM();
+    if (mm <= 0)
+        mm = f.Size() * 25.4 / 72.0;
+    seFontSize->setValue(fMeasurementUnit == unitInch ? mm / 25.4 : mm);
+    seFontSize->setSuffix(fMeasurementUnit == unitInch ? QStringLiteral(" in") : QStringLiteral(" mm"));
+    EndUpdate();
+    UpdateTextStateControls();
+}
+
+void TfrmTerminalBlock::UpdateTextStateControls()
+{
+    BeginUpdate();
+    const TFieldFontInfo& fi = FieldFont();
+    actAutoSize->setChecked(fi.AutoSize());
+    actStretch->setChecked(fi.Stretch());
+    actNoAutoSize->setChecked(!fi.AutoSize() && !fi.Stretch());
+    actAlignLeft->setChecked(fi.Alignment() == taLeftJustify);
+    actAlignRight->setChecked(fi.Alignment() == taRightJustify);
+    actAlignCentre->setChecked(fi.Alignment() == taCenter);
+    if (btnAutoSize)
+        btnAutoSize->setText(actStretch->isChecked()    ? actStretch->text()
+                             : actAutoSize->isChecked() ? actAutoSize->text()
+                                                        : actNoAutoSize->text());
+    EndUpdate();
+}
+
+void TfrmTerminalBlock::FontNameChosen()
+{
+    if (IsUpdating())
+        return;
+    plat::Font f = FieldFont().Font();
+    f.Name = cmbFontName->currentText();
+    fFieldFontInfo->Font().Name = f.Name;
+    ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+    fSplitTexts.Invalidate();
+    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
+        d->UpdateLabelFont(true, -1, -1, -1);
+}
+
+void TfrmTerminalBlock::FontSizeChosen()
+{
+    if (IsUpdating())
+        return;
+    bool ok = false;
+    const int n = cmbFontSize->currentText().trimmed().toInt(&ok);
+    if (!ok || n <= 0)
+        return;
+    fFieldFontInfo->SetAutoSize(false);
+    fFieldFontInfo->Font().SetSize(n);
+    BeginUpdate();
+    actAutoSize->setChecked(false);
+    EndUpdate();
+    const plat::Font f = FieldFont().Font();
+    ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+    fSplitTexts.Invalidate();
+    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
+        d->UpdateLabelFont(true, -1, -1, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Panels and tabs
+
+void TfrmTerminalBlock::UpdatePanelNavigator()
+{
+    if (!pnlNavigator || !fDesigner)
+        return;
+    const int count = std::max(1, fDesigner->PanelCount());
+    const bool show = pcPreview->currentIndex() == 0 && count > 1;
+    const QString caption = plat::Format(QStringLiteral("Panel %d of %d"), fDesigner->PanelIndex() + 1, count);
+    grpPanelView->setVisible(show);
+    pnlNavigator->setVisible(show);
+    ribbon->Group(QStringLiteral("tbPanelView"))->SetCaption(caption);
+    lblNavigator->setText(caption);
+    const QFontMetrics m(font());
+    pnlNavigator->setFixedWidth(m.horizontalAdvance(caption) + btnPrevPanel->sizeHint().width()
+                                + btnNextPanel->sizeHint().width() + btnPrevPanel->contentsMargins().right()
+                                + btnNextPanel->contentsMargins().left() + 8);
+    for (QAction* a : {actPrevPanel, actNextPanel})
+        a->setVisible(count > 1);
+    actPrevPanel->setEnabled(fDesigner->PanelIndex() > 0);
+    actNextPanel->setEnabled(fDesigner->PanelIndex() < count - 1);
+    btnPrevPanel->setEnabled(actPrevPanel->isEnabled());
+    btnNextPanel->setEnabled(actNextPanel->isEnabled());
+}
+
+void TfrmTerminalBlock::PriorPanel()
+{
+    if (fDesigner->PanelIndex() <= 0)
+        return;
+    fDesigner->SetPanelIndex(fDesigner->PanelIndex() - 1);
+    UpdatePanelNavigator();
+}
+
+void TfrmTerminalBlock::NextPanel()
+{
+    if (fDesigner->PanelIndex() >= fDesigner->PanelCount() - 1)
+        return;
+    fDesigner->SetPanelIndex(fDesigner->PanelIndex() + 1);
+    UpdatePanelNavigator();
+}
+
+void TfrmTerminalBlock::ShowTab(int index)
+{
+    pcPreview->setCurrentIndex(std::clamp(index, 0, 1));
+    actPanelPreview->setChecked(pcPreview->currentIndex() == 0);
+    actLabelPreview->setChecked(pcPreview->currentIndex() == 1);
+    UpdatePanelNavigator();
+    UpdateScaleCaption();
+}
+
+// ---------------------------------------------------------------------------
+// Zoom
+
+TDesignBoxWidget* TfrmTerminalBlock::CurrentDesignBox() const
+{
+    return pcPreview && pcPreview->currentIndex() == 1 ? fLabelBox : fDesignBox;
+}
+
+void TfrmTerminalBlock::UpdateScaleCaption()
+{
+    btnScale->setText(plat::Format(QStringLiteral("%d%%"), int(std::lround(CurrentDesignBox()->Scale() * 100))));
+}
+
+void TfrmTerminalBlock::ZoomTo100() { CurrentDesignBox()->SetScale(1); }
+void TfrmTerminalBlock::FitToWidth() { CurrentDesignBox()->SetFitToWidth(true); }
+void TfrmTerminalBlock::FitToWindow() { CurrentDesignBox()->SetFitToWindow(true); }
+
+void TfrmTerminalBlock::ZoomIn()
+{
+    TDesignBoxWidget* box = CurrentDesignBox();
+    const int s = int(std::lround(box->Scale() * 100));
+    if (s < TDesignBox::MaxScalePercent)
+        // The view controller's steps are named the other way round: its
+        // ZoomOut enlarges the view by 10 points.
+        TPanelViewController::ZoomOut(*box);
+    else
+        ShowInfo(QStringLiteral("The designer is already at the maximum zoom level"), kZoomHeader);
+}
+
+void TfrmTerminalBlock::ZoomOut()
+{
+    TDesignBoxWidget* box = CurrentDesignBox();
+    const int s = int(std::lround(box->Scale() * 100));
+    if (s > TDesignBox::MinScalePercent)
+        TPanelViewController::ZoomIn(*box);
+    else
+        ShowInfo(QStringLiteral("The designer is already at the minimum zoom level"), kZoomHeader);
+}
+
+void TfrmTerminalBlock::ScaleListChosen(int index)
+{
+    if (index < 0)
+        return;
+    const QVariant v = cmbScale->itemData(index);
+    if (!v.isValid())
+        return;
+    const int value = v.toInt();
+    if (value >= 1)
+        fDesignBox->SetScale(value / 100.0);
+    else if (value == -2)
+        fDesignBox->SetFitToWindow(true);
+    else if (value == -1)
+        fDesignBox->SetFitToWidth(true);
+}
+
+void TfrmTerminalBlock::ScaleListTyped(const QString& typed)
+{
+    QString text = typed.trimmed();
+    if (text.endsWith(QLatin1Char('%')))
+        text.chop(1);
+    bool ok = false;
+    double percent = text.trimmed().toDouble(&ok);
+    if (!ok)
+        percent = std::round(fDesignBox->Scale() * 100);
+    fDesignBox->SetScale(percent / 100.0);
+    UpdateZoomControls();
+}
+
+void TfrmTerminalBlock::DesignBoxAfterScale(TDesignBoxWidget* box)
+{
+    // Zoomed to objects: they come into view, 10 pixels in from the corner.
+    if (box->ZoomedToObjects() && box->ZoomToList().Count() > 0) {
+        const TRect r = box->ZoomToList().BoundsRect();
+        const double z = box->Scale();
+        if (z > 0) {
+            box->horizontalScrollBar()->setValue(int(std::lround(z * (r.Left / z))) - 10);
+            box->verticalScrollBar()->setValue(int(std::lround(z * (r.Top / z))) - 10);
+        }
+    }
+    UpdateZoomControls();
+    if (box == CurrentDesignBox())
+        UpdateScaleCaption();
+    if (AfterZoomChange)
+        AfterZoomChange(this, int(std::lround(box->Scale() * 100)));
+}
+
+void TfrmTerminalBlock::UpdateZoomControls()
+{
+    BeginUpdate();
+    const int percent = int(std::lround(fDesignBox->Scale() * 100));
+    const QString text = plat::Format(QStringLiteral("%d%%"), percent);
+    if (CurrentDesignBox() == fDesignBox)
+        btnScale->setText(text);
+    cmbScale->setEditText(text);
+    actFitToWidth->setChecked(fDesignBox->FitToWidth());
+    actFitToWindow->setChecked(fDesignBox->FitToWindow());
+    actZoomTo100->setChecked(fDesignBox->Scale() == 1.0);
+    EndUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Units and data entry
+
+void TfrmTerminalBlock::ChangeUnits(bool millimetres)
+{
+    QFont bold = lblInches->font(), plain = bold;
+    bold.setBold(true);
+    plain.setBold(false);
+    lblInches->setFont(millimetres ? plain : bold);
+    lblMillimeters->setFont(millimetres ? bold : plain);
+    if (IsUpdating())
+        return;
+    BeginUpdate();
+    SetMeasurementUnit(millimetres ? unitMM : unitInch);
+    EndUpdate();
+}
+
+void TfrmTerminalBlock::ToggleDataEntryPanel()
+{
+    // The action is checkable: the trigger has inverted its state already.
+    const bool on = actDataEntry->isChecked();
+    SetSpeedButtonGlyph(actDataEntry, on, QStringLiteral("double-angle-right"), QStringLiteral("double-angle-left"),
+                        btnDataEntry, {});
+    if (ToggleDataEntry)
+        ToggleDataEntry(this, on);
+}

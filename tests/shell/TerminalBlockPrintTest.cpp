@@ -1,0 +1,244 @@
+// A terminal-block job printed through the main window into the capture
+// spooler: the strips the designer's print preview shows are what the
+// printer gets. The printer's page pictures are carved out of the DPL
+// stream by an independent reader (dpl_pictures.py); every pole label
+// with a text has ink, and all ink lies inside a rectangle of the print
+// preview, within a dot.
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include "designer/ui/DesignBoxWidget.h"
+#include "document/CNTSet.h"
+#include "document/CntSetHelpers.h"
+#include "document/JobSet.h"
+#include "document/TmpSet.h"
+#include "foundation/regutils.h"
+#include "panels/frmTerminalBlocks1.h"
+#include "panels/model/Design_LabelItems.h"
+#include "panels/model/classPanelJob.h"
+#include "panels/model/classQzThermalRollPapers.h"
+#include "platform/spooler/CaptureSpooler.h"
+#include "printing/ThermalPrinter.h"
+#include "printing/options/PrintServices.h"
+#include "printing/ui/FormOptions.h"
+#include "shell/MainJobCommands.h"
+#include "shell/PrintStockHooks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace shelltest;
+
+namespace {
+
+const QString kQueue = QStringLiteral("QvThermalBlock");
+
+int printDots(int32_t mu) { return int(std::lround(double(mu) * 300 / 25400)); }
+
+bool inked(const QImage& img, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 128;
+}
+
+struct MuRect {
+    int32_t x, y, w, h;
+    QString text;
+    bool contains(int dx, int dy, int slack) const
+    {
+        return printDots(x) - slack <= dx && dx <= printDots(x + w) + slack && printDots(y) - slack <= dy &&
+               dy <= printDots(y + h) + slack;
+    }
+};
+
+class TerminalBlockPrint : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        InstallMainJobCommands(*main);
+        DeleteRegKeyTree(0, QStringLiteral("TerminalBlock"));
+        ThermalRollPapers().ResetToBuiltIn();
+        TPanelJob::InitJob();
+        spooler = std::make_shared<plat::CaptureSpooler>();
+        spooler->addPrinter(kQueue);
+        plat::setDefaultSpooler(spooler);
+        ThermalPrinter::SetSpoolerPrinterName(kQueue);
+        WriteRegString(0, QStringLiteral("Printers"), QStringLiteral("ThermalInitDelay"), QStringLiteral("0"));
+        // The printer run on a virtual clock.
+        keptTick = PrintServices().TickCount;
+        keptPump = PrintServices().ProcessMessages;
+        PrintServices().TickCount = [this] { return clock; };
+        PrintServices().ProcessMessages = [this](int ms) {
+            clock += std::max(ms, 1);
+            QApplication::processEvents();
+        };
+        PrintStockHooks() = {};
+        PrintStockHooks().Log = [](int32_t, int32_t, const QString&, TMaterial&, int, int32_t) {};
+        main->FPort = kQueue;
+        // A job as the terminal-block stock makes it: one list, one text field.
+        file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("terminal-block-print.qzj"));
+        {
+            TJobSet job(nullptr);
+            job.MakeNewTemplate(100000, 100000);
+            job.TemplateSet->SetQzPartNum(QStringLiteral("TB/G3-12/100TW"));
+            job.TemplateSet->MakeCutTemplate(5000, 5000, 6200, 12000);
+            job.TemplateSet->MakeUserTemplate(5000, 5000, 6200, 12000, 0, QStringLiteral("List1"));
+            job.MakeLabelDefinition(6200, 12000, 0, QStringLiteral("Build 1"));
+            job.MakeLabelBrick(5000, 5000, 6200, 12000, 0, QStringLiteral("Build 1"), QStringLiteral("Build 1"));
+            ASSERT_TRUE(job.SaveTofile(file));
+        }
+        OpenJob(file);
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        PrintServices().TickCount = keptTick;
+        PrintServices().ProcessMessages = keptPump;
+        plat::setDefaultSpooler(nullptr);
+        ThermalPrinter::SetSpoolerPrinterName(QString());
+        PrintStockHooks() = {};
+        TPanelJob::InitJob();
+    }
+
+    std::shared_ptr<plat::CaptureSpooler> spooler;
+    int64_t clock = 0;
+    std::function<int64_t()> keptTick;
+    std::function<void(int)> keptPump;
+    QString file;
+};
+
+TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
+{
+    // Three poles a row, two rows: ten lines make two panels, the second not full.
+    std::vector<MuRect> rects;
+    {
+        TfrmTerminalBlock w(nullptr, nullptr, nullptr);
+        w.resize(1024, 740);
+        ASSERT_TRUE(w.Execute(true));
+        w.show();
+        QApplication::processEvents();
+        w.sePolesPerRow->setValue(3);
+        w.seRowsPerPanel->setValue(2);
+        TCounter* c = TCounterSetHelper::GetCounterByBuildListRow(*CurrentJob()->CounterSet, 1, 1, 1);
+        ASSERT_NE(c, nullptr);
+        while (c->WheelCount() > 0)
+            c->DestroyWheel(c->getWheel(0)->UserName());
+        QStringList values;
+        for (int i = 1; i <= 10; ++i)
+            values << QStringLiteral("P%1").arg(i);
+        c->MakeNewWheel(QStringLiteral("W"))->Cogs = values;
+        w.FillOutputLayer(c);
+        w.CloseAccepted();
+        TDesignBoxWidget& box = w.LabelBox();
+        for (int i = 0; i < box.Items().Count(); ++i) {
+            TDesignBoxBaseItem* item = box.Items().Items(i);
+            const auto* f = dynamic_cast<TLabelFieldItem*>(item);
+            if (f && f->GetText().isEmpty())
+                continue;
+            rects.push_back({item->muPos().x, item->muPos().y, item->WidthMu(), item->HeightMu(),
+                             f ? f->GetText() : QString()});
+        }
+        w.ShowTab(1);
+        box.SetScale(4);
+        QApplication::processEvents();
+        w.grab().save(QStringLiteral(QV_BIN_DIR "/panels-shots/terminal-block-print-canvas.png"));
+    }
+    int texts = 0;
+    for (const MuRect& r : rects)
+        texts += r.text.isEmpty() ? 0 : 1;
+    ASSERT_EQ(texts, 10);
+
+    // Print the whole job: the pre-print question, then the options window's OK.
+    answers = {plat::mrOk};
+    QTimer options;
+    options.setInterval(5);
+    QObject::connect(&options, &QTimer::timeout, [&] {
+        if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
+            options.stop();
+            o->edCopies->setText(QStringLiteral("1"));
+            o->btnOKClick();
+        }
+    });
+    options.start();
+    main->UpdateMenus();
+    ASSERT_TRUE(main->Action(QStringLiteral("actFilePrint"))->isEnabled());
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    options.stop();
+    QByteArray stream;
+    for (const auto& d : spooler->documents())
+        stream += d.bytes();
+    ASSERT_FALSE(stream.isEmpty()) << prompts.join('|').toStdString();
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("block.dpl")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(stream);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), f.fileName(), dir.path()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonArray pages = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    ASSERT_FALSE(pages.isEmpty());
+
+    // The pages follow each other along the roll, 100 mm across.
+    std::vector<QImage> pictures;
+    int width = 0;
+    for (const QJsonValue& v : pages) {
+        pictures.push_back(QImage(v.toObject().value(QStringLiteral("file")).toString()));
+        ASSERT_FALSE(pictures.back().isNull());
+        EXPECT_EQ(pictures.back().height(), printDots(100000));
+        width += pictures.back().width();
+    }
+    QImage roll(width, pictures.front().height(), QImage::Format_RGB32);
+    roll.fill(Qt::white);
+    {
+        QPainter painter(&roll);
+        int x = 0;
+        for (const QImage& pic : pictures) {
+            painter.drawImage(x, 0, pic);
+            x += pic.width();
+        }
+    }
+    roll.save(QStringLiteral(QV_BIN_DIR "/panels-shots/terminal-block-printed-roll.png"));
+
+    std::vector<int> ink(rects.size(), 0);
+    int stray = 0, strayX = -1, strayY = -1;
+    for (int y = 0; y < roll.height(); ++y)
+        for (int x = 0; x < roll.width(); ++x) {
+            if (!inked(roll, x, y))
+                continue;
+            bool placed = false;
+            for (size_t i = 0; i < rects.size(); ++i)
+                if (rects[i].contains(x, y, 1)) {
+                    ++ink[i];
+                    placed = true;
+                }
+            if (!placed && stray++ == 0) {
+                strayX = x;
+                strayY = y;
+            }
+        }
+    EXPECT_EQ(stray, 0) << "first at dot " << strayX << "," << strayY;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (!rects[i].text.isEmpty()) {
+            EXPECT_GT(ink[i], 0) << rects[i].text.toStdString();
+        }
+    }
+}
+
+} // namespace
