@@ -69,4 +69,13 @@ TDisplayText named(const QStringList& names)
     return [names](const QString& v, int i) { return i >= 0 && i < names.size() ? names[i] : v; };
 }
 
+QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
 } // namespace panelcombos

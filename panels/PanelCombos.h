@@ -5,6 +5,7 @@
 // that the window can say why it refuses it.
 #include <QComboBox>
 #include <QString>
+#include <QToolButton>
 #include <QStringList>
 
 #include <functional>
@@ -30,5 +31,9 @@ QComboBox* newCombo(QWidget* parent, const char* name);
 void showAs(QComboBox* combo, TDisplayText text);
 TDisplayText suffixed(const QString& suffix);
 TDisplayText named(const QStringList& names);
+// A text-only tool button named for the tests.
+QToolButton* newButton(QWidget* parent, const QString& text, const char* name);
+// The header of the panel windows' zoom messages.
+inline const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
 
 } // namespace panelcombos

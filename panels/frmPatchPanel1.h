@@ -293,6 +293,7 @@ private:
     void initFineTune(TQzPaperLayout* layout);
     void applyFontToDesigners();
     void syncFontInfo();
+    void afterTextChange(const std::function<void()>& toSelectedItems);
     // The offset image and the drop-down chevron of an offset-row cell.
     void drawOffsetCell(QPainter& p, const QRect& fillRect, const QRect& cell, TPanelOffsetType offset,
                         const QColor& fill);

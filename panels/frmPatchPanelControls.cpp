@@ -200,7 +200,8 @@ protected:
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             const QString t = k->text();
-            if (!t.isEmpty() && t.at(0).isPrint() && !(k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9))
+            const bool digit = k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9 && !(k->modifiers() & Qt::KeypadModifier);
+            if (!t.isEmpty() && t.at(0).isPrint() && !digit)
                 return true;
         }
         return QObject::eventFilter(o, e);
@@ -576,14 +577,7 @@ void TfrmPatchPanel::ApplyTextAlignment(int index)
     const TAlignment a = index == 0 ? taLeftJustify : index == 1 ? taRightJustify : taCenter;
     CurrentField()->SetAlignment(codes[index]);
     fFieldFontInfo->SetAlignment(a);
-    {
-        TDesignBoxUpdateGuard g(*fDesignBox);
-        TDesignBoxHelper::updateTextAlignment(*fDesignBox, a);
-    }
-    applyFontToDesigners();
-    UpdateFontControls();
-    if (fImmediateUpdate)
-        UpdateTemplate();
+    afterTextChange([this, a] { TDesignBoxHelper::updateTextAlignment(*fDesignBox, a); });
 }
 
 void TfrmPatchPanel::ApplyTextLayout(int index)
@@ -593,9 +587,15 @@ void TfrmPatchPanel::ApplyTextLayout(int index)
     const TTextLayout l = index == 0 ? tlTop : index == 2 ? tlBottom : tlCenter;
     CurrentField()->SetLayout(l);
     fFieldFontInfo->SetLayout(l);
+    afterTextChange([this, l] { TDesignBoxHelper::updateTextLayout(*fDesignBox, l); });
+}
+
+void TfrmPatchPanel::afterTextChange(const std::function<void()>& toSelectedItems)
+{
     {
+        // The selected items of the panel preview take it too, in one repaint.
         TDesignBoxUpdateGuard g(*fDesignBox);
-        TDesignBoxHelper::updateTextLayout(*fDesignBox, l);
+        toSelectedItems();
     }
     applyFontToDesigners();
     UpdateFontControls();
@@ -796,7 +796,11 @@ void TfrmPatchPanel::watchDataEntryMap()
 void TfrmPatchPanel::RefreshDataEntryMapWhenShown()
 {
     if (grdDataEntryMap && !grdDataEntryMap->isVisible()) {
+        // Its cells would point at line streams the layout may have
+        // replaced: it holds none until it is filled again.
         fMapStale = true;
+        grdDataEntryMap->setRowCount(0);
+        grdDataEntryMap->setColumnCount(0);
         return;
     }
     fMapStale = false;

@@ -50,18 +50,7 @@ using enum TAlignment;
 
 namespace {
 
-const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
-
 using namespace panelcombos;
-
-QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 // "0.###"
 QString formatValue(double v)
@@ -1492,6 +1481,7 @@ void TfrmPatchPanel::RefreshDataEntryMap()
 {
     if (fNavMapUpdate || !grdDataEntryMap || !fDataStreams)
         return;
+    fMapStale = false;
     std::vector<TPortLabelSpan> ports;
     std::vector<TTitleLabelSpan> titles;
     for (int b = 0; b < fDataStreams->BuildCount(); ++b) {

@@ -46,8 +46,6 @@ using namespace panelcombos;
 
 namespace {
 
-const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
-
 // A box that paints through a handler: the headings of the block groups.
 class TPaintBox : public QWidget {
 public:
@@ -79,15 +77,6 @@ protected:
         style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &o, &p, this);
     }
 };
-
-QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 QToolButton* actionButton(QWidget* parent, QAction* a)
 {

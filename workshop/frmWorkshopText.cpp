@@ -241,6 +241,7 @@ void TfrmWorkshop::initTextCommands()
         b->setToolTip(QStringLiteral("Shape colour"));
         b->setFixedSize(28, 28);
         g->AddWidget(b);
+        SetColourButtonGlyph(b, plat::clBlack, 1);
         connect(b, &QToolButton::clicked, this, [this] {
             if (IsUpdating())
                 return;
@@ -262,6 +263,7 @@ void TfrmWorkshop::initTextCommands()
         b->setToolTip(QStringLiteral("Barcode colour"));
         b->setFixedSize(28, 28);
         g->AddWidget(b);
+        SetColourButtonGlyph(b, plat::clBlack, 2);
         connect(b, &QToolButton::clicked, this, [this, b] {
             if (IsUpdating() || FDesignBox->SelCount() == 0)
                 return;
@@ -662,7 +664,7 @@ void TfrmWorkshop::txtTextFieldChange(QLineEdit* edit)
     const int changed = workshop::SetFixedText(*FDesignBox, edit->text(), header);
     if (header) {
         SetJobHeaderText(edit->text());
-        UpdatePagination();
+        UpdateRibbonHeader();
     }
     if (edit == txtBarCode)
         UpdateDataMatrixShapeSizes();

@@ -3,6 +3,7 @@
 // jobs into PDF (pdfinfo, pdftoppm and zxing-cpp), the questions, cancel
 // and abort paths, double-sided runs and the label-stock steps in order.
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/VirtualPrintClock.h"
 
 #include "tests/barcodes/Decode2D.h"
 
@@ -134,14 +135,7 @@ public:
         // The printer needs no warming up in a capture.
         WriteRegString(0, QStringLiteral("Printers"), QStringLiteral("ThermalInitDelay"), QStringLiteral("0"));
         LastSetupSent.clear();
-        // Waits for the printer run on a virtual clock.
-        keptTick = PrintServices().TickCount;
-        keptPump = PrintServices().ProcessMessages;
-        PrintServices().TickCount = [this] { return clock; };
-        PrintServices().ProcessMessages = [this](int ms) {
-            clock += std::max(ms, 1);
-            QApplication::processEvents();
-        };
+        printClock.Install();
         PrintStockHooks() = {};
         PrintCommandHooks() = {};
         PrintStockHooks().Log = [this](int32_t count, int32_t, const QString&, TMaterial&, int type, int32_t) {
@@ -163,8 +157,7 @@ public:
     void TearDown() override
     {
         ShellTest::TearDown();
-        PrintServices().TickCount = keptTick;
-        PrintServices().ProcessMessages = keptPump;
+        printClock.Restore();
         plat::setDefaultSpooler(nullptr);
         ThermalPrinter::SetSpoolerPrinterName(QString());
         PrintStockHooks() = {};
@@ -224,10 +217,8 @@ public:
     }
 
     std::shared_ptr<plat::CaptureSpooler> spooler;
-    int64_t clock = 0;
     std::function<bool(QWidget*, QString&)> keptFileDialog;
-    std::function<int64_t()> keptTick;
-    std::function<void(int)> keptPump;
+    VirtualPrintClock printClock;
     std::function<int(const QString& prompt, TfrmConfirm& d)> onDialog;
     QStringList calls;
     QList<QPair<int, int>> logged;

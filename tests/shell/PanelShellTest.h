@@ -7,6 +7,7 @@
 
 #include "document/TmpSet.h"
 #include "editing/DataEntry.h"
+#include "editing/DataEntryClasses.h"
 #include "foundation/regutils.h"
 #include "foundation/ui/ImageMenu.h"
 #include "panels/model/classPanelJob.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -131,6 +133,26 @@ protected:
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         QTest::keyClick(main.get(), Qt::Key_F6);
+    }
+    // Types the lines into the data-entry window's current line as a person
+    // would, one Return between them, and hands them to the streams.
+    static bool typeIntoCurrentLine(TfrmDataEntry& w, const QStringList& lines)
+    {
+        TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
+        if (!line || !line->getPanel(0)) {
+            ADD_FAILURE() << "no current data-entry line";
+            return false;
+        }
+        QPlainTextEdit* memo = line->getPanel(0)->Memo();
+        w.activateWindow();
+        memo->setFocus();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(memo, Qt::Key_Return);
+            QTest::keyClicks(memo, lines[i]);
+        }
+        w.RunBufferTimer();
+        return true;
     }
     static QString shotPath(const QString& name)
     {

@@ -6,6 +6,7 @@
 // map's offset chevron and the arrow beside the active line.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "designer/DesignBoxText.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "document/DataStreams.h"
 #include "document/JobSet.h"
@@ -138,6 +139,15 @@ TEST_F(PatchPanelControls, TheFontRowReachesTheJobFieldAndComesBackAfterReopenin
     choose(w->cmbLayout, 2);
     EXPECT_EQ(field->Alignment(), QStringLiteral("Left"));
     EXPECT_EQ(field->Layout(), tlBottom);
+    // The line's items on the panel preview show it.
+    int shown = 0;
+    for (int i = 0; i < w->PanelBox().Items().Count(); ++i)
+        if (auto* t = dynamic_cast<TDesignBoxItemBaseText*>(w->PanelBox().Items().Items(i)); t && t->Selected()) {
+            EXPECT_EQ(t->Layout(), tlBottom);
+            EXPECT_EQ(t->Alignment(), TAlignment::taLeftJustify);
+            ++shown;
+        }
+    EXPECT_GT(shown, 0);
 
     // A size typed after auto size releases it again.
     QTest::mouseClick(w->btnAutoSize, Qt::LeftButton);
@@ -371,6 +381,16 @@ TEST_F(PatchPanelControls, TheMapShowsTheOffsetChevronAndTheActiveLineArrow)
     };
     EXPECT_GT(inkOf(lineRow), 10);
     EXPECT_EQ(inkOf(lineRow - 1), 0);
+
+    // Laid out behind another page the map holds nothing (no cell may point
+    // at a line stream the layout replaced); shown, it is filled again.
+    w->ShowSettingsPage(1);
+    w->StepPortWidth(true);
+    EXPECT_EQ(grid.rowCount(), 0);
+    w->ActiveSplitChanged();
+    w->ShowSettingsPage(3);
+    EXPECT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.item(lineRow, 1)->text().left(11), QStringLiteral("Port Line 2"));
 }
 
 } // namespace

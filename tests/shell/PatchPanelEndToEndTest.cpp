@@ -149,18 +149,7 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
         // 60 lines into the port list's line.
         ed->SelectPanelSplit(&ed->PanelDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
         QApplication::processEvents();
-        TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
-        ASSERT_NE(line, nullptr);
-        auto* memo = reinterpret_cast<QPlainTextEdit*>(line->getPanel(0)->Memo());
-        w.activateWindow();
-        memo->setFocus();
-        const QStringList lines = portLines(60);
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(memo, Qt::Key_Return);
-            QTest::keyClicks(memo, lines[i]);
-        }
-        w.RunBufferTimer();
+        ASSERT_TRUE(typeIntoCurrentLine(w, portLines(60)));
         ASSERT_TRUE(WaitFor([&] {
             TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
             return s && s->Count() == 60;

@@ -9,6 +9,7 @@
 #endif
 #include "tests/shell/CatalogueTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/VirtualPrintClock.h"
 
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
@@ -419,13 +420,7 @@ protected:
         ThermalPrinter::SetSpoolerPrinterName(QStringLiteral("QvThermal"));
         main->FPort = QStringLiteral("QvThermal");
         WriteRegString(0, QStringLiteral("Printers"), QStringLiteral("ThermalInitDelay"), QStringLiteral("0"));
-        keptTick = PrintServices().TickCount;
-        keptPump = PrintServices().ProcessMessages;
-        PrintServices().TickCount = [this] { return clock; };
-        PrintServices().ProcessMessages = [this](int ms) {
-            clock += std::max(ms, 1);
-            QApplication::processEvents();
-        };
+        printClock.Install();
         PrintStockHooks() = {};
         PrintCommandHooks() = {};
         QDir().mkpath(kShots);
@@ -436,8 +431,7 @@ protected:
         browser.reset();
         SetDataEntryKeyboardQuery(nullptr);
         ShellTest::TearDown();
-        PrintServices().TickCount = keptTick;
-        PrintServices().ProcessMessages = keptPump;
+        printClock.Restore();
         plat::setDefaultSpooler(nullptr);
         ThermalPrinter::SetSpoolerPrinterName(QString());
         PrintStockHooks() = {};
@@ -533,9 +527,7 @@ protected:
     std::shared_ptr<plat::CaptureSpooler> spooler;
     QString fieldInfo;
     QString root;
-    int64_t clock = 0;
-    std::function<int64_t()> keptTick;
-    std::function<void(int)> keptPump;
+    VirtualPrintClock printClock;
 };
 
 } // namespace

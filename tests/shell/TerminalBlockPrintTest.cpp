@@ -5,12 +5,16 @@
 // with a text has ink, and all ink lies inside a rectangle of the print
 // preview, within a dot.
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/VirtualPrintClock.h"
 #include "tests/support/TestSupport.h"
 
 #include "designer/ui/DesignBoxWidget.h"
 #include "document/CNTSet.h"
 #include "document/CntSetHelpers.h"
 #include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
+#include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "foundation/regutils.h"
 #include "panels/frmTerminalBlocks1.h"
@@ -77,14 +81,7 @@ protected:
         plat::setDefaultSpooler(spooler);
         ThermalPrinter::SetSpoolerPrinterName(kQueue);
         WriteRegString(0, QStringLiteral("Printers"), QStringLiteral("ThermalInitDelay"), QStringLiteral("0"));
-        // The printer run on a virtual clock.
-        keptTick = PrintServices().TickCount;
-        keptPump = PrintServices().ProcessMessages;
-        PrintServices().TickCount = [this] { return clock; };
-        PrintServices().ProcessMessages = [this](int ms) {
-            clock += std::max(ms, 1);
-            QApplication::processEvents();
-        };
+        printClock.Install();
         PrintStockHooks() = {};
         PrintStockHooks().Log = [](int32_t, int32_t, const QString&, TMaterial&, int, int32_t) {};
         main->FPort = kQueue;
@@ -105,8 +102,7 @@ protected:
     void TearDown() override
     {
         ShellTest::TearDown();
-        PrintServices().TickCount = keptTick;
-        PrintServices().ProcessMessages = keptPump;
+        printClock.Restore();
         plat::setDefaultSpooler(nullptr);
         ThermalPrinter::SetSpoolerPrinterName(QString());
         PrintStockHooks() = {};
@@ -114,9 +110,7 @@ protected:
     }
 
     std::shared_ptr<plat::CaptureSpooler> spooler;
-    int64_t clock = 0;
-    std::function<int64_t()> keptTick;
-    std::function<void(int)> keptPump;
+    VirtualPrintClock printClock;
     QString file;
 };
 
@@ -126,6 +120,12 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
     std::vector<MuRect> rects;
     {
         TfrmTerminalBlock w(nullptr, nullptr, nullptr);
+        // The data-entry window's answer to new data: the fields fit their widest text again.
+        w.AfterFieldsChanged = [](TfrmBaseBuildSettings*, const std::vector<TQzBaseField*>& fields) {
+            for (TQzBaseField* f : fields)
+                if (dynamic_cast<TQzTextField*>(f))
+                    TLabelDefinitionSetHelper::RefitField(*CurrentJob()->Labelset->LabelDefinitionSet, *f);
+        };
         w.resize(1024, 740);
         ASSERT_TRUE(w.Execute(true));
         w.show();

@@ -24,6 +24,7 @@
 #include "barcodes/ui/frmDataMatrixWhiteOptions.h"
 #include "printing/ui/FormOptions.h"
 #include "tests/support/ModalSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/workshop/WorkshopTestJob.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
@@ -242,6 +243,22 @@ TEST_F(WorkshopTextCommands, TheBarcodeEditUpdatesTheTextEditAndTheLengthAtOnce)
     EXPECT_EQ(ed->lblBarcodeLength->text(), QStringLiteral("Length=5"));
     ed->txtBarCode->setText(QString());
     EXPECT_EQ(ed->lblBarcodeLength->text(), QStringLiteral("Length=0"));
+    // A fixed barcode takes the typed text, and so do its copies.
+    ed->AddFixedBarCodeItem(bcCode128);
+    QApplication::processEvents();
+    ed->txtBarCode->setText(QStringLiteral("QZ-7"));
+    int fixed = 0;
+    for (TDesignBoxBaseItem* i : box().getSelectedItemsArray())
+        if (auto* f = dynamic_cast<IFixedTextFieldObject*>(i)) {
+            ++fixed;
+            EXPECT_EQ(f->GetFixedText(), QStringLiteral("QZ-7"));
+            for (TDesignBoxBaseItem* twin : TDesignBoxHelper::GetTwinItems(box(), i))
+                if (auto* t = dynamic_cast<IFixedTextFieldObject*>(twin))
+                    EXPECT_EQ(t->GetFixedText(), QStringLiteral("QZ-7"));
+        }
+    EXPECT_GE(fixed, 1);
+    ed->Ribbon1->SetActivePage(ed->pageBarCodeProperties);
+    shot(window.get(), QStringLiteral("barcode-text"));
 }
 
 TEST_F(WorkshopTextCommands, TextBelowOffClearsCutInTextOnTheBarcodeAndItsTwins)
@@ -609,6 +626,47 @@ TEST(ThermalColourDialog, APanelClickSelectsItADoubleClickOnBlackConfirms)
     QTest::mouseDClick(d.pnlBlack, Qt::LeftButton);
     EXPECT_EQ(d.Selected(), plat::clBlack);
     EXPECT_EQ(d.GetModalResult(), plat::mrOk);
+}
+
+} // namespace
+
+namespace {
+
+// What the text commands give a field is what the saved job holds.
+TEST_F(WorkshopTextCommands, FontStyleColourAlignmentAndBackgroundSurviveSaveAndReload)
+{
+    open();
+    auto* text = selectFirst<TDesignTextField>(false);
+    ASSERT_NE(text, nullptr);
+    ed->actBold->setChecked(false);
+    ed->actBold->trigger();
+    ASSERT_TRUE(ed->actBold->isChecked());
+    ed->SetFontColor(plat::RGB(0, 0, 200));
+    trigger("actAlignRight");
+    trigger("actTBSFull");
+    trigger("actCaseLower");
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("text-commands.job"));
+    ASSERT_TRUE(job->SaveTofile(file));
+    const int fieldIndex = [&] {
+        TLabelDefinition* d = job->Labelset->GetLabelDefinition(0);
+        for (int i = 0; i < d->NumOfFields(); ++i)
+            if (d->FieldSet->getField(i) == field(false))
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(fieldIndex, 0);
+    window.reset();
+    SetCurrentJob(nullptr);
+    job = std::make_unique<TJobSet>(nullptr);
+    SetCurrentJob(job.get());
+    ASSERT_TRUE(job->LoadFromFile(file, false));
+    auto* f = dynamic_cast<TQzTextField*>(job->Labelset->GetLabelDefinition(0)->FieldSet->getField(fieldIndex));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->GetFont().Style & plat::fsBold);
+    EXPECT_EQ(f->GetFont().FontColor, plat::RGB(0, 0, 200));
+    EXPECT_EQ(f->Alignment(), QStringLiteral("Right"));
+    EXPECT_EQ(f->BackgroundType(), TTextBackgroundStyle::tbsFullRect);
+    EXPECT_EQ(f->TextCase(), ttcLower);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ class TDesignBox;
 class TDesignBoxBaseItem;
 class TFieldFontInfo;
 class TJobSet;
-class TPrnRec;
+struct TPrnRec;
 class TQzTextField;
 
 namespace workshop {
