@@ -92,7 +92,8 @@ QByteArrayView TSheetCellStore::Text(Kept aText) const
 
 void TSheetCellStore::ReserveText(size_t aBytes)
 {
-    plat::ReserveHuge(m_text, std::min<size_t>(aBytes, InText));
+    // A hint from a file's own sizes: bounded, the text grows past it as needed.
+    plat::ReserveHuge(m_text, std::min<size_t>(aBytes, size_t(1) << 28));
 }
 
 void TSheetCellStore::Relayout(int aRows, int aCols, size_t aReserve)

@@ -122,7 +122,8 @@ TRecord& TRecordTable::AppendViews(int aID, const QStringView* aValues, size_t a
 {
     TRecord rec;
     rec.ID = aID;
-    const bool idText = !m_fields.empty() && m_fields[0]->FieldName.size() == 2 && m_fields[0]->FieldName == u"ID";
+    const QString* first = m_fields.empty() ? nullptr : &m_fields[0]->FieldName;
+    const bool idText = first && first->size() == 2 && first->at(0) == u'I' && first->at(1) == u'D';
     store(rec, aValues, aCount, m_fields.size(), idText);
     // Room doubles, in huge pages once large: a large table's records fault
     // in a few pages.

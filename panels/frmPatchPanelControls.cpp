@@ -316,8 +316,7 @@ QHBoxLayout* TfrmPatchPanel::buildFontRow(QWidget* page)
     actResetToDefaultFont->setIconText(QStringLiteral("Rs"));
     rs->setDefaultAction(actResetToDefaultFont);
     row->addWidget(rs);
-    row->addSpacing(8);
-    buildFineTune(page, row);
+    row->addStretch(1);
 
     connect(actAutoSizeFont, &QAction::toggled, this, [this](bool on) { SetAutoSizeFont(on); });
     connect(cmbFontSize, &QComboBox::activated, this, [this] { FontSizeChosen(); });

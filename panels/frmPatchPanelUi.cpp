@@ -111,6 +111,10 @@ void TfrmPatchPanel::buildUi()
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("pnlHeader"));
     auto* hl = new QHBoxLayout(header);
+    // Tight: the part number and its needed length keep to a 1024 px screen
+    // beside the data entry.
+    hl->setContentsMargins(4, 4, 4, 4);
+    hl->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(PatchPanelCaption), header);
     lblHeader = new QLabel(QStringLiteral("<no template>"), header);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
@@ -516,7 +520,9 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     navCaption->setObjectName(QStringLiteral("lblBuildNav2"));
     nav->addWidget(navCaption);
     nav->addWidget(cmbBuildNav2);
-    nav->addStretch(1);
+    nav->addSpacing(12);
+    // The margin adjustment shares the navigator's row: the font row is full.
+    buildFineTune(page, nav);
     g->addLayout(buildFontRow(page), 5, 0, 1, kColumns);
     g->addLayout(nav, 6, 0, 1, kColumns);
     g->setRowStretch(7, 1);

@@ -11,6 +11,8 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <zip.h>
@@ -95,6 +97,34 @@ void readWorkbook(const QByteArray& bytes)
             }
             check(seen == wb->storedCellCount(), "rows do not list every stored cell");
             check(wb->colCount() <= 16384 && wb->rowCount() <= 1048576, "a sheet larger than a spreadsheet");
+        }
+    } catch (const plat::WorkbookError&) {
+    }
+    // The same bytes streamed from a file, sheet by sheet.
+    static QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("garbled")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    f.write(bytes);
+    f.close();
+    struct Count : plat::SheetCellSink {
+        size_t cells = 0;
+        void cell(const plat::StreamedCell& c) override
+        {
+            check(c.row >= 1 && c.row <= 1048576 && c.col >= 1 && c.col <= 16384, "a streamed cell outside the sheet");
+            ++cells;
+        }
+    };
+    try {
+        const auto stream = plat::WorkbookStream::open(f.fileName());
+        std::vector<char> texts;
+        std::vector<uint32_t> at;
+        stream->readTexts(texts, at);
+        for (const uint32_t i : at)
+            check(size_t(i) + 4 + size_t(plat::PackedText(texts.data(), i).size()) <= texts.size(), "a packed text past the end");
+        for (int s = 1; s <= stream->sheetCount(); ++s) {
+            Count sink;
+            stream->readSheet(s, sink);
         }
     } catch (const plat::WorkbookError&) {
     }
