@@ -60,7 +60,10 @@
 #include "webupdate/ui/settings.h"
 #include "panels/frmPatchPanel1.h"
 #include "panels/frmTerminalBlocks1.h"
+#include "printing/options/PrintServices.h"
+#include "shell/MainPrint.h"
 #include "workshop/WorkshopClasses.h"
+#include "workshop/frameRibbonBackstagePane.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -306,6 +309,9 @@ void InstallPanelDesignerHooks()
     InstallPanelJobHooks();
     SetPatchPanelCodeTest(&TPanelOrderCode::isPatchPanel);
     TPanelJob::InitJob();
+    // The label designer's file pane hides the roll's tag while a page or
+    // thermal print run is on.
+    TframeRibbonBackstagePane::PrintRunActive() = [] { return PrintBusy.load() || ThermalRunActive; };
 }
 
 TformMain* CreateProgramWindows()

@@ -533,9 +533,6 @@ void TfrmWorkshopObjectList::resizeEvent(QResizeEvent* e)
 // --- the designer's side: making the list, its events, its refresh ------------
 
 #include "designer/ui/DesignBoxWidget.h"
-#include "document/CNTSet.h"
-#include "document/CntSetHelpers.h"
-#include "document/JobSet.h"
 #include "workshop/frmWorkshop.h"
 
 void TfrmWorkshop::initObjectList()
@@ -546,49 +543,18 @@ void TfrmWorkshop::initObjectList()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(fObjectList);
     }
-    fObjectList->OnSelect = [this](QObject*, const std::vector<int64_t>& ids) {
-        TDesignBoxUpdateGuard update(*FDesignBox);
-        BeginUpdate();
-        FDesignBox->Items().DeselectAll();
-        TDesignBoxBaseItem* first = nullptr;
-        for (int64_t id : ids)
-            for (TDesignBoxBaseItem* i : FDesignBox->Items())
-                if (i->ItemID() == id && i->Options().Contains(TItemOption::canSelect)) {
-                    i->SetSelected(true);
-                    FDesignBox->ScrollIntoView(i);
-                    if (!first)
-                        first = i;
-                }
-        EndUpdate();
-        if (first) {
-            // The list chose: the data entry's focus and the list stay as they are.
-            fDontChangeFocus = fDontSetObjectList = true;
-            SelectItem(first);
-            fDontChangeFocus = fDontSetObjectList = false;
-        }
-    };
+    fObjectList->OnSelect = [this](QObject*, const std::vector<int64_t>& ids) { ObjectListSelect(ids); };
     // The list's kinds run from the back, LayerCommand's from the front.
     fObjectList->OnLayerEvent = [this](QObject*, int kind) {
         const int command = workshop::LayerCommandOfListKind(kind);
         if (command >= 0)
-            LayerCommand(command);
+            ObjectListLayerEvent(nullptr, command);
     };
-    fObjectList->OnObjectEvent = [this](QObject*, int kind) {
-        if (kind == 2)
-            actDeleteItemsExecute();
-    };
+    fObjectList->OnObjectEvent = [this](QObject*, int kind) { ObjectListObjectEvent(nullptr, kind); };
     fObjectList->OnGetData = [this](QObject*, const QString& counterName, QStringList& lines) {
-        lines.clear();
-        TCounter* c = job().CounterSet ? job().CounterSet->GetCounterByUserName(counterName) : nullptr;
-        if (!c)
-            return;
-        try {
-            lines = TCounterHelper::GetAllStrings(*c);
-        } catch (const std::exception&) {
-            // More values than a list can hold: the output shows none.
-        }
+        ObjectListGetData(counterName, lines);
     };
-    fObjectList->NeedRefresh = [this](QObject*) { UpdateObjectList(); };
+    fObjectList->NeedRefresh = [this](QObject*) { ObjectListNeedRefresh(); };
     pnlDesign->AnimationDelay = 10;
     pnlDesign->AnimationStep = (pnlDesign->OpenedWidth + 1) / 3;
     fObjectList->show();

@@ -36,6 +36,11 @@
 #include "shell/PrintStockHooks.h"
 #include "shell/StockCatalogue.h"
 #include "foundation/ui/ImageMenu.h"
+#include "panels/frmPatchPanel1.h"
+#include "panels/frmTerminalBlocks1.h"
+#include "panels/model/Designer_Labels.h"
+#include "panels/model/classPanelJob.h"
+#include "panels/model/classQzThermalRollPapers.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -206,7 +211,12 @@ TEST_F(StockCatalogueTest, TheShippedCatalogueNamesTemplatesAndPicturesThatExist
         TTemplateSet ts(nullptr);
         ASSERT_TRUE(ts.Load(kStock + QStringLiteral("/User Templates/") + file));
         ASSERT_TRUE(ts.IsValid());
-        EXPECT_EQ(ts.FQzPartNum + QStringLiteral(".qzt"), file);
+        // The part number names the file, but for the panel designers' stock,
+        // whose order codes hold slashes.
+        if (ts.FQzPartNum.startsWith(QLatin1String("PP/")) || ts.FQzPartNum.startsWith(QLatin1String("TB/")))
+            EXPECT_TRUE(file.contains(QLatin1String("-DESIGN"))) << ts.FQzPartNum.toStdString();
+        else
+            EXPECT_EQ(ts.FQzPartNum + QStringLiteral(".qzt"), file);
         const bool roll = t[QStringLiteral("media")].toString() == QLatin1String("Thermal");
         EXPECT_EQ(ts.FMedia, roll ? QStringLiteral("T") : QStringLiteral("L"));
         EXPECT_EQ(!t[QStringLiteral("thermal")].toObject().isEmpty(), roll);
@@ -562,6 +572,51 @@ TEST_F(StockNewJobTest, AnA4StockJobPrintsToPdfWithItsSymbols)
     const QStringList codes = stockCode128In(page);
     for (const char* v : {"CAB-01", "CAB-02", "CAB-03"})
         EXPECT_TRUE(codes.contains(QLatin1String(v))) << codes.join(',').toStdString();
+}
+
+// The shipped panel stock opens its designer: the order code of the template
+// chooses the editor the data entry hosts, and the designer reads its roll
+// from it. (A fresh browser each: it opens where it was left.)
+TEST_F(StockNewJobTest, TheDesignerStockOpensThePanelDesigners)
+{
+    const struct {
+        QString family, caption, partNumber;
+        bool patchPanel;
+    } stocks[] = {
+        {QStringLiteral("Patch-panel strips"), QStringLiteral("Roll 50 mm, patch-panel designer"),
+         QStringLiteral("PP/K4-09/50X2TW"), true},
+        {QStringLiteral("Terminal-block strips"), QStringLiteral("Roll 100 mm, terminal-block designer"),
+         QStringLiteral("TB/G3-12/100TW"), false},
+    };
+    for (const auto& stock : stocks) {
+        SCOPED_TRACE(stock.partNumber.toStdString());
+        ThermalRollPapers().ResetToBuiltIn();
+        TPanelJob::InitJob();
+        browser = std::make_unique<TFormBrowser>();
+        browser->FShowProgress = false;
+        FormBrowser = browser.get();
+        chooseTiles({stock.family, QStringLiteral("Thermal Printer"), stock.caption}, QString());
+        QString editor;
+        int32_t rollMu = 0;
+        qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+            QApplication::processEvents();
+            if (auto* pp = dynamic_cast<TfrmPatchPanel*>(w.Editor())) {
+                editor = QStringLiteral("TfrmPatchPanel");
+                rollMu = pp->LabelDesigner().RollHeightMu();
+            } else if (auto* tb = dynamic_cast<TfrmTerminalBlock*>(w.Editor())) {
+                editor = QStringLiteral("TfrmTerminalBlock");
+                rollMu = tb->LabelDesigner().RollHeightMu();
+            }
+            w.grab().save(kShots + stock.partNumber.section(QLatin1Char('/'), 0, 0) + QStringLiteral("-designer.png"));
+            w.reject();
+        });
+        main->Action(QStringLiteral("actFileNew"))->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }, 15000));
+        EXPECT_EQ(editor, stock.patchPanel ? QStringLiteral("TfrmPatchPanel") : QStringLiteral("TfrmTerminalBlock"));
+        EXPECT_EQ(rollMu, stock.patchPanel ? 50000 : 100000);
+        EXPECT_EQ(readFile(GetUserDataFolder() + QStringLiteral("Error.log")), QByteArray());
+    }
+    TPanelJob::InitJob();
 }
 
 TEST_F(StockNewJobTest, AThermalStockJobPrintsWithItsSymbols)

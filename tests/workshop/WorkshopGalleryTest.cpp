@@ -193,7 +193,13 @@ TEST(FlowGalleryCentred, HitTestsUseTheCentredOffset)
 class ThumbnailsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { jobtool::InitJobTool(); }
-    void SetUp() override { wstest::MakeDesignerJob(job, 250); }
+    void SetUp() override
+    {
+        wstest::MakeDesignerJob(job, 250);
+        // As the go-to-page dialog sets them: white labels with outlines.
+        settings.LabelColouring = false;
+        settings.LabelColour = plat::clWhite;
+    }
     void TearDown() override { SetCurrentJob(nullptr); }
     TJobSet job{nullptr};
     TWorkshopSettings settings;

@@ -160,7 +160,8 @@ void writeTemplate(const Row& r, const QString& path)
     ts.SetCategory(QStringLiteral("Stock"));
     ts.SetApplication(r.family);
     ts.SetTemplateName(r.caption);
-    ts.SetQzPartNum(r.file);
+    // The panel designers read their roll and strips from an order code.
+    ts.SetQzPartNum(r.thermal.value(QStringLiteral("Part"), r.file));
     ts.FMedia = r.isThermal() ? QStringLiteral("T") : QStringLiteral("L");
     if (r.isThermal()) {
         TThermalOptions o;
