@@ -17,6 +17,7 @@
 #include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "foundation/regutils.h"
+#include "platform/gdi/Font.h"
 #include "panels/frmTerminalBlocks1.h"
 #include "panels/model/Design_LabelItems.h"
 #include "panels/model/classPanelJob.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,7 +43,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace shelltest;
@@ -60,6 +64,7 @@ bool inked(const QImage& img, int x, int y)
 struct MuRect {
     int32_t x, y, w, h;
     QString text;
+    plat::Font font;
     bool contains(int dx, int dy, int slack) const
     {
         return printDots(x) - slack <= dx && dx <= printDots(x + w) + slack && printDots(y) - slack <= dy &&
@@ -148,12 +153,18 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
             const auto* f = dynamic_cast<TLabelFieldItem*>(item);
             if (f && f->GetText().isEmpty())
                 continue;
+            plat::Font font;
+            if (f) {
+                font.Name = f->Font().Name();
+                font.Style = f->Font().Style().Contains(TFontStyle::fsBold) ? plat::fsBold : 0u;
+            }
             rects.push_back({item->muPos().x, item->muPos().y, item->WidthMu(), item->HeightMu(),
-                             f ? f->GetText() : QString()});
+                             f ? f->GetText() : QString(), font});
         }
         w.ShowTab(1);
         box.SetScale(4);
         QApplication::processEvents();
+        QDir().mkpath(QStringLiteral(QV_BIN_DIR "/panels-shots"));
         w.grab().save(QStringLiteral(QV_BIN_DIR "/panels-shots/terminal-block-print-canvas.png"));
     }
     int texts = 0;
@@ -199,9 +210,10 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
     std::vector<QImage> pictures;
     int width = 0;
     for (const QJsonValue& v : pages) {
-        pictures.push_back(QImage(v.toObject().value(QStringLiteral("file")).toString()));
-        ASSERT_FALSE(pictures.back().isNull());
-        EXPECT_EQ(pictures.back().height(), printDots(100000));
+        const QImage turned(v.toObject().value(QStringLiteral("file")).toString());
+        ASSERT_FALSE(turned.isNull());
+        EXPECT_EQ(turned.width(), printDots(100000));
+        pictures.push_back(turned.transformed(QTransform().rotate(90)));
         width += pictures.back().width();
     }
     QImage roll(width, pictures.front().height(), QImage::Format_RGB32);
@@ -216,7 +228,7 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
     }
     roll.save(QStringLiteral(QV_BIN_DIR "/panels-shots/terminal-block-printed-roll.png"));
 
-    std::vector<int> ink(rects.size(), 0);
+    std::vector<int> ink(rects.size(), 0), inkLeft(rects.size(), roll.width()), inkRight(rects.size(), -1);
     int stray = 0, strayX = -1, strayY = -1;
     for (int y = 0; y < roll.height(); ++y)
         for (int x = 0; x < roll.width(); ++x) {
@@ -226,6 +238,8 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
             for (size_t i = 0; i < rects.size(); ++i)
                 if (rects[i].contains(x, y, 1)) {
                     ++ink[i];
+                    inkLeft[i] = std::min(inkLeft[i], x);
+                    inkRight[i] = std::max(inkRight[i], x);
                     placed = true;
                 }
             if (!placed && stray++ == 0) {
@@ -238,6 +252,31 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
         if (!rects[i].text.isEmpty()) {
             EXPECT_GT(ink[i], 0) << rects[i].text.toStdString();
         }
+    }
+
+    // Every label's whole text is printed: at one printed size the ink of
+    // each label is as wide against "P1"'s as its text's glyphs are, so a
+    // lost last character ("P10" printed "P1") shows as a third too narrow.
+    auto inkWidth = [](const plat::Font& font, const QString& text) {
+        plat::Font big = font;
+        big.SetSize(200);
+        return QFontMetricsF(plat::ToQFont(big)).tightBoundingRect(text).width();
+    };
+    int reference = -1;
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].text == QStringLiteral("P1"))
+            reference = int(i);
+    ASSERT_GE(reference, 0);
+    ASSERT_GT(ink[size_t(reference)], 0);
+    const double printedP1 = inkRight[size_t(reference)] - inkLeft[size_t(reference)] + 1;
+    const double glyphsP1 = inkWidth(rects[size_t(reference)].font, QStringLiteral("P1"));
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (rects[i].text.isEmpty() || ink[i] == 0)
+            continue;
+        const double printed = (inkRight[i] - inkLeft[i] + 1) / printedP1;
+        const double glyphs = inkWidth(rects[i].font, rects[i].text) / glyphsP1;
+        EXPECT_NEAR(printed, glyphs, 0.1) << rects[i].text.toStdString() << ": " << inkRight[i] - inkLeft[i] + 1
+                                          << " dots wide against " << printedP1 << " for P1";
     }
 }
 
