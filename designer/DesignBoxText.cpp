@@ -246,20 +246,24 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// How many characters of the text fit the width at the font's size in
-// points. Measured unhinted at a fine fixed resolution, so the screen, a PDF
-// and a 203 dpi printer end a clipped text after the same character.
-qsizetype fittingLength(const plat::Font& font, const QString& text, int32_t widthMu)
+// How many characters of the text fit a width given in the font's own
+// pixels. Measured unhinted at the font's own height scaled to a fine
+// resolution, so the screen at any zoom, a PDF and a printer end a clipped
+// text after the character their own glyphs end after; a size rebuilt from
+// whole points would measure up to half a point larger than what is drawn.
+qsizetype fittingLength(const plat::Font& font, const QString& text, double widthPixels)
 {
+    const int ppi = font.PixelsPerInch > 0 ? font.PixelsPerInch : 96;
+    const int fine = std::max(1, (1200 + ppi - 1) / ppi);
     plat::Font ref = font;
-    ref.PixelsPerInch = 1200;
-    ref.SetSize(font.Size());
+    ref.PixelsPerInch = ppi * fine;
+    ref.Height = font.Height * fine;
     ref.Width = 0;
     ref.Escapement = ref.Orientation = 0;
     QFont q = plat::ToQFont(ref);
     q.setHintingPreference(QFont::PreferNoHinting);
     const QFontMetricsF fm(q);
-    const double limit = widthMu / 25400.0 * ref.PixelsPerInch;
+    const double limit = widthPixels * fine;
     qsizetype n = text.size();
     while (n > 0 && fm.horizontalAdvance(text.left(n)) > limit) {
         --n;
@@ -309,8 +313,11 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
     if (clip && !s.isEmpty() && fTextAutoSize != TDesignTextAutoSize::tasStretch && fAngle == 0 && fCharAngle == 0
         && (FCharWidth <= 0 || FCharWidth == 100) && (FCharSpacing <= 0 || FCharSpacing == 100) && r.Width() > 0) {
         // Not even one character fits: the first shows, clipped, so the field is not blank.
-        s = s.left(std::max<qsizetype>(fittingLength(canvas.font, s, std::abs(BoundsRectMuSized().Width())),
-                                       s[0].isHighSurrogate() ? 2 : 1));
+        // The width in the font's pixels: the item's millimetres at its zoom.
+        const double widthPixels = std::abs(BoundsRectMuSized().Width()) / 25400.0 *
+                                   (canvas.font.PixelsPerInch > 0 ? canvas.font.PixelsPerInch : 96) *
+                                   (GetScale() > 0 ? GetScale() : 1.0);
+        s = s.left(std::max<qsizetype>(fittingLength(canvas.font, s, widthPixels), s[0].isHighSurrogate() ? 2 : 1));
         // A device whose glyphs come out wider still never shows a cut one.
         while (s.size() > 1 && canvas.TextExtent(s).cx > r.Width())
             s.chop(s[s.size() - 1].isLowSurrogate() ? 2 : 1);

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,6 +188,42 @@ TEST_F(TextFixture, ClippedTextStaysInsideItsRectangle)
         for (int x = 0; x < image.width(); ++x)
             if (!(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom))
                 ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+// A clipped field keeps the characters its own glyphs fit, at every zoom of
+// the box and on every printer: a 6.2 mm field at 9 pt bold holds "P10"
+// (5.7 mm) whole and ends "P1000" (7.6 mm) after the same "P10".
+TEST_F(TextFixture, ClippedTextKeepsWhatFitsAtEveryZoomAndResolution)
+{
+    item->SetMuBounds(2000, 2000, 6200, 10000);
+    item->Font().SetName(QStringLiteral("Arial"));
+    item->Font().SetStyle(TFontStyles{TFontStyle::fsBold});
+    item->SetClipped(true);
+    const int points = 9;
+    for (const char* text : {"P10", "P1000"}) {
+        item->SetText(QString::fromLatin1(text));
+        for (int percent : {100, 200, 400}) {
+            box.SetScalePercent(percent);
+            QImage big(400, 200, QImage::Format_RGB32);
+            big.fill(Qt::white);
+            plat::Canvas c(&big);
+            item->Font().SetSize(points);
+            item->Paint(c);
+            EXPECT_EQ(pieces(), QStringLiteral("P10")) << text << " at " << percent << " %";
+        }
+        box.SetScalePercent(100);
+        // A printer: the field's rectangle in the printer's dots, the font
+        // scaled to them, as the field painter asks.
+        for (int dpi : {203, 300, 600}) {
+            QImage page(400, 300, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            plat::Canvas c(&page);
+            item->Font().SetSize(int(std::lround(points * dpi / 96.0)));
+            const int w = int(std::lround(6.2 / 25.4 * dpi)), h = int(std::lround(10 / 25.4 * dpi));
+            item->RenderTo(c, TRect{10, 10, 10 + w, 10 + h}, 1.0);
+            EXPECT_EQ(pieces(), QStringLiteral("P10")) << text << " at " << dpi << " dpi";
+        }
+    }
 }
 
 TEST_F(TextFixture, RotationTurnsTheCanvasFont)
