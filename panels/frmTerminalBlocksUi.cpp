@@ -263,8 +263,11 @@ void TfrmTerminalBlock::buildUi()
     btnDataEntry->setDefaultAction(actDataEntry);
     lblTitle = new QLabel(QStringLiteral("<b>%1</b>").arg(TerminalBlockCaption), header);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    // The header's close, help, Save and Print have no behaviour here.
-    for (QToolButton* b : {btnClose, btnHelp, btnSave, btnPrint})
+    // Close ends the data entry as its own Close would (the window hides the
+    // data entry's bottom bar, so it is the only way out); help, Save and
+    // Print have no behaviour here.
+    connect(btnClose, &QToolButton::clicked, this, [this] { CloseHostForm(); });
+    for (QToolButton* b : {btnHelp, btnSave, btnPrint})
         b->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{btnClose, btnHelp, btnSave, btnPrint, btnDataEntry})
         hl->addWidget(w);

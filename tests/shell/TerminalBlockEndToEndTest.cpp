@@ -147,7 +147,9 @@ TEST_F(TerminalBlockEndToEndTest, NewJobBlockSaveCloseOpenAndSaveAgain)
         w.grab().save(shotPath(QStringLiteral("terminal-block-print-preview.png")));
         ed->ShowTab(0);
         block = blockOf(*ed);
-        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+        // The data entry's own bar is hidden: the designer's Close ends it.
+        EXPECT_FALSE(w.btnFinish->isVisible());
+        QTest::mouseClick(ed->btnClose, Qt::LeftButton);
     });
     run("actFileNew");
     ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }));
@@ -183,7 +185,7 @@ TEST_F(TerminalBlockEndToEndTest, NewJobBlockSaveCloseOpenAndSaveAgain)
         if (TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0))
             for (int i = 0; i < s->Count(); ++i)
                 data << s->GetString(i);
-        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+        QTest::mouseClick(ed->btnClose, Qt::LeftButton);
     });
     pressF6();
     EXPECT_EQ(reopened, block);

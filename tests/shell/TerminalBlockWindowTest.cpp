@@ -132,7 +132,8 @@ TEST_F(TerminalBlockWindow, ANewBlockShowsTheDesignersDefaultsAndTheOrderCodesSt
     EXPECT_FALSE(w->TextPageVisible());
     EXPECT_EQ(w->LayoutSummary(), QStringLiteral("4 Poles"));
     // The controls the window gives no behaviour are shown disabled.
-    for (QWidget* c : std::initializer_list<QWidget*>{w->btnClose, w->btnHelp, w->btnSave, w->btnPrint,
+    EXPECT_TRUE(w->btnClose->isEnabled());
+    for (QWidget* c : std::initializer_list<QWidget*>{w->btnHelp, w->btnSave, w->btnPrint,
                                                       w->btnAddBuild, w->btnBuild, w->cmbOffset, w->edSearch,
                                                       w->edFieldData, w->btnFieldColours})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
