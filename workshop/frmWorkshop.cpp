@@ -377,6 +377,9 @@ void TfrmWorkshop::buildSideBar(QWidget* parent)
     lblObjectListTitleVert->setObjectName(QStringLiteral("lblObjectListTitleVert"));
     lblObjectListTitleVert->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblObjectListTitleVert->setWordWrap(true);
+    // One letter a line: a long title is cut at the bar's foot rather than
+    // making the window taller than the screen.
+    lblObjectListTitleVert->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     col->addWidget(lblObjectListTitleVert, 1);
     pnlObjectList = new QWidget(pnlDesign);
     pnlObjectList->setObjectName(QStringLiteral("pnlObjectList"));

@@ -11,6 +11,8 @@
 // reads each label's line back with zxing-cpp.
 #include "tests/shell/WorkshopShellTest.h"
 
+#include "editing/BuildSettingsControls.h"
+
 #include "designer/DesignBoxText.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
@@ -629,3 +631,71 @@ TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
 }
 
 } // namespace
+
+// The label divided into one column of two rows from its split button: each
+// row has its data field (rows are the list's data fields), and the
+// division, the fields' places and the second row's lines come back after
+// Save and Open Job.
+TEST_F(WorkshopDesignEndToEnd, ALabelDividedIntoTwoRowsKeepsItsDivisionThroughSaveAndReopen)
+{
+    SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/divided.qzj"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    writeEmptyJob(file);
+    openWithOpenJob(file);
+    const QStringList lines{QStringLiteral("ROW-1"), QStringLiteral("ROW-2")};
+    // The data fields' tops, in the field list's order.
+    const auto dataTops = [] {
+        std::vector<int32_t> tops;
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        for (int i = 0; i < def->NumOfFields(); ++i)
+            if (!def->FieldSet->getField(i)->CounterName().isEmpty())
+                tops.push_back(def->FieldSet->getField(i)->muTop());
+        std::sort(tops.begin(), tops.end());
+        return tops;
+    };
+    const auto secondRow = []() -> TQzBaseField* {
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        for (int i = 0; i < def->NumOfFields(); ++i)
+            if (!def->FieldSet->getField(i)->CounterName().isEmpty() && def->FieldSet->getField(i)->muTop() > 0)
+                return def->FieldSet->getField(i);
+        return nullptr;
+    };
+    std::vector<int32_t> tops;
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        auto* twoRows = ed.findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit122"));
+        ASSERT_NE(twoRows, nullptr);
+        twoRows->click();
+        QApplication::processEvents();
+        EXPECT_EQ(ed.GetSplitAcross(), 1);
+        EXPECT_EQ(ed.GetSplitDown(), 2);
+        EXPECT_TRUE(twoRows->isChecked());
+        tops = dataTops();
+        EXPECT_EQ(tops, (std::vector<int32_t>{0, kLabelH / 2}));
+        TQzBaseField* row2 = secondRow();
+        ASSERT_NE(row2, nullptr);
+        typeLines(ed, row2, lines);
+        w.grab().save(designShotDir() + QStringLiteral("/design-divided.png"));
+    });
+    main->Action(QStringLiteral("actFileSave"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !CurrentJob()->GetAltered(); }));
+    openWithOpenJob(file);
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        EXPECT_EQ(ed.GetSplitAcross(), 1);
+        EXPECT_EQ(ed.GetSplitDown(), 2);
+        auto* twoRows = ed.findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit122"));
+        ASSERT_NE(twoRows, nullptr);
+        EXPECT_TRUE(twoRows->isChecked());
+        EXPECT_EQ(dataTops(), tops);
+        TQzBaseField* row2 = secondRow();
+        ASSERT_NE(row2, nullptr);
+        ASSERT_TRUE(selectOnFirstLabel(ed, row2));
+        QApplication::processEvents();
+        TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
+        ASSERT_NE(line, nullptr);
+        ASSERT_FALSE(line->Panels().empty());
+        EXPECT_EQ(line->Panels().front()->Memo()->Lines(), lines);
+        w.grab().save(designShotDir() + QStringLiteral("/design-divided-reopened.png"));
+    });
+}
