@@ -263,7 +263,10 @@ qsizetype fittingLength(const plat::Font& font, const QString& text, double widt
     QFont q = plat::ToQFont(ref);
     q.setHintingPreference(QFont::PreferNoHinting);
     const QFontMetricsF fm(q);
-    const double limit = widthPixels * fine;
+    // One device pixel of slack: a text fitted to its width by the hinted
+    // measure may come out a fraction of a pixel wider unhinted; the
+    // device's own check after this still cuts a text that really overflows.
+    const double limit = (widthPixels + 1.0) * fine;
     qsizetype n = text.size();
     while (n > 0 && fm.horizontalAdvance(text.left(n)) > limit) {
         --n;

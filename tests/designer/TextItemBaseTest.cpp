@@ -226,6 +226,25 @@ TEST_F(TextFixture, ClippedTextKeepsWhatFitsAtEveryZoomAndResolution)
     }
 }
 
+// A text the designer fits to its field (by the screen's hinted widths)
+// keeps every character when clipping measures it unhinted.
+TEST_F(TextFixture, AFittedTextKeepsItsLastCharacterWhenClipped)
+{
+    item->SetMuBounds(2000, 2000, 50000, 25000);
+    item->Font().SetName(QStringLiteral("Arial"));
+    item->Font().SetStyle(TFontStyles{TFontStyle::fsBold});
+    item->SetClipped(true);
+    item->SetTextAutoSize(TDesignTextAutoSize::tasFont);
+    for (const char* text : {"AS-1", "AS-22", "CAB-001", "W", "P10"}) {
+        item->SetText(QString::fromLatin1(text));
+        QImage big(400, 200, QImage::Format_RGB32);
+        big.fill(Qt::white);
+        plat::Canvas c(&big);
+        item->Paint(c);
+        EXPECT_EQ(pieces(), QString::fromLatin1(text)) << text;
+    }
+}
+
 TEST_F(TextFixture, RotationTurnsTheCanvasFont)
 {
     item->SetText(QStringLiteral("R"));
