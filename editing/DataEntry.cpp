@@ -1149,7 +1149,9 @@ bool TfrmDataEntry::DataEntryPanelOpen() const { return pnlDataEntry->isVisible(
 void TfrmDataEntry::ShowDataEntryPanel(bool show)
 {
     const bool open = !pnlDataEntry->isHidden();
-    if (frmBuild)
+    // The editor hears of a change before and after it, as a pair: an editor
+    // that holds its drawing in between would otherwise never draw again.
+    if (open != show && frmBuild)
         frmBuild->DataEntryPanelBeforeVisibleChanged(show);
     pnlDataEntry->setVisible(show);
     if (show)

@@ -263,6 +263,8 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         // Four lines typed into the data entry for the barcode's field.
         typeLines(ed, barcode, lines);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        // The canvas draws what was typed: it is not held in an update.
+        EXPECT_FALSE(box.isUpdating());
         // A typed position: the barcode 2 mm from its label's left edge.
         ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
         ed.edtLeft->setValue(2.0);
