@@ -704,8 +704,10 @@ void TfrmDataEntry::SetInitialBounds()
                               .toInt(&ok);
             return ok ? v : def;
         };
-        r = QRect(read(QStringLiteral("left"), r.left()), read(QStringLiteral("right"), r.top()),
-                  read(QStringLiteral("width"), r.width()), read(QStringLiteral("height"), r.height()));
+        const QRect stored(read(QStringLiteral("left"), r.left()), read(QStringLiteral("right"), r.top()),
+                           read(QStringLiteral("width"), r.width()), read(QStringLiteral("height"), r.height()));
+        if (stored.width() > 0 && stored.height() > 0)
+            r = stored;
     }
     // Stored or default bounds from a larger screen would leave the window's
     // edges and its buttons out of reach once it is restored from maximised.
@@ -723,7 +725,10 @@ void TfrmDataEntry::SetInitialBounds()
 
 void TfrmDataEntry::StoreGeometry()
 {
-    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    // A window opened maximised and never restored has no normal bounds.
+    if (!r.isValid())
+        r = geometry();
     const QString k = QStringLiteral("TfrmDataEntry.");
     WriteRegString(0, kDesignerKey, k + QStringLiteral("left"), QString::number(r.left()));
     // "right" has always held the top; stored files rely on it.
@@ -745,6 +750,7 @@ void TfrmDataEntry::ShowingSetup()
     frmBuild->show();
     DrawBuildPanel(true);
     SizeDataEntryPanel();
+    RefreshMinimumWidth();
     if (AfterUpdateTemplate)
         AfterUpdateTemplate(this);
 }
@@ -1174,6 +1180,18 @@ void TfrmDataEntry::ApplyOpenedWidth()
 int TfrmDataEntry::LegacyWidth() const
 {
     return width() - (frmBuild ? frmBuild->DesignWidth() : 0) - splitDataEntry->handleWidth();
+}
+
+// Columns closed or narrowed before the window first shows (the output
+// column beside an editor with a preview) still count in the minimum
+// widths the layouts between them and the window hold, until each of those
+// layouts has run again: shown with them, the window grew by the closed
+// column past the screen.
+void TfrmDataEntry::RefreshMinimumWidth()
+{
+    for (QWidget* w : {pnlBase, pnlOutputArrowParent, pnlOutputParent, pnlDataEntryInner, pnlDataEntry,
+                       pnlBuildSettings, static_cast<QWidget*>(splitDataEntry)})
+        w->updateGeometry();
 }
 
 void TfrmDataEntry::SizeDataEntryPanel()

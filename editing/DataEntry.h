@@ -164,6 +164,7 @@ public:
     bool HasLayers() const;
     bool HasCountersAndEditor() const;
     void SizeDataEntryPanel();
+    void RefreshMinimumWidth();
     int LegacyWidth() const;
     void ApplyOpenedWidth();
     int OpenedWidth() const { return fOpenedWidth; }

@@ -110,8 +110,9 @@ protected:
             w.SetModalResult(plat::mrCancel);
         });
     }
-    // "Save As" into `file`, skipping the job's notes.
-    void saveAs(const QString& file)
+    // "Save As" into `file`, skipping the job's notes: the main window's
+    // command, or `via` (a designer's own).
+    void saveAs(const QString& file, QAction* via = nullptr)
     {
         QTimer timer;
         timer.setInterval(5);
@@ -124,7 +125,10 @@ protected:
             }
         });
         timer.start();
-        run("actFileSaveAs");
+        if (via)
+            via->trigger();
+        else
+            run("actFileSaveAs");
         timer.stop();
     }
     void pressF6()

@@ -36,6 +36,19 @@ const char* kPatchPanelCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
+void MakePatchPanelTemplate(TTemplateSet& ts)
+{
+    ts.SetPaperMuWidth(100000);
+    ts.SetPaperMuHeight(50000);
+    ts.SetApplication(QStringLiteral("Patch Panels"));
+    ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
+    ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
+    ts.MakeCutTemplate(5000, 5000, 20000, 9000);
+    ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
+    ts.MakeCutTemplate(30000, 5000, 20000, 9000);
+    ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
+}
+
 bool WritePatchPanelCatalogue(const QString& root)
 {
     QDir(root).removeRecursively();
@@ -46,15 +59,7 @@ bool WritePatchPanelCatalogue(const QString& root)
     qputenv("QV_SHARED_DATA_DIR", (root + QStringLiteral("/shared/")).toLocal8Bit());
     ResetDataFolderCache();
     TTemplateSet ts(nullptr);
-    ts.SetPaperMuWidth(100000);
-    ts.SetPaperMuHeight(50000);
-    ts.SetApplication(QStringLiteral("Patch Panels"));
-    ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
-    ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
-    ts.MakeCutTemplate(5000, 5000, 20000, 9000);
-    ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
-    ts.MakeCutTemplate(30000, 5000, 20000, 9000);
-    ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
+    MakePatchPanelTemplate(ts);
     if (!ts.Save(user + QStringLiteral("Templates/patch.qzt")))
         return false;
     ts.SetQzPartNum(QStringLiteral("QZ-W1"));

@@ -8,11 +8,15 @@
 
 #include <cstdint>
 
+class TTemplateSet;
 class TfrmDataEntry;
 class TfrmPatchPanel;
 
 namespace shelltest {
 
+// The patch-panel stock's template: "PP/K4-06/50X2TW", 100 x 50 mm, a
+// port list and a title list.
+void MakePatchPanelTemplate(TTemplateSet& ts);
 // Writes root/user/Templates (patch.qzt of "PP/K4-06/50X2TW", wraps.qzt)
 // and root/user/Templates.xml, points QV_USER_DIR and QV_SHARED_DATA_DIR
 // below root and resets the data folder cache. False when a file could
