@@ -705,7 +705,7 @@ TEST_F(WorkshopDesignEndToEnd, FoundCopiedAndFormattedDataSurvivesSaveAndPrints)
     main->Action(QStringLiteral("actFileSave"))->trigger();
 
     openWithOpenJob(file);
-    inDesigner([&](TfrmDataEntry&, TfrmWorkshop& ed) {
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
         TCounter* target = CurrentJob()->CounterSet->GetCounterByUserName(targetName);
         ASSERT_NE(target, nullptr);
         TQzBaseField* field = nullptr;
@@ -721,6 +721,8 @@ TEST_F(WorkshopDesignEndToEnd, FoundCopiedAndFormattedDataSurvivesSaveAndPrints)
                 formatted = f;
         ASSERT_NE(formatted, nullptr);
         expectFormatted(ed, formatted);
+        QApplication::processEvents();
+        w.grab().save(designShotDir() + QStringLiteral("/formatted-end-to-end-reopened.png"));
     });
 
     // qv-job's dump of the saved job: the formatted field's line and its JSON.
