@@ -1149,7 +1149,9 @@ bool TfrmDataEntry::DataEntryPanelOpen() const { return pnlDataEntry->isVisible(
 void TfrmDataEntry::ShowDataEntryPanel(bool show)
 {
     const bool open = !pnlDataEntry->isHidden();
-    if (frmBuild)
+    // Told before only when it is also told after: the designer holds its
+    // canvas's redraw in between.
+    if (open != show && frmBuild)
         frmBuild->DataEntryPanelBeforeVisibleChanged(show);
     pnlDataEntry->setVisible(show);
     if (show)

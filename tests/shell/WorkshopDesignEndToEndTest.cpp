@@ -549,6 +549,7 @@ void formatFromTheRibbon(TfrmWorkshop& ed, TQzBaseField* field)
 {
     ASSERT_TRUE(chooseInObjectList(ed, field));
     ASSERT_EQ(ed.CurrentBaseField(), field) << "the object list's entry makes the field current";
+    EXPECT_FALSE(ed.DesignBox().isUpdating()) << "the canvas still redraws after a choice in the object list";
     SetFieldFontDialog([](QWidget*, plat::Font& f) {
         f.Name = kTypeface;
         f.SetSize(kPoints);
