@@ -544,6 +544,8 @@ void TWheelPanel::ClearHoverText()
     kbd = nullptr;
     k->removeEventFilter(this);
     k->hide();
+    // Nameless, so ShowHoverText cannot find it again before it is gone.
+    k->setObjectName(QString());
     k->deleteLater();
 }
 

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QObject>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
@@ -237,7 +238,7 @@ private:
     TDataEntryMemo* fMemo = nullptr;
     QFrame* pnlButtons = nullptr;
     TButtonArray fButtonArray{};
-    QLabel* kbd = nullptr;
+    QPointer<QLabel> kbd; // a child of the memo's viewport, which may go first
     bool fisGS1Active = false;
     bool FisLinkwareLoggedIn = false;
     bool fReadOnly = false;

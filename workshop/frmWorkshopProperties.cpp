@@ -595,6 +595,16 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
         actTBSFull->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsFullRect);
         actTBSNone->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsClear);
         SetColourButtonGlyph(btnFontColour, t->Font().Color(), 0);
+        // The alignment buttons show the text's own alignment.
+        const std::pair<const char*, TAlignment> aligns[] = {{"actAlignLeft", TAlignment::taLeftJustify},
+                                                             {"actAlignCentre", TAlignment::taCenter},
+                                                             {"actAlignRight", TAlignment::taRightJustify}};
+        for (const auto& entry : aligns)
+            if (QAction* a = Action(QLatin1String(entry.first)); a && entry.second != t->Alignment())
+                a->setChecked(false);
+        for (const auto& entry : aligns)
+            if (QAction* a = Action(QLatin1String(entry.first)); a && entry.second == t->Alignment())
+                a->setChecked(true);
         spinCharWidth->setValue(t->CharWidth());
         spinCharSpacing->setValue(t->CharSpacing());
         trackCharRotation->setValue(t->CharAngle());

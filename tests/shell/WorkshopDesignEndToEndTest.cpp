@@ -24,6 +24,7 @@
 #include "document/LabSet.h"
 #include "document/TextField.h"
 #include "document/TmpSet.h"
+#include "editing/BaseBuildForm.h"
 #include "editing/DataEntry.h"
 #include "editing/DataEntryClasses.h"
 #include "editing/OpenFileDialog.h"
@@ -50,6 +51,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFontComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,6 +63,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QMenu>
+
+#include <optional>
 
 using namespace shelltest;
 using qvtest::WhenModal;
@@ -451,11 +458,15 @@ TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
     SetDialogAutomation(nullptr);
 }
 
-// The data commands on the designed job (a text and a Code 128 data field):
-// a value found among the text field's lines, which are then copied into the
-// barcode's field through "Copy between fields"; after OK, Save, Open Job
-// and F6 the barcode shows them, the job's copied data (qv-job copy, read by
-// Python's json) holds them, and the main window's print into PDF shows
+// The data and format commands on the designed job (a text and a Code 128
+// data field): a value found among the text field's lines, which are then
+// copied into the barcode's field through "Copy between fields"; a fixed text
+// pasted onto the second label; the text field, chosen from the object list,
+// given a typeface and size, bold, a colour, right alignment and a full
+// background from the ribbon. After OK, Save, Open Job and F6 the barcode
+// shows the lines and the text field its format, qv-job's dump names the
+// typeface, size and background, the job's copied data (qv-job copy, read by
+// Python's json) holds the lines, and the main window's print into PDF shows
 // them on every label's barcode.
 const QString kPastedText = QStringLiteral("PASTED-ONCE");
 
@@ -469,7 +480,131 @@ int fixedTexts(TLabelDefinition& def)
     return n;
 }
 
-TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
+// The format the text data field is given from the ribbon.
+const QString kTypeface = QStringLiteral("DejaVu Serif");
+constexpr int kPoints = 14;
+const TColor kTextColour = plat::RGB(170, 20, 60);   // from the colour dialog
+const TColor kBackColour = plat::RGB(255, 255, 0);   // the yellow swatch
+
+// Chooses the field's entry in the object list with a click.
+bool chooseInObjectList(TfrmWorkshop& ed, const TQzBaseField* field)
+{
+    ed.UpdateObjectList();
+    TfrmWorkshopObjectList* list = ed.ObjectList();
+    if (!list)
+        return false;
+    // The side bar opened with its own button when it is closed.
+    if (!list->lvObjects->isVisible())
+        QTest::mouseClick(ed.spdToggleSideBar, Qt::LeftButton);
+    for (int i = 0; i < 50 && !list->lvObjects->isVisible(); ++i)
+        QTest::qWait(10);
+    if (!list->lvObjects->isVisible())
+        return false;
+    for (QTreeWidgetItem* e : list->Entries()) {
+        auto* item = dynamic_cast<IFieldObject*>(ed.DesignBox().Items().ItemByID(e->text(0).toLongLong()));
+        if (!item || item->GetBaseField() != field)
+            continue;
+        list->lvObjects->scrollToItem(e);
+        QTest::mouseClick(list->lvObjects->viewport(), Qt::LeftButton, {}, list->lvObjects->visualItemRect(e).center());
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
+// Clicks the ribbon's button of a command, on the page that holds it.
+void clickRibbon(TfrmWorkshop& ed, const char* name)
+{
+    QAction* a = ed.Action(QLatin1String(name));
+    ASSERT_NE(a, nullptr) << name;
+    for (QToolButton* b : ed.Ribbon1->findChildren<QToolButton*>()) {
+        if (b->defaultAction() != a)
+            continue;
+        for (QWidget* w = b; w && w != ed.Ribbon1; w = w->parentWidget())
+            if (auto* page = dynamic_cast<plat::TRibbonPage*>(w))
+                ed.Ribbon1->SetActivePage(page);
+        QApplication::processEvents();
+        if (!b->isVisible())
+            continue;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+        return;
+    }
+    ADD_FAILURE() << "no visible ribbon button runs " << name;
+}
+
+// Picks an entry of a colour button's menu: a swatch by its colour, else
+// the colour dialog's "More Colours…".
+void pickColour(QToolButton* button, std::optional<TColor> swatch)
+{
+    ASSERT_TRUE(button && button->menu());
+    for (QAction* a : button->menu()->actions())
+        if (swatch ? a->data().isValid() && a->data().toUInt() == *swatch : !a->data().isValid() && !a->isSeparator()) {
+            a->trigger();
+            QApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "no such colour entry";
+}
+
+// Typeface and size (font dialog), bold, a text colour, right alignment
+// and a full yellow background on the field, chosen from the object list.
+void formatFromTheRibbon(TfrmWorkshop& ed, TQzBaseField* field)
+{
+    ASSERT_TRUE(chooseInObjectList(ed, field));
+    ASSERT_EQ(ed.CurrentBaseField(), field) << "the object list's entry makes the field current";
+    EXPECT_FALSE(ed.DesignBox().isUpdating()) << "the canvas still redraws after a choice in the object list";
+    SetFieldFontDialog([](QWidget*, plat::Font& f) {
+        f.Name = kTypeface;
+        f.SetSize(kPoints);
+        f.Style &= ~plat::FontStyles(plat::fsBold); // a new data field's text is bold
+        return true;
+    });
+    clickRibbon(ed, "actSetFont");
+    SetFieldFontDialog(nullptr);
+    EXPECT_FALSE(ed.Action(QStringLiteral("actBold"))->isChecked()) << "the ribbon shows the dialog's regular face";
+    clickRibbon(ed, "actBold");
+    TfrmWorkshop::SetColourDialog([](QWidget*, TColor& c, const QString&) {
+        c = kTextColour;
+        return true;
+    });
+    pickColour(ed.btnFontColour, std::nullopt);
+    TfrmWorkshop::SetColourDialog(nullptr);
+    clickRibbon(ed, "actAlignRight");
+    // The background kind is a menu entry of its button.
+    ed.Action(QStringLiteral("actTBSFull"))->trigger();
+    pickColour(ed.btnTextColourBG, kBackColour);
+}
+
+// The field and its design items carry the format, and the ribbon shows it
+// for the field chosen from the object list.
+void expectFormatted(TfrmWorkshop& ed, TQzBaseField* field)
+{
+    auto* text = dynamic_cast<TQzTextField*>(field);
+    ASSERT_NE(text, nullptr);
+    const plat::Font& f = text->GetFont();
+    EXPECT_EQ(f.Name, kTypeface);
+    EXPECT_EQ(f.Size(), kPoints);
+    EXPECT_TRUE(f.Bold());
+    EXPECT_EQ(f.FontColor, kTextColour);
+    EXPECT_EQ(text->Alignment(), QStringLiteral("Right"));
+    EXPECT_EQ(text->BackgroundType(), TTextBackgroundStyle::tbsFullRect);
+    EXPECT_EQ(text->Brush().BrushColor, kBackColour);
+    for (int l = 0; l < 4; ++l) {
+        auto* item = dynamic_cast<TDesignBoxItemBaseText*>(designItemOn(ed.DesignBox(), field, l));
+        ASSERT_NE(item, nullptr) << l;
+        EXPECT_EQ(item->Font().Name(), kTypeface) << l;
+        EXPECT_TRUE(item->Font().Style().Contains(TFontStyle::fsBold)) << l;
+        EXPECT_EQ(item->Font().Color(), kTextColour) << l;
+    }
+    ASSERT_TRUE(chooseInObjectList(ed, field));
+    EXPECT_EQ(ed.cmbFontName->currentFont().family(), kTypeface);
+    EXPECT_TRUE(ed.Action(QStringLiteral("actBold"))->isChecked());
+    EXPECT_TRUE(ed.Action(QStringLiteral("actAlignRight"))->isChecked());
+    EXPECT_TRUE(ed.Action(QStringLiteral("actTBSFull"))->isChecked());
+}
+
+TEST_F(WorkshopDesignEndToEnd, FoundCopiedAndFormattedDataSurvivesSaveAndPrints)
 {
     int answer = -1;
     QStringList prompts;
@@ -564,11 +699,18 @@ TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
         EXPECT_EQ(pastedText->GetText(), kPastedText);
         EXPECT_EQ(dynamic_cast<ILabelObject*>(pastedText->GetContainer())->GetDataIndex(), 1);
         EXPECT_EQ(fixedTexts(*def), 2);
+
+        // The text data field formatted from the ribbon.
+        formatFromTheRibbon(ed, barcodes[0]);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        expectFormatted(ed, barcodes[0]);
+        QApplication::processEvents();
+        w.grab().save(designShotDir() + QStringLiteral("/formatted-end-to-end.png"));
     });
     main->Action(QStringLiteral("actFileSave"))->trigger();
 
     openWithOpenJob(file);
-    inDesigner([&](TfrmDataEntry&, TfrmWorkshop& ed) {
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
         TCounter* target = CurrentJob()->CounterSet->GetCounterByUserName(targetName);
         ASSERT_NE(target, nullptr);
         TQzBaseField* field = nullptr;
@@ -578,7 +720,46 @@ TEST_F(WorkshopDesignEndToEnd, FoundAndCopiedDataSurvivesSaveAndPrints)
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(shownOnLabels(ed.DesignBox(), field), lines);
         EXPECT_EQ(fixedTexts(*CurrentJob()->Labelset->GetLabelDefinition(0)), 2);
+        TQzBaseField* formatted = nullptr;
+        for (TQzBaseField* f : CurrentJob()->Labelset->GetLabelDefinition(0)->FieldSet->FieldList)
+            if (f->CounterName() == sourceName)
+                formatted = f;
+        ASSERT_NE(formatted, nullptr);
+        expectFormatted(ed, formatted);
+        QApplication::processEvents();
+        w.grab().save(designShotDir() + QStringLiteral("/formatted-end-to-end-reopened.png"));
     });
+
+    // qv-job's dump of the saved job: the formatted field's line and its JSON.
+    {
+        QProcess dump;
+        dump.start(QStringLiteral(QV_BIN_DIR "/qv-job"),
+                   {QStringLiteral("dump"), file, QStringLiteral("--flags"), QStringLiteral("1")});
+        ASSERT_TRUE(dump.waitForFinished(60000));
+        ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+        QFile dumped(QString::fromUtf8(dump.readAllStandardOutput().trimmed()));
+        ASSERT_TRUE(dumped.open(QIODevice::ReadOnly)) << dumped.fileName().toStdString();
+        const QStringList dumpLines = QString::fromUtf8(dumped.readAll()).split(QLatin1Char('\n'));
+        const QString marker = QStringLiteral("CounterName=\"**%1**\"").arg(sourceName);
+        QStringList fieldLines;
+        for (int i = 0; i + 1 < dumpLines.size(); ++i)
+            if (dumpLines[i].contains(marker))
+                fieldLines << dumpLines[i].trimmed() + QLatin1Char('|') + dumpLines[i + 1].trimmed();
+        // One line per label brick's definition, all of the one definition.
+        ASSERT_FALSE(fieldLines.isEmpty());
+// The field line names the typeface and size, the JSON below it the
+        // background; the dump's field line carries no style, colour or
+        // alignment, which the reopened design checked above.
+        for (const QString& l : fieldLines) {
+            const QString line = l.section(QLatin1Char('|'), 0, 0), json = l.section(QLatin1Char('|'), 1);
+            EXPECT_TRUE(line.endsWith(QStringLiteral("; Font=%1,%2").arg(kTypeface).arg(kPoints))) << line.toStdString();
+            ASSERT_TRUE(json.startsWith(QStringLiteral("JSON: "))) << json.toStdString();
+            const QJsonObject o = QJsonDocument::fromJson(json.mid(6).toUtf8()).object();
+            EXPECT_EQ(o.value(QStringLiteral("textBackgroundStyle")).toString(), QStringLiteral("tbsFullRect"));
+            EXPECT_EQ(o.value(QStringLiteral("brush")).toObject().value(QStringLiteral("color")).toInt(),
+                      int(kBackColour));
+        }
+    }
 
     // The saved job's data, read by an independent JSON reader.
     QProcess copy;
