@@ -29,7 +29,12 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/qv-test-XXXXXX"));
+    // A child process (a test's helper program, a killed clipboard owner)
+    // nests its sandbox in its parent's, so the parent's removal takes it
+    // along even when the child never gets to clean up.
+    const QString parentSandbox = qEnvironmentVariable("QV_TEST_SANDBOX");
+    const QString base = !parentSandbox.isEmpty() && QDir(parentSandbox).exists() ? parentSandbox : QDir::tempPath();
+    QTemporaryDir sandbox(base + QStringLiteral("/qv-test-XXXXXX"));
     if (!sandbox.isValid())
         return 2;
     const QString root = sandbox.path();
