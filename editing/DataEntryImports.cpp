@@ -650,7 +650,9 @@ void TfrmDataEntry::ImportSpreadsheet()
     if (!QDir(folder).exists())
         folder = jobFolder;
     bool fromDialog = false;
-    const QString file = ChooseImportFile(folder, ImportDialogFor(btImpXLS), fromDialog);
+    const TImportDialogSettings dialog{QStringLiteral("Import an Excel file, CSV File or saved macro file"),
+                                       TfrmXLSImp::FileFilter(), QStringLiteral("xlsx")};
+    const QString file = ChooseImportFile(folder, dialog, fromDialog);
     if (file.isEmpty())
         return;
     const TBuildFormParams p = frmBuild->Params();

@@ -118,6 +118,7 @@ protected:
             });
         SetImportFileDialog([this](const QString& folder, const TImportDialogSettings& s) {
             dialogs << s.Title;
+            dialogFilters << s.Filter;
             dialogFolder = folder;
             return dialogAnswer;
         });
@@ -176,7 +177,7 @@ protected:
     std::unique_ptr<TfrmDataEntry> window;
     TScript script;
     std::vector<TDataEntryImportRequest> requests;
-    QStringList dialogs;
+    QStringList dialogs, dialogFilters;
     QString dialogFolder, dialogAnswer;
     TCounter *first = nullptr, *second = nullptr, *tenth = nullptr;
 };
@@ -272,6 +273,11 @@ TEST_F(DataEntryImportTest, SpreadsheetRollCountAndUnavailableImports)
     dialogAnswer = file(QStringLiteral("book.xlsx"));
     window->actSegImpXLSExecute();
     ASSERT_EQ(requests.size(), 1u);
+    // The open dialog offers the spreadsheet files, not every file.
+    EXPECT_EQ(dialogs.value(0), QStringLiteral("Import an Excel file, CSV File or saved macro file"));
+    EXPECT_EQ(dialogFilters.value(0), QStringLiteral("Excel Workbooks, CSV & Saved Macro Files|*.xls;*.xlsx;*.csv;*.xli2|"
+                                                     "Excel Workbooks|*.xls;*.xlsx|CSV Files|*.csv|Tab Delimited Files "
+                                                     "(*.txt)|*.txt|Saved Import Macro (*.xli2)|*.xli2"));
     EXPECT_EQ(requests[0].RollCount, 1);
     EXPECT_EQ(requests[0].LineWord, QStringLiteral("Line"));
     EXPECT_EQ(values(first), (QStringList{"s1"}));
