@@ -2165,6 +2165,9 @@ void TfrmXLSImp::BuildOutputPanel(QWidget* right)
     btnSuffix->setToolTip(QStringLiteral("Add Suffix Text|Allows adding a prefix and separator to each label data output entry|21"));
     btnSwap->setToolTip(QStringLiteral("Swap Suffix & Prefix|The prefixes become the suffixes and vice versa|22"));
     for (plat::Button* b : {btnPrefix, btnSwap, btnSuffix}) {
+        // A button's hint is its size: give it its text's, or the row asks
+        // for three unshown buttons' 640 pixels each.
+        b->resize(b->QPushButton::sizeHint().width(), 24);
         b->setAutoDefault(false);
         b->setFixedHeight(24);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace xlstest;
@@ -800,4 +801,24 @@ TEST_F(XLSImportWindow, KeysMoveTheCurrentCellAndEscapeCancels)
     QTimer::singleShot(0, w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
     EXPECT_FALSE(w->Execute());
     EXPECT_TRUE(answers.prompts.isEmpty()); // nothing to lose
+}
+
+// Given the main window's bounds on a 1024 x 768 screen, the window keeps
+// within them and still shows every toolbar command.
+TEST_F(XLSImportWindow, FitsTheMainWindowOfASmallScreen)
+{
+    auto w = open(3);
+    w->SetBounds(0, 24, 1024, 720);
+    QApplication::processEvents();
+    saveShot(*w, QStringLiteral("xls-import-1024.png"));
+    EXPECT_LE(w->width(), 1024);
+    EXPECT_LE(w->minimumSizeHint().width(), 1024);
+    for (QToolBar* bar : {w->tbrMain, w->tbrRight})
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && !a->isSeparator()) {
+                QWidget* b = bar->widgetForAction(a);
+                ASSERT_NE(b, nullptr) << a->text().toStdString();
+                EXPECT_TRUE(b->isVisible()) << a->text().toStdString();
+                EXPECT_LE(b->mapTo(w.get(), QPoint(b->width(), 0)).x(), w->width()) << a->text().toStdString();
+            }
 }
