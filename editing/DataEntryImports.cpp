@@ -351,6 +351,8 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
         if (!cogData.empty())
             wheel->AttachGS1Data(cogData);
         if (changed) {
+            // As a typed change does: the job asks to be saved.
+            wheel->SetAltered(true);
             frmBuild->FillOutputLayer(counter);
             if (FBuildLayers)
                 if (const int li = FBuildLayers->IndexOfCounter(counter); li >= 0) {

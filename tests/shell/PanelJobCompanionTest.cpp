@@ -5,6 +5,7 @@
 #include "tests/shell/ShellTestSupport.h"
 
 #include "document/JobSet.h"
+#include "editing/JobOptions.h"
 #include "editing/OpenFileDialog.h"
 #include "panels/model/classPanelJob.h"
 #include "shell/Browser.h"
