@@ -431,6 +431,9 @@ void TfrmCSVImport::buildControls()
     pnlOutputEmpty->setAlignment(Qt::AlignCenter);
     pnlOutputEmpty->setWordWrap(true);
     pnlOutputEmpty->setStyleSheet(QStringLiteral("color: #606060"));
+    // The note fills the list's viewport whatever size the window takes.
+    auto* emptyLayout = new QVBoxLayout(lstCSVOutput->viewport());
+    emptyLayout->addWidget(pnlOutputEmpty);
     lblLabelCount = new QLabel(right);
     lr->addWidget(lblLabelCount);
     split->setStretchFactor(0, 3);
@@ -1189,7 +1192,6 @@ void TfrmCSVImport::updateOutputPanel()
     pnlOutputEmpty->setVisible(n == 0);
     pnlOutputEmpty->setText(gs1 ? QStringLiteral("No items to Import\nEnter AI codes against each column\non the left to create your output")
                                 : QStringLiteral("No items to Import\nselect data by ticking the \"Import\" box on the left"));
-    pnlOutputEmpty->setGeometry(lstCSVOutput->viewport()->rect());
     lblLabelCount->setText(n ? QStringLiteral("%1 labels").arg(n) : QString());
     if (gs1) setGS1Controls();
     const int msgs = l ? l->ValidationResults().Count() : 0;

@@ -268,6 +268,26 @@ TEST_F(CSVWindow, ReadsRealWorldEncodingsAndLineEnds)
     }
 }
 
+// With nothing ticked the output list says so across the whole list, at the
+// size the window shows at, not in the corner it had before it showed.
+TEST_F(CSVWindow, TheEmptyOutputNoteFillsTheList)
+{
+    DialogAnswers answers;
+    auto w = open(write("note.csv", kThreeByFive), false, false);
+    w->resize(1024, 720);
+    w->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->pnlOutputEmpty->isVisible());
+    const QRect list = w->lstCSVOutput->viewport()->rect();
+    const QRect note = w->pnlOutputEmpty->geometry();
+    EXPECT_GT(list.width(), 300);
+    EXPECT_TRUE(note.contains(list.center())) << note.width() << "x" << note.height();
+    EXPECT_GE(note.width(), list.width() * 9 / 10);
+    EXPECT_GE(note.height(), w->pnlOutputEmpty->heightForWidth(note.width()));
+    shot(*w, QStringLiteral("csv-import-nothing-ticked.png"));
+    w->hide();
+}
+
 TEST_F(CSVWindow, LargeFileProgressAndPreviewLimit)
 {
     DialogAnswers answers;
