@@ -670,7 +670,15 @@ void TfrmDataEntry::ImportSpreadsheet()
     r.LineWord = ImportLineWord(p);
     r.UseBuildColours = HasBuildFormParam(p, bfUseBuildColours);
     SetImportColourCoding();
-    std::unique_ptr<IDataEntryImportWindow> w = factory->second(r);
+    // The window reads the file as it opens: a file it cannot read is told,
+    // and the lines stay as they were.
+    std::unique_ptr<IDataEntryImportWindow> w;
+    try {
+        w = factory->second(r);
+    } catch (const plat::Exception& e) {
+        ShowInfo(e.Message(), QStringLiteral("Spreadsheet Importer"), ProductInfo().ApplicationTitle);
+        return;
+    }
     if (!w || !w->Execute())
         return;
     FillFromImport(w->Result(), targets, nullptr, false, targets.CurrentWheel);

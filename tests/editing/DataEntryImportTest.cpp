@@ -294,6 +294,19 @@ TEST_F(DataEntryImportTest, SpreadsheetRollCountAndUnavailableImports)
     EXPECT_EQ(prompts, (QStringList{"The CSV import is not available", "The LinkWare Live import is not available"}));
 }
 
+// The real spreadsheet window on a file that is no workbook: the user is
+// told, the program goes on, and the line keeps its values.
+TEST_F(DataEntryImportTest, ASpreadsheetThatCannotBeReadIsToldAndChangesNothing)
+{
+    RegisterStandardDataEntryImports();
+    prompts.clear();
+    dialogAnswer = file(QStringLiteral("not a book.xlsx"));
+    window->actSegImpXLSExecute();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("not an Excel workbook"))) << prompts[0].toStdString();
+    EXPECT_EQ(values(first), (QStringList{"x"}));
+}
+
 TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
 {
     TfrmBaseBuildSettings* ed = window->Editor();
