@@ -669,6 +669,9 @@ void TfrmDataEntry::ImportSpreadsheet()
     r.RollCount = SpreadsheetRollCount();
     r.LineWord = ImportLineWord(p);
     r.UseBuildColours = HasBuildFormParam(p, bfUseBuildColours);
+    // The window takes the main window's place, as the CSV window does.
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        r.MainRect = main->geometry();
     SetImportColourCoding();
     // The window reads the file as it opens: a file it cannot read is told,
     // and the lines stay as they were.

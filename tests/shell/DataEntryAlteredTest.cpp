@@ -104,12 +104,15 @@ TEST_F(DataEntryAlteredTest, TypedValuesAskToBeSavedAndASavedSessionDoesNot)
     const QString book = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("altered-session/book.xlsx"));
     QFile(book).open(QIODevice::WriteOnly);
     SetImportFileDialog([book](const QString&, const TImportDialogSettings&) { return book; });
-    RegisterDataEntryImport(ikSpreadsheet, [](const TDataEntryImportRequest&) {
+    QRect placed;
+    RegisterDataEntryImport(ikSpreadsheet, [&placed](const TDataEntryImportRequest& r) {
+        placed = r.MainRect;
         return std::make_unique<TGivenImport>(QStringList{QStringLiteral("I-1"), QStringLiteral("I-2")});
     });
     session([](TfrmDataEntry& w, TfrmWorkshop&) { w.actSegImpXLSExecute(); });
     SetImportFileDialog(nullptr);
     RegisterStandardDataEntryImports();
+    EXPECT_EQ(placed, main->geometry()) << "the spreadsheet window takes the main window's bounds";
     EXPECT_EQ(CurrentJob()->CounterSet->getCounter(0)->GetString(1), QStringLiteral("I-2"));
     EXPECT_TRUE(CurrentJob()->GetAltered()) << "imported values";
     EXPECT_TRUE(main->Action(QStringLiteral("actFileSave"))->isEnabled());
