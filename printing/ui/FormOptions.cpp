@@ -455,10 +455,11 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     }
 
     auto* buttons = new QHBoxLayout;
-    // Both run the window's own handlers (btnOKClick, btnCancelClick).
+    // Both run the window's own handlers (btnOKClick, btnCancelClick);
+    // Return presses OK, Escape Cancel.
     NewOkCancelButtons(this, btnOK, btnCancel,
                        {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = nullptr,
-                        .cancelName = nullptr, .images = false, .okDefault = false, .okResult = false,
+                        .cancelName = nullptr, .images = false, .okDefault = true, .okResult = false,
                         .cancelResult = false});
     buttons->addStretch();
     buttons->addWidget(btnOK);

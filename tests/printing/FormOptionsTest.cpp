@@ -196,6 +196,37 @@ TEST_F(FormOptionsTest, OkStoresTypeAndCutter)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// Return presses OK and Escape Cancel from any control of the window, in
+// its options and its print mode.
+TEST_F(FormOptionsTest, ReturnPressesOkAndEscapeCancel)
+{
+    spooler->addPrinter(QStringLiteral("QvThermal"));
+    mainPort = QStringLiteral("QvThermal");
+    const struct {
+        TOptMode mode;
+        Qt::Key key;
+        plat::ModalResult result;
+    } cases[] = {{optOptions, Qt::Key_Return, plat::mrOk}, {optOptions, Qt::Key_Escape, plat::mrCancel},
+                 {optPrint, Qt::Key_Return, plat::mrOk},   {optPrint, Qt::Key_Enter, plat::mrOk},
+                 {optPrint, Qt::Key_Escape, plat::mrCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.key);
+        form->hide();
+        if (c.mode == optPrint) {
+            showPrint(true);
+        } else {
+            form->SetOptMode(c.mode);
+            form->show();
+        }
+        form->SetModalResult(plat::mrNone);
+        QCheckBox* box = c.mode == optPrint ? form->cbxRollBack : form->cbxAllLines;
+        box->setFocus();
+        QTest::keyClick(box, c.key);
+        EXPECT_EQ(form->GetModalResult(), c.result);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // The port "file:" asks for the output file on OK; cancelling that dialog
 // keeps the window open.
 TEST_F(FormOptionsTest, PrintToFileAsksForTheFile)
