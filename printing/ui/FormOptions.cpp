@@ -671,6 +671,10 @@ void TFormOptions::DoShow()
 void TFormOptions::FormShow()
 {
     FInShow = true;
+    // The open job says which printer it is for, whatever the window last
+    // showed: the calibration and the colour controls depend on it.
+    if (const TJobSet* job = CurrentJob(); job && job->TemplateSet)
+        FThermalJob = feature(featThermal) && job->GetThermal();
     rbInches->setChecked(PrintUnitsInches());
     rbMillimeters->setChecked(!PrintUnitsInches());
     if (FOptMode == optPrint && edStartPage->text().toInt() <= 1)

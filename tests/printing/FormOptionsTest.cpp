@@ -337,6 +337,33 @@ protected:
 
 } // namespace
 
+// The open job decides the printer-dependent controls on every showing, not
+// the job that was printed last: a thermal job has no calibration and a
+// reverse-print box, a page-printer job both calibration and colour modes.
+TEST_F(FormOptionsJobTest, PrinterControlsFollowTheOpenJob)
+{
+    makeOptionsJob(job, false);
+    const struct {
+        const char* media;
+        bool printedThermalBefore;
+        bool calibrate;
+        const char* colourBox;
+    } cases[] = {{"T", false, false, "Reverse Print"},
+                 {"L", true, true, "Colour"},
+                 {"T", true, false, "Reverse Print"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.media);
+        job.TemplateSet->FMedia = QLatin1String(c.media);
+        form->hide();
+        form->FThermalJob = c.printedThermalBefore;
+        form->SetOptMode(optOptions);
+        form->show();
+        EXPECT_EQ(form->pnlCalibrate->isVisibleTo(form.get()), c.calibrate);
+        EXPECT_EQ(form->cbxColourCode->text(), QLatin1String(c.colourBox));
+        EXPECT_EQ(form->selColourMode->isVisibleTo(form.get()), c.calibrate);
+    }
+}
+
 // The list order is offered for a job on a later template option whose
 // template allows it; the switch changes the job, OK stores the choice, and
 // the job keeps it through save and reload.
