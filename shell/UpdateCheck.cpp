@@ -153,13 +153,6 @@ void updateDownloadProgress(const QPointer<TfrmDownload>& window, TUpdateObject*
     }
 }
 
-// Whether the service answered the check's query: only then does an empty
-// answer mean that no update is available.
-bool queryAnswered(const TWebUpdate& upd)
-{
-    return upd.QueryStatus() > 0 && upd.QueryStatus() <= 200;
-}
-
 // StartUpdateCheck with the embedded switch: the check runs on the update
 // thread; "Check for update" follows it in the download window.
 bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
@@ -205,8 +198,8 @@ bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
             prompt = QStringLiteral("Downloading in background");
         else if (doing == updIdle && upd->DLAvailable())
             prompt = QStringLiteral("Update download completed");
-        else if (doing == updIdle && !queryAnswered(*upd))
-            prompt = QStringLiteral("Update check failed: the update service did not answer");
+        else if (doing == updIdle && !upd->QueryAnswered())
+            prompt = QStringLiteral("Update check failed");
         if (window && window->isVisible()) {
             window->SetPrompt(prompt);
             if (thread)

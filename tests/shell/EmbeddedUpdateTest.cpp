@@ -98,19 +98,22 @@ TEST_F(EmbeddedUpdateTest, CheckForUpdateRunsInTheProgramAndShowsTheDownloadWind
 }
 
 // What the download window says at the end of a check that found nothing:
-// an answered query means no update, a check that reached no service says so.
+// an answered query means no update; a check the service did not answer, or
+// refused, says that it failed.
 TEST_F(EmbeddedUpdateTest, ACheckThatReachedNoServiceDoesNotClaimThereIsNoUpdate)
 {
     SetFeatures({swWebUpdateMenu, swWebUpdate}, fmAdd);
     const struct {
         const char* name;
         bool address;
+        const char* answer;
         const char* last;
-    } cases[] = {{"answered, nothing newer", true, "No update available"},
-                 {"no service address set", false, "Update check failed: the update service did not answer"}};
+    } cases[] = {{"answered, nothing newer", true, "end\r\n", "No update available"},
+                 {"refused by the service", true, "ERROR unknown product\r\n", "Update check failed"},
+                 {"no service address set", false, "end\r\n", "Update check failed"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(server->SetInventory("end\r\n"));
+        ASSERT_TRUE(server->SetInventory(c.answer));
         WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"),
                        c.address ? server->Base() : QString());
         QString last;
@@ -127,7 +130,7 @@ TEST_F(EmbeddedUpdateTest, ACheckThatReachedNoServiceDoesNotClaimThereIsNoUpdate
     }
     auto* window = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
     ASSERT_NE(window, nullptr);
-    window->SetPrompt(QStringLiteral("Update check failed: the update service did not answer"));
+    window->SetPrompt(QStringLiteral("Update check failed"));
     window->show();
     QApplication::processEvents();
     EXPECT_GE(window->lblPrompt->width(), window->lblPrompt->sizeHint().width());
