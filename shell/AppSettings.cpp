@@ -182,6 +182,12 @@ bool LoadAppSettings()
         }
     } else {
         o.AllLines = ReadRegInteger(0, kOptions, QStringLiteral("AllLines"), 1) != 0;
+        // Stored at once, so that the options window's box, the page record
+        // and the menu, which read the setting, agree with it from the start.
+        if (TFormOptions* w = FormOptions())
+            w->SetAllLines(o.AllLines);
+        else
+            WriteRegInteger(0, kOptions, QStringLiteral("AllLines"), o.AllLines ? 1 : 0);
         if (m)
             setChecked(*m, "actSetPrintAllLines", o.AllLines);
     }
@@ -217,6 +223,10 @@ bool SaveAppSettings()
             writeFlag(kSettings, QLatin1String(f.value), checked(*m, f.action));
         writeFlag(kSettings, QStringLiteral("ShowLinePrinting"), checked(*m, "actSetShowLines"));
     }
+    // The options window, its menu command and the editors change the
+    // setting itself; what was read at the start must not undo them.
+    if (!HasFeature(swAllLines))
+        AppOptions().AllLines = ReadRegInteger(0, kOptions, QStringLiteral("AllLines"), o.AllLines ? 1 : 0) != 0;
     WriteRegInteger(0, kOptions, QStringLiteral("AllLines"), o.AllLines ? 1 : 0);
     WriteRegString(0, kSettings, QStringLiteral("Alignment"), alignmentText(o.Alignment));
     for (const TOptionFlag& f : kOptionFlags)

@@ -198,6 +198,8 @@ bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
             prompt = QStringLiteral("Downloading in background");
         else if (doing == updIdle && upd->DLAvailable())
             prompt = QStringLiteral("Update download completed");
+        else if (doing == updIdle && !upd->QueryAnswered())
+            prompt = QStringLiteral("Update check failed");
         if (window && window->isVisible()) {
             window->SetPrompt(prompt);
             if (thread)

@@ -548,6 +548,11 @@ void TfrmUpdate::BeginUpdate()
         EndWithReason(QStringLiteral("The connection settings are incomplete: the update check did not run."));
         return;
     }
+    if (!ok && !FileTran()->GetAbort() && FileTran()->QueryAnswered() && FProblems.size() == before) {
+        // The service answered and listed nothing newer: not a failure.
+        EndWithReason(QStringLiteral("No updates available at this time"));
+        return;
+    }
     if (!ok && !FileTran()->GetAbort()) {
         // The first failure is the cause; the later ones follow from it.
         QString why = FProblems.size() > before ? FProblems.at(before) : QStringLiteral("See the details.");

@@ -124,6 +124,7 @@ bool TWebUpdate::Query()
     UpdateObject()->Clear();
     PrunePending();
     Progress();
+    FQueryAnswered = false;
     FQueryStatus = DoReadHead();
     if (FQueryStatus > 200) {
         EndTrans();
@@ -151,6 +152,7 @@ bool TWebUpdate::Query()
     PullReceived();
 
     bool result = false;
+    bool refused = false;
     const QString ver = GetVer();
     while (InData().Last() > 0 && !GetAbort() && !GetRetry()) {
         Progress();
@@ -161,8 +163,11 @@ bool TWebUpdate::Query()
             break;
         if (line.isEmpty())
             continue;
-        if (line.left(5) == QLatin1String("ERROR"))
+        if (line.left(5) == QLatin1String("ERROR")) {
+            Log(QStringLiteral(">< The update service refused the query: ") + line, TraceNone);
+            refused = true;
             break;
+        }
         QString why;
         std::unique_ptr<TUpdateObject> entry = TUpdateObject::CreateTyped(0, line, &why);
         if (!entry) {
@@ -194,6 +199,7 @@ bool TWebUpdate::Query()
             Log(QStringLiteral("-> Cancelling download of Item: ") + fields, TraceHighlights);
         }
     }
+    FQueryAnswered = FQueryStatus > 0 && FQueryStatus <= 200 && !refused && !GetAbort() && !GetRetry();
     Progress();
     return result;
 }

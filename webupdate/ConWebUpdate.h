@@ -55,6 +55,9 @@ public:
 
     // The HTTP status of the last query header (0 before one).
     int QueryStatus() const { return FQueryStatus; }
+    // The last query got the service's whole answer, and it was no error:
+    // only then does an answer without entries mean that nothing is newer.
+    bool QueryAnswered() const { return FQueryAnswered; }
     void SetRetryPolicy(const TRetryPolicy& p) { FPolicy = p; }
     const TRetryPolicy& RetryPolicy() const { return FPolicy; }
 
@@ -67,4 +70,5 @@ private:
     TUpdateObjectList FUpdFiles;
     TRetryPolicy FPolicy;
     int FQueryStatus = 0;
+    bool FQueryAnswered = false;
 };

@@ -15,9 +15,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -285,8 +288,15 @@ void TfrmConfirm::SetPrompt(const QString& text)
         mmoPrompt->setPlainText(text);
     else
         mmoPrompt->setPlainText(lines.join(QLatin1Char('\n')));
-    const int lineH = QFontMetrics(mmoPrompt->font()).height();
-    pnlPrompt->resize(pnlPrompt->width(), lineH * PromptLineCount() + ScaleForDpi(8));
+    // As tall as the edit lays its lines out: the font's height in whole
+    // pixels is less than a laid-out line, and a long prompt lost its last
+    // line under the buttons.
+    QTextDocument* doc = mmoPrompt->document();
+    qreal linesHeight = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        linesHeight += doc->documentLayout()->blockBoundingRect(b).height();
+    const int margins = int(std::ceil(2 * doc->documentMargin()));
+    pnlPrompt->resize(pnlPrompt->width(), int(std::ceil(linesHeight)) + std::max(ScaleForDpi(8), margins + 1));
     SetFormHeightFromPanels();
     const QRect screen = plat::ScreenRect();
     move(x(), (screen.height() - height()) / 2);

@@ -455,10 +455,11 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     }
 
     auto* buttons = new QHBoxLayout;
-    // Both run the window's own handlers (btnOKClick, btnCancelClick).
+    // Both run the window's own handlers (btnOKClick, btnCancelClick);
+    // Return presses OK, Escape Cancel.
     NewOkCancelButtons(this, btnOK, btnCancel,
                        {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = nullptr,
-                        .cancelName = nullptr, .images = false, .okDefault = false, .okResult = false,
+                        .cancelName = nullptr, .images = false, .okDefault = true, .okResult = false,
                         .cancelResult = false});
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -670,6 +671,10 @@ void TFormOptions::DoShow()
 void TFormOptions::FormShow()
 {
     FInShow = true;
+    // The open job says which printer it is for, whatever the window last
+    // showed: the calibration and the colour controls depend on it.
+    if (const TJobSet* job = CurrentJob(); job && job->TemplateSet)
+        FThermalJob = feature(featThermal) && job->GetThermal();
     rbInches->setChecked(PrintUnitsInches());
     rbMillimeters->setChecked(!PrintUnitsInches());
     if (FOptMode == optPrint && edStartPage->text().toInt() <= 1)

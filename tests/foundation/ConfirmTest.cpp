@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace {
 
@@ -287,6 +288,38 @@ TEST_F(Dialogs, LayoutStacksHeaderPromptAndButtons)
         return int(plat::mrOk);
     });
     ConfirmYesNo("Line one of the question.\r\n\r\nLine three.", "Header");
+}
+
+// A long prompt with blank lines shows whole: its last line is inside the
+// prompt's area, not cut off by the buttons.
+TEST_F(Dialogs, ALongPromptShowsWhole)
+{
+    bool checked = false;
+    answers.push_back([&checked](TfrmConfirm& f) {
+        f.show();
+        QCoreApplication::processEvents();
+        QTextCursor end(f.mmoPrompt->document());
+        end.movePosition(QTextCursor::End);
+        EXPECT_EQ(f.PromptLineCount(), 15);
+        // The last line's bottom, the prompt area's and the buttons' top, in
+        // the window's coordinates.
+        const int last = f.mmoPrompt->viewport()->mapTo(&f, f.mmoPrompt->cursorRect(end).bottomLeft()).y();
+        const int area = f.pnlPrompt->mapTo(&f, QPoint(0, f.pnlPrompt->height())).y();
+        EXPECT_LE(last, area);
+        EXPECT_LE(area, f.pnlBase->mapTo(&f, QPoint(0, 0)).y());
+        checked = true;
+        return int(plat::mrCancel);
+    });
+    ConfirmCustom(QStringLiteral("Please turn on the KVR-3 Thermal Printer, plug in the USB cable to a free USB port "
+                                 "and make sure that both the 'Power' and 'Print' lights are lit up on the front "
+                                 "panel of the KVR-3 Thermal Printer.\r\n\r\n(if the 'Print' light is NOT on, press "
+                                 "the 'Stop' button on the KVR-3 Thermal Printer to activate it)\r\n\r\nIMPORTANT: "
+                                 "Please ensure that any other USB printers connected are OFFLINE for the KVR-3 "
+                                 "Thermal Printer identification process.\r\n\r\nClick Find below when the printer "
+                                 "is ready"),
+                  QStringLiteral("Identify printer port"), QStringLiteral("KVR-3 Thermal Printer"),
+                  QStringLiteral("&Find"), -1, QStringLiteral("&Cancel"), -1);
+    EXPECT_TRUE(checked);
 }
 
 // Return in the shown window presses its default button, which must be one

@@ -196,6 +196,37 @@ TEST_F(FormOptionsTest, OkStoresTypeAndCutter)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// Return presses OK and Escape Cancel from any control of the window, in
+// its options and its print mode.
+TEST_F(FormOptionsTest, ReturnPressesOkAndEscapeCancel)
+{
+    spooler->addPrinter(QStringLiteral("QvThermal"));
+    mainPort = QStringLiteral("QvThermal");
+    const struct {
+        TOptMode mode;
+        Qt::Key key;
+        plat::ModalResult result;
+    } cases[] = {{optOptions, Qt::Key_Return, plat::mrOk}, {optOptions, Qt::Key_Escape, plat::mrCancel},
+                 {optPrint, Qt::Key_Return, plat::mrOk},   {optPrint, Qt::Key_Enter, plat::mrOk},
+                 {optPrint, Qt::Key_Escape, plat::mrCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.key);
+        form->hide();
+        if (c.mode == optPrint) {
+            showPrint(true);
+        } else {
+            form->SetOptMode(c.mode);
+            form->show();
+        }
+        form->SetModalResult(plat::mrNone);
+        QCheckBox* box = c.mode == optPrint ? form->cbxRollBack : form->cbxAllLines;
+        box->setFocus();
+        QTest::keyClick(box, c.key);
+        EXPECT_EQ(form->GetModalResult(), c.result);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // The port "file:" asks for the output file on OK; cancelling that dialog
 // keeps the window open.
 TEST_F(FormOptionsTest, PrintToFileAsksForTheFile)
@@ -305,6 +336,33 @@ protected:
 };
 
 } // namespace
+
+// The open job decides the printer-dependent controls on every showing, not
+// the job that was printed last: a thermal job has no calibration and a
+// reverse-print box, a page-printer job both calibration and colour modes.
+TEST_F(FormOptionsJobTest, PrinterControlsFollowTheOpenJob)
+{
+    makeOptionsJob(job, false);
+    const struct {
+        const char* media;
+        bool printedThermalBefore;
+        bool calibrate;
+        const char* colourBox;
+    } cases[] = {{"T", false, false, "Reverse Print"},
+                 {"L", true, true, "Colour"},
+                 {"T", true, false, "Reverse Print"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.media);
+        job.TemplateSet->FMedia = QLatin1String(c.media);
+        form->hide();
+        form->FThermalJob = c.printedThermalBefore;
+        form->SetOptMode(optOptions);
+        form->show();
+        EXPECT_EQ(form->pnlCalibrate->isVisibleTo(form.get()), c.calibrate);
+        EXPECT_EQ(form->cbxColourCode->text(), QLatin1String(c.colourBox));
+        EXPECT_EQ(form->selColourMode->isVisibleTo(form.get()), c.calibrate);
+    }
+}
 
 // The list order is offered for a job on a later template option whose
 // template allows it; the switch changes the job, OK stores the choice, and

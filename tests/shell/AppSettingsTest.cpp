@@ -10,10 +10,12 @@
 #include "platform/gdi/Font.h"
 #include "platform/ipc/LocalInstance.h"
 #include "foundation/PrnRec.h"
+#include "printing/ui/FormOptions.h"
 #include "shell/AppSettings.h"
 #include "editing/LabMan.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -151,6 +153,31 @@ TEST_F(AppSettingsTest, GeneralSettingsComeBack)
     EXPECT_DOUBLE_EQ(AppOptions().LabScale, 3.25);
     EXPECT_FALSE(PrnRec().ShowLines);
     EXPECT_TRUE(PrnRec().ShowLabelOutlines);
+}
+
+// "Print all lines" as the user leaves it: a first start stores the default
+// where the options window, its box and the menu read it, and what the
+// window or the menu command changed afterwards is what the end stores.
+TEST_F(AppSettingsTest, PrintAllLinesKeepsTheUsersChoice)
+{
+    TFormOptions options; // the program's options window
+    auto stored = [] { return ReadRegInteger(0, QStringLiteral("settings\\Options"), QStringLiteral("AllLines"), -1); };
+    ASSERT_TRUE(LoadAppSettings());
+    EXPECT_EQ(stored(), 1);
+    EXPECT_TRUE(options.cbxAllLines->isChecked());
+    EXPECT_TRUE(checked("actSetPrintAllLines"));
+
+    options.cbxAllLines->click(); // unticked in the options window
+    ASSERT_TRUE(SaveAppSettings());
+    EXPECT_EQ(stored(), 0);
+    AppOptions() = TAppOptions();
+    ASSERT_TRUE(LoadAppSettings());
+    EXPECT_FALSE(options.cbxAllLines->isChecked());
+    EXPECT_FALSE(checked("actSetPrintAllLines"));
+
+    main->Action(QStringLiteral("actSetPrintAllLines"))->trigger(); // ticked through the menu
+    ASSERT_TRUE(SaveAppSettings());
+    EXPECT_EQ(stored(), 1);
 }
 
 TEST_F(AppSettingsTest, AllLinesSwitchTicksAndHidesWithoutReading)

@@ -97,4 +97,45 @@ TEST_F(EmbeddedUpdateTest, CheckForUpdateRunsInTheProgramAndShowsTheDownloadWind
     EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 1);
 }
 
+// What the download window says at the end of a check that found nothing:
+// an answered query means no update; a check the service did not answer, or
+// refused, says that it failed.
+TEST_F(EmbeddedUpdateTest, ACheckThatReachedNoServiceDoesNotClaimThereIsNoUpdate)
+{
+    SetFeatures({swWebUpdateMenu, swWebUpdate}, fmAdd);
+    const struct {
+        const char* name;
+        bool address;
+        const char* answer;
+        const char* last;
+    } cases[] = {{"answered, nothing newer", true, "end\r\n", "No update available"},
+                 {"refused by the service", true, "ERROR unknown product\r\n", "Update check failed"},
+                 {"no service address set", false, "end\r\n", "Update check failed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->SetInventory(c.answer));
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"),
+                       c.address ? server->Base() : QString());
+        QString last;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* w = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
+            if (w && w->isVisible())
+                last = w->lblPrompt->text();
+        });
+        watch.start(5);
+        main->ExecuteMainAction(QStringLiteral("actHelpWebUpdate"));
+        watch.stop();
+        EXPECT_EQ(last, QLatin1String(c.last));
+    }
+    auto* window = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
+    ASSERT_NE(window, nullptr);
+    window->SetPrompt(QStringLiteral("Update check failed"));
+    window->show();
+    QApplication::processEvents();
+    EXPECT_GE(window->lblPrompt->width(), window->lblPrompt->sizeHint().width());
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QV_BIN_DIR "/shell-update-check-failed.png")));
+    window->hide();
+}
+
 } // namespace

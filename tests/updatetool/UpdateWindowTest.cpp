@@ -225,6 +225,38 @@ TEST_F(UpdateWindow, WithoutANotificationAreaHidingMinimises)
 // With the service: a download in this process, and the settings window.
 class UpdateWindowOnline : public UpdateToolTest {};
 
+// Started alone, a check whose answer lists nothing newer says so; only a
+// query the service did not answer, or refused, is a failed check.
+TEST_F(UpdateWindowOnline, ACheckThatFoundNothingNewerIsNoFailure)
+{
+    const struct {
+        const char* name;
+        QByteArray answer;
+        const char* reason;
+    } cases[] = {{"nothing newer", "end\r\n", "No updates available at this time"},
+                 {"refused", "ERROR unknown product\r\n",
+                  "The update check failed: The update service refused the query: ERROR unknown product"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->SetInventory(c.answer));
+        TfrmUpdate w;
+        bool ended = false;
+        w.SetOnEnd([&] { ended = true; });
+        w.FormCreate({QStringLiteral("/version=5.2.0.30"), QStringLiteral("/regkey=") + regKey});
+        w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reason().isEmpty() || ended; }, 20000));
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(w.Reason(), QLatin1String(c.reason));
+        EXPECT_EQ(w.lblTagline->text(), w.Reason());
+        EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 1);
+        if (c.answer.startsWith("end"))
+            EXPECT_TRUE(saveShot(w, "update-nothing-newer.png"));
+        w.actClose->trigger();
+        EXPECT_TRUE(ended);
+        ASSERT_TRUE(server->Reset());
+    }
+}
+
 TEST_F(UpdateWindowOnline, ThePlainWindowTheCaptionsAndTheStatusBarDuringADownload)
 {
     offerServed(QStringLiteral("Setup.run"), 400000);
