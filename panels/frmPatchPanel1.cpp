@@ -455,6 +455,7 @@ void TfrmPatchPanel::LoadSettings()
     fLabeller->AutoLayout();
     if (CurrentJob())
         job().SetAltered(false);
+    fSavedState.Take(CurrentJob());
     fDesigner->SnapshotID();
     fLabeller->SnapshotID();
     SyncControls();

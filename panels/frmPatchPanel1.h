@@ -11,6 +11,7 @@
 // It talks to the data entry only through the base window's operations and
 // events. Controls are public for the tests that drive the window.
 #include "editing/BaseBuildForm.h"
+#include "panels/PanelSavedState.h"
 #include "panels/model/Design_PanelStorage.h"
 #include "platform/json/Json.h"
 
@@ -328,6 +329,8 @@ private:
     QHash<quint64, TQzBaseField*> fFieldIndex;
     size_t fFieldIndexSignature = 0;
     bool fFieldIndexTrusted = false;
+    // The job as saved or opened, for the template rebuilt at closing.
+    TPanelSavedState fSavedState;
     bool fMapStale = false;
     QPoint fSelectedDataEntryCell{-1, -1};
     int fFromPageIndex = 0;

@@ -1232,8 +1232,11 @@ void TfrmPatchPanel::hideEvent(QHideEvent* e)
     if (auto* host = qobject_cast<QDialog*>(window()); host && host != static_cast<QWidget*>(this)
         && host->result() == QDialog::Accepted && !host->isVisible() && CurrentJob()) {
         fImmediateUpdate = true;
+        if (!job().GetAltered())
+            fSavedState.Take(CurrentJob());
         SaveSettings();
         UpdateTemplate();
+        fSavedState.Restore(CurrentJob());
     }
     TfrmBaseBuildSettings::hideEvent(e);
 }

@@ -290,6 +290,7 @@ void TfrmTerminalBlock::afterFill(TSplitDataStream* stream, bool layout)
 void TfrmTerminalBlock::LoadSettings()
 {
     TfrmBaseBuildSettings::LoadSettings();
+    fSavedState.Take(CurrentJob());
     // The layouts on the way lay half-chosen paper out: the template is
     // rebuilt once, from the last.
     fViewController->beginUpdate();
@@ -475,8 +476,11 @@ void TfrmTerminalBlock::CloseAccepted()
         return;
     fClosedAccepted = true;
     fImmediateUpdate = true;
+    if (CurrentJob() && !job().GetAltered())
+        fSavedState.Take(CurrentJob());
     SaveSettings();
     UpdateTemplate();
+    fSavedState.Restore(CurrentJob());
 }
 
 void TfrmTerminalBlock::hideEvent(QHideEvent* e)

@@ -13,6 +13,7 @@
 // events. Controls are public for the tests that drive the window.
 #include "designer/DesignBoxOptions.h"
 #include "editing/BaseBuildForm.h"
+#include "panels/PanelSavedState.h"
 #include "panels/model/PanelViewState.h"
 
 #include <QHash>
@@ -241,6 +242,8 @@ private:
     bool fFirstShow = true;
     bool fLoading = false;
     bool fClosedAccepted = false;
+    // The job as saved or opened, for the templates rebuilt on the way.
+    TPanelSavedState fSavedState;
     int fTemplateUpdates = 0;
     QTimer fFirstShowTimer;
 };

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QFontMetricsF>
@@ -871,9 +872,11 @@ QString TfrmWorkshop::PictureFilter()
 void TfrmWorkshop::AddPictureFromDialog(int kind)
 {
     const QString folder = kind == 1 ? fSettings->LogoFolder : kind == 2 ? fSettings->SymbolFolder : fSettings->ImageFolder;
-    const QString start = !folder.isEmpty() && QFileInfo(folder).isDir()
-                              ? folder
-                              : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // A start folder that does not exist would stand in the file name box.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder
+                          : QFileInfo(pictures).isDir()                  ? pictures
+                                                                         : QDir::homePath();
     const QString caption = kind == 1 ? QStringLiteral("Add Logo") : kind == 2 ? QStringLiteral("Add Warning Symbol")
                                                                               : QStringLiteral("Add Image");
     const QString file = pictureDialog() ? pictureDialog()(this, caption, start, PictureFilter())

@@ -210,8 +210,21 @@ void TfrmWorkshop::initTextCommands()
     always(act("actColourOptions"), [this] { actColourOptionsExecute(); });
     always(act("actDataMatrixOptions"), [this] { EditDataMatrixOptions(); });
 
-    connect(cmbFontName, &QFontComboBox::currentFontChanged, this,
-            [this](const QFont& f) { cmbFontNameSelectFontName(f.family()); });
+    // The box's own font signal follows every key typed into it: a name is
+    // taken when it is chosen from the list, or typed whole and Return or Tab
+    // pressed; a name no font has puts the field's font back in the box.
+    cmbFontName->setInsertPolicy(QComboBox::NoInsert);
+    connect(cmbFontName, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { cmbFontNameSelectFontName(cmbFontName->itemText(i)); });
+    connect(cmbFontName->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (IsUpdating())
+            return;
+        const int i = cmbFontName->findText(cmbFontName->currentText().trimmed(), Qt::MatchFixedString);
+        if (i >= 0)
+            cmbFontNameSelectFontName(cmbFontName->itemText(i));
+        else
+            ShowFont();
+    });
     connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& t) { cmbFontSizeChange(t); });
     for (QLineEdit* e : {txtTextField, txtBarCode})
         connect(e, &QLineEdit::textChanged, this, [this, e] { txtTextFieldChange(e); });

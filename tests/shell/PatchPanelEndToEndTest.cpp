@@ -203,6 +203,7 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
 
     QStringList reopened;
     QStringList data;
+    bool savedUnchanged = false;
     qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
         auto* ed = dynamic_cast<TfrmPatchPanel*>(w.Editor());
         if (!ed) {
@@ -216,11 +217,19 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
         if (TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0))
             for (int i = 0; i < s->Count(); ++i)
                 data << s->GetString(i);
+        // Save…, then close: the template rebuilt at closing is the one saved.
+        ed->actFileSaveAs->trigger();
+        savedUnchanged = !CurrentJob()->GetAltered();
         QTest::mouseClick(w.btnFinish, Qt::LeftButton);
     });
     pressF6();
     EXPECT_EQ(reopened, design);
     EXPECT_EQ(data, portLines(60));
+    EXPECT_TRUE(savedUnchanged);
+    EXPECT_FALSE(CurrentJob()->GetAltered());
+    prompts.clear();
+    run("actFileClose");
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
 }
 
 } // namespace

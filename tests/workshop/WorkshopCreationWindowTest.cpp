@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -441,9 +442,14 @@ TEST_F(WorkshopCommands, APictureFromTheImageDialogJoinsThePoolFittedToTheLabelO
         return file;
     });
     const int fields = def()->NumOfFields();
+    // A new user has no pictures folder: the dialog starts at home, not in a
+    // folder that is not there (its name would stand in the file name box).
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QDir().rmdir(pictures);
+    ASSERT_FALSE(QFileInfo(pictures).isDir());
     ed->Action(QStringLiteral("actAddImage"))->trigger();
     TfrmWorkshop::SetPictureDialog(nullptr);
-    EXPECT_EQ(startedIn, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    EXPECT_EQ(startedIn, QDir::homePath());
     EXPECT_TRUE(filter.startsWith(QStringLiteral("All (*.png *.jpg *.jpeg *.bmp)")));
     EXPECT_EQ(ed->Settings().ImageFolder, dir.path());
     ASSERT_EQ(def()->NumOfFields(), fields + 1);

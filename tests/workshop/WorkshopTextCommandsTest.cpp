@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QAbstractItemView>
+#include <QFontComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -183,6 +184,38 @@ TEST_F(WorkshopTextCommands, FivePointTextStepsDownToFourAndStaysOnEveryLabel)
     EXPECT_TRUE(ed->DesignModified());
     trigger("actFontSizeInc");
     EXPECT_EQ(text->Font().Size(), 6);
+}
+
+// A font name typed into the font box as a person types it, then Return:
+// the box keeps what was typed and the field and its twins take that font.
+TEST_F(WorkshopTextCommands, ATypedFontNameReachesTheFieldWhole)
+{
+    open();
+    auto* text = selectFirst<TDesignTextField>(false);
+    ASSERT_NE(text, nullptr);
+    auto* f = static_cast<TQzTextField*>(field(false));
+    ASSERT_TRUE(ed->cmbFontName->isEditable());
+    for (const QString& typed : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Serif")}) {
+        QLineEdit* edit = ed->cmbFontName->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed, Qt::NoModifier, 5);
+        EXPECT_EQ(edit->text().toStdString(), typed.toStdString());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(ed->cmbFontName->currentText().toStdString(), typed.toStdString());
+        EXPECT_EQ(f->GetFont().Name.toStdString(), typed.toStdString());
+        for (TDesignBoxBaseItem* i : itemsOf(f))
+            EXPECT_EQ(static_cast<TDesignTextField*>(i)->Font().Name().toStdString(), typed.toStdString());
+    }
+    // A name no font has leaves the field's font as it was.
+    QLineEdit* edit = ed->cmbFontName->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Nofont"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f->GetFont().Name.toStdString(), "DejaVu Serif");
+    EXPECT_EQ(ed->cmbFontName->currentText().toStdString(), "DejaVu Serif");
 }
 
 TEST_F(WorkshopTextCommands, AutoSizeOnThenOffKeepsTheFittedSize)

@@ -1,0 +1,52 @@
+#include "panels/PanelSavedState.h"
+
+#include "document/CNTSet.h"
+#include "document/GraphicPool.h"
+#include "document/JobInfo.h"
+#include "document/JobSet.h"
+#include "document/LabSet.h"
+#include "document/TmpSet.h"
+#include "panels/model/classPanelJob.h"
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/ComponentStream.h"
+
+#include <QBuffer>
+
+void TPanelSavedState::Take(TJobSet* job)
+{
+    fJob = nullptr;
+    fStreamed.clear();
+    if (!job || job->GetAltered())
+        return;
+    fStreamed = Streamed(*job);
+    if (!fStreamed.isEmpty())
+        fJob = job;
+    fDesign = TPanelJob::JobJson();
+}
+
+QByteArray TPanelSavedState::Streamed(TJobSet& job)
+{
+    if (!job.JobInfo || !job.TemplateSet || !job.Labelset || !job.CounterSet || !job.GraphicPool)
+        return QByteArray();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        plat::WriteComponent(out, *job.JobInfo);
+        plat::WriteComponent(out, *job.TemplateSet);
+        plat::WriteComponent(out, *job.CounterSet);
+        plat::WriteComponent(out, *job.Labelset);
+        plat::WriteComponent(out, *job.GraphicPool);
+    } catch (const plat::Exception&) {
+        // Not comparable: the rebuild's changes stand.
+        return QByteArray();
+    }
+    return out.data();
+}
+
+void TPanelSavedState::Restore(TJobSet* job) const
+{
+    if (!job || job != fJob || !job->GetAltered() || TPanelJob::JobJson() != fDesign)
+        return;
+    if (Streamed(*job) == fStreamed)
+        job->SetAltered(false);
+}
