@@ -666,6 +666,12 @@ void TFormOptions::DoShow()
     // The base sets the window's font: the panels are measured again.
     fitToScreen();
     CentreOnOwner();
+    // Centred vertically on the screen at this showing's own height: the
+    // modes differ in height, and the options mode shown where the shorter
+    // print mode stood put OK and Cancel below the screen's edge.
+    const QRect area = plat::ScreenRect();
+    const QRect frame = frameGeometry();
+    move(x(), y() + area.top() + std::max(0, (area.height() - frame.height()) / 2) - frame.top());
 }
 
 void TFormOptions::FormShow()

@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -225,6 +227,35 @@ TEST_F(FormOptionsTest, ReturnPressesOkAndEscapeCancel)
         EXPECT_EQ(form->GetModalResult(), c.result);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// Each showing is centred vertically on the screen with its own size: the
+// options mode, taller than the print mode shown before it, kept the print
+// mode's place and its OK and Cancel fell below the screen's bottom edge.
+TEST_F(FormOptionsTest, EveryShowingFitsTheScreen)
+{
+    spooler->addPrinter(QStringLiteral("QvThermal"));
+    QWidget owner;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    owner.setGeometry(screen.adjusted(0, 24, 0, 0));
+    owner.show();
+    owner.activateWindow();
+    const TOptMode modes[] = {optPrint, optOptions, optColour, optOptions};
+    for (const TOptMode mode : modes) {
+        SCOPED_TRACE(testing::Message() << mode);
+        form->hide();
+        if (mode == optPrint) {
+            showPrint(true);
+        } else {
+            form->SetOptMode(mode);
+            form->show();
+        }
+        QApplication::processEvents();
+        const QRect frame = form->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << frame.top() << ".." << frame.bottom() << " on " << screen.bottom();
+        EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+        EXPECT_TRUE(screen.contains(form->btnOK->mapToGlobal(form->btnOK->rect().bottomRight())));
+    }
 }
 
 // The port "file:" asks for the output file on OK; cancelling that dialog
