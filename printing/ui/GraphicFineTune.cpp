@@ -200,6 +200,9 @@ TfrmGraphicFineTune::TfrmGraphicFineTune(QWidget* parent) : TBaseForm(parent)
     btnOk = new plat::Button(QStringLiteral("D&one"), this);
     btnCancel = new plat::Button(QStringLiteral("&Cancel"), this);
     btnCancel->SetCancel(true);
+    // Return is Done wherever the focus is (a label copy takes it when
+    // dragged or moved with the arrow keys), Escape Cancel.
+    btnOk->setDefault(true);
     for (plat::Button* b : {Button1, btnDefault, btnReset, btnZoom, btnVideo})
         side->addWidget(b);
     side->addStretch();

@@ -247,6 +247,30 @@ TEST_F(GraphicFineTuneTest, DoneSavesTheShiftsThatComeBackWithTheJob)
     EXPECT_EQ(CurrentFineTune().muLeftShift(), 2 * left);
 }
 
+// Return is Done and Escape Cancel, also from a label copy just dragged or
+// moved with the arrow keys (Return did nothing there).
+TEST_F(GraphicFineTuneTest, ReturnIsDoneAndEscapeCancel)
+{
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(testing::Message() << key);
+        CurrentFineTune().Clear();
+        TfrmGraphicFineTune::ApplyFineTune(job);
+        messages.clear();
+        form->hide();
+        show();
+        form->SetModalResult(plat::mrNone);
+        drag(form->pnlMoverTop, -6, 0);
+        QTest::keyClick(form->pnlMoverTop, Qt::Key_Left);
+        const int32_t left = form->FNudge.muLeftShift();
+        ASSERT_GT(left, 0);
+        QTest::keyClick(form->pnlMoverTop, key);
+        const bool done = key != Qt::Key_Escape;
+        EXPECT_EQ(form->GetModalResult(), done ? plat::mrOk : plat::mrCancel);
+        EXPECT_EQ(CurrentFineTune().muLeftShift(), done ? left : 0);
+        EXPECT_EQ(QFile::exists(fineFile()), done);
+    }
+}
+
 TEST_F(GraphicFineTuneTest, DoneWithoutAMoveDeletesAnEmptyFineTuneFile)
 {
     TFineTune stale;
