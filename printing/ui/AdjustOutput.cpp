@@ -107,6 +107,10 @@ TfrmAdjustOutput::TfrmAdjustOutput(QWidget* parent) : TBaseForm(parent)
         up->setArrowType(Qt::UpArrow);
         auto* down = new QToolButton(FBody);
         down->setArrowType(Qt::DownArrow);
+        // Like the edit's spin buttons elsewhere they take no focus: Tab goes
+        // from edit to edit, and the arrow keys already step the value.
+        up->setFocusPolicy(Qt::NoFocus);
+        down->setFocusPolicy(Qt::NoFocus);
         UpButtons[tag] = up;
         DownButtons[tag] = down;
         // Top and vertical grow downwards: the up button makes them smaller.

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -165,6 +166,24 @@ TEST_F(CalibrateTest, StepsValidationAndSave)
     settings[QStringLiteral("settings/units")] = QStringLiteral("inches");
     form->RefreshEdits();
     EXPECT_EQ(form->Edits[3]->text(), QStringLiteral("3 15/16"));
+}
+
+// Tab walks the four edits in turn; the step buttons beside them are for
+// the mouse and would swallow typing if they took the focus.
+TEST_F(CalibrateTest, TabGoesFromEditToEdit)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Edits[1]->setFocus();
+    for (int tag = 2; tag <= 4; ++tag) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form->Edits[tag]) << tag;
+    }
+    for (int tag = 1; tag <= 4; ++tag) {
+        EXPECT_EQ(form->UpButtons[tag]->focusPolicy(), Qt::NoFocus) << tag;
+        EXPECT_EQ(form->DownButtons[tag]->focusPolicy(), Qt::NoFocus) << tag;
+    }
 }
 
 TEST_F(CalibrateTest, TheThermalQueueIsRefused)
