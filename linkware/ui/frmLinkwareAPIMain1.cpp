@@ -467,11 +467,15 @@ QWidget* TfrmLinkwareAPIMain::BuildLabelSetPage()
     txtSearch->setClearButtonEnabled(true);
     txtSearch->setPlaceholderText(QStringLiteral("Type & press enter to search"));
     txtSearch->setToolTip(QStringLiteral("To search, enter keywords separated by a space and press [Enter]"));
-    txtSearch->setMinimumWidth(ScaleForDpi(220));
+    // The header carries the organisation's name, of any length: the row
+    // gives way (the search box first) rather than widen the window past a
+    // 1024-pixel screen.
+    txtSearch->setMinimumWidth(ScaleForDpi(120));
+    txtSearch->setMaximumWidth(ScaleForDpi(220));
+    lblProjectsHeader->setMinimumWidth(ScaleForDpi(80));
     top->addWidget(lblProjectsHeader);
     top->addWidget(lblSortedBy);
-    top->addStretch(1);
-    top->addWidget(txtSearch);
+    top->addWidget(txtSearch, 1);
     v->addLayout(top);
     grdProjects = new plat::StringGrid(page);
     grdProjects->setItemDelegate(new TBandedGridDelegate(grdProjects));

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -638,3 +639,33 @@ TEST_F(ImportWindow, LabelSetPagesKeepTheirProjectThroughASearch)
 }
 
 } // namespace
+
+// Given the data-entry window's bounds on a 1024 x 768 screen, the window
+// keeps to them: the projects header shows the organisation whole and the
+// search box gives way instead.
+TEST_F(ImportWindow, FitsTheDataEntryWindowOnA1024Screen)
+{
+    w = std::make_unique<TfrmLinkwareAPIMain>(nullptr, &login, lwLabels, 1, 0, std::vector<QFont>{}, std::vector<int>{0},
+                                              std::vector<int>{}, QRect(0, 0, 1024, 749), QStringLiteral("Field"), true);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    for (int i = 0; i < 100 && !w->Projects(); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(w->Projects());
+    QApplication::processEvents();
+    EXPECT_EQ(w->lblProjectsHeader->text(), QStringLiteral("Projects for Acme Cabling"));
+    auto* split = w->findChild<QSplitter*>();
+    ASSERT_TRUE(split);
+    EXPECT_LE(split->minimumSizeHint().width(), 1024);
+    EXPECT_EQ(w->width(), 1024);
+    EXPECT_GE(w->lblProjectsHeader->width(), w->lblProjectsHeader->sizeHint().width());
+    QWidget* page = w->txtSearch->parentWidget();
+    EXPECT_LE(w->txtSearch->geometry().right(), page->width());
+    EXPECT_GE(w->txtSearch->width(), 120);
+    shoot(QStringLiteral("import-1024.png"));
+    // On a wider window the search box keeps its full width at the right.
+    w->resize(1180, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(w->txtSearch->width(), 220);
+    EXPECT_GE(w->txtSearch->geometry().right(), page->width() - 20);
+}
