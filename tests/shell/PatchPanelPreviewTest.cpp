@@ -1,4 +1,5 @@
-// A patch-panel job designed through the main window: what the strips
+// The main window's page view after the patch-panel designer closes: the
+// picture it shows is the job's page as drawn afresh, and what the strips
 // print keeps every character of each port label.
 #include "tests/shell/PanelShellTest.h"
 
@@ -102,6 +103,28 @@ QStringList rowLines()
     for (int i = 1; i <= 12; ++i)
         out << QStringLiteral("A-%1").arg(i, 2, 10, QLatin1Char('0'));
     return out;
+}
+
+TEST_F(PatchPanelPreviewTest, ThePageViewShowsThePageAfterTheDesignerCloses)
+{
+    designPanel(rowLines());
+    if (HasFatalFailure())
+        return;
+    // Whatever the closing asked for has run.
+    QTest::qWait(800);
+    const QImage shown = main->PageImage()->copy();
+    ASSERT_FALSE(shown.isNull());
+    main->PutImagePaperOnPanel();
+    main->PageInformationUpdate();
+    const QImage fresh = *main->PageImage();
+    ASSERT_EQ(shown.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += shown.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "of " << fresh.width() * fresh.height() << " pixels";
+    fresh.save(shotPath(QStringLiteral("main-after-close.png")));
+    shown.save(shotPath(QStringLiteral("main-after-close-shown.png")));
 }
 
 // The job as saved, drawn by qv-job render at the printers' resolutions and
