@@ -253,16 +253,8 @@ bool isDigit(QChar c)
 // whole points would measure up to half a point larger than what is drawn.
 qsizetype fittingLength(const plat::Font& font, const QString& text, double widthPixels)
 {
-    const int ppi = font.PixelsPerInch > 0 ? font.PixelsPerInch : 96;
-    const int fine = std::max(1, (1200 + ppi - 1) / ppi);
-    plat::Font ref = font;
-    ref.PixelsPerInch = ppi * fine;
-    ref.Height = font.Height * fine;
-    ref.Width = 0;
-    ref.Escapement = ref.Orientation = 0;
-    QFont q = plat::ToQFont(ref);
-    q.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF fm(q);
+    int fine = 1;
+    const QFontMetricsF fm(plat::UnhintedReferenceFont(font, fine));
     // One device pixel of slack: a text fitted to its width by the hinted
     // measure may come out a fraction of a pixel wider unhinted; the
     // device's own check after this still cuts a text that really overflows.

@@ -256,6 +256,13 @@ bool ConstrainItemToContainer(TDesignBoxBaseItem* item, TDesignBoxBaseItem* cont
     const TRectF c = item->ConstraintRect();
     if (c.Width() == 0 || c.Height() == 0)
         return false;
+    return KeepItemOnContainer(item, container);
+}
+
+bool KeepItemOnContainer(TDesignBoxBaseItem* item, TDesignBoxBaseItem* container)
+{
+    if (!item || !container)
+        return false;
     const TRect ir = item->BoundsRectMu(), cr = container->BoundsRectMu();
     const bool overlap = ir.Left < cr.Right && cr.Left < ir.Right && ir.Top < cr.Bottom && cr.Top < ir.Bottom;
     if (overlap)

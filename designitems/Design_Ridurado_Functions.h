@@ -49,6 +49,10 @@ void ApplyLegacyShape(TDesignBoxBaseItem* item, TQzBaseField* field);
 void ApplyJobColourCoding(TDesignBoxBaseItem* item, const TJobInfo* jobInfo);
 void ApplyPrintCharMods(TDesignBoxBaseItem* item, const TPrnRec* prnRec);
 bool ConstrainItemToContainer(TDesignBoxBaseItem* item, TDesignBoxBaseItem* container);
+// The same move whatever the item's constraint mode: an item drawn or
+// pasted wholly beside its container, which the canvas's own constraint
+// (applied while dragging) never saw, is put on the container's edge.
+bool KeepItemOnContainer(TDesignBoxBaseItem* item, TDesignBoxBaseItem* container);
 void SetFieldZOrder(TDesignBoxBaseItem* item, int32_t& zOrder);
 void FitTextItemFont(TDesignBoxBaseItem* item, plat::Canvas& canvas, bool force);
 // Trace hook of the workshop's start-up and loading steps; records nothing.

@@ -372,6 +372,11 @@ void TLabelDefinitionHelper::FitTextField(TLabelDefinition&, TQzTextField& field
             const plat::Size e = canvas.TextExtent(*t);
             if (e.cx > pxW || e.cy > pxH)
                 return false;
+            // The screen's hinted glyphs can be a pixel a character narrower
+            // than the text a printer or a PDF draws at the size scaled to
+            // it, where a clipped field would then lose its last character.
+            if (plat::UnhintedTextWidth(canvas.font, *t) > pxW)
+                return false;
         }
         return true;
     };

@@ -93,8 +93,11 @@ void PrepareRedrawBuffer(QImage& buffer, int width, int height)
 {
     TJobSet* job = CurrentJob();
     const QImage::Format format = job && job->GetThermal() ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    if (buffer.width() != width || buffer.height() != height || buffer.format() != format)
+    // A new buffer is paper until it is drawn: never the memory it came in.
+    if (buffer.width() != width || buffer.height() != height || buffer.format() != format) {
         buffer = QImage(width, height, format);
+        buffer.fill(Qt::white);
+    }
 }
 
 plat::Canvas* PageImageCanvas() { return pageCanvas().canvas.get(); }

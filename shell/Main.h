@@ -116,6 +116,9 @@ public:
     bool bHoldPP = false, bHoldST = false, bHoldVL = false;
     bool fUpdatingTemplate = false, fInRefresh = false, fDavivUredozerOpen = false, fInWebUpdate = false,
          fUpdatingControls = false;
+    // A page redraw that a template rebuild stopped before it ran: the
+    // rebuild's end asks for it again.
+    bool fRefreshHeld = false;
     int MaxReopenItems = 10;
     std::unique_ptr<TSelectedBricks> FSelectedBricks;
     double ScaleX = 0, ScaleY = 0;

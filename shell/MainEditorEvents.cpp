@@ -144,12 +144,14 @@ void TformMain::AttachDavivUredozerEvents(TfrmDataEntry& form)
     };
     form.BeforeMakeTemplate = [this, stopRefresh](TfrmDataEntry*) {
         fUpdatingTemplate = true;
+        fRefreshHeld = fRefreshHeld || tmrRefresh->isActive();
         stopRefresh();
         FSelectedBricks->ClearNOReDraw();
     };
     form.AfterMakeTemplate = [this, changeSizeMode](TfrmDataEntry*, const TViewFlags& flags, bool immediate) {
         const TFlagReset updating{fUpdatingTemplate};
         if (!immediate && !PanelJobCacheActive()) {
+            fRefreshHeld = false;
             ShowWorkshopPlaceholder();
             return;
         }
@@ -189,7 +191,11 @@ void TformMain::AttachDavivUredozerEvents(TfrmDataEntry& form)
         setWindowTitle(ProductInfo().CompanyShortName + QLatin1Char(' ') + TVersionNumber().GetVersionMessage());
         UpdateStatusBarMain();
         fUpdatingTemplate = false;
-        if (fInRefresh) {
+        // The closing designer's last rebuild runs after the main window
+        // asked for its redraw: a redraw it stopped still has to happen, or
+        // the view keeps the page bitmap of the old paper size.
+        if (fInRefresh || fRefreshHeld) {
+            fRefreshHeld = false;
             PutImagePaperOnPanel();
             RefreshImage();
         }

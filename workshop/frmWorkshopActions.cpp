@@ -753,8 +753,14 @@ void TfrmWorkshop::RefreshRibbonForSelection(bool switchPage)
 
 void TfrmWorkshop::RefreshDataEntryActions()
 {
-    ShowRibbonPagesForSelection({}, true);
-    EnableActionsForSelection({});
+    // Typed data lays the page out again with the selection kept: the
+    // ribbon follows what is selected, never an empty selection the canvas
+    // does not have (the field's pages and commands went while it stayed
+    // selected, and clicking it again changed nothing).
+    const TDesignBoxItemArray items = FDesignBox->getSelectedItemsArray();
+    UpdateActionStates();
+    ShowRibbonPagesForSelection(items, items.empty());
+    EnableActionsForSelection(items);
 }
 
 // --- data entry ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
+#include "designitems/Design_Ridurado_Functions.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/GraphicField.h"
 #include "document/GraphicPool.h"
@@ -115,6 +116,9 @@ void TfrmWorkshop::AfterDrawOrPaste(TDesignBoxBaseItem* item, bool editAfter)
     if (!container)
         container = firstDataLabelBrick(box);
     fCurrentBrick = container;
+    // Kept on its label: drawn wholly beside it, the job field would lie off
+    // the label, print off it, and move at the data entry's next layout.
+    KeepItemOnContainer(item, container);
     EnsureCurrentLabel();
     TLabelDefinition* def = CurrentLabel();
     TJobSet* job = CurrentJob();

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -102,6 +103,29 @@ QFont ToQFont(const Font& font, QPaintDevice* device)
         }
     }
     return f;
+}
+
+QFont UnhintedReferenceFont(const Font& font, int& fine)
+{
+    const int ppi = font.PixelsPerInch > 0 ? font.PixelsPerInch : 96;
+    fine = std::max(1, (1200 + ppi - 1) / ppi);
+    Font ref = font;
+    ref.PixelsPerInch = ppi * fine;
+    ref.Height = font.Height * fine;
+    ref.Width = 0;
+    ref.Escapement = ref.Orientation = 0;
+    QFont q = ToQFont(ref);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    return q;
+}
+
+double UnhintedTextWidth(const Font& font, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    int fine = 1;
+    const QFont q = UnhintedReferenceFont(font, fine);
+    return QFontMetricsF(q).horizontalAdvance(text) / fine;
 }
 
 Font FromQFont(const QFont& qf, int pixelsPerInch)

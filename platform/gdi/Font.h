@@ -58,6 +58,14 @@ QString ResolveFontFamily(const QString& name);
 // hinting, and a horizontal stretch when Width is set.
 QFont ToQFont(const Font& font, QPaintDevice* device = nullptr);
 
+// The font unhinted at a fine resolution, `fine` times its own: advances
+// measured in it, divided by `fine`, are what a device of any resolution
+// draws, scaled. A screen's hinted width can be a pixel a character narrower.
+QFont UnhintedReferenceFont(const Font& font, int& fine);
+
+// The text's advance in the font's own pixels, measured unhinted.
+double UnhintedTextWidth(const Font& font, const QString& text);
+
 // Font description from a QFont at the given pixels per inch.
 Font FromQFont(const QFont& font, int pixelsPerInch);
 

@@ -291,6 +291,35 @@ TEST_F(WorkshopCanvas, AStarDrawnOnALabelIsAJobFieldOnEveryLabelOfTheBuild)
     EXPECT_EQ(container(box().getSelectedItemsArray().front()), firstLabel);
 }
 
+// An item drawn wholly beside its label is kept on it, where the label
+// prints it: left beside it, the data entry's next layout would wrap it to
+// another place of the label, and the page would print it off the label.
+TEST_F(WorkshopCanvas, AnItemDrawnBesideItsLabelIsKeptOnIt)
+{
+    open();
+    for (const char* tool : {"actRectangle", "actDrawFixedText"}) {
+        const std::vector<TQzBaseField*> before = def()->FieldSet->FieldList;
+        ed->Action(QLatin1String(tool))->trigger();
+        TDesignLabelBrick* first = labels().front();
+        const TRect r = first->RectPixels();
+        const QPoint corner(r.Left - 3, r.Top - 3);
+        ASSERT_TRUE(corner.x() > 5 && corner.y() > 5) << "the page has a margin";
+        drag(corner - QPoint(5, 5), corner);
+        box().HideEditor(false);
+        const std::vector<TQzBaseField*> made = newFields(before);
+        ASSERT_EQ(made.size(), 1u) << tool;
+        TQzBaseField* field = made.front();
+        EXPECT_GE(field->muLeft(), 0) << tool;
+        EXPECT_GE(field->muTop(), 0) << tool;
+        EXPECT_LE(field->muLeft() + field->muWidth(), def()->muWidth) << tool;
+        EXPECT_LE(field->muTop() + field->muHeight(), def()->muHeight) << tool;
+        for (TDesignBoxBaseItem* i : itemsOf(field)) {
+            EXPECT_EQ(i->muPos().x - container(i)->muPos().x, field->muLeft()) << tool;
+            EXPECT_EQ(i->muPos().y - container(i)->muPos().y, field->muTop()) << tool;
+        }
+    }
+}
+
 TEST_F(WorkshopCanvas, ADrawnTextIsAFixedTextEditedInPlaceOnEveryLabel)
 {
     open();

@@ -10,6 +10,7 @@
 #include "document/JobSet.h"
 #include "document/ShapeFields.h"
 #include "editing/DataEntry.h"
+#include "editing/DataEntryClasses.h"
 #include "editing/EditingClasses.h"
 #include "editing/EditingShell.h"
 #include "editing/classDataSources.h"
@@ -25,6 +26,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -254,6 +256,34 @@ TEST_F(WorkshopRibbonTest, PagesAndEnablingFollowTheSelection)
     EXPECT_TRUE(ribbon().ContextualSpan().isEmpty());
     EXPECT_FALSE(act("actBold")->isEnabled());
     EXPECT_TRUE(act("actSave")->isEnabled());
+}
+
+// Typing a line into the data entry lays the page out again and keeps the
+// selection: the ribbon keeps the pages and commands of the selected field.
+TEST_F(WorkshopRibbonTest, TypedDataKeepsTheSelectedFieldsPages)
+{
+    open();
+    auto* text = firstItem<TDesignTextField>();
+    ASSERT_NE(text, nullptr);
+    box().Items().DeselectAll();
+    text->SetSelected(true);
+    ed->SelectItem(text, true);
+    QApplication::processEvents();
+    ASSERT_TRUE(ribbon().PageVisible(ed->pageTextFormat));
+    TBuild* line = window->Layers() ? window->Layers()->CurrentLayer() : nullptr;
+    ASSERT_TRUE(line && line->getPanel(0));
+    QPlainTextEdit* memo = line->getPanel(0)->Memo();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("CAB-001"));
+    window->RunBufferTimer();
+    QTest::qWait(50);
+    ASSERT_GE(box().SelCount(), 1);
+    for (plat::TRibbonPage* p : {ed->pageObjectProps, ed->pageTextFormat})
+        EXPECT_TRUE(ribbon().PageVisible(p)) << p->objectName().toStdString();
+    EXPECT_TRUE(act("actBold")->isEnabled());
+    EXPECT_FALSE(ribbon().ContextualSpan().isEmpty());
 }
 
 TEST_F(WorkshopRibbonTest, DataEntryCommandsNeedADataField)
