@@ -56,6 +56,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
