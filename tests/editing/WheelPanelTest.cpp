@@ -219,7 +219,11 @@ TEST_F(DataEntryTest, KeyUpOfFunctionKeysAndTyping)
     EXPECT_EQ(modified, afterTyping);
     QTest::keyRelease(memo, Qt::Key_Left);
     EXPECT_EQ(modified, afterTyping);
-    QTest::keyRelease(memo, Qt::Key_F10);
+    QTest::keyClick(memo, Qt::Key_F10);
+    EXPECT_EQ(modified, afterTyping + 1);
+    // Return went down in a dialog that it closed; only its release reaches
+    // the memo, which nothing changed.
+    QTest::keyRelease(memo, Qt::Key_Return);
     EXPECT_EQ(modified, afterTyping + 1);
     EXPECT_EQ(job->CounterSet->getCounter(0)->getWheel(0)->Cogs.list(), QStringList{"A1"});
 
