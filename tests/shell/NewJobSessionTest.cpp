@@ -9,6 +9,7 @@
 #include "editing/DataEntryClasses.h"
 #include "foundation/ui/ImageMenu.h"
 #include "shell/AppSettings.h"
+#include "shell/MainPrint.h"
 #include "shell/Browser.h"
 #include "shell/StockCatalogue.h"
 #include "tests/support/ModalSupport.h"
@@ -20,6 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace shelltest;
@@ -75,9 +79,64 @@ protected:
         });
     }
 
+    // Types the lines into the first data-entry line and closes the session
+    // with the designer's Close.
+    void typeAndClose(const QStringList& lines)
+    {
+        WhenModal<TfrmDataEntry>([lines](TfrmDataEntry& w) {
+            auto* ed = dynamic_cast<TfrmWorkshop*>(w.Editor());
+            ASSERT_NE(ed, nullptr);
+            QApplication::processEvents();
+            TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
+            ASSERT_NE(line, nullptr);
+            auto* memo = reinterpret_cast<QPlainTextEdit*>(line->getPanel(0)->Memo());
+            w.activateWindow();
+            memo->setFocus();
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(memo, Qt::Key_Return);
+                QTest::keyClicks(memo, lines[i]);
+            }
+            w.RunBufferTimer();
+            QApplication::processEvents();
+            auto* close = ed->findChild<QToolButton*>(QStringLiteral("spdClose"));
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(close, Qt::LeftButton);
+        });
+    }
+
     std::unique_ptr<TFormBrowser> browser;
     QString root;
 };
+
+namespace {
+
+// Blocks of 5 x 5 pixels of one mid grey: the marks of a selected item, each
+// counted at its top left pixel.
+int greyMarks(const QImage& page)
+{
+    const QImage img = page.convertToFormat(QImage::Format_RGB32);
+    auto grey = [&](int x, int y) {
+        if (x < 0 || y < 0)
+            return false;
+        const QRgb c = img.pixel(x, y);
+        return qAbs(qRed(c) - 128) < 24 && qAbs(qGreen(c) - 128) < 24 && qAbs(qBlue(c) - 128) < 24;
+    };
+    int marks = 0;
+    for (int y = 0; y + 5 <= img.height(); ++y)
+        for (int x = 0; x + 5 <= img.width(); ++x) {
+            if (!grey(x, y) || grey(x - 1, y) || grey(x, y - 1))
+                continue;
+            bool all = true;
+            for (int dy = 0; dy < 5 && all; ++dy)
+                for (int dx = 0; dx < 5 && all; ++dx)
+                    all = grey(x + dx, y + dy);
+            marks += all ? 1 : 0;
+        }
+    return marks;
+}
+
+} // namespace
 
 TEST_F(NewJobSessionTest, ANewJobSavedFromTheDesignerIsNotAlteredAfterTheSession)
 {
@@ -133,4 +192,44 @@ TEST_F(NewJobSessionTest, ANewJobSavedFromTheDesignerIsNotAlteredAfterTheSession
     main->Action(QStringLiteral("actFileClose"))->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+}
+
+// The page view marks the labels it selected after the session; the sheet
+// printed from it carries the labels only.
+TEST_F(NewJobSessionTest, ThePrintedSheetCarriesNoSelectionMarks)
+{
+    // Templates and pre-printing shown, as an earlier session of the run
+    // leaves them: the labels the page view selects show their marks.
+    for (const char* name : {"actViewTemplates", "actViewPrePrinting"})
+        main->Action(QLatin1String(name))->setChecked(true);
+    chooseTiles({QStringLiteral("Cable flags"), QStringLiteral("Laser Printer"), QStringLiteral("A4 flag 60 x 20 mm")});
+    typeAndClose({QStringLiteral("F-1"), QStringLiteral("F-2"), QStringLiteral("F-3")});
+    main->Action(QStringLiteral("actFileNew"))->trigger();
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 15000));
+    ASSERT_TRUE(CurrentJob() && CurrentJob()->TemplateExists());
+    ASSERT_GT(main->SelectedBricks()->GetCount(), 0) << "the page view selected the labels";
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("flags.pdf"));
+    PrintCommandHooks().PrintDialog = [pdf](QPrinter& p, TPrintDialogValues&) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setResolution(200);
+        p.setFullPage(true);
+        return true;
+    };
+    answers = {plat::mrOk};
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    PrintCommandHooks() = {};
+    ASSERT_GT(QFileInfo(pdf).size(), 0) << prompts.join('|').toStdString();
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+                                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                           QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(ppm.waitForFinished(60000));
+    ASSERT_EQ(ppm.exitCode(), 0) << ppm.readAllStandardError().toStdString();
+    const QImage page(dir.filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    page.save(QStringLiteral(QV_BIN_DIR "/shell-new-job-flags-printed.png"));
+    EXPECT_EQ(greyMarks(page), 0);
 }
