@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -192,6 +194,44 @@ TEST_F(NewJobSessionTest, ANewJobSavedFromTheDesignerIsNotAlteredAfterTheSession
     main->Action(QStringLiteral("actFileClose"))->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+}
+
+// Save As onto the job's own file asks once, in the program's words.
+TEST_F(NewJobSessionTest, SaveAsOverAnExistingJobAsksOnce)
+{
+    const QString file = QDir(root).filePath(QStringLiteral("rack.qzj"));
+    chooseTiles({QStringLiteral("Cable wraps"), QStringLiteral("Laser Printer"), QStringLiteral("A4 wrap 38.1 x 50.8 mm")});
+    typeAndClose({QStringLiteral("R-1")});
+    main->Action(QStringLiteral("actFileNew"))->trigger();
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 15000));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older job");
+    old.close();
+    QStringList dialogQuestions;
+    WhenModal<QFileDialog>([file, &dialogQuestions](QFileDialog& d) {
+        d.setDirectory(QFileInfo(file).absolutePath());
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QFileInfo(file).completeBaseName());
+        // Should the dialog ask as well, its question is answered Yes.
+        WhenModal<QMessageBox>([&dialogQuestions](QMessageBox& box) {
+            dialogQuestions << box.text();
+            box.button(QMessageBox::Yes) ? box.button(QMessageBox::Yes)->click() : box.accept();
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    prompts.clear();
+    answers = {plat::mrOk}; // Yes
+    main->Action(QStringLiteral("actFileSaveAs"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogQuestions.isEmpty()) << dialogQuestions.join('|').toStdString();
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Overwrite previously saved job?")});
+    TJobSet reread(nullptr);
+    ASSERT_TRUE(reread.LoadFromFile(file, false)) << "the job was written over the older file";
+    EXPECT_EQ(reread.CounterSet->getCounter(0)->GetString(0), QStringLiteral("R-1"));
 }
 
 // The page view marks the labels it selected after the session; the sheet
