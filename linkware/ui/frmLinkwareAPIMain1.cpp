@@ -462,12 +462,16 @@ QWidget* TfrmLinkwareAPIMain::BuildLabelSetPage()
     hf.setBold(true);
     hf.setPointSize(hf.pointSize() + 2);
     lblProjectsHeader->setFont(hf);
+    // The organisation's name is as long as its owners made it: the header
+    // gives way (cut at the right) rather than widen the window past the
+    // screen; the search box keeps the width of its hint.
+    lblProjectsHeader->setMinimumWidth(ScaleForDpi(120));
     lblSortedBy = newLink(QString(), page);
     txtSearch = new QLineEdit(page);
     txtSearch->setClearButtonEnabled(true);
     txtSearch->setPlaceholderText(QStringLiteral("Type & press enter to search"));
     txtSearch->setToolTip(QStringLiteral("To search, enter keywords separated by a space and press [Enter]"));
-    txtSearch->setMinimumWidth(ScaleForDpi(220));
+    txtSearch->setMinimumWidth(ScaleForDpi(180));
     top->addWidget(lblProjectsHeader);
     top->addWidget(lblSortedBy);
     top->addStretch(1);
