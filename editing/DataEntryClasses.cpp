@@ -649,6 +649,10 @@ void TWheelPanel::RefreshData()
     BeginUpdate();
     fMemo->SetLines(myWheel->Cogs.list());
     EndUpdate();
+    // Values imported into an empty panel are not hidden under the picture
+    // that invites typing, as after a load.
+    if (myWheel->CogCount() > 0)
+        ClearHoverText();
 }
 
 QWidget* TWheelPanel::GetWheelButton(TButtonTagEx tagNum) const

@@ -452,6 +452,19 @@ TEST_F(DataEntryTest, TruncateRefreshAndTheVuvizerodLimit)
     EXPECT_EQ(prompts, QStringList{"Data entry is at the maximum allowed number of panels"});
 }
 
+// An import fills the wheel and refreshes the line: its values show, not the
+// picture of the empty panel.
+TEST_F(DataEntryTest, RefreshedValuesClearThePictureOfTheEmptyPanel)
+{
+    AddSeries(QStringLiteral("Build 1"), {{}});
+    Load();
+    ASSERT_TRUE(Panel(0)->HasHoverText());
+    job->CounterSet->getCounter(0)->getWheelByPos(0)->Cogs = QStringList{"A-001", "A-002", "A-004"};
+    Current()->RefreshData();
+    EXPECT_EQ(Panel(0)->Memo()->LineCount(), 3);
+    EXPECT_FALSE(Panel(0)->HasHoverText());
+}
+
 TEST_F(DataEntryTest, SequencesFillThePanel)
 {
     AddSeries(QStringLiteral("Build 1"), {{}});
