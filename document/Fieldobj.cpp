@@ -199,7 +199,7 @@ int TQzBaseField::Print()
         cv.pen.Width = 1;
         cv.pen.PenColor = DocumentHooks().IsLabelEditorCanvas(&cv) ? plat::RGB(128, 128, 128) : plat::clWhite;
     }
-    if (Selected)
+    if (Selected && !pr.PrinterMode)
         PaintSelectionCorners(cv, {PX1, PY1, PX2, PY2});
     cv.RestoreDC(saved);
     return 0;

@@ -876,7 +876,7 @@ int TLabelBrick::Print()
         if ((pr.Value >= 0 && pr.Value < needed) || LabelDefinition->IsHeader())
             result = LabelDefinition->Print();
     }
-    if (Selected && pr.Canvas && LabelDefinition) {
+    if (Selected && pr.Canvas && LabelDefinition && !pr.PrinterMode) {
         const int x1 = dev(pr.X1, pr.ScaleX), y1 = dev(pr.Y1, pr.ScaleY);
         const int x2 = dev(int64_t(pr.X1) + LabelDefinition->muWidth, pr.ScaleX);
         const int y2 = dev(int64_t(pr.Y1) + LabelDefinition->muHeight, pr.ScaleY);

@@ -48,7 +48,8 @@ int TTemplateBrick::printTemplateBrick()
         int result = 0;
         if (FLabelDefinition)
             result = FLabelDefinition->Print();
-        if (Selected && pr.Canvas) {
+        // Selection marks are the page view's, never the paper's.
+        if (Selected && pr.Canvas && !pr.PrinterMode) {
             auto dev = [](int64_t v, double scale) { return int(plat::RoundHalfEven(double(v) * scale)); };
             PaintSelectionCorners(*pr.Canvas, {dev(pr.X1, pr.ScaleX), dev(pr.Y1, pr.ScaleY),
                                                dev(int64_t(pr.X1) + GetmuWidth(), pr.ScaleX),

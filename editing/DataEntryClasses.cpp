@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 int panelScale(int n) { return ScaleForDpi(n); }
@@ -647,6 +649,10 @@ void TWheelPanel::RefreshData()
     BeginUpdate();
     fMemo->SetLines(myWheel->Cogs.list());
     EndUpdate();
+    // Values imported into an empty panel are not hidden under the picture
+    // that invites typing, as after a load.
+    if (myWheel->CogCount() > 0)
+        ClearHoverText();
 }
 
 QWidget* TWheelPanel::GetWheelButton(TButtonTagEx tagNum) const
@@ -1232,6 +1238,7 @@ bool TWheelPanel::eventFilter(QObject* o, QEvent* e)
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
+        fKeyDown = true;
         if (k->modifiers() & Qt::ControlModifier) {
             switch (k->key()) {
             case Qt::Key_A:
@@ -1280,6 +1287,8 @@ bool TWheelPanel::eventFilter(QObject* o, QEvent* e)
             break;
         }
         UpdateEditButtons();
+        if (!std::exchange(fKeyDown, false))
+            return false;
         const bool fKey = k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F9;
         if (!fKey && !(k->modifiers() & Qt::ControlModifier))
             RaiseModify();

@@ -253,6 +253,10 @@ private:
     int fIndex = -1;
     TWheel* myWheel = nullptr;
     TDataEntryDropTarget* fDropTarget = nullptr;
+    // A key went down in the memo and its release is still to come: a release
+    // whose press went to another window (Return closing a dialog, the focus
+    // back in the memo) changed nothing here.
+    bool fKeyDown = false;
 };
 
 class TBuild {

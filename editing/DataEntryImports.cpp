@@ -16,6 +16,7 @@
 #include "editing/EditingShell.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
+#include "foundation/FileFilter.h"
 #include "foundation/classGraphicUtils.h"
 #include "foundation/regutils.h"
 #include "platform/rtl/Rtl.h"
@@ -419,13 +420,8 @@ QString TfrmDataEntry::ChooseImportFile(const QString& folder, const TImportDial
         return importFileDialog()(folder, dialog);
     if (DialogsAnswerAutomatically())
         return QString(); // no one to ask
-    // "Text (*.x)|*.x|..." pairs as Qt filters.
-    const QStringList parts = dialog.Filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
-                       + QLatin1Char(')');
-    return QFileDialog::getOpenFileName(this, dialog.Title, folder, filters.join(QStringLiteral(";;")));
+    return QFileDialog::getOpenFileName(this, dialog.Title, folder,
+                                        QtFileFilters(dialog.Filter).join(QStringLiteral(";;")));
 }
 
 void TfrmDataEntry::RefreshAfterImport()

@@ -1175,12 +1175,14 @@ namespace {
 // The platform's file dialog; false when cancelled, else fileName is the
 // chosen full path.
 bool chooseFile(QWidget* parent, bool save, const QString& title, const QString& folder, QString& fileName,
-                const QString& filter, const QString& defaultExt)
+                const QString& filter, const QString& defaultExt, bool askOverwrite = true)
 {
     QFileDialog dlg(parent, title, folder, filter);
     dlg.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     if (save) {
         dlg.setAcceptMode(QFileDialog::AcceptSave);
+        if (!askOverwrite)
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
         // A name typed without extension gets the file kind's, before the
         // overwrite question, so the file is the one the open dialog lists.
         dlg.setDefaultSuffix(defaultExt);
@@ -1197,8 +1199,10 @@ bool chooseFile(QWidget* parent, bool save, const QString& title, const QString&
 
 bool TformMain::JobSaveDialog(const QString& folder, QString& fileName)
 {
+    // Saving a job asks before it overwrites ("Overwrite previously saved
+    // job?"): the dialog asking too put the question twice.
     return chooseFile(this, true, QStringLiteral("Save Job"), folder, fileName, QStringLiteral("Jobs (*.qzj)"),
-                      JobFileExt().mid(1));
+                      JobFileExt().mid(1), false);
 }
 
 bool TformMain::TemplateOpenDialog(const QString& folder, QString& fileName)

@@ -17,6 +17,7 @@
 #include "import/ui/frmXLSSortOrder.h"
 
 #include "foundation/ui/Confirm.h"
+#include "foundation/FileFilter.h"
 #include "foundation/classGraphicUtils.h"
 #include "platform/workbook/Workbook.h"
 
@@ -646,15 +647,7 @@ QString TfrmXLSImp::MacroFileFilter(bool aInclLegacy)
 
 namespace {
 
-// "Description|*.a;*.b|..." as Qt's filter list.
-QString QtFilter(const QString& f)
-{
-    const QStringList parts = f.split(u'|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(u';', u' '));
-    return out.join(QStringLiteral(";;"));
-}
+QString QtFilter(const QString& f) { return QtFileFilters(f).join(QStringLiteral(";;")); }
 
 QString AskOpenFileName(QWidget* parent, const QString& filter)
 {

@@ -219,7 +219,11 @@ TEST_F(DataEntryTest, KeyUpOfFunctionKeysAndTyping)
     EXPECT_EQ(modified, afterTyping);
     QTest::keyRelease(memo, Qt::Key_Left);
     EXPECT_EQ(modified, afterTyping);
-    QTest::keyRelease(memo, Qt::Key_F10);
+    QTest::keyClick(memo, Qt::Key_F10);
+    EXPECT_EQ(modified, afterTyping + 1);
+    // Return went down in a dialog that it closed; only its release reaches
+    // the memo, which nothing changed.
+    QTest::keyRelease(memo, Qt::Key_Return);
     EXPECT_EQ(modified, afterTyping + 1);
     EXPECT_EQ(job->CounterSet->getCounter(0)->getWheel(0)->Cogs.list(), QStringList{"A1"});
 
@@ -446,6 +450,19 @@ TEST_F(DataEntryTest, TruncateRefreshAndTheVuvizerodLimit)
     prompts.clear();
     EXPECT_EQ(Current()->NewWheel(), nullptr);
     EXPECT_EQ(prompts, QStringList{"Data entry is at the maximum allowed number of panels"});
+}
+
+// An import fills the wheel and refreshes the line: its values show, not the
+// picture of the empty panel.
+TEST_F(DataEntryTest, RefreshedValuesClearThePictureOfTheEmptyPanel)
+{
+    AddSeries(QStringLiteral("Build 1"), {{}});
+    Load();
+    ASSERT_TRUE(Panel(0)->HasHoverText());
+    job->CounterSet->getCounter(0)->getWheelByPos(0)->Cogs = QStringList{"A-001", "A-002", "A-004"};
+    Current()->RefreshData();
+    EXPECT_EQ(Panel(0)->Memo()->LineCount(), 3);
+    EXPECT_FALSE(Panel(0)->HasHoverText());
 }
 
 TEST_F(DataEntryTest, SequencesFillThePanel)

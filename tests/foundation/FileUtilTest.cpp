@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "foundation/FileFilter.h"
 #include "foundation/FileUtil.h"
 #include "platform/rtl/Exception.h"
 
@@ -229,3 +230,15 @@ TEST(StreamHelpers, ForgedCountOnAPipeIsReadInBoundedChunks)
     EXPECT_EQ(ReadStreamString(pipe).size(), 131072);
 }
 
+
+// A dialog filter's description shows its patterns once, however it was written.
+TEST(FileFilters, DescriptionsShowTheirPatternsOnce)
+{
+    EXPECT_EQ(QtFileFilters(QStringLiteral("Excel Workbooks|*.xls;*.xlsx|Tab Delimited Files (*.txt)|*.txt|"
+                                           "Saved Import Macro (*.xli2)|*.xli2")),
+              QStringList({QStringLiteral("Excel Workbooks (*.xls *.xlsx)"), QStringLiteral("Tab Delimited Files (*.txt)"),
+                           QStringLiteral("Saved Import Macro (*.xli2)")}));
+    EXPECT_EQ(QtFileFilters(QStringLiteral("All Files (*.*)|*.*")), QStringList({QStringLiteral("All Files (*.*)")}));
+    EXPECT_EQ(QtFileFilters(QStringLiteral("Text files|*.txt|dangling")), QStringList({QStringLiteral("Text files (*.txt)")}));
+    EXPECT_TRUE(QtFileFilters(QString()).isEmpty());
+}

@@ -106,10 +106,11 @@ protected:
     }
 
     // Three lines of cable IDs (existing data on lines 1 and 3), shown and loaded.
-    void open(TLinkwareDataType type = lwLabels, int lines = 3, std::vector<int> existing = {5, 0, 7})
+    void open(TLinkwareDataType type = lwLabels, int lines = 3, std::vector<int> existing = {5, 0, 7},
+              QRect clientRect = QRect(0, 0, 1180, 720))
     {
         w = std::make_unique<TfrmLinkwareAPIMain>(nullptr, &login, type, lines, 0, std::vector<QFont>{}, existing,
-                                                  std::vector<int>{}, QRect(0, 0, 1180, 720), QStringLiteral("Line"), true);
+                                                  std::vector<int>{}, clientRect, QStringLiteral("Line"), true);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         for (int i = 0; i < 100 && (type == lwLabels ? !w->Projects() : w->grdAssets->RowCount() < 2); ++i)
@@ -137,6 +138,25 @@ protected:
         EXPECT_TRUE(w->grab().save(dir + '/' + name));
     }
 };
+
+// Opened over a 1024 x 768 screen's main window, the window fits it, for
+// cable IDs and for assets, with one line or several, and a long
+// organisation name does not widen it.
+TEST_F(ImportWindow, FitsTheMainWindowOfA1024By768Screen)
+{
+    for (TLinkwareDataType type : {lwLabels, lwEquipment})
+        for (int lines : {1, 3}) {
+            open(type, lines, std::vector<int>(size_t(lines), 0), QRect(0, 0, 1024, 720));
+            QTest::qWait(50); // the layout settles on the loaded captions
+            EXPECT_LE(w->width(), 1024) << int(type) << ' ' << lines;
+            EXPECT_LE(w->height(), 720) << int(type) << ' ' << lines;
+            EXPECT_LE(w->minimumSizeHint().width(), 1024) << int(type) << ' ' << lines;
+            w->lblProjectsHeader->setText(QStringLiteral("Projects for Northern Structured Cabling and Data Centre Services"));
+            QTest::qWait(50);
+            EXPECT_LE(w->minimumSizeHint().width(), 1024) << int(type) << ' ' << lines;
+            w.reset();
+        }
+}
 
 TEST_F(ImportWindow, ProjectsComeTenToAPageAndAgeWithTheClock)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
+#include "foundation/FileFilter.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/regutils.h"
 #include "platform/mail/Mail.h"
@@ -66,11 +67,7 @@ plat::Panel* stackPanel(QWidget* parent, QBoxLayout* into)
 
 QString ShowSaveDialog(QWidget* parent, const TSaveDialogRequest& r)
 {
-    // "Text files|*.txt|All|*" -> "Text files (*.txt);;All (*)"
-    QStringList filters;
-    const QStringList parts = r.Filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    const QStringList filters = QtFileFilters(r.Filter);
     QFileDialog dlg(parent, r.Title, r.Folder);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
