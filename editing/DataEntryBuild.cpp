@@ -252,6 +252,12 @@ bool TBuild::UpdateCounter()
         TWheel* w = p->Wheel();
         if (!w || w->HasGS1Data() || !p->Memo())
             continue;
+        // A wheel that holds the panel's lines already is left as it is: a
+        // key that changed nothing (a cursor key, the release of a key
+        // pressed in a closing dialog) is no edit of the job.
+        if (p->Data().empty() && !w->GetSymObj() && !w->GetDatObj() && !w->GetImgObj() &&
+            w->Cogs.list() == p->Memo()->Lines())
+            continue;
         w->Clear();
         w->Cogs = p->Memo()->Lines();
         w->UnSetObject();

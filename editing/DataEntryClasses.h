@@ -294,6 +294,8 @@ public:
     void SetFocus();
     void AppendStringToWheel(const QString& aString);
     void UpdateControls();
+    // Writes the panels' lines and objects into the wheels that do not hold
+    // them already; false when the counter cannot take them.
     bool UpdateCounter();
     void UpdatePanelNames();
     TWheel* NewWheel();
