@@ -168,6 +168,9 @@ TFormBrowser::TFormBrowser(QWidget* parent) : TBaseForm(parent)
     sbGraphicBrowser->setFrameShape(QFrame::NoFrame);
     sbGraphicBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sbGraphicBrowser->setWidgetResizable(false);
+    // The tile panel inside takes the keys (arrows, Return): the scroll box
+    // taking the focus left Return to nothing.
+    sbGraphicBrowser->setFocusPolicy(Qt::NoFocus);
     QPalette white = sbGraphicBrowser->palette();
     white.setColor(QPalette::Window, Qt::white);
     sbGraphicBrowser->setPalette(white);
@@ -707,6 +710,8 @@ void TFormBrowser::DoShow()
                      pnlHeader->height() - btnLayouts->height() - ScaleForDpi(4));
     if (CurrentFile.isEmpty())
         layoutTiles();
+    // The window opens on its tiles, ready for the arrow keys and Return.
+    pnlGraphicBrowser->setFocus(Qt::OtherFocusReason);
     UpdateStatusBar();
 }
 

@@ -292,6 +292,9 @@ void TImageMenu::ShowMenu(TImageMenuItem* entry)
     const int rows = (n + FColumns - 1) / FColumns;
 
     QScrollArea* sb = ScrollBox();
+    // Hiding the scroll box while the tiles are rebuilt moves the focus on:
+    // the keyboard would lose the menu on every level it opens.
+    const bool hadFocus = FPanel->hasFocus();
     const QSize client = sb ? sb->maximumViewportSize() : FPanel->size();
     int panelWidth = client.width();
     if (sb) {
@@ -327,6 +330,8 @@ void TImageMenu::ShowMenu(TImageMenuItem* entry)
         sb->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         sb->setAlignment(scroll ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignCenter);
         sb->setVisible(true);
+        if (hadFocus)
+            FPanel->setFocus(Qt::OtherFocusReason);
     }
     if (FImageMenu.Count())
         FPanel->resize((FImageMenu.Picture(0)->width() + 2 * GlowWidth()) * FColumns, height);

@@ -339,3 +339,37 @@ TEST_F(Browser, ShellAndJobLoaderHooksFindEntries)
     FormBrowser = nullptr;
     EXPECT_FALSE(BrowserShellHasCatalogue());
 }
+
+// The keyboard works the tiles as the mouse does: Return on the glowing tile
+// opens a category, and on a template chooses it and closes the window.
+TEST_F(Browser, ReturnOnTheFocusedTileOpensAndChooses)
+{
+    SetFeature(swThermal, true);
+    QStringList seen;
+    qvtest::WhenModal<TFormBrowser>([&](TFormBrowser& w) {
+        w.resize(678, 571);
+        QApplication::processEvents();
+        QWidget* tiles = w.ImageMenu->Panel();
+        seen << QString::number(QApplication::focusWidget() == tiles);
+        // "Laser Printer" is the second tile.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        seen << QString::number(w.ImageMenu->GlowingIndex());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        seen << w.HeaderText() << QString::number(QApplication::focusWidget() == tiles);
+        // Its first tile, "QZ-W1", glows; Return chooses it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (w.isVisible()) {
+            ADD_FAILURE() << "Return chose nothing; focus on "
+                          << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                          : "none") << " " << seen.join("|").toStdString();
+            w.SetModalResult(plat::mrCancel);
+        }
+    });
+    ASSERT_TRUE(browser->Execute());
+    EXPECT_EQ(browser->CurrentFile, templatesDir() + "wrap.qzt");
+    EXPECT_EQ(seen, (QStringList{"1", "1", "Choose your labels - Laser", "1"}));
+}
