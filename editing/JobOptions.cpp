@@ -529,9 +529,12 @@ bool SaveJobAsDialog()
         return false;
     shell.EditNotes();
     QString name = FileNameWithoutExt(shell.JobFullFileName());
-    if (name.isEmpty())
+    if (name.trimmed().isEmpty())
         name = CleanFileName(job->JobInfo->FJobDescription);
-    name += JobFileExt();
+    // With nothing to go by the name box stays empty: the bare extension
+    // would be a name the save refuses, and typing after it gives ".qzjname".
+    if (!name.isEmpty())
+        name += JobFileExt();
     if (!shell.JobSaveDialog(GetJobFolder(), name))
         return false;
     if (QFileInfo::exists(name) &&

@@ -1186,7 +1186,10 @@ bool chooseFile(QWidget* parent, bool save, const QString& title, const QString&
         // A name typed without extension gets the file kind's, before the
         // overwrite question, so the file is the one the open dialog lists.
         dlg.setDefaultSuffix(defaultExt);
-        dlg.selectFile(QDir(folder).filePath(fileName));
+        // No name proposed: the box stays empty (the folder's own name would
+        // land there).
+        if (!fileName.isEmpty())
+            dlg.selectFile(QDir(folder).filePath(fileName));
     } else {
         dlg.setFileMode(QFileDialog::ExistingFile);
     }

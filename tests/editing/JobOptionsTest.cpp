@@ -245,6 +245,27 @@ TEST_F(JobOptionsTest, TemplateSaveRefusalsAndRoundTrip)
     EXPECT_FALSE(CrashAdditionalFields().contains(QStringLiteral("Template")));
 }
 
+// The proposed name: the job's own, else its description's; a job with
+// neither gets no name at all, never the bare extension.
+TEST_F(JobOptionsTest, SaveAsProposesTheJobNameElseTheDescriptionElseNothing)
+{
+    struct Case {
+        const char* file;
+        const char* description;
+        const char* proposed;
+    };
+    for (const Case c : {Case{"/jobs/rack.qzj", "East", "rack.qzj"}, Case{"", "East", "East.qzj"},
+                         Case{"", "", ""}, Case{" ", "  ", ""}}) {
+        SCOPED_TRACE(std::string(c.file) + "|" + c.description);
+        TJobSet* job = current(MakeLabelJob());
+        shell.SetJobFullFileName(QLatin1String(c.file));
+        job->JobInfo->FJobDescription = QLatin1String(c.description);
+        shell.lastProposedName = QStringLiteral("(not asked)");
+        EXPECT_FALSE(SaveJobAsDialog());
+        EXPECT_EQ(shell.lastProposedName, QLatin1String(c.proposed));
+    }
+}
+
 TEST_F(JobOptionsTest, SaveAsProposesTheCleanedDescriptionInTheJobFolder)
 {
     TJobSet* job = current(MakeLabelJob());

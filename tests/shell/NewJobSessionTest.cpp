@@ -273,3 +273,34 @@ TEST_F(NewJobSessionTest, ThePrintedSheetCarriesNoSelectionMarks)
     page.save(QStringLiteral(QV_BIN_DIR "/shell-new-job-flags-printed.png"));
     EXPECT_EQ(greyMarks(page), 0);
 }
+
+// A new job has neither a file name nor a description: Save As proposes no
+// name (not the bare extension), and the name typed gets the job extension.
+TEST_F(NewJobSessionTest, SaveAsOfANewJobProposesNoNameAndAddsTheExtension)
+{
+    chooseTiles({QStringLiteral("Cable wraps"), QStringLiteral("Laser Printer"), QStringLiteral("A4 wrap 38.1 x 50.8 mm")});
+    typeAndClose({QStringLiteral("N-1")});
+    main->Action(QStringLiteral("actFileNew"))->trigger();
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 15000));
+    ASSERT_TRUE(CurrentJob() && CurrentJob()->JobInfo->FJobDescription.isEmpty());
+    ASSERT_TRUE(main->JobFullFileName().trimmed().isEmpty());
+    QString proposed = QStringLiteral("(no dialog)");
+    QString folder;
+    WhenModal<QFileDialog>([&proposed, &folder](QFileDialog& d) {
+        folder = d.directory().absolutePath();
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        proposed = edit->text();
+        // Typed where the dialog puts the cursor, as a person types.
+        QTest::keyClicks(edit, QStringLiteral("first job"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    main->Action(QStringLiteral("actFileSaveAs"))->trigger();
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 15000));
+    EXPECT_EQ(proposed, QString());
+    const QString file = QDir(folder).filePath(QStringLiteral("first job.qzj"));
+    EXPECT_EQ(main->JobFullFileName(), file);
+    TJobSet reread(nullptr);
+    ASSERT_TRUE(reread.LoadFromFile(file, false));
+    EXPECT_EQ(reread.CounterSet->getCounter(0)->GetString(0), QStringLiteral("N-1"));
+}
