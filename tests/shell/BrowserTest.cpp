@@ -350,17 +350,22 @@ TEST_F(Browser, ReturnOnTheFocusedTileOpensAndChooses)
         w.resize(678, 571);
         QApplication::processEvents();
         QWidget* tiles = w.ImageMenu->Panel();
+        // Keys go where the focus is, as a person's do.
+        const auto press = [&w](Qt::Key key) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &w, key);
+        };
         seen << QString::number(QApplication::focusWidget() == tiles);
         // "Laser Printer" is the second tile.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        press(Qt::Key_Home);
+        press(Qt::Key_Right);
         seen << QString::number(w.ImageMenu->GlowingIndex());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        press(Qt::Key_Return);
         QApplication::processEvents();
         seen << w.HeaderText() << QString::number(QApplication::focusWidget() == tiles);
         // Its first tile, "QZ-W1", glows; Return chooses it.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        press(Qt::Key_Home);
+        press(Qt::Key_Return);
         QApplication::processEvents();
         if (w.isVisible()) {
             ADD_FAILURE() << "Return chose nothing; focus on "
