@@ -757,10 +757,7 @@ void TfrmWorkshop::RefreshDataEntryActions()
     // ribbon follows what is selected, never an empty selection the canvas
     // does not have (the field's pages and commands went while it stayed
     // selected, and clicking it again changed nothing).
-    const TDesignBoxItemArray items = FDesignBox->getSelectedItemsArray();
-    UpdateActionStates();
-    ShowRibbonPagesForSelection(items, items.empty());
-    EnableActionsForSelection(items);
+    RefreshRibbonForSelection(FDesignBox->getSelectedItemsArray().empty());
 }
 
 // --- data entry ---------------------------------------------------------------------------
