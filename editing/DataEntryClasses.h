@@ -14,7 +14,6 @@
 #include <QColor>
 #include <QFrame>
 #include <QObject>
-#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
