@@ -222,11 +222,13 @@ TEST(SurfacePainting, BackgroundColourOrGradient)
         };
         EXPECT_EQ(apart(bottom, top), c.changesDown);
         EXPECT_EQ(apart(right, top), c.changesAcross);
-        if (!c.changesAcross)
+        if (!c.changesAcross) {
             EXPECT_FALSE(apart(top, QColor(0, 255, 255)));
+        }
         if (c.to == clNone)
             EXPECT_LT(bottom.lightness(), top.lightness());
-        else if (c.changesDown)
+        else if (c.changesDown) {
             EXPECT_LT(std::abs(bottom.red() - 128) + std::abs(bottom.green() - 128), 12);
+        }
     }
 }

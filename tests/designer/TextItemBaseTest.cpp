@@ -186,8 +186,9 @@ TEST_F(TextFixture, ClippedTextStaysInsideItsRectangle)
     ASSERT_FALSE(buf.isNull());
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (!(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom))
+            if (!(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)) {
                 ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+            }
 }
 
 // A clipped field keeps the characters its own glyphs fit, at every zoom of

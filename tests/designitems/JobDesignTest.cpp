@@ -432,8 +432,9 @@ TEST_F(JobDesign, FieldItemsOfALabel)
                 EXPECT_EQ(bc->TextHint(), QStringLiteral("Type barcode data here…"));
             else
                 EXPECT_TRUE(dynamic_cast<TDesignHeaderText*>(i));
-            if (t && !dynamic_cast<TDesignBarCode*>(i))
+            if (t && !dynamic_cast<TDesignBarCode*>(i)) {
                 EXPECT_FALSE(t->TextMods().Contains(TDesignTextMod::tmResistorCoding));
+            }
         } else if (auto* d = dynamic_cast<TDesignTextField*>(i)) {
             EXPECT_TRUE(d->TextMods().Contains(TDesignTextMod::tmResistorCoding));
             EXPECT_EQ(d->GetCounterName(), f->GetBaseField()->CounterName());

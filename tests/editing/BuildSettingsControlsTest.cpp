@@ -55,8 +55,9 @@ TEST_F(SplitControlsTest, PressedRowsInBuildColours)
                 EXPECT_EQ(px, plat::ToQColor(plat::clBtnFace)) << r;
             else if (c.enabledWithoutBadge)
                 EXPECT_EQ(px, BuildLineColour(r)) << r;
-            else if (r < 2) // the badge sits over the last row
+            else if (r < 2) { // the badge sits over the last row
                 EXPECT_GT(px.lightness(), BuildLineColour(r).lightness()) << "lighter, row " << r;
+            }
         }
         EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black)) << "cells are framed";
         if (!c.badge.isEmpty())

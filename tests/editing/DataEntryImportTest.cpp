@@ -344,8 +344,9 @@ TEST_F(DataEntryImportTest, GS1BarcodeFieldsFollowTheImportedValues)
         auto* now = dynamic_cast<TQzBarCodeField*>(ed->FieldForCounter(first));
         EXPECT_EQ(now ? int(now->GetBarCodeType()) : -1, c.endType) << c.startType << " " << c.gs1Output;
         // A barcode made for the import takes the window's settings; one of that type keeps its own.
-        if (now)
+        if (now) {
             EXPECT_EQ(now->BarCodeIndent(), c.startType == c.endType ? 5 : 17) << c.startType;
+        }
     }
     TScriptedImport::barcode = nullptr;
 }

@@ -363,11 +363,13 @@ TEST_F(DataEntryWindowTest, CloseRules)
             type(QStringLiteral("X"));
         int result = -1;
         EXPECT_EQ(window->CloseQuery(result), !c.stays) << c.typed << c.designChanged;
-        if (!c.stays)
+        if (!c.stays) {
             EXPECT_EQ(result, c.result);
+        }
         EXPECT_EQ(prompts.size(), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("There is no data in this job.")));
+        }
         window.reset();
     }
 }

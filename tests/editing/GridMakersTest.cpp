@@ -82,10 +82,12 @@ TEST_F(GridMakers, GridArithmeticAndLimits)
         p.LabelsAcross = c.across;
         p.LabelsDown = c.down;
         EXPECT_EQ(BuildGridParams(p, 210000, 297000, c.min), c.problem);
-        if (c.expWidth)
+        if (c.expWidth) {
             EXPECT_EQ(p.LabelWidth, c.expWidth);
-        if (c.expHeight)
+        }
+        if (c.expHeight) {
             EXPECT_EQ(p.LabelHeight, c.expHeight);
+        }
         if (c.expHPitch) {
             EXPECT_EQ(p.HPitch, c.expHPitch);
             EXPECT_EQ(p.VPitch, c.expVPitch);
@@ -237,8 +239,9 @@ TEST_F(GridMakers, LabelSizeDialogTakesSizesUpToItsLimits)
         const int r = dlg.ShowModal();
         EXPECT_EQ(r, c.accepted ? plat::mrOk : plat::mrCancel);
         EXPECT_EQ(prompts, c.accepted ? QStringList() : QStringList{"Invalid dimensions."});
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(dlg.LABELDEFMUWIDTH, QString::fromLatin1(c.width) == "900" ? 900000 : 25400);
+        }
     }
 }
 

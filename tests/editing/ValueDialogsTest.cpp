@@ -139,8 +139,9 @@ TEST_F(ValueDialogsTest, SequenceOkChecksTheCount)
         EXPECT_EQ(r, c.closes ? plat::mrOk : plat::mrCancel);
         EXPECT_EQ(stayedOpen, !c.closes);
         EXPECT_EQ(prompts, c.asked);
-        if (c.closes)
+        if (c.closes) {
             EXPECT_EQ(f.AddToStream(), c.addToStream);
+        }
     }
 }
 

@@ -34,7 +34,7 @@ TEST(PropertyText, Parts)
 
 TEST(PropertyText, EscapedValuesReadBackUnchanged)
 {
-    for (const QString v : {QString("plain"), QString("a,b"), QString("\\"), QString("\\,\\,,"), QString("end\\"), QString()}) {
+    for (const QString& v : {QString("plain"), QString("a,b"), QString("\\"), QString("\\,\\,,"), QString("end\\"), QString()}) {
         const QString text = "Name,PT_STRING," + EscapePropertyValue(v) + ",NONE";
         EXPECT_EQ(GetPropertyString(text), v) << qPrintable(v);
         EXPECT_EQ(GetPropertyPart(text, 4), "NONE");

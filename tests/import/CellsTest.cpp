@@ -212,12 +212,13 @@ TEST(CellLists, AddOutsideABracketKeepsTheOrder)
         bulk.EndUpdate(false);
         EXPECT_EQ(Values(one), Values(bulk)) << int(order);
         for (int i = 1; i < bulk.Count(); ++i)
-            if (order != clsoAlpha)
+            if (order != clsoAlpha) {
                 EXPECT_FALSE(bulk.GetItem(i)->Sequence() < bulk.GetItem(i - 1)->Sequence()
                              && bulk.GetItem(i)->Col() == bulk.GetItem(i - 1)->Col()
                              && bulk.GetItem(i)->Row() == bulk.GetItem(i - 1)->Row()
                              && bulk.GetItem(i)->TabIndex() == bulk.GetItem(i - 1)->TabIndex())
                     << int(order) << " at " << i;
+            }
     }
 }
 

@@ -85,8 +85,9 @@ TEST(LegacyMacro, EachVersionReadsTheItemsItHas)
         EXPECT_EQ(Listed(sel), c.selected) << c.file;
         EXPECT_EQ(Listed(*t.stream(0).Quantity()), c.quantity) << c.file;
         EXPECT_EQ(sel.Interleave(), c.interleave) << c.file;
-        if (!c.interleave)
+        if (!c.interleave) {
             EXPECT_EQ(sel.MergeMode(), c.merge) << c.file;
+        }
         EXPECT_EQ(sel.Options().contains(ooIncludeBlankCells), c.blanks) << c.file;
         EXPECT_EQ(sel.MergeSeparator(), QString::fromLatin1(c.separator)) << c.file;
         EXPECT_EQ(t.stream(0).Decorators()->Prefixes()->Enabled(), c.prefixOn) << c.file;

@@ -200,7 +200,9 @@ for h in sys.argv[1:]:
         QString text;
         const bool valid = DecodeUtf8(bytes, text);
         EXPECT_EQ(valid, python[i] == u"1") << hex[i].toStdString();
-        if (valid) EXPECT_EQ(text, QString::fromUtf8(bytes)) << hex[i].toStdString();
+        if (valid) {
+            EXPECT_EQ(text, QString::fromUtf8(bytes)) << hex[i].toStdString();
+        }
     }
 }
 
@@ -624,8 +626,9 @@ TEST(Worksheets, PlainDecimalsParseAsTheLocaleParsesThem)
         const double want = locale.toDouble(text.trimmed(), &ok);
         double got = 0;
         EXPECT_EQ(TryParseLocaleFloat(text, got), ok) << t;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(got, want) << t;
+        }
     }
 }
 

@@ -418,8 +418,9 @@ TEST_F(PanelLayout, ScreenshotsOfAPatchPanelAndATerminalBlock)
         EXPECT_NEAR(preview.width(), DesignMMToPixels(box.PageWidthMM()), 1);
         EXPECT_EQ(box.ScalePercent(), 150);
         for (TDesignBoxBaseItem* i : box.Items())
-            if (auto* f = dynamic_cast<TLabelFieldItem*>(i))
+            if (auto* f = dynamic_cast<TLabelFieldItem*>(i)) {
                 EXPECT_TRUE(f->CaptionVisible());
+            }
     }
     TDesignBox tbox;
     TTerminalBlockDesigner t(&tbox, false);

@@ -47,7 +47,7 @@ TEST(NumberFormat, RendersValuesAsTheSpreadsheetShowsThem)
         {"# ?/?", 3.96, "4    "},
         {"?/?", 2.5, "5/2"},
         {"?/8", 0.3, "2/8"},
-        {"# ??/??", 1.0 / 3, "  1/3 "},
+        {"# ?\?/??", 1.0 / 3, "  1/3 "},
         // sections and conditions
         {"0;(0);\"zero\"", -3, "(3)"},
         {"0;(0);\"zero\"", 0, "zero"},

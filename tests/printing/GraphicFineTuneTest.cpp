@@ -371,8 +371,9 @@ TEST_F(GraphicFineTuneTest, LayoutsAndScreenshot)
         EXPECT_EQ(form->faTopLabel->isVisible(), c.bottom);
         EXPECT_EQ(form->edWidth->isVisible(), c.stretch);
         EXPECT_EQ(form->edHeight->isVisible(), c.stretch);
-        if (c.topText)
+        if (c.topText) {
             EXPECT_EQ(form->faTopLabel->GetArrowText(), QLatin1String(c.topText));
+        }
     }
     // The last label of the sheet shows the eighth value.
     EXPECT_EQ(form->LastLabel, 7);

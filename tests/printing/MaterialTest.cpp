@@ -380,7 +380,7 @@ TEST_F(TagRecord, WrittenRecordReadsBackAndTheIndependentDecoderAgrees)
     const QJsonObject zones = decodedZones(TestCardId, &trailers);
     for (int s = 3; s <= 14; ++s)
         EXPECT_EQ(trailers[s].toString(), QString(TestTagKeyA) + " 78 77 88 69 " + TestTagKeyB) << s;
-    for (const QString& z : {"0", "4", "8"}) {
+    for (const QString& z : {QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("8")}) {
         SCOPED_TRACE("zone " + z.toStdString());
         const QJsonObject d = zones[z].toObject();
         EXPECT_EQ(d["layout"].toString(), "current");
@@ -501,8 +501,9 @@ TEST_F(TagRecord, BrokenCopiesFailAndNeverReadPastTheirBlocks)
         TRFIDTagData back;
         back.SetOrderCode("before");
         EXPECT_EQ(back.DoReadData(reader.get()), c.readable);
-        if (!c.readable)
+        if (!c.readable) {
             EXPECT_EQ(back.OrderCode(), "before"); // the earlier values stay
+        }
     }
 }
 
@@ -517,7 +518,7 @@ TEST_F(TagRecord, UsedCountOfOneRollGoesIntoEveryZone)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(sim->writtenBlocks(), (QVector<int32_t>{25, 41, 57}));
     const QJsonObject zones = decodedZones();
-    for (const QString& z : {"0", "4", "8"})
+    for (const QString& z : {QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("8")})
         EXPECT_EQ(zones[z].toObject()["used"].toArray(), (QJsonArray{0, 0, 0, 0, 0, 321, 0})) << z.toStdString();
     EXPECT_EQ(readBack()->GetUsed(6), 321);
 
@@ -632,7 +633,7 @@ TEST_F(TagRecord, OlderLayoutReadsAndKeepsItsBatchCodeWhenTheCountIsWritten)
     ASSERT_TRUE(tag->WriteUsedData(1));
     EXPECT_EQ(sim->writtenBlocks(), (QVector<int32_t>{25, 41, 57}));
     const QJsonObject zones = decodedZones();
-    for (const QString& z : {"0", "4", "8"}) {
+    for (const QString& z : {QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("8")}) {
         const QJsonObject d = zones[z].toObject();
         EXPECT_EQ(d["batchCode"].toString(), "B-2011-07-15/A") << z.toStdString();
         EXPECT_EQ(d["used"].toInt(), 1234) << z.toStdString();

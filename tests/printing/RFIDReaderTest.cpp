@@ -79,8 +79,9 @@ TEST_F(ReaderKeys, MalformedKeySettingFallsBackWithoutLoggingIt)
         dumps.clear();
         RecordingReader r;
         EXPECT_EQ(r.GetKey(1), QString::fromLatin1(DefaultTagSectorKeyA)) << text.toStdString();
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_FALSE(logMentions(dumps, text)) << text.toStdString();
+        }
     }
     setSetting("settings\\Obfuscation", "TagSectorKeyA", "5a 11 c3 7e 90 2d");
     EXPECT_EQ(RecordingReader().GetKey(1), QString::fromLatin1(TestTagKeyA));

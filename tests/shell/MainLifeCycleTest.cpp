@@ -255,8 +255,9 @@ TEST(StartupOrderTest, WindowsNothingReachesAtTheStartWaitForTheirFirstUse)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(StartupWindow(name), w);
         EXPECT_FALSE(w->isVisible());
-        if (row.accessor)
+        if (row.accessor) {
             EXPECT_EQ(row.accessor(), w);
+        }
     }
 }
 

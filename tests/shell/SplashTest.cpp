@@ -90,7 +90,7 @@ TEST_F(SplashTest, AWideLineBecomesSeveralLinesThatKeepTheirParts)
     // Out of range: nothing, no change.
     EXPECT_EQ(splash.GetText(-1), nullptr);
     EXPECT_EQ(splash.GetText(splash.LineCount()), nullptr);
-    splash.SetText(splash.LineCount(), TInfoData{QStringLiteral("x")});
+    splash.SetText(splash.LineCount(), TInfoData{QStringLiteral("x"), QString()});
     EXPECT_EQ(splash.GetText(before)->Text1, back.left(splash.GetText(before)->Text1.size()));
 }
 

@@ -170,8 +170,9 @@ protected:
     {
         QDir().mkpath(folder);
         const QString linked = folder + QStringLiteral("/orlenby-update");
-        if (::link(QFile::encodeName(toolProgram()).constData(), QFile::encodeName(linked).constData()) != 0)
+        if (::link(QFile::encodeName(toolProgram()).constData(), QFile::encodeName(linked).constData()) != 0) {
             EXPECT_TRUE(QFile::copy(toolProgram(), linked));
+        }
         return linked;
     }
 };

@@ -249,8 +249,9 @@ TEST_F(UpdateWindowOnline, ACheckThatFoundNothingNewerIsNoFailure)
         EXPECT_EQ(w.Reason(), QLatin1String(c.reason));
         EXPECT_EQ(w.lblTagline->text(), w.Reason());
         EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 1);
-        if (c.answer.startsWith("end"))
+        if (c.answer.startsWith("end")) {
             EXPECT_TRUE(saveShot(w, "update-nothing-newer.png"));
+        }
         w.actClose->trigger();
         EXPECT_TRUE(ended);
         ASSERT_TRUE(server->Reset());

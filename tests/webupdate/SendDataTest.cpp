@@ -160,9 +160,9 @@ TEST_F(FeedbackWindow, MailGoesThroughTheMailClientWithSubjectBodyAndRecipient)
     EXPECT_TRUE(w->Text().isEmpty()) << "the next report starts afresh";
 
     // The attachment travels as an argument of its own.
-    EXPECT_EQ(plat::MailArguments({"a@b.test", "S", "B", "/tmp/x y.sje"}),
+    EXPECT_EQ(plat::MailArguments({"a@b.test", "S", "B", "/tmp/x y.sje", ""}),
               (QStringList{"--utf8", "--subject", "S", "--body", "B", "--attach", "/tmp/x y.sje", "a@b.test"}));
-    EXPECT_FALSE(plat::SendMail({"-x@b.test", "S", "B", ""})) << "a recipient that reads as an option";
+    EXPECT_FALSE(plat::SendMail({"-x@b.test", "S", "B", "", ""})) << "a recipient that reads as an option";
 
     // A mail client that fails keeps the window open for another method.
     plat::SetMailRecordFile(QString());

@@ -286,8 +286,9 @@ TEST_F(WorkshopTextCommands, TheBarcodeEditUpdatesTheTextEditAndTheLengthAtOnce)
             ++fixed;
             EXPECT_EQ(f->GetFixedText(), QStringLiteral("QZ-7"));
             for (TDesignBoxBaseItem* twin : TDesignBoxHelper::GetTwinItems(box(), i))
-                if (auto* t = dynamic_cast<IFixedTextFieldObject*>(twin))
+                if (auto* t = dynamic_cast<IFixedTextFieldObject*>(twin)) {
                     EXPECT_EQ(t->GetFixedText(), QStringLiteral("QZ-7"));
+                }
         }
     EXPECT_GE(fixed, 1);
     ed->Ribbon1->SetActivePage(ed->pageBarCodeProperties);
@@ -556,10 +557,12 @@ TEST_F(WorkshopTextCommands, TheColourSchemeOnTheTextsByItsType)
         EXPECT_EQ(t->ColourCoded(), c.coded) << c.type;
         EXPECT_EQ(t->TextMods().Contains(TDesignTextMod::tmResistorCoding), c.resistor) << c.type;
         EXPECT_EQ(t->TextBackgroundStyle(), c.background) << c.type;
-        if (c.coded)
+        if (c.coded) {
             EXPECT_EQ(t->ColourSchemeBG(), plat::RGB(0, 0, 128));
-        if (c.resistor)
+        }
+        if (c.resistor) {
             EXPECT_EQ(t->Brush().Color(), plat::clWhite);
+        }
     }
 }
 

@@ -305,8 +305,9 @@ TEST_F(WorkshopWindowTest, ParamsFollowLiveUpdateAndFieldColouring)
     EXPECT_EQ(ed->GetParams(), 52 + 256);
     // Code 128 shows its text: no barcode data of its own.
     for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetFieldItems(box(), false))
-        if (auto* b = dynamic_cast<TDesignBarCodeField*>(i))
+        if (auto* b = dynamic_cast<TDesignBarCodeField*>(i)) {
             EXPECT_EQ(ed->GetItemBarcodeData(b), QString());
+        }
     // One page: no navigation.
     EXPECT_FALSE(ed->pnlNavScroll->isVisibleTo(ed));
     EXPECT_FALSE(ed->spdGotoPage->isVisibleTo(ed));

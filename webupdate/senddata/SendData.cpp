@@ -274,7 +274,7 @@ bool TfrmSendData::SendByMail()
         ShowInfo(FComposeError, SavedDataHeader, SavedDataCaption);
         return false;
     }
-    const bool sent = plat::SendMail({EmailTo(), subject, body, Attach()});
+    const bool sent = plat::SendMail({EmailTo(), subject, body, Attach(), QString()});
     if (isVisible()) {
         raise();
         activateWindow();
