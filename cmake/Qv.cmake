@@ -54,8 +54,11 @@ function(qv_folder_library name)
 endfunction()
 
 # The Qt modules a core library may link. Qt's print support links Qt
-# Widgets itself (its dialogs), but the core only uses its printer object.
-set(QV_CORE_QT_MODULES Qt6::Core Qt6::Gui Qt6::PrintSupport Qt6::Network Qt6::Xml)
+# Widgets itself (its dialogs) and brings their headers into every source
+# of a library that links it, so only the page printer's library
+# (QV_CORE_PRINT_LIBRARY) may link it.
+set(QV_CORE_QT_MODULES Qt6::Core Qt6::Gui Qt6::Network Qt6::Xml)
+set(QV_CORE_PRINT_LIBRARY qv_pageprinter)
 
 # _qv_core_offender(<var> <target> <chain>): the first link chain from
 # <target> to a Qt module other than QV_CORE_QT_MODULES, or empty. Only the
@@ -83,7 +86,7 @@ function(_qv_core_offender var target chain)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
     if(item MATCHES "^Qt6?::")
       string(REGEX REPLACE "^Qt6?::" "Qt6::" module "${item}")
-      if(NOT module IN_LIST QV_CORE_QT_MODULES)
+      if(NOT module IN_LIST _qv_core_allowed)
         set(${var} "${chain} -> ${item}" PARENT_SCOPE)
         return()
       endif()
@@ -120,6 +123,10 @@ function(qv_check_core)
   foreach(lib ${libs})
     set(mine "")
     set_property(GLOBAL PROPERTY _QV_CORE_SEEN "")
+    set(_qv_core_allowed ${QV_CORE_QT_MODULES})
+    if(lib STREQUAL QV_CORE_PRINT_LIBRARY)
+      list(APPEND _qv_core_allowed Qt6::PrintSupport)
+    endif()
     _qv_core_offender(chain ${lib} ${lib})
     if(chain)
       string(APPEND mine "\n  ${lib} links ${chain}")
@@ -187,6 +194,13 @@ function(qv_test_suite folder)
   # build, -O1 compiles them a third faster than -O3, and their time goes to
   # the libraries they call, which stay at -O3.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:${QV_TEST_OPTIMIZE}>)
+  # A test file keeps its fixtures in an anonymous namespace. In a unity
+  # batch the file is #included into the batch's source, so GCC takes it for
+  # a header and warns that TEST_F's classes derive from a file-local type;
+  # the namespace is still private to the one translation unit.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST

@@ -21,8 +21,8 @@
 #include <vector>
 
 class QIODevice;
-class QPrinter;
 namespace plat {
+class Canvas;
 class JsonObject;
 }
 class TDesignBoxCanvas;
@@ -350,12 +350,11 @@ public:
     void SaveAsPNG(const QString& fileName, bool aTransparent);
     // The page at 100 % fitted into 500 pixels on its longer side.
     QImage getThumbnail();
-    // True size on the printer at its exact resolution, the page at the
-    // printable area's origin; items without canPrint are left out. Throws
-    // plat::Exception when the printer fails (items and zoom are restored).
-    void Print(QPrinter& printer);
-    // The system's default printer.
-    void Print();
+    // The page as printed, at factor device pixels per screen pixel, from
+    // the canvas's origin: items without canPrint are left out, items and
+    // zoom are restored afterwards (also when drawing throws). Printing on
+    // a page printer is PrintDesignBox (printing/pageprinter).
+    void PaintPrintedPage(plat::Canvas& canvas, double factor);
 
 protected:
     // Drawing hooks for the widget.

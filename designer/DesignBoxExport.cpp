@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPrinter>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -277,40 +276,19 @@ QByteArray TDesignBox::ThumbnailPng()
     return png;
 }
 
-void TDesignBox::Print()
+void TDesignBox::PaintPrintedPage(plat::Canvas& canvas, double factor)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    Print(printer);
-}
-
-void TDesignBox::Print(QPrinter& printer)
-{
-    // One page millimetre becomes exactly resolution / 25.4 printer pixels;
-    // the painter's origin is the printable area's corner, which already
-    // lies at the printer's physical offset from the paper's edge.
-    const double factor = double(printer.resolution()) / ScreenPixelsPerInch();
-    if (!(factor > 0))
-        throw plat::Exception(QStringLiteral("The printer reports no resolution."));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw plat::Exception(QStringLiteral("The printer could not start the print job."));
     BeginUpdate();
     fRenderScale = factor;
     try {
         const TSize size{int32_t(std::lround(factor * DesignMMToPixels(FPageSizeMM.cx))),
                          int32_t(std::lround(factor * DesignMMToPixels(FPageSizeMM.cy)))};
-        plat::Canvas canvas(&painter);
         paintRenderedPage(*this, canvas, size, true);
     } catch (...) {
         fRenderScale = 0;
         EndUpdateNoRedraw();
-        printer.abort();
-        painter.end();
         throw;
     }
     fRenderScale = 0;
     EndUpdateNoRedraw();
-    const bool ended = painter.end();
-    if (!ended || printer.printerState() == QPrinter::Error)
-        throw plat::Exception(QStringLiteral("The print job failed."));
 }

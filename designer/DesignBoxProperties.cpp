@@ -6,8 +6,6 @@
 #include "platform/rtl/Rtl.h"
 
 #include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <mutex>
 
@@ -76,46 +74,14 @@ void TDesignDocumentProperties::LoadFromJson(const QString& text)
 // ---- printers ----
 
 namespace {
-class QtPrinterSource : public TDesignPrinterSource {
+// Until a program installs the system's printers (printing/pageprinter),
+// there is none: the metrics measure at the screen's resolution.
+class NoPrinterSource : public TDesignPrinterSource {
 public:
-    int32_t PrinterCount() const override { return int32_t(names().size()); }
-    int32_t CurrentPrinter() const override
-    {
-        const QStringList n = names();
-        if (n.isEmpty())
-            return -1;
-        if (m_selected >= 0 && m_selected < n.size())
-            return m_selected;
-        const int i = int(n.indexOf(QPrinterInfo::defaultPrinterName()));
-        return i >= 0 ? i : 0;
-    }
-    void SelectPrinter(int32_t index) override { m_selected = index; }
-    Caps ReadCaps() const override
-    {
-        Caps c;
-        const QStringList n = names();
-        const int32_t i = CurrentPrinter();
-        if (i < 0 || i >= n.size())
-            return c;
-        QPrinter printer(QPrinterInfo::printerInfo(n.at(i)), QPrinter::HighResolution);
-        const QPageLayout layout = printer.pageLayout();
-        c.orientation = layout.orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
-                                                                        : TPrinterOrientation::poPortrait;
-        c.dpiX = c.dpiY = printer.resolution();
-        const QRect full = layout.fullRectPixels(c.dpiX);
-        const QRect paint = layout.paintRectPixels(c.dpiX);
-        c.physicalWidth = full.width();
-        c.physicalHeight = full.height();
-        c.horzRes = paint.width();
-        c.vertRes = paint.height();
-        c.offsetX = paint.left();
-        c.offsetY = paint.top();
-        return c;
-    }
-
-private:
-    static QStringList names() { return QPrinterInfo::availablePrinterNames(); }
-    int32_t m_selected = -1;
+    int32_t PrinterCount() const override { return 0; }
+    int32_t CurrentPrinter() const override { return -1; }
+    void SelectPrinter(int32_t) override {}
+    Caps ReadCaps() const override { return {}; }
 };
 
 std::mutex g_sourceLock;
@@ -126,7 +92,7 @@ TDesignPrinterSource& DesignPrinterSource()
 {
     std::lock_guard g(g_sourceLock);
     if (!g_source)
-        g_source = std::make_shared<QtPrinterSource>();
+        g_source = std::make_shared<NoPrinterSource>();
     return *g_source;
 }
 

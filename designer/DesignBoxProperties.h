@@ -51,7 +51,8 @@ public:
     virtual Caps ReadCaps() const = 0;
 };
 
-// The system's printers through the print support library. Tests install
+// The printers the metrics read: none until a program installs the
+// system's (InstallSystemPrinterSource, printing/pageprinter); tests install
 // their own source with SetDesignPrinterSource.
 TDesignPrinterSource& DesignPrinterSource();
 void SetDesignPrinterSource(std::shared_ptr<TDesignPrinterSource> source);

@@ -1,27 +1,15 @@
 #pragma once
-// Page printer set-up (orientation and paper of the page printer before a
-// print) and the bitmap pager that cuts a long page image into printer pages.
+// The bitmap pager that cuts a long page image into printer pages, and the
+// conversions of the printer's set-up. The page printer's own set-up (a
+// QPrinter) is printing/pageprinter/PagePrinterSetup.
 #include <QImage>
 
 #include <cstdint>
 
 class QFont;
-class QPrinter;
 namespace plat {
 class Bitmap;
 }
-
-// The page printer prints go to (created on first use).
-QPrinter& CurrentPagePrinter();
-
-// Length and width in tenths of a millimetre; a length of 0 sets only the
-// orientation.
-void SetPrinterPageSetup(QPrinter& printer, bool landscape, int32_t length, int32_t width);
-void SetPrinterPageSetup(bool landscape, int32_t length, int32_t width);
-void SetPrinterPageMu(QPrinter& printer, bool landscape, int32_t widthMu, int32_t heightMu);
-void SetPrinterPageMu(bool landscape, int32_t widthMu, int32_t heightMu);
-// 2100 selects A4, 2159 Letter; any other width changes nothing (false).
-bool StandardPaperSize(int32_t width, QPrinter& printer);
 
 // Same face name, pitch and style.
 bool SameFont(const QFont& a, const QFont& b);

@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 #include "foundation/ui/Confirm.h"
 #include "printing/PrinterSetup.h"
+#include "printing/pageprinter/PagePrinterSetup.h"
 #include "shell/Main.h"
 #include "foundation/ui/PleaseWait.h"
 

@@ -19,6 +19,7 @@
 #include "foundation/Version.h"
 #include "foundation/regutils.h"
 #include "printing/PrinterSetup.h"
+#include "printing/pageprinter/PagePrinterSetup.h"
 #include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/StartTiles.h"

@@ -22,6 +22,7 @@
 #include "printing/Material.h"
 #include "printing/PrintShellHooks.h"
 #include "printing/PrinterSetup.h"
+#include "printing/pageprinter/PagePrinterSetup.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
 #include "printing/options/ThermalOptions.h"

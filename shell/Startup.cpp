@@ -49,6 +49,7 @@
 #include "shell/MainPrinting.h"
 #include "shell/ShellWindowHooks.h"
 #include "foundation/ui/WindowHosts.h"
+#include "printing/pageprinter/DesignBoxPrint.h"
 #include "shell/StartTiles.h"
 #include "webupdate/senddata/ProbReport.h"
 #include "webupdate/senddata/SendData.h"
@@ -302,6 +303,8 @@ void RegisterProgramClasses()
 void InstallWindowHosts()
 {
     InstallEveryWindowHost(true);
+    // The designers measure on the system's printers.
+    InstallSystemPrinterSource();
 }
 
 void InstallPanelDesignerHooks()

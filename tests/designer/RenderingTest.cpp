@@ -6,6 +6,7 @@
 #include "designer/DesignBoxText.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
+#include "printing/pageprinter/DesignBoxPrint.h"
 #include "tests/designer/DesignerTestSupport.h"
 
 #include <QBuffer>
@@ -261,7 +262,7 @@ TEST_F(RenderingTest, PrintIsTrueSizeAtThePrintersResolutionFromThePrintableArea
         return p;
     };
     const QString pdf = file(QStringLiteral("print.pdf"));
-    box.Print(*printer(pdf));
+    PrintDesignBox(box, *printer(pdf));
     EXPECT_EQ(box.ScalePercent(), 150);
     EXPECT_TRUE(hidden->Visible());
 
@@ -287,7 +288,7 @@ TEST_F(RenderingTest, PrintIsTrueSizeAtThePrintersResolutionFromThePrintableArea
     EXPECT_NEAR(letter.height(), 36, 5);
 
     // A printer that cannot start: reported, and everything as it was.
-    EXPECT_THROW(box.Print(*printer(file(QStringLiteral("missing/print.pdf")))), plat::Exception);
+    EXPECT_THROW(PrintDesignBox(box, *printer(file(QStringLiteral("missing/print.pdf")))), plat::Exception);
     EXPECT_TRUE(hidden->Visible());
     EXPECT_TRUE(hidden->HasOption(TItemOption::canSize));
     EXPECT_EQ(box.ScalePercent(), 150);

@@ -1,12 +1,12 @@
 # cmake "-DTOOLS=<program>|<program>..." -P NoWidgets.cmake: fails when ldd shows that a
 # program loads Qt Widgets.
 #
-# PENDING names the tools that still do: qv-job and qv-thermal reach the
-# printer queues (QPrinterInfo, QPrinter) through the printing driver, and
-# Qt PrintSupport itself loads Qt Widgets. One of them that no longer loads
-# Qt Widgets fails the check too, so that it comes off the list.
+# PENDING would name a tool that still does, while a move is under way (Qt
+# PrintSupport loads Qt Widgets, and only printing/pageprinter links it); it
+# is empty. One of them that no longer loads Qt Widgets fails the check too,
+# so that it comes off the list.
 cmake_minimum_required(VERSION 3.25)
-set(PENDING qv-job qv-thermal)
+set(PENDING)
 
 string(REPLACE "|" ";" TOOLS "${TOOLS}")
 set(faults "")

@@ -1,4 +1,5 @@
 #include "printing/PrinterSetup.h"
+#include "printing/pageprinter/PagePrinterSetup.h"
 
 #include "platform/gdi/Bitmap.h"
 

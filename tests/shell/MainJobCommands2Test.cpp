@@ -12,6 +12,7 @@
 #include "editing/OpenFileDialog.h"
 #include "printing/Material.h"
 #include "printing/PrinterSetup.h"
+#include "printing/pageprinter/PagePrinterSetup.h"
 #include "printing/options/ThermalOptions.h"
 #include "shell/EditDetails.h"
 #include "foundation/regutils.h"
