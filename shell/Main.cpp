@@ -12,6 +12,7 @@
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
 #include "designitems/design_FontUtils.h"
+#include "editing/DataEntry.h"
 #include "editing/EdObj.h"
 #include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
@@ -1140,6 +1141,12 @@ void TformMain::changeEvent(QEvent* e)
     TBaseForm::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && !PrnRec().PrinterMode)
         raise();
+    // The program restored from the task bar brings a minimised data-entry
+    // window back with it.
+    if (e->type() == QEvent::WindowStateChange && !isMinimized() &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized))
+        if (TfrmDataEntry* entry = DataEntryWindow(); entry && entry->isVisible() && entry->isMinimized())
+            entry->showNormal();
 }
 
 void TformMain::wheelEvent(QWheelEvent* e)
