@@ -650,3 +650,27 @@ TEST_F(FormOptionsJobTest, TutorialVideosPlayTheirFiles)
 }
 
 } // namespace
+
+namespace {
+
+// Without stored colours the window starts black on white for a thermal
+// job and black on yellow for a page-printer job; the double-sided box is
+// offered for thermal jobs only.
+TEST_F(FormOptionsJobTest, ColourDefaultAndDoubleSidedBoxFollowThePrinter)
+{
+    features[featDSPRINT] = true;
+    makeOptionsJob(job, false);
+    for (const bool thermal : {true, false}) {
+        SCOPED_TRACE(thermal ? "thermal" : "page printer");
+        DeleteRegValue(0, QStringLiteral("ColourData"), QStringLiteral("ColourBG"));
+        job.TemplateSet->FMedia = thermal ? QStringLiteral("T") : QStringLiteral("L");
+        form = std::make_unique<TFormOptions>();
+        EXPECT_EQ(form->GetForeColour(), plat::clBlack);
+        EXPECT_EQ(form->GetBackColour(), thermal ? plat::clWhite : plat::clYellow);
+        showPrint(true);
+        EXPECT_EQ(form->cbxDoubleSided->isVisibleTo(form.get()), thermal);
+        form->hide();
+    }
+}
+
+} // namespace
