@@ -584,13 +584,16 @@ void TDesignBarCode::Paint(plat::Canvas& canvas)
                        : selectedEditing     ? FProperties->DisabledColour()
                                              : FProperties->BarCodeColour();
     const TColor back = FBrush.Color();
-    const QString key = symbolKey(content, data, r, bar, back);
+    // The Data Matrix dark-area control applies below a field height.
+    const QString key = symbolKey(content, data, r, bar, back) + QLatin1Char('|') + QString::number(HeightMu());
 
     if (canvas.IsVectorDevice() && angle == 0 && !text.isEmpty()) {
         // A PDF or a page printer gets the symbol itself: a bar code's bars
         // as filled runs and its caption as text, a two-dimensional symbol's
         // work bitmap one bit deep, on the background the bitmap would have.
         FProperties->toBarCode(*fBarCode);
+        if (auto* tall = dynamic_cast<TBarCodeWithHeight*>(fBarCode.get()))
+            tall->SetHeightFieldMu(HeightMu());
         const plat::Rect target{r.Left, r.Top, r.Right, r.Bottom};
         const plat::Brush savedBrush = canvas.brush;
         const plat::Pen savedPen = canvas.pen;
@@ -614,6 +617,8 @@ void TDesignBarCode::Paint(plat::Canvas& canvas)
         // The symbol is encoded again only when what it shows changed.
         ++fRenderCount;
         FProperties->toBarCode(*fBarCode);
+        if (auto* tall = dynamic_cast<TBarCodeWithHeight*>(fBarCode.get()))
+            tall->SetHeightFieldMu(HeightMu());
         fBarCode->PrepText(content, false, data);
         if (auto* dm = dynamic_cast<TDataMatrixProps*>(FProperties.get()))
             if (auto* bc = dynamic_cast<TBarCodeDataMatrix*>(fBarCode.get()); bc && bc->Shape() != dm->Shape()) {

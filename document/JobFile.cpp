@@ -314,9 +314,10 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
         QString error, vhs;
         // The job read is locked and upgraded before it replaces this one's
         // parts: an upgrade that fails leaves this job as it was too.
-        auto prepare = [isVuvizerod](TJobSet& read) {
+        bool upgraded = false;
+        auto prepare = [isVuvizerod, &upgraded](TJobSet& read) {
             read.JobInfo->FLock = isVuvizerod;
-            read.runUpgrades(RecordsVersion(read.JobInfo->FVHS));
+            upgraded = read.runUpgrades(RecordsVersion(read.JobInfo->FVHS));
         };
         if (!readJob(stream.Content(), error, vhs, prepare)) {
             const TVersionNumber v = WritingVersion(vhs);
@@ -341,7 +342,7 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
             SetFeatures(TFeatureSet{swVuvizerod}, isVuvizerod ? fmAdd : fmRemove);
         DocumentHooks().TakeJobColourType();
         // The parts read are unaltered unless an upgrade changed them.
-        FAltered = false;
+        FAltered = upgraded;
         if (CurrentJob() == this && GetThermal() &&
             ReadRegBool(QStringLiteral("settings\\Options"), QStringLiteral("PrinterAutoLocate"), true) &&
             !DocumentHooks().HasThermalPrinterPort())
@@ -359,16 +360,19 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
 
 // ---------------------------------------------------------------- upgrades
 
-void TJobSet::runUpgrades(const TVersionNumber& v)
+bool TJobSet::runUpgrades(const TVersionNumber& v)
 {
     TTemplateSet& t = *TemplateSet;
     TDocumentHooks& hooks = DocumentHooks();
+    bool changed = false;
     if (v.VersionCompare(5, 0, 10, 77) < 0 && t.FMaxFTH == 5000) {
         t.FMaxFTH = 0;
         t.FMaxFTV = 0;
+        changed = true;
     }
     bool r = false;
     if (v.VersionCompare(5, 0, 10, 18) < 0) {
+        changed = true;
         hooks.EnableRefreshTimer(false);
         hooks.ReloadTemplateCatalogue();
         r = hooks.AssignCatalogueTemplate(fileNameOnly(JobInfo->FJobInfo_Template_FullFileName), t.FTYP, t);
@@ -381,12 +385,14 @@ void TJobSet::runUpgrades(const TVersionNumber& v)
         }
     }
     if (v.VersionCompare(5, 0, 10, 11) < 0 && !r) {
+        changed = true;
         t.FMaxFTV = 0;
         t.FMaxFTH = 0;
         t.SetTopImgName(QStringLiteral("Rectangle.jpg"));
         t.SetBotImgName(QStringLiteral("Rectangle.jpg"));
     }
     if (v.VersionCompare(5, 0, 4, 6) < 0 && v.VersionCompare(5, 0, 4, 0) != 0) {
+        changed = true;
         if (!r && !hooks.AssignCatalogueTemplate(QString(), t.FTYP, t)) {
             const QString part = t.FQzPartNum;
             t.FMedia = part.isEmpty() ? QString() : part.right(1).toUpper();
@@ -411,8 +417,11 @@ void TJobSet::runUpgrades(const TVersionNumber& v)
             hooks.SetLayoutZoom(t.FLayoutZoom);
     }
     if (v.VersionCompare(4, 4, 0, 0) > 0 && v.VersionCompare(4, 5, 0, 103) < 0 && Labelset->LabelListSet &&
-        Labelset->LabelListSet->Count() > 1)
+        Labelset->LabelListSet->Count() > 1) {
         ConvertMultiListBuilds();
+        changed = true;
+    }
+    return changed;
 }
 
 void TJobSet::ConvertMultiListBuilds()

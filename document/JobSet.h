@@ -220,7 +220,8 @@ private:
     // for the current job, else what the last load read (nullptr when none;
     // writing then takes the process-wide one).
     TGS1JobCollection* gs1Collection(bool forWriting);
-    void runUpgrades(const TVersionNumber& v);
+    // True when an upgrade changed the job read.
+    bool runUpgrades(const TVersionNumber& v);
     void ConvertMultiListBuilds();
     std::unique_ptr<TGS1JobCollection> FLoadedGS1;
 };

@@ -543,4 +543,6 @@ TfrmFieldEdit* frmFieldEdit()
     return g_fieldEdit.data();
 }
 
+TfrmFieldEdit* frmFieldEditIfMade() { return g_fieldEdit.data(); }
+
 void FreeFrmFieldEdit() { delete g_fieldEdit.data(); }

@@ -123,4 +123,6 @@ private:
 
 // The program's field editor (made on first use, lives to the end).
 TfrmFieldEdit* frmFieldEdit();
+// The field editor when it was made, else none.
+TfrmFieldEdit* frmFieldEditIfMade();
 void FreeFrmFieldEdit();

@@ -1,5 +1,8 @@
 #include "foundation/CrashFields.h"
 
+#include "foundation/regutils.h"
+#include "platform/crash/CrashReport.h"
+
 QMap<QString, QString>& CrashAdditionalFields()
 {
     static QMap<QString, QString> fields;
@@ -32,4 +35,22 @@ void SetCrashTemplateField(const QString& templateFileName)
         CrashAdditionalFields().remove(QStringLiteral("Template"));
     else
         CrashAdditionalFields()[QStringLiteral("Template")] = templateFileName;
+    PublishCrashReport();
 }
+
+void PublishCrashReport()
+{
+    TCrashReport report;
+    report.AdditionalFields = CrashAdditionalFields();
+    HandleCrashReport(report);
+    QByteArray text;
+    for (auto it = report.Fields.constBegin(); it != report.Fields.constEnd(); ++it) {
+        // One line per field, whatever the value holds.
+        QString value = it.value();
+        value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += (it.key() + QStringLiteral(": ") + value + QLatin1Char('\n')).toUtf8();
+    }
+    plat::SetCrashReportText(text);
+}
+
+QString CrashReportFileName() { return GetUserDataFolder() + QStringLiteral("CrashReport.txt"); }

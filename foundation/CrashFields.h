@@ -19,6 +19,13 @@ QMap<QString, QString>& CrashAdditionalFields();
 // it only touches the report it is given.
 void HandleCrashReport(TCrashReport& report);
 
+// The report the crash reporter writes now: the additional fields shaped
+// by HandleCrashReport, one "name: value" line per report field. Call after
+// the additional fields changed (SetCrashTemplateField does).
+void PublishCrashReport();
+// The report file of the crash reporter, in the per-product folder.
+QString CrashReportFileName();
+
 // The "Template" field: the full file name of the template in use; an empty
 // name deletes the field (an open that failed).
 void SetCrashTemplateField(const QString& templateFileName);

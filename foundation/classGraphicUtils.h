@@ -92,10 +92,12 @@ public:
                           const QString& fontName, int opacity);
     static void BadgeBitmap(plat::Bitmap& aBitmap, const QString& badgeText, TColor BadgeColor);
     // A button's icon with a badge (pictures smaller than 24 pixels at 96 dpi
-    // are centred on a 24-pixel square first); disabled selects the
-    // disabled look (Target 1). Both button routines are built with the
-    // windows (foundation/ui/classGraphicUtilsUi.cpp).
-    static void BadgeButton(QWidget* button, const QString& BadgeText, TColor BadgeColor, bool disabled = false);
+    // are centred on a 24-pixel square first); Target 0 badges the normal
+    // picture, 1 the disabled one. A speed button's glyph is its normal
+    // picture (ImageType is not used). The button routines are built with
+    // the windows (foundation/ui/classGraphicUtilsUi.cpp).
+    static void BadgeGlowButton(QWidget* Button, int Target, const QString& BadgeText, TColor BadgeColor);
+    static void BadgeSpeedButton(QWidget* Button, int ImageType, const QString& badgeText, TColor BadgeColor);
     static void ClearBadges(const std::vector<QWidget*>& buttons);
 };
 

@@ -404,8 +404,12 @@ QString CitizenPrinter::Locate(QThread* thread, const QString& skipPort)
         const QString port = queues->at(p).name;
         locateLog(thread, QStringLiteral("CitizenPrinter.Locate: Next port is ") + port);
         LastSetupSent.clear();
-        if (port.compare(skipPort, Qt::CaseInsensitive) == 0 || !citizen.contains(port, Qt::CaseInsensitive)) {
+        if (port.compare(skipPort, Qt::CaseInsensitive) == 0) {
             locateLog(thread, QStringLiteral("...skip"));
+            continue;
+        }
+        if (!citizen.contains(port, Qt::CaseInsensitive)) {
+            locateLog(thread, QStringLiteral("... invalid port?"));
             continue;
         }
         locateLog(thread, QStringLiteral("... Valid port!"));

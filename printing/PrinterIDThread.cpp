@@ -28,9 +28,10 @@ TLocateHooks defaultLocateHooks()
         std::optional<QList<plat::SpoolDevice>> found = cups ? cups->devices(10) : plat::cupsDevices();
         return found ? *found : QList<plat::SpoolDevice>();
     };
-    h.OptionsPort = [](const QString& port) {
+    h.OptionsPort = [](const QString& port) -> std::optional<int> {
         if (const auto& select = OptionsWindowPort())
-            select(port);
+            return select(port);
+        return std::nullopt;
     };
     return h;
 }
@@ -48,9 +49,9 @@ bool readFlag(const QString& name, bool def)
 
 } // namespace
 
-std::function<void(const QString& port)>& OptionsWindowPort()
+std::function<int(const QString& port)>& OptionsWindowPort()
 {
-    static std::function<void(const QString& port)> select;
+    static std::function<int(const QString& port)> select;
     return select;
 }
 
@@ -143,10 +144,13 @@ void TPrinterIDThread::SetMainPort1()
         } else if (log) {
             LogText(QStringLiteral("TPrinterIDThread.SetMainPort1: formMain Port NOT set"));
         }
-        if (h.OptionsPort) {
-            h.OptionsPort(FPort);
-            if (log)
+        const std::optional<int> index = h.OptionsPort ? h.OptionsPort(FPort) : std::nullopt;
+        if (index) {
+            if (log) {
                 LogText(QStringLiteral("TPrinterIDThread.SetMainPort1: formOptions Port set to") + FPort);
+                LogText(QStringLiteral("TPrinterIDThread.SetMainPort1: cboThermConnect.ItemIndex set to") +
+                        QString::number(*index));
+            }
         } else if (log) {
             LogText(QStringLiteral("TPrinterIDThread.SetMainPort1: formOptions Port NOT set"));
         }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ThermalPrinter;
 class TThermalOptions;
@@ -25,7 +26,9 @@ struct TLocateHooks {
     std::function<QList<plat::SpoolDevice>()> Devices;
     std::function<void(const QString& port)> SetPort;    // the main window's first port
     std::function<void(const QString& port)> SetPort2;   // its second port
-    std::function<void(const QString& port)> OptionsPort; // the options window's port list
+    // The options window's port list and port; the list's index chosen, or
+    // none when no options window is open.
+    std::function<std::optional<int>(const QString& port)> OptionsPort;
     std::function<void(const QString& text)> ShowStatus; // main window status bar, panel 2
     // Yes / No question of the second search.
     std::function<bool(const QString& prompt, const QString& header, const QString& caption)> ConfirmYesNo;
@@ -34,7 +37,7 @@ TLocateHooks& LocateHooks();
 void ResetLocateHooks();
 // The options window's port list while the window exists: the window sets
 // it and clears it again. The default OptionsPort hook selects there.
-std::function<void(const QString& port)>& OptionsWindowPort();
+std::function<int(const QString& port)>& OptionsWindowPort();
 
 // Upper-cased, blank-free make and model of the printers sought start with this.
 inline constexpr const char* kCitizenDevicePrefix = "CITIZENCL";

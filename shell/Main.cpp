@@ -11,7 +11,10 @@
 #include "document/JobSet.h"
 #include "document/ListObj.h"
 #include "document/TmpSet.h"
+#include "designitems/design_FontUtils.h"
+#include "editing/DataEntry.h"
 #include "editing/EdObj.h"
+#include "editing/FieldEdit.h"
 #include "editing/JobOptions.h"
 #include "editing/PrnOpts.h"
 #include "foundation/ui/Confirm.h"
@@ -305,10 +308,10 @@ void TformMain::createActions()
     newAction(QStringLiteral("actFileTPrint"), QStringLiteral("Print T&emplates"));
     newAction(QStringLiteral("actFileExport"), QStringLiteral("E&xport Label List"));
     newAction(QStringLiteral("actFileCopy"), QStringLiteral("Copy &Job"));
-    newAction(QStringLiteral("actTempReloadXML"), QStringLiteral("Reloa&d template XML"));
+    newAction(QStringLiteral("actTempReloadXML"), QStringLiteral("Reload template &XML"));
     newAction(QStringLiteral("actSetOptions"), QStringLiteral("Opt&ions"), QKeySequence(QStringLiteral("F9")));
     newAction(QStringLiteral("actFileExit"), QStringLiteral("Exi&t"), QKeySequence(QStringLiteral("Alt+F4")));
-    newAction(QStringLiteral("actHelpRFIDInfo"), QStringLiteral("RFID Label Info"));
+    newAction(QStringLiteral("actHelpRFIDInfo"), QStringLiteral("RFID Label &Info"));
     // View
     newAction(QStringLiteral("actViewPrintLog"), QStringLiteral("&Print Log"));
     newAction(QStringLiteral("actViewTemplateInfo"), QStringLiteral("Template &Information"), {}, true)->setChecked(true);
@@ -344,39 +347,39 @@ void TformMain::createActions()
     newAction(QStringLiteral("actEditHeader"), QStringLiteral("Header"));
     newAction(QStringLiteral("actEditDelete"), QStringLiteral("&Delete labels"));
     // Development
-    newAction(QStringLiteral("actDevObjToText"), QStringLiteral("Obj to Text"));
-    newAction(QStringLiteral("actDevSaveTemplateFromJob"), QStringLiteral("Save Template From Job"));
-    newAction(QStringLiteral("actDevTimeout"), QStringLiteral("TIMEOUT"));
-    newAction(QStringLiteral("actDevAddPrintLog"), QStringLiteral("Add Print Log Entry"));
-    newAction(QStringLiteral("actDevTestForm"), QStringLiteral("Test Form"));
+    newAction(QStringLiteral("actDevObjToText"), QStringLiteral("&Obj to Text"));
+    newAction(QStringLiteral("actDevSaveTemplateFromJob"), QStringLiteral("&Save Template From Job"));
+    newAction(QStringLiteral("actDevTimeout"), QStringLiteral("&TIMEOUT"));
+    newAction(QStringLiteral("actDevAddPrintLog"), QStringLiteral("&Add Print Log Entry"));
+    newAction(QStringLiteral("actDevTestForm"), QStringLiteral("Test &Form"));
     // Template
-    newAction(QStringLiteral("actTempNew"), QStringLiteral("New Template"));
-    newAction(QStringLiteral("actTempOpen"), QStringLiteral("Open"));
-    newAction(QStringLiteral("actTempReopen"), QStringLiteral("Reopen Template"));
-    newAction(QStringLiteral("actTempRefresh"), QStringLiteral("Refres&h display"));
-    newAction(QStringLiteral("actTempNotes"), QStringLiteral("Edit Details"));
-    newAction(QStringLiteral("actTempCutCreate"), QStringLiteral("Create Cut Templates"));
-    newAction(QStringLiteral("actTempUserCreate"), QStringLiteral("&Create User Templates"));
-    newAction(QStringLiteral("actTempEditSel"), QStringLiteral("Edit Selected Templates"));
-    newAction(QStringLiteral("actTempCutSelAll"), QStringLiteral("Select All Cut Templates"));
-    newAction(QStringLiteral("actTempListMan"), QStringLiteral("Template List Manager"));
-    newAction(QStringLiteral("actTempConfigManager"), QStringLiteral("Configurations Manager"));
-    newAction(QStringLiteral("actTempCreatePPLabel"), QStringLiteral("Create &Pre-print Label"));
-    newAction(QStringLiteral("actTempApplyLabel"), QStringLiteral("A&pply Label to Template(s)"));
-    newAction(QStringLiteral("actTempConvTypeToQzPN"), QStringLiteral("Convert [Type] to QZ Part Num"));
-    newAction(QStringLiteral("actSetOutputDev"), QStringLiteral("Output Settings (DEV)"));
+    newAction(QStringLiteral("actTempNew"), QStringLiteral("&New Template"));
+    newAction(QStringLiteral("actTempOpen"), QStringLiteral("&Open"));
+    newAction(QStringLiteral("actTempReopen"), QStringLiteral("&Reopen Template"));
+    newAction(QStringLiteral("actTempRefresh"), QStringLiteral("Refresh display"));
+    newAction(QStringLiteral("actTempNotes"), QStringLiteral("&Edit Details"));
+    newAction(QStringLiteral("actTempCutCreate"), QStringLiteral("Create Cut Te&mplates"));
+    newAction(QStringLiteral("actTempUserCreate"), QStringLiteral("Create &User Templates"));
+    newAction(QStringLiteral("actTempEditSel"), QStringLiteral("Edit Selected &Templates"));
+    newAction(QStringLiteral("actTempCutSelAll"), QStringLiteral("Select &All Cut Templates"));
+    newAction(QStringLiteral("actTempListMan"), QStringLiteral("Template &List Manager"));
+    newAction(QStringLiteral("actTempConfigManager"), QStringLiteral("Con&figurations Manager"));
+    newAction(QStringLiteral("actTempCreatePPLabel"), QStringLiteral("&Create Pre-print Label"));
+    newAction(QStringLiteral("actTempApplyLabel"), QStringLiteral("&Apply Label to Template(s)"));
+    newAction(QStringLiteral("actTempConvTypeToQzPN"), QStringLiteral("Con&vert [Type] to QZ Part Num"));
+    newAction(QStringLiteral("actSetOutputDev"), QStringLiteral("Output Settin&gs (DEV)"));
     // Help
-    newAction(QStringLiteral("actHelpAbout"), QStringLiteral("About"), QKeySequence(QStringLiteral("Alt+F1")));
-    newAction(QStringLiteral("actHelpIntro"), QStringLiteral("Introduction"));
-    newAction(QStringLiteral("actHelpWelkorWeb"), QStringLiteral("Orlenby Website"));
-    newAction(QStringLiteral("actHelpFeedback"), QStringLiteral("Feedback/Support"));
-    newAction(QStringLiteral("actHelpWhatsApp"), QStringLiteral("Supp&ort via WhatsApp"));
-    newAction(QStringLiteral("actHelpOrderLabels"), QStringLiteral("O&rder Labels"));
-    newAction(QStringLiteral("actHelpContactList"), QStringLiteral("Distributors"));
-    newAction(QStringLiteral("actHelpReadme"), QStringLiteral("Re&lease Notes"));
-    newAction(QStringLiteral("actHelpLicence"), QStringLiteral("Lic&ence Agreement"));
+    newAction(QStringLiteral("actHelpAbout"), QStringLiteral("&About"), QKeySequence(QStringLiteral("Alt+F1")));
+    newAction(QStringLiteral("actHelpIntro"), QStringLiteral("&Introduction"));
+    newAction(QStringLiteral("actHelpWelkorWeb"), QStringLiteral("&Orlenby Website"));
+    newAction(QStringLiteral("actHelpFeedback"), QStringLiteral("&Feedback/Support"));
+    newAction(QStringLiteral("actHelpWhatsApp"), QStringLiteral("&Support via WhatsApp"));
+    newAction(QStringLiteral("actHelpOrderLabels"), QStringLiteral("&Order Labels"));
+    newAction(QStringLiteral("actHelpContactList"), QStringLiteral("&Distributors"));
+    newAction(QStringLiteral("actHelpReadme"), QStringLiteral("&Release Notes"));
+    newAction(QStringLiteral("actHelpLicence"), QStringLiteral("&Licence Agreement"));
     newAction(QStringLiteral("actHelpBrochure"), QStringLiteral("Brochure")); // the start tiles' catalogue tile
-    newAction(QStringLiteral("actHelpWebUpdate"), QStringLiteral("Check for update"));
+    newAction(QStringLiteral("actHelpWebUpdate"), QStringLiteral("&Check for update"));
     newAction(QStringLiteral("actHelpUpdateFromWeb"), QStringLiteral("Update from the We&b"));
     newAction(QStringLiteral("actVidOverview"), QStringLiteral("Software Overview"));
 
@@ -703,6 +706,7 @@ void TformMain::installHooks()
     d.StartRow = [this] { return iStartRow; };
     d.ProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     d.HasThermalPrinterPort = [this] { return !FPort.isEmpty(); };
+    d.FireUpLocateThread = [this] { FireUpLocateThread(); };
     d.EnableRefreshTimer = [this](bool on) {
         if (on)
             tmrRefresh->start();
@@ -753,6 +757,9 @@ void TformMain::FormCreate()
     SetVozeRuvExtension(QStringLiteral(".qzr"));
     InitPrnRec(PrnRec());
     installHooks();
+    // OCR-B digits and the symbol font draw and print where the system
+    // has no copy of them.
+    TQzFontUtils::LoadFontsFromResource();
     BarcodeDefaultFont().Name = HasFeature(swArialDefaultFont) ? QStringLiteral("Arial") : QStringLiteral("Courier New");
     FLastFitSize = 12;
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -833,7 +840,11 @@ void TformMain::FormShow()
         crash.insert(QLatin1String(field),
                      ReadRegString(plat::HKEY_LOCAL_MACHINE, QStringLiteral("Status"), QStringLiteral("Contact") + QLatin1String(field)));
     crash.insert(QStringLiteral("Version"), ProductInfo().ProductTitle + QStringLiteral(" v") + TVersionNumber().GetVersionMessage());
+    PublishCrashReport();
     m_bStartup = false;
+    // Offers an update that waits, else checks when one is due.
+    if (h.CheckForUpdate)
+        h.CheckForUpdate(0);
 }
 
 void TformMain::PostFileOpenMessage()
@@ -953,6 +964,8 @@ void TformMain::ShutDownSteps()
     }
     doing(QStringLiteral("Clean up job data..."));
     FSelectedBricks->ClearNOReDraw();
+    if (TfrmFieldEdit* editor = frmFieldEditIfMade())
+        editor->SetField({});
     doing(QStringLiteral("Save closed jobs..."));
     {
         QStringList closed;
@@ -998,6 +1011,10 @@ void TformMain::ShutDownSteps()
     if (h.SaveFileSettings)
         h.SaveFileSettings();
     WriteRegString(plat::HKEY_LOCAL_MACHINE, QStringLiteral("Status"), QStringLiteral("Running"), QStringLiteral("False"));
+    // A waiting update installs after closing; the tool this instance
+    // started is closed.
+    if (!terminating && h.CheckForUpdate)
+        h.CheckForUpdate(3);
     if (h.StopUpdateThreads)
         h.StopUpdateThreads();
     if (h.FinishExitWindow) {
@@ -1034,6 +1051,7 @@ void TformMain::FormDestroy()
         d.StartRow = prev.StartRow;
         d.ProcessMessages = prev.ProcessMessages;
         d.HasThermalPrinterPort = prev.HasThermalPrinterPort;
+        d.FireUpLocateThread = prev.FireUpLocateThread;
         d.EnableRefreshTimer = prev.EnableRefreshTimer;
         d.SetMainZoom = prev.SetMainZoom;
         PrintServices().SecondPort = FPrevSecondPort;
@@ -1041,6 +1059,9 @@ void TformMain::FormDestroy()
     }
     SetEditionIconHook(nullptr);
     removePrintingHooks();
+    TQzFontUtils::UnloadResFonts();
+    if (hWndUpdate > 0 && MainHooks().CloseUpdateTool)
+        MainHooks().CloseUpdateTool();
     TJobSet* job = CurrentJob();
     SetCurrentJob(nullptr);
     FreeJobSet(job);
@@ -1091,7 +1112,11 @@ void TformMain::ExecPagePrint(const TPagePrintRequest& request)
     if (!request.PrnRec || !MainHooks().PrintCurrentPage)
         return;
     TPrnRecStack current(request.PrnRec);
-    MainHooks().PrintCurrentPage(request.CopyIndex);
+    try {
+        MainHooks().PrintCurrentPage(request.CopyIndex);
+    } catch (const ECounterOverflow& e) {
+        tellCounterOverflow(e.Message());
+    }
 }
 
 void TformMain::UpdateCallback(int code)
@@ -1116,6 +1141,12 @@ void TformMain::changeEvent(QEvent* e)
     TBaseForm::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && !PrnRec().PrinterMode)
         raise();
+    // The program restored from the task bar brings a minimised data-entry
+    // window back with it.
+    if (e->type() == QEvent::WindowStateChange && !isMinimized() &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized))
+        if (TfrmDataEntry* entry = DataEntryWindow(); entry && entry->isVisible() && entry->isMinimized())
+            entry->showNormal();
 }
 
 void TformMain::wheelEvent(QWheelEvent* e)

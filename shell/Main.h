@@ -75,6 +75,10 @@ struct TMainHooks {
     std::function<void()> TerminateLocateThread;
     std::function<void()> SaveDesktopSettings, SaveGeneralSettings, SaveFileSettings;
     std::function<void()> StopUpdateThreads; // software, then module update
+    // The web update check (TUpdateCheckMode: 0 at start-up, 3 at shut-down)
+    // and the closing of an update tool this instance started.
+    std::function<void(int mode)> CheckForUpdate;
+    std::function<void()> CloseUpdateTool;
     // The exit window: created and shown, told each step, finished.
     std::function<void()> ShowExitWindow;
     std::function<void(const QString& doing)> ExitWindowDoing;
@@ -363,11 +367,17 @@ private:
     void installPrintingHooks();
     void removePrintingHooks();
     void locateWhenNeeded();
+    void fieldEditorFollowsSelection();
     void doing(const QString& text);
     QAction* newAction(const QString& name, const QString& caption, const QKeySequence& key = {}, bool checkable = false);
     void runCommand(const QString& name);
     bool printing() const;
     void setPageBox(int page);
+    // The job's pages; a counter with too many values counts none and is
+    // told once (queued: callers may be inside a paint or a command update).
+    int32_t jobPageCount(TJobSet* job, bool all) const;
+    void tellCounterOverflow(const QString& message) const;
+    mutable QString FToldOverflow;
 
     QImage FPage;
     TPrintRunState& printRun();

@@ -276,7 +276,7 @@ void TformMain::ReturnFromDataEntry(TfrmDataEntry& form)
     setToggle("actViewTemplates", bHoldST);
     TJobSet* job = CurrentJob();
     Action(QStringLiteral("actFilePrint"))
-        ->setEnabled(!GetTemplateMode() && job && job->TemplateExists() && job->PageCount(true) > 0 &&
+        ->setEnabled(!GetTemplateMode() && job && job->TemplateExists() && jobPageCount(job, true) > 0 &&
                      !ThermalRunActive && !PagePrinterPrinting());
     Action(QStringLiteral("actFileSave"))->setEnabled(Action(QStringLiteral("actFileSaveAs"))->isEnabled());
     ShowJobDetails();

@@ -118,7 +118,20 @@ void InstallMainJobCommands(TformMain& main)
         w->raise();
         w->activateWindow();
     };
-    main.SetCommandHandler(QStringLiteral("actEditListMan"), [showTool] { showTool(FormLISTMAN()); });
+    // The list manager comes back from the task bar, and first shows to the
+    // left of the main window, 10 pixels above its top.
+    main.SetCommandHandler(QStringLiteral("actEditListMan"), [&main, showTool] {
+        QWidget* w = FormLISTMAN();
+        if (w->isMinimized())
+            w->showNormal();
+        const bool first = !w->property("qvPlaced").toBool();
+        showTool(w);
+        if (first) {
+            w->setProperty("qvPlaced", true);
+            const QRect m = main.frameGeometry();
+            w->move(std::max(0, m.left() - w->frameGeometry().width()), std::max(0, m.top() - 10));
+        }
+    });
     // "Output Settin&gs (DEV)": the print option switcher the start-up made.
     main.SetCommandHandler(QStringLiteral("actSetOutputDev"), [showTool] {
         static QPointer<TfrmPrnOpts> own;

@@ -4,6 +4,7 @@
 #include "shell/Main.h"
 
 #include "barcodes/BarData.h"
+#include "document/CNTSet.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
@@ -23,6 +24,7 @@
 #include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "shell/StartTiles.h"
+#include "foundation/ui/Confirm.h"
 #include "foundation/ui/ImageMenu.h"
 
 #include <QAction>
@@ -104,7 +106,7 @@ void TformMain::UpdateMenus()
     const bool userTemplates = hasJob && job->UserTemplateExists();
     const int selected = FSelectedBricks ? FSelectedBricks->GetCount() : 0;
     const TBrick* first = selected > 0 ? FSelectedBricks->BrickList().front().brick : nullptr;
-    const int pages = hasJob ? job->PageCount(true) : 0;
+    const int pages = hasJob ? jobPageCount(job, true) : 0;
 
     FRules.clear();
     auto rule = [this](const char* name, bool visible, bool enabled) { FRules.insert(QLatin1String(name), {visible, enabled}); };
@@ -216,6 +218,13 @@ void TformMain::UpdateMenus()
     edPageNum->setEnabled(J);
     ArrangeActionBars();
     RecreateRFIDUtils();
+    // A thermal job shown with no printer port yet starts the search.
+    if (F(swThermal) && hasJob && job->Thermal() && !TemplateEditMode() && FPort.isEmpty() &&
+        ReadRegBool(QStringLiteral("settings\\Options"), QStringLiteral("PrinterAutoLocate"), true)) {
+        FireUpLocateThread();
+        if (F(swLogFindTherm))
+            PrintServices().Dump(QStringLiteral("Main: Locate thread initiated"), QString());
+    }
     buildStartTiles();
     if (!J && !T)
         RefreshImage();
@@ -482,7 +491,7 @@ void TformMain::ProcSetScreenPrnRecModes(TPrnRec& rec)
     const bool T = GetTemplateMode();
     const bool labelView = MainActionChecked(QStringLiteral("actViewLabels"));
     rec.PageNumber = PageNumMain;
-    rec.LastPage = job && job->TemplateSet ? job->PageCount(true) : 0;
+    rec.LastPage = job && job->TemplateSet ? jobPageCount(job, true) : 0;
     rec.CollatePrints = 1;
     rec.ListView = rec.ShowText = !labelView;
     rec.ShowFieldOutline = MainActionChecked(QStringLiteral("actViewFields"));
@@ -570,7 +579,28 @@ int TformMain::PageCount() const
     if (!job || !job->TemplateSet)
         return 0;
     const bool all = MainActionChecked(QStringLiteral("actViewLabels")) && CheckBoxViewAllBuilds->isChecked();
-    return job->PageCount(all);
+    return jobPageCount(job, all);
+}
+
+int32_t TformMain::jobPageCount(TJobSet* job, bool all) const
+{
+    try {
+        return job->PageCount(all);
+    } catch (const ECounterOverflow& e) {
+        tellCounterOverflow(e.Message());
+        return 0;
+    }
+}
+
+void TformMain::tellCounterOverflow(const QString& message) const
+{
+    if (message == FToldOverflow)
+        return;
+    FToldOverflow = message;
+    QTimer::singleShot(0, const_cast<TformMain*>(this), [message] {
+        ShowInfo(message + QStringLiteral("\r\nReduce the values of its wheels to print or page the job."),
+                 QStringLiteral("Too many values"));
+    });
 }
 
 void TformMain::setPageBox(int page)
@@ -591,7 +621,7 @@ void TformMain::EdPageNumChange()
     const int n = text.toInt(&ok);
     if (ok) {
         TJobSet* job = CurrentJob();
-        const int pages = job && job->TemplateSet ? job->PageCount(true) : 0;
+        const int pages = job && job->TemplateSet ? jobPageCount(job, true) : 0;
         PageNumMain = std::clamp(n, 1, std::max(1, pages)) - 1;
         if (PageNumMain + 1 != n)
             setPageBox(PageNumMain);
@@ -633,7 +663,7 @@ void TformMain::NextPage()
 void TformMain::LastPage()
 {
     TJobSet* job = CurrentJob();
-    const int pages = job && job->TemplateSet ? job->PageCount(true) : 0;
+    const int pages = job && job->TemplateSet ? jobPageCount(job, true) : 0;
     PageNumMain = std::max(0, pages - 1);
     setPageBox(pages > 0 ? PageNumMain : 0);
     RefreshImage();

@@ -5,8 +5,11 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
+#include "editing/DataEntry.h"
 #include "editing/EdObj.h"
+#include "editing/FieldEdit.h"
 #include "editing/PrnOpts.h"
+#include "document/CNTSet.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
@@ -75,9 +78,17 @@ void TformMain::RefreshTick()
     }
     fInRefresh = true;
     tmrRefresh->stop();
+    if (TfrmDataEntry* entry = DataEntryWindow())
+        entry->ClearTimer();
     ++RefreshPasses;
-    PutImagePaperOnPanel();
-    PageInformationUpdate();
+    // No exception may leave a timer's slot: a counter too large to count
+    // leaves the page as it was, told.
+    try {
+        PutImagePaperOnPanel();
+        PageInformationUpdate();
+    } catch (const ECounterOverflow& e) {
+        tellCounterOverflow(e.Message());
+    }
     tmrRefresh->setInterval(25);
     fInRefresh = false;
 }
@@ -99,7 +110,7 @@ void TformMain::PageInformationUpdate()
         PrnRec().LabClipRect = {};
     }
     tmrRefresh->stop();
-    const int pages = CurrentJob() ? CurrentJob()->PageCount(true) : 0;
+    const int pages = CurrentJob() ? jobPageCount(CurrentJob(), true) : 0;
     edPageNum->setToolTip(pages == 1 ? QStringLiteral("There is 1 page in this job")
                                      : QStringLiteral("There are ") + QString::number(pages) +
                                            QStringLiteral(" pages in this job"));
@@ -250,6 +261,9 @@ void TformMain::PanelPAPERMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         return;
     }
     ScrollBoxMainEdit->setFocus();
+    // The field editor keeps the page where the user was.
+    if (TfrmFieldEdit* editor = frmFieldEditIfMade(); editor && editor->isVisible() && FSaveVPos != 0)
+        ScrollBoxMainEdit->verticalScrollBar()->setValue(FSaveVPos);
     TJobSet* job = CurrentJob();
     TSelectedBricks& sel = *FSelectedBricks;
     if (button == Qt::LeftButton && job && job->TemplateSet) {
@@ -338,6 +352,7 @@ void TformMain::PanelPAPERMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         }
         UpdateStatusBarMain();
         SetCaption(true);
+        fieldEditorFollowsSelection();
         LastmySender = item;
         ImagePAPER->update();
     }
@@ -345,6 +360,19 @@ void TformMain::PanelPAPERMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         LeftButtonDown = true;
     else if (button == Qt::RightButton)
         RightButtonDown = true;
+}
+
+// The field editor edits what the page has selected: one item, or none, so
+// that typed values never reach an item the user left.
+void TformMain::fieldEditorFollowsSelection()
+{
+    TfrmFieldEdit* editor = frmFieldEditIfMade();
+    if (!editor)
+        return;
+    const TSelectedBricks& sel = *FSelectedBricks;
+    const TDocItem one = sel.GetCount() == 1 ? sel.BrickList().front() : TDocItem{};
+    if (editor->Field().brick != one.brick || editor->Field().field != one.field)
+        editor->SetField(one);
 }
 
 void TformMain::PanelPAPERMouseMove(Qt::KeyboardModifiers shift, int x, int y)
@@ -356,6 +384,7 @@ void TformMain::PanelPAPERMouseMove(Qt::KeyboardModifiers shift, int x, int y)
             TBrick* first = sel.GetCount() > 0 ? sel.BrickList().front().brick : nullptr;
             if (isPageItem(item) && item != LastmySender && (sel.GetCount() == 0 || sameKind(first, item))) {
                 sel.ChangeStatus({item, nullptr});
+                fieldEditorFollowsSelection();
                 UpdateStatusBarMain();
             }
         } else if (sel.XORMoving) {

@@ -29,8 +29,13 @@
 #include "shell/Main.h"
 #include "shell/MainJobCommands.h"
 #include "shell/PrintStockHooks.h"
+#include "shell/Startup.h"
+#include "document/DocumentHooks.h"
+#include "foundation/TimeTrack.h"
+#include "foundation/ui/bmp.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
@@ -764,6 +769,8 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         pagePrinter.setResolution(kMaxBitmapDpi);
     SetPrinterPageMu(pagePrinter, info->FLandSCAPE, job.PapermuWidth(), job.PapermuHeight());
     main.PreparePrnRec(PrnRec());
+    if (HasFeature(swProfiling))
+        Profiler().Reset();
 
     // The print dialog's values.
     const int spinFrom = std::max(1, o.edStartPage->text().toInt());
@@ -939,6 +946,8 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
     if (!thermal && v.Collate)
         pagePrinter.setCopyCount(dialogCopies);
     main.PreparePrnRec(r);
+    if (HasFeature(swProfiling))
+        Profiler().Show();
     main.UpdateStatusBarMain();
     closingSteps(s, o, job);
     return testPrint && !aborted && sender != TPrintSender::FineTune;
@@ -989,6 +998,27 @@ void TformMain::actFilePrintExecute(TPrintSender sender)
     }
 }
 
+TfrmBmp* PageViewer()
+{
+    if (auto* made = dynamic_cast<TfrmBmp*>(StartupWindow(QStringLiteral("TfrmBmp"))))
+        return made;
+    // Before the start-up made its windows (a tool, a test): one of its own.
+    static QPointer<TfrmBmp> own;
+    if (!own)
+        own = new TfrmBmp;
+    return own.data();
+}
+
+void ShowPageViewer(const QImage& page, const QString& caption)
+{
+    if (TfrmBmp* viewer = PageViewer()) {
+        viewer->SetBitmap(page);
+        viewer->setWindowTitle(caption);
+        if (!DialogsAnswerAutomatically())
+            viewer->ShowModal();
+    }
+}
+
 void InstallMainPrintCommands(TformMain& main)
 {
     main.SetCommandHandler(QStringLiteral("actFilePrint"), [&main] { main.actFilePrintExecute(TPrintSender::FilePrint); });
@@ -1004,4 +1034,18 @@ void InstallMainPrintCommands(TformMain& main)
     PrintShellHooks().PrintTest = [&main](void*) { main.actFilePrintExecute(TPrintSender::FineTune); };
     if (!PrintCommandHooks().ShowGraphicFineTune)
         PrintCommandHooks().ShowGraphicFineTune = [] { return ::ShowGraphicFineTune(); };
+    // The BITMAP diagnostic (switch 35): the page viewer shows each page on
+    // its way out, and each field's thermal page image.
+    if (!PrintCommandHooks().ShowBitmap)
+        PrintCommandHooks().ShowBitmap = [](const QImage& page, const QString& caption) {
+            ShowPageViewer(page, caption);
+        };
+    PrintServices().PreviewPage = [](const QString& bmpFile, const QString& caption) {
+        if (TfrmBmp* viewer = PageViewer())
+            viewer->Execute(bmpFile, caption);
+    };
+    DocumentHooks().ShowPrinterPage = [](ThermalPrinter* printer, const QString& caption) {
+        if (printer)
+            ShowPageViewer(printer->Image().Image(), caption + QStringLiteral(" printed to ") + printer->ThermOpts().Port);
+    };
 }

@@ -33,6 +33,11 @@ struct TPrintDialogValues {
     bool Collate = false;
 };
 
+class TfrmBmp;
+// The page viewer of the BITMAP diagnostic, and it showing a picture modally.
+TfrmBmp* PageViewer();
+void ShowPageViewer(const QImage& page, const QString& caption);
+
 struct TPrintCommandHooks {
     // The page printer's print dialog; false cancels. Empty: QPrintDialog
     // (MakePagePrintDialog).

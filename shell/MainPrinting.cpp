@@ -5,6 +5,7 @@
 #include "shell/MainStock.h"
 #include "shell/Startup.h"
 
+#include "editing/LabMan.h"
 #include "editing/PrnOpts.h"
 #include "foundation/regutils.h"
 #include "printing/ui/FormOptions.h"
@@ -55,6 +56,20 @@ void TformMain::installPrintingHooks()
         WriteRegString(0, QStringLiteral("settings"), QStringLiteral("Units"), UnitsName());
     };
     p.RedrawMain = [] { ProcRedrawMainImage(); };
+    // The options window's "Show and Print Lines" box is the main window's
+    // command; the label manager's colour command follows the colour box.
+    p.ShowLinesChecked = [this] { return MainActionChecked(QStringLiteral("actSetShowLines")); };
+    p.SetShowLines = [this](bool on) {
+        Action(QStringLiteral("actSetShowLines"))->setChecked(on);
+        ViewToggled(QStringLiteral("actSetShowLines"));
+        RefreshImage();
+    };
+    p.SetLabelManagerColour = [](bool on) {
+        if (TFormLabMan* labMan = FormLabManIfMade()) {
+            labMan->actSetColour->setCheckable(true);
+            labMan->actSetColour->setChecked(on);
+        }
+    };
     TMainHooks& h = MainHooks();
     h.LocateThreadRunning = [] { return LocateThreadRunning(); };
     h.TerminateLocateThread = [] { TerminateLocateThread(); };

@@ -133,8 +133,9 @@ bool CreateNewJob(TformMain& main)
     if (made) {
         main.m_bJobStarted = true;
         TJobSet* job = CurrentJob();
-        TFineTune fineTune;
-        fineTune.Load(); // no file: all shifts stay 0
+        // The job's own fine tune, as an opened job's: never the last job's.
+        TFineTune& fineTune = CurrentFineTune();
+        fineTune.Load(); // no file: all shifts 0
         job->SetTemplatemuLeftShift(fineTune.muLeftShift());
         job->SetTemplatemuTopShift(fineTune.muTopShift());
         job->SetTemplatemuWidthShift(fineTune.muWidthShift());

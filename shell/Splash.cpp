@@ -588,5 +588,9 @@ void InstallSplashWindows()
         if (frmSplash)
             frmSplash->ToFront();
     };
+    hooks.Hide = [] {
+        if (frmSplash)
+            frmSplash->hide();
+    };
     SetSplashHooks(std::move(hooks));
 }

@@ -27,10 +27,12 @@
 #include "editing/frmJobOptions.h"
 #include "editing/PrnOpts.h"
 #include "editing/TempDetails.h"
+#include "foundation/CrashFields.h"
 #include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ErrorLogHost.h"
 #include "foundation/Features.h"
+#include "foundation/FieldDefs.h"
 #include "foundation/FoundationClasses.h"
 #include "foundation/NamingHost.h"
 #include "foundation/PrnRec.h"
@@ -61,6 +63,7 @@
 #include "webupdate/ui/settings.h"
 #include "panels/frmPatchPanel1.h"
 #include "panels/frmTerminalBlocks1.h"
+#include "platform/crash/CrashReport.h"
 #include "printing/options/PrintServices.h"
 #include "shell/MainPrint.h"
 #include "workshop/WorkshopClasses.h"
@@ -361,6 +364,23 @@ TformMain* CreateProgramWindows()
     return main;
 }
 
+QString InstallCrashReporter()
+{
+    const QString file = CrashReportFileName();
+    const QString earlier = plat::TakeCrashReport(file);
+    plat::InstallCrashHandler(file);
+    PublishCrashReport();
+    return earlier;
+}
+
+void TellEarlierCrash(const QString& report)
+{
+    LogError(0, QStringLiteral("Crash report of the last run: ") + report);
+    ShowInfo(QStringLiteral("The program ended unexpectedly when it last ran.\r\nA report was saved as\r\n") + report +
+                 QStringLiteral("\r\nPlease send it to Orlenby support."),
+             QStringLiteral("Crash report"));
+}
+
 int RunQuibrelVextane(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -369,6 +389,7 @@ int RunQuibrelVextane(int argc, char** argv)
         return 0;
     // The brand is read later, with the program data folder named.
     const TStartUpPreload preload(CommonStartTilePictures());
+    const QString earlierCrash = InstallCrashReporter();
     QApplication::setQuitOnLastWindowClosed(false);
     SetStartupArguments(arguments);
     InitDefaultFont();
@@ -395,14 +416,17 @@ int RunQuibrelVextane(int argc, char** argv)
     closeOnTerm();
     // The first showing waits for the splash while events flow; inside the
     // message loop, a quit asked for meanwhile (SIGTERM, the probe) holds.
-    QTimer::singleShot(0, main, [main] {
+    QTimer::singleShot(0, main, [main, earlierCrash] {
         main->show();
         // The benchmark's probe: the moment of the first showing, then the end.
         if (qEnvironmentVariableIsSet("QV_REPORT_FIRST_SHOW")) {
             std::fputs("first-show\n", stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
+            return;
         }
+        if (!earlierCrash.isEmpty())
+            TellEarlierCrash(earlierCrash);
     });
     const int rc = app.exec();
     main->EndTerminatedSession();

@@ -57,6 +57,13 @@ void InstallWindowHosts();
 // close, and the browser's test for panel label stock.
 void InstallPanelDesignerHooks();
 
+// The crash reporter of this run (a report file in the per-product folder
+// on a fatal signal). Returns the name a report of an earlier run was kept
+// under, or empty when that run ended normally.
+QString InstallCrashReporter();
+// Tells the user that the last run crashed and where its report is.
+void TellEarlierCrash(const QString& report);
+
 // Steps 3 to 11: everything after the hand-over up to the message loop.
 // Returns the main window (owned by the caller).
 TformMain* CreateProgramWindows();

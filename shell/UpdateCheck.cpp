@@ -460,8 +460,24 @@ void InstallUpdateCheck(TformMain& main)
     };
     // The software update thread first, then the module update thread.
     h.StopUpdateThreads = [] {
-        StopWebUpdate();
-        StopModuleUpdate();
+        if (TWebUpdateThread* t = webUpdate().data()) {
+            webUpdate().clear();
+            TUpdateThread::StopAtShutdown(t, QStringLiteral("TWebUpdateThread"));
+        }
+        if (TModUpdateThread* t = modUpdate().data()) {
+            modUpdate().clear();
+            TUpdateThread::StopAtShutdown(t, QStringLiteral("TModUpdateThread"));
+        }
+    };
+    h.CheckForUpdate = [window](int mode) {
+        if (window)
+            CheckForUpdate(*window, TUpdateCheckMode(mode), nullptr);
+    };
+    h.CloseUpdateTool = [window] {
+        if (window && window->hWndUpdate > 0) {
+            CloseWindowAndWait(kToolClass, kCloseWaitMs);
+            window->hWndUpdate = 0;
+        }
     };
     // The in-program check of the embedded switch is built: with the
     // switch on, checks run here rather than in the tool.

@@ -1,5 +1,7 @@
 #include "webupdate/UpdThread.h"
 
+#include "foundation/FieldDefs.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -99,6 +101,33 @@ void TUpdateThread::SyncComplete()
 {
     if (FOnComplete)
         FOnComplete();
+}
+
+bool TUpdateThread::StopAtShutdown(TUpdateThread* t, const QString& className, int waitMs, int graceMs)
+{
+    if (!t)
+        return true;
+    auto waitUpTo = [t](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (t->isRunning() && clock.elapsed() < ms) {
+            if (t->FUpdate)
+                t->FUpdate->processMessages();
+            if (!t->wait(20))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        }
+    };
+    t->Terminate();
+    waitUpTo(waitMs);
+    if (t->isRunning()) {
+        LogError(140, QStringLiteral("Thread ") + className + QStringLiteral(" ignored terminate request at shutdown"));
+        t->Terminate();
+        waitUpTo(graceMs);
+    }
+    if (t->isRunning())
+        return false;
+    delete t;
+    return true;
 }
 
 bool TUpdateThread::StopAndFree(TUpdateThread* t, int waitMs)

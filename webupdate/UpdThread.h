@@ -36,6 +36,14 @@ public:
     // finished thread is deleted (true); one still running is left to
     // delete itself when it ends (false), never destroyed while it runs.
     static bool StopAndFree(TUpdateThread* t, int waitMs);
+    // The shut-down's stop, when no event loop is left to free a thread
+    // later: asks it to stop and for up to waitMs lets its transfer and the
+    // window messages run in 100 ms steps. One still running is logged
+    // (code 140, "Thread <className> ignored terminate request at
+    // shutdown"), asked again and waited for up to graceMs more; freed once
+    // it has ended (true). A thread that never ends is left to end with the
+    // process (false): deleting it while it runs would abort the program.
+    static bool StopAtShutdown(TUpdateThread* t, const QString& className, int waitMs = 5000, int graceMs = 5000);
 
 protected:
     void TerminatedSet() override;

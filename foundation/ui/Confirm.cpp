@@ -569,6 +569,12 @@ void SetSplashHooks(TSplashHooks hooks)
     g_splash = std::move(hooks);
 }
 
+void HideVisibleSplash()
+{
+    if (g_splash.IsVisible && g_splash.IsVisible() && g_splash.Hide)
+        g_splash.Hide();
+}
+
 namespace {
 
 // Runs a dialog on the current window with the splash window sent back.

@@ -121,8 +121,11 @@ struct TSplashHooks {
     std::function<bool()> IsVisible;
     std::function<void()> ToBack;
     std::function<void()> ToFront;
+    std::function<void()> Hide;
 };
 void SetSplashHooks(TSplashHooks hooks);
+// Hides the splash when it shows (a help picture takes its place).
+void HideVisibleSplash();
 
 bool ShowInfo(const QString& prompt, const QString& header = QString(), const QString& caption = QString());
 bool ShowInfoOK(const QString& prompt, const QString& header = QString(), const QString& caption = QString());

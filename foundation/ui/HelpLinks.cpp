@@ -81,6 +81,8 @@ bool SendMapiMailCc(const QString& recipient, const QString& subject, const QStr
     log.Dump(QStringLiteral("MAPI - about to send"), QString());
     log.Dump(QStringLiteral("MapiMessage Subject"), m.Subject);
     log.Dump(QStringLiteral("MapiMessage NoteTxt"), m.Body);
+    log.Dump(QStringLiteral("MapiMessage MsgType"), QString()); // no message class
+    log.Dump(QStringLiteral("MapiMessage flFlags"), 0);
     log.Dump(QStringLiteral("MapiMessage RecpCnt"), cc.isEmpty() ? 1 : 2);
     log.Dump(QStringLiteral("MapiMessage Recipient 1"), recipient + QStringLiteral(" SMTP:") + recipient);
     if (!cc.isEmpty())

@@ -67,7 +67,7 @@ bool existingFile(const QString& path)
 TfrmXMLMenu::TfrmXMLMenu(QWidget* parent) : TBaseForm(parent)
 {
     setObjectName(QStringLiteral("frmXMLMenu"));
-    setWindowTitle(QStringLiteral("Menu"));
+    setWindowTitle(QStringLiteral("Image menu"));
     resize(635, 457);
 
     pnlHeader = new plat::Panel(this);

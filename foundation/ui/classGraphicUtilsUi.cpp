@@ -23,8 +23,14 @@ int screenDpi()
 
 } // namespace
 
-void TGraphicUtils::BadgeButton(QWidget* w, const QString& BadgeText, TColor BadgeColor, bool disabled)
+void TGraphicUtils::BadgeSpeedButton(QWidget* Button, int, const QString& badgeText, TColor BadgeColor)
 {
+    BadgeGlowButton(Button, 0, badgeText, BadgeColor);
+}
+
+void TGraphicUtils::BadgeGlowButton(QWidget* w, int Target, const QString& BadgeText, TColor BadgeColor)
+{
+    const bool disabled = Target == 1;
     auto* button = qobject_cast<QAbstractButton*>(w);
     if (!button)
         return;

@@ -21,6 +21,7 @@
 #include "printing/options/PrintServices.h"
 #include "printing/options/ThermalOptions.h"
 #include "foundation/ui/DialogButtons.h"
+#include "foundation/ui/VideoViewer.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -105,6 +106,18 @@ QCheckBox* check(QGroupBox* g, const QString& caption, bool on = false)
     return c;
 }
 
+// A button that plays a tutorial video; the caller places it.
+plat::Button* videoButton(QGroupBox* g, const QString& video)
+{
+    auto* b = new plat::Button(QStringLiteral("Video"), g);
+    b->setToolTip(QStringLiteral("Play the tutorial video"));
+    QObject::connect(b, &QPushButton::clicked, g, [video] {
+        if (PrintShellHooks().PlayVideo)
+            PrintShellHooks().PlayVideo(video);
+    });
+    return b;
+}
+
 QHBoxLayout* row(QGroupBox* g)
 {
     auto* r = new QHBoxLayout;
@@ -126,7 +139,7 @@ bool OptionsAllLines()
 TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
 {
     g_formOptions = this;
-    OptionsWindowPort() = [this](const QString& port) { SelectPort(port); };
+    OptionsWindowPort() = [this](const QString& port) { return TakeFoundPort(port); };
     setObjectName(QStringLiteral("FormOptions"));
     auto* outer = new QVBoxLayout(this);
     lblHeader = new QLabel(this);
@@ -173,6 +186,8 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     cbxSubZero = check(pnlTweaks, QStringLiteral("Substitute &0 with \u00D8"));
     for (QCheckBox* c : {cbxUnderline6, cbxUnderline8, cbxUnderline9, cbxSubZero})
         connect(c, &QCheckBox::clicked, this, [this] { storeCharacters(); });
+    btnUnderlineVideo = videoButton(pnlTweaks, QStringLiteral("Underline.mp4"));
+    pnlTweaks->layout()->addWidget(btnUnderlineVideo);
     {
         auto* all = new plat::Button(QStringLiteral("Set/Unset all"), pnlTweaks);
         pnlTweaks->layout()->addWidget(all);
@@ -273,6 +288,8 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         r->addWidget(selColourMode);
         r->addWidget(btnPick);
         r->addWidget(lblColourSample);
+        btnColourVideo = videoButton(pnlColour, QStringLiteral("QZ_B.R.F._Colours.mp4"));
+        r->addWidget(btnColourVideo);
         r->addStretch();
         connect(cbxColourCode, &QCheckBox::clicked, this, [this] { colourChanged(); });
         connect(selColourMode, &QComboBox::currentIndexChanged, this, [this] { colourChanged(); });
@@ -354,8 +371,18 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         edDarkness = new QLineEdit(pnlThermal);
         edDarkness->setMaximumWidth(40);
         edDarkness->setAutoFillBackground(true);
+        btnDarknessReset = new plat::Button(QStringLiteral("&Reset"), pnlThermal);
+        // A "D" on red: the template prints with double heat.
+        lblDoubleHeat = new QLabel(QStringLiteral("D"), pnlThermal);
+        lblDoubleHeat->setObjectName(QStringLiteral("lblDoubleHeat"));
+        lblDoubleHeat->setStyleSheet(QStringLiteral("QLabel { background: red; color: white; font-weight: bold; padding: 0 4px; }"));
+        lblDoubleHeat->setToolTip(QStringLiteral("This template prints with double heat"));
         d->addWidget(tbDarkness, 1);
         d->addWidget(edDarkness);
+        d->addWidget(btnDarknessReset);
+        d->addWidget(lblDoubleHeat);
+        connect(btnDarknessReset, &QPushButton::clicked, this, [this] { tbDarkness->setValue(ResetDarkness()); });
+        edDarkness->installEventFilter(this);
         connect(tbDarkness, &QSlider::valueChanged, this, [this] {
             if (QApplication::keyboardModifiers() & Qt::ControlModifier && tbDarkness->value() != 0)
                 tbDarkness->setValue(0);
@@ -490,7 +517,10 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
     };
     FColourType = colourRead(QStringLiteral("ColourType"), QStringLiteral("3")).toInt();
     FForeColour = plat::Color(colourRead(QStringLiteral("ColourFG"), QString::number(uint32_t(plat::clBlack))).toUInt());
-    FBackColour = plat::Color(colourRead(QStringLiteral("ColourBG"), QString::number(uint32_t(plat::clYellow))).toUInt());
+    // Black on yellow for page printers, black on white for thermal labels.
+    const bool thermalJob = CurrentJob() && CurrentJob()->GetThermal();
+    FBackColour = plat::Color(
+        colourRead(QStringLiteral("ColourBG"), QString::number(uint32_t(thermalJob ? plat::clWhite : plat::clYellow))).toUInt());
     // The stored settings fill the boxes: no user change, so the open job
     // (made before this window, on first use) keeps its own colours.
     bSettingColour = true;
@@ -633,9 +663,14 @@ void TFormOptions::LayoutPanels()
     for (QWidget* w : std::initializer_list<QWidget*>{rbCutEvery, rbEndOfRun, edCutCount, edCutPos})
         w->setVisible(feature(featCUTTER));
     cbxRollBack->setVisible(feature(featThermal));
-    cbxDoubleSided->setVisible(feature(featThermal) && feature(featDSPRINT));
+    cbxDoubleSided->setVisible(feature(featThermal) && feature(featDSPRINT) && FThermalJob);
     cbxColourCode->setText(FThermalJob ? QStringLiteral("Reverse Print") : QStringLiteral("Colour"));
     selColourMode->setVisible(!FThermalJob);
+    btnColourVideo->setVisible(!FThermalJob && FColourVideoExists);
+    if (TJobSet* job = optionsJob(); job && job->TemplateSet)
+        lblDoubleHeat->setVisible(job->TemplateSet->GetDoubleHeat());
+    else
+        lblDoubleHeat->setVisible(false);
     refreshHints();
     fitToScreen();
 }
@@ -707,7 +742,7 @@ void TFormOptions::FormShow()
         rbSpeedMedium->setChecked(o.Speed() == 3);
         rbSpeedFast->setChecked(o.Speed() == 4);
         rbSpeedStandard->setChecked(o.Speed() != 3 && o.Speed() != 4);
-        tbDarkness->setValue(o.Darkness() < 1 ? 22 : o.Darkness());
+        tbDarkness->setValue(o.Darkness() < 1 ? ResetDarkness() : o.Darkness());
         cbxRollBack->setChecked(o.RollBack());
     }
     FUnderline6 = optRead(QStringLiteral("Underline6"), QStringLiteral("0")).toInt() != 0;
@@ -731,6 +766,8 @@ void TFormOptions::FormShow()
     lblDataMatrix->setText(QStringLiteral("Data Matrix: ") + DatamatrixWhitespaceDefaults().Summary());
     refreshDarkness();
     refreshPortWarning();
+    // Asked once a showing: the video may be a server's.
+    FColourVideoExists = !FThermalJob && TfrmVideoViewer::VideoExists(QStringLiteral("QZ_B.R.F._Colours.mp4"));
     LayoutPanels();
     FInShow = false;
 }
@@ -741,6 +778,17 @@ void TFormOptions::SelectPort(const QString& port)
     cboThermConnect->setCurrentIndex(i);
     ThermOpts().Port = i >= 0 ? port : QString();
     refreshPortWarning();
+}
+
+// The search's port holds even when the list does not offer it yet (the
+// window was opened before the spooler listed the queue).
+int TFormOptions::TakeFoundPort(const QString& port)
+{
+    const int i = cboThermConnect->findText(port, Qt::MatchFixedString);
+    cboThermConnect->setCurrentIndex(i);
+    ThermOpts().Port = port;
+    refreshPortWarning();
+    return i;
 }
 
 void TFormOptions::refreshPortWarning()
@@ -1071,8 +1119,19 @@ void TFormOptions::hideEvent(QHideEvent* e)
     TBaseForm::hideEvent(e);
 }
 
+int TFormOptions::ResetDarkness() const
+{
+    const TJobSet* job = CurrentJob();
+    const int mine = job && job->TemplateSet ? job->TemplateSet->GetDarkness() : 0;
+    return selCLPModel->currentIndex() == 1 && mine >= 1 && mine <= 30 ? mine : 22;
+}
+
 bool TFormOptions::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == edDarkness && e->type() == QEvent::MouseButtonDblClick) {
+        tbDarkness->setValue(ResetDarkness());
+        return true;
+    }
     // A thermal job's sample toggles black on white and white on black.
     if (o == lblColourSample && e->type() == QEvent::MouseButtonPress && FThermalJob) {
         PickScheme(FColourType == 1 ? 2 : 1);

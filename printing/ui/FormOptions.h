@@ -70,6 +70,10 @@ public:
     plat::Button* btnFindPort;
     QSlider* tbDarkness;
     QLineEdit* edDarkness;
+    plat::Button* btnDarknessReset;
+    QLabel* lblDoubleHeat;
+    plat::Button* btnUnderlineVideo;
+    plat::Button* btnColourVideo;
     QRadioButton *rbSpeedStandard, *rbSpeedMedium, *rbSpeedFast;
     QCheckBox* cbxCutter;
     QRadioButton *rbCutEvery, *rbEndOfRun;
@@ -122,6 +126,11 @@ public:
     static int ResetNeverAskAgain();
     void FindPrinterPort();
     void SelectPort(const QString& port);
+    // The locate thread's find: selected in the list, and the port taken.
+    int TakeFoundPort(const QString& port);
+    // "Reset" of the darkness: the template's at 300 dpi, else 22.
+    int ResetDarkness() const;
+    bool FColourVideoExists = false;
 
     void FormShow();
     void LayoutPanels();

@@ -765,9 +765,9 @@ void TfrmGraphicFineTune::refreshButtons()
 void TfrmGraphicFineTune::actOkExecute()
 {
     TJobSet* job = CurrentJob();
-    // What this visit moved is kept; a visit without a move keeps what was
-    // saved (and an empty fine tune leaves no file behind).
-    if (job && !FNudge.IsZero()) {
+    // A visit whose shifts differ from the saved ones is kept; equal ones
+    // save nothing (and an empty fine tune leaves no file behind).
+    if (job && !FNudge.Equals(FAdjustment)) {
         CurrentFineTune().Add(FNudge);
         ApplyFineTune(*job);
         if (DocumentHooks().TemplateMode()) {

@@ -1,5 +1,7 @@
 #include "printing/ui/ImageView.h"
 
+#include "foundation/ui/Confirm.h"
+
 #include "foundation/regutils.h"
 #include "printing/options/PrintServices.h"
 
@@ -151,6 +153,7 @@ void TfrmImageView::DoShow()
     FFadeLevel = 0;
     setWindowOpacity(0);
     pnlClose->setVisible(FDuration == 0);
+    HideVisibleSplash();
     FIndex = -1;
     tmrTicker->start(20);
     NextImage();

@@ -326,3 +326,39 @@ TEST_F(BarcodeItems, SymbolIsEncodedAgainOnlyWhenItChanges)
         EXPECT_EQ(item->RenderCount(), before + 1) << c.what;
     }
 }
+
+// The Data Matrix dark-area control thins the modules only of fields below
+// its height threshold: a 30 mm field at 300 dpi draws the same pixels with
+// the control on or off, a 10 mm one does not. Both still decode.
+TEST_F(BarcodeItems, DataMatrixDarkAreaControlFollowsTheFieldsHeight)
+{
+    auto draw = [](bool reduce, double mm) {
+        TDesignBarCodeFixed item(nullptr);
+        item.SetBarcodeType(bcDataMatrix);
+        auto* dm = dynamic_cast<TDataMatrixProps*>(item.Properties());
+        EXPECT_TRUE(dm);
+        if (dm) {
+            dm->SetPixelReductionActive(reduce);
+            dm->SetPixelReduction(2);
+            dm->SetPixelReductionThresholdMu(20000);
+        }
+        item.SetMuBounds(0, 0, int32_t(mm * 1000), int32_t(mm * 1000));
+        item.SetText(QStringLiteral("A17")); // 10 x 10 modules: blocks large enough to thin
+        return drawItem(item, 300);
+    };
+    auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const QImage tallOn = draw(true, 30), tallOff = draw(false, 30);
+    ASSERT_EQ(tallOn.size(), tallOff.size());
+    EXPECT_EQ(differing(tallOn, tallOff), 0);
+    const QImage smallOn = draw(true, 10), smallOff = draw(false, 10);
+    ASSERT_EQ(smallOn.size(), smallOff.size());
+    EXPECT_GT(differing(smallOn, smallOff), 0);
+    EXPECT_TRUE(decode(smallOn, ZXing::BarcodeFormat::DataMatrix).ok);
+    EXPECT_TRUE(decode(tallOn, ZXing::BarcodeFormat::DataMatrix).ok);
+}

@@ -449,6 +449,8 @@ TEST_F(JobFileTest, UpgradeCutPositionFollowsThePaperHeightUnlessTheCatalogueKno
         ASSERT_TRUE(job->LoadFromFile(path(QStringLiteral("cut.qzj")), true));
         EXPECT_EQ(job->TemplateSet->GetCutPos(), k.cutPos);
         EXPECT_EQ(asked, QStringList{QStringLiteral("QZ-1.qzt|QZ-1")});
+        // What the upgrade changed is unsaved work: closing asks to save it.
+        EXPECT_TRUE(job->GetAltered());
         ResetDocumentHooks();
     }
 }

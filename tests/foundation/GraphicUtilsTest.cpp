@@ -1,5 +1,8 @@
 #include "foundation/classGraphicUtils.h"
 
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -126,4 +129,27 @@ TEST(GraphicUtils, InfoMessageFallsBackToNarrowFont)
     EXPECT_TRUE(c.font.Bold());
     c.End();
     EXPECT_EQ(FromQColor(QColor::fromRgb(img.pixel(60, 86))), clNavy);
+}
+
+// A badge on a button's picture: the band at the bottom takes the badge's
+// colour; a small picture is centred on a 24-pixel square first.
+TEST(GraphicUtils, BadgesLieOverTheButtonsPicture)
+{
+    for (const bool speed : {false, true}) {
+        QToolButton button;
+        QImage blue(16, 16, QImage::Format_ARGB32);
+        blue.fill(QColor(0, 0, 255));
+        button.setIconSize(QSize(16, 16));
+        button.setIcon(QIcon(QPixmap::fromImage(blue)));
+        if (speed)
+            G::BadgeSpeedButton(&button, 0, QStringLiteral("3"), RGB(255, 0, 0));
+        else
+            G::BadgeGlowButton(&button, 0, QStringLiteral("3"), RGB(255, 0, 0));
+        const QImage shown = button.icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(24, 24)) << speed;
+        const QColor bottom = shown.pixelColor(1, 23), top = shown.pixelColor(12, 5);
+        EXPECT_GT(bottom.red(), 150) << speed;
+        EXPECT_GT(top.blue(), 200) << speed;
+        EXPECT_LT(top.red(), 60) << speed;
+    }
 }

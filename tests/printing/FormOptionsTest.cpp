@@ -598,3 +598,79 @@ TEST_F(FormOptionsJobTest, PrintToFileCancelledKeepsTheWindow)
     EXPECT_EQ(form->GetModalResult(), plat::mrOk);
     TFormOptions::PrintToFileDialog() = kept;
 }
+
+namespace {
+
+// Darkness "Reset" and a double-click on its box: the template's darkness
+// at 300 dpi, else 22; a template without a darkness shows the reset value.
+// The red "D" marks a double-heat template.
+TEST_F(FormOptionsJobTest, DarknessResetsToTheTemplatesAndDoubleHeatIsMarked)
+{
+    features[featLOWERDPI] = true;
+    makeOptionsJob(job, false);
+    job.TemplateSet->FMedia = QStringLiteral("T");
+    job.TemplateSet->SetDarkness(17);
+    job.TemplateSet->SetDoubleHeat(true);
+    showPrint(true);
+    ASSERT_EQ(form->selCLPModel->currentIndex(), 1);
+    EXPECT_TRUE(form->lblDoubleHeat->isVisibleTo(form.get()));
+    form->tbDarkness->setValue(5);
+    form->btnDarknessReset->click();
+    EXPECT_EQ(form->tbDarkness->value(), 17);
+    form->tbDarkness->setValue(5);
+    QTest::mouseDClick(form->edDarkness, Qt::LeftButton);
+    EXPECT_EQ(form->tbDarkness->value(), 17);
+    form->selCLPModel->setCurrentIndex(0);
+    form->btnDarknessReset->click();
+    EXPECT_EQ(form->tbDarkness->value(), 22);
+
+    // Options without a darkness show the reset value: the template's.
+    form->hide();
+    form->ThermOpts().SetDarkness(0);
+    job.TemplateSet->SetDoubleHeat(false);
+    showPrint(true);
+    EXPECT_EQ(form->tbDarkness->value(), 17);
+    EXPECT_FALSE(form->lblDoubleHeat->isVisibleTo(form.get()));
+}
+
+// The tutorial videos: "Underline.mp4" beside the character options, and
+// the colour video for page-printer jobs only.
+TEST_F(FormOptionsJobTest, TutorialVideosPlayTheirFiles)
+{
+    QStringList played;
+    PrintShellHooks().PlayVideo = [&](const QString& v) { played << v; };
+    form->btnUnderlineVideo->click();
+    form->btnColourVideo->click();
+    EXPECT_EQ(played, (QStringList{QStringLiteral("Underline.mp4"), QStringLiteral("QZ_B.R.F._Colours.mp4")}));
+    makeOptionsJob(job, false);
+    job.TemplateSet->FMedia = QStringLiteral("T");
+    form->SetOptMode(optOptions);
+    form->show();
+    EXPECT_FALSE(form->btnColourVideo->isVisibleTo(form.get()));
+}
+
+} // namespace
+
+namespace {
+
+// Without stored colours the window starts black on white for a thermal
+// job and black on yellow for a page-printer job; the double-sided box is
+// offered for thermal jobs only.
+TEST_F(FormOptionsJobTest, ColourDefaultAndDoubleSidedBoxFollowThePrinter)
+{
+    features[featDSPRINT] = true;
+    makeOptionsJob(job, false);
+    for (const bool thermal : {true, false}) {
+        SCOPED_TRACE(thermal ? "thermal" : "page printer");
+        DeleteRegValue(0, QStringLiteral("ColourData"), QStringLiteral("ColourBG"));
+        job.TemplateSet->FMedia = thermal ? QStringLiteral("T") : QStringLiteral("L");
+        form = std::make_unique<TFormOptions>();
+        EXPECT_EQ(form->GetForeColour(), plat::clBlack);
+        EXPECT_EQ(form->GetBackColour(), thermal ? plat::clWhite : plat::clYellow);
+        showPrint(true);
+        EXPECT_EQ(form->cbxDoubleSided->isVisibleTo(form.get()), thermal);
+        form->hide();
+    }
+}
+
+} // namespace

@@ -235,16 +235,24 @@ TEST_F(GraphicFineTuneTest, DoneSavesTheShiftsThatComeBackWithTheJob)
     EXPECT_EQ(reloaded.GetTemplatemuLeftShift(), left);
     SetCurrentJob(&job);
 
-    // The next visit starts from the saved shifts; a second move adds up,
-    // even one that happens to equal what was saved.
+    // The next visit starts from the saved shifts; Done with the visit's
+    // shifts equal to the saved ones saves nothing, other ones add up.
     form->hide();
     show();
     EXPECT_TRUE(form->FAdjustment.Equals(CurrentFineTune()));
     EXPECT_TRUE(form->btnDefault->isEnabled());
     EXPECT_EQ(form->edLeft->text(), FineTuneText(left, false));
+    messages.clear();
     form->FNudge.Assign(form->FAdjustment);
     form->actOkExecute();
-    EXPECT_EQ(CurrentFineTune().muLeftShift(), 2 * left);
+    EXPECT_EQ(CurrentFineTune().muLeftShift(), left);
+    EXPECT_TRUE(messages.isEmpty());
+    form->hide();
+    show();
+    form->FNudge.Assign(form->FAdjustment);
+    form->FNudge.SetmuLeftShift(left + 100);
+    form->actOkExecute();
+    EXPECT_EQ(CurrentFineTune().muLeftShift(), 2 * left + 100);
 }
 
 // Return is Done and Escape Cancel, also from a label copy just dragged or

@@ -3,6 +3,7 @@
 #include "PrintTestSupport.h"
 
 #include "printing/ui/ImageView.h"
+#include "foundation/ui/Confirm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -151,3 +152,26 @@ TEST_F(ImageViewTest, FadesInAndOutAndHandsTheFrontBack)
     QApplication::processEvents();
     EXPECT_TRUE(opener.isActiveWindow());
 }
+
+namespace {
+
+// A splash on the screen gives way to the help picture.
+TEST_F(ImageViewTest, AVisibleSplashHidesWhileThePictureShows)
+{
+    bool splashUp = true;
+    int hidden = 0;
+    TSplashHooks hooks;
+    hooks.IsVisible = [&splashUp] { return splashUp; };
+    hooks.Hide = [&] {
+        ++hidden;
+        splashUp = false;
+    };
+    SetSplashHooks(hooks);
+    view->SetImage(QStringLiteral("dials.png"));
+    view->show();
+    SetSplashHooks({});
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(splashUp);
+}
+
+} // namespace

@@ -203,7 +203,10 @@ TEST_F(LocatorTest, ThreadReportsThePortToTheMainWindowOnTheGuiThread)
         mainPort = port;
         onGui = onGui && QThread::currentThread() == QCoreApplication::instance()->thread();
     };
-    LocateHooks().OptionsPort = [&](const QString& port) { optionsPort = port; };
+    LocateHooks().OptionsPort = [&](const QString& port) -> std::optional<int> {
+        optionsPort = port;
+        return 0;
+    };
     LocateHooks().ShowStatus = [&](const QString& text) { status = text; };
     StartLocateThread();
     TPrinterIDThread* t = PrinterIDThread();

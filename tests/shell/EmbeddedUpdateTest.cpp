@@ -5,6 +5,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/regutils.h"
+#include "platform/rtl/DateTime.h"
 #include "shell/Download.h"
 #include "shell/Main.h"
 #include "shell/ShellWindowHooks.h"
@@ -41,6 +42,10 @@ protected:
         main.reset(CreateProgramWindows());
         main->QuitOnClose = false;
         InstallUpdateCheck(*main);
+        // The first showing's start-up check finds nothing due: the tests
+        // count the checks they ask for.
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdDownCount"), QStringLiteral("0"));
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdLastCheck"), QString::number(int(plat::Date())));
         main->show(); // commands run only in the shown window
         QApplication::processEvents();
     }

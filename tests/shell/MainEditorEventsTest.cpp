@@ -526,3 +526,23 @@ TEST_F(MainEditorEventsTest, EditCommandRefusedWhilePrintingAndForVuvizerod)
         QTest::qWait(300); // the poll for a window ends
     }
 }
+
+namespace {
+
+// The program restored from the task bar brings a minimised data-entry
+// window back to normal.
+TEST_F(MainEditorEventsTest, RestoringTheProgramRestoresAMinimisedDataEntryWindow)
+{
+    openSession(QStringLiteral("editor events/restore.qzj"));
+    window->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isMinimized());
+    main->showMinimized();
+    QApplication::processEvents();
+    main->showNormal();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isMinimized());
+    window.reset();
+}
+
+} // namespace

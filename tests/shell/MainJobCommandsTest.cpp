@@ -204,6 +204,14 @@ TEST_F(ShellTest, ListManagerOpensBesideTheMainWindowAndSelectsOnThePage)
     w.ListBox->item(0)->setSelected(true);
     w.actSelectLabels->trigger();
     EXPECT_EQ(main->SelectedBricks()->GetCount(), lls->GetList(0)->GetAll_Count());
+    // First shown left of the main window, 10 pixels above its top (never
+    // off the screen's left or top); restored when minimised.
+    const QRect m = main->frameGeometry();
+    EXPECT_EQ(w.frameGeometry().left(), std::max(0, m.left() - w.frameGeometry().width()));
+    EXPECT_EQ(w.frameGeometry().top(), std::max(0, m.top() - 10));
+    w.showMinimized();
+    ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actEditListMan")));
+    EXPECT_FALSE(w.isMinimized());
     w.hide();
     ASSERT_TRUE(main->ExecuteMainAction(QStringLiteral("actTempListMan")));
     EXPECT_TRUE(FormTLISTMAN()->isVisible());

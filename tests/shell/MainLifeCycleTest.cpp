@@ -21,6 +21,7 @@
 #include "foundation/ui/VideoMenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -303,4 +304,22 @@ TEST_F(MainLifeCycleTest, TerminatingEndsModalDialogsAndRunsTheShutDownWithoutQu
     EXPECT_TRUE(main->ShutdownDone());
     EXPECT_EQ(prompts.size(), asked); // no save question
     EXPECT_EQ(ReadRegString(0, CurrentFilesKey(), QStringLiteral("Job")), SampleJobFile());
+}
+
+// The first showing runs the start-up update check (a waiting update is
+// offered there) and the shut-down the shut-down check, before the update
+// threads stop.
+TEST_F(MainLifeCycleTest, UpdateChecksRunAtStartUpAndShutDown)
+{
+    main.reset();
+    QStringList order;
+    MainHooks().CheckForUpdate = [&](int mode) { order << QStringLiteral("check %1").arg(mode); };
+    MainHooks().StopUpdateThreads = [&] { order << QStringLiteral("stop"); };
+    main = std::make_unique<TformMain>();
+    main->QuitOnClose = false;
+    main->show();
+    QApplication::processEvents();
+    EXPECT_EQ(order, QStringList{QStringLiteral("check 0")});
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("check 0"), QStringLiteral("check 3"), QStringLiteral("stop")}));
 }

@@ -2,6 +2,7 @@
 // and the zoom bar.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "document/CNTSet.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
@@ -292,4 +293,91 @@ TEST_F(MainModesTest, TheMainToolBarShowsPicturesAndFourCaptions)
     // Pictures of different commands differ.
     EXPECT_NE(actions[0]->icon().pixmap(32, 32).toImage(), actions[1]->icon().pixmap(32, 32).toImage());
     SaveShot(QStringLiteral("shell-main-toolbar.png"));
+}
+
+// A counter of more than 2^31 values: the window pages and redraws without
+// an exception leaving an event, and says once what is wrong.
+TEST_F(MainModesTest, ACounterTooLargeToCountIsToldAndSurvived)
+{
+    OpenJob(SampleJobFile());
+    TJobSet* job = CurrentJob();
+    ASSERT_TRUE(job && job->CounterSet && job->CounterSet->NumOfCounters() > 0);
+    TCounter* c = job->CounterSet->getCounter(0);
+    for (int i = 0; i < 10; ++i)
+        c->MakeNewWheel(QString())->SetCommaText(QStringLiteral("0,1,2,3,4,5,6,7,8,9"));
+    prompts.clear();
+    EXPECT_NO_THROW(main->UpdateMenus());
+    EXPECT_EQ(main->PageCount(), 0);
+    EXPECT_FALSE(main->Action(QStringLiteral("actFilePrint"))->isEnabled());
+    main->RefreshImage();
+    EXPECT_TRUE(WaitFor([&] { return !main->tmrRefresh->isActive(); }));
+    EXPECT_NO_THROW(main->LastPage());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("too many values"))) << prompts[0].toStdString();
+}
+
+// The template, help and development commands carry their captions with
+// their mnemonics.
+TEST_F(MainModesTest, TemplateHelpAndDevelopmentCaptionsKeepTheirMnemonics)
+{
+    const std::pair<const char*, const char*> captions[] = {
+        {"actTempNew", "&New Template"},
+        {"actTempOpen", "&Open"},
+        {"actTempReopen", "&Reopen Template"},
+        {"actTempReloadXML", "Reload template &XML"},
+        {"actTempRefresh", "Refresh display"},
+        {"actTempNotes", "&Edit Details"},
+        {"actTempCutCreate", "Create Cut Te&mplates"},
+        {"actTempUserCreate", "Create &User Templates"},
+        {"actTempEditSel", "Edit Selected &Templates"},
+        {"actTempCutSelAll", "Select &All Cut Templates"},
+        {"actTempListMan", "Template &List Manager"},
+        {"actTempConfigManager", "Con&figurations Manager"},
+        {"actTempConvTypeToQzPN", "Con&vert [Type] to QZ Part Num"},
+        {"actTempCreatePPLabel", "&Create Pre-print Label"},
+        {"actTempApplyLabel", "&Apply Label to Template(s)"},
+        {"actTempShowCut", "Sho&w Cut Templates"},
+        {"actTempShowUser", "Show User Tem&plates"},
+        {"actSetOutputDev", "Output Settin&gs (DEV)"},
+        {"actDevObjToText", "&Obj to Text"},
+        {"actDevSaveTemplateFromJob", "&Save Template From Job"},
+        {"actDevAddPrintLog", "&Add Print Log Entry"},
+        {"actDevTestForm", "Test &Form"},
+        {"actDevTimeout", "&TIMEOUT"},
+        {"actHelpAbout", "&About"},
+        {"actHelpIntro", "&Introduction"},
+        {"actVidOverview", "Software Overview"},
+        {"actHelpWelkorWeb", "&Orlenby Website"},
+        {"actHelpFeedback", "&Feedback/Support"},
+        {"actHelpWhatsApp", "&Support via WhatsApp"},
+        {"actHelpOrderLabels", "&Order Labels"},
+        {"actHelpBrochure", "Brochure"},
+        {"actHelpContactList", "&Distributors"},
+        {"actHelpReadme", "&Release Notes"},
+        {"actHelpLicence", "&Licence Agreement"},
+        {"actHelpRFIDInfo", "RFID Label &Info"},
+        {"actHelpWebUpdate", "&Check for update"},
+        {"actHelpUpdateFromWeb", "Update from the We&b"},
+    };
+    for (const auto& [name, caption] : captions) {
+        QAction* a = main->Action(QLatin1String(name));
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(caption)) << name;
+    }
+}
+
+// The window carries the edition's icon (the brand's, or its Vuvizerod
+// variant), as does the application.
+TEST_F(MainModesTest, TheEditionIconIsApplied)
+{
+    const QImage expected = QImage(QStringLiteral(":/icons/") + EditionIconResource(false)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull());
+    const QImage shown = main->windowIcon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(shown.pixel(32, 10), expected.pixel(32, 10));
+    EXPECT_EQ(shown.pixel(32, 32), expected.pixel(32, 32));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QImage(QStringLiteral(":/icons/") + EditionIconResource(true)).isNull());
 }

@@ -6,11 +6,16 @@
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
 #include "editing/EdObj.h"
+#include "editing/FieldEdit.h"
+#include "shell/MainJobCommands.h"
 #include "foundation/Features.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/Ui.h"
+#include "tests/support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -242,4 +247,50 @@ TEST_F(MainPageViewTest, DragsAreTakenOnlyOverLabelsAndDropNothing)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0], QStringLiteral("Attempt to call legacy preview image drag/drop operation"));
     EXPECT_FALSE(CurrentJob()->GetAltered());
+}
+
+// With the field editor open in template mode, a click on another template
+// or a Shift-move over more moves the editor along: it never edits the one
+// the user left.
+TEST_F(MainPageViewTest, TheFieldEditorFollowsTheSelection)
+{
+    QDir().mkpath(QDir(qvtest::sandboxDir()).filePath(QStringLiteral("view")));
+    OpenJob(ThreeTemplateJob(QDir(qvtest::sandboxDir()).filePath(QStringLiteral("view/three.qzj"))));
+    SetFeatures(TFeatureSet{swTemplateEdit}, fmAdd);
+    main->SetTemplateMode(true);
+    main->UpdateMenus();
+    ASSERT_TRUE(WaitForRedraw());
+    auto centre = [&](int i) {
+        return QPoint(int((35000 + i * 60000) * main->ScaleX), int(20000 * main->ScaleY));
+    };
+    auto click = [&](int i, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        Press(centre(i).x(), centre(i).y(), mods);
+        Release(centre(i).x(), centre(i).y(), mods);
+    };
+    click(0);
+    ASSERT_EQ(main->SelectedBricks()->GetCount(), 1);
+    TBrick* first = main->SelectedBricks()->BrickList().front().brick;
+    InstallMainJobCommands(*main);
+    QAction* properties = main->Action(QStringLiteral("actEditProperties"));
+    ASSERT_TRUE(properties);
+    properties->trigger();
+    TfrmFieldEdit* editor = frmFieldEditIfMade();
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(editor->Field().brick, first);
+
+    click(1);
+    ASSERT_EQ(main->SelectedBricks()->GetCount(), 1);
+    TBrick* second = main->SelectedBricks()->BrickList().front().brick;
+    ASSERT_NE(second, first);
+    EXPECT_EQ(editor->Field().brick, second);
+
+    // Shift-move from free paper onto the third adds it: two selected, the
+    // editor shows none.
+    const int freeY = int(60000 * main->ScaleY);
+    Press(centre(1).x(), freeY, Qt::ShiftModifier);
+    Move(centre(2).x(), centre(2).y(), Qt::ShiftModifier);
+    Release(centre(2).x(), centre(2).y(), Qt::ShiftModifier);
+    ASSERT_EQ(main->SelectedBricks()->GetCount(), 2);
+    EXPECT_TRUE(editor->Field().isNull());
+    editor->hide();
 }

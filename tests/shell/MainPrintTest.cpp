@@ -13,6 +13,7 @@
 #include "document/TmpSet.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
+#include "foundation/TimeTrack.h"
 #include "foundation/PrnRec.h"
 #include "foundation/regutils.h"
 #include "platform/shell/Shell.h"
@@ -768,6 +769,36 @@ TEST_F(MainPrintTest, Screenshots)
     main->Action(QStringLiteral("actFilePrint"))->trigger();
     EXPECT_TRUE(shot);
     EXPECT_TRUE(dialogShot);
+}
+
+} // namespace
+
+namespace {
+
+// -PROFILING+: the print command starts the profiler afresh and shows its
+// report when the run ends.
+TEST_F(MainPrintTest, ProfilingResetsTheProfilerAndShowsItAfterTheRun)
+{
+    OpenSample("profiled.qzj", 10, false);
+    QTemporaryDir dir;
+    PrintToPdf(dir.filePath(QStringLiteral("profiled.pdf")));
+    Profiler().Start(QStringLiteral("before the run"));
+    Profiler().Stop(QStringLiteral("before the run"));
+    SetFeatures(TFeatureSet{swProfiling}, fmAdd);
+    QStringList headers;
+    onDialog = [&headers](const QString& prompt, TfrmConfirm& d) {
+        headers << d.Header() + QStringLiteral(": ") + prompt;
+        return 0;
+    };
+    answers = {plat::mrOk};
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    SetFeatures(TFeatureSet{swProfiling}, fmRemove);
+    QStringList reports;
+    for (const QString& h : headers)
+        if (h.startsWith(QLatin1String("Profiling data: ")))
+            reports << h;
+    ASSERT_EQ(reports.size(), 1) << headers.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(reports[0].contains(QStringLiteral("before the run")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/shell/WorkshopShellTest.h"
 
 #include "document/CNTSet.h"
+#include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "editing/DataEntryClasses.h"
 #include "foundation/ui/ImageMenu.h"

@@ -354,3 +354,24 @@ TEST_F(NewJobWizardTest, StockUtilityJobCommandsAreFilled)
 }
 
 } // namespace
+
+namespace {
+
+// A new job starts from its own template's fine tune, never from the shifts
+// of the job before it.
+TEST_F(NewJobWizardTest, ANewJobLoadsItsOwnFineTune)
+{
+    CurrentFineTune().SetmuLeftShift(700);
+    CurrentFineTune().SetmuTopShift(-300);
+    chooseTemplate(QStringLiteral("Wraps"));
+    typeAndClose(QStringLiteral("B1"), QString());
+    run("actFileNew");
+    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    TJobSet* job = CurrentJob();
+    ASSERT_TRUE(job && job->TemplateExists());
+    EXPECT_TRUE(CurrentFineTune().IsZero());
+    EXPECT_EQ(job->GetTemplatemuLeftShift(), 0);
+    EXPECT_EQ(job->GetTemplatemuTopShift(), 0);
+}
+
+} // namespace

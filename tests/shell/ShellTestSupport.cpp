@@ -4,6 +4,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/PrnRec.h"
+#include "printing/PrinterIDThread.h"
 #include "printing/options/PrintServices.h"
 #include "shell/Startup.h"
 #include "tests/support/TestSupport.h"
@@ -88,6 +89,9 @@ void ShellTest::SetUp()
     ClearCommandLineFileToOpen();
     MainHooks() = TMainHooks();
     PrintAbort = false;
+    // A thermal job opened starts the printer search: it never asks the
+    // machine's print server here (a test sets its own devices).
+    LocateHooks().Devices = [] { return QList<plat::SpoolDevice>{}; };
     SetDialogAutomation([this](TfrmConfirm& d) {
         prompts << d.GetPrompt().simplified();
         return answers.isEmpty() ? DefaultButtonResult(d) : answers.takeFirst();
@@ -101,6 +105,8 @@ void ShellTest::SetUp()
 void ShellTest::TearDown()
 {
     main.reset();
+    FreeLocateThread();
+    ResetLocateHooks();
     SetDialogAutomation(nullptr);
     MainHooks() = TMainHooks();
     ReplaceFeatures(DefaultFeatures());

@@ -379,3 +379,27 @@ TEST_F(UpdateCheckTest, TheEmbeddedInstallationRunsOnlyTheInstallerTheUpdateName
 }
 
 } // namespace
+
+namespace {
+
+// The update tool this instance started closes with the program: the
+// shut-down's check closes it; the destruction closes it too when the
+// session was terminated before that check.
+TEST_F(UpdateCheckTest, TheToolThisInstanceStartedClosesWithTheProgram)
+{
+    qputenv("QV_STANDIN_LIFE_MS", "20000");
+    main->ExecuteMainAction(QStringLiteral("actHelpWebUpdate"));
+    ASSERT_NE(main->hWndUpdate, 0);
+    ASSERT_TRUE(WaitFor([] { return plat::InstanceRunning(QStringLiteral("TfrmUpdate"), 50); }, 5000));
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(main->hWndUpdate, 0);
+    EXPECT_TRUE(WaitFor([] { return !plat::InstanceRunning(QStringLiteral("TfrmUpdate"), 50); }, 5000));
+
+    int closed = 0;
+    MainHooks().CloseUpdateTool = [&closed] { ++closed; };
+    main->hWndUpdate = 4242;
+    main.reset();
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
+#include <QFile>
 
 namespace {
 
@@ -264,6 +266,42 @@ TEST_F(UpdateThreads, AThreadStillRunningAfterTheOwnersWaitIsFreedOnlyWhenItEnds
     EXPECT_TRUE(watch->Connection()->Stopped()) << "its transfer is aborted";
     release = true;
     EXPECT_TRUE(waitFor([&] { return watch.isNull(); }));
+}
+
+} // namespace
+
+namespace {
+
+// At shut-down no event loop is left to free a thread later: a thread that
+// ends within the wait is freed; one that keeps running is logged with code
+// 140 and never deleted while it runs.
+TEST_F(UpdateThreads, TheShutDownStopLogsAStuckThreadAndNeverDeletesItRunning)
+{
+    std::atomic<bool> release{false};
+    auto* t = new StubbornThread(release);
+    QPointer<StubbornThread> watch(t);
+    t->start();
+    const QString logFile = GetUserDataFolder() + QStringLiteral("Error.log");
+    QFile::remove(logFile);
+    EXPECT_FALSE(TUpdateThread::StopAtShutdown(t, QStringLiteral("StubbornThread"), 100, 100));
+    ASSERT_FALSE(watch.isNull());
+    EXPECT_TRUE(watch->isRunning());
+    EXPECT_TRUE(readAll(logFile).contains("Thread StubbornThread ignored terminate request at shutdown"));
+    EXPECT_TRUE(readAll(logFile).contains("140"));
+    release = true;
+    EXPECT_TRUE(watch->wait(5000));
+    delete t;
+
+    // One that ends in time is freed at once, without a log line.
+    std::atomic<bool> quick{false};
+    auto* u = new StubbornThread(quick);
+    QPointer<StubbornThread> watchU(u);
+    u->start();
+    QTimer::singleShot(50, [&quick] { quick = true; });
+    QFile::remove(logFile);
+    EXPECT_TRUE(TUpdateThread::StopAtShutdown(u, QStringLiteral("StubbornThread"), 3000, 100));
+    EXPECT_TRUE(watchU.isNull());
+    EXPECT_FALSE(readAll(logFile).contains("ignored terminate request"));
 }
 
 } // namespace

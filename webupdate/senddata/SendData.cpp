@@ -1,5 +1,7 @@
 #include "webupdate/senddata/SendData.h"
 
+#include "foundation/ui/HelpLinks.h"
+
 #include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/FileFilter.h"
@@ -274,7 +276,7 @@ bool TfrmSendData::SendByMail()
         ShowInfo(FComposeError, SavedDataHeader, SavedDataCaption);
         return false;
     }
-    const bool sent = plat::SendMail({EmailTo(), subject, body, Attach(), QString()});
+    const bool sent = SendMapiMail(EmailTo(), subject, body, Attach()); // logs the message it sends
     if (isVisible()) {
         raise();
         activateWindow();
