@@ -387,6 +387,40 @@ TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
     EXPECT_EQ(values(second), (QStringList{"p2"}));
 }
 
+// Declining the GS1 reset leaves the last import's caption in place and its
+// field where the caption put it.
+TEST_F(DataEntryImportTest, GS1ResetDeclinedKeepsTheCaptions)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(field, nullptr);
+    const int32_t left = field->muLeft();
+    TQzTextField caption(nullptr);
+    caption.SetFixedText(QStringLiteral("Port:"));
+    caption.SetmuLeft(-1);
+    caption.SetmuTop(-1);
+    caption.SetmuWidth(-1);
+    caption.SetmuHeight(-1);
+    TCaptions captions;
+    captions.fields = {&caption, nullptr};
+    TScriptedImport::captions = &captions;
+    script = {{{"p1"}, {"p2"}}, {}};
+    window->SetDragInfo(file(QStringLiteral("ports.csv")));
+    window->actSegImpCSVExecute();
+    TScriptedImport::captions = nullptr;
+    ASSERT_EQ(ed->CaptionFieldCount(), 1);
+    script = {{{"(01)1"}}, {}, 0};
+    prompts.clear();
+    answers = {int(QDialog::Rejected)};
+    window->SetDragInfo(file(QStringLiteral("gs1.csv")));
+    acceptGS1Chooser();
+    window->actSegImpGS1Execute();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(ed->CaptionFieldCount(), 1);
+    EXPECT_EQ(field->muLeft(), left + 5000);
+    EXPECT_EQ(values(first), (QStringList{"p1"}));
+}
+
 TEST_F(DataEntryImportTest, TheCSVWindowOfTheImportLibrary)
 {
     RegisterStandardDataEntryImports();
