@@ -46,6 +46,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -762,6 +763,8 @@ void TfrmDataEntry::OpenSession(bool newJob, int pageIndex)
     SetInitialBounds();
     static_cast<QVBoxLayout*>(pnlBuildSettings->layout())->addWidget(frmBuild);
     ShowingSetup();
+    // The panel opened without sliding; from now on it slides.
+    fAnimatePanel = true;
 }
 
 void TfrmDataEntry::SetInitialBounds()
@@ -1244,6 +1247,8 @@ void TfrmDataEntry::ShowDataEntryPanel(bool show)
     // that holds its drawing in between would otherwise never draw again.
     if (open != show && frmBuild)
         frmBuild->DataEntryPanelBeforeVisibleChanged(show);
+    if (open != show && fAnimatePanel && isVisible())
+        AnimateDataEntryPanel(show);
     pnlDataEntry->setVisible(show);
     if (show)
         ApplyOpenedWidth();
@@ -1253,8 +1258,32 @@ void TfrmDataEntry::ShowDataEntryPanel(bool show)
         frmBuild->DataEntryPanelVisibleChanged(show);
 }
 
-// The splitter gives the open panel its opened width; the editor keeps at
-// least the splitter's minimum.
+// The panel slides by a third of its opened width every 10 ms. The steps
+// run here, so that the panel is open or closed when the call returns.
+void TfrmDataEntry::AnimateDataEntryPanel(bool opening)
+{
+    const int step = std::max(1, fOpenedWidth / 3);
+    // A set minimum of 1 lets the splitter give less than the content's own minimum.
+    const int minimum = pnlDataEntry->minimumWidth();
+    pnlDataEntry->setMinimumWidth(1);
+    const int total = std::max(splitDataEntry->width(), width()) - splitDataEntry->handleWidth();
+    const bool left = splitDataEntry->indexOf(pnlDataEntry) == 0;
+    auto place = [&](int w) {
+        splitDataEntry->setSizes(left ? QList<int>{w, total - w} : QList<int>{total - w, w});
+        splitDataEntry->repaint();
+        QThread::msleep(PanelAnimationDelayMs);
+    };
+    if (opening) {
+        pnlDataEntry->setVisible(true);
+        for (int w = step; w < fOpenedWidth; w += step)
+            place(w);
+    } else {
+        for (int w = pnlDataEntry->width() - step; w > 0; w -= step)
+            place(w);
+    }
+    pnlDataEntry->setMinimumWidth(minimum);
+}
+
 // Shown, the picture points to the side the panel folds to; hidden, to where it opens.
 void TfrmDataEntry::UpdateToggleImage()
 {
@@ -1264,6 +1293,8 @@ void TfrmDataEntry::UpdateToggleImage()
     btnToggleDataEntry->setProperty("PointsLeft", shown == panelLeft);
 }
 
+// The splitter gives the open panel its opened width; the editor keeps at
+// least the splitter's minimum.
 void TfrmDataEntry::ApplyOpenedWidth()
 {
     const int total = std::max(splitDataEntry->width(), width()) - splitDataEntry->handleWidth();

@@ -285,6 +285,8 @@ private:
     void BuildControls();
     int OutputArrowWidth() const;
     void UpdateToggleImage();
+    void AnimateDataEntryPanel(bool opening);
+    static constexpr int PanelAnimationDelayMs = 10;
     int OutputSplitterWidth() const;
     void MakeActions();
     void WireEditor();
@@ -333,6 +335,7 @@ private:
     int fPendingFlags = 0;
     int fOutputWidthTag = 145;
     int fOutputDragWidth = 145;
+    bool fAnimatePanel = false;
     int fOpenedWidth = 520;
     bool fCSVHeadersPresent = true;
     QString fSaveCaption, fMainCaption;

@@ -357,13 +357,9 @@ public:
     TQzBaseField* LineFields(int i) override { return i >= 0 && i < LineCount() ? fields[size_t(i)] : nullptr; }
 };
 
-TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
+// "Port:" for the first line, placed and sized by the import; none for the second.
+TCaptions portCaption(TQzTextField& caption)
 {
-    TfrmBaseBuildSettings* ed = window->Editor();
-    TQzBaseField* field = ed->FieldForCounter(first);
-    ASSERT_NE(field, nullptr);
-    const int32_t left = field->muLeft(), width = field->muWidth();
-    TQzTextField caption(nullptr);
     caption.SetFixedText(QStringLiteral("Port:"));
     caption.SetmuLeft(-1);
     caption.SetmuTop(-1);
@@ -371,6 +367,17 @@ TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
     caption.SetmuHeight(-1);
     TCaptions captions;
     captions.fields = {&caption, nullptr};
+    return captions;
+}
+
+TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(field, nullptr);
+    const int32_t left = field->muLeft(), width = field->muWidth();
+    TQzTextField caption(nullptr);
+    TCaptions captions = portCaption(caption);
     TScriptedImport::captions = &captions;
     script = {{{"p1"}, {"p2"}}, {}};
     for (int run = 0; run < 2; ++run) {
@@ -396,13 +403,7 @@ TEST_F(DataEntryImportTest, GS1ResetDeclinedKeepsTheCaptions)
     ASSERT_NE(field, nullptr);
     const int32_t left = field->muLeft();
     TQzTextField caption(nullptr);
-    caption.SetFixedText(QStringLiteral("Port:"));
-    caption.SetmuLeft(-1);
-    caption.SetmuTop(-1);
-    caption.SetmuWidth(-1);
-    caption.SetmuHeight(-1);
-    TCaptions captions;
-    captions.fields = {&caption, nullptr};
+    TCaptions captions = portCaption(caption);
     TScriptedImport::captions = &captions;
     script = {{{"p1"}, {"p2"}}, {}};
     window->SetDragInfo(file(QStringLiteral("ports.csv")));

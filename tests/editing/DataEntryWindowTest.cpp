@@ -75,6 +75,21 @@ protected:
     }
 };
 
+// The widths a widget is given, in order.
+class TResizeRecorder : public QObject {
+public:
+    explicit TResizeRecorder(QWidget* w) { w->installEventFilter(this); }
+    std::vector<int> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            seen.push_back(static_cast<QResizeEvent*>(e)->size().width());
+        return false;
+    }
+};
+
 void RegisterTestEditor(const QString& name)
 {
     RegisterBuildFormClass(name, [name](QWidget* o, TFieldChangedEvent a, TSplitConfigChangedEvent b) {
@@ -170,6 +185,16 @@ protected:
         f.Set(swVivor, false);
         ReplaceFeatures(f);
         modifiers = Qt::AltModifier;
+    }
+    // A test editor under the label designer's name, not legacy: the data
+    // entry on its left with a splitter that moves.
+    void designerEditor()
+    {
+        RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
+        TTestHostedEditor::params = 409 & ~BuildFormParam(bfLegacyWorkshop);
+        TFeatureSet f = CurrentFeatures();
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
     }
     QToolButton* button(const QString& name) { return window->findChild<QToolButton*>(name); }
     void click(const QString& name)
@@ -586,11 +611,7 @@ TEST_F(DataEntryWindowTest, ActionRequestsRunTheWindowsActions)
 
 TEST_F(DataEntryWindowTest, PanelOpenAndClosed)
 {
-    RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
-    TTestHostedEditor::params = 409 & ~BuildFormParam(bfLegacyWorkshop);
-    TFeatureSet f = CurrentFeatures();
-    f.Set(swVivor, false);
-    ReplaceFeatures(f);
+    designerEditor();
     useJob(MakeDataEntryJob());
     open();
     type(QStringLiteral("R1\nR2"));
@@ -608,8 +629,13 @@ TEST_F(DataEntryWindowTest, PanelOpenAndClosed)
     EXPECT_FALSE(window->DataEntryPanelOpen());
     EXPECT_FALSE(window->btnToggleDataEntry->property("PointsLeft").toBool());
     SaveShot(*window, QStringLiteral("editing-data-entry-panel-closed.png"));
+    // Opening again slides the panel out in thirds of its width.
+    TResizeRecorder widths(window->pnlDataEntry);
     QTest::mouseClick(window->btnToggleDataEntry, Qt::LeftButton);
     EXPECT_TRUE(window->DataEntryPanelOpen());
+    ASSERT_GE(widths.seen.size(), 3u);
+    EXPECT_LT(widths.seen.front(), widths.seen.back() / 2) << "starts with a third";
+    EXPECT_TRUE(std::is_sorted(widths.seen.begin(), widths.seen.end()));
     TTestHostedEditor::params = 409;
 }
 
@@ -688,11 +714,7 @@ TEST_F(DataEntryWindowTest, OutputColumnFoldsFromItsArrowAndItsSplitter)
 // Dragging the data-entry splitter gives the lines the scroll box's width.
 TEST_F(DataEntryWindowTest, LinesFollowTheDataEntrySplitter)
 {
-    RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
-    TTestHostedEditor::params = 409 & ~BuildFormParam(bfLegacyWorkshop);
-    TFeatureSet f = CurrentFeatures();
-    f.Set(swVivor, false);
-    ReplaceFeatures(f);
+    designerEditor();
     useJob(MakeDataEntryJob());
     open();
     type(QStringLiteral("W1"));
