@@ -5,6 +5,7 @@
 #include "designer/DesignBoxRegistry.h"
 #include "designer/DesignBoxText.h"
 #include "designer/DesignBoxUnits.h"
+#include "designer/DesignBoxUtils.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/Exception.h"
@@ -21,18 +22,6 @@
 
 namespace {
 using Bracket = TDesignUpdateBracket;
-
-QString base64Lines(const QByteArray& data)
-{
-    const QByteArray b64 = data.toBase64();
-    QString out;
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            out += QStringLiteral("\r\n");
-        out += QString::fromLatin1(b64.mid(i, 76));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -125,6 +114,19 @@ void TDesignBox::Redraw(bool)
         ++fDrawCount;
     if (AfterRedraw)
         AfterRedraw(this);
+}
+
+void TDesignBox::RedrawItems(const TDesignBoxItemArray& items, bool)
+{
+    if (!items.empty())
+        Redraw(false);
+}
+
+void TDesignBox::RedrawFocus(bool aFullRedraw)
+{
+    TDesignBoxItemArray selected = getSelectedItemsArray();
+    if (!selected.empty())
+        RedrawItems(selected, !aFullRedraw);
 }
 
 void TDesignBox::DoChange()
@@ -500,7 +502,7 @@ plat::JsonObject TDesignBox::toJsonObject(bool visualOnly, bool printableOnly, b
     if (BeforeSaveToJson)
         BeforeSaveToJson(&json);
     if (thumbnail)
-        json.add(QStringLiteral("thumbnail"), base64Lines(ThumbnailPng()));
+        json.add(QStringLiteral("thumbnail"), TDesignBoxUtils::bytesToBase64(ThumbnailPng()));
     json.add(QStringLiteral("devVersion"), FDevVersion);
     FRulerOptions->SaveToJson(json);
     FGridOptions->SaveToJson(json);

@@ -106,6 +106,17 @@ public:
 
     // Full redraw; nothing while the bracket is open.
     virtual void Redraw(bool force = false);
+    // Repaint only where the given items lie (with their selection marks);
+    // aVisibleOnly leaves out items out of view. A box without a surface of
+    // its own redraws. The Ex form also repaints what lies over the items.
+    virtual void RedrawItems(const TDesignBoxItemArray& items, bool aVisibleOnly = true);
+    void RedrawItemsEx(const TDesignBoxItemArray& items, bool aVisibleOnly = true) { RedrawItems(items, aVisibleOnly); }
+    // The selection marks again (the focus changes their colour): only where
+    // the selected items lie.
+    void RedrawFocus(bool aFullRedraw = false);
+    // The back buffer's size in pixels (0 x 0 without one), and its memory.
+    virtual TSize BufferSize() const { return {0, 0}; }
+    virtual int32_t BufferSizeKb() const { return 0; }
     // Repaint from the back buffer only.
     virtual void Invalidate() {}
     // The change step: an undo snapshot and OnChange, only with the bracket closed.

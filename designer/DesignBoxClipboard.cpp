@@ -169,8 +169,9 @@ bool TDesignBox::Paste()
             }
         }
     } else if (data->hasText()) {
-        if (text.isEmpty() || (!fClipboardOptions.Contains(Opt::coAllowPasteText)
-                               && !fClipboardOptions.Contains(Opt::coAllowPasteMultiLineText)))
+        // An empty text is a paste of nothing: it still answers true.
+        if (!fClipboardOptions.Contains(Opt::coAllowPasteText)
+            && !fClipboardOptions.Contains(Opt::coAllowPasteMultiLineText))
             return false;
         result = true;
         afterEventDue = true;

@@ -1,6 +1,8 @@
 #include "designer/DesignBoxItemList.h"
 
 #include "designer/DesignBox.h"
+#include "designer/DesignBoxCanvas.h"
+#include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxRegistry.h"
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
@@ -128,6 +130,16 @@ TDesignBoxBaseItem* TDesignBoxBaseItemList::Add(const QString& className, const 
     if (!item)
         return nullptr;
     item->SetSelectionStyle(FDesignBox->SelectionStyle());
+    // Made by name, the item takes the surface's current drawing style.
+    TDesignBoxCanvas& surface = FDesignBox->Canvas();
+    if (auto* shape = dynamic_cast<TDesignBoxItemFilledShape*>(item)) {
+        shape->Brush().Assign(surface.Brush());
+        shape->Pen().Assign(surface.Pen());
+    } else if (auto* line = dynamic_cast<TDesignBoxItemLine*>(item)) {
+        line->Pen().Assign(surface.Pen());
+    }
+    if (auto* text = dynamic_cast<TDesignBoxItemBaseText*>(item))
+        text->SetFont(surface.Font());
     Add(item, b);
     return item;
 }

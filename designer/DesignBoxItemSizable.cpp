@@ -1,6 +1,7 @@
 #include "designer/DesignBoxItemSizable.h"
 
 #include "designer/DesignBox.h"
+#include "designer/DesignBoxCanvas.h"
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
 #include "platform/json/Json.h"
@@ -208,8 +209,10 @@ TDragHandleRectArray TDesignBoxItemSizable::ComputeHandles(const TRect& rect, in
 
 int32_t TDesignBoxItemSizable::HandleHalfSize() const
 {
-    // The box draws at the screen resolution its form was laid out for.
-    return 4;
+    // 4 pixels at the resolution the window was laid out for, scaled to the screen's.
+    if (!FDesignBox)
+        return 4;
+    return int32_t(std::lround(4.0 * ScreenPixelsPerInch() / FormPixelsPerInch(nullptr)));
 }
 
 bool TDesignBoxItemSizable::SelectHandleAtPos(int32_t x, int32_t y)
@@ -457,6 +460,11 @@ TDesignBoxItemFilledShape::TDesignBoxItemFilledShape(TDesignBox* designBox) : TD
 {
     FPen.SetColor(clBlack);
     FPen.SetStyle(TPenStyle::psSolid);
+    // A new shape draws in the style the surface was last given.
+    if (designBox) {
+        FPen.Assign(designBox->Canvas().Pen());
+        FBrush.Assign(designBox->Canvas().Brush());
+    }
     FPen.OnChange = [this] { styleChanged(); };
     FBrush.OnChange = [this] { styleChanged(); };
 }

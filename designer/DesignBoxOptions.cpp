@@ -3,6 +3,7 @@
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
+#include "designer/DesignBoxUtils.h"
 
 #include <QByteArray>
 #include <QBuffer>
@@ -28,36 +29,6 @@ void invalidateBox(TDesignBox* box)
         box->Invalidate();
 }
 
-// Picture as base64 PNG text in lines of 76 characters.
-QString pictureToBase64(const QImage& image)
-{
-    if (image.isNull())
-        return QString();
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
-    const QByteArray b64 = png.toBase64();
-    QString out;
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            out += QStringLiteral("\r\n");
-        out += QString::fromLatin1(b64.mid(i, 76));
-    }
-    return out;
-}
-
-QImage base64ToPicture(const QString& text)
-{
-    QByteArray raw = text.toLatin1();
-    raw.replace("\r", "").replace("\n", "");
-    const auto decoded = QByteArray::fromBase64Encoding(raw);
-    if (!decoded)
-        return QImage();
-    QImage img;
-    img.loadFromData(*decoded);
-    return img;
-}
 } // namespace
 
 // ---- font ----
@@ -710,7 +681,7 @@ void TDesignBoxBackgroundOptions::AssignTo(TDesignBoxBackgroundOptions& d) const
 void TDesignBoxBackgroundOptions::SaveToJson(plat::JsonObject& o) const
 {
     o.add(QStringLiteral("imageData"),
-          FDesignBox ? pictureToBase64(FDesignBox->CanvasState().BackgroundPicture) : QString());
+          FDesignBox ? TDesignBoxUtils::pictureToBase64(FDesignBox->CanvasState().BackgroundPicture, QStringLiteral("png")) : QString());
     o.add(QStringLiteral("filename"), FFileName);
     o.add(QStringLiteral("position"), EnumToName(FPosition));
     o.add(QStringLiteral("leftMu"), fPosMu.x);
@@ -735,7 +706,7 @@ void TDesignBoxBackgroundOptions::LoadFromJson(const plat::JsonObject& o)
         QString data;
         QImage img;
         if (dbjson::readString(o, QStringLiteral("imageData"), data))
-            img = base64ToPicture(data);
+            TDesignBoxUtils::base64ToPicture(data, img);
         else if (!FFileName.isEmpty() && QFileInfo::exists(FFileName))
             img.load(FFileName);
         FDesignBox->CanvasState().BackgroundPicture = img;

@@ -3,11 +3,13 @@
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxUnits.h"
+#include "designer/DesignBoxUtils.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <utility>
@@ -20,41 +22,6 @@ using dbjson::Mode;
 
 namespace {
 
-QByteArray encode(const QImage& image, const QString& format)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, format.isEmpty() ? "PNG" : format.toLatin1().toUpper().constData());
-    return bytes;
-}
-
-// Base64 in lines of 76 characters.
-QString toBase64Lines(const QByteArray& bytes)
-{
-    const QString b64 = QString::fromLatin1(bytes.toBase64());
-    QString out;
-    for (int i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            out += QStringLiteral("\r\n");
-        out += b64.mid(i, 76);
-    }
-    return out;
-}
-
-bool decode(const QString& text, QImage& image, QString& format)
-{
-    QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    format = QString::fromLatin1(reader.format()).toLower();
-    if (format == QLatin1String("jpeg"))
-        format = QStringLiteral("jpg");
-    image = reader.read();
-    return !image.isNull();
-}
-
 struct UpdateBracket {
     TDesignBoxBaseItem& item;
     explicit UpdateBracket(TDesignBoxBaseItem& i) : item(i) { item.BeginUpdate(); }
@@ -63,7 +30,13 @@ struct UpdateBracket {
 
 } // namespace
 
-TDesignBoxItemBaseGraphic::TDesignBoxItemBaseGraphic(TDesignBox* box) : TDesignBoxItemFilledShape(box) {}
+TDesignBoxItemBaseGraphic::TDesignBoxItemBaseGraphic(TDesignBox* box) : TDesignBoxItemFilledShape(box)
+{
+    // A picture draws no outline.
+    BeginStyleUpdate();
+    FPen.SetStyle(TPenStyle::psClear);
+    EndStyleUpdate();
+}
 
 void TDesignBoxItemBaseGraphic::SetGraphic(const QImage& image, const QString& format)
 {
@@ -79,12 +52,17 @@ void TDesignBoxItemBaseGraphic::SetGraphic(const QImage& image, const QString& f
     }
 }
 
-bool TDesignBoxItemBaseGraphic::LoadFromData(const QByteArray& data, bool keepOriginalAspect)
+void TDesignBoxItemBaseGraphic::LoadFromStream(QIODevice& stream, bool keepOriginalAspect)
 {
+    if (!stream.isSequential() && stream.pos() != 0)
+        stream.seek(0);
     QImage img;
     QString fmt;
-    if (!decode(QString::fromLatin1(data.toBase64()), img, fmt) || img.width() == 0 || img.height() == 0)
-        return false;
+    if (!TDesignBoxUtils::bytesToPicture(stream.readAll(), img, &fmt))
+        throw plat::EStreamError(QStringLiteral("The picture cannot be read: its data is damaged or in a format "
+                                                "the program does not know."));
+    if (img.width() == 0 || img.height() == 0)
+        return;
     const int32_t dpi = ScreenPixelsPerInch();
     if (keepOriginalAspect) {
         SetOriginalSize({DesignPixelsToMu(img.width(), dpi), DesignPixelsToMu(img.height(), dpi)});
@@ -109,7 +87,53 @@ bool TDesignBoxItemBaseGraphic::LoadFromData(const QByteArray& data, bool keepOr
     fOriginal = img;
     if (fAngle != 0)
         RebuildRotatedImage();
-    return true;
+}
+
+void TDesignBoxItemBaseGraphic::LoadFromFile(const QString& fileName, bool keepOriginalAspect)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw plat::EStreamError(QStringLiteral("Cannot open the picture %1: %2").arg(fileName, file.errorString()));
+    LoadFromStream(file, keepOriginalAspect);
+}
+
+QImage& TDesignBoxItemBaseGraphic::getBitmap()
+{
+    // Another format gives way to an empty bitmap, which the caller fills.
+    if (fFormat != QLatin1String("bmp")) {
+        FPicture = QImage();
+        fFormat = QStringLiteral("bmp");
+    }
+    return FPicture;
+}
+
+void TDesignBoxItemBaseGraphic::UpdateOriginalImageSize()
+{
+    // The original size is kept in Mu everywhere else, so this converts too.
+    if (HasGraphic()) {
+        const int32_t dpi = ScreenPixelsPerInch();
+        SetOriginalSize({DesignPixelsToMu(FPicture.width(), dpi), DesignPixelsToMu(FPicture.height(), dpi)});
+    }
+}
+
+QString TDesignBoxItemBaseGraphic::GraphicAsBase64() const
+{
+    return TDesignBoxUtils::pictureToBase64(FPicture, fFormat);
+}
+
+void TDesignBoxItemBaseGraphic::GraphicFromBase64(const QString& text)
+{
+    QImage pic;
+    QString fmt;
+    if (TDesignBoxUtils::base64ToPicture(text, pic, &fmt)) {
+        FPicture = pic;
+        fFormat = fmt;
+    } else {
+        FPicture = QImage();
+    }
+    Changed();
 }
 
 QString TDesignBoxItemBaseGraphic::GraphicFileExtension() const
@@ -139,7 +163,7 @@ void TDesignBoxItemBaseGraphic::SaveToFile(const QString& fileName, bool origina
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw plat::Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
-    f.write(encode(src, fFormat));
+    f.write(TDesignBoxUtils::graphicToBytes(src, fFormat));
     if (!f.commit())
         throw plat::Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
     if (fFilename.isEmpty())
@@ -245,7 +269,7 @@ void TDesignBoxItemBaseGraphic::SaveToJson(plat::JsonObject& json) const
     auto& img = json.addObject(QStringLiteral("img"));
     img.set(QStringLiteral("storeImageData"), fStoreImageData);
     if (fStoreImageData && !FPicture.isNull())
-        img.set(QStringLiteral("data"), toBase64Lines(encode(FPicture, fFormat)));
+        img.set(QStringLiteral("data"), TDesignBoxUtils::pictureToBase64(FPicture, fFormat));
     if (!fFilename.isEmpty())
         img.set(QStringLiteral("filename"), fFilename);
     if (!fNoGraphicText.isEmpty())
@@ -260,7 +284,7 @@ void TDesignBoxItemBaseGraphic::SaveToJson(plat::JsonObject& json) const
         img.set(QStringLiteral("placeHolderText"), fPlaceHolderText);
     img.set(QStringLiteral("showPlaceholder"), fShowPlaceholder);
     if (fStoreImageData && !fOriginal.isNull())
-        img.set(QStringLiteral("originalData"), toBase64Lines(encode(fOriginal, fFormat)));
+        img.set(QStringLiteral("originalData"), TDesignBoxUtils::pictureToBase64(fOriginal, fFormat));
     if (fResizeRotated)
         img.set(QStringLiteral("resizeRotated"), true);
     if (fAngle != 0)
@@ -278,15 +302,14 @@ void TDesignBoxItemBaseGraphic::LoadFromJson(const plat::JsonObject& json)
     if (dbjson::readString(*img, QStringLiteral("data"), text, Mode::Tolerant)) {
         QImage pic;
         QString fmt;
-        if (decode(text, pic, fmt)) {
+        if (TDesignBoxUtils::base64ToPicture(text, pic, &fmt)) {
             FPicture = pic;
             fFormat = fmt;
         }
     }
     if (dbjson::readString(*img, QStringLiteral("originalData"), text, Mode::Tolerant)) {
         QImage pic;
-        QString fmt;
-        if (decode(text, pic, fmt))
+        if (TDesignBoxUtils::base64ToPicture(text, pic))
             fOriginal = pic;
     } else if (!FPicture.isNull()) {
         fOriginal = FPicture;

@@ -5,6 +5,7 @@
 #include "designer/DesignBoxShapes.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 
 class TDesignBoxItemBaseGraphic : public TDesignBoxItemFilledShape {
@@ -24,7 +25,18 @@ public:
     const QImage& Picture() const { return FPicture; }
     const QImage& Original() const { return fOriginal; }
     const QString& Format() const { return fFormat; }
-    bool LoadFromData(const QByteArray& data, bool keepOriginalAspect);
+    bool HasGraphic() const { return !FPicture.isNull() && FPicture.width() > 0 && FPicture.height() > 0; }
+    // Reads a picture of any known format from the stream (rewound first).
+    // Data that is no readable picture throws plat::EStreamError and leaves
+    // the item as it was.
+    void LoadFromStream(QIODevice& stream, bool keepOriginalAspect);
+    // A missing file does nothing; an unreadable one throws as above.
+    void LoadFromFile(const QString& fileName, bool keepOriginalAspect);
+    // The picture as a bitmap to fill (another format becomes an empty bitmap).
+    QImage& getBitmap();
+    void UpdateOriginalImageSize();
+    QString GraphicAsBase64() const;
+    void GraphicFromBase64(const QString& text);
     // Writes the picture (or its original) in its own format. Refuses an empty
     // name and a name whose extension is not the picture's format.
     void SaveToFile(const QString& fileName, bool original);

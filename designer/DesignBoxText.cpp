@@ -72,8 +72,9 @@ void TDesignFont::sizeToRect(const QString& text, plat::Canvas& canvas, double s
 
 TDesignBoxItemBaseText::TDesignBoxItemBaseText(TDesignBox* box) : TDesignBoxItemFilledShape(box)
 {
+    // The surface's font, the one its text calls measure in (else Arial 12).
     if (box)
-        FFont = box->Font();
+        FFont = box->Canvas().Font();
     fCanSizeInOptions = HasOption(TItemOption::canSize);
     BeginStyleUpdate();
     FBrush.SetStyle(TBrushStyle::bsClear);
@@ -501,7 +502,7 @@ void TDesignBoxItemBaseText::PaintText(plat::Canvas& canvas)
     target.pen = savedPen;
     if (bufferCanvas) {
         bufferCanvas.reset();
-        canvas.StretchDraw(toPlatRect(r), bmBuffer);
+        StretchBitmapToCanvas(canvas, r, bmBuffer);
         bmBuffer.fill(Qt::white);
     }
     if (clipOnDevice)

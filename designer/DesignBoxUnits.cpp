@@ -1,6 +1,10 @@
 #include "designer/DesignBoxUnits.h"
 
+#include "platform/gdi/Canvas.h"
+
 #include <QGuiApplication>
+#include <QObject>
+#include <QVariant>
 #include <QImage>
 #include <QScreen>
 
@@ -257,4 +261,23 @@ TDesignMatrix MatrixRotationAbout(float px, float py, double degrees)
     const auto m = MatrixMultiply(MatrixTranslation(-px, -py),
                                   MatrixRotation(static_cast<float>(degrees * std::numbers::pi / 180.0)));
     return MatrixMultiply(m, MatrixTranslation(px, py));
+}
+
+int32_t FormPixelsPerInch(const QObject* control)
+{
+    if (control) {
+        bool ok = false;
+        const int ppi = control->property("PixelsPerInch").toInt(&ok);
+        if (ok && ppi > 0)
+            return ppi;
+    }
+    return 96;
+}
+
+void StretchBitmapToCanvas(plat::Canvas& canvas, const TRect& dest, const QImage& bitmap)
+{
+    const plat::CopyMode mode = canvas.copyMode;
+    canvas.copyMode = plat::cmSrcCopy;
+    canvas.StretchDraw(plat::Rect{dest.Left, dest.Top, dest.Right, dest.Bottom}, bitmap);
+    canvas.copyMode = mode;
 }

@@ -10,6 +10,10 @@
 #include <cstdint>
 
 class QImage;
+class QObject;
+namespace plat {
+class Canvas;
+}
 
 // Trunc(x) + 1 when the fractional part is at least 0.5, else Trunc(x);
 // negative values are therefore cut towards zero at the half.
@@ -19,6 +23,11 @@ int32_t RoundHalfUp(double x);
 // primary screen; SetScreenPixelsPerInch fixes it (tests, headless tools), 0 clears.
 int32_t ScreenPixelsPerInch();
 void SetScreenPixelsPerInch(int32_t dpi);
+
+// The resolution a control's window was laid out for: the window's own
+// "PixelsPerInch" property when it records one, else 96 (the resolution
+// every window of the program is laid out at).
+int32_t FormPixelsPerInch(const QObject* control);
 
 int32_t DesignMMToPixels(double mm);
 double DesignMMToPixelsF(double mm);
@@ -50,6 +59,8 @@ TRect DesignFitRectProportional(const TRect& source, const TRect& dest, bool cen
 // Stretches the image to fit the size keeping its proportions (up or down).
 // False, and the image unchanged, for an empty image or size.
 bool FitBitmapToSize(QImage& image, TSize size);
+// The whole bitmap copied into the rectangle, stretched (plain source copy).
+void StretchBitmapToCanvas(plat::Canvas& canvas, const TRect& dest, const QImage& bitmap);
 
 // Row-major 3 x 3 affine matrix applied to row vectors (x, y, 1).
 struct TDesignMatrix {

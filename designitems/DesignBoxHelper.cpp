@@ -350,11 +350,12 @@ void TDesignBoxHelper::ApplyFieldOutlines(TDesignBox& box, bool fieldColouring, 
 
 void TDesignBoxHelper::RedrawTextItems(TDesignBox& box)
 {
-    bool any = false;
+    TDesignBoxItemArray texts;
     for (auto* item : box.Items())
-        any = any || as<TDesignBoxItemBaseText>(item);
-    if (any)
-        box.Redraw(false);
+        if (as<TDesignBoxItemBaseText>(item))
+            texts.push_back(item);
+    if (!texts.empty())
+        box.RedrawItems(texts, false);
 }
 
 // ---- queries ----

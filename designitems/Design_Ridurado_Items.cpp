@@ -7,6 +7,7 @@
 #include "document/ShapeFields.h"
 #include "document/TextField.h"
 #include "platform/json/Json.h"
+#include "platform/rtl/Exception.h"
 
 #include <QCoreApplication>
 
@@ -431,7 +432,18 @@ void TDesignGraphicFixed::Paint(plat::Canvas& canvas)
         stream.open(QIODevice::WriteOnly);
         fWriteToStream(this, stream);
         stream.close();
-        LoadFromData(fStreamData, true);
+        // Nothing written: the field has no picture to show.
+        if (!fStreamData.isEmpty() && fStreamData != fFailedData) {
+            stream.open(QIODevice::ReadOnly);
+            try {
+                LoadFromStream(stream, true);
+                fFailedData.clear();
+            } catch (const plat::Exception& e) {
+                // A paint cannot ask: the item says in its place why it is empty.
+                fFailedData = fStreamData;
+                fNoGraphicText = QString::fromUtf8(e.what());
+            }
+        }
     }
     TWorkshopFieldItem<TDesignBoxItemGraphicQz>::Paint(canvas);
 }

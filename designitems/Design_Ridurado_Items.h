@@ -338,6 +338,8 @@ public:
 private:
     TDesignStreamEvent fWriteToStream;
     QByteArray fStreamData;
+    // The data that last failed to load, so a paint does not read it again.
+    QByteArray fFailedData;
 };
 
 class TDesignGraphicField : public TWorkshopFieldItem<TDesignBoxItemGraphicQz>, public TDynamicFieldValues {

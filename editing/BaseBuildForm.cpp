@@ -1,5 +1,7 @@
 #include "editing/BaseBuildForm.h"
 
+#include "foundation/classQzProfiler.h"
+
 #include "barcodes/FldObjData.h"
 #include "barcodes/SymbolsClass.h"
 #include "barcodes/classGS1Data.h"
@@ -549,23 +551,34 @@ bool TfrmBaseBuildSettings::Execute(bool newJob)
         ~Initialising() { flag = false; }
     } initialising(fInitialising);
 
+    TQzTaskProfiler& profiler = GetTaskProfiler();
+    profiler.Start(QStringLiteral("TfrmBaseBuildSettings.Execute"));
     TJobSet& j = job();
     if (newJob)
         j.JobInfo->SetUserDate(QString());
     // The model always has a set; one without lists is none.
     TUserTemplateListSet* set = j.GetUserTemplateListset();
-    if (!set || set->GetCount() == 0)
+    if (!set || set->GetCount() == 0) {
+        profiler.Stop();
         return false;
+    }
+    profiler.Start(QStringLiteral("  initSession"));
     initSession();
     if (OnNewUserTemplateListSet)
         OnNewUserTemplateListSet(this, set);
+    profiler.Start(QStringLiteral("  CreateHeaderLabelDefinition"));
     CreateHeaderLabelDefinition();
     SetJobHeaderText(j.JobInfo->FJobDescription);
+    profiler.Start(QStringLiteral("  PreBuild"));
     PreBuild(newJob, newJob, -1, -1, newJob);
+    profiler.Start(QStringLiteral("  LoadSettings"));
     LoadSettings();
+    profiler.Start(QStringLiteral("  SetLayout"));
     SetLayout(false, true);
+    profiler.Start(QStringLiteral("  AfterExecute"));
     if (AfterExecute)
         AfterExecute(this);
+    profiler.Stop();
     return true;
 }
 

@@ -14,11 +14,14 @@
 #include "editing/EditingShell.h"
 #include "editing/constants_builds.h"
 #include "foundation/ui/Arrow.h"
+#include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/QzToggleButton.h"
 #include "foundation/ui/frmPleaseWait2.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
+#include "foundation/classQzProfiler.h"
 #include "foundation/ProductInfo.h"
+#include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "foundation/regutils.h"
 #include "linkware/classLinkwareLiveAPI.h"
@@ -31,14 +34,19 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QListView>
+#include <QIcon>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +54,35 @@
 #include <algorithm>
 
 namespace {
+
+// The output column's splitter: dragging it left widens the column.
+class TOutputSplitter : public QWidget {
+public:
+    explicit TOutputSplitter(QWidget* parent) : QWidget(parent) { setCursor(Qt::SplitHCursor); }
+    std::function<void()> OnStart;
+    std::function<void(int dx)> OnMoved;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        fStart = e->globalPosition().toPoint().x();
+        fDragging = true;
+        if (OnStart)
+            OnStart();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (fDragging && OnMoved)
+            OnMoved(e->globalPosition().toPoint().x() - fStart);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { fDragging = false; }
+
+private:
+    int fStart = 0;
+    bool fDragging = false;
+};
 
 const QString kTitle = QStringLiteral("Vuzer Ovodirod");
 const QString kPatchTitle = QStringLiteral("Dozod Ezezo Zadudedi");
@@ -65,6 +102,22 @@ int scaled(int px)
 }
 
 bool positiveResult(int r) { return r == QDialog::Accepted; }
+
+// The toggle button's pictures: a double angle pointing left or right.
+QIcon DoubleAngleIcon(bool left)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 2));
+    for (int x : {3, 9}) {
+        const int tip = left ? x : x + 5, back = left ? x + 5 : x;
+        p.drawLine(back, 3, tip, 8);
+        p.drawLine(tip, 8, back, 13);
+    }
+    return QIcon(pm);
+}
 
 } // namespace
 
@@ -321,12 +374,25 @@ void TfrmDataEntry::BuildControls()
     base->addWidget(sbBuild, 1);
     inner->addWidget(pnlBase, 1);
 
+    auto* outputSplitter = new TOutputSplitter(pnlDataEntryInner);
+    splitterOutput = outputSplitter;
+    splitterOutput->setObjectName(QStringLiteral("splitterOutput"));
+    splitterOutput->setFixedWidth(OutputSplitterWidth());
+    inner->addWidget(splitterOutput);
+    outputSplitter->OnStart = [this] { fOutputDragWidth = pnlOutputParent->maximumWidth(); };
+    outputSplitter->OnMoved = [this](int dx) { splitterOutputMoved(fOutputDragWidth - dx); };
+
+    // The arrow beside the output column folds and unfolds it.
     pnlOutputArrowParent = new QWidget(pnlDataEntryInner);
     pnlOutputArrowParent->setObjectName(QStringLiteral("pnlOutputArrowParent"));
-    pnlOutputArrowParent->setFixedWidth(0);
+    pnlOutputArrowParent->setFixedWidth(OutputArrowWidth());
     faOutput = new TArrow(pnlOutputArrowParent);
     faOutput->setObjectName(QStringLiteral("faOutput"));
     faOutput->SetDirection(dirRight);
+    faOutput->setGeometry(0, 0, OutputArrowWidth(), 28);
+    faOutput->setCursor(Qt::PointingHandCursor);
+    faOutput->setToolTip(QStringLiteral("Show or hide the output"));
+    faOutput->OnClick = [this] { ToggleOutputColumn(); };
     inner->addWidget(pnlOutputArrowParent);
 
     pnlOutputParent = new QWidget(pnlDataEntryInner);
@@ -361,6 +427,7 @@ void TfrmDataEntry::BuildControls()
     bs->setContentsMargins(0, 0, 0, 0);
     splitDataEntry->addWidget(pnlBuildSettings);
     splitDataEntry->addWidget(pnlDataEntry);
+    connect(splitDataEntry, &QSplitter::splitterMoved, this, [this] { splitDataEntryMoved(); });
 
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
@@ -408,6 +475,8 @@ void TfrmDataEntry::CreateBuildForm(TfrmPleaseWait2* pleaseWait)
     const QString name = DataEntryEditorClassName(CurrentJob() ? int(job().DesignType()) : 0,
                                                   DataEntryKeyboardModifiers().testFlag(Qt::AltModifier),
                                                   HasFeature(swVivor));
+    TQzTaskProfiler& profiler = GetTaskProfiler();
+    profiler.Start(QStringLiteral("  CREATE BUILD FORM - LW2"));
     if (!frmBuild) {
         if (pleaseWait)
             pleaseWait->SetAMessage(QStringLiteral("Please wait...loading\n\ntemplate"));
@@ -425,15 +494,19 @@ void TfrmDataEntry::CreateBuildForm(TfrmPleaseWait2* pleaseWait)
             return;
         frmBuild->setObjectName(name.isEmpty() ? cls : name + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
     }
+    profiler.Start(QStringLiteral("  AFTER BUILD FORM CREATE"));
     if (!frmBuild->parentWidget() || frmBuild->parentWidget() == this) {
         if (pleaseWait)
             pleaseWait->SetAMessage(QStringLiteral("Please wait\n\nsetting up the user interface"));
         frmBuild->setParent(pnlBuildSettings, Qt::Widget);
         frmBuild->hide();
+        profiler.Start(QStringLiteral("  Attach event handlers"));
         WireEditor();
         frmBuild->SetPageNumber(fHoldPageIdx + 1);
     }
+    profiler.Start(QStringLiteral("  Post create build form setup"));
     PostCreateSetup();
+    profiler.Stop();
 }
 
 void TfrmDataEntry::PostCreateSetup()
@@ -449,6 +522,7 @@ void TfrmDataEntry::PostCreateSetup()
     splitDataEntry->insertWidget(fLegacyWorkshop ? 0 : 1, pnlBuildSettings);
     splitDataEntry->handle(1)->setEnabled(!fLegacyWorkshop);
     pnlDataEntryActions->setVisible(!fLegacyWorkshop);
+    UpdateToggleImage();
     pnlBottom->setVisible(!HasBuildFormParam(p, bfHasBuildControls));
     pnlJobTools->hide();
     spacerPadding->setFixedWidth((pnlJobTools->isVisible() ? pnlJobTools->width() : 0)
@@ -502,7 +576,7 @@ void TfrmDataEntry::WireEditor()
         TBuild* l = FBuildLayers ? FBuildLayers->CurrentLayer() : nullptr;
         const QColor c = LayerColour(l);
         pnlOutHeader->setStyleSheet(QStringLiteral("background: %1;").arg(c.name()));
-        faOutput->SetArrowColour(plat::Color(c.rgb() & 0xFFFFFF));
+        faOutput->SetArrowColour(plat::RGB(c.red(), c.green(), c.blue()));
     };
     e->OnSplitConfigChanged = [this](TfrmBaseBuildSettings* ed, int, int, int, int) {
         if (HasLayers())
@@ -670,17 +744,27 @@ void TfrmDataEntry::OpenSession(bool newJob, int pageIndex)
             HidePleaseWait(true);
         }
     } restore;
+    TQzTaskProfiler& profiler = GetTaskProfiler();
+    profiler.Clear();
+    profiler.Start(QStringLiteral("LOADING DATA ENTRY"));
     if (pw)
         pw->SetAMessage(QStringLiteral("Please wait\n\ncreating data & fields"));
     FCounterset = job().CounterSet;
+    profiler.Start(QStringLiteral("CREATE BUILD FORM"));
     CreateBuildForm(pw);
-    if (!frmBuild)
+    if (!frmBuild) {
+        profiler.Stop();
         return;
+    }
+    profiler.Start(QStringLiteral("frmBUILD.EXECUTE"));
     frmBuild->Execute(newJob);
+    profiler.Stop();
     tmrRefresh->stop();
     SetInitialBounds();
     static_cast<QVBoxLayout*>(pnlBuildSettings->layout())->addWidget(frmBuild);
     ShowingSetup();
+    // The panel opened without sliding; from now on it slides.
+    fAnimatePanel = true;
 }
 
 void TfrmDataEntry::SetInitialBounds()
@@ -846,8 +930,12 @@ void TfrmDataEntry::moveEvent(QMoveEvent* e)
 void TfrmDataEntry::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    if (fLegacyWorkshop && frmBuild)
+    // A legacy editor lays itself out on the size message it is sent, as it
+    // hears of the window's moves.
+    if (fLegacyWorkshop && frmBuild) {
         fOpenedWidth = LegacyWidth();
+        QCoreApplication::postEvent(frmBuild, new QResizeEvent(frmBuild->size(), frmBuild->size()));
+    }
     if (!pnlDataEntry->isHidden())
         ApplyOpenedWidth();
 }
@@ -1159,12 +1247,50 @@ void TfrmDataEntry::ShowDataEntryPanel(bool show)
     // that holds its drawing in between would otherwise never draw again.
     if (open != show && frmBuild)
         frmBuild->DataEntryPanelBeforeVisibleChanged(show);
+    if (open != show && fAnimatePanel && isVisible())
+        AnimateDataEntryPanel(show);
     pnlDataEntry->setVisible(show);
     if (show)
         ApplyOpenedWidth();
     btnToggleDataEntry->SetChecked(show);
+    UpdateToggleImage();
     if (open != show && frmBuild)
         frmBuild->DataEntryPanelVisibleChanged(show);
+}
+
+// The panel slides by a third of its opened width every 10 ms. The steps
+// run here, so that the panel is open or closed when the call returns.
+void TfrmDataEntry::AnimateDataEntryPanel(bool opening)
+{
+    const int step = std::max(1, fOpenedWidth / 3);
+    // A set minimum of 1 lets the splitter give less than the content's own minimum.
+    const int minimum = pnlDataEntry->minimumWidth();
+    pnlDataEntry->setMinimumWidth(1);
+    const int total = std::max(splitDataEntry->width(), width()) - splitDataEntry->handleWidth();
+    const bool left = splitDataEntry->indexOf(pnlDataEntry) == 0;
+    auto place = [&](int w) {
+        splitDataEntry->setSizes(left ? QList<int>{w, total - w} : QList<int>{total - w, w});
+        splitDataEntry->repaint();
+        QThread::msleep(PanelAnimationDelayMs);
+    };
+    if (opening) {
+        pnlDataEntry->setVisible(true);
+        for (int w = step; w < fOpenedWidth; w += step)
+            place(w);
+    } else {
+        for (int w = pnlDataEntry->width() - step; w > 0; w -= step)
+            place(w);
+    }
+    pnlDataEntry->setMinimumWidth(minimum);
+}
+
+// Shown, the picture points to the side the panel folds to; hidden, to where it opens.
+void TfrmDataEntry::UpdateToggleImage()
+{
+    const bool panelLeft = splitDataEntry->indexOf(pnlDataEntry) == 0;
+    const bool shown = !pnlDataEntry->isHidden();
+    btnToggleDataEntry->setIcon(DoubleAngleIcon(shown == panelLeft));
+    btnToggleDataEntry->setProperty("PointsLeft", shown == panelLeft);
 }
 
 // The splitter gives the open panel its opened width; the editor keeps at
@@ -1201,22 +1327,30 @@ void TfrmDataEntry::SizeDataEntryPanel()
     fAutoSizing = true;
     const bool wasOpen = !pnlDataEntry->isHidden();
     const int oldWidth = fOpenedWidth;
-    pnlOutputArrowParent->setFixedWidth(0);
     const bool preview = HasBuildFormParam(frmBuild->Params(), bfHasPreview);
+    // The output column, its splitter and its arrow belong to editors without a preview.
+    pnlOutputArrowParent->setFixedWidth(preview ? 0 : OutputArrowWidth());
     if (preview && pnlOutputParent->width() > 0 && pnlOutputParent->maximumWidth() > 0) {
         fOutputWidthTag = pnlOutputParent->maximumWidth();
         pnlOutputParent->setFixedWidth(0);
-    } else if (!preview && pnlOutputParent->maximumWidth() == 0) {
+    } else if (!preview && pnlOutputParent->maximumWidth() == 0 && faOutput->Direction() == dirRight) {
         pnlOutputParent->setFixedWidth(fOutputWidthTag);
     }
+    splitterOutput->setVisible(!preview && pnlOutputParent->maximumWidth() > 0);
     const int outW = pnlOutputParent->maximumWidth();
+    const int sideW = outW + (splitterOutput->isHidden() ? 0 : splitterOutput->width()) + pnlOutputArrowParent->maximumWidth();
     const int layerW = FBuildLayers ? FBuildLayers->GetCurrentLayerWidth() : TBuild::getDefaultWidth();
     splitDataEntry->widget(0)->setMinimumWidth(0);
+    // The user cannot drag the panel narrower than its side columns and one line of wheels.
+    if (!fLegacyWorkshop)
+        pnlDataEntry->setMinimumWidth(
+            std::min(sideW + (FBuildLayers ? FBuildLayers->GetDefaultWheelsWidth() : TBuild::getDefaultWidth()),
+                     std::max(0, width() / 2)));
     int target;
     if (fLegacyWorkshop) {
         target = LegacyWidth();
     } else {
-        target = std::min(outW + layerW, width() / 2);
+        target = std::min(sideW + layerW, width() / 2);
         if (!preview)
             target += outW;
     }
@@ -1240,6 +1374,7 @@ void TfrmDataEntry::HandleFocusWheel(bool show, bool focus, TQzBaseField* field,
 {
     if (!frmBuild)
         return;
+    TQzTaskProfiler& profiler = GetTaskProfiler();
     frmBuild->SetCurrentBaseField(field);
     bool lines;
     if (job().isPatchPanel() || fLegacyWorkshop) {
@@ -1253,10 +1388,14 @@ void TfrmDataEntry::HandleFocusWheel(bool show, bool focus, TQzBaseField* field,
         lines = false;
         lblNoData->setText(QStringLiteral("Data entry window will show here when a data field is selected"));
     }
-    sbBuild->setVisible(lines);
-    pnlNoDataEntry->setVisible(!lines);
+    profiler.Start(QStringLiteral("SetActiveLayer"));
     if (field)
         SetLayerFromField(field);
+    profiler.Start(QStringLiteral("Set panel visible"));
+    sbBuild->setVisible(lines);
+    profiler.Start(QStringLiteral("Set panel align"));
+    pnlNoDataEntry->setVisible(!lines);
+    profiler.Start(QStringLiteral("Set panel opened width"));
     const int def = TBuild::getDefaultWidth();
     if (fLegacyWorkshop)
         fOpenedWidth = LegacyWidth();
@@ -1264,8 +1403,10 @@ void TfrmDataEntry::HandleFocusWheel(bool show, bool focus, TQzBaseField* field,
         fOpenedWidth = !lines || !FBuildLayers ? def : std::max(def, FBuildLayers->GetCurrentLayerWidth());
     else
         fOpenedWidth = def;
+    profiler.Start(QStringLiteral("HandleToggleDataEntry"));
     if (show != DataEntryPanelOpen())
         ShowDataEntryPanel(show);
+    profiler.Start(QStringLiteral("UpdateDataEntryHeader"));
     UpdateDataEntryHeader(FBuildLayers ? FBuildLayers->CurrentCounter() : nullptr);
     TBuild* cur = FBuildLayers ? FBuildLayers->CurrentLayer() : nullptr;
     if (DataEntryPanelOpen() && isVisible() && show && focus && cur) {
@@ -1274,8 +1415,10 @@ void TfrmDataEntry::HandleFocusWheel(bool show, bool focus, TQzBaseField* field,
             frmBuild->SetDataLineIndex(cur->GetLineIndex());
         cur->FocusMemo();
     }
+    profiler.Start(QStringLiteral("frmBuild.UpdateFieldFontInfo"));
     if (show)
         frmBuild->UpdateFieldFontInfo();
+    profiler.Stop();
     if (show && !key.isNull() && cur)
         cur->AppendStringToWheel(QString(key));
 }
@@ -1290,7 +1433,9 @@ bool TfrmDataEntry::MoveCopyData(int from, const std::vector<int>& to, TStreamOp
     bool copied = false;
     for (int i : to) {
         TCounter* dst = FCounterset->getCounter(i);
-        if (!src || !dst || dst == src || TCounterHelper::HasGS1Data(*dst))
+        // A picture line holds its image in the wheel, not in values: copying
+        // would replace it with text.
+        if (!src || !dst || dst == src || TCounterHelper::HasGS1Data(*dst) || TCounterHelper::HasImage(*dst))
             continue;
         if (!FBuildLayers->CopyTo(src, dst))
             continue;
@@ -1348,18 +1493,47 @@ void TfrmDataEntry::RunActionRequest(const QString& name)
 
 void TfrmDataEntry::ToggleOutputColumn()
 {
-    if (pnlOutputParent->maximumWidth() > 0) {
+    if (faOutput->Direction() == dirRight) {
         pnlOutHeader->clear();
-        fOutputWidthTag = pnlOutputParent->maximumWidth();
+        if (pnlOutputParent->maximumWidth() > 0)
+            fOutputWidthTag = pnlOutputParent->maximumWidth();
         pnlOutputParent->setFixedWidth(0);
+        splitterOutput->hide();
         faOutput->SetDirection(dirLeft);
     } else {
         pnlOutHeader->setText(fVirtualOutput.isEmpty() ? QStringLiteral("Output")
                                                        : QStringLiteral("Output (%1)").arg(fVirtualOutput.size()));
         pnlOutputParent->setFixedWidth(std::max(fOutputWidthTag, pnlOutputArrowParent->width() + 100));
+        splitterOutput->show();
         faOutput->SetDirection(dirRight);
     }
+    faOutput->setGeometry(0, 0, OutputArrowWidth(), 28);
 }
+
+void TfrmDataEntry::splitterOutputMoved(int width)
+{
+    // Narrower than the splitter's minimum the column folds away, as its arrow would fold it.
+    if (width < OutputSplitterMinimum) {
+        if (faOutput->Direction() == dirRight)
+            ToggleOutputColumn();
+        return;
+    }
+    pnlOutputParent->setFixedWidth(width);
+    fOutputWidthTag = width;
+    if (faOutput->Direction() != dirRight) {
+        faOutput->SetDirection(dirRight);
+        faOutput->setGeometry(0, 0, OutputArrowWidth(), 28);
+    }
+}
+
+void TfrmDataEntry::splitDataEntryMoved()
+{
+    if (FBuildLayers)
+        FBuildLayers->SetWidth(sbBuild->viewport()->width());
+}
+
+int TfrmDataEntry::OutputArrowWidth() const { return ScaleForDpi(16); }
+int TfrmDataEntry::OutputSplitterWidth() const { return ScaleForDpi(6); }
 
 // --- output ---------------------------------------------------------------
 
@@ -1368,6 +1542,8 @@ void TfrmDataEntry::FillOutput()
     if (frmBuild && !HasBuildFormParam(frmBuild->Params(), bfHasPreview)) {
         TBuild* cur = FBuildLayers ? FBuildLayers->CurrentLayer() : nullptr;
         pnlOutHeader->setStyleSheet(QStringLiteral("background: %1;").arg(LayerColour(cur).name()));
+        const QColor c = LayerColour(cur);
+        faOutput->SetArrowColour(plat::RGB(c.red(), c.green(), c.blue()));
         fVirtualOutput.clear();
         if (cur && cur->Counter()) {
             int64_t n = 0;
@@ -1388,7 +1564,8 @@ void TfrmDataEntry::FillOutput()
                                                                                      cur->Counter()->UserName())
                                   : nullptr;
             auto* tf = dynamic_cast<TQzTextField*>(f);
-            SetOutputFont(tf ? &tf->GetFont() : nullptr);
+            // A line without a text field shows in the job's default font.
+            SetOutputFont(tf ? &tf->GetFont() : &TJobSet::Font());
         }
         pnlOutHeader->setText(QStringLiteral("Output (%1)").arg(fVirtualOutput.size()));
     }
@@ -1484,6 +1661,7 @@ void TfrmDataEntry::DrawBuildPanel(bool)
     const TNextButtonsNeeded need = NextButtonsNeeded();
     const bool wanted[3] = {need.label, need.line, need.page};
     const QString captions[3] = {QStringLiteral("Label"), QStringLiteral("Line"), QStringLiteral("Page")};
+    const int glyphs[3] = {31, 19, 105}; // of the shared button images, right of the caption
     int placed = 0;
     for (int k = 0; k < 3; ++k) {
         QPointer<QToolButton>& b = fNextButtons[k];
@@ -1501,6 +1679,9 @@ void TfrmDataEntry::DrawBuildPanel(bool)
             connect(raw, &QToolButton::clicked, this, [this, raw] { btnNextClick(raw); });
         }
         b->setText(captions[k]);
+        b->setIcon(dmButtonImages().ButtonIcon(glyphs[k], glyphs[k] + 135));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setLayoutDirection(Qt::RightToLeft);
         b->setProperty("Tag", k);
         b->setGeometry(lblStartingAt->width() + 66 * placed + 2, scaled(4), scaled(64), scaled(32));
         b->show();

@@ -176,6 +176,11 @@ public:
     void btnBuildSelectClick(int buildNumber);
     void btnNextClick(QAbstractButton* clicked);
     void ToggleOutputColumn();
+    // The output splitter dragged to leave the column this wide.
+    void splitterOutputMoved(int width);
+    // The data-entry splitter moved: the lines take the scroll box's width.
+    void splitDataEntryMoved();
+    static constexpr int OutputSplitterMinimum = 90;
     void RunActionRequest(const QString& name);
     int getpageIndex() const;
     static TNextButtonsNeeded NextButtonsNeeded();
@@ -210,8 +215,9 @@ public:
 
     TImportTargets GetImportTargets() const;
     // false when the user declined the GS1 reset: nothing was changed.
+    // beforeWrite runs once the import is sure to go on, before any line changes.
     bool FillFromImport(IQzBaseMultiLineImport& result, const TImportTargets& targets, const TGS1BarCode* barcode,
-                        bool gs1, int currentWheel);
+                        bool gs1, int currentWheel, const std::function<void()>& beforeWrite = {});
     void ImportFromFile(bool gs1, const TImportDialogSettings& dialog);
     void RunCSVImport(const QString& fileName, bool gs1);
     void ImportSpreadsheet();
@@ -242,6 +248,7 @@ public:
     QLabel* lblNoData = nullptr;
     QWidget *pnlOutputArrowParent = nullptr, *pnlOutputParent = nullptr;
     TArrow* faOutput = nullptr;
+    QWidget* splitterOutput = nullptr;
     QLabel* pnlOutHeader = nullptr;
     QListView* outputControl = nullptr;
     QWidget *pnlBottom = nullptr, *pnlBuildControl = nullptr, *pnlStartAt = nullptr;
@@ -276,6 +283,11 @@ protected:
 
 private:
     void BuildControls();
+    int OutputArrowWidth() const;
+    void UpdateToggleImage();
+    void AnimateDataEntryPanel(bool opening);
+    static constexpr int PanelAnimationDelayMs = 10;
+    int OutputSplitterWidth() const;
     void MakeActions();
     void WireEditor();
     void PostCreateSetup();
@@ -322,6 +334,8 @@ private:
     int fHoldPageIdx = 0;
     int fPendingFlags = 0;
     int fOutputWidthTag = 145;
+    int fOutputDragWidth = 145;
+    bool fAnimatePanel = false;
     int fOpenedWidth = 520;
     bool fCSVHeadersPresent = true;
     QString fSaveCaption, fMainCaption;

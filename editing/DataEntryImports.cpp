@@ -239,7 +239,8 @@ TImportTargets TfrmDataEntry::GetImportTargets() const
 }
 
 bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImportTargets& targets,
-                                   const TGS1BarCode* barcode, bool, int currentWheel)
+                                   const TGS1BarCode* barcode, bool, int currentWheel,
+                                   const std::function<void()>& beforeWrite)
 {
     if (!frmBuild)
         return false;
@@ -270,6 +271,10 @@ bool TfrmDataEntry::FillFromImport(IQzBaseMultiLineImport& result, const TImport
                 return false;
             progress->show();
         }
+    }
+    if (beforeWrite)
+        beforeWrite();
+    if (gs1Counter && gs1Counter->WheelCount() > 0) {
         if (gs1Line)
             gs1Line->TruncateWheels(1, -1, false);
         else
@@ -535,15 +540,18 @@ void TfrmDataEntry::RunCSVImport(const QString& fileName, bool gs1)
         return;
     if (!fAEMImport)
         fCSVHeadersPresent = w->AreHeadersPresent();
-    // The last import's caption fields go before the new ones come.
-    TListData* ld = frmBuild->GetLData(-1);
-    TLabelDefinition* def =
-        ld ? job().Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ld->BuildName(-1)) : nullptr;
-    if (def)
-        for (int i = 0; i < frmBuild->CaptionFieldCount(); ++i)
-            def->DestroyField(frmBuild->getCaptionField(i));
-    frmBuild->ClearCaptionFields();
-    if (!FillFromImport(w->Result(), targets, w->BarCode(), gs1, targets.CurrentWheel))
+    // The last import's caption fields go before the new ones come, once the
+    // GS1 reset question (when asked) has been answered Yes.
+    auto dropCaptions = [this] {
+        TListData* ld = frmBuild->GetLData(-1);
+        TLabelDefinition* def =
+            ld ? job().Labelset->LabelDefinitionSet->GetLabelDefinitionByUserName(ld->BuildName(-1)) : nullptr;
+        if (def)
+            for (int i = 0; i < frmBuild->CaptionFieldCount(); ++i)
+                def->DestroyField(frmBuild->getCaptionField(i));
+        frmBuild->ClearCaptionFields();
+    };
+    if (!FillFromImport(w->Result(), targets, w->BarCode(), gs1, targets.CurrentWheel, dropCaptions))
         return;
     if (IQzMultiLineFields* captions = w->Fields())
         AddImportCaptionFields(*captions, targets);

@@ -31,10 +31,11 @@ void SaveLinkwareUserName(const QString& userName, bool remember)
 
 int LinkwarePersonaIndexSetting(const QString& userName)
 {
-    return ReadRegInteger(0, personaKey(userName), QStringLiteral("activePersonaIndex"), 0);
+    // Stored as text; text that is no number reads as the first persona.
+    return ReadRegString(0, personaKey(userName), QStringLiteral("activePersonaIndex"), QStringLiteral("0")).toInt();
 }
 
 void SaveLinkwarePersonaIndexSetting(const QString& userName, int index)
 {
-    WriteRegInteger(0, personaKey(userName), QStringLiteral("activePersonaIndex"), index);
+    WriteRegString(0, personaKey(userName), QStringLiteral("activePersonaIndex"), QString::number(index));
 }

@@ -1235,20 +1235,20 @@ bool TformMain::JobSaveDialog(const QString& folder, QString& fileName)
 {
     // Saving a job asks before it overwrites ("Overwrite previously saved
     // job?"): the dialog asking too put the question twice.
-    return chooseFile(this, true, QStringLiteral("Save Job"), folder, fileName, QStringLiteral("Jobs (*.qzj)"),
+    return chooseFile(this, true, QStringLiteral("Save Job"), folder, fileName, QStringLiteral("Job files (*%1)").arg(JobFileExt()),
                       JobFileExt().mid(1), false);
 }
 
 bool TformMain::TemplateOpenDialog(const QString& folder, QString& fileName)
 {
     return chooseFile(this, false, QStringLiteral("Open Template"), folder, fileName,
-                      QStringLiteral("Templates (*.qzt)"), TemplateFileExt().mid(1));
+                      QStringLiteral("Template files (*%1)").arg(TemplateFileExt()), TemplateFileExt().mid(1));
 }
 
 bool TformMain::TemplateSaveDialog(const QString& folder, QString& fileName)
 {
     return chooseFile(this, true, QStringLiteral("Save Template"), folder, fileName,
-                      QStringLiteral("Templates (*.qzt)"), TemplateFileExt().mid(1));
+                      QStringLiteral("Template files (*%1)").arg(TemplateFileExt()), TemplateFileExt().mid(1));
 }
 
 TTemplateInfoBoxes TformMain::GetTemplateInfo() const

@@ -206,9 +206,12 @@ void CreateLabels(TformMain& main)
                 }
             }
     }
-    TFormMakeLAB maker(&main);
-    maker.SelectedUserTemplates = templates;
-    if (maker.ShowModal() == plat::mrOk) {
+    // One maker for the main window's life: it reopens with the values last accepted.
+    auto* maker = main.findChild<TFormMakeLAB*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!maker)
+        maker = new TFormMakeLAB(&main);
+    maker->SelectedUserTemplates = templates;
+    if (maker->ShowModal() == plat::mrOk) {
         job->SetAltered(true);
         main.RefreshImage();
         main.UpdateMenus();

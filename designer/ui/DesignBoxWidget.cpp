@@ -125,6 +125,66 @@ void TDesignBoxWidget::Redraw(bool aFullRedraw)
     fFullRedraw = false;
 }
 
+void TDesignBoxWidget::RedrawItems(const TDesignBoxItemArray& items, bool aVisibleOnly)
+{
+    if (items.empty() || isUpdating())
+        return;
+    const QSize view = viewport()->size();
+    const TPoint off = PageOffset();
+    const int32_t sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+    const TRect inView{sx - off.x, sy - off.y, sx - off.x + view.width(), sy - off.y + view.height()};
+    std::vector<TRect> areas;
+    for (TDesignBoxBaseItem* item : items) {
+        if (!item->Visible())
+            continue;
+        // Where it painted last and where it lies now, with room for the selection marks.
+        TRect r = item->RectPixels();
+        if (const auto found = fPaintedBounds.find(item); found != fPaintedBounds.end())
+            r = UnionRect(r, found->second);
+        const int32_t pad = 2 * SelectionStyle().PenWidth() + 12; // selection frame and grab handles
+        r = {r.Left - pad, r.Top - pad, r.Right + pad, r.Bottom + pad};
+        if (aVisibleOnly && (r.Right < inView.Left || r.Left > inView.Right || r.Bottom < inView.Top || r.Top > inView.Bottom))
+            continue;
+        areas.push_back(r);
+    }
+    if (areas.empty())
+        return;
+    fPendingAreas = areas;
+    Redraw(false);
+    fPendingAreas.clear();
+    // A text that painted past its areas (it grew) is painted again where it went.
+    std::vector<TRect> missed;
+    for (TDesignBoxBaseItem* item : items) {
+        const auto found = fPaintedBounds.find(item);
+        if (found == fPaintedBounds.end())
+            continue;
+        const TRect b = found->second;
+        if (std::none_of(areas.begin(), areas.end(), [&](const TRect& a) {
+                return b.Left >= a.Left && b.Top >= a.Top && b.Right <= a.Right && b.Bottom <= a.Bottom;
+            }))
+            missed.push_back(b);
+    }
+    if (!missed.empty()) {
+        fPendingAreas = missed;
+        Redraw(false);
+        fPendingAreas.clear();
+    }
+}
+
+TSize TDesignBoxWidget::BufferSize() const
+{
+    return fBuffers.Page.isNull() ? TSize{0, 0} : TSize{fBuffers.Page.width(), fBuffers.Page.height()};
+}
+
+int32_t TDesignBoxWidget::BufferSizeKb() const
+{
+    if (fBuffers.Page.isNull())
+        return 0;
+    const int depth = fBuffers.Page.depth();
+    const int bits = (depth == 1 || depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32) ? depth : 1;
+    return int32_t(int64_t(fBuffers.Page.width()) * fBuffers.Page.height() * bits / 8 / 1024);
+}
+
 void TDesignBoxWidget::Invalidate()
 {
     viewport()->update();
@@ -754,8 +814,9 @@ void TDesignBoxWidget::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     CanvasState().HasFocus = true;
+    // The focus changes only the colour of the selection marks.
     if (!isUpdating())
-        Redraw(false);
+        RedrawFocus(false);
 }
 
 void TDesignBoxWidget::focusOutEvent(QFocusEvent* event)

@@ -68,7 +68,11 @@ public:
     void SetAllowFileDragDrop(bool v) override;
     // aFullRedraw paints every visible item, also those out of view.
     void Redraw(bool aFullRedraw = false) override;
+    // Only the items' areas of the surface are painted again.
+    void RedrawItems(const TDesignBoxItemArray& items, bool aVisibleOnly = true) override;
     void Invalidate() override;
+    TSize BufferSize() const override;
+    int32_t BufferSizeKb() const override;
     // Where page pixel (0, 0) lies on the drawing surface.
     TPoint PageOffset() const { return DesignPageOffset(*this); }
     // The drawing surface's last rendering (background, page, rulers).

@@ -322,10 +322,13 @@ void TfrmXLSImp::BuildControls()
     }
     tbrMain->addSeparator();
     actOptions = tbrMain->addAction(QStringLiteral("Options…"));
+    actOptions->setToolTip(QStringLiteral("Spreadsheet Importer Options|Allows modification of various options relating "
+                                          "to this spreadsheet import session|11"));
     actTutorial = tbrMain->addAction(QStringLiteral("Tutorial…"));
     tbrRight = new QToolBar(this);
     tbrRight->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actSorting = tbrRight->addAction(QStringLiteral("Sorting…"));
+    actSorting->setToolTip(QStringLiteral("Change Sort Order|Select the sort order of the label data output|29"));
     bars->addWidget(tbrMain, 1);
     bars->addWidget(tbrRight);
     root->addLayout(bars);
@@ -2446,6 +2449,7 @@ void TfrmXLSImp::RebuildOutput()
     }
     const int N = s->Output()->Count();
     fStatusText = QStringLiteral("%1 labels in %2ms").arg(N).arg(ms > 0 ? ms : timer.elapsed());
+    lblMessage->setText(fStatusText);
     lblLabels->setText(QStringLiteral("Labels: %1").arg(N));
     // Item height: "Wy" plus the view style's gap.
     const int gap = FWorkBook->ViewStyle() == xovTight ? 1 : FWorkBook->ViewStyle() == xovRelaxed ? 10 : 4;

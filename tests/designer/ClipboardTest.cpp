@@ -178,6 +178,7 @@ TEST_F(ClipboardTest, PlainTextBecomesTextItems)
         {"one text box", QStringLiteral("First\nSecond line, longer\nThird"), {Opt::coAllowPasteMultiLineText}, true, 1},
         {"lines not split: nothing", QStringLiteral("First\nSecond\nThird"), {Opt::coAllowPasteText}, true, 0},
         {"no text option", QStringLiteral("Hello"), {}, false, 0},
+        {"empty text: pasted, nothing made", QString(), {Opt::coAllowPasteText}, true, 0},
     };
     for (const Case& c : cases) {
         TDesignBox box;

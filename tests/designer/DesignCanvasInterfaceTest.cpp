@@ -48,3 +48,46 @@ TEST(DesignCanvasInterface, TextItemsAndMeasuring)
     EXPECT_GT(rect.Bottom, rect.Top);
     EXPECT_LT(rect.Bottom, 100);
 }
+
+// What the caller set on the surface is what its new items draw with.
+TEST(DesignCanvasInterface, NewItemsTakeTheSurfaceStyle)
+{
+    registerDesignerDrawingClasses();
+    TDesignBox box;
+    TDesignBoxCanvas& c = box.Canvas();
+    c.Pen().SetColor(clRed);
+    c.Pen().SetStyle(TPenStyle::psClear);
+    c.Pen().SetWidth(3);
+    c.Brush().SetColor(plat::clBlue);
+    c.Brush().SetStyle(TBrushStyle::bsClear);
+    std::vector<TDesignBoxItemFilledShape*> shapes{
+        c.Rectangle(0, 0, 10, 10), c.Ellipse(0, 0, 10, 10),
+        static_cast<TDesignBoxItemFilledShape*>(
+            c.Shape([](TDesignBox* b) -> TDesignBoxItemSizable* { return new TDesignBoxItemStar(b); }, {0, 0, 5, 5}))};
+    shapes.push_back(dynamic_cast<TDesignBoxItemFilledShape*>(
+        box.Items().Add(QStringLiteral("TDesignBoxItemEllipse"), TRectF{0, 0, 4, 4})));
+    for (TDesignBoxItemFilledShape* s : shapes) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Pen().Color(), clRed) << s->ClassName().toStdString();
+        EXPECT_EQ(s->Pen().Style(), TPenStyle::psClear) << s->ClassName().toStdString();
+        EXPECT_EQ(s->Pen().Width(), 3);
+        EXPECT_EQ(s->Brush().Color(), plat::clBlue);
+        EXPECT_EQ(s->Brush().Style(), TBrushStyle::bsClear);
+    }
+    auto* line = dynamic_cast<TDesignBoxItemLine*>(box.Items().Add(QStringLiteral("TDesignBoxItemLineEx"), TRectF{0, 0, 4, 4}));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Pen().Color(), clRed);
+    // Text starts in the surface's font, the one TextOut measured it in.
+    c.Font().SetName(QStringLiteral("Courier New"));
+    c.SetFontSizeMM(8.4667);
+    auto* t = c.TextOut(1, 1, QStringLiteral("Wide words"));
+    EXPECT_EQ(t->Font().Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(t->Font().Size(), c.Font().Size());
+    EXPECT_NEAR(t->WidthMM(), c.TextWidth(QStringLiteral("Wide words")), 0.01);
+    auto* named = dynamic_cast<TDesignBoxItemBaseText*>(box.Items().Add(QStringLiteral("TDesignBoxItemTextBox"), TRectF{0, 0, 9, 9}));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->Font().Name(), QStringLiteral("Courier New"));
+    TDesignBox fresh;
+    EXPECT_EQ(TDesignBoxItemText(&fresh).Font().Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(TDesignBoxItemText(&fresh).Font().Size(), 12);
+}

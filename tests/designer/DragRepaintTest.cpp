@@ -111,4 +111,31 @@ TEST_F(DragRepaintTest, EveryMoveShowsWhatAWholeRepaintPaints)
     }
 }
 
+// Redrawing some items (a text that changed, the focus that colours the
+// selection marks) repaints only where they lie, and shows what a whole
+// repaint shows.
+TEST_F(DragRepaintTest, RedrawingItemsKeepsToTheirAreas)
+{
+    auto* left = add(5, 5, 20, 10);
+    auto* text = add<TDesignBoxItemText>(40, 5, 30, 10);
+    text->SetText(QStringLiteral("Short"));
+    box->Redraw(false);
+    const int32_t areas = box->AreaRedraws();
+    text->BeginUpdate();
+    text->SetText(QStringLiteral("A longer text"));
+    text->EndUpdate();
+    box->RedrawItems({text}, true);
+    EXPECT_EQ(box->AreaRedraws(), areas + 1);
+    EXPECT_TRUE(shownPage() == wholePage());
+    left->SetSelected(true);
+    box->RedrawFocus(false);
+    EXPECT_EQ(box->AreaRedraws(), areas + 2);
+    EXPECT_TRUE(shownPage() == wholePage());
+    // The buffer it paints into.
+    const TSize size = box->BufferSize();
+    EXPECT_EQ(size.cx, box->RenderBuffers().Page.width());
+    EXPECT_EQ(box->BufferSizeKb(), int32_t(int64_t(size.cx) * size.cy * box->RenderBuffers().Page.depth() / 8 / 1024));
+    EXPECT_EQ(TDesignBox().BufferSize(), (TSize{0, 0}));
+}
+
 } // namespace

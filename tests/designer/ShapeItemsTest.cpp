@@ -6,6 +6,8 @@
 #include "designer/DesignBoxPicture.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/DesignBoxText.h"
+#include "designer/DesignBoxUnits.h"
+#include "platform/gdi/Canvas.h"
 #include "platform/json/Json.h"
 #include "platform/rtl/Exception.h"
 #include "tests/designer/DesignerTestSupport.h"
@@ -101,6 +103,32 @@ TEST(FilledShape, PenWidthFollowsZoomUnlessStatic)
         r->TDesignBoxItemFilledShape::Paint(canvas);
         EXPECT_EQ(canvas.pen.Width, c.drawn) << c.percent << " " << c.pen;
     }
+}
+
+// Grab handles grow with the screen's resolution; the windows are laid out at 96.
+TEST(SizableItem, HandlesScaleWithTheScreen)
+{
+    TDesignBox box;
+    for (const auto& [dpi, half] : {std::pair{96, 4}, std::pair{144, 6}, std::pair{192, 8}}) {
+        ScopedScreenDpi screen(dpi);
+        TDesignBoxItemRectangle item(&box);
+        EXPECT_EQ(item.HandleHalfSize(), half) << dpi;
+    }
+    EXPECT_EQ(TDesignBoxItemRectangle(nullptr).HandleHalfSize(), 4);
+    QObject form;
+    EXPECT_EQ(FormPixelsPerInch(&form), 96);
+    form.setProperty("PixelsPerInch", 120);
+    EXPECT_EQ(FormPixelsPerInch(&form), 120);
+    EXPECT_EQ(FormPixelsPerInch(nullptr), 96);
+    // A bitmap copied into a rectangle fills it.
+    QImage target(20, 20, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QImage source(2, 2, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    plat::Canvas canvas(&target);
+    StretchBitmapToCanvas(canvas, TRect{5, 5, 15, 15}, source);
+    EXPECT_EQ(target.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(2, 2), QColor(Qt::white));
 }
 
 TEST(SizableItem, HandleHitAreaAroundCorners)
@@ -387,6 +415,40 @@ TEST(Pictures, JsonKeepsPictureAndOriginal)
     EXPECT_EQ(back.Picture().size(), QSize(20, 40));
     EXPECT_EQ(back.Original().size(), QSize(40, 20));
     EXPECT_EQ(back.Angle(), 90);
+}
+
+// Loading a picture: a readable one sizes the item, a damaged one raises an
+// error and leaves the item as it was, a missing file does nothing.
+TEST(Pictures, LoadingRaisesOnDamagedData)
+{
+    QTemporaryDir dir;
+    QImage src(300, 150, QImage::Format_RGB32);
+    src.fill(Qt::cyan);
+    const QString good = dir.filePath(QStringLiteral("good.png"));
+    ASSERT_TRUE(src.save(good));
+    QFile bad(dir.filePath(QStringLiteral("bad.png")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\x89PNG\r\n\x1a\n not the rest of a picture");
+    bad.close();
+
+    TDesignBoxItemPicture pic(nullptr);
+    pic.LoadFromFile(good, false);
+    ASSERT_TRUE(pic.HasGraphic());
+    EXPECT_EQ(pic.muSize(), (TSize{79375, 39687}));
+    EXPECT_EQ(pic.Format(), QStringLiteral("png"));
+    EXPECT_THROW(pic.LoadFromFile(bad.fileName(), false), plat::EStreamError);
+    EXPECT_EQ(pic.Picture().size(), QSize(300, 150));
+    EXPECT_EQ(pic.muSize(), (TSize{79375, 39687}));
+    pic.LoadFromFile(dir.filePath(QStringLiteral("gone.png")), false);
+    EXPECT_TRUE(pic.HasGraphic());
+
+    // Base64 in and out, in lines of 76 characters.
+    const QString text = pic.GraphicAsBase64();
+    EXPECT_EQ(text.split(QStringLiteral("\r\n")).first().size(), 76);
+    TDesignBoxItemPicture back(nullptr);
+    back.GraphicFromBase64(text);
+    EXPECT_EQ(back.Picture().size(), QSize(300, 150));
+    EXPECT_FALSE(TDesignBoxItemPicture(nullptr).HasGraphic());
 }
 
 TEST(Shapes, EveryDrawingClassIsCreatedByItsName)

@@ -358,13 +358,9 @@ public:
     TQzBaseField* LineFields(int i) override { return i >= 0 && i < LineCount() ? fields[size_t(i)] : nullptr; }
 };
 
-TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
+// "Port:" for the first line, placed and sized by the import; none for the second.
+TCaptions portCaption(TQzTextField& caption)
 {
-    TfrmBaseBuildSettings* ed = window->Editor();
-    TQzBaseField* field = ed->FieldForCounter(first);
-    ASSERT_NE(field, nullptr);
-    const int32_t left = field->muLeft(), width = field->muWidth();
-    TQzTextField caption(nullptr);
     caption.SetFixedText(QStringLiteral("Port:"));
     caption.SetmuLeft(-1);
     caption.SetmuTop(-1);
@@ -372,6 +368,17 @@ TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
     caption.SetmuHeight(-1);
     TCaptions captions;
     captions.fields = {&caption, nullptr};
+    return captions;
+}
+
+TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(field, nullptr);
+    const int32_t left = field->muLeft(), width = field->muWidth();
+    TQzTextField caption(nullptr);
+    TCaptions captions = portCaption(caption);
     TScriptedImport::captions = &captions;
     script = {{{"p1"}, {"p2"}}, {}};
     for (int run = 0; run < 2; ++run) {
@@ -386,6 +393,34 @@ TEST_F(DataEntryImportTest, CaptionFieldsShiftTheirFieldOnce)
     }
     TScriptedImport::captions = nullptr;
     EXPECT_EQ(values(second), (QStringList{"p2"}));
+}
+
+// Declining the GS1 reset leaves the last import's caption in place and its
+// field where the caption put it.
+TEST_F(DataEntryImportTest, GS1ResetDeclinedKeepsTheCaptions)
+{
+    TfrmBaseBuildSettings* ed = window->Editor();
+    TQzBaseField* field = ed->FieldForCounter(first);
+    ASSERT_NE(field, nullptr);
+    const int32_t left = field->muLeft();
+    TQzTextField caption(nullptr);
+    TCaptions captions = portCaption(caption);
+    TScriptedImport::captions = &captions;
+    script = {{{"p1"}, {"p2"}}, {}};
+    window->SetDragInfo(file(QStringLiteral("ports.csv")));
+    window->actSegImpCSVExecute();
+    TScriptedImport::captions = nullptr;
+    ASSERT_EQ(ed->CaptionFieldCount(), 1);
+    script = {{{"(01)1"}}, {}, 0};
+    prompts.clear();
+    answers = {int(QDialog::Rejected)};
+    window->SetDragInfo(file(QStringLiteral("gs1.csv")));
+    acceptGS1Chooser();
+    window->actSegImpGS1Execute();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(ed->CaptionFieldCount(), 1);
+    EXPECT_EQ(field->muLeft(), left + 5000);
+    EXPECT_EQ(values(first), (QStringList{"p1"}));
 }
 
 TEST_F(DataEntryImportTest, TheCSVWindowOfTheImportLibrary)

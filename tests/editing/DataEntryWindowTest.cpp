@@ -1,6 +1,7 @@
 // The data-entry window on real jobs with the classic editor: the editor it
 // picks, typing into a line, builds and their buttons, the close rules, the
 // stored geometry, the hosted editor's events, and a job saved and loaded.
+#include "barcodes/FldObjData.h"
 #include "barcodes/classGS1Data.h"
 #include "document/CNTSet.h"
 #include "document/CntSetHelpers.h"
@@ -13,12 +14,14 @@
 #include "editing/EdObj.h"
 #include "editing/frmBuild.h"
 #include "foundation/Features.h"
+#include "foundation/classQzProfiler.h"
 #include "foundation/regutils.h"
 #include "tests/editing/EditingTestSupport.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -59,6 +62,31 @@ protected:
         if (e->pos() == QPoint(0, 0) && e->oldPos() == QPoint(0, 0))
             moves.push_back(e->pos());
         TfrmBuild::moveEvent(e);
+    }
+
+public:
+    int sizeMessages = 0;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        sizeMessages += e->size() == e->oldSize(); // the window's size message, not a real resize
+        TfrmBuild::resizeEvent(e);
+    }
+};
+
+// The widths a widget is given, in order.
+class TResizeRecorder : public QObject {
+public:
+    explicit TResizeRecorder(QWidget* w) { w->installEventFilter(this); }
+    std::vector<int> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            seen.push_back(static_cast<QResizeEvent*>(e)->size().width());
+        return false;
     }
 };
 
@@ -157,6 +185,16 @@ protected:
         f.Set(swVivor, false);
         ReplaceFeatures(f);
         modifiers = Qt::AltModifier;
+    }
+    // A test editor under the label designer's name, not legacy: the data
+    // entry on its left with a splitter that moves.
+    void designerEditor()
+    {
+        RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
+        TTestHostedEditor::params = 409 & ~BuildFormParam(bfLegacyWorkshop);
+        TFeatureSet f = CurrentFeatures();
+        f.Set(swVivor, false);
+        ReplaceFeatures(f);
     }
     QToolButton* button(const QString& name) { return window->findChild<QToolButton*>(name); }
     void click(const QString& name)
@@ -304,6 +342,11 @@ TEST_F(DataEntryWindowTest, BuildsAreAddedOnlyWhenEveryBuildHasData)
     EXPECT_EQ(window->OffsetTo(), OS_Line);
     EXPECT_TRUE(button("btnNextLine")->isChecked());
     EXPECT_FALSE(button("btnNextPage")->isChecked());
+    // Each shows its picture right of its caption.
+    for (const char* name : {"btnNextLine", "btnNextPage"}) {
+        EXPECT_FALSE(button(QString::fromLatin1(name))->icon().isNull()) << name;
+        EXPECT_EQ(button(QString::fromLatin1(name))->layoutDirection(), Qt::RightToLeft) << name;
+    }
 }
 
 TEST_F(DataEntryWindowTest, SavedAndLoadedKeepsBuildsRowsAndValues)
@@ -480,6 +523,12 @@ TEST_F(DataEntryWindowTest, F10AndMovesReachTheEditor)
     window->move(window->pos() + QPoint(40, 30));
     QApplication::processEvents();
     EXPECT_FALSE(ed->moves.empty());
+    // A legacy editor is sent a size message when the window is resized.
+    ASSERT_TRUE(HasBuildFormParam(ed->Params(), bfLegacyWorkshop));
+    ed->sizeMessages = 0;
+    window->resize(window->size() + QSize(30, 0));
+    QApplication::processEvents();
+    EXPECT_GT(ed->sizeMessages, 0);
 }
 
 TEST_F(DataEntryWindowTest, DataCopiedBetweenLines)
@@ -506,6 +555,15 @@ TEST_F(DataEntryWindowTest, DataCopiedBetweenLines)
     EXPECT_EQ(b->CounterCount(), 1);
     g->ClearGS1Data();
     b->DestroyWheel(QStringLiteral("G"));
+    // Onto a picture line: the picture stays.
+    TPicObject pic;
+    TWheel* p = b->MakeNewWheel(QStringLiteral("P"));
+    p->SetImgObj(&pic);
+    const int picValues = b->CounterCount();
+    EXPECT_FALSE(ed->OnMoveCopyData(ed, 0, {1}, soCopy));
+    EXPECT_EQ(b->CounterCount(), picValues);
+    EXPECT_TRUE(TCounterHelper::HasImage(*b));
+    b->DestroyWheel(QStringLiteral("P"));
     EXPECT_TRUE(ed->OnMoveCopyData(ed, 0, {1}, soCopy));
     EXPECT_EQ(b->CounterCount(), 2);
     EXPECT_TRUE(prompts.isEmpty());
@@ -555,11 +613,7 @@ TEST_F(DataEntryWindowTest, ActionRequestsRunTheWindowsActions)
 
 TEST_F(DataEntryWindowTest, PanelOpenAndClosed)
 {
-    RegisterTestEditor(QStringLiteral("TfrmWorkshop"));
-    TTestHostedEditor::params = 409 & ~BuildFormParam(bfLegacyWorkshop);
-    TFeatureSet f = CurrentFeatures();
-    f.Set(swVivor, false);
-    ReplaceFeatures(f);
+    designerEditor();
     useJob(MakeDataEntryJob());
     open();
     type(QStringLiteral("R1\nR2"));
@@ -568,13 +622,22 @@ TEST_F(DataEntryWindowTest, PanelOpenAndClosed)
     click(QStringLiteral("btnAddBuild"));
     EXPECT_EQ(buildButtons().size(), 3);
     EXPECT_TRUE(window->DataEntryPanelOpen());
+    // The panel on the left: shown, the picture points left (it folds that way).
+    EXPECT_FALSE(window->btnToggleDataEntry->icon().isNull());
+    EXPECT_TRUE(window->btnToggleDataEntry->property("PointsLeft").toBool());
     SaveShot(*window, QStringLiteral("editing-data-entry-panel-open.png"));
     QTest::mouseClick(window->btnToggleDataEntry, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(window->DataEntryPanelOpen());
+    EXPECT_FALSE(window->btnToggleDataEntry->property("PointsLeft").toBool());
     SaveShot(*window, QStringLiteral("editing-data-entry-panel-closed.png"));
+    // Opening again slides the panel out in thirds of its width.
+    TResizeRecorder widths(window->pnlDataEntry);
     QTest::mouseClick(window->btnToggleDataEntry, Qt::LeftButton);
     EXPECT_TRUE(window->DataEntryPanelOpen());
+    ASSERT_GE(widths.seen.size(), 3u);
+    EXPECT_LT(widths.seen.front(), widths.seen.back() / 2) << "starts with a third";
+    EXPECT_TRUE(std::is_sorted(widths.seen.begin(), widths.seen.end()));
     TTestHostedEditor::params = 409;
 }
 
@@ -600,4 +663,126 @@ TEST_F(DataEntryWindowTest, TheOutputListShowsWhatPrints)
     EXPECT_EQ(window->OutputLines(), QStringList{"CAB-01-ARack 1"});
     // The job's own value texts, in the order its labels print them.
     EXPECT_EQ(TCounterHelper::GetAllStrings(*line()->Counter()), window->OutputLines());
+}
+
+// The output column folds and unfolds from its arrow, and its splitter
+// widens it or, dragged under its minimum, folds it too.
+TEST_F(DataEntryWindowTest, OutputColumnFoldsFromItsArrowAndItsSplitter)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    type(QStringLiteral("A1\nA2"));
+    QApplication::processEvents();
+    ASSERT_GT(window->pnlOutputArrowParent->width(), 0);
+    ASSERT_TRUE(window->faOutput->isVisible());
+    const int open = window->pnlOutputParent->width();
+    ASSERT_GT(open, 0);
+    SaveShot(*window, QStringLiteral("editing-data-entry-output-open.png"));
+    QTest::mouseClick(window->faOutput, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(window->pnlOutputParent->width(), 0);
+    EXPECT_EQ(window->faOutput->Direction(), dirLeft);
+    EXPECT_TRUE(window->pnlOutHeader->text().isEmpty());
+    EXPECT_TRUE(window->faOutput->isVisible()) << "the arrow stays to unfold the column";
+    SaveShot(*window, QStringLiteral("editing-data-entry-output-folded.png"));
+    QTest::mouseClick(window->faOutput, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(window->pnlOutputParent->width(), open);
+    EXPECT_EQ(window->faOutput->Direction(), dirRight);
+    EXPECT_EQ(window->pnlOutHeader->text(), QStringLiteral("Output (2)"));
+
+    // The splitter: 40 pixels left widens the column by 40.
+    QWidget* splitter = window->findChild<QWidget*>(QStringLiteral("splitterOutput"));
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_TRUE(splitter->isVisible());
+    const QPoint at(2, splitter->height() / 2);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, at);
+    QTest::mouseMove(splitter, at - QPoint(40, 0));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, at - QPoint(40, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(window->pnlOutputParent->width(), open + 40);
+    // Dragged right past its minimum, the column folds.
+    QTest::mousePress(splitter, Qt::LeftButton, {}, at);
+    QTest::mouseMove(splitter, at + QPoint(open + 40 - 60, 0));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, at + QPoint(open + 40 - 60, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(window->pnlOutputParent->width(), 0);
+    EXPECT_EQ(window->faOutput->Direction(), dirLeft);
+    QTest::mouseClick(window->faOutput, Qt::LeftButton);
+    EXPECT_EQ(window->pnlOutputParent->maximumWidth(), open + 40) << "unfolds to the width last dragged";
+}
+
+// Dragging the data-entry splitter gives the lines the scroll box's width.
+TEST_F(DataEntryWindowTest, LinesFollowTheDataEntrySplitter)
+{
+    designerEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    type(QStringLiteral("W1"));
+    ASSERT_TRUE(window->DataEntryPanelOpen());
+    QSplitterHandle* handle = window->splitDataEntry->handle(1);
+    ASSERT_TRUE(handle->isEnabled());
+    const QPoint at(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::mouseMove(handle, at + QPoint(120, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(120, 0));
+    QApplication::processEvents();
+    ASSERT_NE(line(), nullptr);
+    EXPECT_EQ(window->Layers()->Width(), window->sbBuild->viewport()->width());
+    EXPECT_EQ(line()->Width(), window->sbBuild->viewport()->width());
+    TTestHostedEditor::params = 409;
+}
+
+// A line with no text field shows its output in the job's default font.
+TEST_F(DataEntryWindowTest, OutputOfALineWithoutTextFieldInTheJobFont)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    const plat::Font saved = TJobSet::Font();
+    TJobSet::Font().Name = QStringLiteral("Courier New");
+    TJobSet::Font().SetSize(11);
+    open();
+    ASSERT_TRUE(HasBuildFormParam(window->Editor()->Params(), bfLegacyWorkshop));
+    // A second line that no field shows.
+    TCounterSet& set = *CurrentJob()->CounterSet;
+    set.MakeNewCounter(QStringLiteral("Build 1 Copy"))->MakeNewWheel(QStringLiteral("W"))->Cogs = QStringList{"V1"};
+    window->Layers()->updateFrom(&set, true);
+    window->Layers()->SetActiveLayer(1);
+    ASSERT_EQ(line()->Counter(), set.getCounter(1));
+    window->FillOutput();
+    EXPECT_EQ(window->outputControl->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(window->outputControl->font().pointSize(), 11);
+    TJobSet::Font() = saved;
+}
+
+// Opening the window and showing a field's data entry are timed step by step.
+TEST_F(DataEntryWindowTest, TheTaskProfilerTimesOpeningAndShowingAField)
+{
+    classicEditor();
+    useJob(MakeDataEntryJob());
+    open();
+    auto names = [] {
+        QStringList out;
+        for (const auto& r : GetTaskProfiler().Results())
+            out << r.first;
+        return out;
+    };
+    const QStringList opening = names();
+    QStringList expected{"LOADING DATA ENTRY", "CREATE BUILD FORM", "  CREATE BUILD FORM - LW2",
+                         "  AFTER BUILD FORM CREATE", "  Attach event handlers", "  Post create build form setup",
+                         "frmBUILD.EXECUTE", "TfrmBaseBuildSettings.Execute", "  initSession",
+                         "  CreateHeaderLabelDefinition", "  PreBuild", "  LoadSettings", "  SetLayout",
+                         "  AfterExecute"};
+    int at = -1;
+    for (const QString& step : expected) {
+        const int found = opening.indexOf(step, at + 1);
+        EXPECT_GT(found, at) << step.toStdString();
+        at = std::max(at, found);
+    }
+    GetTaskProfiler().Clear();
+    TfrmBaseBuildSettings* ed = window->Editor();
+    ed->OnFocusWheel(ed, true, false, nullptr, QChar());
+    EXPECT_EQ(names(), (QStringList{"SetActiveLayer", "Set panel visible", "Set panel align", "Set panel opened width",
+                                    "HandleToggleDataEntry", "UpdateDataEntryHeader", "frmBuild.UpdateFieldFontInfo"}));
 }

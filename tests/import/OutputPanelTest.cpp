@@ -163,8 +163,14 @@ TEST_F(XLSOutputPanel, LimitsOfTheOutputList)
         EXPECT_EQ(w->imgOutputWarning->isVisibleTo(w.get()), c.warning) << c.entries;
         EXPECT_EQ(w->btnImport->isEnabled(), c.import) << c.entries;
         EXPECT_EQ(w->lblLabels->text(), QStringLiteral("Labels: %1").arg(c.entries));
-        EXPECT_TRUE(w->StatusText().startsWith(QStringLiteral("%1 labels in ").arg(c.entries)));
+        // The count and the time reach the footer's message.
+        EXPECT_TRUE(w->lblMessage->text().startsWith(QStringLiteral("%1 labels in ").arg(c.entries)))
+            << w->lblMessage->text().toStdString();
+        EXPECT_TRUE(w->lblMessage->text().endsWith(QStringLiteral("ms")));
     }
+    EXPECT_EQ(w->actSorting->toolTip(), QStringLiteral("Change Sort Order|Select the sort order of the label data output|29"));
+    EXPECT_EQ(w->actOptions->toolTip(), QStringLiteral("Spreadsheet Importer Options|Allows modification of various "
+                                                       "options relating to this spreadsheet import session|11"));
     // The list asks only for the rows it shows.
     EXPECT_EQ(w->OutputListText(49999), "A3");
 }

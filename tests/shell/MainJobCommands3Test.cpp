@@ -214,6 +214,30 @@ TEST_F(MainJobCommands3Test, CreateLabelsForOneTemplateOrItsWholeList)
         reread(path, again);
         EXPECT_EQ(again.NumOfLabelBricks(), c.labels);
     }
+    // The maker reopens with the values last accepted.
+    OpenJob(templateJob("create again.qzj", false));
+    SetFeatures(TFeatureSet{swTemplateEdit}, fmAdd);
+    main->SetTemplateMode(true);
+    TUserTemplateList* list = CurrentJob()->TemplateSet->GetUserTemplateListSet()->getUTL(0);
+    QStringList shown;
+    for (int pass = 0; pass < 2; ++pass) {
+        select({list->GetBrick(0)});
+        qvtest::WhenModal<TFormONEORALL>([&](TFormONEORALL& d) {
+            d.RadioButtonONE->setChecked(true);
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            qvtest::WhenModal<TFormMakeLAB>([&shown, pass](TFormMakeLAB& m) {
+                shown << m.EditNumDown->text();
+                if (pass == 0) {
+                    m.EditNumDown->setText(QStringLiteral("2"));
+                    m.Calc();
+                }
+                QTest::mouseClick(m.btnCancel, Qt::LeftButton);
+            });
+        });
+        run("actEditCreateLabels");
+        EXPECT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+    }
+    EXPECT_EQ(shown, (QStringList{"1", "2"}));
     // A cut template is no template to make labels in.
     OpenJob(templateJob("create cut.qzj", false));
     select({CurrentJob()->TemplateSet->GetCutTemplateList()->GetBrick(0)});

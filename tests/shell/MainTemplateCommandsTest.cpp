@@ -451,11 +451,13 @@ namespace {
 
 // Types a file name into the platform's save dialog once it shows, and
 // accepts it with Return.
-void TypeIntoSaveDialog(const QString& name, QString* shownFolder = nullptr)
+void TypeIntoSaveDialog(const QString& name, QString* shownFolder = nullptr, QStringList* filters = nullptr)
 {
-    qvtest::WhenModal<QFileDialog>([name, shownFolder](QFileDialog& d) {
+    qvtest::WhenModal<QFileDialog>([name, shownFolder, filters](QFileDialog& d) {
         if (shownFolder)
             *shownFolder = d.directory().absolutePath();
+        if (filters)
+            *filters = d.nameFilters();
         auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
@@ -515,9 +517,20 @@ TEST_F(TemplateCommands, SaveDialogsAddTheExtension)
                          Case{false, "strip", "strip.qzt"}}) {
         SCOPED_TRACE(c.typed);
         QString name = QStringLiteral("proposed");
-        TypeIntoSaveDialog(QLatin1String(c.typed));
+        QStringList filters;
+        TypeIntoSaveDialog(QLatin1String(c.typed), nullptr, &filters);
         const bool ok = c.job ? main->JobSaveDialog(folder, name) : main->TemplateSaveDialog(folder, name);
         ASSERT_TRUE(ok);
         EXPECT_EQ(name, QDir(folder).filePath(QLatin1String(c.written)));
+        EXPECT_EQ(filters, QStringList{c.job ? QStringLiteral("Job files (*.qzj)") : QStringLiteral("Template files (*.qzt)")});
     }
+    // The open dialog lists the same kind.
+    QStringList openFilters;
+    qvtest::WhenModal<QFileDialog>([&openFilters](QFileDialog& d) {
+        openFilters = d.nameFilters();
+        d.reject();
+    });
+    QString none;
+    EXPECT_FALSE(main->TemplateOpenDialog(folder, none));
+    EXPECT_EQ(openFilters, QStringList{QStringLiteral("Template files (*.qzt)")});
 }
