@@ -190,6 +190,10 @@ TEST_F(TerminalBlockEndToEndTest, NewJobBlockSaveCloseOpenAndSaveAgain)
     pressF6();
     EXPECT_EQ(reopened, block);
     EXPECT_EQ(data, lines);
+    // The designer changed nothing, so Save is not offered; saved all the
+    // same, the job keeps the template of the first save.
+    EXPECT_FALSE(CurrentJob()->GetAltered());
+    CurrentJob()->SetAltered(true);
     run("actFileSave");
     EXPECT_EQ(templateDump(file), firstTemplate);
 }
