@@ -389,7 +389,10 @@ void TfrmPatchPanel::LoadSettings()
                 return;
             open = false;
             w->fViewController->endUpdate();
-            w->fDesigner->SetStatus(dsAuto);
+            // A layout the user reshaped comes back with its items; the
+            // automatic layout would make the plain one again.
+            if (w->fDesigner->Status() != dsCustom)
+                w->fDesigner->SetStatus(dsAuto);
         }
         ~Closing() { close(); }
     } closing{this};
@@ -623,7 +626,9 @@ void TfrmPatchPanel::BeforePanelLayout()
 {
     if (onCancelUpdateRequest)
         onCancelUpdateRequest(this);
-    if (fDesigner->Status() == dsCustom && !fLoadingJson) {
+    // Only a change the user makes asks: the layouts of opening the window
+    // keep the reshaped panel without a word.
+    if (fDesigner->Status() == dsCustom && !fLoadingJson && fShownOnce) {
         if (ConfirmYesNo(QStringLiteral("Do you want to update the panel configuration?\r\n\r\nThere are "
                                         "customisations to this panel that will be lost."),
                          PanelConfigurationHeader, QString(), false))

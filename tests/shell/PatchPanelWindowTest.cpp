@@ -102,6 +102,32 @@ protected:
         emit c->activated(i);
     }
     QString lastPrompt() const { return prompts.isEmpty() ? QString() : prompts.last(); }
+    TBasePanelPort* firstPort() const
+    {
+        for (TDesignBoxBaseItem* i : w->PanelBox().Items())
+            if (auto* p = dynamic_cast<TBasePanelPort*>(i))
+                return p;
+        return nullptr;
+    }
+    // Drags the first port's lower right handle `mm` to the right.
+    void widenFirstPort(int mm)
+    {
+        TDesignBoxWidget& box = w->PanelBox();
+        TBasePanelPort* port = firstPort();
+        ASSERT_NE(port, nullptr);
+        box.Items().SelectItems({port}, true);
+        box.Redraw(false); // the handles are where the last paint put them
+        const TRect px = port->RectPixels().Normalized();
+        const TPoint off = box.PageOffset();
+        const QPoint corner(px.Right + off.x - box.horizontalScrollBar()->value(),
+                            px.Bottom + off.y - box.verticalScrollBar()->value());
+        QTest::mousePress(box.viewport(), Qt::LeftButton, {}, corner);
+        ASSERT_TRUE(box.Sizing());
+        const QPoint to = corner + QPoint(DesignMMToPixels(mm), 0);
+        QTest::mouseEvent(QTest::MouseMove, box.viewport(), Qt::NoButton, {}, to);
+        QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    }
 
     QString part = QStringLiteral("PP/K4-06/50X2TW");
     QString file;
@@ -497,38 +523,33 @@ TEST_F(PatchPanelWindow, StartAtStripMovesTheLabelsAndRebuildsTheTemplate)
 TEST_F(PatchPanelWindow, PortsAreSizedAndMovedOnThePanelPreview)
 {
     open();
-    TDesignBoxWidget& box = w->PanelBox();
-    const auto firstPort = [&]() -> TBasePanelPort* {
-        for (TDesignBoxBaseItem* i : box.Items())
-            if (auto* p = dynamic_cast<TBasePanelPort*>(i))
-                return p;
-        return nullptr;
-    };
     TBasePanelPort* port = firstPort();
     ASSERT_NE(port, nullptr);
     for (TItemOption o : {TItemOption::canSize, TItemOption::canMove, TItemOption::canDelete, TItemOption::canSelect})
         EXPECT_TRUE(port->HasOption(o)) << int(o);
     EXPECT_NEAR(port->PortHeightMM(), w->PanelDesigner().PortHeightMM(), 0.001);
-
-    const auto viewport = [&](int x, int y) {
-        const TPoint off = box.PageOffset();
-        return QPoint(x + off.x - box.horizontalScrollBar()->value(), y + off.y - box.verticalScrollBar()->value());
-    };
-    box.Items().SelectItems({port}, true);
-    box.Redraw(false); // the handles are where the last paint put them
     const int32_t widthBefore = port->WidthMu();
-    const TRect px = port->RectPixels().Normalized();
-    const QPoint corner = viewport(px.Right, px.Bottom);
-    QTest::mousePress(box.viewport(), Qt::LeftButton, {}, corner);
-    ASSERT_TRUE(box.Sizing());
-    const QPoint to = corner + QPoint(DesignMMToPixels(4), 0);
-    QTest::mouseEvent(QTest::MouseMove, box.viewport(), Qt::NoButton, {}, to);
-    QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, to);
-    QApplication::processEvents();
+    widenFirstPort(4);
     port = firstPort();
     ASSERT_NE(port, nullptr);
     EXPECT_GT(port->WidthMu(), widthBefore + 2000);
     EXPECT_EQ(w->PanelDesigner().Status(), dsCustom) << "a customised layout";
+
+    // Saved with the job and opened again, the port keeps its size.
+    const int32_t widened = port->WidthMu();
+    w->SaveSettings();
+    w.reset();
+    prompts.clear();
+    w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+    w->resize(1024, 740);
+    ASSERT_TRUE(w->Execute(false));
+    w->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(prompts.isEmpty()) << "opening asks nothing: " << prompts.join('|').toStdString();
+    port = firstPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->WidthMu(), widened);
+    EXPECT_EQ(w->PanelDesigner().Status(), dsCustom);
 }
 
 TEST_F(PatchPanelWindow, TheWindowMenuAndF10)
