@@ -87,6 +87,17 @@ void TBaseQzDesignItem::SetHeightMM(double mm)
         fOnChangeSize(this);
 }
 
+void TBaseQzDesignItem::CommitSizeOffset()
+{
+    const TSize before{FWidth, FHeight};
+    TDesignBoxItemBaseText::CommitSizeOffset();
+    if (FWidth == before.cx && FHeight == before.cy)
+        return;
+    fPrevSize = before;
+    if (fOnChangeSize)
+        fOnChangeSize(this);
+}
+
 void TBaseQzDesignItem::SaveToJson(plat::JsonObject& json) const
 {
     TDesignBoxItemBaseText::SaveToJson(json);

@@ -71,6 +71,8 @@ public:
     void AssignTo(TDesignBoxBaseItem& dest) const override;
     void SetWidthMM(double mm) override;
     void SetHeightMM(double mm) override;
+    // A size given with the mouse is a size change like any other.
+    void CommitSizeOffset() override;
     TPoint GetSelectionRectPaddingPx() const override { return fSelectionRectPaddingPx; }
     void SaveToJson(plat::JsonObject& json) const override;
     void LoadFromJson(const plat::JsonObject& json) override;
@@ -88,7 +90,8 @@ public:
     void SetCaptionVisible(bool v) { fCaptionVisible = v; }
     TItemPadding& Padding() { return fPadding; }
     const TItemPadding& Padding() const { return fPadding; }
-    // Fired with the item after every width or height change.
+    // Fired with the item after every width or height change (also one
+    // made with the mouse).
     std::function<void(TBaseQzDesignItem*)> fOnChangeSize;
     // Width and height in Mu before the last width or height change.
     TSize prevSize() const { return fPrevSize; }

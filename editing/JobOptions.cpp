@@ -479,14 +479,12 @@ TJobCompanionCloser& companionCloser()
     return closer;
 }
 
-void writeCompanion()
+bool writeCompanion(TJobSet& job, const QString& jobFileName)
 {
-    TJobSet* job = CurrentJob();
-    if (!job || !companionWriter())
-        return;
-    const TJobDesignType type = job->DesignType();
-    if (type == dtPatchPanel || type == dtTerminalBlock)
-        companionWriter()(*job, EditingShell().JobFullFileName());
+    if (!companionWriter())
+        return true;
+    const TJobDesignType type = job.DesignType();
+    return (type != dtPatchPanel && type != dtTerminalBlock) || companionWriter()(job, jobFileName);
 }
 
 } // namespace
@@ -508,7 +506,6 @@ bool SaveCurrentJob()
         EditingShell().SetCaption(false);
     else if (!SaveJobAsDialog())
         return false;
-    writeCompanion();
     return true;
 }
 
@@ -517,7 +514,6 @@ bool SaveCurrentJobAs()
     if (!SaveJobAsDialog())
         return false;
     EditingShell().SetCaption(false);
-    writeCompanion();
     return true;
 }
 
@@ -571,7 +567,9 @@ bool WriteJobFile(const QString& fileName)
         return false;
     }
     TJobSet* job = CurrentJob();
-    if (!job || !job->SaveTofile(name))
+    // The panel design first: when it cannot be written the job file is not
+    // touched either, so the two never part.
+    if (!job || !writeCompanion(*job, name) || !job->SaveTofile(name))
         return false;
     shell.SetJobFullFileName(name);
     return true;

@@ -48,12 +48,15 @@ bool TemplateSaveAs();
 bool QuerySaveTemplate();
 bool QuerySaveJob();
 // The panel designers keep a panel job's design in a companion file beside
-// the job (they register these at start-up). The writer runs after a job of
-// design type 1 or 2 was saved (Save and Save As); the reader after any job
+// the job (they register these at start-up). The writer runs whenever a job
+// of design type 1 or 2 is written (Save, Save As, the save question of
+// Close, Open and exit), before the job file: false (the writer has told
+// the user) fails the save and leaves both files as they were. The reader
+// after any job
 // opened (dialog, recent list, command line); the closer when the current
 // job is closed or replaced for good - not when a failed open brings the
 // old job back, so that job keeps its design.
-using TJobCompanionWriter = std::function<void(TJobSet& job, const QString& jobFileName)>;
+using TJobCompanionWriter = std::function<bool(TJobSet& job, const QString& jobFileName)>;
 using TJobCompanionReader = std::function<void(TJobSet& job, const QString& jobFileName)>;
 using TJobCompanionCloser = std::function<void()>;
 void SetJobCompanionWriter(TJobCompanionWriter writer);

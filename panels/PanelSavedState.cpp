@@ -30,12 +30,24 @@ QByteArray TPanelSavedState::Streamed(TJobSet& job)
         return QByteArray();
     QBuffer out;
     out.open(QIODevice::WriteOnly);
+    // Written without their names: a rebuild names its template set, a job
+    // read from its file has none, and the name is no part of the job.
+    const auto write = [&out](plat::Component& c) {
+        const QString name = c.name();
+        c.setName(QString());
+        struct Rename {
+            plat::Component& c;
+            const QString& name;
+            ~Rename() { c.setName(name); }
+        } rename{c, name};
+        plat::WriteComponent(out, c);
+    };
     try {
-        plat::WriteComponent(out, *job.JobInfo);
-        plat::WriteComponent(out, *job.TemplateSet);
-        plat::WriteComponent(out, *job.CounterSet);
-        plat::WriteComponent(out, *job.Labelset);
-        plat::WriteComponent(out, *job.GraphicPool);
+        write(*job.JobInfo);
+        write(*job.TemplateSet);
+        write(*job.CounterSet);
+        write(*job.Labelset);
+        write(*job.GraphicPool);
     } catch (const plat::Exception&) {
         // Not comparable: the rebuild's changes stand.
         return QByteArray();

@@ -3,6 +3,7 @@
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_BaseItems.h"
+#include "designitems/Design_PanelItems.h"
 #include "designitems/Design_Ridurado_Functions.h"
 #include "document/DataStreams.h"
 #include "document/JobSet.h"
@@ -117,6 +118,12 @@ TfrmPatchPanel::TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChang
     };
 
     for (TDesignBoxWidget* box : {fDesignBox, fLabelBox}) {
+        // Every zoom shows in the scale button: the wheel's and the scale
+        // dialog's as well as the window's own commands.
+        box->AfterScale = [this, box](TDesignBox*) {
+            if (btnScale && pagesDesigner && box == currentBox())
+                btnScale->setText(QStringLiteral("%1%").arg(box->ScalePercent()));
+        };
         box->OnSelectItems = [this](TDesignBox*, const TDesignBoxItemArray& items) {
             if (IsUpdating())
                 return;
@@ -159,6 +166,9 @@ TfrmPatchPanel::~TfrmPatchPanel()
             d->OnGetSplitData = nullptr;
             d->OnGetSplitFont = nullptr;
         }
+    for (TDesignBoxWidget* box : {fDesignBox, fLabelBox})
+        if (box)
+            box->AfterScale = nullptr;
     delete frmShader;
     fViewController.reset();
     fLabeller.reset();
@@ -184,6 +194,7 @@ void TfrmPatchPanel::wireDesigners()
     };
     fDesigner->BeforeLayout = [this](TBaseDesigner*) { BeforePanelLayout(); };
     fDesigner->AfterLayout = [this](TBaseDesigner*) {
+        EnablePortEditing();
         fViewController->TPanelViewState::SelectSplitItems(CurrentBuild(), CurrentListIndex(), CurrentSplitIndex(),
                                                            std::vector<TDesignBox*>{fDesignBox});
         RefreshNavigation();
@@ -378,7 +389,10 @@ void TfrmPatchPanel::LoadSettings()
                 return;
             open = false;
             w->fViewController->endUpdate();
-            w->fDesigner->SetStatus(dsAuto);
+            // A layout the user reshaped comes back with its items; the
+            // automatic layout would make the plain one again.
+            if (w->fDesigner->Status() != dsCustom)
+                w->fDesigner->SetStatus(dsAuto);
         }
         ~Closing() { close(); }
     } closing{this};
@@ -510,6 +524,7 @@ void TfrmPatchPanel::LoadConfiguration(const plat::JsonObject& config, bool alig
             d && d->FieldSet && !d->FieldSet->FieldList.empty())
             if (auto* t = dynamic_cast<TQzTextField*>(d->FieldSet->FieldList.front()))
                 fFieldFontInfo->SetAlignment(AlignmentFromStr(t->Alignment()));
+    EnablePortEditing();
     SyncControls();
 }
 
@@ -591,11 +606,29 @@ void TfrmPatchPanel::AfterLabelLayout()
     TPanelJob::ClearChanged();
 }
 
+void TfrmPatchPanel::EnablePortEditing()
+{
+    // The layout makes its ports fixed; on the panel preview the user may
+    // move and size them, which the designer keeps as a customised layout.
+    for (TDesignBoxBaseItem* item : fDesignBox->Items())
+        if (auto* port = dynamic_cast<TBasePanelPort*>(item)) {
+            if (fDesigner->PortHeightMu() > 0)
+                port->SetPortHeightMM(static_cast<float>(fDesigner->PortHeightMM()));
+            TItemOptions o = port->Options();
+            for (TItemOption e : {TItemOption::canSize, TItemOption::canMove, TItemOption::canDelete,
+                                  TItemOption::canSelect})
+                o.Include(e);
+            port->SetOptions(o);
+        }
+}
+
 void TfrmPatchPanel::BeforePanelLayout()
 {
     if (onCancelUpdateRequest)
         onCancelUpdateRequest(this);
-    if (fDesigner->Status() == dsCustom && !fLoadingJson) {
+    // Only a change the user makes asks: the layouts of opening the window
+    // keep the reshaped panel without a word.
+    if (fDesigner->Status() == dsCustom && !fLoadingJson && fShownOnce) {
         if (ConfirmYesNo(QStringLiteral("Do you want to update the panel configuration?\r\n\r\nThere are "
                                         "customisations to this panel that will be lost."),
                          PanelConfigurationHeader, QString(), false))

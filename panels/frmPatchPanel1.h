@@ -159,6 +159,8 @@ public:
     TPanelCompositeList& Favourites() const { return *fFavourites; }
     TDesignBoxWidget& PanelBox() const { return *fDesignBox; }
     TDesignBoxWidget& LabelBox() const { return *fLabelBox; }
+    // The map's cursor over a cell: the hand where a click acts.
+    Qt::CursorShape MapCursorAt(int row, int column) const;
     TfrmShader* Shader() const;
     bool ImmediateUpdate() const { return fImmediateUpdate; }
 
@@ -256,6 +258,9 @@ private:
     void InitSplitControls(TQzPaperLayout* layout);
     void AfterLabelLayout();
     void BeforePanelLayout();
+    void EnablePortEditing();
+    // A titles list item in words: its value and the title's width.
+    QString TitlesText(const QString& value, int index) const;
     void UpdateLabelset();
     void UpdateDataLengths();
     void SetTitleSpanOfBuild(int buildIndex);

@@ -756,7 +756,7 @@ void TfrmPatchPanel::drawActiveLineArrow(QPainter& p, const QRect& fillRect, int
     plat::Canvas canvas(&p);
     TArrowSymbol arrow;
     arrow.DrawTo(&canvas, plat::Rect(box.left(), box.top(), box.right() + 1, box.bottom() + 1), fg,
-                 TGraphicUtils::adjustLuminance(fg, 0.9), arRight);
+                 TGraphicUtils::adjustLuminance(fg, 0.9), arLeft);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,10 +22,12 @@
 #include "panels/model/classQzThermalRollPapers.h"
 #include "platform/rtl/Format.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -237,8 +239,18 @@ void TfrmPatchPanel::buildUi()
     mnuPanel->setObjectName(QStringLiteral("mnuPanel"));
     mnuPanel->addAction(QStringLiteral("Close Menu"));
     mnuPanel->addSeparator();
+    // Items that run a command under the menu's own words.
+    const auto twin = [this](const QString& caption, QAction* command) {
+        QAction* a = mnuPanel->addAction(caption);
+        a->setObjectName(command->objectName() + QStringLiteral("Menu"));
+        a->setCheckable(command->isCheckable());
+        a->setChecked(command->isChecked());
+        connect(command, &QAction::toggled, a, &QAction::setChecked);
+        connect(a, &QAction::triggered, command, [command] { command->trigger(); });
+        return a;
+    };
     mnuPanel->addAction(actPanelPreview);
-    mnuPanel->addAction(actLabelPreview);
+    twin(QStringLiteral("Label Preview"), actLabelPreview);
     mnuPanel->addAction(actPrintLabels);
     mnuPanel->addSeparator();
     const QStringList menuPages{QStringLiteral("Favourites"), QStringLiteral("Panel Design"),
@@ -254,7 +266,9 @@ void TfrmPatchPanel::buildUi()
     mnuPanel->addAction(actOpenFavourites);
     mnuPanel->addAction(actAddtoFavourites);
     mnuPanel->addSeparator();
-    mnuPanel->addAction(actFileSaveAs);
+    twin(QStringLiteral("Save job as…"), actFileSaveAs);
+    twin(QStringLiteral("Print job…"), actPrintLabels);
+    mnuPanel->addSeparator();
     mnuPanel->addAction(actResetToDefaultFont);
     mnuPanel->addAction(actHelpVideo);
 }
@@ -555,14 +569,25 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     connect(cmbTitles, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating())
             return;
+        // The strips take the titles' new spans and fonts in one layout.
+        fLabeller->BeginLayoutUpdate();
         fDesigner->SetTitleOption(i == 1 ? toPerRow : toPerGroup);
         SetTitleSpanOfBuild(CurrentBuild() - 1);
+        if (TDesignerBuildConfig* lc = fLabeller->ActiveBuildConfig())
+            if (const TDesignerBuildConfig* pc = fDesigner->ActiveBuildConfig())
+                lc->SetSpans(pc->PortLabelSpan(), pc->TitleLabelSpan());
+        applyFontToDesigners();
+        fLabeller->EndLayoutUpdate();
         UpdatePortTitleControls();
+        RefreshDataEntryMapWhenShown();
     });
     connect(cmbSplitCount, &QComboBox::activated, this, [this](int i) { SetSplitCountIndex(i); });
     connect(cmbStartAtStrip, &QComboBox::activated, this, [this](int i) {
-        if (!IsUpdating())
-            fLabeller->SetOffsetStripCount(i);
+        if (IsUpdating())
+            return;
+        // The strips are laid out again, which rebuilds the template.
+        fLabeller->SetOffsetStripCount(i);
+        fLabeller->AutoLayout();
     });
     connect(cmbBuildNav2, &QComboBox::activated, this, [this] { BuildNavChosen(cmbBuildNav2); });
     return page;
@@ -583,6 +608,10 @@ QWidget* TfrmPatchPanel::buildDataEntryPage()
     grdDataEntryMap->setItemDelegate(new TPatchPanelMapDelegate(this));
     grdDataEntryMap->setMinimumHeight(160);
     connect(grdDataEntryMap, &QTableWidget::cellClicked, this, [this](int r, int c) { MapCellClicked(r, c); });
+    // The hand shows over what a click acts on.
+    grdDataEntryMap->setMouseTracking(true);
+    connect(grdDataEntryMap, &QTableWidget::cellEntered, this,
+            [this](int r, int c) { grdDataEntryMap->viewport()->setCursor(MapCursorAt(r, c)); });
     cmbOffsetInplace = newCombo(page, "cmbOffsetInplace");
     cmbOffsetInplace->hide();
     connect(cmbOffsetInplace, &QComboBox::activated, this,
@@ -755,6 +784,10 @@ void TfrmPatchPanel::InitUI()
     showAs(cmbAlign, named({QStringLiteral("Align Left"), QStringLiteral("Align Right"), QStringLiteral("Align Centre")}));
     showAs(cmbLayout, named({QStringLiteral("Layout Top"), QStringLiteral("Layout Middle"), QStringLiteral("Layout Bottom")}));
     showAs(cmbLabelPos, [](const QString& v, int) { return QStringLiteral("Labels ") + v; });
+    static_cast<TDisplayCombo*>(cmbLabelPos)->RowGreyed = [this](int i) {
+        return (i == 2 || i == 3) && fDesigner->UserRowsPerPanel() <= 1;
+    };
+    showAs(cmbTitles, [this](const QString& v, int i) { return TitlesText(v, i); });
     showAs(cmbStartAtStrip, [](const QString& v, int) { return QStringLiteral("Strip ") + v; });
     for (QComboBox* c : {cmbBuildNav, cmbBuildNav2})
         showAs(c, [](const QString& v, int) { return QStringLiteral("Build ") + v; });
@@ -1009,6 +1042,17 @@ void TfrmPatchPanel::StepPortWidth(bool up)
     ShowDimensions();
 }
 
+QString TfrmPatchPanel::TitlesText(const QString& value, int index) const
+{
+    if (!cmbTitles->isEnabled())
+        return QStringLiteral("Available when Titles are selected");
+    const int32_t mu = index == 1 ? fDesigner->RowWidthMu() : fDesigner->GroupWidthMu();
+    return value + QLatin1Char(' ')
+           + plat::Format(fMeasurementUnit == unitMM ? QStringLiteral("(%0.2fmm wide title)")
+                                                     : QStringLiteral("(%0.2fin wide title)"),
+                          toUnit(mu));
+}
+
 void TfrmPatchPanel::ApplyLabelPosition(int index)
 {
     if (IsUpdating() || index < 0)
@@ -1212,6 +1256,16 @@ void TfrmPatchPanel::RunFirstShow()
 {
     const bool first = !fShownOnce;
     fShownOnce = true;
+    if (first) {
+        // The titles drop down is wide enough for the longest item and its
+        // widest title width.
+        QFont bold = cmbTitles->font();
+        bold.setBold(true);
+        const int w = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Title Across Row "))
+                      + cmbTitles->fontMetrics().horizontalAdvance(
+                          plat::Format(QStringLiteral("(%0.2fmm wide title)"), 99.99));
+        cmbTitles->view()->setMinimumWidth(w + 7);
+    }
     if (fDesigner->StripHeightMu() > 0 && fDesigner->RowWidthMu() != 0 && !frmShader)
         HideStartupPanel();
     else if (fDesigner->StripHeightMu() > 0 && fDesigner->RowWidthMu() != 0 && frmShader)
@@ -1262,6 +1316,11 @@ void TfrmPatchPanel::keyPressEvent(QKeyEvent* e)
 
 void TfrmPatchPanel::keyReleaseEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F10 && btnMenu) {
+        btnMenu->click();
+        e->accept();
+        return;
+    }
     if (e->key() == Qt::Key_F12) {
         ShowDesignPage(pagesDesigner->currentIndex() == 0 ? 1 : 0);
         e->accept();
@@ -1547,6 +1606,21 @@ void TfrmPatchPanel::drawMapCell(QPainter& p, const QRect& rect, int row, int co
         drawOffsetCell(p, fillRect, rect, b->OffsetType, fill);
     if (column == 0)
         drawActiveLineArrow(p, fillRect, row);
+    // The spacer under the header and the empty row above the offsets
+    // close the blocks of lines with a rule.
+    if (row == 1 || row == grdDataEntryMap->rowCount() - 3) {
+        p.setPen(QPen(grdDataEntryMap->palette().color(QPalette::Mid), 1));
+        p.drawLine(rect.topLeft(), rect.topRight());
+    }
+}
+
+Qt::CursorShape TfrmPatchPanel::MapCursorAt(int row, int column) const
+{
+    if (row < 0 || column < 0)
+        return Qt::ArrowCursor;
+    const bool clickable = row == 0 || row == grdDataEntryMap->rowCount() - 1
+                           || DataEntryMapSplit(*grdDataEntryMap, row, column);
+    return clickable ? Qt::PointingHandCursor : Qt::ArrowCursor;
 }
 
 void TfrmPatchPanel::MapCellClicked(int row, int column)

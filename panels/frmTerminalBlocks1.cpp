@@ -287,10 +287,17 @@ void TfrmTerminalBlock::afterFill(TSplitDataStream* stream, bool layout)
 // ---------------------------------------------------------------------------
 // Loading and saving
 
+bool TfrmTerminalBlock::Execute(bool newJob)
+{
+    // The job as handed over: the session's set-up (the data streams filled
+    // from its lists) marks it changed, though it changes nothing in it.
+    fSavedState.Take(CurrentJob());
+    return TfrmBaseBuildSettings::Execute(newJob);
+}
+
 void TfrmTerminalBlock::LoadSettings()
 {
     TfrmBaseBuildSettings::LoadSettings();
-    fSavedState.Take(CurrentJob());
     // The layouts on the way lay half-chosen paper out: the template is
     // rebuilt once, from the last.
     fViewController->beginUpdate();

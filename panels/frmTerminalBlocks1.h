@@ -104,6 +104,7 @@ public:
     void DataStreamsAfterFillOutput(TDataStreamCollection& streams,
                                     const std::vector<TSplitDataStream*>& filled) override;
     void UpdateFontControls() override;
+    bool Execute(bool newJob) override;
     void LoadSettings() override;
     void SaveSettings() override;
     void ApplyMeasurementUnit() override;

@@ -286,7 +286,10 @@ TEST_F(JobOptionsTest, SaveAsProposesTheCleanedDescriptionInTheJobFolder)
 
     // A patch-panel job's companion file follows its saves.
     QStringList companions;
-    SetJobCompanionWriter([&](TJobSet&, const QString& f) { companions << f; });
+    SetJobCompanionWriter([&](TJobSet&, const QString& f) {
+        companions << f;
+        return true;
+    });
     ASSERT_TRUE(SaveCurrentJob());
     EXPECT_TRUE(companions.isEmpty()) << "not a panel job";
     job->SetQzPartNum(QStringLiteral("Qz-PP24"));

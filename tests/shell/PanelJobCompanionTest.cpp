@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -192,6 +193,81 @@ TEST_F(PanelJobCompanion, CloseUnsavedKeepsTheFileAndAFailedOpenKeepsTheText)
     EXPECT_TRUE(main->JobFullFileName().isEmpty());
     EXPECT_TRUE(TPanelJob::JobJson().isEmpty());
     EXPECT_EQ(companionText(file), QStringLiteral("{\"design\": \"saved\"}"));
+}
+
+TEST_F(PanelJobCompanion, TheSaveQuestionWritesItToo)
+{
+    // Yes to "save?" on Close Job and on Open saves the design with the job.
+    const QString file = panelJob(QStringLiteral("Asked.qzj"), QStringLiteral("PP/K4-06/50X2TW"));
+    const QString other = panelJob(QStringLiteral("Other.qzj"), QStringLiteral("PP/K4-06/50X2TW"));
+    struct Case {
+        const char* design;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"{\"design\": \"closed\"}", [&] { Run("actFileClose"); }},
+        {"{\"design\": \"opened\"}", [&] { openByDialog(other); }},
+    };
+    for (const Case& c : cases) {
+        OpenJob(file);
+        TPanelJob::SetJobJson(QString::fromLatin1(c.design));
+        CurrentJob()->SetAltered(true);
+        main->UpdateMenus();
+        prompts.clear();
+        answers = {plat::mrYes};
+        c.close();
+        ASSERT_FALSE(prompts.isEmpty()) << c.design;
+        EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Overwrite currrent saved job?"))) << c.design;
+        EXPECT_EQ(companionText(file), QString::fromLatin1(c.design));
+    }
+}
+
+TEST_F(PanelJobCompanion, ADesignThatCannotBeWrittenIsAFailedSave)
+{
+    const QString file = panelJob(QStringLiteral("Locked.qzj"), QStringLiteral("PP/K4-06/50X2TW"));
+    TPanelJob::SetJobJson(QStringLiteral("{\"design\": \"first\"}"));
+    save();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    // Nothing can be written where the companion goes.
+    const QString companion = TPanelJob::CompanionFileName(file);
+    ASSERT_TRUE(QFile::remove(companion));
+    ASSERT_TRUE(QDir().mkpath(companion));
+
+    TPanelJob::SetJobJson(QStringLiteral("{\"design\": \"second\"}"));
+    CurrentJob()->SetQzPartNum(QStringLiteral("PP/K4-06/50X3TW"));
+    CurrentJob()->SetAltered(true);
+    main->UpdateMenus();
+    prompts.clear();
+    answers = {plat::mrYes};
+    Run("actFileClose");
+    // Told, the job kept open and changed, its file as it was.
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_TRUE(prompts.last().contains(QStringLiteral("The panel design could not be saved, so the job was not "
+                                                       "saved.")))
+        << prompts.join('|').toStdString();
+    EXPECT_EQ(main->JobFullFileName(), file);
+    EXPECT_TRUE(CurrentJob()->GetAltered());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    saved.close();
+
+    // Save itself fails the same way (its Save As offer declined).
+    main->UpdateMenus();
+    prompts.clear();
+    answering(
+        [](QWidget* modal) {
+            if (auto* d = qobject_cast<QFileDialog*>(modal))
+                QMetaObject::invokeMethod(d, "reject");
+            else if (auto* notes = dynamic_cast<TFormEditDetails*>(modal))
+                QTest::mouseClick(notes->btnSkip, Qt::LeftButton);
+        },
+        [&] { Run("actFileSave"); });
+    EXPECT_TRUE(prompts.join('|').contains(QStringLiteral("The panel design could not be saved")));
+    EXPECT_TRUE(CurrentJob()->GetAltered());
+    QDir(companion).removeRecursively();
 }
 
 TEST_F(PanelJobCompanion, BrowserKnowsPanelStock)

@@ -31,6 +31,9 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <climits>
+#include <map>
 #include <QTimer>
 #include <QToolButton>
 
@@ -381,6 +384,27 @@ TEST_F(PatchPanelControls, TheMapShowsTheOffsetChevronAndTheActiveLineArrow)
     };
     EXPECT_GT(inkOf(lineRow), 10);
     EXPECT_EQ(inkOf(lineRow - 1), 0);
+    {
+        // It points left: its leftmost ink is the tip, on a row or two, not
+        // the stem's end across many rows.
+        const QRect cell = grid.visualItemRect(grid.item(lineRow, 1));
+        const QRect c0(grid.columnViewportPosition(0), cell.top(), grid.columnWidth(0), cell.height());
+        std::map<int, int> leftmost; // row -> x
+        for (int y = c0.top(); y <= c0.bottom(); ++y)
+            for (int x = c0.left(); x <= c0.right(); ++x)
+                if (img.pixelColor(x, y) == w->getBuildColour(1)) {
+                    leftmost[y] = x;
+                    break;
+                }
+        ASSERT_FALSE(leftmost.empty());
+        int least = INT_MAX;
+        for (const auto& [y, x] : leftmost)
+            least = std::min(least, x);
+        int rowsAtLeast = 0;
+        for (const auto& [y, x] : leftmost)
+            rowsAtLeast += x == least;
+        EXPECT_LE(rowsAtLeast, 3) << "a stem, not a tip, at the left";
+    }
 
     // Laid out behind another page the map holds nothing (no cell may point
     // at a line stream the layout replaced); shown, it is filled again.

@@ -6,6 +6,8 @@
 // builds and data, read from the companion file beside the job.
 #include "tests/shell/PanelShellTest.h"
 
+#include "printing/options/ThermalOptions.h"
+
 #include "designer/ui/DesignBoxWidget.h"
 #include "document/CNTSet.h"
 #include "document/DataStreams.h"
@@ -26,6 +28,7 @@
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classPanelJob.h"
 #include "panels/model/classQzThermalRollPapers.h"
+#include "printing/options/ThermalOptions.h"
 #include "shell/Browser.h"
 #include "shell/EditDetails.h"
 #include "shell/MainJobCommands.h"
@@ -64,6 +67,10 @@ protected:
                            ts.SetApplication(QStringLiteral("Patch Panels"));
                            ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
                            ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
+                           // The stock's printer settings.
+                           ts.SetDarkness(23);
+                           ts.SetDelay(4000);
+                           ts.SetCutPos(90);
                            ts.MakeCutTemplate(5000, 5000, 20000, 9000);
                            // A port list and a title list, as the panel stock's templates have.
                            ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
@@ -230,6 +237,104 @@ TEST_F(PatchPanelEndToEndTest, NewJobDesignTypeSaveCloseOpenAndEditAgain)
     prompts.clear();
     run("actFileClose");
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+}
+
+// The job's thermal settings in words the test compares.
+QStringList thermalOf(const TJobSet& job)
+{
+    const TThermalOptions* o = job.TemplateSet ? job.TemplateSet->ThermOpts() : nullptr;
+    if (!o)
+        return {};
+    return {QString::number(o->Darkness()), QString::number(o->Delay()),     QString::number(o->CutPos()),
+            QString::number(o->CutFreq()),  QString::number(o->Cutter()),    QString::number(o->DoublePrint()),
+            QString::number(o->RollBack()), QString::number(o->OffsetX()),   QString::number(o->OffsetY()),
+            QString::number(o->Rotated()),  QString::number(o->Feed()),      QString::number(int(o->Sensor()))};
+}
+
+TEST_F(PatchPanelEndToEndTest, SavedOnCloseTheDesignDataAndPrinterSettingsComeBack)
+{
+    // A new job designed, closed with Yes to "save?", opened again: the
+    // companion is written, and the design, data and darkness come back.
+    ChooseTileWhenShown(QStringLiteral("Patch panel"));
+    QStringList design;
+    qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmPatchPanel*>(w.Editor());
+        if (!ed) {
+            ADD_FAILURE() << "not the patch-panel designer";
+            w.reject();
+            return;
+        }
+        ASSERT_TRUE(WaitFor([&] { return ed->StartupPanelShown(); }));
+        chooseData(ed->cmbRollHeight2, ThermalRollPapers().FindByHeightMu(50000));
+        chooseData(ed->cmbStripHeight2, ThermalRollPapers().FindByHeightMu(50000)->FindLayoutByHeightMu(9000));
+        QTest::mouseClick(ed->btnContinue, Qt::LeftButton);
+        ed->ShowSettingsPage(1);
+        chooseText(ed->cmbPortsPerGroup, QStringLiteral("24"));
+        chooseText(ed->cmbGroupCount, QStringLiteral("2"));
+        ed->ShowSettingsPage(2);
+        choose(ed->cmbStartAtStrip, 1);
+        ed->SelectPanelSplit(&ed->PanelDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
+        QApplication::processEvents();
+        ASSERT_TRUE(typeIntoCurrentLine(w, portLines(48)));
+        ASSERT_TRUE(WaitFor([&] {
+            TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
+            return s && s->Count() == 48;
+        }));
+        design = designOf(*ed) << QString::number(ed->LabelDesigner().OffsetStripCount());
+        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+    });
+    run("actFileNew");
+    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    ASSERT_FALSE(design.isEmpty());
+    EXPECT_EQ(design.last(), QStringLiteral("1"));
+    const QStringList thermal = thermalOf(*CurrentJob());
+    ASSERT_FALSE(thermal.isEmpty());
+    EXPECT_EQ(thermal[0], QStringLiteral("23"));
+
+    const QString file = QDir(root).filePath(QStringLiteral("asked.qzj"));
+    QFile::remove(file);
+    QFile::remove(QDir(root).filePath(QStringLiteral("asked.qzpp")));
+    answers = {plat::mrYes};
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            d->selectFile(file);
+            QMetaObject::invokeMethod(d, "accept");
+        } else if (auto* notes = dynamic_cast<TFormEditDetails*>(QApplication::activeModalWidget())) {
+            QTest::mouseClick(notes->btnSkip, Qt::LeftButton);
+        }
+    });
+    timer.start();
+    run("actFileClose");
+    timer.stop();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("asked.qzpp"))));
+    OpenJob(file);
+    EXPECT_EQ(thermalOf(*CurrentJob()), thermal) << "as saved";
+
+    QStringList reopened, data;
+    qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmPatchPanel*>(w.Editor());
+        if (!ed) {
+            ADD_FAILURE() << "not the patch-panel designer";
+            w.reject();
+            return;
+        }
+        QTest::qWait(200);
+        EXPECT_FALSE(ed->StartupPanelShown());
+        reopened = designOf(*ed) << QString::number(ed->LabelDesigner().OffsetStripCount());
+        if (TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0))
+            for (int i = 0; i < s->Count(); ++i)
+                data << s->GetString(i);
+        QTest::mouseClick(w.btnFinish, Qt::LeftButton);
+    });
+    pressF6();
+    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(reopened, design);
+    EXPECT_EQ(data, portLines(48));
+    EXPECT_EQ(thermalOf(*CurrentJob()), thermal) << "after the designer";
+    EXPECT_FALSE(CurrentJob()->GetAltered());
 }
 
 } // namespace

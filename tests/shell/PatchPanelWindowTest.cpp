@@ -4,13 +4,17 @@
 // favourites and zoom, and a stored design that is no JSON object.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "designer/DesignBoxUnits.h"
 #include "designer/ui/DesignBoxWidget.h"
+#include "designitems/Design_PanelItems.h"
+#include "panels/model/Design_LabelItems.h"
 #include "document/DataStreams.h"
 #include "panels/model/Design_PanelStorage.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TmpSet.h"
 #include "foundation/regutils.h"
+#include "panels/PanelCombos.h"
 #include "panels/PanelViewController.h"
 #include "panels/dlgStringValue1.h"
 #include "panels/frmPatchPanel1.h"
@@ -19,14 +23,19 @@
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classPanelJob.h"
 #include "panels/model/classQzThermalRollPapers.h"
+#include "platform/rtl/Format.h"
 #include "tests/support/ModalSupport.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -93,6 +102,32 @@ protected:
         emit c->activated(i);
     }
     QString lastPrompt() const { return prompts.isEmpty() ? QString() : prompts.last(); }
+    TBasePanelPort* firstPort() const
+    {
+        for (TDesignBoxBaseItem* i : w->PanelBox().Items())
+            if (auto* p = dynamic_cast<TBasePanelPort*>(i))
+                return p;
+        return nullptr;
+    }
+    // Drags the first port's lower right handle `mm` to the right.
+    void widenFirstPort(int mm)
+    {
+        TDesignBoxWidget& box = w->PanelBox();
+        TBasePanelPort* port = firstPort();
+        ASSERT_NE(port, nullptr);
+        box.Items().SelectItems({port}, true);
+        box.Redraw(false); // the handles are where the last paint put them
+        const TRect px = port->RectPixels().Normalized();
+        const TPoint off = box.PageOffset();
+        const QPoint corner(px.Right + off.x - box.horizontalScrollBar()->value(),
+                            px.Bottom + off.y - box.verticalScrollBar()->value());
+        QTest::mousePress(box.viewport(), Qt::LeftButton, {}, corner);
+        ASSERT_TRUE(box.Sizing());
+        const QPoint to = corner + QPoint(DesignMMToPixels(mm), 0);
+        QTest::mouseEvent(QTest::MouseMove, box.viewport(), Qt::NoButton, {}, to);
+        QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    }
 
     QString part = QStringLiteral("PP/K4-06/50X2TW");
     QString file;
@@ -290,6 +325,9 @@ TEST_F(PatchPanelWindow, ZoomStopsAtItsLimits)
     w->ZoomIn();
     EXPECT_EQ(lastPrompt(), QStringLiteral("The designer is already at the maximum zoom level"));
     EXPECT_EQ(box.ScalePercent(), 500);
+    // A zoom from anywhere (the wheel, the scale dialog) shows in the button.
+    box.SetScale(0.7);
+    EXPECT_EQ(w->btnScale->text(), QStringLiteral("70%"));
     box.SetScalePercent(100);
     prompts.clear();
     w->ZoomIn();
@@ -459,6 +497,114 @@ TEST_F(PatchPanelWindow, AFavouriteAddedTwiceOffersRemovalAndApplyingOverDataAsk
     EXPECT_TRUE(prompts[0].contains(QStringLiteral("SOME LABEL DATA WILL BE LOST"))) << prompts[0].toStdString();
     EXPECT_TRUE(prompts[0].contains(QStringLiteral("\"Two lines\""))) << prompts[0].toStdString();
     EXPECT_EQ(w->PanelDesigner().UniqueID(), before);
+}
+
+TEST_F(PatchPanelWindow, StartAtStripMovesTheLabelsAndRebuildsTheTemplate)
+{
+    open();
+    ASSERT_GE(w->cmbStartAtStrip->count(), 2);
+    const auto topOfLabels = [&] {
+        int32_t top = INT32_MAX;
+        for (TDesignBoxBaseItem* i : w->LabelBox().Items())
+            if (dynamic_cast<TLabelItem*>(i))
+                top = std::min(top, i->muPos().y);
+        return top;
+    };
+    const int32_t before = topOfLabels();
+    ASSERT_NE(before, INT32_MAX);
+    const int updates = w->TemplateUpdateCount();
+    w->cmbStartAtStrip->setCurrentIndex(1);
+    emit w->cmbStartAtStrip->activated(1);
+    EXPECT_EQ(w->LabelDesigner().OffsetStripCount(), 1);
+    EXPECT_GT(topOfLabels(), before) << "the labels start one strip further";
+    EXPECT_GT(w->TemplateUpdateCount(), updates);
+}
+
+TEST_F(PatchPanelWindow, PortsAreSizedAndMovedOnThePanelPreview)
+{
+    open();
+    TBasePanelPort* port = firstPort();
+    ASSERT_NE(port, nullptr);
+    for (TItemOption o : {TItemOption::canSize, TItemOption::canMove, TItemOption::canDelete, TItemOption::canSelect})
+        EXPECT_TRUE(port->HasOption(o)) << int(o);
+    EXPECT_NEAR(port->PortHeightMM(), w->PanelDesigner().PortHeightMM(), 0.001);
+    const int32_t widthBefore = port->WidthMu();
+    widenFirstPort(4);
+    port = firstPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_GT(port->WidthMu(), widthBefore + 2000);
+    EXPECT_EQ(w->PanelDesigner().Status(), dsCustom) << "a customised layout";
+
+    // Saved with the job and opened again, the port keeps its size.
+    const int32_t widened = port->WidthMu();
+    w->SaveSettings();
+    w.reset();
+    prompts.clear();
+    w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+    w->resize(1024, 740);
+    ASSERT_TRUE(w->Execute(false));
+    w->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(prompts.isEmpty()) << "opening asks nothing: " << prompts.join('|').toStdString();
+    port = firstPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->WidthMu(), widened);
+    EXPECT_EQ(w->PanelDesigner().Status(), dsCustom);
+}
+
+TEST_F(PatchPanelWindow, TheWindowMenuAndF10)
+{
+    open();
+    QStringList items;
+    for (QAction* a : w->mnuPanel->actions())
+        if (!a->isSeparator())
+            items << a->text();
+    EXPECT_EQ(items, (QStringList{"Close Menu", "Panel Preview", "Label Preview", "Print Labels…", "Favourites",
+                                  "Panel Design", "Label Design", "Data Entry", "Settings && Units",
+                                  "Manage Favourites…", "Add to Favourites", "Save job as…", "Print job…",
+                                  "Reset Font", "Tutorial video…"}));
+    // "Label Preview" shows the print preview and is checked with it.
+    for (QAction* a : w->mnuPanel->actions())
+        if (a->text() == QStringLiteral("Label Preview")) {
+            a->trigger();
+            EXPECT_TRUE(a->isChecked());
+        }
+    EXPECT_EQ(w->pagesDesigner->currentIndex(), 1);
+
+    // F10's release clicks the menu button.
+    w->btnMenu->setProperty("Tag", 0);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &release);
+    EXPECT_EQ(w->btnMenu->property("Tag").toInt(), 1);
+    ASSERT_TRUE(WaitFor([&] { return w->mnuPanel->isVisible(); }));
+    w->mnuPanel->hide();
+}
+
+TEST_F(PatchPanelWindow, TheTitlesListSaysHowWideItsTitlesAre)
+{
+    open();
+    const auto shown = [&](int i) {
+        auto* c = static_cast<panelcombos::TDisplayCombo*>(w->cmbTitles);
+        return c->DisplayText(c->itemText(i), i);
+    };
+    // Without titles the list says when it is of use.
+    EXPECT_FALSE(w->cmbTitles->isEnabled());
+    EXPECT_EQ(shown(0), QStringLiteral("Available when Titles are selected"));
+    choose(w->cmbPortTitle, QStringLiteral("Titles Only"));
+    ASSERT_TRUE(w->cmbTitles->isEnabled());
+    const TBasePanelDesigner& d = w->PanelDesigner();
+    EXPECT_EQ(shown(0), w->cmbTitles->itemText(0)
+                            + plat::Format(QStringLiteral(" (%0.2fmm wide title)"), d.GroupWidthMu() / 1000.0));
+    EXPECT_EQ(shown(1), w->cmbTitles->itemText(1)
+                            + plat::Format(QStringLiteral(" (%0.2fmm wide title)"), d.RowWidthMu() / 1000.0));
+    EXPECT_GT(w->cmbTitles->view()->minimumWidth(), 100);
+    // A one-row panel greys the inside and outside rows.
+    auto* pos = static_cast<panelcombos::TDisplayCombo*>(w->cmbLabelPos);
+    ASSERT_TRUE(pos->RowGreyed);
+    EXPECT_EQ(d.UserRowsPerPanel(), 1);
+    EXPECT_FALSE(pos->RowGreyed(0));
+    EXPECT_TRUE(pos->RowGreyed(2));
+    EXPECT_TRUE(pos->RowGreyed(3));
 }
 
 } // namespace

@@ -190,8 +190,99 @@ TEST_F(TerminalBlockEndToEndTest, NewJobBlockSaveCloseOpenAndSaveAgain)
     pressF6();
     EXPECT_EQ(reopened, block);
     EXPECT_EQ(data, lines);
+    // The designer changed nothing, so Save is not offered; saved all the
+    // same, the job keeps the template of the first save.
+    EXPECT_FALSE(CurrentJob()->GetAltered());
+    CurrentJob()->SetAltered(true);
     run("actFileSave");
     EXPECT_EQ(templateDump(file), firstTemplate);
+}
+
+TEST_F(TerminalBlockEndToEndTest, AOneRowBlockSavedOnCloseReopensAsItWasAndUnchanged)
+{
+    // A person's round trip: 12 poles on one row, typed, saved by answering
+    // Yes on Close Job, opened again and its designer opened and closed.
+    ChooseTileWhenShown(QStringLiteral("Terminal block"));
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << QStringLiteral("T%1").arg(i);
+    QStringList block, reopened, data;
+    QString navigator, reopenedNavigator;
+    qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmTerminalBlock*>(w.Editor());
+        if (!ed) {
+            ADD_FAILURE() << "not the terminal-block designer";
+            w.reject();
+            return;
+        }
+        QTest::qWait(150);
+        ed->ribbon->SetActivePage(ed->pageBlockDesign);
+        ed->sePolesPerRow->setValue(12);
+        QApplication::processEvents();
+        ed->SelectPanelSplit(&ed->BlockDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
+        QApplication::processEvents();
+        ASSERT_TRUE(typeIntoCurrentLine(w, lines));
+        ASSERT_TRUE(WaitFor([&] {
+            TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
+            return s && s->Count() == 12;
+        }));
+        QApplication::processEvents();
+        block = blockOf(*ed);
+        navigator = ed->lblNavigator->text();
+        QTest::mouseClick(ed->btnClose, Qt::LeftButton);
+    });
+    run("actFileNew");
+    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(block.size(), 7);
+    EXPECT_EQ(block[0], QStringLiteral("12"));
+    EXPECT_EQ(block[1], QStringLiteral("1"));
+    EXPECT_EQ(navigator, QStringLiteral("Panel 1 of 1"));
+
+    const QString file = QDir(root).filePath(QStringLiteral("one row.qzj"));
+    QFile::remove(file);
+    answers = {plat::mrYes};
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            d->selectFile(file);
+            QMetaObject::invokeMethod(d, "accept");
+        } else if (auto* notes = dynamic_cast<TFormEditDetails*>(QApplication::activeModalWidget())) {
+            QTest::mouseClick(notes->btnSkip, Qt::LeftButton);
+        }
+    });
+    timer.start();
+    run("actFileClose");
+    timer.stop();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("one row.qzpp"))));
+    OpenJob(file);
+    ASSERT_FALSE(CurrentJob()->GetAltered());
+
+    qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        auto* ed = dynamic_cast<TfrmTerminalBlock*>(w.Editor());
+        if (!ed) {
+            ADD_FAILURE() << "not the terminal-block designer";
+            w.reject();
+            return;
+        }
+        QTest::qWait(200);
+        reopened = blockOf(*ed);
+        reopenedNavigator = ed->lblNavigator->text();
+        if (TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0))
+            for (int i = 0; i < s->Count(); ++i)
+                data << s->GetString(i);
+        QTest::mouseClick(ed->btnClose, Qt::LeftButton);
+    });
+    pressF6();
+    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(reopened, block);
+    EXPECT_EQ(reopenedNavigator, QStringLiteral("Panel 1 of 1"));
+    EXPECT_EQ(data, lines);
+    EXPECT_FALSE(CurrentJob()->GetAltered()) << "opening and closing the designer changes nothing";
+    prompts.clear();
+    run("actFileClose");
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
 }
 
 } // namespace
