@@ -10,6 +10,7 @@
 #include "designer/DesignBox.h"
 #include "document/JobSet.h"
 #include "editing/JobOptions.h"
+#include "foundation/ui/Confirm.h"
 #include "panels/dlgStringValue1.h"
 #include "panels/frmPatchPanel1.h"
 #include "panels/frmTerminalBlocks1.h"
@@ -142,6 +143,32 @@ TEST_F(PanelCompanionFault, ACompanionTheLayoutCannotTakeIsToldAndTheJobStaysAsI
         EXPECT_EQ(fileBytes(TPanelJob::CompanionFileName(file)), stored);
         run("actFileClose");
     }
+}
+
+// The message and the designer as a person sees them (build/bin/panels-shots).
+TEST_F(PanelCompanionFault, TheMessageAndTheDesignerAsShown)
+{
+    jobWithCompanion(QStringLiteral("shown.qzj"), QStringLiteral("PP/K4-06/50X2TW"),
+                     QStringLiteral(R"({"panel":{"buildConfigs":[{"ListNumber":0}]},"labels":{}})"));
+    bool shot = false;
+    SetDialogAutomation([&](TfrmConfirm& d) {
+        prompts << d.GetPrompt().simplified();
+        shot = d.grab().save(shotPath(QStringLiteral("companion-refused-message.png"))) || shot;
+        return DefaultButtonResult(d);
+    });
+    qvtest::WhenModal<TfrmDataEntry>([&](TfrmDataEntry& w) {
+        QTest::qWait(300);
+        w.grab().save(shotPath(QStringLiteral("companion-refused-designer.png")));
+        if (auto* close = w.Editor() ? w.Editor()->findChild<QToolButton*>(QStringLiteral("btnClose")) : nullptr)
+            QTest::mouseClick(close, Qt::LeftButton);
+        else
+            w.reject();
+    });
+    pressF6();
+    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }, 15000));
+    EXPECT_TRUE(shot);
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("\"ListNumber\""))) << prompts[0].toStdString();
 }
 
 TEST_F(PanelCompanionFault, ACompanionOfMoreBuildsThanItsJobGivesTheJobItsBuilds)
