@@ -60,17 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)list.Name(i);
         (void)list.getDescription(i);
         (void)list.IndexOfName(list.Name(i));
+        // What does not read, the manager shows why instead of the details.
         try {
             display.fromJSONObject(list.Items(i), i % 2 ? unitInch : unitMM);
             QImage image(240, 200, QImage::Format_RGB32);
             plat::Canvas canvas(&image);
             display.renderTo(canvas, {0, 0, image.width(), image.height()});
             canvas.End();
+        } catch (const plat::Exception&) {
+        }
+        try {
             const std::unique_ptr<TPanelComposite> composite = list.CreateComposite(i);
             (void)composite->GetUniqueID();
             (void)composite->asJSON();
         } catch (const plat::Exception&) {
-            // The manager shows why instead of the details.
         }
     }
     if (list.Count() > 0) {
