@@ -165,7 +165,13 @@ TEST_F(PanelCompanionFault, TheMessageAndTheDesignerAsShown)
             w.reject();
     });
     pressF6();
-    ASSERT_TRUE(WaitFor([&] { return !QApplication::activeModalWidget(); }, 15000));
+    const bool closed = WaitFor([&] { return !QApplication::activeModalWidget(); }, 15000);
+    // The fixture's own answers again: this one's captures end with the test.
+    SetDialogAutomation([this](TfrmConfirm& d) {
+        prompts << d.GetPrompt().simplified();
+        return DefaultButtonResult(d);
+    });
+    ASSERT_TRUE(closed);
     EXPECT_TRUE(shot);
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_TRUE(prompts[0].contains(QStringLiteral("\"ListNumber\""))) << prompts[0].toStdString();
