@@ -458,8 +458,16 @@ void TfrmPatchPanel::LoadSettings()
         } catch (const plat::Exception&) {
             v = plat::JsonValue();
         }
-        if (const plat::JsonObject* o = v.toObject())
-            LoadConfiguration(*o, true, false);
+        if (const plat::JsonObject* o = v.toObject()) {
+            // A design the designers cannot take is told, and the window
+            // opens on the job's own template: the designers and the job
+            // stay as they were.
+            try {
+                LoadConfiguration(*o, true, false);
+            } catch (const plat::Exception& e) {
+                ShowInfo(TPanelJob::UnusableDesignText(e.Message()), PatchPanelCaption);
+            }
+        }
     }
 
     closing.close();
@@ -510,13 +518,25 @@ void TfrmPatchPanel::LoadConfiguration(const plat::JsonObject& config, bool alig
     fViewController->UpdateSavedRegistryValues();
     DisableControls();
     try {
-        while (BuildCount() < fDesigner->BuildCount() && BuildCount() < 20)
+        while (BuildCount() < fDesigner->BuildCount() && BuildCount() < MaxDesignerBuilds)
             AddBuild();
     } catch (...) {
         EnableControls();
         throw;
     }
     EnableControls();
+    // A design of fewer builds than the job: the job's further builds get
+    // configurations as a new build would.
+    if (fDesigner->BuildCount() < BuildCount() || fLabeller->BuildCount() < BuildCount()) {
+        fDesigner->BeginLayoutUpdate();
+        fLabeller->BeginLayoutUpdate();
+        for (int b = 0; b < BuildCount(); ++b)
+            for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
+                if (!d->GetBuildConfig(b))
+                    d->NewBuildConfig(b, 0, false);
+        fLabeller->EndLayoutUpdate();
+        fDesigner->EndLayoutUpdate();
+    }
     TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});
     if (alignmentFromJob && CurrentJob())
         if (TLabelDefinition* d = TLabelDefinitionSetHelper::GetLabelDefinitionByBuildList(
@@ -644,6 +664,11 @@ void TfrmPatchPanel::UpdateDataLengths()
     TDataLengths lengths;
     for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
         lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    // While a stored design is read its builds and the job's may differ
+    // (LoadConfiguration then reconciles them): builds the job lacks yet
+    // have no data.
+    if (fLoadingJson)
+        lengths.resize(size_t(std::max(1, fDesigner->BuildCount())), {0, 0});
     fDesigner->SetDataLengths(lengths);
 }
 

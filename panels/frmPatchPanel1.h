@@ -102,6 +102,7 @@ public:
     // Both designers as one panel composite document.
     plat::JsonObject ConfigurationJson(TPanelSaveOptions options);
     void LoadConfiguration(const plat::JsonObject& config, bool alignmentFromJob, bool merge);
+    // A configuration that cannot be applied is told and changes nothing.
     void ApplyConfiguration(const plat::JsonObject& config, bool keepZoom);
     // The favourite's name defaults to its panel's "description".
     void ApplyFavourite(const plat::JsonObject& config, const QString& name, bool keepZoom);
@@ -263,6 +264,7 @@ private:
     QString TitlesText(const QString& value, int index) const;
     void UpdateLabelset();
     void UpdateDataLengths();
+    void applyConfiguration(const plat::JsonObject& config, bool keepZoom, bool merge);
     void SetTitleSpanOfBuild(int buildIndex);
     void FillPanelTexts();
     void FillLabelTexts();

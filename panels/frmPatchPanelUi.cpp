@@ -1512,19 +1512,52 @@ void TfrmPatchPanel::ApplyFavourite(const plat::JsonObject& config, const QStrin
 
 void TfrmPatchPanel::ApplyConfiguration(const plat::JsonObject& config, bool keepZoom)
 {
+    // A configuration that cannot be applied is told; the designers get
+    // their own back (the store already restored them when it refused it).
+    const auto design = [this] {
+        return TPanelStorage::asJsonObject(*fDesigner, *fLabeller, fMeasurementUnit, QString(), {savePanelConfig});
+    };
+    const plat::JsonObject before = design();
+    try {
+        applyConfiguration(config, keepZoom, true);
+    } catch (const plat::Exception& e) {
+        if (design().toJsonString() != before.toJsonString()) {
+            try {
+                applyConfiguration(before, keepZoom, false);
+            } catch (const plat::Exception&) {
+            }
+        }
+        ShowInfo(plat::Format(QStringLiteral("This panel configuration cannot be applied:\r\n%s"), e.Message()),
+                 PatchPanelCaption);
+    }
+}
+
+void TfrmPatchPanel::applyConfiguration(const plat::JsonObject& config, bool keepZoom, bool merge)
+{
     fDesigner->BeginLayoutUpdate();
     fLabeller->BeginLayoutUpdate();
+    // Closed by close() (which lays both out, the device first, and may
+    // throw) or, on the way out of a failure, without a layout.
     struct End {
         TfrmPatchPanel* w;
+        bool open = true;
+        void close()
+        {
+            open = false;
+            w->fDesigner->EndLayoutUpdate();
+            w->fLabeller->EndLayoutUpdate();
+        }
         ~End()
         {
-            w->fLabeller->EndLayoutUpdate();
-            w->fDesigner->EndLayoutUpdate();
+            if (open) {
+                w->fLabeller->CancelLayoutUpdate();
+                w->fDesigner->CancelLayoutUpdate();
+            }
         }
     } end{this};
     // The document keeps no zoom: the user's stays.
     const int panelScale = fDesignBox->ScalePercent(), labelScale = fLabelBox->ScalePercent();
-    LoadConfiguration(config, false, true);
+    LoadConfiguration(config, false, merge);
     if (keepZoom) {
         fDesignBox->SetScalePercent(panelScale);
         fLabelBox->SetScalePercent(labelScale);
@@ -1534,6 +1567,7 @@ void TfrmPatchPanel::ApplyConfiguration(const plat::JsonObject& config, bool kee
         ChangeSplitConfig(1, std::max(1, c->SplitCount()), false, CurrentBuild() - 1, CurrentListIndex(), true, true);
     fDesigner->SetuseBuildColours(actUseBuildColours->isChecked());
     fLabeller->SetuseBuildColours(actUseBuildColours->isChecked());
+    end.close();
     RefreshDataEntryMap();
     ApplyMeasurementUnit();
     UpdatePortTitleControls();

@@ -398,8 +398,10 @@ void TfrmTerminalBlock::ReadStoredDesign()
     QString templateFile;
     try {
         TPanelStorage::fromJsonObject(*o, *fDesigner, *fLabeller, nullptr, templateFile, false, {});
-    } catch (const plat::Exception&) {
-        // A document the designers refuse leaves them as they were.
+    } catch (const plat::Exception& e) {
+        // A document the designers refuse leaves them as they were: the
+        // window opens on the job's own template and says why.
+        ShowInfo(TPanelJob::UnusableDesignText(e.Message()), TerminalBlockCaption);
         return;
     }
     TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});

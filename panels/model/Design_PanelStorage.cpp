@@ -76,8 +76,10 @@ private:
     bool fVisible[2];
 };
 
-// Layout brackets on the label designer, then the device designer; closed in
-// the other order, which lays both out again.
+// Layout brackets on the label designer, then the device designer. close()
+// ends them in the other order, which lays both out again and may throw; a
+// bracket left on the way out of a failure ends without a layout, so the
+// destructor never throws.
 class TPairLayoutUpdate {
 public:
     TPairLayoutUpdate(TBaseDesigner& panel, TBaseDesigner& labels) : fPanel(panel), fLabels(labels)
@@ -87,14 +89,39 @@ public:
     }
     ~TPairLayoutUpdate()
     {
+        if (fPanelOpen)
+            fPanel.CancelLayoutUpdate();
+        if (fLabelsOpen)
+            fLabels.CancelLayoutUpdate();
+    }
+    TPairLayoutUpdate(const TPairLayoutUpdate&) = delete;
+    TPairLayoutUpdate& operator=(const TPairLayoutUpdate&) = delete;
+
+    void close()
+    {
+        fPanelOpen = false;
         fPanel.EndLayoutUpdate();
+        fLabelsOpen = false;
         fLabels.EndLayoutUpdate();
     }
 
 private:
     TBaseDesigner& fPanel;
     TBaseDesigner& fLabels;
+    bool fPanelOpen = true;
+    bool fLabelsOpen = true;
 };
+
+// The version of this program: documents it writes read without legacy rules.
+const QString& ownVersion()
+{
+    static const QString v = [] {
+        plat::JsonObject info;
+        TQzJsonCommon::AddSoftwareInfoToJson(info, qzAllSoftwareInfo);
+        return versionOf(info);
+    }();
+    return v;
+}
 
 // Reads both designer documents; when the second fails, the first designer
 // gets its old document back, so that a pair is never half loaded.
@@ -106,9 +133,53 @@ void readPair(const plat::JsonObject& panelJson, const plat::JsonObject& labelsJ
     try {
         labels.fromJsonObject(labelsJson, version, merge);
     } catch (...) {
-        panel.fromJsonObject(before, version, false);
+        panel.fromJsonObject(before, ownVersion(), false);
         throw;
     }
+}
+
+// The pair's state, to read back into it when applying a document fails.
+struct TPairState {
+    plat::JsonObject panel, labels;
+    TPairState(TBasePanelDesigner& p, TPanelLabelDesigner& l)
+        : panel(p.toJsonObject(false, TDesignMeasurementSystem::dbMetric)),
+          labels(l.toJsonObject(false, TDesignMeasurementSystem::dbMetric))
+    {
+    }
+    // Best effort: the state was laid out before, and the failure that
+    // brought us here is the one the caller hears about.
+    void restore(TBasePanelDesigner& p, TPanelLabelDesigner& l) const noexcept
+    {
+        try {
+            TPairLayoutUpdate update(p, l);
+            p.fromJsonObject(panel, ownVersion(), false);
+            l.fromJsonObject(labels, ownVersion(), false);
+            update.close();
+        } catch (...) {
+        }
+    }
+};
+
+// The document applied to a copy of the pair on design boxes of its own and
+// laid out there first: a document the layout cannot take throws before the
+// window's designers change.
+void tryOnCopy(const plat::JsonObject& panelJson, const plat::JsonObject& labelsJson, const QString& version,
+               bool merge, TBasePanelDesigner& panel, TPanelLabelDesigner& labels)
+{
+    TDesignBox panelBox, labelBox;
+    std::unique_ptr<TBaseDesigner> made = panel.NewScratch(&panelBox);
+    auto* copy = dynamic_cast<TBasePanelDesigner*>(made.get());
+    if (!copy)
+        return;
+    TPanelLabelDesigner labelCopy(copy, &labelBox, labels.RollHeightMu(), false);
+    const TPairState state(panel, labels);
+    TPairLayoutUpdate update(*copy, labelCopy);
+    copy->fromJsonObject(state.panel, ownVersion(), false);
+    labelCopy.fromJsonObject(state.labels, ownVersion(), false);
+    readPair(panelJson, labelsJson, version, merge, *copy, labelCopy);
+    // The window lays the device out as it reads it (its status is its own).
+    copy->SetStatus(copy->Status() == dsDesigning ? dsAuto : copy->Status());
+    update.close();
 }
 
 } // namespace
@@ -175,10 +246,18 @@ void TPanelStorage::fromJsonObject(const plat::JsonObject& aComposite, TBasePane
     const plat::JsonObject* panel = aComposite.getObject(QStringLiteral("panel"));
     const plat::JsonObject* labels = aComposite.getObject(QStringLiteral("labels"));
     if (panel && labels) {
-        TPairLayoutUpdate update(aDesigner, aLabeller);
-        readPair(*panel, *labels, version, aMerge, aDesigner, aLabeller);
-        if (aAfterLoadFromStorage)
-            aAfterLoadFromStorage(aComposite);
+        tryOnCopy(*panel, *labels, version, aMerge, aDesigner, aLabeller);
+        const TPairState before(aDesigner, aLabeller);
+        try {
+            TPairLayoutUpdate update(aDesigner, aLabeller);
+            readPair(*panel, *labels, version, aMerge, aDesigner, aLabeller);
+            if (aAfterLoadFromStorage)
+                aAfterLoadFromStorage(aComposite);
+            update.close();
+        } catch (...) {
+            before.restore(aDesigner, aLabeller);
+            throw;
+        }
     }
     if (aBitmap)
         if (const plat::JsonValue* thumb = aComposite.find(QStringLiteral("thumbnail")); thumb && thumb->isString())
@@ -193,12 +272,16 @@ void TPanelStorage::fromJsonObject(const plat::JsonObject& aComposite, TBasePane
 
 TPanelComposite::TPanelComposite(const plat::JsonObject& aComposite)
 {
+    // Owned here until the entry reads: a refused one throws out of the
+    // constructor, where no destructor runs.
     auto panel = std::make_unique<TPatchPanelDesigner>(nullptr, false);
     auto labels = std::make_unique<TPanelLabelDesigner>(panel.get(), nullptr, 50000, false);
-    FPatchPanel = panel.release();
-    FLabeller = labels.release();
-    fOwnsObjects = true;
+    FPatchPanel = panel.get();
+    FLabeller = labels.get();
     fromJsonObject(aComposite);
+    labels.release();
+    panel.release();
+    fOwnsObjects = true;
 }
 
 std::unique_ptr<TPanelComposite> TPanelComposite::CreateLite(TBasePanelDesigner* aPanelDesigner,
@@ -233,6 +316,7 @@ void TPanelComposite::fromJsonObject(const plat::JsonObject& aComposite)
         readPair(*panel, *labels, version, true, *FPatchPanel, *FLabeller);
         FPatchPanel->SetName(QString());
         FLabeller->SetName(QString());
+        update.close();
     }
     if (const plat::JsonValue* thumb = aComposite.find(QStringLiteral("thumbnail")); thumb && thumb->isString())
         fBitmap = DecodePanelThumbnail(thumb->toString());

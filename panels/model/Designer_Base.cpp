@@ -176,6 +176,43 @@ void TDesignerBuildConfig::Assign(const TDesignerBuildConfig& aSource)
     SetPortWidthMu(aSource.PortWidthMu());
 }
 
+namespace {
+
+[[noreturn]] void invalidProperty(const char* name)
+{
+    throw plat::EConvertError(QStringLiteral("Invalid value for property \"%1\"").arg(QLatin1String(name)));
+}
+
+} // namespace
+
+void TDesignerBuildConfig::SetBuildIndex(int32_t v)
+{
+    if (v < 0 || v >= MaxDesignerBuilds)
+        invalidProperty("BuildIndex");
+    fBuildIndex = v;
+}
+
+void TDesignerBuildConfig::SetBuildNumber(int32_t v)
+{
+    if (v < 1 || v > MaxDesignerBuilds)
+        invalidProperty("BuildNumber");
+    fBuildIndex = v - 1;
+}
+
+void TDesignerBuildConfig::SetListIndex(int32_t v)
+{
+    if (v != 0)
+        invalidProperty("ListIndex");
+    fListIndex = v;
+}
+
+void TDesignerBuildConfig::SetListNumber(int32_t v)
+{
+    if (v != 1)
+        invalidProperty("ListNumber");
+    fListIndex = v - 1;
+}
+
 void TDesignerBuildConfig::notifyParent()
 {
     if (fUpdateCount == 0 && fParent)
@@ -500,6 +537,10 @@ void TDesignerBuildConfig::fromJsonObject(const plat::JsonObject& jBuildConfig, 
         const plat::JsonArray* a = jBuildConfig.getArray(QLatin1String(key));
         if (!a)
             continue;
+        // The document's lists are where its layout put this build's ports
+        // and titles: a configuration merged into takes them instead of its
+        // own (kept, the build's ports would count twice).
+        (key[0] == 'P' ? fPorts : fTitles).clear();
         for (const auto& e : *a) {
             if (const plat::JsonObject* o = e.toObject()) {
                 auto info = std::make_unique<TPanelItemInfo>();
@@ -609,6 +650,13 @@ void TBaseDesigner::EndLayoutUpdate()
         --fLayoutUpdateCount;
     fVisualOptions->SetEventsEnabled(fLayoutUpdateCount == 0);
     Changed();
+}
+
+void TBaseDesigner::CancelLayoutUpdate()
+{
+    if (fLayoutUpdateCount > 0)
+        --fLayoutUpdateCount;
+    fVisualOptions->SetEventsEnabled(fLayoutUpdateCount == 0);
 }
 
 void TBaseDesigner::BeginDesignBoxUpdate()
@@ -1043,6 +1091,39 @@ void TBaseDesigner::fromJsonObject(const plat::JsonObject& aJson, const QString&
     readDocument(aJson, aVersionString, aMerge);
 }
 
+void TBaseDesigner::checkBuilds()
+{
+    // The layouts walk builds 1 .. n: a document whose builds leave a gap
+    // or repeat one cannot be laid out.
+    std::vector<int32_t> builds;
+    std::vector<int32_t> ports;
+    for (const auto& c : fBuildConfigs) {
+        builds.push_back(c->BuildIndex());
+        for (const auto& p : c->Ports())
+            ports.push_back(p->ItemIndex());
+    }
+    std::sort(builds.begin(), builds.end());
+    for (size_t i = 0; i < builds.size(); ++i)
+        if (builds[i] != int32_t(i))
+            throw EDesignerException(
+                QStringLiteral("Invalid designer job. Build %1 has %2 configuration.")
+                    .arg(builds[i] < int32_t(i) ? builds[i] + 1 : int32_t(i) + 1)
+                    .arg(builds[i] < int32_t(i) ? QStringLiteral("more than one") : QStringLiteral("no")));
+    // The ports and titles are where the last layout put them, found by
+    // their absolute index: lists that do not number the ports 0 .. m - 1
+    // once each (one build's of a longer job, or a damaged document) are
+    // dropped, and the next device layout makes them again.
+    std::sort(ports.begin(), ports.end());
+    for (size_t i = 0; i < ports.size(); ++i)
+        if (ports[i] != int32_t(i)) {
+            for (const auto& c : fBuildConfigs) {
+                c->ClearPorts();
+                c->ClearTitles();
+            }
+            return;
+        }
+}
+
 void TBaseDesigner::readDocument(const plat::JsonObject& aJson, const QString& aVersionString, bool aMerge)
 {
     BeginUpdate();
@@ -1114,6 +1195,7 @@ void TBaseDesigner::readDocument(const plat::JsonObject& aJson, const QString& a
         ReadJsonExtras(aJson);
         if (fBuildConfigs.empty())
             throw EDesignerException(QStringLiteral("Invalid designer job. No build configurations detected."));
+        checkBuilds();
     } catch (...) {
         fInConfigUpdate = false;
         EndUpdate();

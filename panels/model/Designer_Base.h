@@ -48,6 +48,8 @@ QV_ENUM_NAMES(TPanelLabelPosition, "lpAbove", "lpBelow", "lpInside", "lpOutside"
 
 // The smallest height of one split (text line) of a label.
 constexpr int32_t MinSplitHeightMu = 4000;
+// A job holds at most this many builds; a designer keeps one configuration each.
+constexpr int32_t MaxDesignerBuilds = 20;
 
 using TDesignerEvent = std::function<void(TBaseDesigner* sender)>;
 using TTitleChangedEvent = std::function<void(TBaseDesigner* sender)>;
@@ -211,10 +213,13 @@ public:
                         bool isLegacyPortLabelSpan, TPortLabelSpan aLegacyPortLabelSpan);
 
     // ---- properties ----
+    // A build outside 0 .. MaxDesignerBuilds - 1, or a list other than the
+    // first (one configuration per build), throws plat::EConvertError: a
+    // document's configuration the layout cannot place is refused as read.
     int32_t BuildIndex() const { return fBuildIndex; }
-    void SetBuildIndex(int32_t v) { fBuildIndex = v; }
+    void SetBuildIndex(int32_t v);
     int32_t ListIndex() const { return fListIndex; }
-    void SetListIndex(int32_t v) { fListIndex = v; }
+    void SetListIndex(int32_t v);
     int32_t PortWidthMu() const { return fPortWidthMu; }
     void SetPortWidthMu(int32_t v);
     double PortWidthMM() const { return fPortWidthMu / 1000.0; }
@@ -225,9 +230,9 @@ public:
     TMaterialType Material() const { return fMaterial; }
     void SetMaterial(TMaterialType v) { fMaterial = v; }
     int32_t BuildNumber() const { return fBuildIndex + 1; }
-    void SetBuildNumber(int32_t v) { fBuildIndex = v - 1; }
+    void SetBuildNumber(int32_t v);
     int32_t ListNumber() const { return fListIndex + 1; }
-    void SetListNumber(int32_t v) { fListIndex = v - 1; }
+    void SetListNumber(int32_t v);
     TPanelOffsetType OffsetType() const { return FOffsetType; }
     void SetOffsetType(TPanelOffsetType v);
     int32_t LabelHeightMu() const { return fLabelHeightMu; }
@@ -308,9 +313,10 @@ public:
     virtual QString GetDescription(TDesignMeasurementSystem MeasurementSystem) const = 0;
     virtual void ReadPaperSettings(const IThermalPaperLayout& aPaperLayout);
     virtual bool hasChanged() const { return GetUniqueID() != fOriginalUniqueID; }
-    // A designer of the same class without a design box: a document is read
-    // into one first, so that a document that fails leaves this one as it was.
-    virtual std::unique_ptr<TBaseDesigner> NewScratch() const = 0;
+    // A designer of the same class on aBox (none unless given): a document is
+    // read into one first, so that a document that fails leaves this one as
+    // it was.
+    virtual std::unique_ptr<TBaseDesigner> NewScratch(TDesignBox* aBox = nullptr) const = 0;
 
     // ---- IBaseDesigner ----
     TDesignBox* DesignBox() override { return fDesignBox; }
@@ -322,6 +328,8 @@ public:
     void EndUpdate() { --fUpdateCount; }
     void BeginLayoutUpdate();
     void EndLayoutUpdate();
+    // Closes the bracket without the layout (a caller that failed inside it).
+    void CancelLayoutUpdate();
     void BeginDesignBoxUpdate();
     void EndDesignBoxUpdate();
     int32_t UpdateCount() const { return fUpdateCount; }
@@ -397,6 +405,9 @@ protected:
     // The document reader proper; fromJsonObject runs it on a scratch
     // designer first.
     void readDocument(const plat::JsonObject& aJson, const QString& aVersionString, bool aMerge);
+    // Builds 0 .. n - 1 once each, or EDesignerException; ports that are
+    // not 0 .. m - 1 once each are dropped with the titles.
+    void checkBuilds();
     void forEachItem(const std::function<void(TDesignBoxBaseItem*)>& f) const;
 
     std::unique_ptr<TDesignerVisualOptions> fVisualOptions;

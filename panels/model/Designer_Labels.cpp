@@ -87,9 +87,9 @@ TPanelLabelDesigner::TPanelLabelDesigner(TBasePanelDesigner* aPanelDesigner, TDe
 
 TPanelLabelDesigner::~TPanelLabelDesigner() { TPanelLabelDesigner::Clear(); }
 
-std::unique_ptr<TBaseDesigner> TPanelLabelDesigner::NewScratch() const
+std::unique_ptr<TBaseDesigner> TPanelLabelDesigner::NewScratch(TDesignBox* aBox) const
 {
-    return std::make_unique<TPanelLabelDesigner>(fPanelDesigner, nullptr, fRollHeightMu, false);
+    return std::make_unique<TPanelLabelDesigner>(fPanelDesigner, aBox, fRollHeightMu, false);
 }
 
 void TPanelLabelDesigner::SetDefaults()

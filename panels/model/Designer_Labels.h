@@ -52,7 +52,7 @@ public:
     plat::JsonObject toJsonObject(bool aCurrentBuildOnly, TDesignMeasurementSystem MeasurementSystem) override;
     QString GetDescription(TDesignMeasurementSystem MeasurementSystem) const override;
     void ReadPaperSettings(const IThermalPaperLayout& aPaperLayout) override;
-    std::unique_ptr<TBaseDesigner> NewScratch() const override;
+    std::unique_ptr<TBaseDesigner> NewScratch(TDesignBox* aBox = nullptr) const override;
 
     // ---- IPanelLabelDesigner ----
     int32_t StripHeightMu() const override { return TBaseDesigner::StripHeightMu(); }

@@ -34,9 +34,9 @@ TPatchPanelDesigner::TPatchPanelDesigner(TDesignBox* ADesignBox, bool AutoBuild)
         Changed();
 }
 
-std::unique_ptr<TBaseDesigner> TPatchPanelDesigner::NewScratch() const
+std::unique_ptr<TBaseDesigner> TPatchPanelDesigner::NewScratch(TDesignBox* aBox) const
 {
-    return std::make_unique<TPatchPanelDesigner>(nullptr, false);
+    return std::make_unique<TPatchPanelDesigner>(aBox, false);
 }
 
 void TPatchPanelDesigner::SetDefaults()
@@ -225,9 +225,9 @@ TTerminalBlockDesigner::TTerminalBlockDesigner(TDesignBox* ADesignBox, bool Auto
 {
 }
 
-std::unique_ptr<TBaseDesigner> TTerminalBlockDesigner::NewScratch() const
+std::unique_ptr<TBaseDesigner> TTerminalBlockDesigner::NewScratch(TDesignBox* aBox) const
 {
-    return std::make_unique<TTerminalBlockDesigner>(nullptr, false);
+    return std::make_unique<TTerminalBlockDesigner>(aBox, false);
 }
 
 void TTerminalBlockDesigner::InitDesignBox()

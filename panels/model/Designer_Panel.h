@@ -16,7 +16,7 @@ public:
     plat::JsonObject toJsonObject(bool aCurrentBuildOnly, TDesignMeasurementSystem MeasurementSystem) override;
     QString GetDescription(TDesignMeasurementSystem MeasurementSystem = TDesignMeasurementSystem::dbMetric) const override;
     void ItemResized(TBaseQzDesignItem* item) override;
-    std::unique_ptr<TBaseDesigner> NewScratch() const override;
+    std::unique_ptr<TBaseDesigner> NewScratch(TDesignBox* aBox = nullptr) const override;
 
     TNudgeOptions NudgeOptions() const { return fNudgeOptions; }
     void SetNudgeOptions(TNudgeOptions v) { fNudgeOptions = v; }
@@ -39,7 +39,7 @@ public:
     QString GetDescription(TDesignMeasurementSystem MeasurementSystem = TDesignMeasurementSystem::dbMetric) const override;
     TDesignBoxItemArray AddRowDecoration(TDesignerBuildConfig& config, int32_t rowNumber, TPointF position,
                                          TPanelLabelPosition labelPosition) override;
-    std::unique_ptr<TBaseDesigner> NewScratch() const override;
+    std::unique_ptr<TBaseDesigner> NewScratch(TDesignBox* aBox = nullptr) const override;
 
     int32_t UserPortsPerRow() const { return fUserPortsPerGroup * fUserGroupCount; }
     void SetUserPortsPerRow(int32_t v);

@@ -6,6 +6,7 @@
 #include "printing/Material.h"
 #include "printing/RollManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -15,6 +16,7 @@ namespace {
 
 struct PanelJobState {
     QString text;
+    QString source;
     QString cacheFolder;
     bool changed = false;
 
@@ -62,12 +64,28 @@ void TPanelJob::InitJob()
             s.cacheFolder += QLatin1Char('/');
     }
     s.text.clear();
+    s.source.clear();
     s.changed = false;
 }
 
-void TPanelJob::Clear() { state().text.clear(); }
+void TPanelJob::Clear()
+{
+    state().text.clear();
+    state().source.clear();
+}
 
 const QString& TPanelJob::JobJson() { return state().text; }
+
+const QString& TPanelJob::SourceFileName() { return state().source; }
+
+QString TPanelJob::UnusableDesignText(const QString& aReason)
+{
+    const QString& file = state().source;
+    const QString where = file.isEmpty() ? QString() : plat::Format(QStringLiteral(" (%s)"), QDir::toNativeSeparators(file));
+    return plat::Format(QStringLiteral("The panel design saved with this job%s cannot be used:\r\n%s\r\n\r\n"
+                                       "The designer opens on the job's own template."),
+                        where, aReason);
+}
 
 void TPanelJob::SetJobJson(const QString& text)
 {
@@ -99,6 +117,7 @@ void TPanelJob::LoadFromFile(const QString& aFileName)
     TLockedStream stream;
     stream.LoadFromFile(aFileName, DataFileKey());
     SetJobJson(QString::fromUtf8(stream.Content()));
+    state().source = aFileName;
 }
 
 void TPanelJob::SaveToFile(const QString& aFileName)

@@ -31,6 +31,12 @@ public:
     static void InitJob();
     static void Clear();
     static const QString& JobJson();
+    // The companion or cache file the text was last loaded from (empty when
+    // none was, or after Clear): what a design that cannot be used names.
+    static const QString& SourceFileName();
+    // What the panel windows tell when the text is a design they cannot
+    // take: the file it came from and why.
+    static QString UnusableDesignText(const QString& aReason);
     static void SetJobJson(const QString& text);
 
     // "Rack 1.qzj" gives "Rack 1.qzpp"; a name without extension gets ".qzpp".

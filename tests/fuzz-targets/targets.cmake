@@ -1,4 +1,4 @@
-# One line per reader: qv_fuzz_target(<name> RUNS <inputs fuzzed in CI> DEPS <libraries>).
+# One line per reader: qv_fuzz_target(<name> [LEAKS] RUNS <inputs fuzzed in CI> DEPS <libraries>).
 # RUNS is about six seconds of fuzzing each, from the executions per second
 # of ten-minute runs on a loaded 15-core machine (scripts/fuzz).
 set(sample_job ${CMAKE_SOURCE_DIR}/tests/fuzz-document/SampleJob.cpp)
@@ -10,7 +10,7 @@ qv_fuzz_target(job RUNS 300 DEPS qv_document SOURCES ${sample_job})
 qv_fuzz_target(template RUNS 400 DEPS qv_document SOURCES ${sample_job})
 qv_fuzz_target(counter RUNS 400 DEPS qv_document SOURCES ${sample_job})
 qv_fuzz_target(finetune RUNS 12000 DEPS qv_document SOURCES ${sample_job})
-qv_fuzz_target(vozeruv RUNS 15 DEPS qv_printing)
+qv_fuzz_target(vozeruv RUNS 400 DEPS qv_printing)
 qv_fuzz_target(rfid_tag RUNS 600 DEPS qv_printing)
 qv_fuzz_target(printlog RUNS 400 DEPS qv_printing)
 qv_fuzz_target(design_json RUNS 1000 DEPS qv_designitems)
@@ -23,3 +23,7 @@ qv_fuzz_target(webupdate RUNS 2500 DEPS qv_webupdate)
 qv_fuzz_target(template_catalogue RUNS 6000 DEPS qv_shell SOURCES ${sample_job})
 qv_fuzz_target(xml_menu RUNS 5000 DEPS qv_foundation_ui)
 qv_fuzz_target(panel_design RUNS 300 DEPS qv_panels_model)
+qv_fuzz_target(panel_companion LEAKS RUNS 250 DEPS qv_panels_model)
+qv_fuzz_target(panel_favourites LEAKS RUNS 200 DEPS qv_panels_model)
+qv_fuzz_target(roll_papers RUNS 80 DEPS qv_panels_model)
+qv_fuzz_target(instance_message RUNS 2000 DEPS qv_platform)

@@ -4,6 +4,7 @@
 #include "PrintingTarget.h"
 
 #include "foundation/FileUtil.h"
+#include "foundation/regutils.h"
 #include "platform/registry/Registry.h"
 #include "printing/FiledTag.h"
 
@@ -62,10 +63,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Each input starts from no saved VozeRuvs.
+    // Each input starts from no saved VozeRuvs: the machine-wide settings
+    // file that keeps them is emptied too, or every run would read and
+    // rewrite the records of all the runs before it.
     for (const QString& f : QDir(g_registry).entryList(QDir::Files))
         QFile::remove(g_registry + QLatin1Char('/') + f);
     plat::RegistryHive::resetAll();
+    if (const QString ini = TRegIni::IniFileName(); !ini.isEmpty())
+        QFile::remove(ini);
     {
         TLockedStream s;
         s.write(qvfuzz::Input(data, size));

@@ -337,3 +337,69 @@ TEST_F(PanelStorage, ARealDesignStoredAndAppliedToANewPair)
 }
 
 } // namespace
+
+// Documents that read through setters and checks into a layout that cannot
+// place them are refused as read, whatever the designers held before.
+TEST_F(PanelStorage, DocumentsTheLayoutCannotTakeAreRefusedAndThePairStaysAsItWas)
+{
+    design(panel, strips, 2, 2, 6, 12000, false, 20);
+    const auto state = [&] {
+        return (panel.toJsonObject(false, TDesignMeasurementSystem::dbMetric).toJsonString() +
+                strips.toJsonObject(false, TDesignMeasurementSystem::dbMetric).toJsonString())
+            .toStdString();
+    };
+    const std::string before = state();
+    const QString beforeID = panel.GetUniqueID() + strips.GetUniqueID();
+    const char* const refused[] = {
+        R"({"buildConfigs":[{"ListNumber":0}]})",
+        R"({"buildConfigs":[{"ListNumber":2}]})",
+        R"({"buildConfigs":[{"ListNumber":-5}]})",
+        R"({"buildConfigs":[{"ListIndex":-1}]})",
+        R"({"buildConfigs":[{"ListIndex":3}]})",
+        R"({"buildConfigs":[{"BuildIndex":-1}]})",
+        // Merged, every configuration of a document goes into the build
+        // being edited: these are refused only when they replace the design.
+        R"({"buildConfigs":[{"BuildNumber":12},{"BuildIndex":2}]})",
+        R"({"buildConfigs":[{"BuildIndex":0},{"BuildIndex":0}]})",
+    };
+    const auto replacesOnly = [](const char* doc) { return QByteArray(doc).count("BuildIndex") + QByteArray(doc).count("BuildNumber") > 1; };
+    for (const char* doc : refused) {
+        SCOPED_TRACE(doc);
+        plat::JsonObject composite;
+        composite.add(QStringLiteral("panel"), plat::JsonObject::parse(QString::fromLatin1(doc)));
+        composite.add(QStringLiteral("labels"), plat::JsonObject());
+        for (const bool merge : {false, true}) {
+            if (merge && replacesOnly(doc))
+                continue;
+            SCOPED_TRACE(merge ? "merged" : "replacing");
+            QString templateName;
+            EXPECT_THROW(TPanelStorage::fromJsonObject(composite, panel, strips, nullptr, templateName, merge, {}),
+                         plat::Exception);
+            EXPECT_EQ(panel.GetUniqueID() + strips.GetUniqueID(), beforeID);
+            EXPECT_EQ(state(), before);
+        }
+    }
+    // Ports whose indexes repeat are where no layout put them: dropped, and
+    // the pair lays out.
+    plat::JsonObject composite;
+    composite.add(QStringLiteral("panel"),
+                  plat::JsonObject::parse(QStringLiteral(R"({"Status":1,"buildConfigs":[{"Ports":[{},{}]}]})")));
+    composite.add(QStringLiteral("labels"), plat::JsonObject());
+    QString templateName;
+    EXPECT_NO_THROW(TPanelStorage::fromJsonObject(composite, panel, strips, nullptr, templateName, false, {}));
+    EXPECT_NO_THROW(strips.AutoLayout());
+}
+
+// The window's own favourite: the current build only, merged into the build
+// being edited, whose ports the document brings again.
+TEST_F(PanelStorage, AFavouriteOfTheCurrentBuildMergesIntoIt)
+{
+    design(panel, strips, 1, 2, 6, 12000, false, 12);
+    const plat::JsonObject favourite = TPanelStorage::asJsonObject(
+        panel, strips, unitMM, QString(), {savePanelConfig, savePanelImage, saveCurrentBuildOnly});
+    const int items = int(stripBox.Items().Count());
+    QString templateName;
+    ASSERT_NO_THROW(TPanelStorage::fromJsonObject(favourite, panel, strips, nullptr, templateName, true, {}));
+    EXPECT_EQ(panel.BuildConfig(0)->PortCount(), 12);
+    EXPECT_EQ(int(stripBox.Items().Count()), items);
+}
