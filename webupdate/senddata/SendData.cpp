@@ -282,6 +282,10 @@ bool TfrmSendData::SendByMail()
     if (sent)
         ShowInfo(QStringLiteral("A message has been placed in your email outbox.\r\nPlease make sure that it is sent."),
                  SavedDataHeader, SavedDataCaption);
+    else if (!plat::MailProgramAvailable())
+        ShowInfo(QStringLiteral("Unable to send mail: no e-mail program was found (") + plat::MailProgram()
+                     + QStringLiteral(" is not installed)\r\nPlease select another sending method"),
+                 SavedDataHeader, SavedDataCaption);
     else
         ShowInfo(QStringLiteral("Unable to send mail using MAPI\r\nPlease select another sending method"), SavedDataHeader,
                  SavedDataCaption);
@@ -320,6 +324,14 @@ bool TfrmSendData::SaveFile(const QString& FileName)
         SaveFileCompleted(FileName, false, QStringLiteral("File overwrite not accepted"));
         return false;
     }
+    QString error;
+    const bool ok = WriteBodyFile(FileName, body, &error);
+    SaveFileCompleted(FileName, ok, error);
+    return ok;
+}
+
+bool TfrmSendData::WriteBodyFile(const QString& FileName, const QString& body, QString* error)
+{
     // UTF-16 little-endian, no byte-order mark; the old file stays until
     // the new one is complete.
     QByteArray bytes(body.size() * 2, Qt::Uninitialized);
@@ -327,7 +339,8 @@ bool TfrmSendData::SaveFile(const QString& FileName)
         qToLittleEndian<quint16>(body.at(i).unicode(), bytes.data() + 2 * i);
     QSaveFile f(FileName);
     const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-    SaveFileCompleted(FileName, ok, ok ? QString() : f.errorString());
+    if (!ok && error)
+        *error = f.errorString();
     return ok;
 }
 
