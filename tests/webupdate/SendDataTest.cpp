@@ -395,6 +395,13 @@ TEST_F(FeedbackWindow, TheWebLinkShowsTheSupportAddressAndOpensIt)
     emit w->lblWebLink->linkActivated("https://www.orlenby.test/help");
     plat::SetDocumentOpener(nullptr);
     EXPECT_EQ(g_opened, QStringList{"https://www.orlenby.test/help"});
+
+    // Without the setting the maker's site, never the version block's "No Data".
+    DeleteRegValue(0, "Support", "WebAddress");
+    w->hide();
+    openIn(sdSupport, "Support request");
+    EXPECT_FALSE(w->lblWebLink->text().contains("No Data")) << w->lblWebLink->text().toStdString();
+    EXPECT_TRUE(w->lblWebLink->text().contains("https://www.orlenby.com"));
 }
 
 TEST_F(FeedbackWindow, DoContactShowsTheModeAndRestoresTheHeader)

@@ -198,7 +198,12 @@ QString TfrmSendData::SupportEmail()
 
 QString TfrmSendData::SupportWebAddress()
 {
-    return ReadRegString(0, kSupportKey, QStringLiteral("WebAddress"), QString(ProductInfo().WebAddress));
+    // A build whose version block names no web address ("No Data") links
+    // to the maker's site rather than to that placeholder.
+    QString fallback = ProductInfo().WebAddress;
+    if (fallback.isEmpty() || fallback == QLatin1String("No Data"))
+        fallback = QStringLiteral("https://www.orlenby.com");
+    return ReadRegString(0, kSupportKey, QStringLiteral("WebAddress"), QString(fallback));
 }
 
 QString TfrmSendData::EmailTo()
