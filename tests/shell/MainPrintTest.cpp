@@ -742,6 +742,16 @@ TEST_F(MainPrintTest, TheStockStepsRunInOrder)
 // working folder; ours offers the last choice while the program runs.
 TEST_F(MainPrintTest, TheDialogOffersTheLastFileAgain)
 {
+    // With a printer in its list Qt's dialog sets the printer back to it
+    // (without one it keeps to the file): a private server lists one.
+    PrivateCups cups;
+    QString why;
+    if (!cups.start(why)) {
+        cups.stop();
+        QV_SKIP_UNLESS_CI("private cupsd cannot run here: " << why.toStdString());
+    }
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", cups.socket.toLocal8Bit());
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("labels.pdf"));
     QPrinter printer(QPrinter::HighResolution);
@@ -774,6 +784,12 @@ TEST_F(MainPrintTest, TheDialogOffersTheLastFileAgain)
     // The next tests start afresh.
     QPrinter plain;
     TakePrintDialogValues(plain, v);
+    d.reset();
+    if (server.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", server);
+    cups.stop();
 }
 
 // The question before printing and the print dialog, as a user sees them.
