@@ -54,6 +54,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -785,6 +786,16 @@ void TFormLabMan::fillListCombo()
 
 void TFormLabMan::DoShow()
 {
+    // Wider or taller than a small screen (1024 x 768) the window would be
+    // centred with its edges and close button off it: it takes the screen's
+    // size less its frame instead.
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 40);
+        const QSize fits(std::min(width(), avail.width() - frame.width()), std::min(height(), avail.height() - frame.height()));
+        if (fits != size())
+            resize(fits);
+    }
     TBaseForm::DoShow();
     SetLabelEditorView(this);
     const bool templateMode = EditingShell().GetTemplateMode();
@@ -1051,7 +1062,21 @@ void TFormLabMan::releaseCreationButtons()
 void TFormLabMan::armCreation(QToolButton* button)
 {
     releaseCreationButtons();
+    if (!FCurrentLabel) {
+        // Nothing to draw on: a click on the empty canvas would make nothing.
+        NoLabelToEdit();
+        return;
+    }
     button->setChecked(true);
+}
+
+void TFormLabMan::NoLabelToEdit()
+{
+    ShowInfo(EditingShell().GetTemplateMode()
+                 ? QStringLiteral("This template has no pre-print label to draw on yet.\r\nCreate one with Template > "
+                                  "Create Pre-print Label, then add its text, shapes and pictures here.")
+                 : QStringLiteral("There is no label definition to draw on."),
+             QStringLiteral("No label to edit"), kCaption);
 }
 
 void TFormLabMan::applyDeltas(const std::vector<TDeltaBrick>& deltas, bool& changed)
@@ -1580,6 +1605,10 @@ void TFormLabMan::AddImage()
 {
     if (!HasFeature(swBarcode))
         return;
+    if (!FCurrentLabel) {
+        NoLabelToEdit();
+        return;
+    }
     QString file;
     if (ExecutePictureDialog(file))
         AddPictureFile(file, QPoint(0, 0));
@@ -1589,6 +1618,10 @@ void TFormLabMan::AddWarningSymbol()
 {
     if (!HasFeature(swBarcode))
         return;
+    if (!FCurrentLabel) {
+        NoLabelToEdit();
+        return;
+    }
     QString file;
     if (ExecutePictureDialog(file, GetUserDataFolder() + QStringLiteral("Warning Symbols")))
         AddPictureFile(file, QPoint(0, 0));

@@ -58,6 +58,8 @@ public:
 
     // Entry points of other windows.
     void RefreshLabNamesCombo(QString name);
+    // Tells the user why nothing can be drawn: no current definition.
+    void NoLabelToEdit();
     void RefreshImage();
     void UpdateFieldMan();
     void SetCurrentLabel(TLabelDefinition* definition);

@@ -160,6 +160,9 @@ TProgramVersionInfo DefaultProgramVersionInfo()
         {QStringLiteral("FileVersion"), QStringLiteral(QV_PROGRAM_VERSION)},
         {QStringLiteral("InternalName"), QStringLiteral("Quibrel Vextane")},
         {QStringLiteral("ProductName"), QStringLiteral("Quibrel Vextane")},
+        // Problem reports and support requests go here unless the settings
+        // name another address.
+        {QStringLiteral("EmailSupport"), QStringLiteral("support@orlenby.com")},
     };
     return info;
 }

@@ -405,7 +405,7 @@ std::vector<TLinkwareAPIBaseClass*> TLinkwareImportCableID::GetIncludedItems() c
     if (!labels)
         return out;
     for (int i = 0; i < labels->GetCount(); ++i)
-        if (TLinkwareLabel* l = labels->GetLabel(i); Filter.IncludesStatus(l->LabelStatus()))
+        if (TLinkwareLabel* l = labels->GetLabel(i); Filter.IncludesStatus(FilterRowStatus(l->LabelStatus())))
             out.push_back(l);
     return out;
 }

@@ -45,6 +45,20 @@ QString LabelStatusText(int aStatus)
     }
 }
 
+int FilterRowStatus(int aStatus)
+{
+    switch (aStatus) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 100: return aStatus;
+    default: return 200;
+    }
+}
+
 QString LowerCaseAZ(const QString& text)
 {
     QString s = text;

@@ -37,6 +37,11 @@ QString HWTypeText(TLinkwareAssetHWType aType);
 // The text of a cable test status ("Pass", "Fail", ...); "Unknown" for any
 // status the service does not define.
 QString LabelStatusText(int aStatus);
+// The status of the cable-status filter row that covers aStatus: itself for
+// the statuses with a text of their own, else 200, the "Unknown" row, so that
+// a status the list does not name (2, or one the service adds) is filtered
+// with the other unknown ones instead of vanishing.
+int FilterRowStatus(int aStatus);
 
 // The text with the letters A to Z lowered and every other character kept,
 // as the runtime's LowerCase does.

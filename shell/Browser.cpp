@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -267,6 +268,7 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
         frmPleaseWait->SetPosition(0);
     }
     const QStringList files = QDir(p).entryList({QStringLiteral("*") + TemplateFileExt()}, QDir::Files, QDir::Name);
+    FFolderStamp = folderStamp(p);
     for (const QString& f : files) {
         TemplateFiles->AddFile(p + f);
         if (FShowProgress && frmPleaseWait)
@@ -284,6 +286,15 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
             if (TTemplateFile* e = TemplateFiles->Items(i))
                 FUsable->Add(e);
     }
+}
+
+QStringList TFormBrowser::folderStamp(const QString& folder)
+{
+    QStringList stamp;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*") + TemplateFileExt()}, QDir::Files, QDir::Name))
+        stamp << f.fileName() + QLatin1Char('|') + QString::number(f.size()) + QLatin1Char('|')
+                     + QString::number(f.lastModified().toMSecsSinceEpoch());
+    return stamp;
 }
 
 void TFormBrowser::fillUsable()
@@ -518,8 +529,14 @@ bool TFormBrowser::Execute()
 {
     if (isVisible())
         hide();
-    if (NoFolder(FCurrentPath) || CountUsableTemplates < 20)
+    if (NoFolder(FCurrentPath) || CountUsableTemplates < 20) {
         InitBrowser();
+    } else if (folderStamp(FCurrentPath) != FFolderStamp) {
+        // A template saved into the folder (a user template) since it was
+        // read: its tile shows now, not only after "Reload template XML".
+        loadFolder(FCurrentPath, true);
+        BuildMenu();
+    }
     TImageMenu* aside = nullptr;
     if (!fMaterial.isEmpty()) {
         aside = ImageMenu;

@@ -122,6 +122,10 @@ private:
     QString fMaterial;
     QString fCountryCode;
     std::unique_ptr<TTemplateFiles> FUsable;
+    // The template files of the loaded folder (name, size, time) as they
+    // were loaded: a template saved there since is picked up at the next run.
+    QStringList FFolderStamp;
+    static QStringList folderStamp(const QString& folder);
     QStringList FReading; // catalogue files being read, outermost first
     bool FBuilding = false;
     std::unique_ptr<TBrowserImageFolders> FPictures; // during a build

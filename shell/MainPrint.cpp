@@ -170,9 +170,43 @@ QString SidePrintFileName(const QString& name, int side)
     return name.left(std::max<qsizetype>(0, name.size() - 3)) + (side == 1 ? QStringLiteral("1.prn") : QStringLiteral("2.prn"));
 }
 
+namespace {
+
+// The last choice of the print dialog while the program runs: Qt's dialog
+// starts on the default printer and with "print.pdf" in the working folder.
+struct TLastPrintTarget {
+    bool ToFile = false;
+    QString FileName;
+    QString PrinterName;
+};
+
+TLastPrintTarget& lastPrintTarget()
+{
+    static TLastPrintTarget last;
+    return last;
+}
+
+void offerLastTarget(QPrinter& printer)
+{
+    const TLastPrintTarget& last = lastPrintTarget();
+    if (last.ToFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(last.FileName);
+    } else if (!last.PrinterName.isEmpty()) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(last.PrinterName);
+    }
+}
+
+} // namespace
+
 QPrintDialog* MakePagePrintDialog(QPrinter& printer, const TPrintDialogValues& values, QWidget* parent)
 {
+    // Before the dialog (its file box takes the printer's file name) and
+    // after it (making it chose the first printer of its list).
+    offerLastTarget(printer);
     auto* dialog = new QPrintDialog(&printer, parent);
+    offerLastTarget(printer);
     dialog->setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
                        QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dialog->setMinMax(values.MinPage, std::max(values.MinPage, values.MaxPage));
@@ -187,6 +221,12 @@ QPrintDialog* MakePagePrintDialog(QPrinter& printer, const TPrintDialogValues& v
 
 void TakePrintDialogValues(const QPrinter& printer, TPrintDialogValues& values)
 {
+    TLastPrintTarget& last = lastPrintTarget();
+    last.ToFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (last.ToFile)
+        last.FileName = printer.outputFileName();
+    else
+        last.PrinterName = printer.printerName();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         values.FromPage = std::max(printer.fromPage(), values.MinPage);
         values.ToPage = std::min(printer.toPage(), values.MaxPage);

@@ -348,6 +348,9 @@ void CreatePrePrintLabelCommand(TformMain& main)
     ShowInfo(QStringLiteral("New Label def Width =") + QString::number(size.LABELDEFMUWIDTH) +
              QStringLiteral(" Height =") + QString::number(size.LABELDEFMUHEIGHT));
     job->MakePreprintLabelDefinition(size.LABELDEFMUWIDTH, size.LABELDEFMUHEIGHT, QStringLiteral("PrePrint"));
+    // An open label editor shows the new label at once, ready to draw on.
+    if (TFormLabMan* editor = FormLabManIfMade(); editor && editor->isVisible())
+        editor->RefreshLabNamesCombo(QStringLiteral("PrePrint"));
     main.RefreshImage();
 }
 

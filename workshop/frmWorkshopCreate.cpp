@@ -916,6 +916,9 @@ void TfrmWorkshop::AddImageItem(const QString& fileName)
     field->SetCounterName(fileName);
     if (auto* g = dynamic_cast<TQzGraphicField*>(field))
         g->SetLockAspect(true);
+    // Fitted to the label the picture covers it: it goes behind what the
+    // user placed there, so no text of the label disappears under it.
+    workshop::MoveFieldLayers(def->FieldSet, {field}, 3);
     field->Altered = true;
     const TLabelPlace place = placeOf(fCurrentBrick);
     RefreshPage(false);

@@ -272,6 +272,14 @@ bool TfrmLinkwareLogin::CloseQuery()
         return true;
     if (!FLogin)
         return false;
+    if (LinkwareApiHost().trimmed().isEmpty()) {
+        // Nothing to ask: a request would only fail without an answer.
+        const QString text = plat::Format(QStringLiteral("The %s service address is not set"), kServiceName);
+        lblLoginMessage->setText(text);
+        ShowInfo(text + QStringLiteral("\r\nSet \"ApiHost\" under \"LinkWare\" in the settings, then sign in again."),
+                 kServiceName, ApplicationTitle());
+        return false;
+    }
     btnOK->setEnabled(false);
     bool ok = false;
     try {

@@ -3,10 +3,12 @@
 #include "platform/shell/Shell.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QStandardPaths>
 
 namespace plat {
 
@@ -58,6 +60,18 @@ bool SendMail(const MailMessage& m)
     }
     const ProcessResult r = RunProgramAndWait(QString(), program, args, 30000);
     return r.Started && r.Finished && r.ExitCode == 0;
+}
+
+bool MailProgramAvailable()
+{
+    if (!recordFile().isEmpty())
+        return true;
+    const QString program = MailProgram();
+    if (program.contains(QLatin1Char('/'))) {
+        const QFileInfo fi(program);
+        return fi.isFile() && fi.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 void SetMailProgram(const QString& program)

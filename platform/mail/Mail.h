@@ -26,6 +26,10 @@ QStringList MailArguments(const MailMessage& m);
 // begins with "-" (it would read as an option).
 bool SendMail(const MailMessage& m);
 
+// True when a mail client can be started: the program is found on PATH (or
+// is a path to an executable), or the recording double is in use.
+bool MailProgramAvailable();
+
 // The program started ("xdg-email" by default; tests use one that fails).
 void SetMailProgram(const QString& program);
 QString MailProgram();

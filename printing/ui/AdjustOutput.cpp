@@ -101,6 +101,8 @@ TfrmAdjustOutput::TfrmAdjustOutput(QWidget* parent) : TBaseForm(parent)
         plat::SetTag(ed, tag);
         ed->setMaximumWidth(90);
         ed->installEventFilter(this);
+        // A typed value counts once the edit is left (or Save reads it).
+        connect(ed, &QLineEdit::editingFinished, this, [this, tag] { TakeTyped(tag); });
         labels[tag]->setBuddy(ed);
         Edits[tag] = ed;
         auto* up = new QToolButton(FBody);
@@ -240,6 +242,12 @@ void TfrmAdjustOutput::Save()
             RefreshEdits();
             return;
         }
+    // What the edits show is what is saved, typed or stepped.
+    const bool inches = PrintUnitsInches();
+    for (int tag = 1; tag <= 4; ++tag) {
+        AdjustParseText(Edits[tag]->text(), inches, Nudge.at(tag));
+        Edits[tag]->setModified(false);
+    }
     Adjustment = Nudge;
     Saved();
     SetModalResult(plat::mrOk);
@@ -295,10 +303,38 @@ bool TfrmAdjustOutput::eventFilter(QObject* o, QEvent* e)
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    case Qt::Key_Home:
+    case Qt::Key_End:
         return false;
     default:
-        return true; // values change only by steps
+        break;
     }
+    // Measurements are typed: digits, sign, decimal point and the blank and
+    // slash of an inch fraction ("1 3/16"); other keys are swallowed.
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool editing = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    const bool clipboard = k->matches(QKeySequence::SelectAll) || k->matches(QKeySequence::Copy)
+                           || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut)
+                           || k->matches(QKeySequence::Undo);
+    static const QRegularExpression typed(QStringLiteral("^[0-9./ -]$"));
+    const bool character = !k->text().isEmpty() && typed.match(k->text()).hasMatch();
+    if (!editing && !clipboard && !character)
+        return true;
+    if (k->matches(QKeySequence::SelectAll) || k->matches(QKeySequence::Copy))
+        return false;
+    return !MayChange();
+}
+
+void TfrmAdjustOutput::TakeTyped(int tag)
+{
+    QLineEdit* ed = Edits[tag];
+    if (!ed->isModified())
+        return;
+    ed->setModified(false);
+    int32_t value = 0;
+    if (Validate(tag) && AdjustParseText(ed->text(), PrintUnitsInches(), value))
+        Nudge.at(tag) = value;
+    RefreshEdits();
 }
 
 void TfrmAdjustOutput::DoShow()

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmAdjustOutput: the base window that edits four output corrections
 // (left and top shift, horizontal and vertical stretch) in micrometres with
-// up-down buttons and the arrow keys, shown in millimetres or inches.
+// up-down buttons, the arrow keys or typed values, shown in millimetres or
+// inches.
 #include "foundation/ui/BaseForm.h"
 
 #include <QString>
@@ -54,6 +55,9 @@ public:
     virtual int32_t DefaultValue(int tag) const;
     // One step in the given direction (+1 right or down, -1 left or up).
     void Step(int tag, int direction);
+    // A typed value of the edit, checked; a refused one gives way to the
+    // value before.
+    void TakeTyped(int tag);
     void RefreshEdits();
     void SetUnits(bool inches);
     void Save();

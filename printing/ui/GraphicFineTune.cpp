@@ -129,8 +129,13 @@ TfrmGraphicFineTune::TfrmGraphicFineTune(QWidget* parent) : TBaseForm(parent)
         label = new QLabel(QString::fromLatin1(caption), pnlValues);
         box = new QLineEdit(pnlValues);
         box->setObjectName(QString::fromLatin1(name));
+        // The values follow the dragged labels: shown, not typed, so they
+        // look like a display (no frame, no text cursor).
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
+        box->setFrame(false);
+        box->setCursor(Qt::ArrowCursor);
+        box->setAlignment(Qt::AlignCenter);
         box->setFixedWidth(ScaleForDpi(56));
         box->setAutoFillBackground(true);
         unit = new QLabel(pnlValues);

@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -589,6 +590,49 @@ TEST_F(LabManTest, TemplateModeEditsThePrePrintDefinitions)
     EXPECT_NEAR(line->muLeft(), 5000, 200) << "moved through the pre-print resize";
     EXPECT_NEAR(line->muTop(), 3000, 200);
     EXPECT_EQ(def->FieldSet->getField(0)->muLeft(), 2000) << "the job's definition is untouched";
+}
+
+// A new template has no pre-print label: Text (and Image) say how to get
+// one instead of arming a click that makes nothing; once the label exists,
+// Text draws on it and the template counts as changed (so exit asks).
+TEST_F(LabManTest, AnEmptyTemplateSaysWhereItsLabelComesFrom)
+{
+    shell.SetTemplateMode(true);
+    job->TemplateSet->SetAltered(false);
+    ASSERT_FALSE(job->TemplateSetAltered());
+    TFormLabMan& f = open();
+    ASSERT_EQ(f.CurrentLabel(), nullptr);
+    prompts.clear();
+    f.actEditText->trigger();
+    EXPECT_FALSE(f.btnText->isChecked());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.front().contains("Create Pre-print Label")) << prompts.front().toStdString();
+    prompts.clear();
+    f.actImage->trigger();
+    EXPECT_EQ(prompts.size(), 1);
+
+    TLabelDefinition* pre = job->MakePreprintLabelDefinition(40000, 10000, QStringLiteral("PrePrint"));
+    ASSERT_TRUE(pre);
+    f.RefreshLabNamesCombo(QStringLiteral("PrePrint"));
+    ASSERT_EQ(f.CurrentLabel(), pre);
+    prompts.clear();
+    f.actEditText->trigger();
+    EXPECT_TRUE(f.btnText->isChecked());
+    EXPECT_TRUE(prompts.isEmpty());
+    drag(panel(), px(5000, 2000), px(25000, 8000));
+    ASSERT_EQ(pre->NumOfFields(), 1);
+    EXPECT_NEAR(pre->FieldSet->getField(0)->muWidth(), 20000, 300);
+    EXPECT_TRUE(job->TemplateSetAltered()) << "exit asks to save the template";
+}
+
+// Wider than a 1024 x 768 screen the editor would stand off its edges.
+TEST_F(LabManTest, TheEditorFitsASmallScreen)
+{
+    TFormLabMan& f = open();
+    const QRect screen = f.screen()->availableGeometry();
+    EXPECT_LE(f.width(), screen.width());
+    EXPECT_GE(f.x(), screen.left());
+    EXPECT_LE(f.x() + f.width(), screen.right() + 1);
 }
 
 } // namespace

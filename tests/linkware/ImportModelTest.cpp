@@ -55,9 +55,16 @@ TEST(ImportModel, CableIdsTakeTheFilteredRange)
 
     imp.UpdateFrom(list.get());
     EXPECT_TRUE(imp.hasAPI());
-    EXPECT_EQ(lines(imp), (QStringList{"L1", "L2", "L3", "L4", "L6"})); // status 2 is not in the default list
+    // Status 2 has no row of its own: it goes with "Unknown" (200).
+    EXPECT_EQ(lines(imp), (QStringList{"L1", "L2", "L3", "L4", "L5", "L6"}));
     EXPECT_EQ(imp.EnabledList().ToStringList(), lines(imp));
     EXPECT_EQ(imp.GetObject(2), list->GetLabel(2));
+    imp.Filter.ToggleStatus(200, false);
+    imp.ApplyFilter();
+    EXPECT_EQ(lines(imp), (QStringList{"L1", "L2", "L3", "L4", "L6"}));
+    imp.Filter.ToggleStatus(200, true);
+    imp.ApplyFilter();
+    applied = 0;
 
     imp.Filter.SetStart(3);
     imp.Filter.SetCount(2);

@@ -350,6 +350,34 @@ TEST_F(ImportWindow, StatusAndRangeFiltersNarrowTheRows)
     EXPECT_EQ(w->pgLeft->currentWidget(), w->tabLabelSets);
 }
 
+// Statuses the filter list does not name (2 here) are shown as "Unknown" and
+// go with that row: every cable ID the service sent is counted or filtered
+// out in plain sight.
+TEST_F(ImportWindow, NoCableIdVanishesUnseenWhateverItsStatus)
+{
+    open();
+    chooseLabelSet(rowOf("Project 01"), 1);
+    EXPECT_EQ(outputTexts(*w, 0), (QStringList{"A-001", "A-002", "A-003", "A-004"}));
+    EXPECT_EQ(w->CurrentImport()->Count(), 4);
+    EXPECT_EQ(w->TotalLineCount(), 4);
+    const auto* a003 = dynamic_cast<TLinkwareLabel*>(w->CurrentImport()->GetObject(2));
+    ASSERT_TRUE(a003);
+    EXPECT_EQ(a003->LabelStatus(), 2);
+    EXPECT_EQ(a003->LabelStatusText(), "Unknown");
+
+    w->btnFilterSort->click();
+    QListWidgetItem* unknown = w->lbCableStatusFilter->item(7);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->text(), "Unknown");
+    unknown->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(outputTexts(*w, 0), (QStringList{"A-001", "A-002"})) << "the Unknown row holds status 2 and 200";
+    EXPECT_TRUE(w->CurrentImport()->GetFilter()->Active());
+    unknown->setCheckState(Qt::Checked);
+    EXPECT_EQ(w->CurrentImport()->Count(), 4);
+    w->btnStatusMisc->click();
+    EXPECT_EQ(outputTexts(*w, 0), (QStringList{"A-003", "A-004"}));
+}
+
 TEST_F(ImportWindow, TrimInsertTextCopyMoveAndClear)
 {
     Answers answers;
@@ -451,9 +479,9 @@ TEST_F(ImportWindow, ClosingAsksAboutAbandonAndOverwrite)
         EXPECT_TRUE(w->getAddToStream(i));
     EXPECT_EQ(w->OutputCount(), 3);
     EXPECT_EQ(w->Output(0)->Count(), 15);
-    // A-003's status is none of the filter's.
-    EXPECT_EQ(outputTexts(*w, 2), (QStringList{"A-001", "A-002", "A-004"}));
-    EXPECT_EQ(w->TotalLineCount(), 18);
+    // A-003's status 2 counts with the unknown ones: it is imported too.
+    EXPECT_EQ(outputTexts(*w, 2), (QStringList{"A-001", "A-002", "A-003", "A-004"}));
+    EXPECT_EQ(w->TotalLineCount(), 19);
     EXPECT_EQ(w->ActivePersonaIndex(), 0);
     // Not logged out: the projects stay cached for the next opening.
     EXPECT_FALSE(TLinkwareCache::GetProjectsJson(0).isEmpty());

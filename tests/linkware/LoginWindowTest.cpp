@@ -220,6 +220,29 @@ TEST_F(LoginWindow, ThreeFailuresTheServiceReportsEndTheDialogWithNo)
     EXPECT_EQ(boxes.size(), 3u);
 }
 
+TEST_F(LoginWindow, WithoutAServiceAddressItSaysSoAndAsksNothing)
+{
+    SetLinkwareApiHost(QString());
+    TfrmLinkwareLogin dlg(nullptr, &login);
+    show(dlg);
+    dlg.SetUsername("alice");
+    enter(dlg.txtPassword, "correct horse");
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.lblLoginMessage->text(), "The " + kService + " service address is not set");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].prompt.startsWith("The " + kService + " service address is not set")) << boxes[0].prompt.toStdString();
+    EXPECT_FALSE(boxes[0].prompt.contains("404"));
+    EXPECT_EQ(dlg.FailedAttempts(), 0);
+    EXPECT_TRUE(dlg.btnOK->isEnabled());
+
+    // Once set, the same dialog signs in.
+    SetLinkwareApiHost(server().host());
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.GetModalResult(), plat::mrOk);
+}
+
 TEST_F(LoginWindow, CancelAfterAFailureClosesAtOnce)
 {
     TfrmLinkwareLogin dlg(nullptr, &login);

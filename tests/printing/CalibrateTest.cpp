@@ -168,6 +168,60 @@ TEST_F(CalibrateTest, StepsValidationAndSave)
     EXPECT_EQ(form->Edits[3]->text(), QStringLiteral("3 15/16"));
 }
 
+// The measurements are typed: what the edit shows when Save is pressed is
+// stored, a typed value out of range is refused with the message and the
+// value before comes back; before a page is printed typing is refused too.
+TEST_F(CalibrateTest, TypedMeasurementsAreTakenCheckedAndSaved)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto type = [&](int tag, const QString& text) {
+        form->Edits[tag]->setFocus();
+        form->Edits[tag]->selectAll();
+        QTest::keyClicks(form->Edits[tag], text);
+    };
+    type(1, "52");
+    EXPECT_EQ(form->Edits[1]->text(), "50") << "not before a calibration page";
+    EXPECT_TRUE(messages.value(0).contains("Before you can adjust these figures"));
+
+    form->PrintCalibration();
+    ASSERT_TRUE(form->CalibPrintDone);
+    // Inches take the fraction form.
+    settings[QStringLiteral("settings/units")] = QStringLiteral("inches");
+    form->RefreshEdits();
+    type(1, "2 1/16");
+    QTest::keyClick(form->Edits[1], Qt::Key_Tab);
+    EXPECT_EQ(form->Nudge.Left, 52388);
+    settings[QStringLiteral("settings/units")] = QStringLiteral("millimeters");
+    form->RefreshEdits();
+
+    messages.clear();
+    type(1, "52");
+    EXPECT_EQ(form->Edits[1]->text(), "52");
+    QTest::keyClick(form->Edits[1], Qt::Key_Tab); // leaving the edit takes it
+    EXPECT_EQ(form->Nudge.Left, 52000);
+    EXPECT_TRUE(form->Arrows[1]->isVisibleTo(form.get()));
+    type(2, "48.5");
+    type(3, "100.4");
+    type(4, "61x"); // the letter is swallowed
+    EXPECT_EQ(form->Edits[4]->text(), "61");
+    QTest::keyClick(form->Edits[4], Qt::Key_Tab);
+    EXPECT_EQ(messages.value(0), "Only 10mm. adjustment allowed in any one direction");
+    EXPECT_EQ(form->Edits[4]->text(), "100") << "the refused value gives way to the one before";
+    type(4, "99.5");
+    // Save straight from the edit: the last typed value counts too.
+    QTest::mouseClick(form->btnOk, Qt::LeftButton);
+    EXPECT_EQ(form->GetModalResult(), plat::mrOk);
+    const TCalibration saved = ReadCalibration(printerName);
+    EXPECT_EQ(saved.LeftShift, -2000);
+    EXPECT_EQ(saved.TopShift, 1500);
+    EXPECT_DOUBLE_EQ(saved.ScaleX, 1.004);
+    EXPECT_DOUBLE_EQ(saved.ScaleY, 0.995);
+    EXPECT_TRUE(SameCalibration(CalibrationInForce(), saved));
+    EXPECT_FALSE(form->Unsaved());
+}
+
 // Tab walks the four edits in turn; the step buttons beside them are for
 // the mouse and would swallow typing if they took the focus.
 TEST_F(CalibrateTest, TabGoesFromEditToEdit)

@@ -402,6 +402,25 @@ TEST_F(GraphicFineTuneTest, LayoutsAndScreenshot)
     EXPECT_FALSE(form->mmoInstructions->isVisible());
 }
 
+// The value boxes follow the drags and cannot be typed in: they look like a
+// display, not like an edit that refuses the keys.
+TEST_F(GraphicFineTuneTest, TheValueBoxesAreDisplays)
+{
+    show();
+    drag(form->pnlMoverTop, -6, -3);
+    for (QLineEdit* box : {form->edLeft, form->edTop, form->edWidth, form->edHeight}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(box->hasFrame()) << "no edit frame";
+        EXPECT_EQ(box->cursor().shape(), Qt::ArrowCursor) << "no text cursor over it";
+    }
+    const QString before = form->edLeft->text();
+    EXPECT_FALSE(before.isEmpty());
+    QTest::keyClicks(form->edLeft, "7");
+    EXPECT_EQ(form->edLeft->text(), before);
+}
+
 // Without a job the default label stands in; nothing divides by zero and
 // Done changes nothing.
 TEST_F(GraphicFineTuneTest, WithoutAJobTheDefaultLabelStandsIn)

@@ -310,6 +310,33 @@ TEST_F(Browser, TheWindowAtTheTopAndInACategory)
                                  "Choose your labels", "0"}));
 }
 
+// With the shipped catalogue's many templates the folder is read once; a
+// user template saved into it afterwards shows under "Special Templates" at
+// the next run, without "Reload template XML".
+TEST_F(Browser, AUserTemplateSavedSinceShowsAtTheNextRun)
+{
+    SetFeature(swThermal, true);
+    for (int i = 1; i <= 20; ++i)
+        WriteTemplate(QStringLiteral("more%1.qzt").arg(i), "Cable", QStringLiteral("More %1").arg(i),
+                      QStringLiteral("QZ-M%1").arg(i));
+    QStringList trees;
+    const auto look = [&](TFormBrowser& w) {
+        trees << TileTree(w.ImageMenu ? w.ImageMenu->Base() : nullptr);
+        QTest::keyClick(&w, Qt::Key_Escape);
+    };
+    qvtest::WhenModal<TFormBrowser>(look);
+    EXPECT_FALSE(browser->Execute());
+    ASSERT_GE(browser->CountUsableTemplates, 20);
+    ASSERT_EQ(trees.size(), 1);
+    EXPECT_FALSE(trees[0].contains("QZ-U1"));
+
+    WriteTemplate(QStringLiteral("mine.qzt"), "Cable", "My label", "QZ-U1");
+    qvtest::WhenModal<TFormBrowser>(look);
+    EXPECT_FALSE(browser->Execute());
+    ASSERT_EQ(trees.size(), 2);
+    EXPECT_TRUE(trees[1].contains("QZ-U1[mine.qzt]")) << trees[1].toStdString();
+}
+
 TEST_F(Browser, EscapeCancelsAndBackAtTheTopRetries)
 {
     SetFeature(swThermal, true);

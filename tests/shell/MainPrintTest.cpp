@@ -739,6 +739,60 @@ TEST_F(MainPrintTest, TheStockStepsRunInOrder)
     main->iStartRow = 1;
 }
 
+// Qt's dialog starts again on the default printer and "print.pdf" in the
+// working folder; ours offers the last choice while the program runs.
+TEST_F(MainPrintTest, TheDialogOffersTheLastFileAgain)
+{
+    // With a printer in its list Qt's dialog sets the printer back to it
+    // (without one it keeps to the file): a private server lists one.
+    PrivateCups cups;
+    QString why;
+    if (!cups.start(why)) {
+        cups.stop();
+        QV_SKIP_UNLESS_CI("private cupsd cannot run here: " << why.toStdString());
+    }
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", cups.socket.toLocal8Bit());
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("labels.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    TPrintDialogValues v;
+    v.MinPage = v.MaxPage = v.FromPage = v.ToPage = v.Copies = 1;
+    {
+        std::unique_ptr<QPrintDialog> d(MakePagePrintDialog(printer, v, main.get()));
+        d->show();
+        QApplication::processEvents();
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_TRUE(printers && name);
+        printers->setCurrentIndex(printers->count() - 1);
+        ASSERT_EQ(printers->currentText(), QStringLiteral("Print to File (PDF)"));
+        name->setText(file);
+        d->accept();
+        ASSERT_EQ(d->result(), int(QDialog::Accepted));
+        TakePrintDialogValues(printer, v);
+    }
+    ASSERT_EQ(printer.outputFileName(), file);
+    std::unique_ptr<QPrintDialog> d(MakePagePrintDialog(printer, v, main.get()));
+    d->show();
+    QApplication::processEvents();
+    auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(printers && name);
+    EXPECT_EQ(printers->currentText(), QStringLiteral("Print to File (PDF)"));
+    EXPECT_EQ(name->text(), file);
+    d->reject();
+    // The next tests start afresh.
+    QPrinter plain;
+    TakePrintDialogValues(plain, v);
+    d.reset();
+    if (server.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", server);
+    cups.stop();
+}
+
 // The question before printing and the print dialog, as a user sees them.
 TEST_F(MainPrintTest, Screenshots)
 {

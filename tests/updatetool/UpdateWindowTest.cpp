@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -256,6 +257,26 @@ TEST_F(UpdateWindowOnline, ACheckThatFoundNothingNewerIsNoFailure)
         EXPECT_TRUE(ended);
         ASSERT_TRUE(server->Reset());
     }
+}
+
+// No service at the address: the reason is the refused connection, not a
+// socket error number.
+TEST_F(UpdateWindowOnline, ARefusedConnectionIsWordedAsSuch)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"),
+                   QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    TfrmUpdate w;
+    w.FormCreate({QStringLiteral("/version=5.2.0.30"), QStringLiteral("/regkey=") + regKey});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reason().isEmpty(); }, 20000));
+    EXPECT_EQ(w.Reason(), "The update check failed: connection refused (no update service answers at the address)");
+    EXPECT_FALSE(w.lblTagline->text().contains("10061"));
+    EXPECT_FALSE(w.lblTagline->text().contains("Socket"));
+    w.actClose->trigger();
 }
 
 TEST_F(UpdateWindowOnline, ThePlainWindowTheCaptionsAndTheStatusBarDuringADownload)

@@ -4,6 +4,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/ProductInfo.h"
+#include "foundation/regutils.h"
 #include "platform/mail/Mail.h"
 #include "platform/shell/Shell.h"
 #include "tests/webupdate/WebUpdateFixture.h"
@@ -152,7 +153,10 @@ TEST_F(FeedbackWindow, MailGoesThroughTheMailClientWithSubjectBodyAndRecipient)
     const QStringList args = mails()[0]["arguments"].toVariant().toStringList();
     const QString subject = TfrmSendData::CompanyPrefix() + ProductInfo().ApplicationTitle + "  Release "
                             + ProductInfo().FileVersion + " Software/Label feedback";
-    EXPECT_EQ(args, (QStringList{"--utf8", "--subject", subject, "--body", body, "help@orlenby.test"}));
+    const QString attached = GetUserDataFolder() + "Reports/" + TfrmSendData::CompanyPrefix() + SoftwareTitleText()
+                             + " Software-Label feedback.txt";
+    EXPECT_EQ(args,
+              (QStringList{"--utf8", "--subject", subject, "--body", body, "--attach", attached, "help@orlenby.test"}));
     EXPECT_EQ(mails()[0]["program"].toString(), QStringLiteral("xdg-email"));
     EXPECT_TRUE(shownHas("A message has been placed in your email outbox.\\nPlease make sure that it is sent."));
     EXPECT_TRUE(w->FSaved);
@@ -187,6 +191,53 @@ TEST_F(FeedbackWindow, MailGoesThroughTheMailClientWithSubjectBodyAndRecipient)
     EXPECT_EQ(int(mails().size()), mailed);
     EXPECT_TRUE(shownHas(ErrorLogFileName()));
     QDir().rmdir(ErrorLogFileName());
+}
+
+TEST_F(FeedbackWindow, AProblemReportReachesTheSupportAddressWithTheFileItNames)
+{
+    // The shipped support address, not a placeholder, when no setting names one.
+    DeleteRegValue(0, "Support", "EmailAddress");
+    ASSERT_TRUE(writeFile(ErrorLogFileName(), "12:00 Error 7 the printer went away\r\n"));
+    openIn(sdProblem, "Problem report");
+    w->SetText("Labels came out blank");
+    w->btnDoneClick(smEmail);
+    ASSERT_EQ(mails().size(), 1);
+    const QStringList args = mails()[0]["arguments"].toVariant().toStringList();
+    ASSERT_FALSE(args.isEmpty());
+    EXPECT_EQ(args.last(), QStringLiteral("support@orlenby.com"));
+    EXPECT_FALSE(args.join(' ').contains("No Data"));
+
+    // The body names the report file; that file travels with the mail.
+    const QString name = TfrmSendData::CompanyPrefix() + SoftwareTitleText() + " Problem report.txt";
+    const qsizetype at = args.indexOf("--attach");
+    ASSERT_GE(at, 0);
+    const QString attached = args.value(at + 1);
+    EXPECT_EQ(QFileInfo(attached).fileName(), name);
+    const QString body = args.value(args.indexOf("--body") + 1);
+    EXPECT_TRUE(body.contains(name));
+    const QString decoded = python("import sys\nsys.stdout.write(open(sys.argv[1],'rb').read().decode('utf-16-le'))",
+                                   {attached});
+    EXPECT_EQ(decoded, body);
+    EXPECT_TRUE(decoded.contains("Error 7 the printer went away"));
+
+    // A failed web post names the same address.
+    shown.clear();
+    ASSERT_TRUE(server->SetSubmit(QJsonObject{{"replies", QJsonArray{QJsonObject{{"topic", "frmProbReport"}, {"body", "ERROR closed\r\n"}}}}}));
+    openIn(sdProblem, "Problem report");
+    w->SetText("Again");
+    w->btnDoneClick(smSubmit);
+    EXPECT_TRUE(shownHas("save to desktop then e-mail to support@orlenby.com")) << shown.join('\n').toStdString();
+
+    // No mail program on this machine: said so, in its words.
+    plat::SetMailRecordFile(QString());
+    plat::SetMailProgram(root.path() + "/no-such-xdg-email");
+    shown.clear();
+    openIn(sdProblem, "Problem report");
+    w->btnDoneClick(smEmail);
+    EXPECT_FALSE(w->FSaved);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(shownHas("Unable to send mail: no e-mail program was found")) << shown.join('\n').toStdString();
+    EXPECT_FALSE(shownHas("MAPI"));
 }
 
 TEST_F(FeedbackWindow, SavingWritesUtf16WithoutMarkAndNeverLosesTheOldFile)
@@ -344,6 +395,13 @@ TEST_F(FeedbackWindow, TheWebLinkShowsTheSupportAddressAndOpensIt)
     emit w->lblWebLink->linkActivated("https://www.orlenby.test/help");
     plat::SetDocumentOpener(nullptr);
     EXPECT_EQ(g_opened, QStringList{"https://www.orlenby.test/help"});
+
+    // Without the setting the maker's site, never the version block's "No Data".
+    DeleteRegValue(0, "Support", "WebAddress");
+    w->hide();
+    openIn(sdSupport, "Support request");
+    EXPECT_FALSE(w->lblWebLink->text().contains("No Data")) << w->lblWebLink->text().toStdString();
+    EXPECT_TRUE(w->lblWebLink->text().contains("https://www.orlenby.com"));
 }
 
 TEST_F(FeedbackWindow, DoContactShowsTheModeAndRestoresTheHeader)

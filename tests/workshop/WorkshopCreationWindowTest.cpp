@@ -8,6 +8,7 @@
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/BarCodeField.h"
 #include "document/CNTSet.h"
+#include "document/GraphicField.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TextField.h"
@@ -427,6 +428,38 @@ TEST_F(WorkshopCommands, BringToFrontPrintsTheBarcodeOverTheFixedTextSendToBackU
 }
 
 
+// A picture fitted to the label covers all of it: it is added behind the
+// label's text, which still prints over it.
+TEST_F(WorkshopCommands, ANewPictureGoesBehindTheTextOfTheLabel)
+{
+    open();
+    ed->AddFixedText(nullptr, false);
+    TDesignBoxBaseItem* item = box().getSelectedItemsArray().front();
+    auto* text = dynamic_cast<TQzTextField*>(dynamic_cast<IFieldObject*>(item)->GetBaseField());
+    ASSERT_NE(text, nullptr);
+    wstest::LayRedTextOver(*text, *text);
+    ed->RefreshPage(false);
+    const int before = wstest::RedPixels(wstest::PrintedFirstLabel(*job));
+    ASSERT_GT(before, 100);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("photo.png"));
+    QImage photo(800, 400, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(file));
+    ed->AddImageItem(file);
+    auto* picture = dynamic_cast<TQzGraphicField*>(def()->FieldSet->FieldList.back());
+    ASSERT_NE(picture, nullptr) << "the picture is the back-most field";
+    EXPECT_EQ(def()->FieldSet->FieldList.front(), text);
+    EXPECT_EQ(picture->muHeight(), def()->muHeight) << "still fitted to the label";
+    const QImage printed = wstest::PrintedFirstLabel(*job);
+    EXPECT_GT(wstest::RedPixels(printed) * 10, before * 9) << "the text is not hidden";
+    printed.save(QStringLiteral(QV_BIN_DIR) + QStringLiteral("/workshop-shots/create-picture-behind-text-print.png"));
+    // Selected as a new item is.
+    ASSERT_FALSE(box().getSelectedItemsArray().empty());
+    EXPECT_EQ(dynamic_cast<IFieldObject*>(box().getSelectedItemsArray().front())->GetBaseField(), picture);
+}
+
 TEST_F(WorkshopCommands, APictureFromTheImageDialogJoinsThePoolFittedToTheLabelOnEveryLabel)
 {
     open();
@@ -453,7 +486,8 @@ TEST_F(WorkshopCommands, APictureFromTheImageDialogJoinsThePoolFittedToTheLabelO
     EXPECT_TRUE(filter.startsWith(QStringLiteral("All (*.png *.jpg *.jpeg *.bmp)")));
     EXPECT_EQ(ed->Settings().ImageFolder, dir.path());
     ASSERT_EQ(def()->NumOfFields(), fields + 1);
-    TQzBaseField* picture = def()->FieldSet->FieldList.front();
+    TQzBaseField* picture = def()->FieldSet->FieldList.back();
+    ASSERT_TRUE(dynamic_cast<TQzGraphicField*>(picture));
     const workshop::TSizeMM want = workshop::FitPictureMM({2000 * 25.4 / 96, 1000 * 25.4 / 96}, 0.5,
                                                           {def()->muWidth / 1000.0, def()->muHeight / 1000.0});
     EXPECT_EQ(picture->muWidth(), int32_t(want.Width * 1000));

@@ -2,8 +2,10 @@
 
 #include "foundation/ui/Confirm.h"
 #include "foundation/FieldDefs.h"
+#include "foundation/regutils.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -153,6 +155,21 @@ QString TfrmProbReport::TextBody()
         }
     }
     return text;
+}
+
+QString TfrmProbReport::Attach()
+{
+    const QString body = TextBody();
+    if (body.isEmpty())
+        return QString();
+    // A "/" in the header ("Software/Label feedback") cannot be part of a name.
+    QString name = SaveName();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString folder = GetUserDataFolder() + QStringLiteral("Reports");
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!QDir().mkpath(folder) || !WriteBodyFile(path, body))
+        return QString();
+    return path;
 }
 
 bool TfrmProbReport::SubmitData()

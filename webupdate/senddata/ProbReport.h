@@ -28,6 +28,9 @@ public:
     QString TextBody() override;
     bool SubmitData() override;
     QString EmailTo() override { return SupportEmail(); }
+    // The report itself, written under the name the body gives it, so the
+    // mail carries the file it announces.
+    QString Attach() override;
     void btnDoneClick(int method);
     void FormShow();
 

@@ -200,7 +200,12 @@ QString TfrmSendData::SupportEmail()
 
 QString TfrmSendData::SupportWebAddress()
 {
-    return ReadRegString(0, kSupportKey, QStringLiteral("WebAddress"), QString(ProductInfo().WebAddress));
+    // A build whose version block names no web address ("No Data") links
+    // to the maker's site rather than to that placeholder.
+    QString fallback = ProductInfo().WebAddress;
+    if (fallback.isEmpty() || fallback == QLatin1String("No Data"))
+        fallback = QStringLiteral("https://www.orlenby.com");
+    return ReadRegString(0, kSupportKey, QStringLiteral("WebAddress"), QString(fallback));
 }
 
 QString TfrmSendData::EmailTo()
@@ -284,6 +289,10 @@ bool TfrmSendData::SendByMail()
     if (sent)
         ShowInfo(QStringLiteral("A message has been placed in your email outbox.\r\nPlease make sure that it is sent."),
                  SavedDataHeader, SavedDataCaption);
+    else if (!plat::MailProgramAvailable())
+        ShowInfo(QStringLiteral("Unable to send mail: no e-mail program was found (") + plat::MailProgram()
+                     + QStringLiteral(" is not installed)\r\nPlease select another sending method"),
+                 SavedDataHeader, SavedDataCaption);
     else
         ShowInfo(QStringLiteral("Unable to send mail using MAPI\r\nPlease select another sending method"), SavedDataHeader,
                  SavedDataCaption);
@@ -322,6 +331,14 @@ bool TfrmSendData::SaveFile(const QString& FileName)
         SaveFileCompleted(FileName, false, QStringLiteral("File overwrite not accepted"));
         return false;
     }
+    QString error;
+    const bool ok = WriteBodyFile(FileName, body, &error);
+    SaveFileCompleted(FileName, ok, error);
+    return ok;
+}
+
+bool TfrmSendData::WriteBodyFile(const QString& FileName, const QString& body, QString* error)
+{
     // UTF-16 little-endian, no byte-order mark; the old file stays until
     // the new one is complete.
     QByteArray bytes(body.size() * 2, Qt::Uninitialized);
@@ -329,7 +346,8 @@ bool TfrmSendData::SaveFile(const QString& FileName)
         qToLittleEndian<quint16>(body.at(i).unicode(), bytes.data() + 2 * i);
     QSaveFile f(FileName);
     const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-    SaveFileCompleted(FileName, ok, ok ? QString() : f.errorString());
+    if (!ok && error)
+        *error = f.errorString();
     return ok;
 }
 

@@ -85,6 +85,8 @@ public:
     bool SendByMail();
     bool SaveToDrive();
     void SaveFileCompleted(const QString& FileName, bool CompletedOK, const QString& error = QString());
+    // The body as SaveFile writes it (UTF-16 LE, no mark, replaced whole).
+    static bool WriteBodyFile(const QString& FileName, const QString& body, QString* error = nullptr);
     // Polled by the waiting dialog of a web post: a result ends it.
     int UploadWaitPoll();
     void FormShow();
