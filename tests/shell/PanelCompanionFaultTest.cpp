@@ -220,8 +220,9 @@ protected:
         ASSERT_TRUE(w->Execute(true));
         w->show();
         // A second window starts on the remembered stock.
-        if (WaitFor([&] { return w->StartupPanelShown(); }, 2000))
+        if (WaitFor([&] { return w->StartupPanelShown(); }, 2000)) {
             ASSERT_TRUE(ChooseStartupStock(*w, 50000, 9000));
+        }
     }
     void addFavourite(const QString& name)
     {
