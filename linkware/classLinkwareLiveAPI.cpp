@@ -1,6 +1,7 @@
 #include "linkware/classLinkwareLiveAPI.h"
 
 #include "designitems/functions_Bitwise.h"
+#include "document/JobSet.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/dump.h"
 #include "foundation/regutils.h"
@@ -432,8 +433,11 @@ TLinkwareAPIBaseClass::Answer TLinkwareAPIBaseClass::RunExchange(const QString& 
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         timer.start(LinkwareTimeoutMs());
-        if (!reply->isFinished())
+        if (!reply->isFinished()) {
+            // The loop runs queued events; the answer goes into the open job.
+            const TJobHold hold(CurrentJob());
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
         timer.stop();
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
