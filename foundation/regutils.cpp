@@ -188,7 +188,8 @@ bool TRegIni::IniUpdate(const std::function<void(plat::IniFile&)>& change, QStri
     return ok;
 }
 
-QString TRegIni::RelativeKey(const QString& Section) const
+namespace {
+QString cutBaseKey(const QString& Section)
 {
     QString s = Section;
     while (s.startsWith(QLatin1Char('\\')))
@@ -198,6 +199,16 @@ QString TRegIni::RelativeKey(const QString& Section) const
         && (s.size() == base.size() || s[base.size()] == QLatin1Char('\\')))
         s = s.mid(base.size() + 1);
     return s;
+}
+} // namespace
+
+QString TRegIni::RelativeKey(const QString& Section) const { return cutBaseKey(Section); }
+
+QString SettingsKeyBelowBase(const QString& key)
+{
+    QString s = cutBaseKey(key);
+    s.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return s.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
 }
 
 QString TRegIni::IniSection(const QString& Section) const

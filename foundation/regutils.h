@@ -78,6 +78,12 @@ private:
     QString FIniSection; // selected INI section (scrambled)
 };
 
+// The key a settings routine's key names below the product's base key, as
+// the store resolves it: a leading "\" and the base key itself (any case)
+// cut off, then empty parts dropped ("\\" and "/" both separate here, which
+// may name more than the store does, never less). Keys compare in any case.
+QString SettingsKeyBelowBase(const QString& key);
+
 // Settings routines (root 0 = current user).
 bool WriteRegString(uint32_t root, const QString& key, const QString& name, const QString& value);
 bool WriteRegStringChecked(uint32_t root, const QString& key, const QString& name, const QString& value);
