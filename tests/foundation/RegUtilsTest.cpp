@@ -158,6 +158,29 @@ TEST_F(RegUtils, KeysValuesAndTrees)
     EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, "M", "v", "gone"), "gone");
 }
 
+// The user's registry file holds the scrambled API key and proxy password:
+// only its owner reads it. The machine INI takes what its shared folder
+// grants (read and write, never execute), whatever the umask.
+TEST_F(RegUtils, SettingsFilesAreReadOnlyByThoseTheyBelongTo)
+{
+    const mode_t umaskBefore = umask(0);
+    ASSERT_TRUE(WriteRegString(0, "WebUpdate", "SocketProxyPass", "secret"));
+    struct stat st {};
+    ASSERT_EQ(stat(qPrintable(root.path() + "/registry/HKEY_CURRENT_USER.reg"), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, "settings", "Region", "first"));
+    const QString iniPath = TRegIni::IniFileName();
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    for (const mode_t folderMode : {mode_t(0700), mode_t(0750), mode_t(0770), mode_t(0755)}) {
+        ASSERT_EQ(chmod(qPrintable(folder), folderMode), 0);
+        ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, "settings", "Region", QString::number(folderMode, 8)));
+        ASSERT_EQ(stat(qPrintable(iniPath), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, (folderMode & 0666) | 0600) << std::oct << folderMode;
+    }
+    umask(umaskBefore);
+}
+
 TEST_F(RegUtils, ScrambledStatusValues)
 {
     for (int n : {0, 1, 255, 300}) {
