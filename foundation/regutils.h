@@ -144,7 +144,9 @@ struct TMachineSettingsVersion {
 };
 TMachineSettingsVersion MachineSettingsVersion();
 
-// String scrambling: two lower-case hex digits per character (low byte).
+// String scrambling: two lower-case hex digits per character for Latin-1
+// text (the form every stored value has); text with characters beyond it is
+// scrambled as UTF-8 after a "~", and reads back whole.
 QString ScrambleString(const QString& text, uint16_t key);
 QString UnscrambleString(const QString& hex, uint16_t key);
 // Obfuscation keys, from the current user's "settings\Obfuscation" values

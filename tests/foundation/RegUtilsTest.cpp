@@ -194,7 +194,21 @@ TEST_F(RegUtils, ScrambledStatusValues)
     }
     EXPECT_EQ(UnscrambleString(ScrambleString("ab", 7) + "f", 7), "ab"); // an odd last digit is dropped
     EXPECT_EQ(UnscrambleString(" 6 1", 0), "a");
-    EXPECT_EQ(ScrambleString(QString(QChar(0x4E2D)), 9), ScrambleString(QString(QChar(0x2D)), 9));
+    // Characters beyond Latin-1 are kept whole, in the machine settings too,
+    // and a Latin-1 text keeps the form stored today.
+    for (const QString& text : {QStringLiteral("пароль"), QStringLiteral("中文 key"), QStringLiteral("a\u20ACb"),
+                                QStringLiteral("\U0001F600")}) {
+        EXPECT_EQ(UnscrambleString(ScrambleString(text, 9), 9), text);
+        ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, "settings", "Pass", text));
+        EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, "settings", "Pass"), text);
+        ASSERT_TRUE(WriteStatusValue("Wide", text));
+        QString back;
+        ASSERT_TRUE(ReadStatusValue("Wide", back));
+        EXPECT_EQ(back, text);
+    }
+    EXPECT_NE(ScrambleString(QString(QChar(0x4E2D)), 9), ScrambleString(QString(QChar(0x2D)), 9));
+    EXPECT_EQ(ScrambleString(QString::fromLatin1("caf\xE9"), 9).size(), 8);
+    EXPECT_EQ(UnscrambleString(ScrambleString(QString::fromLatin1("caf\xE9"), 9), 9), QString::fromLatin1("caf\xE9"));
 
     ASSERT_TRUE(WriteStatusValue("Licence", "ABC-123"));
     QString v;
