@@ -432,6 +432,13 @@ TLinkwareAPIBaseClass::Answer TLinkwareAPIBaseClass::RunExchange(const QString& 
             reply->abort();
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        bool tooLarge = false;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+            if (received > LinkwareMaxAnswerBytes || total > LinkwareMaxAnswerBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
         timer.start(LinkwareTimeoutMs());
         if (!reply->isFinished()) {
             // The loop runs queued events; the answer goes into the open job.
@@ -439,6 +446,8 @@ TLinkwareAPIBaseClass::Answer TLinkwareAPIBaseClass::RunExchange(const QString& 
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
         timer.stop();
+        if (tooLarge || reply->bytesAvailable() > LinkwareMaxAnswerBytes)
+            throw ELinkwareTransportError(QStringLiteral("The LinkWare Live server's answer is too large"));
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid() || timedOut)
