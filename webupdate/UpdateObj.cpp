@@ -2,6 +2,7 @@
 
 #include "foundation/FieldDefs.h"
 #include "foundation/Features.h"
+#include "foundation/FileUtil.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegistryPlus.h"
 #include "foundation/TimeTrack.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -445,12 +447,13 @@ bool TUpdateObject::MoveTo(const QString& folder) const
         return false;
     if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath())
         return true;
-    if (QFileInfo::exists(to) && !QFile::remove(to))
-        return false;
-    if (QFile::rename(from, to))
+    // The add-on in place is replaced in one step, never removed first.
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    // Another file system: copy, then remove the download.
-    return QFile::copy(from, to) && QFile::remove(from);
+    if (errno != EXDEV)
+        return false;
+    // Another file system: copied whole beside it, then renamed over it.
+    return CopyFileAtomically(from, to) && QFile::remove(from);
 }
 
 QString TUpdateObject::BaseName() const

@@ -7,6 +7,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -281,6 +284,42 @@ TEST_F(UpdateEntries, AddOnsGoWhereTheirExtensionSays)
         EXPECT_EQ(readAll(QDir(target).filePath(e->FileName())), QByteArray("abc")) << c.line;
         EXPECT_FALSE(QFileInfo::exists(e->FullName())) << c.line;
     }
+}
+
+// An add-on downloaded on another file system (here tmpfs) replaces the one
+// in place in one step: when the copy fails part-way (the file size limit
+// stands for a full disk) the old add-on is still there, whole.
+TEST_F(UpdateEntries, AnAddOnFromAnotherFileSystemReplacesTheOldOneInOneStep)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/qv-download-XXXXXX"));
+    if (!shm.isValid())
+        GTEST_SKIP() << "no /dev/shm here";
+    TUpdateObject::SetDownloadFolder(shm.path());
+    const QString target = userFolder() + QStringLiteral("User Templates");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(writeFile(QDir(target).filePath(QStringLiteral("Cable.qzt")), QByteArray(100, 'o')));
+
+    auto big = line(QStringLiteral("addon:3:abc:1.1.1.1:Cable.qzt"));
+    download(*big, QByteArray(256 * 1024, 'n'));
+    {
+        struct rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tight = before;
+        tight.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        const bool moved = big->Deploy(TUpdateObjectList());
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_FALSE(moved);
+    }
+    EXPECT_EQ(readAll(QDir(target).filePath(QStringLiteral("Cable.qzt"))), QByteArray(100, 'o'));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("Cable.qzt")}) << "no part left";
+
+    EXPECT_TRUE(big->Deploy(TUpdateObjectList()));
+    EXPECT_EQ(readAll(QDir(target).filePath(QStringLiteral("Cable.qzt"))), QByteArray(256 * 1024, 'n'));
+    EXPECT_FALSE(QFileInfo::exists(big->FullName()));
+    TUpdateObject::SetDownloadFolder(QString());
 }
 
 TEST_F(UpdateEntries, NewsVideosAreRegisteredReplacedAndWithdrawn)
