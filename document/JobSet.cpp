@@ -28,6 +28,7 @@ TJobSet* g_pendingCurrent = nullptr;
 bool g_currentPending = false;
 // Drawing is never re-entered, whichever job the messages it handles ask for.
 int g_drawingDepth = 0;
+int g_holds = 0;
 
 QStringList familySetting(const QString& name)
 {
@@ -61,12 +62,28 @@ void FreeJobSet(TJobSet* job)
 {
     if (!job)
         return;
-    if (job->IsDrawing()) {
+    if (job->IsDrawing() || job->FHolds > 0) {
         job->FFreePending = true;
         return;
     }
     delete job;
 }
+
+TJobHold::TJobHold(TJobSet* job) : FJob(job)
+{
+    ++g_holds;
+    if (FJob)
+        ++FJob->FHolds;
+}
+
+TJobHold::~TJobHold()
+{
+    --g_holds;
+    if (FJob && --FJob->FHolds == 0 && FJob->FFreePending && !FJob->IsDrawing())
+        delete FJob;
+}
+
+bool JobHeld() { return g_holds > 0; }
 
 // ---------------------------------------------------------------- TJobSet
 
@@ -562,7 +579,7 @@ template <typename F> bool TJobSet::draw(F&& drawing)
         g_current = g_pendingCurrent;
         g_pendingCurrent = nullptr;
     }
-    if (FFreePending)
+    if (FFreePending && FHolds == 0)
         delete this; // asked for while the drawing ran; nothing of this job is touched after
     return result;
 }

@@ -206,8 +206,10 @@ protected:
 private:
     friend void FreeJobSet(TJobSet* job);
     friend class TJobDrawing;
+    friend class TJobHold;
     template <typename F> bool draw(F&& drawing);
     int FDrawing = 0;
+    int FHolds = 0;
     bool FFreePending = false;
     // Takes the parts of a job that was read (which keeps this job's old ones).
     void swapParts(TJobSet& other);
@@ -231,8 +233,24 @@ TJobSet* CurrentJob();
 // Makes job current; while the current job is being drawn the change waits
 // until that drawing has returned.
 void SetCurrentJob(TJobSet* job);
-// Frees a job now, or once its drawing has returned.
+// Frees a job now, or once its drawing has returned and its last hold went.
 void FreeJobSet(TJobSet* job);
+
+// Held by what works on a job across a nested event loop (a print run, a
+// LinkWare Live request): the job is not freed under it (FreeJobSet waits for
+// the last hold), and a queued change of job, such as a file handed over by
+// a second start, waits while JobHeld() is true. The job may be none.
+class TJobHold {
+public:
+    explicit TJobHold(TJobSet* job);
+    ~TJobHold();
+    TJobHold(const TJobHold&) = delete;
+    TJobHold& operator=(const TJobHold&) = delete;
+
+private:
+    TJobSet* FJob;
+};
+bool JobHeld();
 
 // The part-number families of the label stock (settings under "Printers":
 // "ContinuousStockFamilies", "DoubleSidedFamilies", comma lists; none by

@@ -1,5 +1,7 @@
 #include "document/ListObj.h"
 
+#include "platform/vcl/ComponentStream.h"
+
 #include "foundation/FieldDefs.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -483,9 +485,25 @@ void TListController::freeBricks()
     }
 }
 
+void TListController::readState(plat::Reader& reader)
+{
+    // Every brick of a record holds an entry in each comma text that
+    // follows: a count beyond the bytes left is a damaged one, refused
+    // before its bricks are made.
+    const qsizetype kept = FReadBound;
+    FReadBound = reader.remaining();
+    try {
+        TNamedControl::readState(reader);
+    } catch (...) {
+        FReadBound = kept;
+        throw;
+    }
+    FReadBound = kept;
+}
+
 void TListController::SetAll_Count(int32_t Value)
 {
-    if (Value < 0 || Value > MaxBricksPerList)
+    if (Value < 0 || Value > MaxBricksPerList || (FReadBound >= 0 && Value > FReadBound))
         throw plat::EConvertError(
             plat::Format(QStringLiteral("The brick count %d of list \"%s\" is out of range"), Value, UserName()));
     freeBricks();

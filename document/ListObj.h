@@ -149,12 +149,17 @@ public:
                                 const QString& listName);
 
 protected:
+    // Bounds the brick count by what is left of the record being read.
+    void readState(plat::Reader& reader) override;
     // Fills one quantity from a comma text (see the stream form in ListObj.cpp).
     template <typename Set> void readCommaText(const QString& text, Set set);
     // After SetAll_Count replaced every brick: what a subclass kept per brick goes.
     virtual void bricksRemade() {}
     QString writeCommaText(const std::function<int32_t(const TBrick&)>& get) const;
     void freeBricks();
+
+private:
+    qsizetype FReadBound = -1; // while read: the bytes left to read
 };
 
 // The four 5 x 5 grey squares inside the corners of a selected item's

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QCoreApplication>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -123,8 +124,15 @@ bool LogError(int32_t code, const QString& message)
         const QString reason = f.errorString();
         f.close();
         writing.unlock();
-        ErrorLogHost().LogFileFailed({QStringLiteral("Fatal error creating log file\r\n") + reason, QString(),
-                                      QCoreApplication::applicationName()});
+        const TUserMessage m{QStringLiteral("Fatal error creating log file\r\n") + reason, QString(),
+                             QCoreApplication::applicationName()};
+        // The host shows a window: a worker thread's failure is told on the
+        // GUI thread, without waiting for it.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, [m] { ErrorLogHost().LogFileFailed(m); }, Qt::QueuedConnection);
+        else
+            ErrorLogHost().LogFileFailed(m);
     }
     return ok;
 }

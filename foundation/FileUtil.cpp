@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <QSaveFile>
 #include <QtEndian>
+#include <unistd.h>
 
 namespace {
 
@@ -222,4 +223,32 @@ bool WriteStreamString(QIODevice& stream, const QString& text)
         bytes[2 * i + 1] = char(c >> 8);
     }
     return stream.write(bytes) == bytes.size();
+}
+
+bool CopyFileAtomically(const QString& from, const QString& to, QString* error)
+{
+    QFile in(from);
+    QSaveFile out(to);
+    auto failed = [&](const QFileDevice& f) {
+        if (error)
+            *error = f.errorString();
+        out.cancelWriting();
+        return false;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(in);
+    if (!out.open(QIODevice::WriteOnly))
+        return failed(out);
+    out.setPermissions(in.permissions());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return failed(in);
+        if (out.write(chunk) != chunk.size())
+            return failed(out);
+    }
+    // On disk before the rename, or a crash could leave an empty file named so.
+    if (!out.flush() || ::fsync(out.handle()) != 0 || !out.commit())
+        return failed(out);
+    return true;
 }

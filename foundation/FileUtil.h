@@ -27,6 +27,11 @@ uint16_t OldContainerKey();
 constexpr uint16_t DefaultDataFileKey = 0x5C2E;
 constexpr uint16_t DefaultOldContainerKey = 0x28B7;
 
+// Copies a file to `to` through a temporary file beside it, written to disk
+// before it is renamed over `to`: `to` is the old file or the whole new one,
+// never a part, even across a crash. The permissions of `from` go along.
+bool CopyFileAtomically(const QString& from, const QString& to, QString* error = nullptr);
+
 class TLockedStream : public QBuffer {
 public:
     TLockedStream();

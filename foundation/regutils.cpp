@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/rtl/Format.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -63,20 +64,43 @@ QString exceptionText(const std::exception& e)
 
 // ------------------------------------------------------------------ scrambling
 
-QString ScrambleString(const QString& text, uint16_t key)
+namespace {
+// Marks a text scrambled as UTF-8: the form that holds characters beyond
+// Latin-1. The plain form is hex digits only, so no stored value starts so.
+constexpr char16_t kWideScramble = u'~';
+
+QByteArray lowBytes(const QString& text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (QChar c : text)
         bytes += char(c.unicode() & 0xFF);
-    return QString::fromLatin1(ScrambleBytes(bytes, key).toHex());
+    return bytes;
+}
+
+// Section and value names keep the form they were always stored under (the
+// low byte of each character), so that every key is found where it is.
+QString scrambledName(const QString& name, uint16_t key)
+{
+    return QString::fromLatin1(ScrambleBytes(lowBytes(name), key).toHex());
+}
+} // namespace
+
+QString ScrambleString(const QString& text, uint16_t key)
+{
+    // Latin-1 text keeps the form every stored value has (one byte each).
+    const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (!latin1)
+        return QChar(kWideScramble) + QString::fromLatin1(ScrambleBytes(text.toUtf8(), key).toHex());
+    return QString::fromLatin1(ScrambleBytes(lowBytes(text), key).toHex());
 }
 
 QString UnscrambleString(const QString& hex, uint16_t key)
 {
+    const bool wide = hex.startsWith(QChar(kWideScramble));
     QByteArray bytes;
     int high = -1;
-    for (QChar c : hex) {
+    for (QChar c : wide ? hex.mid(1) : hex) {
         if (c.isSpace())
             continue;
         int v = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
@@ -90,6 +114,8 @@ QString UnscrambleString(const QString& hex, uint16_t key)
         }
     }
     const QByteArray plain = UnscrambleBytes(bytes, key);
+    if (wide)
+        return QString::fromUtf8(plain);
     QString out;
     out.reserve(plain.size());
     for (char b : plain)
@@ -164,8 +190,8 @@ TRegIni::TRegIni(uint32_t AAccess, uint32_t hKeyRoot, const QString& /*aKey*/, b
     FIni = plat::IniFile::shared(folder + QStringLiteral("Settings/") + ProductInfo().ProductTitle
                                  + QStringLiteral(" Software.ini"));
     const uint16_t k = SettingsScrambleKey();
-    const QString sec = ScrambleString(baseKey() + QStringLiteral("\\settings"), k);
-    const QString name = ScrambleString(QStringLiteral("DerOzevFolder"), k);
+    const QString sec = scrambledName(baseKey() + QStringLiteral("\\settings"), k);
+    const QString name = scrambledName(QStringLiteral("DerOzevFolder"), k);
     const QString value = ScrambleString(folder, k);
     if (FIni->readString(sec, name) != value)
         IniUpdate([&](plat::IniFile& ini) { ini.writeString(sec, name, value); }, nullptr);
@@ -188,7 +214,8 @@ bool TRegIni::IniUpdate(const std::function<void(plat::IniFile&)>& change, QStri
     return ok;
 }
 
-QString TRegIni::RelativeKey(const QString& Section) const
+namespace {
+QString cutBaseKey(const QString& Section)
 {
     QString s = Section;
     while (s.startsWith(QLatin1Char('\\')))
@@ -199,11 +226,21 @@ QString TRegIni::RelativeKey(const QString& Section) const
         s = s.mid(base.size() + 1);
     return s;
 }
+} // namespace
+
+QString TRegIni::RelativeKey(const QString& Section) const { return cutBaseKey(Section); }
+
+QString SettingsKeyBelowBase(const QString& key)
+{
+    QString s = cutBaseKey(key);
+    s.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return s.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
+}
 
 QString TRegIni::IniSection(const QString& Section) const
 {
     const QString rel = RelativeKey(Section);
-    return ScrambleString(rel.isEmpty() ? baseKey() : baseKey() + QLatin1Char('\\') + rel, SettingsScrambleKey());
+    return scrambledName(rel.isEmpty() ? baseKey() : baseKey() + QLatin1Char('\\') + rel, SettingsScrambleKey());
 }
 
 TRegDataType TRegIni::GetDataType(const QString& ValueName)
@@ -215,7 +252,7 @@ bool TRegIni::ValueExists(const QString& Name)
 {
     if (bRegMode)
         return TRegIniFile::ValueExists(Name);
-    return FIni->valueExists(FIniSection, ScrambleString(Name, SettingsScrambleKey()));
+    return FIni->valueExists(FIniSection, scrambledName(Name, SettingsScrambleKey()));
 }
 
 bool TRegIni::OpenKey(const QString& Key, bool CanCreate)
@@ -233,7 +270,7 @@ bool TRegIni::OpenKey(const QString& Key, bool CanCreate)
 QString TRegIni::FetchRegString(const QString& Ident, const QString& Default)
 {
     if (!bRegMode) {
-        const QString v = FIni->readString(FIniSection, ScrambleString(Ident, SettingsScrambleKey()));
+        const QString v = FIni->readString(FIniSection, scrambledName(Ident, SettingsScrambleKey()));
         return v.isEmpty() ? Default : v;
     }
     try {
@@ -251,7 +288,7 @@ QString TRegIni::ReadString(const QString& Section, const QString& Ident, const 
     const QString rel = RelativeKey(Section);
     if (!bRegMode) {
         FIniSection = IniSection(rel);
-        const QString v = FIni->readString(FIniSection, ScrambleString(Ident, SettingsScrambleKey()));
+        const QString v = FIni->readString(FIniSection, scrambledName(Ident, SettingsScrambleKey()));
         return v.isEmpty() ? Default : UnscrambleString(v, SettingsScrambleKey());
     }
     QString result = Default;
@@ -286,7 +323,7 @@ bool TRegIni::WriteString(const QString& Section, const QString& Ident, const QS
         const uint16_t k = SettingsScrambleKey();
         const QString sec = IniSection(rel);
         QString error;
-        if (!IniUpdate([&](plat::IniFile& ini) { ini.writeString(sec, ScrambleString(Ident, k), ScrambleString(Value, k)); },
+        if (!IniUpdate([&](plat::IniFile& ini) { ini.writeString(sec, scrambledName(Ident, k), ScrambleString(Value, k)); },
                        &error)) {
             LogError(902, QStringLiteral("Except Write Key: ") + Section + QStringLiteral(", Value: ") + Ident
                               + QStringLiteral(", Data: ") + Value);
@@ -395,8 +432,8 @@ bool TRegIni::WriteStrings(const QString& Section, const QString& Ident, const Q
             if (!IniUpdate(
                     [&](plat::IniFile& ini) {
                         for (int i = 0; i < n; ++i)
-                            ini.writeString(sec, ScrambleString(Ident + QString::number(i), k), ScrambleString(all[i], k));
-                        ini.writeString(sec, ScrambleString(Ident + QStringLiteral("Count"), k),
+                            ini.writeString(sec, scrambledName(Ident + QString::number(i), k), ScrambleString(all[i], k));
+                        ini.writeString(sec, scrambledName(Ident + QStringLiteral("Count"), k),
                                         ScrambleString(QString::number(n), k));
                     },
                     &error))
@@ -437,7 +474,7 @@ bool TRegIni::DeleteStrings(const QString& Section, const QString& Ident)
             if (!IniUpdate(
                     [&](plat::IniFile& ini) {
                         for (int i = 0; i < count; ++i)
-                            ini.deleteValue(sec, ScrambleString(Ident + QString::number(i), k));
+                            ini.deleteValue(sec, scrambledName(Ident + QString::number(i), k));
                     },
                     &error))
                 throw plat::Exception(error);
@@ -522,7 +559,7 @@ bool TRegIni::DeleteKey(const QString& Section, const QString& Ident)
     try {
         if (!bRegMode) {
             const QString sec = IniSection(rel);
-            const QString name = ScrambleString(Ident, SettingsScrambleKey());
+            const QString name = scrambledName(Ident, SettingsScrambleKey());
             QString error;
             bool existed = false;
             if (!IniUpdate([&](plat::IniFile& ini) { existed = ini.deleteValue(sec, name); }, &error))
@@ -545,7 +582,7 @@ bool TRegIni::DeleteKey(const QString& Section, const QString& Ident)
 bool TRegIni::Exists(const QString& Section, const QString& Ident)
 {
     if (!bRegMode)
-        return FIni->valueExists(IniSection(Section), ScrambleString(Ident, SettingsScrambleKey()));
+        return FIni->valueExists(IniSection(Section), scrambledName(Ident, SettingsScrambleKey()));
     const QString esc(QChar(27));
     return ReadString(Section, Ident, esc) != esc;
 }
@@ -695,13 +732,13 @@ bool DeleteRegKeyTree(uint32_t root, const QString& key)
 bool WriteRegScrambled(const QString& key, const QString& name, const QString& value)
 {
     const uint16_t k = StatusScrambleKey();
-    return WriteRegStringChecked(HKEY_LOCAL_MACHINE, key, ScrambleString(name, k), ScrambleString(value, k));
+    return WriteRegStringChecked(HKEY_LOCAL_MACHINE, key, scrambledName(name, k), ScrambleString(value, k));
 }
 
 bool ReadRegScrambled(const QString& key, const QString& name, QString& value)
 {
     const uint16_t k = StatusScrambleKey();
-    const bool found = ReadRegString(HKEY_LOCAL_MACHINE, key, ScrambleString(name, k), value);
+    const bool found = ReadRegString(HKEY_LOCAL_MACHINE, key, scrambledName(name, k), value);
     if (!value.isEmpty())
         value = UnscrambleString(value, k);
     return found;

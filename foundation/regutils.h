@@ -78,6 +78,12 @@ private:
     QString FIniSection; // selected INI section (scrambled)
 };
 
+// The key a settings routine's key names below the product's base key, as
+// the store resolves it: a leading "\" and the base key itself (any case)
+// cut off, then empty parts dropped ("\\" and "/" both separate here, which
+// may name more than the store does, never less). Keys compare in any case.
+QString SettingsKeyBelowBase(const QString& key);
+
 // Settings routines (root 0 = current user).
 bool WriteRegString(uint32_t root, const QString& key, const QString& name, const QString& value);
 bool WriteRegStringChecked(uint32_t root, const QString& key, const QString& name, const QString& value);
@@ -138,7 +144,9 @@ struct TMachineSettingsVersion {
 };
 TMachineSettingsVersion MachineSettingsVersion();
 
-// String scrambling: two lower-case hex digits per character (low byte).
+// String scrambling: two lower-case hex digits per character for Latin-1
+// text (the form every stored value has); text with characters beyond it is
+// scrambled as UTF-8 after a "~", and reads back whole.
 QString ScrambleString(const QString& text, uint16_t key);
 QString UnscrambleString(const QString& hex, uint16_t key);
 // Obfuscation keys, from the current user's "settings\Obfuscation" values

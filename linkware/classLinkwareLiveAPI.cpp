@@ -1,6 +1,7 @@
 #include "linkware/classLinkwareLiveAPI.h"
 
 #include "designitems/functions_Bitwise.h"
+#include "document/JobSet.h"
 #include "foundation/FieldDefs.h"
 #include "foundation/dump.h"
 #include "foundation/regutils.h"
@@ -431,10 +432,22 @@ TLinkwareAPIBaseClass::Answer TLinkwareAPIBaseClass::RunExchange(const QString& 
             reply->abort();
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        bool tooLarge = false;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+            if (received > LinkwareMaxAnswerBytes || total > LinkwareMaxAnswerBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
         timer.start(LinkwareTimeoutMs());
-        if (!reply->isFinished())
+        if (!reply->isFinished()) {
+            // The loop runs queued events; the answer goes into the open job.
+            const TJobHold hold(CurrentJob());
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
         timer.stop();
+        if (tooLarge || reply->bytesAvailable() > LinkwareMaxAnswerBytes)
+            throw ELinkwareTransportError(QStringLiteral("The LinkWare Live server's answer is too large"));
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid() || timedOut)

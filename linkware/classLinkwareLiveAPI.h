@@ -73,6 +73,8 @@ void SetLinkwareWebsiteAddress(const QString& url);
 QString LinkwareCAFile();
 void SetLinkwareCAFile(const QString& path);
 int LinkwareTimeoutMs(); // 30000 by default
+// The largest answer read (64 MiB): a bigger one is refused while it arrives.
+constexpr qint64 LinkwareMaxAnswerBytes = qint64(64) << 20;
 // Process-wide overrides (empty: the setting applies).
 void SetLinkwareApiHostOverride(const QString& host);
 void SetLinkwareCAFileOverride(const QString& path);

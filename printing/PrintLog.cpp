@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -389,31 +392,49 @@ bool TPrintLogFile::Rewind()
 
 bool TPrintLogFile::NextLine()
 {
-    for (;;) {
-        FLine.reset();
-        if (!FFile)
+    FLine.reset();
+    if (!FFile)
+        return false;
+    // A record that does not read (written in part, or damaged) is passed
+    // byte by byte until the next whole one: every later record stays
+    // readable. Each read holds the records that may start in its first
+    // PrintLogRecordBytes.
+    const uint16_t key = SettingsScrambleKey();
+    // Where the length words say the next record starts: a length beyond
+    // what was read there is a damaged log, told once.
+    qint64 boundary = FFile->pos();
+    for (qint64 start = boundary;; start += PrintLogRecordBytes) {
+        if (!FFile->seek(start))
             return false;
-        const qint64 start = FFile->pos();
-        const QByteArray bytes = FFile->read(PrintLogRecordBytes);
+        const QByteArray bytes = FFile->read(2 * PrintLogRecordBytes);
         if (bytes.isNull() && FFile->error() != QFileDevice::NoError) {
             showLogError(QStringLiteral("Read failed (") + FFile->errorString() + QLatin1Char(')'),
                          QStringLiteral("Error reading print log"));
             return false;
         }
-        if (bytes.size() < kShortestRead)
-            return false;
-        const int32_t n = qFromLittleEndian<quint16>(bytes.constData());
-        // A length beyond what was read cannot be a record: the rest of the
-        // file is not readable.
-        if (2 + n > bytes.size()) {
-            showLogError(QStringLiteral("Print log data is corrupted"), QStringLiteral("Error reading print log"));
-            return false;
+        const qsizetype candidates = std::min<qsizetype>(PrintLogRecordBytes, bytes.size() - kShortestRead + 1);
+        for (qsizetype i = 0; i < candidates; ++i) {
+            const int32_t n = qFromLittleEndian<quint16>(bytes.constData() + i);
+            const bool framed = 2 + n <= std::min<qsizetype>(PrintLogRecordBytes, bytes.size() - i);
+            if (start + i == boundary) {
+                if (!framed && !FDamageShown) {
+                    showLogError(QStringLiteral("Print log data is corrupted"),
+                                 QStringLiteral("Error reading print log"));
+                    FDamageShown = true;
+                }
+                boundary = framed ? start + i + 2 + n : -1;
+            }
+            // Every record text starts with its type's digit.
+            if (!framed || n == 0 || !std::isdigit(uchar(UnscrambleBytes(bytes.mid(i + 2, 1), key).at(0))))
+                continue;
+            FLine = TPrintLogItem::FromText(QString::fromLatin1(UnscrambleBytes(bytes.mid(i + 2, n), key)));
+            if (FLine) {
+                FFile->seek(start + i + 2 + n);
+                return true;
+            }
         }
-        FFile->seek(start + 2 + n);
-        const QByteArray plain = UnscrambleBytes(bytes.mid(2, n), SettingsScrambleKey());
-        FLine = TPrintLogItem::FromText(QString::fromLatin1(plain));
-        if (FLine)
-            return true;
+        if (bytes.size() < PrintLogRecordBytes + kShortestRead)
+            return false; // the end of the log
     }
 }
 
@@ -422,11 +443,26 @@ TPrintLogUsage* TPrintLogFile::GetUserLine() const { return dynamic_cast<TPrintL
 TPrintLogRFIDVozeRuv* TPrintLogFile::GetGOOJLine() const { return dynamic_cast<TPrintLogRFIDVozeRuv*>(FLine.get()); }
 TPrintLogRFIDSingle* TPrintLogFile::GetSingleLine() const { return dynamic_cast<TPrintLogRFIDSingle*>(FLine.get()); }
 
-bool TPrintLogFile::AppendRecord(const TPrintLogItem& item)
+bool TPrintLogFile::AppendRecord(const TPrintLogItem& item, QString& error)
 {
     const QString text = item.ToText();
     const QByteArray bytes = recordBytes(text);
-    const bool ok = FFile->write(bytes) == bytes.size() && FFile->flush() && FFile->resize(FFile->pos());
+    // Another instance may log at the same moment, or upload: one at a time,
+    // each at the end of the file as it is then, through a handle of its own
+    // (an upload replaces the file).
+    QLockFile lock(FileName() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    QFile out(FFile->fileName());
+    bool ok = lock.tryLock(5000) && out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (ok) {
+        const qint64 start = out.size();
+        ok = out.write(bytes) == bytes.size();
+        // A record written in part would hide the records after it: cut off.
+        if (!ok && !out.resize(start))
+            StockDump(QStringLiteral("Unable to cut a part record off the print log"), out.errorString());
+    }
+    if (!ok)
+        error = lock.isLocked() ? out.errorString() : QStringLiteral("The print log is locked by another program");
     if (logTherm()) {
         StockDump(QStringLiteral("Adding printlog data to ") + FFile->fileName(), text);
         StockDump(QStringLiteral("Result:"), StockBoolText(ok));
@@ -464,12 +500,11 @@ void TPrintLogFile::LogLine(int32_t count, int32_t fixed, const QString& user, c
     }
     const qint64 keep = FFile->pos();
     const bool atEnd = keep >= FFile->size();
-    FFile->seek(FFile->size());
-    const bool ok = AppendRecord(*FLine);
-    if (!atEnd)
-        FFile->seek(keep);
+    QString error;
+    const bool ok = AppendRecord(*FLine, error);
+    FFile->seek(atEnd ? FFile->size() : keep);
     if (!ok)
-        showLogError(FFile->errorString(), QStringLiteral("Unable to write print log"));
+        showLogError(error, QStringLiteral("Unable to write print log"));
 }
 
 void TPrintLogFile::log(int32_t count, int32_t fixed, const QString& user, const TMaterial& material,
@@ -483,11 +518,19 @@ void TPrintLogFile::Submit()
 {
     std::vector<std::unique_ptr<TPrintLogItem>> records;
     QString name;
+    // Records logged while the posts run (this instance or another) are
+    // not read now; the new log keeps them as they are.
+    qint64 readEnd = 0;
+    QLockFile lock(FileName() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
     {
+        if (!lock.tryLock(5000))
+            return;
         TPrintLogFile file;
         if (!file.FFile)
             return;
         name = file.FFile->fileName();
+        readEnd = file.FFile->size();
         if (logTherm())
             StockDump(QStringLiteral("Submit print log data from"), name);
         while (file.NextLine()) {
@@ -518,6 +561,7 @@ void TPrintLogFile::Submit()
                 records.push_back(TPrintLogItem::CreateItem(line.GetItemType(), &line));
             }
         }
+        lock.unlock();
     }
 
     const TPrintLogHooks& hooks = PrintLogHooks();
@@ -568,9 +612,24 @@ void TPrintLogFile::Submit()
     }
 
     // The new log replaces the old one only once it is complete.
+    if (!lock.tryLock(5000)) {
+        showLogError(QStringLiteral("The print log is locked by another program"),
+                     QStringLiteral("Unable to write print log"));
+        return;
+    }
     QByteArray content;
     for (const auto& r : records)
         content += recordBytes(r->ToText());
+    QFile old(name);
+    if (!old.open(QIODevice::ReadOnly) || !old.seek(readEnd)) {
+        showLogError(old.errorString(), QStringLiteral("Unable to read print log"));
+        return;
+    }
+    // Shorter than read: another upload replaced it meanwhile and keeps what
+    // it read (posting a record twice beats dropping one).
+    if (old.size() < readEnd)
+        return;
+    content += old.readAll();
     QSaveFile out(name);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
         showLogError(out.errorString(), QStringLiteral("Unable to write print log"));

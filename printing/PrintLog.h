@@ -172,8 +172,9 @@ public:
     static void Submit();
 
 private:
-    bool AppendRecord(const TPrintLogItem& item);
+    bool AppendRecord(const TPrintLogItem& item, QString& error);
 
     std::unique_ptr<QFile> FFile;
     std::unique_ptr<TPrintLogItem> FLine;
+    bool FDamageShown = false; // "Print log data is corrupted" told once a reading
 };

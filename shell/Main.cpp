@@ -1078,13 +1078,51 @@ void TformMain::ExecMessageEvent(const QStringList& arguments)
             showNormal();
         raise();
         activateWindow();
+        // The window a handed-over file waits for stays in front: it is the
+        // one to close first.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
     }
     ClearCommandLineFileToOpen();
     ProcessCommandLine(arguments);
-    // A handed-over file opens at once, after the save question; the sender
-    // does not wait for that.
+    // A handed-over file opens after the save question; the sender does not
+    // wait for that.
     if (!CommandLineFileToOpen().isEmpty())
-        PostFileOpenMessage();
+        QMetaObject::invokeMethod(this, [this] { OpenHandedOverFile(); }, Qt::QueuedConnection);
+}
+
+bool TformMain::HandOverMustWait() const
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || printing() || PrintBusy ||
+           JobHeld();
+}
+
+void TformMain::OpenHandedOverFile()
+{
+    // The message may arrive from a nested event loop (a modal window, a
+    // print run, a LinkWare Live request) that still works on the open job:
+    // the open waits until that ended.
+    if (HandOverMustWait()) {
+        if (!FHandOverWaiting) {
+            FHandOverWaiting = true;
+            QTimer::singleShot(200, this, [this] {
+                FHandOverWaiting = false;
+                OpenHandedOverFile();
+            });
+        }
+        return;
+    }
+    // A later hand-over replaced the file, or an earlier call opened it.
+    const QString file = CommandLineFileToOpen();
+    if (file.isEmpty())
+        return;
+    ClearCommandLineFileToOpen();
+    // The open job is asked about under its own name; the name changes once
+    // the new job loaded.
+    if (!QFileInfo(file).fileName().isEmpty() && OpenJobFile(file))
+        SetCaption(true);
 }
 
 void TformMain::FileOpenMessage()
@@ -1092,7 +1130,11 @@ void TformMain::FileOpenMessage()
     const QString file = CommandLineFileToOpen();
     if (!file.isEmpty()) {
         ClearCommandLineFileToOpen();
-        SetJobFullFileName(file);
+        // Named first only while no job is open: an open job would be saved
+        // under the new name by the question before the load.
+        const TJobSet* job = CurrentJob();
+        if (!job || !job->GetIsSet())
+            SetJobFullFileName(file);
         if (!QFileInfo(file).fileName().isEmpty() && OpenJobFile(file))
             SetCaption(true);
     } else if (HasFeature(swTemplateEdit) && !QFileInfo(FTemplateFullFileName).fileName().isEmpty()) {

@@ -270,9 +270,15 @@ public:
     void EndTerminatedSession();
     // A second start's arguments (as the copied-data message brings them).
     void ExecMessageEvent(const QStringList& arguments);
-    // Opens the file chosen at start-up or handed over.
+    // Opens the file chosen at start-up.
     void FileOpenMessage();
     void PostFileOpenMessage();
+    // Opens the file a second start handed over, as File > Open does, once
+    // nothing works on the open job (see HandOverMustWait).
+    void OpenHandedOverFile();
+    // True while a modal window, a popup, a print run or anything holding
+    // the job (TJobHold) is active: the job is not replaced under them.
+    bool HandOverMustWait() const;
     void RFIDTagRead();
     // One page printed on the request's record (in-process only; nothing is
     // taken from another process for it).
@@ -352,6 +358,7 @@ private:
     void FormDestroy();
     void ShutDownSteps();
     bool FTerminating = false;
+    bool FHandOverWaiting = false;
     void createActions();
     void createMenus();
     void createToolBars();

@@ -1003,6 +1003,8 @@ void TformMain::actFilePrintExecute(TPrintSender sender)
     if (!job || !job->GetIsSet() || !job->JobInfo || !job->TemplateSet || !job->TemplateSet->ThermOpts())
         return;
     PrintBusy = true;
+    // The run pumps events and keeps the job by reference.
+    const TJobHold hold(job);
     TPrintCommandExit exit(*this);
     tmrRefresh->stop();
     StatusPanels[2]->setText(QStringLiteral("Preparing to print"));

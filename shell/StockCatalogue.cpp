@@ -1,6 +1,7 @@
 #include "shell/StockCatalogue.h"
 
 #include "foundation/FieldDefs.h"
+#include "foundation/FileUtil.h"
 #include "foundation/regutils.h"
 
 #include <QDir>
@@ -13,8 +14,9 @@ namespace {
 const QString kCatalogue = QStringLiteral("Templates.xml");
 const QString kPictures = QStringLiteral("Browser");
 
-// Copies through a temporary file in the target's folder and renames it,
-// so that an interrupted copy leaves no file that would count as installed.
+// Copies through a temporary file in the target's folder, on disk before it
+// is renamed: an interrupted copy, or a crash after it, leaves no file that
+// would count as installed.
 bool copyNew(const QString& from, const QString& to, QString& error)
 {
     if (QFileInfo::exists(to))
@@ -23,10 +25,7 @@ bool copyNew(const QString& from, const QString& to, QString& error)
         error = QStringLiteral("cannot make the folder of ") + to;
         return false;
     }
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part) || !QFile::rename(part, to)) {
-        QFile::remove(part);
+    if (!CopyFileAtomically(from, to)) {
         error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
         return false;
     }

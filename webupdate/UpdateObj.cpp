@@ -2,6 +2,7 @@
 
 #include "foundation/FieldDefs.h"
 #include "foundation/Features.h"
+#include "foundation/FileUtil.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegistryPlus.h"
 #include "foundation/TimeTrack.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -445,12 +447,13 @@ bool TUpdateObject::MoveTo(const QString& folder) const
         return false;
     if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath())
         return true;
-    if (QFileInfo::exists(to) && !QFile::remove(to))
-        return false;
-    if (QFile::rename(from, to))
+    // The add-on in place is replaced in one step, never removed first.
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    // Another file system: copy, then remove the download.
-    return QFile::copy(from, to) && QFile::remove(from);
+    if (errno != EXDEV)
+        return false;
+    // Another file system: copied whole beside it, then renamed over it.
+    return CopyFileAtomically(from, to) && QFile::remove(from);
 }
 
 QString TUpdateObject::BaseName() const
@@ -674,38 +677,33 @@ namespace {
 
 // Settings the service's "regsetting" command may not write or delete: where
 // updates and LinkWare Live are fetched from, whom they trust, the account
-// they sign in with and which downloads run. An impersonated or broken
-// service could otherwise point the program at itself.
+// they sign in with, which downloads run, the proxy the transfers go
+// through, the shared folder, the support address mail goes to and the
+// obfuscation keys (name "*": every value of the key). An impersonated or
+// broken service could otherwise point the program at itself.
 const struct {
     const char* path;
     const char* name;
 } kProtectedSettings[] = {
-    {"WebUpdate", "ServiceAddress"}, {"WebUpdate", "TestServiceAddress"}, {"WebUpdate", "CAFile"},
-    {"WebUpdate", "InstallerExtension"}, {"LinkWare", "ApiHost"}, {"LinkWare", "WebsiteURL"},
-    {"LinkWare", "CAFile"}, {"LinkWare", "ApiAccount"}, {"LinkWare", "ApiAccountKey"},
+    {"WebUpdate", "ServiceAddress"},     {"WebUpdate", "TestServiceAddress"}, {"WebUpdate", "CAFile"},
+    {"WebUpdate", "InstallerExtension"}, {"WebUpdate", "SocketProxyType"},    {"WebUpdate", "SocketProxyAuth"},
+    {"WebUpdate", "SocketProxyServer"},  {"WebUpdate", "SocketProxyPort"},    {"WebUpdate", "SocketProxyUser"},
+    {"WebUpdate", "SocketProxyPass"},    {"LinkWare", "ApiHost"},             {"LinkWare", "WebsiteURL"},
+    {"LinkWare", "CAFile"},              {"LinkWare", "ApiAccount"},          {"LinkWare", "ApiAccountKey"},
+    {"settings", "DerOzevFolder"},       {"Support", "EmailAddress"},         {"settings\\Obfuscation", "*"},
 };
-
-// The key path as the settings store resolves it: either separator, no
-// separator at the ends, any case.
-QString settingsPath(QString path)
-{
-    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    while (path.startsWith(QLatin1Char('\\')))
-        path.remove(0, 1);
-    while (path.endsWith(QLatin1Char('\\')))
-        path.chop(1);
-    return path;
-}
 
 } // namespace
 
 bool TUpdateCommand::ProtectedSetting(const QString& path, const QString& name)
 {
-    const QString key = settingsPath(path);
+    // Compared as the store will resolve the key: the product's base key in
+    // front, any case, doubled or leading separators name the same setting.
+    const QString key = SettingsKeyBelowBase(path);
     const QString value = name.trimmed();
     return std::any_of(std::begin(kProtectedSettings), std::end(kProtectedSettings), [&](const auto& p) {
         return key.compare(QLatin1String(p.path), Qt::CaseInsensitive) == 0
-               && value.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0;
+               && (qstrcmp(p.name, "*") == 0 || value.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0);
     });
 }
 
@@ -739,7 +737,7 @@ bool TUpdateCommand::Deploy(const TUpdateObjectList& /*list*/)
             }
             refused = ProtectedSetting(path, name);
             if (refused)
-                LogError(0, QStringLiteral("Settings command refused: ") + settingsPath(path) + QLatin1Char('|') + name
+                LogError(0, QStringLiteral("Settings command refused: ") + SettingsKeyBelowBase(path) + QLatin1Char('|') + name
                                 + QStringLiteral(" may not be changed by the update service"));
             else if (!FLink.isEmpty())
                 WriteRegString(root, path, name, FLink);

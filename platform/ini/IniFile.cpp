@@ -294,6 +294,17 @@ bool IniFile::save(QString* error)
             *error = f.errorString();
         return false;
     }
+    // The machine settings sit in the shared data folder: whoever the folder
+    // lets read must read them, whoever it lets write must write them, and
+    // nobody else sees them (they hold the scrambled API key). So the file
+    // takes the folder's read and write bits, never its execute bits.
+    const QFileDevice::Permissions folder = QFileInfo(QFileInfo(m_path).absolutePath()).permissions();
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QFileDevice::Permission p : {QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ReadOther,
+                                            QFileDevice::WriteOther})
+        if (folder.testFlag(p))
+            mode |= p;
+    f.setPermissions(mode);
     f.write(content());
     if (!f.commit()) {
         if (error)

@@ -280,7 +280,11 @@ JsonValue parseValue(const QByteArray& input)
     rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
     constexpr unsigned flags =
         rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
-    const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
+    rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
+    // The stream ends at a NUL as at its end: whatever follows one is not
+    // whitespace after the value either.
+    if (!result.IsError() && qsizetype(stream.Tell()) < text.size())
+        result.Set(rapidjson::kParseErrorDocumentRootNotSingular, stream.Tell());
     if (result.IsError()) {
         const qsizetype offset = qsizetype(result.Offset());
         int line = 1;

@@ -411,6 +411,8 @@ bool RegistryHive::saveLocked(int32_t& error)
         error = ERROR_ACCESS_DENIED;
         return false;
     }
+    // The user's own: it holds the scrambled API key and proxy password.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(out.toUtf8());
     if (!f.commit()) {
         error = ERROR_WRITE_FAULT;

@@ -189,6 +189,9 @@ public:
     const ErrorHandler& onError() const { return m_onError; }
     Component* root() const { return m_root; }
     qsizetype position() const { return m_pos; }
+    // Bytes not read yet: a bound for counts the record gives (each item
+    // counted takes at least a byte).
+    qsizetype remaining() const { return m_data.size() - m_pos; }
 
     // Values (for defined properties).
     ValueType nextValue() const

@@ -8,6 +8,7 @@
 #include "platform/gdi/Canvas.h"
 
 #include <QImage>
+#include <cstring>
 #include <thread>
 #include <vector>
 #include "platform/rtl/Exception.h"
@@ -104,6 +105,43 @@ TEST_F(BrickTest, CommaTextsFromFilesAreChecked)
     EXPECT_THROW(list.SetAll_L(QString()), plat::EConvertError);
     EXPECT_THROW(list.SetAll_Count(-1), plat::EConvertError);
     EXPECT_THROW(list.SetAll_Count(2000000000), plat::EConvertError);
+}
+
+// A record's brick count is bounded by the bytes left to read: a damaged
+// count fails before its bricks are made (a small file never takes a
+// million of them), while the lists written by the program read back.
+TEST_F(BrickTest, ABrickCountBeyondTheRecordIsRefusedBeforeTheBricksAreMade)
+{
+    for (int i = 0; i < 3; ++i)
+        list.MakeBrick(1000 * i, 7, 100, 100, 0);
+    QByteArray bytes;
+    plat::Writer w(bytes);
+    w.writeSignature();
+    w.writeComponent(list, list);
+    {
+        TListController back(nullptr);
+        plat::Reader r(bytes);
+        r.readRootComponent(back);
+        EXPECT_EQ(back.Count(), 3);
+    }
+    // All_Count 3 (a byte) becomes 1,000,000 (four bytes).
+    const qsizetype at = bytes.indexOf("All_Count");
+    ASSERT_GT(at, 0);
+    const qsizetype value = at + qsizetype(std::strlen("All_Count"));
+    ASSERT_EQ(uint8_t(bytes[value]), uint8_t(plat::ValueType::Int8));
+    ASSERT_EQ(bytes[value + 1], 3);
+    const char million[] = {char(plat::ValueType::Int32), char(0x40), char(0x42), char(0x0F), char(0x00)};
+    bytes.replace(value, 2, QByteArray(million, 5));
+    ASSERT_LT(bytes.size(), 4096);
+    TListController damaged(nullptr);
+    plat::Reader r(bytes);
+    try {
+        r.readRootComponent(damaged);
+        ADD_FAILURE() << "a count of a million bricks was read";
+    } catch (const plat::Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("brick count 1000000"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(damaged.Count(), 0);
 }
 
 // Lists are written as plain decimals, but a value reads as StrToInt reads

@@ -4,7 +4,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QRegularExpression>
 #include <atomic>
 #include <thread>
@@ -97,6 +99,27 @@ TEST_F(ErrorLog, FailureIsShownOnceAndNeverReentered)
     EXPECT_TRUE(LogError(3, "later"));
     EXPECT_TRUE(errorLog().contains(" (3): later"));
     EXPECT_FALSE(errorLog().contains("inside"));
+}
+
+// A worker thread's failed log is told through the host on the GUI thread
+// (the host opens a message box), and the worker does not wait for it.
+TEST_F(ErrorLog, AWorkersFailureIsToldOnTheGuiThread)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/user/Error.log"));
+    QList<QThread*> toldOn;
+    plainRecorder.OnPlain = [&](const QString& text) {
+        plainMessages << text;
+        toldOn << QThread::currentThread();
+    };
+    bool logged = true;
+    std::thread worker([&] { logged = LogError(4, "from the worker"); });
+    worker.join();
+    EXPECT_FALSE(logged);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(toldOn.size(), 1);
+    EXPECT_EQ(toldOn[0], QCoreApplication::instance()->thread());
+    EXPECT_TRUE(plainMessages[0].startsWith("Fatal error creating log file\r\n"));
 }
 
 // Worker threads log too: a busy flag shared by all threads turned a second

@@ -158,6 +158,29 @@ TEST_F(RegUtils, KeysValuesAndTrees)
     EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, "M", "v", "gone"), "gone");
 }
 
+// The user's registry file holds the scrambled API key and proxy password:
+// only its owner reads it. The machine INI takes what its shared folder
+// grants (read and write, never execute), whatever the umask.
+TEST_F(RegUtils, SettingsFilesAreReadOnlyByThoseTheyBelongTo)
+{
+    const mode_t umaskBefore = umask(0);
+    ASSERT_TRUE(WriteRegString(0, "WebUpdate", "SocketProxyPass", "secret"));
+    struct stat st {};
+    ASSERT_EQ(stat(qPrintable(root.path() + "/registry/HKEY_CURRENT_USER.reg"), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, "settings", "Region", "first"));
+    const QString iniPath = TRegIni::IniFileName();
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    for (const mode_t folderMode : {mode_t(0700), mode_t(0750), mode_t(0770), mode_t(0755)}) {
+        ASSERT_EQ(chmod(qPrintable(folder), folderMode), 0);
+        ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, "settings", "Region", QString::number(folderMode, 8)));
+        ASSERT_EQ(stat(qPrintable(iniPath), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, (folderMode & 0666) | 0600) << std::oct << folderMode;
+    }
+    umask(umaskBefore);
+}
+
 TEST_F(RegUtils, ScrambledStatusValues)
 {
     for (int n : {0, 1, 255, 300}) {
@@ -171,7 +194,21 @@ TEST_F(RegUtils, ScrambledStatusValues)
     }
     EXPECT_EQ(UnscrambleString(ScrambleString("ab", 7) + "f", 7), "ab"); // an odd last digit is dropped
     EXPECT_EQ(UnscrambleString(" 6 1", 0), "a");
-    EXPECT_EQ(ScrambleString(QString(QChar(0x4E2D)), 9), ScrambleString(QString(QChar(0x2D)), 9));
+    // Characters beyond Latin-1 are kept whole, in the machine settings too,
+    // and a Latin-1 text keeps the form stored today.
+    for (const QString& text : {QStringLiteral("пароль"), QStringLiteral("中文 key"), QStringLiteral("a\u20ACb"),
+                                QStringLiteral("\U0001F600")}) {
+        EXPECT_EQ(UnscrambleString(ScrambleString(text, 9), 9), text);
+        ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, "settings", "Pass", text));
+        EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, "settings", "Pass"), text);
+        ASSERT_TRUE(WriteStatusValue("Wide", text));
+        QString back;
+        ASSERT_TRUE(ReadStatusValue("Wide", back));
+        EXPECT_EQ(back, text);
+    }
+    EXPECT_NE(ScrambleString(QString(QChar(0x4E2D)), 9), ScrambleString(QString(QChar(0x2D)), 9));
+    EXPECT_EQ(ScrambleString(QString::fromLatin1("caf\xE9"), 9).size(), 8);
+    EXPECT_EQ(UnscrambleString(ScrambleString(QString::fromLatin1("caf\xE9"), 9), 9), QString::fromLatin1("caf\xE9"));
 
     ASSERT_TRUE(WriteStatusValue("Licence", "ABC-123"));
     QString v;

@@ -126,6 +126,8 @@ TEST_F(Client, TransportFailuresGiveStatus404)
              WriteRegInteger(0, "LinkWare", "TimeoutMs", 300);
              s.setControl(R"({"fail": {"/v1/customs": "hang"}})");
          }},
+        // Read no further than the cap, whatever the server announces.
+        {"an answer too large", [](LinkwareTestServer& s) { s.setControl(R"({"fail": {"/v1/customs": "huge"}})"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +150,9 @@ TEST_F(Client, TransportFailuresGiveStatus404)
         auto bare = request({"customs"}, false);
         EXPECT_THROW(bare->Get(), ELinkwareTransportError);
         EXPECT_EQ(bare->StatusCode(), 404);
+        if (QString(c.what) == "an answer too large") {
+            EXPECT_TRUE(r->StatusText().contains("too large")) << r->StatusText().toStdString();
+        }
         if (QString(c.what) == "no answer in time") {
             EXPECT_TRUE(r->StatusText().contains("in time")) << r->StatusText().toStdString();
         }

@@ -12,7 +12,7 @@ Every request is appended to DIR/requests.log as one JSON object (method,
 path, query, headers, body of the sign-in). DIR/control.json, read on every
 request when present, switches failures on:
   {"revoked": [token, ...],                      # answered 401
-   "fail": {"/v1/projects": "500" | "drop" | "error3000" | "garbage" | "hang"}}   # by path prefix
+   "fail": {"/v1/projects": "500" | "drop" | "error3000" | "garbage" | "hang" | "huge"}}   # by path prefix
 """
 
 import argparse
@@ -240,6 +240,18 @@ class Handler(BaseHTTPRequestHandler):
                 elif kind == "hang":
                     time.sleep(3)
                     self.drop()
+                elif kind == "huge":
+                    # Announces 1 GB and sends until the client gives up.
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/json")
+                    self.send_header("Content-Length", str(1 << 30))
+                    self.end_headers()
+                    try:
+                        for _ in range(1024):
+                            self.wfile.write(b" " * (1 << 20))
+                    except OSError:
+                        pass
+                    self.close_connection = True
                 return True
         return False
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 using namespace plat;
 
@@ -112,26 +113,36 @@ TEST(Json, AsciiOnlyEscapesEveryCharacterAbove127AndTheSlash)
 
 TEST(Json, BadInputGivesPositionedError)
 {
-    struct Case { const char* text; int line; int column; };
+    using namespace std::string_view_literals;
+    struct Case { std::string_view text; int line; int column; };
     const Case cases[] = {
-        {"{\"a\":1,\n \"b\":}", 2, 6},
-        {"[1,2", 1, 5},
-        {"{\"a\":1} x", 1, 9},
-        {"", 1, 1},
-        {"{\"a\":\"\xC3\"}", 1, 7}, // broken UTF-8
+        {"{\"a\":1,\n \"b\":}"sv, 2, 6},
+        {"[1,2"sv, 1, 5},
+        {"{\"a\":1} x"sv, 1, 9},
+        {""sv, 1, 1},
+        {"{\"a\":\"\xC3\"}"sv, 1, 7}, // broken UTF-8
+        // Nothing but whitespace after the value, a NUL byte included.
+        {"123\0"sv, 1, 4},
+        {"{\"a\":1}\0garbage"sv, 1, 8},
+        {"[1] \n\0"sv, 2, 1},
+        {"\"x\"\0\0"sv, 1, 4},
     };
     for (const Case& c : cases) {
+        const QByteArray text(c.text.data(), qsizetype(c.text.size()));
         try {
-            JsonValue::parse(QByteArray(c.text));
-            ADD_FAILURE() << "accepted: " << c.text;
+            JsonValue::parse(text);
+            ADD_FAILURE() << "accepted: " << text.toPercentEncoding().toStdString();
         } catch (const EJsonError& e) {
-            EXPECT_EQ(e.line(), c.line) << c.text << " " << e.Message().toStdString();
-            EXPECT_EQ(e.column(), c.column) << c.text << " " << e.Message().toStdString();
+            EXPECT_EQ(e.line(), c.line) << text.toPercentEncoding().toStdString() << " " << e.Message().toStdString();
+            EXPECT_EQ(e.column(), c.column) << text.toPercentEncoding().toStdString() << " " << e.Message().toStdString();
             EXPECT_TRUE(e.Message().startsWith("Invalid JSON at line")) << e.Message().toStdString();
         }
     }
     EXPECT_THROW(JsonObject::parse(QByteArray("[1]")), EJsonError);
     EXPECT_THROW(JsonArray::parse(QByteArray("{}")), EJsonError);
+    EXPECT_THROW(JsonObject::parse(QByteArray("{}\0", 3)), EJsonError);
+    // Trailing whitespace is still fine.
+    EXPECT_EQ(JsonValue::parse(QByteArray(" [1] \r\n\t ")).toArray()->count(), 1);
 }
 
 TEST(Json, NestingLimitAndBom)

@@ -9,10 +9,15 @@
 #include "printing/PrintLog.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFontMetrics>
 #include <QtEndian>
 
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
@@ -355,6 +360,120 @@ TEST_F(PrintLogTest, FailedPostsLoseNothing)
     EXPECT_TRUE(sent.isEmpty());
     for (const auto& v : readLogIndependently())
         EXPECT_EQ(v.toObject()["submitted"].toInt(), 0);
+}
+
+// The disk fills while a record is written: the part written is cut off
+// again, so the records logged later read back (here and independently).
+TEST_F(PrintLogTest, AFailedAppendLeavesNoPartRecord)
+{
+    TMaterial m;
+    m.SetOrderCode("QZ-FILL");
+    m.SetQuantity(840);
+    for (int i = 0; i < 100; ++i)
+        TPrintLogFile::log(1 + i, 0, "before", m, plItemUsage, 0);
+    const qint64 before = QFileInfo(TPrintLogFile::FileName()).size();
+    {
+        // The file may grow by 30 bytes only: the record is written in part.
+        struct rlimit kept {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tight = kept;
+        tight.rlim_cur = rlim_t(before + 30);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        m.SetOrderCode("QZ-LOST");
+        TPrintLogFile::log(500, 0, "full disk", m, plItemUsage, 0);
+        setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(QFileInfo(TPrintLogFile::FileName()).size(), before);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith("Unable to write print log")) << messages.last().toStdString();
+    m.SetOrderCode("QZ-AFTER");
+    TPrintLogFile::log(7, 0, "after", m, plItemUsage, 0);
+    const QJsonArray records = readLogIndependently();
+    ASSERT_EQ(records.size(), 101);
+    EXPECT_EQ(records[100].toObject()["order"].toString(), "QZ-AFTER");
+    const QStringList texts = readTexts();
+    ASSERT_EQ(texts.size(), 101);
+    EXPECT_TRUE(texts.last().contains("QZ-AFTER"));
+}
+
+// A record written in part by an older program (or cut by a crash) hides
+// nothing: the reader goes on at the next whole record, and an upload keeps
+// every record it read.
+TEST_F(PrintLogTest, ARecordWrittenInPartIsPassedOver)
+{
+    const plat::TDateTime today = std::floor(plat::Now()) + 0.5;
+    std::vector<std::unique_ptr<TPrintLogItem>> first, rest;
+    first.push_back(usage("QZ-A", today, 1, 2));
+    const QString part = usage("QZ-PART", today, 9, 9)->ToText();
+    const QByteArray scrambled = ScrambleBytes(part.toLatin1(), SettingsScrambleKey());
+    char len[2];
+    qToLittleEndian<quint16>(quint16(scrambled.size()), len);
+    appendRecords(first, QByteArray(len, 2) + scrambled.left(scrambled.size() / 2));
+    rest.push_back(usage("QZ-B", today, 3, 4));
+    rest.push_back(usage("QZ-C", today - 1, 5, 6));
+    appendRecords(rest);
+    QStringList orders;
+    {
+        TPrintLogFile log;
+        while (log.NextLine())
+            orders << log.Line()->FOrderCode;
+    }
+    EXPECT_EQ(orders, (QStringList{"QZ-A", "QZ-B", "QZ-C"}));
+
+    TPrintLogFile::Submit();
+    EXPECT_EQ(sent.size(), 3);
+    QStringList kept;
+    for (const auto& v : readLogIndependently())
+        kept << v.toObject()["order"].toString();
+    EXPECT_EQ(kept, (QStringList{"QZ-A", "QZ-B", "QZ-C"}));
+}
+
+// A record logged while the upload posts (a print run meanwhile, or
+// another instance) is still in the log afterwards, unsent.
+TEST_F(PrintLogTest, AnUploadKeepsTheRecordsLoggedWhileItPosts)
+{
+    const plat::TDateTime today = std::floor(plat::Now()) + 0.5;
+    std::vector<std::unique_ptr<TPrintLogItem>> items;
+    items.push_back(usage("QZ-SENT", today, 2, 2));
+    appendRecords(items);
+    TMaterial m;
+    m.SetOrderCode("QZ-MEANWHILE");
+    m.SetQuantity(100);
+    postResult = [&](int) {
+        TPrintLogFile::log(4, 0, "printer", m, plItemUsage, 0);
+        return 200;
+    };
+    TPrintLogFile::Submit();
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonArray after = readLogIndependently();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0].toObject()["order"].toString(), "QZ-SENT");
+    EXPECT_EQ(after[0].toObject()["submitted"].toInt(), 1);
+    EXPECT_EQ(after[1].toObject()["order"].toString(), "QZ-MEANWHILE");
+    EXPECT_EQ(after[1].toObject()["submitted"].toInt(), 0);
+}
+
+// A log opened before an upload replaced the file (another instance, or a
+// long print run) appends to the file there now, not to the replaced one.
+TEST_F(PrintLogTest, AnAppendAfterAnUploadReachesTheNewLog)
+{
+    const plat::TDateTime today = std::floor(plat::Now()) + 0.5;
+    std::vector<std::unique_ptr<TPrintLogItem>> items;
+    items.push_back(usage("QZ-FIRST", today, 2, 2));
+    appendRecords(items);
+    TPrintLogFile open;
+    ASSERT_NE(open.File(), nullptr);
+    TPrintLogFile::Submit();
+    TMaterial m;
+    m.SetOrderCode("QZ-LATER");
+    m.SetQuantity(100);
+    open.LogLine(3, 0, "printer", m, plItemUsage, 0);
+    QStringList orders;
+    for (const auto& v : readLogIndependently())
+        orders << v.toObject()["order"].toString();
+    EXPECT_EQ(orders, (QStringList{"QZ-FIRST", "QZ-LATER"}));
 }
 
 TEST_F(PrintLogTest, ViewerShowsEveryKind)

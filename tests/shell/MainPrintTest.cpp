@@ -51,6 +51,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 
 using namespace shelltest;
@@ -823,6 +824,33 @@ TEST_F(MainPrintTest, Screenshots)
     main->Action(QStringLiteral("actFilePrint"))->trigger();
     EXPECT_TRUE(shot);
     EXPECT_TRUE(dialogShot);
+}
+
+// A job handed over by a second start during a thermal run (which pumps
+// events and holds the job) opens once the run ended, never under it.
+TEST_F(MainPrintTest, AJobHandedOverDuringAThermalRunOpensAfterIt)
+{
+    OpenSample("thermal handed over from.qzj", 20, true);
+    TJobSet* printed = CurrentJob();
+    const QString from = main->JobFullFileName();
+    const QString other = CopyOfSampleJob(QStringLiteral("handed over/thermal other.qzj"));
+    TJobSet* during = nullptr;
+    QString nameDuring;
+    PrintStockHooks().Log = [&](int32_t, int32_t, const QString&, TMaterial&, int, int32_t) {
+        main->ExecMessageEvent({other});
+        QTest::qWait(400);
+        during = CurrentJob();
+        nameDuring = main->JobFullFileName();
+    };
+    answers = {plat::mrOk, plat::mrNo}; // print; then the printed job is not saved
+    AnswerOptions(1);
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    ASSERT_NE(during, nullptr) << "the run logged nothing";
+    EXPECT_EQ(during, printed);
+    EXPECT_EQ(nameDuring, from);
+    EXPECT_EQ(dplPictures(thermalBytes()), 1);
+    ASSERT_TRUE(WaitFor([&] { return main->JobFullFileName() == other; })) << prompts.join('|').toStdString();
+    EXPECT_FALSE(PrintBusy);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <QString>
 #include <ostream>
 
-#ifndef QV_TEST_PRINT_QSTRING
+// One definition whichever support header comes first (the settings
+// fixture's has its own).
+#if !defined(QV_TEST_PRINT_QSTRING) && !defined(QV_TEST_QSTRING_PRINTTO)
 #define QV_TEST_PRINT_QSTRING
+#define QV_TEST_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 #endif

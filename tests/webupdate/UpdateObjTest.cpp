@@ -2,10 +2,14 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/Features.h"
 #include "foundation/FieldDefs.h"
+#include "foundation/ProductInfo.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -282,6 +286,42 @@ TEST_F(UpdateEntries, AddOnsGoWhereTheirExtensionSays)
     }
 }
 
+// An add-on downloaded on another file system (here tmpfs) replaces the one
+// in place in one step: when the copy fails part-way (the file size limit
+// stands for a full disk) the old add-on is still there, whole.
+TEST_F(UpdateEntries, AnAddOnFromAnotherFileSystemReplacesTheOldOneInOneStep)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/qv-download-XXXXXX"));
+    if (!shm.isValid())
+        GTEST_SKIP() << "no /dev/shm here";
+    TUpdateObject::SetDownloadFolder(shm.path());
+    const QString target = userFolder() + QStringLiteral("User Templates");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(writeFile(QDir(target).filePath(QStringLiteral("Cable.qzt")), QByteArray(100, 'o')));
+
+    auto big = line(QStringLiteral("addon:3:abc:1.1.1.1:Cable.qzt"));
+    download(*big, QByteArray(256 * 1024, 'n'));
+    {
+        struct rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tight = before;
+        tight.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        const bool moved = big->Deploy(TUpdateObjectList());
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_FALSE(moved);
+    }
+    EXPECT_EQ(readAll(QDir(target).filePath(QStringLiteral("Cable.qzt"))), QByteArray(100, 'o'));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("Cable.qzt")}) << "no part left";
+
+    EXPECT_TRUE(big->Deploy(TUpdateObjectList()));
+    EXPECT_EQ(readAll(QDir(target).filePath(QStringLiteral("Cable.qzt"))), QByteArray(256 * 1024, 'n'));
+    EXPECT_FALSE(QFileInfo::exists(big->FullName()));
+    TUpdateObject::SetDownloadFolder(QString());
+}
+
 TEST_F(UpdateEntries, NewsVideosAreRegisteredReplacedAndWithdrawn)
 {
     const QString news = TUpdateObject::NewsFolder();
@@ -384,14 +424,38 @@ TEST_F(UpdateEntries, TheSettingsCommandRefusesTheProtectedValues)
         {"LinkWare/|CAFile", 0, "LinkWare", "CAFile"},
         {"LinkWare|ApiAccount", 0, "LinkWare", "ApiAccount"},
         {"LinkWare|ApiAccountKey", 0, "LinkWare", "ApiAccountKey"},
+        // The key as the store resolves it: the product's base key in front
+        // (any case, with or without a leading separator), doubled separators.
+        {"$BASE\\WebUpdate|ServiceAddress", 0, "WebUpdate", "ServiceAddress"},
+        {"\\$base\\webupdate|ServiceAddress", 0, "WebUpdate", "ServiceAddress"},
+        {"*\\$BASE\\WebUpdate|CAFile", plat::HKEY_LOCAL_MACHINE, "WebUpdate", "CAFile"},
+        {"$BASE\\\\LinkWare\\|ApiHost", 0, "LinkWare", "ApiHost"},
+        {"WebUpdate\\\\|ServiceAddress", 0, "WebUpdate", "ServiceAddress"},
+        // The proxy, the shared folder, the support address, the obfuscation keys.
+        {"WebUpdate|SocketProxyServer", 0, "WebUpdate", "SocketProxyServer"},
+        {"$BASE\\WebUpdate|SocketProxyPort", 0, "WebUpdate", "SocketProxyPort"},
+        {"WebUpdate|SocketProxyType", 0, "WebUpdate", "SocketProxyType"},
+        {"WebUpdate|SocketProxyAuth", 0, "WebUpdate", "SocketProxyAuth"},
+        {"WebUpdate|SocketProxyUser", 0, "WebUpdate", "SocketProxyUser"},
+        {"WebUpdate|SocketProxyPass", 0, "WebUpdate", "SocketProxyPass"},
+        {"settings|DerOzevFolder", 0, "settings", "DerOzevFolder"},
+        {"*$base\\Settings|derozevfolder", plat::HKEY_LOCAL_MACHINE, "settings", "DerOzevFolder"},
+        {"Support|EmailAddress", 0, "Support", "EmailAddress"},
+        {"settings\\Obfuscation|SettingsKey", 0, "settings\\Obfuscation", "SettingsKey"},
+        {"\\$BASE\\settings\\obfuscation|DataFileKey", 0, "settings\\Obfuscation", "DataFileKey"},
     };
+    const QString base = ProductInfo().BaseRegKey;
     for (const auto& c : refused) {
-        auto e = line(QStringLiteral("command:::5.0.1.0:regsetting:%1:evil-value-%2").arg(QLatin1String(c.key)).arg(c.name));
-        ASSERT_TRUE(e) << c.key;
-        EXPECT_FALSE(e->Deploy(TUpdateObjectList())) << c.key;
-        EXPECT_FALSE(e->SettingsUpdated()) << c.key;
+        const QString key = QString::fromLatin1(c.key)
+                                .replace(QLatin1String("$BASE"), base)
+                                .replace(QLatin1String("$base"), base.toLower());
+        SCOPED_TRACE(key.toStdString());
+        auto e = line(QStringLiteral("command:::5.0.1.0:regsetting:%1:evil-value-%2").arg(key).arg(c.name));
+        ASSERT_TRUE(e);
+        EXPECT_FALSE(e->Deploy(TUpdateObjectList()));
+        EXPECT_FALSE(e->SettingsUpdated());
         const QString stored = ReadRegString(c.root, QLatin1String(c.path), QLatin1String(c.name));
-        EXPECT_FALSE(stored.startsWith(QLatin1String("evil"))) << c.key;
+        EXPECT_FALSE(stored.startsWith(QLatin1String("evil")));
     }
     EXPECT_EQ(ReadRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress")), QStringLiteral("https://good.test/"));
     auto wipe = line(QStringLiteral("command:::5.0.1.0:regsetting:WebUpdate|ServiceAddress:"));
@@ -408,6 +472,12 @@ TEST_F(UpdateEntries, TheSettingsCommandRefusesTheProtectedValues)
     EXPECT_TRUE(allowed->Deploy(TUpdateObjectList()));
     EXPECT_TRUE(allowed->SettingsUpdated());
     EXPECT_EQ(ReadRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("AssetAttempts")), QStringLiteral("3"));
+    // A key below a protected one, or one the store keeps apart, is not the same.
+    for (const QString& other : {QStringLiteral("WebUpdate\\Sub|ServiceAddress"),
+                                 base + QStringLiteral("x\\WebUpdate|ServiceAddress")}) {
+        auto e = line(QStringLiteral("command:::5.0.1.0:regsetting:%1:5").arg(other));
+        EXPECT_TRUE(e->Deploy(TUpdateObjectList())) << other.toStdString();
+    }
 }
 
 class InstallerDeploy : public UpdateEntries {
