@@ -268,6 +268,38 @@ TEST_F(PatchPanelWindow, PortWidthStepsAndTypedValues)
     }
 }
 
+TEST_F(PatchPanelWindow, SpacingSpinButtonsCaptionsAndThePanelLayoutCount)
+{
+    open();
+    choose(w->cmbPortsPerGroup, QStringLiteral("12"));
+    choose(w->cmbGroupCount, QStringLiteral("2"));
+    TBasePanelDesigner& d = w->PanelDesigner();
+    const struct {
+        QToolButton* button;
+        bool group;
+        int32_t delta;
+    } cases[] = {{w->btnPortSpacingUp, false, 250}, {w->btnPortSpacingDown, false, -250},
+                 {w->btnGroupSpacingUp, true, 250}, {w->btnGroupSpacingDown, true, -250}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.button->isEnabled());
+        const int32_t before = c.group ? d.HorzGroupSpacingMu() : d.HorzPortSpacingMu();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(c.group ? d.HorzGroupSpacingMu() : d.HorzPortSpacingMu(), before + c.delta);
+    }
+    // Not below nothing.
+    d.SetHorzPortSpacingMM(0);
+    QTest::mouseClick(w->btnPortSpacingDown, Qt::LeftButton);
+    EXPECT_EQ(d.HorzPortSpacingMu(), 0);
+    EXPECT_TRUE(w->lblPanelLayout->text().contains(QStringLiteral("Panel Layout")));
+    EXPECT_TRUE(w->lblPanelLayout->text().contains(QStringLiteral("24 Ports")));
+    EXPECT_EQ(w->lblPortTitleBuild->text(), QStringLiteral("Ports/Titles for Build 1"));
+    EXPECT_EQ(w->lblTitlesBuild->text(), QStringLiteral("Titles for Build 1"));
+    EXPECT_EQ(w->lblSplitBuild->text(), QStringLiteral("Split Configuration for Build 1"));
+    // One port per group: no spacing between ports to set.
+    choose(w->cmbPortsPerGroup, QStringLiteral("1"));
+    EXPECT_FALSE(w->btnPortSpacingUp->isEnabled());
+}
+
 TEST_F(PatchPanelWindow, GroupsFollowPortsAndRefusedChoicesKeepTheDesign)
 {
     open();
