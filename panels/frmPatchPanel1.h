@@ -231,6 +231,7 @@ public:
     QAction *actAutoSizeFont = nullptr, *actRulersPanel = nullptr, *actRulersLabel = nullptr;
     QSlider* trkLeftOffset = nullptr;
     QLabel *lblLeftOffsetTitle = nullptr, *lblLeftOffset = nullptr;
+    QLabel *lblStripAdjustTitle = nullptr, *lblStripAdjust = nullptr;
     QPushButton* btnResetLeftOffset = nullptr;
     // Port spacing, group spacing, numbering direction.
     QToolButton *btnHelpPortSpacing = nullptr, *btnHelpGroupSpacing = nullptr, *btnHelpDataOrder = nullptr;

@@ -794,6 +794,8 @@ void TfrmPatchPanel::InitUI()
     fViewController->InitOffsetCombo(cmbOffsetInplace);
     for (QComboBox* c : {cmbStripHeight, cmbStripHeight2}) {
         showAs(c, [this, c](const QString& v, int i) {
+            if (!c->isEnabled() && fDesigner->PanelType() == pnlFibreHiDen)
+                return QStringLiteral("Current media has no strips");
             auto* l = static_cast<TQzPaperLayout*>(c->itemData(i).value<void*>());
             return l ? PatchPanelStripText(*l, fMeasurementUnit) : v;
         });

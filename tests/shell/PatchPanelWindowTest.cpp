@@ -298,6 +298,9 @@ TEST_F(PatchPanelWindow, SpacingSpinButtonsCaptionsAndThePanelLayoutCount)
     // One port per group: no spacing between ports to set.
     choose(w->cmbPortsPerGroup, QStringLiteral("1"));
     EXPECT_FALSE(w->btnPortSpacingUp->isEnabled());
+    // The strip layout's adjustment beside the margin's.
+    EXPECT_EQ(w->lblStripAdjustTitle->text(), QStringLiteral("Fine Tune for 9.00mm strip"));
+    EXPECT_EQ(w->lblStripAdjust->text(), QStringLiteral("0.00mm"));
 }
 
 TEST_F(PatchPanelWindow, GroupsFollowPortsAndRefusedChoicesKeepTheDesign)
