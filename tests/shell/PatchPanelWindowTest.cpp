@@ -12,6 +12,8 @@
 #include "panels/model/Design_PanelStorage.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
+#include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "foundation/regutils.h"
 #include "panels/PanelCombos.h"
@@ -301,6 +303,26 @@ TEST_F(PatchPanelWindow, SpacingSpinButtonsCaptionsAndThePanelLayoutCount)
     // The strip layout's adjustment beside the margin's.
     EXPECT_EQ(w->lblStripAdjustTitle->text(), QStringLiteral("Fine Tune for 9.00mm strip"));
     EXPECT_EQ(w->lblStripAdjust->text(), QStringLiteral("0.00mm"));
+}
+
+TEST_F(PatchPanelWindow, FilledLabelsTakeTheFontOfTheirLinesField)
+{
+    open();
+    auto* field = dynamic_cast<TQzTextField*>(
+        TLabelDefinitionSetHelper::GetFieldByBuildListRow(*CurrentJob()->Labelset->LabelDefinitionSet, 1, 1, 1));
+    ASSERT_NE(field, nullptr);
+    plat::Font f = field->GetFont();
+    f.Name = QStringLiteral("Courier New");
+    field->SetFont(&f);
+    w->RefreshLabelItems();
+    int filled = 0;
+    for (TDesignBoxBaseItem* i : w->LabelBox().Items())
+        if (auto* item = dynamic_cast<TLabelFieldItem*>(i); item && item->BuildNumber() == 1 && item->ListIndex() == 0) {
+            ++filled;
+            EXPECT_EQ(item->Font().Name(), QStringLiteral("Courier New"));
+            EXPECT_EQ(item->TextAutoSize(), TDesignTextAutoSize::tasNone);
+        }
+    EXPECT_GT(filled, 0);
 }
 
 TEST_F(PatchPanelWindow, GroupsFollowPortsAndRefusedChoicesKeepTheDesign)
