@@ -891,8 +891,16 @@ bool TfrmPatchPanel::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTextLa
 
 void TfrmPatchPanel::fillItemText(TLabelFieldItem& item, int labelIndex)
 {
-    if (TSplitDataStream* s = fDataStreams->GetSplitStream(item.BuildIndex(), item.ListIndex(), item.SplitIndex()))
-        item.SetText(s->GetData(labelIndex));
+    TSplitDataStream* s = fDataStreams->GetSplitStream(item.BuildIndex(), item.ListIndex(), item.SplitIndex());
+    if (!s)
+        return;
+    // The line's text in the line's own font: the field of its row decides
+    // the size, not a fit to the item.
+    item.Invalidate();
+    item.SetText(s->GetData(labelIndex));
+    item.SetTextAutoSize(TDesignTextAutoSize::tasNone);
+    if (auto* t = dynamic_cast<TQzTextField*>(fieldOfSplit(item.BuildNumber(), item.ListIndex() + 1, item.SplitIndex() + 1)))
+        item.SetFont(DesignFontFromField(t->GetFont()));
 }
 
 void TfrmPatchPanel::FillPanelTexts()

@@ -142,6 +142,8 @@ public:
     void ApplyStripLayout(QComboBox* combo);
     void ApplyDimensionEdits();
     void StepPortWidth(bool up);
+    // The spin buttons of the spacing between ports, or groups: 0.25 mm.
+    void StepSpacing(bool group, bool up);
     void SetSplitCountIndex(int index);
     // The panel-type and rows lists: on high-density stock the strip height
     // the change gives is checked against the data first.
@@ -168,6 +170,8 @@ public:
     // ---- controls ----
     QLabel* lblHeader = nullptr;
     QLabel* lblPageSizeInfo = nullptr;
+    // The captions that name the build the lists below them set up.
+    QLabel *lblPortTitleBuild = nullptr, *lblTitlesBuild = nullptr, *lblSplitBuild = nullptr;
     QStackedWidget* pagesRibbon = nullptr;
     QStackedWidget* pagesDesigner = nullptr;
     std::vector<QToolButton*> pageButtons; // Favourites, Panel Design, Label Design, Data Entry, Settings
@@ -187,6 +191,10 @@ public:
     QLineEdit *txtPortWidth = nullptr, *txtPortSpacing = nullptr, *txtPortGroupSpacing = nullptr,
               *txtLeftMargin = nullptr;
     QToolButton *btnPortWidthUp = nullptr, *btnPortWidthDown = nullptr;
+    QToolButton *btnPortSpacingUp = nullptr, *btnPortSpacingDown = nullptr;
+    QToolButton *btnGroupSpacingUp = nullptr, *btnGroupSpacingDown = nullptr;
+    // "Panel Layout" and the panel's count of ports.
+    QLabel* lblPanelLayout = nullptr;
     QTableWidget* grdDataEntryMap = nullptr;
     QPushButton* btnAddBuild = nullptr;
     QTreeWidget* lvFavourites = nullptr;
@@ -224,6 +232,7 @@ public:
     QAction *actAutoSizeFont = nullptr, *actRulersPanel = nullptr, *actRulersLabel = nullptr;
     QSlider* trkLeftOffset = nullptr;
     QLabel *lblLeftOffsetTitle = nullptr, *lblLeftOffset = nullptr;
+    QLabel *lblStripAdjustTitle = nullptr, *lblStripAdjust = nullptr;
     QPushButton* btnResetLeftOffset = nullptr;
     // Port spacing, group spacing, numbering direction.
     QToolButton *btnHelpPortSpacing = nullptr, *btnHelpGroupSpacing = nullptr, *btnHelpDataOrder = nullptr;

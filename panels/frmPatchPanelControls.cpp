@@ -351,9 +351,18 @@ void TfrmPatchPanel::buildFineTune(QWidget* page, QBoxLayout* row)
     lblLeftOffset->setMinimumWidth(50);
     btnResetLeftOffset = new QPushButton(QStringLiteral("Reset"), page);
     btnResetLeftOffset->setObjectName(QStringLiteral("btnResetLeftOffset"));
+    // The strip adjustment of the layout, shown beside the margin's.
+    lblStripAdjustTitle = new QLabel(page);
+    lblStripAdjustTitle->setObjectName(QStringLiteral("lblStripAdjustTitle"));
+    lblStripAdjustTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblStripAdjustTitle->setMinimumWidth(60);
+    lblStripAdjust = new QLabel(page);
+    lblStripAdjust->setObjectName(QStringLiteral("lblStripAdjust"));
     row->addWidget(lblLeftOffsetTitle, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{trkLeftOffset, lblLeftOffset, btnResetLeftOffset})
         row->addWidget(w);
+    row->addWidget(lblStripAdjustTitle, 1);
+    row->addWidget(lblStripAdjust);
     connect(trkLeftOffset, &QSlider::valueChanged, this, [this](int v) {
         if (IsUpdating())
             return;
@@ -679,6 +688,8 @@ void TfrmPatchPanel::initFineTune(TQzPaperLayout* layout)
     fViewController->InitLeftOffsetControl(margin, fLabeller->LeftOffsetMu(), strip, trkLeftOffset, lblLeftOffsetTitle,
                                            lblLeftOffset);
     lblLeftOffsetTitle->setToolTip(lblLeftOffsetTitle->text());
+    fViewController->UpdateStripAdjustUI(strip, lblStripAdjustTitle, lblStripAdjust);
+    lblStripAdjustTitle->setToolTip(lblStripAdjustTitle->text());
 }
 
 // ---------------------------------------------------------------------------

@@ -421,6 +421,14 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
     btnPortWidthDown = newButton(page, QStringLiteral("▼"), "btnPortWidthDown");
     connect(btnPortWidthUp, &QToolButton::clicked, this, [this] { StepPortWidth(true); });
     connect(btnPortWidthDown, &QToolButton::clicked, this, [this] { StepPortWidth(false); });
+    btnPortSpacingUp = newButton(page, QStringLiteral("▲"), "btnPortSpacingUp");
+    btnPortSpacingDown = newButton(page, QStringLiteral("▼"), "btnPortSpacingDown");
+    btnGroupSpacingUp = newButton(page, QStringLiteral("▲"), "btnGroupSpacingUp");
+    btnGroupSpacingDown = newButton(page, QStringLiteral("▼"), "btnGroupSpacingDown");
+    connect(btnPortSpacingUp, &QToolButton::clicked, this, [this] { StepSpacing(false, true); });
+    connect(btnPortSpacingDown, &QToolButton::clicked, this, [this] { StepSpacing(false, false); });
+    connect(btnGroupSpacingUp, &QToolButton::clicked, this, [this] { StepSpacing(true, true); });
+    connect(btnGroupSpacingDown, &QToolButton::clicked, this, [this] { StepSpacing(true, false); });
     auto* dims = new QHBoxLayout;
     dims->addWidget(new QLabel(QStringLiteral("Port Width"), page));
     dims->addWidget(txtPortWidth);
@@ -430,12 +438,20 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
     dims->addSpacing(12);
     dims->addWidget(new QLabel(QStringLiteral("Spacing Between Port"), page));
     dims->addWidget(txtPortSpacing);
+    dims->addWidget(btnPortSpacingUp);
+    dims->addWidget(btnPortSpacingDown);
     dims->addWidget(unitLabel());
     dims->addWidget(new QLabel(QStringLiteral("Group"), page));
     dims->addWidget(txtPortGroupSpacing);
+    dims->addWidget(btnGroupSpacingUp);
+    dims->addWidget(btnGroupSpacingDown);
     dims->addWidget(unitLabel());
     dims->addStretch(1);
     g->addLayout(dims, 2, 0, 1, 5);
+    lblPanelLayout = new QLabel(page);
+    lblPanelLayout->setObjectName(QStringLiteral("lblPanelLayout"));
+    lblPanelLayout->setTextFormat(Qt::RichText);
+    g->addWidget(lblPanelLayout, 0, 5);
     g->setRowStretch(3, 1);
     for (QLineEdit* e : {txtPortWidth, txtPortSpacing, txtPortGroupSpacing, txtLeftMargin})
         connect(e, &QLineEdit::textEdited, this, [this] {
@@ -500,7 +516,14 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     constexpr int kColumns = 4;
     for (size_t i = 0; i < row.size(); ++i) {
         const int r = int(i) / kColumns * 2, c = int(i) % kColumns;
-        g->addWidget(new QLabel(QString::fromLatin1(row[i].first), page), r, c);
+        auto* caption = new QLabel(QString::fromLatin1(row[i].first), page);
+        if (row[i].second == cmbPortTitle)
+            lblPortTitleBuild = caption;
+        else if (row[i].second == cmbTitles)
+            lblTitlesBuild = caption;
+        else if (row[i].second == cmbSplitCount)
+            lblSplitBuild = caption;
+        g->addWidget(caption, r, c);
         g->addWidget(row[i].second, r + 1, c);
     }
     auto* lines = new QHBoxLayout;
@@ -771,6 +794,8 @@ void TfrmPatchPanel::InitUI()
     fViewController->InitOffsetCombo(cmbOffsetInplace);
     for (QComboBox* c : {cmbStripHeight, cmbStripHeight2}) {
         showAs(c, [this, c](const QString& v, int i) {
+            if (!c->isEnabled() && fDesigner->PanelType() == pnlFibreHiDen)
+                return QStringLiteral("Current media has no strips");
             auto* l = static_cast<TQzPaperLayout*>(c->itemData(i).value<void*>());
             return l ? PatchPanelStripText(*l, fMeasurementUnit) : v;
         });
@@ -903,8 +928,15 @@ void TfrmPatchPanel::RefreshNavigation()
     btnPrevPanel->setEnabled(fDesigner->PanelIndex() > 0);
     btnNextPanel->setEnabled(fDesigner->PanelIndex() < count - 1);
     cmbDataOrder->setEnabled(fDesigner->UserRowsPerPanel() > 1);
-    txtPortGroupSpacing->setEnabled(fDesigner->UserGroupsPerRow() > 1);
-    txtPortSpacing->setEnabled(fDesigner->UserPortsPerGroup() > 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtPortGroupSpacing, btnGroupSpacingUp, btnGroupSpacingDown})
+        w->setEnabled(fDesigner->UserGroupsPerRow() > 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtPortSpacing, btnPortSpacingUp, btnPortSpacingDown})
+        w->setEnabled(fDesigner->UserPortsPerGroup() > 1);
+    if (lblPanelLayout)
+        lblPanelLayout->setText(
+            QStringLiteral("<span style=\"font-size:10pt\">Panel Layout</span> "
+                           "<span style=\"font-size:9pt; color:gray\">%1</span>")
+                .arg(plat::Format(QStringLiteral("%d %ss"), fDesigner->TotalUserPortsPerPanel(), QStringLiteral("Port"))));
     UpdateHelpIcons();
     EndUpdate();
 }
@@ -927,6 +959,12 @@ void TfrmPatchPanel::InitSplitControls(TQzPaperLayout* layout)
     }
     fViewController->InitSkipLinesControls(cmbStartAtStrip, layout ? layout->StripCount() : fLabeller->StripCount());
     initFineTune(layout);
+    const int build = std::max(1, CurrentBuild());
+    for (auto [label, text] : {std::pair{lblPortTitleBuild, "Ports/Titles for Build %d"},
+                               std::pair{lblTitlesBuild, "Titles for Build %d"},
+                               std::pair{lblSplitBuild, "Split Configuration for Build %d"}})
+        if (label)
+            label->setText(plat::Format(QString::fromLatin1(text), build));
     EndUpdate();
     if (rerun)
         SetSplitCountIndex(max - 1);
@@ -1038,6 +1076,25 @@ void TfrmPatchPanel::StepPortWidth(bool up)
         // Both canvases repaint once, after the device and the strips were laid out.
         TDesignBoxUpdateGuard panel(*fDesignBox), strips(*fLabelBox);
         fDesigner->SetPortWidthMM(next / 1000.0);
+    }
+    ShowDimensions();
+}
+
+void TfrmPatchPanel::StepSpacing(bool group, bool up)
+{
+    if (IsUpdating())
+        return;
+    const int32_t mu = group ? fDesigner->HorzGroupSpacingMu() : fDesigner->HorzPortSpacingMu();
+    const Range range = group ? GroupSpacingRange : PortSpacingRange;
+    const int32_t next = std::clamp(mu + (up ? 250 : -250), range.lo, range.hi);
+    if (next == mu)
+        return;
+    {
+        TDesignBoxUpdateGuard panel(*fDesignBox), strips(*fLabelBox);
+        if (group)
+            fDesigner->SetHorzGroupSpacingMM(next / 1000.0);
+        else
+            fDesigner->SetHorzPortSpacingMM(next / 1000.0);
     }
     ShowDimensions();
 }

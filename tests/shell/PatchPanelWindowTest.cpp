@@ -12,6 +12,8 @@
 #include "panels/model/Design_PanelStorage.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
+#include "document/LabSetHelpers.h"
+#include "document/TextField.h"
 #include "document/TmpSet.h"
 #include "foundation/regutils.h"
 #include "panels/PanelCombos.h"
@@ -266,6 +268,61 @@ TEST_F(PatchPanelWindow, PortWidthStepsAndTypedValues)
         EXPECT_EQ(d.PortWidthMu(), c.mu) << c.typed;
         EXPECT_EQ(w->txtPortWidth->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
+}
+
+TEST_F(PatchPanelWindow, SpacingSpinButtonsCaptionsAndThePanelLayoutCount)
+{
+    open();
+    choose(w->cmbPortsPerGroup, QStringLiteral("12"));
+    choose(w->cmbGroupCount, QStringLiteral("2"));
+    TBasePanelDesigner& d = w->PanelDesigner();
+    const struct {
+        QToolButton* button;
+        bool group;
+        int32_t delta;
+    } cases[] = {{w->btnPortSpacingUp, false, 250}, {w->btnPortSpacingDown, false, -250},
+                 {w->btnGroupSpacingUp, true, 250}, {w->btnGroupSpacingDown, true, -250}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.button->isEnabled());
+        const int32_t before = c.group ? d.HorzGroupSpacingMu() : d.HorzPortSpacingMu();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(c.group ? d.HorzGroupSpacingMu() : d.HorzPortSpacingMu(), before + c.delta);
+    }
+    // Not below nothing.
+    d.SetHorzPortSpacingMM(0);
+    QTest::mouseClick(w->btnPortSpacingDown, Qt::LeftButton);
+    EXPECT_EQ(d.HorzPortSpacingMu(), 0);
+    EXPECT_TRUE(w->lblPanelLayout->text().contains(QStringLiteral("Panel Layout")));
+    EXPECT_TRUE(w->lblPanelLayout->text().contains(QStringLiteral("24 Ports")));
+    EXPECT_EQ(w->lblPortTitleBuild->text(), QStringLiteral("Ports/Titles for Build 1"));
+    EXPECT_EQ(w->lblTitlesBuild->text(), QStringLiteral("Titles for Build 1"));
+    EXPECT_EQ(w->lblSplitBuild->text(), QStringLiteral("Split Configuration for Build 1"));
+    // One port per group: no spacing between ports to set.
+    choose(w->cmbPortsPerGroup, QStringLiteral("1"));
+    EXPECT_FALSE(w->btnPortSpacingUp->isEnabled());
+    // The strip layout's adjustment beside the margin's.
+    EXPECT_EQ(w->lblStripAdjustTitle->text(), QStringLiteral("Fine Tune for 9.00mm strip"));
+    EXPECT_EQ(w->lblStripAdjust->text(), QStringLiteral("0.00mm"));
+}
+
+TEST_F(PatchPanelWindow, FilledLabelsTakeTheFontOfTheirLinesField)
+{
+    open();
+    auto* field = dynamic_cast<TQzTextField*>(
+        TLabelDefinitionSetHelper::GetFieldByBuildListRow(*CurrentJob()->Labelset->LabelDefinitionSet, 1, 1, 1));
+    ASSERT_NE(field, nullptr);
+    plat::Font f = field->GetFont();
+    f.Name = QStringLiteral("Courier New");
+    field->SetFont(&f);
+    w->RefreshLabelItems();
+    int filled = 0;
+    for (TDesignBoxBaseItem* i : w->LabelBox().Items())
+        if (auto* item = dynamic_cast<TLabelFieldItem*>(i); item && item->BuildNumber() == 1 && item->ListIndex() == 0) {
+            ++filled;
+            EXPECT_EQ(item->Font().Name(), QStringLiteral("Courier New"));
+            EXPECT_EQ(item->TextAutoSize(), TDesignTextAutoSize::tasNone);
+        }
+    EXPECT_GT(filled, 0);
 }
 
 TEST_F(PatchPanelWindow, GroupsFollowPortsAndRefusedChoicesKeepTheDesign)
