@@ -13,6 +13,7 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 namespace {
@@ -20,27 +21,47 @@ namespace {
 constexpr int32_t NoLayoutStripHeightMu = 5555000;
 
 // Layout brackets on the label designer, then the device designer (either
-// may be missing); closed device designer first, also on failure.
+// may be missing); closed device designer first. Closing lays both out, and
+// a layout that fails reaches the caller; on the way out of a failure the
+// brackets close without a layout (a second exception would terminate).
 class TLayoutBrackets {
 public:
-    TLayoutBrackets(TBaseDesigner* labels, TBaseDesigner* device) : fLabels(labels), fDevice(device)
+    TLayoutBrackets(TBaseDesigner* labels, TBaseDesigner* device)
+        : fLabels(labels), fDevice(device), fUnwinding(std::uncaught_exceptions())
     {
         if (fLabels)
             fLabels->BeginLayoutUpdate();
         if (fDevice)
             fDevice->BeginLayoutUpdate();
     }
-    ~TLayoutBrackets()
+    ~TLayoutBrackets() noexcept(false)
     {
-        if (fDevice)
-            fDevice->EndLayoutUpdate();
-        if (fLabels)
-            fLabels->EndLayoutUpdate();
+        if (std::uncaught_exceptions() > fUnwinding) {
+            if (fDevice)
+                fDevice->CancelLayoutUpdate();
+            if (fLabels)
+                fLabels->CancelLayoutUpdate();
+            return;
+        }
+        TBaseDesigner* labels = fLabels;
+        try {
+            if (fDevice)
+                fDevice->EndLayoutUpdate();
+        } catch (...) {
+            if (labels)
+                labels->CancelLayoutUpdate();
+            throw;
+        }
+        if (labels)
+            labels->EndLayoutUpdate();
     }
+    TLayoutBrackets(const TLayoutBrackets&) = delete;
+    TLayoutBrackets& operator=(const TLayoutBrackets&) = delete;
 
 private:
     TBaseDesigner* fLabels;
     TBaseDesigner* fDevice;
+    int fUnwinding;
 };
 
 // A stored count: the text when it is a number, else the fallback.

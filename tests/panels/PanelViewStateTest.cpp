@@ -277,3 +277,27 @@ TEST_F(PanelViewState, TheLabelPositionRelaysTheStrips)
 }
 
 } // namespace
+
+namespace {
+
+// A strip layout whose layout fails (here the window's data lengths, which
+// once did not match the designer's builds) reaches the caller as an
+// exception, with both layout brackets closed: closing them used to throw
+// out of a destructor, which ends the program.
+TEST_F(PanelViewState, AFailingLayoutOfAStripChoiceReachesTheCaller)
+{
+    build(9000, 1, false);
+    TPanelViewState state(&panel, &strips, unitMM);
+    TQzPaperSize* roll = ThermalRollPapers().FindByHeightMu(50000);
+    ASSERT_NE(roll, nullptr);
+    state.SetPaperSize(roll);
+    state.SetPaperLayout(roll->Layouts().FindClosestMu(12000));
+    panel.BeforeLayout = [](TBaseDesigner*) { throw plat::Exception(QStringLiteral("no layout")); };
+    EXPECT_THROW(state.ApplyPaperLayout(), plat::Exception);
+    EXPECT_EQ(panel.LayoutUpdateCount(), 0);
+    EXPECT_EQ(strips.LayoutUpdateCount(), 0);
+    panel.BeforeLayout = nullptr;
+    EXPECT_NO_THROW(state.ApplyPaperLayout());
+}
+
+} // namespace
