@@ -11,6 +11,8 @@
 #include <vector>
 
 class QWidget;
+class QListWidget;
+class QPainter;
 class QIcon;
 
 using TColor = plat::Color;
@@ -99,6 +101,13 @@ public:
     static void BadgeGlowButton(QWidget* Button, int Target, const QString& BadgeText, TColor BadgeColor);
     static void BadgeSpeedButton(QWidget* Button, int ImageType, const QString& badgeText, TColor BadgeColor);
     static void ClearBadges(const std::vector<QWidget*>& buttons);
+
+    // The greater of the list's width and its widest item text in its font.
+    static int getListBoxMaxTextWidth(const QListWidget& aList);
+    // The style's element (a QStyle::PrimitiveElement) for the widget, drawn
+    // into aRect grown by inflateSize on every side.
+    static void PaintThemedRect(QPainter& painter, const QWidget& widget, const QRect& aRect, int element,
+                                int inflateSize, bool sunken = false);
 };
 
 class TInfoMessagePainter {

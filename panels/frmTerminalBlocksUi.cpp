@@ -8,6 +8,7 @@
 #include "document/TextField.h"
 #include "editing/constants_dataentry.h"
 #include "foundation/Utils.h"
+#include "foundation/classGraphicUtils.h"
 #include "foundation/classQzProfiler.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
@@ -70,11 +71,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QStyleOptionButton o;
-        o.initFrom(this);
-        o.state |= QStyle::State_Sunken;
-        o.features = QStyleOptionButton::None;
-        style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &o, &p, this);
+        TGraphicUtils::PaintThemedRect(p, *this, rect(), QStyle::PE_PanelButtonCommand, 0, true);
     }
 };
 

@@ -4,6 +4,10 @@
 #include "platform/rtl/Rtl.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
@@ -48,6 +52,27 @@ void TGraphicUtils::BadgeGlowButton(QWidget* w, int Target, const QString& Badge
     QIcon icon = button->icon();
     icon.addPixmap(QPixmap::fromImage(img), disabled ? QIcon::Disabled : QIcon::Normal);
     button->setIcon(icon);
+}
+
+int TGraphicUtils::getListBoxMaxTextWidth(const QListWidget& aList)
+{
+    const QFontMetrics fm(aList.font());
+    int widest = aList.width();
+    for (int i = 0; i < aList.count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(aList.item(i)->text()));
+    return widest;
+}
+
+void TGraphicUtils::PaintThemedRect(QPainter& painter, const QWidget& widget, const QRect& aRect, int element,
+                                    int inflateSize, bool sunken)
+{
+    QStyleOptionButton o;
+    o.initFrom(&widget);
+    o.rect = aRect.adjusted(-inflateSize, -inflateSize, inflateSize, inflateSize);
+    if (sunken)
+        o.state |= QStyle::State_Sunken;
+    o.features = QStyleOptionButton::None;
+    widget.style()->drawPrimitive(QStyle::PrimitiveElement(element), &o, &painter, &widget);
 }
 
 void TGraphicUtils::ClearBadges(const std::vector<QWidget*>& buttons)

@@ -1,5 +1,6 @@
 #include "printing/ui/ImageView.h"
 
+#include "document/GraphicPool.h"
 #include "foundation/ui/Confirm.h"
 
 #include "foundation/regutils.h"
@@ -119,7 +120,16 @@ void TfrmImageView::SetImage(const QString& name, std::shared_ptr<TAdImageData> 
         const QString path = QDir(folder).filePath(name);
         if (!QFileInfo::exists(path))
             continue;
-        QImage image(path);
+        // Through the graphic pool, as the job's pictures are (its formats,
+        // a picture it already holds under that name).
+        QImage image;
+        if (TGraphicPool* pool = CurrentGraphicPool()) {
+            plat::Bitmap bmp;
+            if (pool->GetBitmap(path, bmp, false))
+                image = bmp.Image();
+        }
+        if (image.isNull())
+            image = QImage(path);
         if (image.isNull())
             return; // unreadable: nothing added
         if (!data)

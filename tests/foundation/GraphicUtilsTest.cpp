@@ -3,6 +3,9 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QToolButton>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -152,4 +155,30 @@ TEST(GraphicUtils, BadgesLieOverTheButtonsPicture)
         EXPECT_GT(top.blue(), 200) << speed;
         EXPECT_LT(top.red(), 60) << speed;
     }
+}
+
+// The list's width, or its widest item when that is wider; a themed
+// element drawn into a rectangle grown by the inflation.
+TEST(GraphicUtils, ListWidthAndThemedRectangles)
+{
+    QListWidget list;
+    list.resize(60, 100);
+    list.addItem(QStringLiteral("ab"));
+    EXPECT_EQ(G::getListBoxMaxTextWidth(list), 60);
+    const QString wide(40, QLatin1Char('W'));
+    list.addItem(wide);
+    EXPECT_EQ(G::getListBoxMaxTextWidth(list), QFontMetrics(list.font()).horizontalAdvance(wide));
+
+    QWidget host;
+    host.resize(80, 40);
+    QImage img(80, 40, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        G::PaintThemedRect(p, host, QRect(20, 10, 40, 20), QStyle::PE_PanelButtonCommand, 4);
+    }
+    auto drawn = [&](int x, int y) { return qAlpha(img.pixel(x, y)) != 0; };
+    EXPECT_TRUE(drawn(18, 20));  // inside the inflation
+    EXPECT_FALSE(drawn(10, 20)); // beyond it
+    EXPECT_FALSE(drawn(40, 2));
 }

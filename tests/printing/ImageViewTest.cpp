@@ -3,6 +3,8 @@
 #include "PrintTestSupport.h"
 
 #include "printing/ui/ImageView.h"
+#include "document/GraphicPool.h"
+#include "document/JobSet.h"
 #include "foundation/ui/Confirm.h"
 
 #include <QApplication>
@@ -172,6 +174,34 @@ TEST_F(ImageViewTest, AVisibleSplashHidesWhileThePictureShows)
     SetSplashHooks({});
     EXPECT_EQ(hidden, 1);
     EXPECT_FALSE(splashUp);
+}
+
+} // namespace
+
+namespace {
+
+// The picture comes through the graphic pool: one the pool holds under the
+// file's name is what shows.
+TEST_F(ImageViewTest, PicturesComeThroughTheGraphicPool)
+{
+    TJobSet job(nullptr);
+    SetCurrentJob(&job);
+    TGraphicPool* pool = CurrentGraphicPool();
+    ASSERT_TRUE(pool);
+    QImage red(400, 240, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    plat::Bitmap bmp;
+    bmp.Assign(red);
+    const QString file = dir.filePath(QStringLiteral("dials.png"));
+    pool->AddNamedImage(file, bmp);
+    auto data = std::make_shared<TAdImageData>();
+    view->SetImage(QStringLiteral("dials.png"), data);
+    ASSERT_EQ(view->FImageList.size(), 1);
+    ASSERT_FALSE(data->FImage.isNull());
+    const QColor centre = data->FImage.pixelColor(data->FImage.width() / 2, data->FImage.height() / 2);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.blue(), 60);
+    SetCurrentJob(nullptr);
 }
 
 } // namespace

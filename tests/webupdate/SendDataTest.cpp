@@ -6,6 +6,9 @@
 #include "foundation/ProductInfo.h"
 #include "foundation/regutils.h"
 #include "platform/mail/Mail.h"
+#include "foundation/Features.h"
+#include "foundation/dump.h"
+#include "foundation/regutils.h"
 #include "platform/shell/Shell.h"
 #include "tests/webupdate/WebUpdateFixture.h"
 #include "webupdate/ConDataPost.h"
@@ -451,6 +454,29 @@ TEST_F(FeedbackWindow, ScreenshotsOfTheThreeModesAfterAFailedPost)
         EXPECT_TRUE(w->grab().save(kShots + "/" + m.file));
         w->hide();
     }
+}
+
+} // namespace
+
+namespace {
+
+// With the diagnostic switch on, the mail the window sends is logged as
+// the program's other mails are.
+TEST_F(FeedbackWindow, MailIsLoggedUnderTheDiagnosticSwitch)
+{
+    SetFeatures(TFeatureSet{swDiagnostic}, fmAdd);
+    const QString log = GetUserDataFolder() + Dumper().DumpName();
+    QFile::remove(log);
+    openIn(sdFeedBack, "Software/Label feedback");
+    w->SetText("Logged");
+    w->btnDoneClick(smEmail);
+    SetFeatures(TFeatureSet{swDiagnostic}, fmRemove);
+    ASSERT_EQ(mails().size(), 1);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    for (const char* line : {"MAPI - about to send", "MapiMessage Subject", "MapiMessage MsgType", "MapiSendMail Done"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 }
 
 } // namespace
