@@ -2,6 +2,7 @@
 // pre-print items, the zoom display and the view settings on the canvas.
 #include "workshop/frmWorkshop.h"
 
+#include "barcodes/BarData.h"
 #include "designer/DesignBoxCanvas.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +68,7 @@ void TfrmWorkshop::initDesignBox()
         TDesignBoxClipboardOption::coAllowPasteBitmap});
     box.SetDevVersion(2);
     box.AfterScale = [this](TDesignBox*) {
+        ScrollToZoomedObjects();
         UpdateZoomDisplay();
         if (AfterZoomChange)
             AfterZoomChange(this, int(std::lround(FDesignBox->Scale() * 100)));
@@ -95,6 +98,10 @@ void TfrmWorkshop::initDesignBoxGraphics()
     c.Pen().SetColor(plat::clBlack);
     c.Brush().SetColor(plat::clWhite);
     c.Brush().SetStyle(TBrushStyle::bsSolid);
+    // New texts start in the program's default field font.
+    const plat::Font& field = BarcodeDefaultFont();
+    c.Font().SetName(field.Name);
+    c.Font().SetSize(field.Size());
 }
 
 void TfrmWorkshop::EnterDesignMode()
@@ -202,6 +209,19 @@ void TfrmWorkshop::ZoomToLabel()
         EnsureCurrentLabel();
     }
     FDesignBox->ZoomToObjects({label});
+    // At the same zoom the canvas reports no change of scale: scroll here too.
+    ScrollToZoomedObjects();
     // The zoom controls follow once the canvas has settled.
     QCoreApplication::postEvent(this, new QEvent(RedrawMessage()));
+}
+
+void TfrmWorkshop::ScrollToZoomedObjects()
+{
+    TDesignBoxWidget& box = *FDesignBox;
+    if (!box.ZoomedToObjects() || box.ZoomToList().Count() == 0)
+        return;
+    // The objects' top-left corner 10 px inside the view.
+    const TRect r = box.ZoomToList().UnscaledBoundsRect();
+    box.horizontalScrollBar()->setValue(int(std::trunc(r.Left * box.Scale())) - 10);
+    box.verticalScrollBar()->setValue(int(std::trunc(r.Top * box.Scale())) - 10);
 }
