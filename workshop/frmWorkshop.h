@@ -138,6 +138,7 @@ public:
     QComboBox* cmbStartAtRow = nullptr;
     QWidget* tbBuildControl = nullptr;
     QComboBox* cmbBuilds = nullptr;    // the builds page's build box
+    QComboBox* cmbBuildNav = nullptr;  // the find page's build navigator, "Add New Build" last
     plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
     QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
     QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
@@ -440,6 +441,8 @@ public:
     void mnuDesignerPopup();
     // Fit To Label: the zoomed objects scrolled to the view's corner.
     void ScrollToZoomedObjects();
+    // An item read from a design file or the clipboard: the page's providers.
+    void HandleDesignBoxAfterLoadItem(TDesignBoxBaseItem* item);
     // The page hint over the page scroll bar, and the page slider's hint.
     void sbPagesMouseEnter();
     void sbPagesMouseLeave();

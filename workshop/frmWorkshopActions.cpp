@@ -273,6 +273,14 @@ void TfrmWorkshop::layoutRibbonPages()
     small("tbGotoPage", {"actFirstPage", "actPrevPage", "actPagePageLeft", "actLastPage", "actNextPage",
                          "actPagePageRight"});
     group("tbGotoPage")->SetCaption(QStringLiteral("Pages"));
+    cmbBuildNav = new QComboBox();
+    cmbBuildNav->setObjectName(QStringLiteral("cmbBuildNav"));
+    cmbBuildNav->setToolTip(QStringLiteral("Go to a build, or add a new one"));
+    group("tbGotoPage")->AddWidget(cmbBuildNav);
+    connect(cmbBuildNav, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        if (!IsUpdating() && i >= 0)
+            cmbBuildNavSelect(cmbBuildNav->itemData(i).toInt());
+    });
     small("tbClipboard", {"actEditCopy", "actEditPaste"});
     group("tbClipboard")->SetCaption(QStringLiteral("Clipboard"));
 

@@ -6,6 +6,7 @@
 #include "designer/DesignBoxCanvas.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Items.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "platform/rtl/Format.h"
@@ -67,6 +68,10 @@ void TfrmWorkshop::initDesignBox()
         TDesignBoxClipboardOption::coAllowPaste, TDesignBoxClipboardOption::coAllowPasteText,
         TDesignBoxClipboardOption::coAllowPasteBitmap});
     box.SetDevVersion(2);
+    // Items read from a design file or the clipboard take the page's text
+    // and picture providers, as the template load gives them.
+    box.AfterLoadItem = [this](TDesignBox*, const plat::JsonObject*, const TDesignBoxBaseItem*,
+                               TDesignBoxBaseItem* item) { HandleDesignBoxAfterLoadItem(item); };
     box.AfterScale = [this](TDesignBox*) {
         ScrollToZoomedObjects();
         UpdateZoomDisplay();
@@ -224,4 +229,15 @@ void TfrmWorkshop::ScrollToZoomedObjects()
     const TRect r = box.ZoomToList().UnscaledBoundsRect();
     box.horizontalScrollBar()->setValue(int(std::trunc(r.Left * box.Scale())) - 10);
     box.verticalScrollBar()->setValue(int(std::trunc(r.Top * box.Scale())) - 10);
+}
+
+void TfrmWorkshop::HandleDesignBoxAfterLoadItem(TDesignBoxBaseItem* item)
+{
+    const TDesignFieldHandlers handlers = FieldHandlers();
+    if (auto* v = dynamic_cast<IVirtualText*>(item)) {
+        v->SetOnGetText(handlers.GetText);
+        v->SetOnSetText(handlers.SetText);
+    }
+    if (auto* s = dynamic_cast<IStreamableObject*>(item); s && !s->GetWriteToStream())
+        s->SetWriteToStream(handlers.WriteToStream);
 }

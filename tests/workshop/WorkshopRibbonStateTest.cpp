@@ -6,6 +6,7 @@
 #include "designer/DesignBoxShapes.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "designitems/design_FontUtils.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/BarCodeField.h"
@@ -482,6 +483,78 @@ TEST_F(WorkshopRibbonState, ThermalJobsImportGs1DataThroughTheCsvButton)
         window.reset();
         SetCurrentJob(nullptr);
     }
+}
+
+// The find page's build navigator: a new build from its last entry, then
+// back to the first.
+TEST_F(WorkshopRibbonState, TheBuildNavigatorAddsABuildAndGoesToIt)
+{
+    open();
+    QComboBox* nav = ed->cmbBuildNav;
+    ASSERT_NE(nav, nullptr);
+    ed->Ribbon1->SetActivePage(ed->pageFindView);
+    QApplication::processEvents();
+    EXPECT_TRUE(nav->isVisibleTo(ed));
+    ASSERT_EQ(nav->count(), 2);
+    EXPECT_EQ(nav->itemText(0), QStringLiteral("Build 1"));
+    EXPECT_EQ(nav->itemText(1), QStringLiteral("Add New Build"));
+    nav->setCurrentIndex(1);
+    emit nav->activated(1);
+    ASSERT_EQ(ed->BuildCount(), 2);
+    ASSERT_EQ(nav->count(), 3);
+    EXPECT_EQ(nav->itemText(1), QStringLiteral("Build 2"));
+    EXPECT_EQ(nav->itemText(nav->currentIndex()), QStringLiteral("Build %1").arg(ed->CurrentBuild()));
+    nav->setCurrentIndex(0);
+    emit nav->activated(0);
+    EXPECT_EQ(ed->CurrentBuild(), 1);
+    shot(QStringLiteral("ribbon-build-navigator"));
+}
+
+// New columns tell the host to lay the labels out from the first offset;
+// new rows do not.
+TEST_F(WorkshopRibbonState, NewColumnsResetTheOffsetNewRowsDoNot)
+{
+    open();
+    std::vector<std::pair<int, QString>> offsets;
+    auto host = ed->AfterOffsetChange;
+    ed->AfterOffsetChange = [&](TfrmBaseBuildSettings* s, TOFFsetType kind, const QString& text, int row) {
+        offsets.emplace_back(int(kind), text);
+        if (host)
+            host(s, kind, text, row);
+    };
+    ASSERT_TRUE(ed->ApplyCustomSplit(0, 2));
+    EXPECT_TRUE(offsets.empty());
+    ASSERT_TRUE(ed->ApplyCustomSplit(1, 2));
+    ASSERT_EQ(ed->GetSplitAcross(), 2);
+    EXPECT_EQ(offsets, (std::vector<std::pair<int, QString>>{{int(OS_Label), QString()}}));
+}
+
+// The field's font information shows its alignment and auto-size mode.
+TEST_F(WorkshopRibbonState, TheFieldFontShowsItsAlignmentAndAutoSizeMode)
+{
+    open();
+    auto* autoSize = ed->findChild<QToolButton*>(QStringLiteral("btnTextAutoSize"));
+    ASSERT_NE(autoSize, nullptr);
+    // The window keeps it; the data entry's font commands change it.
+    auto& font = const_cast<TFieldFontInfo&>(ed->FieldFont());
+    font.SetAlignment(TAlignment::taRightJustify);
+    font.SetStretch(true);
+    ed->ShowFieldFontInfo();
+    EXPECT_TRUE(ed->Action(QStringLiteral("actAlignRight"))->isChecked());
+    EXPECT_FALSE(ed->Action(QStringLiteral("actAlignLeft"))->isChecked());
+    EXPECT_EQ(autoSize->icon().cacheKey(), ed->actStretchToBorders->icon().cacheKey());
+    font.SetAlignment(TAlignment::taLeftJustify);
+    font.SetStretch(false);
+    font.SetAutoSize(false);
+    ed->ShowFieldFontInfo();
+    EXPECT_TRUE(ed->Action(QStringLiteral("actAlignLeft"))->isChecked());
+    EXPECT_TRUE(ed->Action(QStringLiteral("actNoTextAutosize"))->isChecked());
+    EXPECT_EQ(autoSize->icon().cacheKey(), ed->Action(QStringLiteral("actNoTextAutosize"))->icon().cacheKey());
+    // The text page's own corner radius, on its hidden tool bar.
+    ASSERT_NE(ed->spinCornerRadius2, nullptr);
+    EXPECT_DOUBLE_EQ(ed->spinCornerRadius2->singleStep(), 0.5);
+    EXPECT_EQ(ed->spinCornerRadius2->decimals(), 1);
+    EXPECT_DOUBLE_EQ(ed->spinCornerRadius2->maximum(), 25);
 }
 
 } // namespace
