@@ -78,13 +78,23 @@ void TfrmWorkshop::initDesignBox()
         if (AfterZoomChange)
             AfterZoomChange(this, int(std::lround(FDesignBox->Scale() * 100)));
     };
-    FDesignBox->BeforeDraw = [this](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y,
-                                    bool& allow) {
+    // The canvas reports the point on its surface, rulers included; its
+    // items lie on the page.
+    const auto onPage = [this](int32_t& x, int32_t& y) {
+        const TPoint off = FDesignBox->PageOffset();
+        x -= off.x;
+        y -= off.y;
+    };
+    FDesignBox->BeforeDraw = [this, onPage](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y,
+                                            bool& allow) {
+        onPage(x, y);
         for (TDesignBoxBaseItem* i : FDesignBox->Items().ItemsAtPos(x, y))
             if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && !l->isDataLabel())
                 allow = false;
     };
-    FDesignBox->OnCannotDraw = [this](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y) {
+    FDesignBox->OnCannotDraw = [this, onPage](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x,
+                                              int32_t y) {
+        onPage(x, y);
         for (TDesignBoxBaseItem* i : FDesignBox->Items().ItemsAtPos(x, y))
             if (auto* l = dynamic_cast<TDesignLabelBrick*>(i)) {
                 ShowInfo(plat::Format(QStringLiteral("Cannot draw on a %s"), l->ItemName()),

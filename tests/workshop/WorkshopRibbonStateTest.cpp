@@ -557,4 +557,36 @@ TEST_F(WorkshopRibbonState, TheFieldFontShowsItsAlignmentAndAutoSizeMode)
     EXPECT_DOUBLE_EQ(ed->spinCornerRadius2->maximum(), 25);
 }
 
+// A drawing tool started on a label that takes no data (a build's offset
+// marker) is refused, naming that label.
+TEST_F(WorkshopRibbonState, DrawingOnAMarkerLabelIsRefusedByName)
+{
+    open();
+    auto* marker = new TDesignLabelBrick(&box());
+    marker->SetDataIndex(-2);
+    marker->SetMuBounds(2000, 280000, 60000, 10000);
+    box().Items().Append(marker);
+    ASSERT_FALSE(marker->isDataLabel());
+    ed->Action(QStringLiteral("actRectangle"))->trigger();
+    ASSERT_EQ(box().Mode(), TDesignBoxMode::dbmDraw);
+    box().ScrollIntoView(marker);
+    QApplication::processEvents();
+    const TRect r = marker->RectPixels();
+    const TPoint off = box().PageOffset();
+    const QPoint at(r.Left + r.Width() / 2 + off.x - box().horizontalScrollBar()->value(),
+                    r.Top + r.Height() / 2 + off.y - box().verticalScrollBar()->value());
+    const int fields = def()->NumOfFields();
+    prompts.clear();
+    QTest::mousePress(box().viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(box().viewport(), Qt::LeftButton, {}, at);
+    // The first label under the point names it.
+    QString name;
+    for (TDesignBoxBaseItem* i : box().Items().ItemsAtPos(r.Left + r.Width() / 2, r.Top + r.Height() / 2))
+        if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && name.isEmpty())
+            name = l->ItemName();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(prompts, std::vector<std::string>{("Cannot draw on a " + name).toStdString()});
+    EXPECT_EQ(def()->NumOfFields(), fields);
+}
+
 } // namespace
