@@ -33,16 +33,32 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// Hands the watched object's events to a callback; true swallows the event.
+class TEventHook : public QObject {
+public:
+    TEventHook(QObject* watched, std::function<bool(QEvent*)> hook) : QObject(watched), fHook(std::move(hook))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override { return fHook(e); }
+
+private:
+    std::function<bool(QEvent*)> fHook;
+};
 
 // Calls back when the watched widget is resized or lays its children out again.
 class TResizeWatcher : public QObject {
@@ -310,6 +326,23 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
     runs(btnPageLeft, "actPagePageLeft");
     runs(btnPageRight, "actPagePageRight");
     connect(sbPages, &QScrollBar::valueChanged, this, [this](int v) { sbPagesScroll(v); });
+    new TEventHook(sbPages, [this](QEvent* e) {
+        if (e->type() == QEvent::Enter)
+            sbPagesMouseEnter();
+        else if (e->type() == QEvent::Leave)
+            sbPagesMouseLeave();
+        return false;
+    });
+    // Dragging the slider tells the page it is on.
+    connect(trackPages, &QSlider::sliderMoved, this, [this](int) {
+        QToolTip::showText(QCursor::pos(), trackPagesGetTrackHint(), trackPages);
+    });
+    // The labelled ticks follow the room the slider has.
+    new TEventHook(pnlNavScroll, [this](QEvent* e) {
+        if (e->type() == QEvent::Resize && fPageCount > 0 && !IsUpdating())
+            UpdatePageTrack();
+        return false;
+    });
     connect(trackPages, &QSlider::valueChanged, this, [this](int) { trackPagesChange(); });
 
     pnlScale = new QWidget(pnlDesignBoxFooter);
@@ -331,19 +364,75 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
     runs(btnZoomIn, "actZoomIn");
     runs(btnZoomOut, "actZoomOut");
     connect(btnScale, &QToolButton::clicked, this, [this] { ShowScaleDialog(); });
+
+    // Pictures only: the shortcuts show their actions' icons and states.
+    const auto panel = [this](QWidget*& p, const char* name) {
+        p = new QWidget(pnlDesignBoxFooter);
+        p->setObjectName(QLatin1String(name));
+        auto* l = new QHBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(1);
+        fFooterRow->addWidget(p);
+        return l;
+    };
+    const auto shortcut = [](QHBoxLayout* l, const char* name, QAction* a) {
+        auto* b = new QToolButton(l->parentWidget());
+        b->setObjectName(QLatin1String(name));
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAutoRaise(true);
+        l->addWidget(b);
+        return b;
+    };
+    QHBoxLayout* fits = panel(pnlScaleShortcuts, "pnlScaleShortcuts");
+    pnlScaleShortcuts->setMinimumWidth(1);
+    shortcut(fits, "btnFitToLabel2", Action(QStringLiteral("actFitToLabel")));
+    shortcut(fits, "btnZoomTo1002", Action(QStringLiteral("actZoomTo100")));
+    shortcut(fits, "btnFitToWidth2", Action(QStringLiteral("actFitToWidth")));
+    shortcut(fits, "btnFitToWindow2", Action(QStringLiteral("actFitToWindow")));
+    QHBoxLayout* find = panel(pnlFind, "pnlFind");
+    pnlFind->setMinimumWidth(1);
+    shortcut(find, "btnGotoLongest", Action(QStringLiteral("actGoToLongest")));
+    shortcut(find, "btnGotoShortest", Action(QStringLiteral("actGoToShortest")));
+    const auto goTo = [this, find](QToolButton*& b, const char* name, const QString& hint, const char* icon,
+                                   plat::TRibbonPage* TfrmWorkshop::*page) {
+        b = new QToolButton(pnlFind);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        b->setIcon(Action(QLatin1String(icon))->icon());
+        connect(Action(QLatin1String(icon)), &QAction::changed, b,
+                [this, b, icon] { b->setIcon(Action(QLatin1String(icon))->icon()); });
+        connect(b, &QToolButton::clicked, this, [this, page] { Ribbon1->SetActivePage(this->*page); });
+        find->addWidget(b);
+    };
+    goTo(btnGotoFormatting, "btnGotoFormatting", QStringLiteral("Text Properties"), "actSetFont",
+         &TfrmWorkshop::pageTextFormat);
+    goTo(btnGotoProperties, "btnGotoProperties", QStringLiteral("Set Size & Position"), "actLockAspect",
+         &TfrmWorkshop::pageObjectProps);
 }
 
 void TfrmWorkshop::layoutFooter()
 {
     const QMargins m = pnlDesignBoxFooter->layout()->contentsMargins();
-    int needed = m.left() + m.right() + 3 * fFooterRow->spacing();
+    int row = m.left() + m.right() + 3 * fFooterRow->spacing();
     for (QWidget* w : {static_cast<QWidget*>(pnlBuild), static_cast<QWidget*>(spdGotoPage),
                        static_cast<QWidget*>(pnlScale)})
         if (!w->isHidden())
-            needed += w->sizeHint().width();
-    if (!pnlNavScroll->isHidden())
-        needed += pnlNavScroll->minimumSizeHint().width();
-    const bool wrap = pnlDesignBoxFooter->width() < needed;
+            row += w->sizeHint().width();
+    // The shortcuts repeat ribbon commands: they go first when room is short,
+    // and never hold the window wider (their minimum is a pixel).
+    const int shortcuts = pnlScaleShortcuts->sizeHint().width() + pnlFind->sizeHint().width() +
+                          2 * fFooterRow->spacing();
+    const int nav = pnlNavScroll->isHidden() ? 0 : pnlNavScroll->minimumSizeHint().width();
+    const int width = pnlDesignBoxFooter->width();
+    // The page controls keep the first row while they fit there.
+    const bool wrap = width < row + nav;
+    const bool roomForShortcuts = width >= row + shortcuts + (wrap ? 0 : nav);
+    if (pnlScaleShortcuts->isHidden() == roomForShortcuts) {
+        pnlScaleShortcuts->setVisible(roomForShortcuts);
+        pnlFind->setVisible(roomForShortcuts);
+    }
     if (wrap == fFooterWrapped)
         return;
     fFooterWrapped = wrap;
@@ -381,6 +470,18 @@ void TfrmWorkshop::buildSideBar(QWidget* parent)
     // making the window taller than the screen.
     lblObjectListTitleVert->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     col->addWidget(lblObjectListTitleVert, 1);
+    // A click on the closed bar's title opens it, and it no longer opens by itself.
+    new TEventHook(lblObjectListTitleVert, [this](QEvent* e) {
+        if (e->type() != QEvent::MouseButtonRelease)
+            return false;
+        if (!pnlDesign->Opened())
+            pnlDesign->Open();
+        fSettings->SetObjectListAutoOpen(false);
+        BeginUpdate();
+        actShowObjectListAuto->setChecked(false);
+        EndUpdate();
+        return true;
+    });
     pnlObjectList = new QWidget(pnlDesign);
     pnlObjectList->setObjectName(QStringLiteral("pnlObjectList"));
     pnlObjectList->hide();
@@ -444,6 +545,14 @@ void TfrmWorkshop::initUI()
         };
         connect(search, &QAction::triggered, this, run);
         connect(box, &QLineEdit::returnPressed, this, run);
+        // Escape empties a box that holds text, and goes no further.
+        new TEventHook(box, [box](QEvent* e) {
+            if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape ||
+                box->text().isEmpty())
+                return false;
+            box->clear();
+            return true;
+        });
     }
 }
 
@@ -531,6 +640,8 @@ void TfrmWorkshop::firstShowQueued()
     p.Start(QStringLiteral("UpdateDesignUI"));
     UpdateSelectionUI();
     p.Start(QStringLiteral("Ribbon.ActivePage"));
+    if (fDefaultPage && Ribbon1->PageVisible(fDefaultPage))
+        Ribbon1->SetActivePage(fDefaultPage);
     p.Start(QStringLiteral("updateDataEntryFocus"));
     if (fFocusDataEntry)
         FocusDataEntry(first);
@@ -583,6 +694,9 @@ bool TfrmWorkshop::event(QEvent* e)
 {
     if (e->type() == TfrmWorkshop::RedrawMessage() || e->type() == TfrmWorkshop::CollapseRibbonMessage()) {
         ++fRedrawMessages;
+        // The collapsed ribbon keeps its tabs; a click on one expands it again.
+        if (e->type() == TfrmWorkshop::CollapseRibbonMessage() && Ribbon1->Stack()->isVisible())
+            Ribbon1->Stack()->hide();
         if (FDesignBox)
             FDesignBox->Redraw(true);
         return true;
@@ -779,8 +893,13 @@ void TfrmWorkshop::UpdateFieldDisplay(TQzBaseField* field, bool focus)
     if (!focus)
         return;
     FDesignBox->Items().DeselectAll();
-    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, field))
+    const TDesignBoxItemArray items = TDesignBoxHelper::GetItemsOfField(*FDesignBox, field);
+    for (TDesignBoxBaseItem* i : items)
         i->SetSelected(true);
+    if (!items.empty()) {
+        UpdateObjectList();
+        ObjectListSelect(items.front());
+    }
 }
 
 void TfrmWorkshop::AfterChangeFields(const std::vector<TQzBaseField*>& fields)

@@ -138,6 +138,7 @@ public:
     QComboBox* cmbStartAtRow = nullptr;
     QWidget* tbBuildControl = nullptr;
     QComboBox* cmbBuilds = nullptr;    // the builds page's build box
+    QComboBox* cmbBuildNav = nullptr;  // the find page's build navigator, "Add New Build" last
     plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
     QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
     QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
@@ -163,6 +164,10 @@ public:
     TPageTrackBar* trackPages = nullptr;
     QWidget* pnlScale = nullptr;
     QToolButton *btnZoomIn = nullptr, *btnZoomOut = nullptr, *btnScale = nullptr;
+    // The fit and zoom shortcuts, the longest and shortest data, and the two
+    // property pages, beside the zoom.
+    QWidget *pnlScaleShortcuts = nullptr, *pnlFind = nullptr;
+    QToolButton *btnGotoFormatting = nullptr, *btnGotoProperties = nullptr;
     QWidget* pnlBuild = nullptr;       // the numbered build strip
     QToolButton* spdAddBuild = nullptr;
     QMenu *mnuBuilds = nullptr, *mnuDesignerBuilds = nullptr;
@@ -356,7 +361,7 @@ public:
             *tbElectricalGround = nullptr, *tbThunderbolt = nullptr, *tbMeasurementUnits = nullptr;
     QDoubleSpinBox *edtLeft = nullptr, *edtTop = nullptr, *edtWidth = nullptr, *edtHeight = nullptr;
     QDoubleSpinBox *spinPenWidth = nullptr, *spinCornerRadius = nullptr, *spinDividerWidth = nullptr,
-                   *spinFontSize = nullptr, *spinGridSize = nullptr;
+                   *spinFontSize = nullptr, *spinGridSize = nullptr, *spinCornerRadius2 = nullptr;
     QSpinBox *spinArrowHead = nullptr, *spinArrowStem = nullptr, *spinCharSpacing = nullptr, *spinCharWidth = nullptr,
              *spinGridColumns = nullptr, *spinGridRows = nullptr, *spinStarPoints = nullptr, *spinStarDepth = nullptr,
              *spinPolygonSides = nullptr;
@@ -422,10 +427,26 @@ public:
     void AddNewDataField(int symbology);
     void AddFixedText(TQzBaseField* field, bool edit);
     void AddFixedBarCodeItem(int symbology);
+    // Symbology 0, or asked: the barcode-type dialog chooses.
+    void AddFixedBarCode(int symbology, bool ask);
     void AddDesignField(TQzBaseField* field) override;
     bool IsArrangedInBrick(TDesignBoxBaseItem* label, TDesignBoxBaseItem* item) const;
     bool BrickFieldsArranged(TDesignBoxBaseItem* label);
     void AutoArrange(bool sort);
+    // The current label's data fields laid out again, one row each.
+    void ResetDataFieldRows();
+    // The ribbon's drop-down menus on the buttons that open them.
+    void hangDropDownMenus();
+    // The canvas pop-up's entries for the selection.
+    void mnuDesignerPopup();
+    // Fit To Label: the zoomed objects scrolled to the view's corner.
+    void ScrollToZoomedObjects();
+    // An item read from a design file or the clipboard: the page's providers.
+    void HandleDesignBoxAfterLoadItem(TDesignBoxBaseItem* item);
+    // The page hint over the page scroll bar, and the page slider's hint.
+    void sbPagesMouseEnter();
+    void sbPagesMouseLeave();
+    QString trackPagesGetTrackHint() const;
     void actDeleteItemsExecute();
     bool DeleteFields(const TDesignBoxItemArray& items);
     int CurrentLabelDataFieldCount() const;
@@ -642,6 +663,7 @@ private:
     void trackPagesChange();
     void sbPagesScroll(int value);
     void cmbBuildNavSelect(int build);
+
     void cmbBuildsChange();
     void cmbOffsetSelect();
     void offsetOfCurrentBuild();
@@ -654,6 +676,9 @@ private:
     TLabelList* fHeaderList = nullptr;
     std::unique_ptr<TWorkshopSettings> fSettings;
     TDesignLabelBrick* fCurrentBrick = nullptr;
+    // The ribbon page of the first showing: Design, or without split buttons
+    // the data entry's page.
+    plat::TRibbonPage* fDefaultPage = nullptr;
     int fPageUpdateCount = 0;
     QStringList fSearchHistory;
     bool fNeverAskDesignQuestion = false;

@@ -6,6 +6,7 @@
 #include "workshop/frmWorkshop.h"
 #include "workshop/frameRibbonBackstagePane.h"
 
+#include "designer/DesignBoxPicture.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Functions.h"
@@ -25,6 +26,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +273,14 @@ void TfrmWorkshop::layoutRibbonPages()
     small("tbGotoPage", {"actFirstPage", "actPrevPage", "actPagePageLeft", "actLastPage", "actNextPage",
                          "actPagePageRight"});
     group("tbGotoPage")->SetCaption(QStringLiteral("Pages"));
+    cmbBuildNav = new QComboBox();
+    cmbBuildNav->setObjectName(QStringLiteral("cmbBuildNav"));
+    cmbBuildNav->setToolTip(QStringLiteral("Go to a build, or add a new one"));
+    group("tbGotoPage")->AddWidget(cmbBuildNav);
+    connect(cmbBuildNav, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        if (!IsUpdating() && i >= 0)
+            cmbBuildNavSelect(cmbBuildNav->itemData(i).toInt());
+    });
     small("tbClipboard", {"actEditCopy", "actEditPaste"});
     group("tbClipboard")->SetCaption(QStringLiteral("Clipboard"));
 
@@ -569,7 +580,13 @@ void TfrmWorkshop::initMenus()
     mnuDesigner->addSeparator();
     mnuDesigner->addAction(actDeleteItems);
     mnuDesigner->addSeparator();
-    mnuDesigner->addAction(act("actGraphicSaveToFile"));
+    // Its own entry: shown for one picture only, while the Images page keeps
+    // the action's button.
+    QAction* saveImage = mnuDesigner->addAction(act("actGraphicSaveToFile")->text());
+    saveImage->setObjectName(QStringLiteral("mnuGraphicSaveToFile"));
+    saveImage->setIcon(act("actGraphicSaveToFile")->icon());
+    connect(saveImage, &QAction::triggered, act("actGraphicSaveToFile"), &QAction::trigger);
+    connect(act("actGraphicSaveToFile"), &QAction::enabledChanged, saveImage, &QAction::setEnabled);
 
     // The drop-down menus of the ribbon's buttons.
     const auto dropDown = [&](QMenu*& m, const char* name, std::initializer_list<const char*> names) {
@@ -610,6 +627,76 @@ void TfrmWorkshop::initMenus()
     menuButton(QStringLiteral("Auto Size"), mnuTextAutoSize, QStringLiteral("btnTextAutoSize"));
     menuButton(QStringLiteral("Background"), mnuTextBackground, QStringLiteral("btnTextbackground"));
     menuButton(QStringLiteral("Text Case"), mnuTextCase, QStringLiteral("btnTextCase"));
+    hangDropDownMenus();
+}
+
+namespace {
+
+// The shared barcode menu learns which kind of button opened it (1 add,
+// 2 convert) as the button's arrow is pressed, before the menu shows.
+class TMenuTagFilter : public QObject {
+public:
+    TMenuTagFilter(QMenu* menu, QObject* parent) : QObject(parent), fMenu(menu) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+            fMenu->setProperty("Tag", watched->property("MenuTag"));
+        return false;
+    }
+
+private:
+    QMenu* fMenu;
+};
+
+} // namespace
+
+void TfrmWorkshop::hangDropDownMenus()
+{
+    const auto buttonsOf = [this](const char* action) {
+        std::vector<QToolButton*> r;
+        QAction* a = Action(QLatin1String(action));
+        for (int i = 0; a && i < Ribbon1->PageCount(); ++i)
+            for (plat::TRibbonGroup* g : Ribbon1->PageAt(i)->Groups())
+                for (QToolButton* b : g->ActionButtons())
+                    if (b->defaultAction() == a)
+                        r.push_back(b);
+        return r;
+    };
+    const auto hang = [](QToolButton* b, QMenu* m) {
+        b->setMenu(m);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    };
+    // "Add Fixed Barcode…" adds from the shared menu; the conversion buttons
+    // convert from it.
+    if (plat::TRibbonGroup* g = RibbonGroup(QStringLiteral("tbAddBarcodes"))) {
+        QToolButton* add = g->AddLargeAction(Action(QStringLiteral("actAddBarCode")));
+        add->setObjectName(QStringLiteral("btnAddBarCode"));
+    }
+    auto* tagFilter = new TMenuTagFilter(mnuBarcodes, this);
+    const auto barcodeMenu = [&](const char* action, int tag, const QString& firstName) {
+        bool first = true;
+        for (QToolButton* b : buttonsOf(action)) {
+            hang(b, mnuBarcodes);
+            b->setProperty("MenuTag", tag);
+            b->installEventFilter(tagFilter);
+            if (first && !firstName.isEmpty() && b->objectName().isEmpty())
+                b->setObjectName(firstName);
+            first = false;
+        }
+    };
+    // The fixed barcodes' own buttons keep one click each: the add menu hangs
+    // on "Add Fixed Barcode…" beside them, so the page still fits 1024 px.
+    barcodeMenu("actAddBarCode", 1, QString());
+    barcodeMenu("actTextToBarcode", 2, QStringLiteral("btnConvertToBarcode"));
+    // The other drop-downs sit on the buttons of their first command.
+    for (QToolButton* b : {btnDrawShape})
+        hang(b, mnuDraw);
+    for (const auto& [action, menu] : {std::pair{"actSymbol", mnuSymbols}, std::pair{"actImportLinkware", mnuLinkware},
+                                       std::pair{"actAddBuild", mnuBuilds}})
+        for (QToolButton* b : buttonsOf(action))
+            hang(b, menu);
 }
 
 void TfrmWorkshop::initRibbonCaptions()
@@ -630,6 +717,11 @@ void TfrmWorkshop::initRibbonCaptions()
                 g->SetCompactCaption(g->Caption());
     SetActionHint(Action(QStringLiteral("actPolyStretch")), nullptr,
                   QStringLiteral("Toggle maintaining a 1:1 aspect ratio of the selected shapes"));
+    // The quarter turns say what they do.
+    for (const char* n : {"actRotate_0", "actRotate90", "actRotate180", "actRotate270"})
+        if (QAction* a = Action(QLatin1String(n)))
+            SetActionHint(a, nullptr,
+                          plat::Format(QStringLiteral("Rotate the selected objects %d°"), a->property("Tag").toInt()));
     lblDataEntryHint->setText(
         QStringLiteral("Select a text or barcode data field in the designer before using the data entry functions"));
 }
@@ -645,13 +737,16 @@ void TfrmWorkshop::initRibbon()
         fBackstage->onBackStageClose = [this](QObject*) { CloseRequest(); };
         fBackstage->onSave = [this](QObject*, int kind) { SaveRequest(kind); };
         connect(Ribbon1->FileButton(), &QToolButton::clicked, this, [this] { ribbonFileButtonClick(); });
+        connect(Ribbon1->TabBar(), &QTabBar::tabBarClicked, this, [this](int) { Ribbon1->Stack()->show(); });
     }
     Action(QStringLiteral("actClose"))->setText(QStringLiteral("Close"));
     Ribbon1->FileButton()->setFixedSize(ScaleForDpi(45), Ribbon1->TabBar()->sizeHint().height() - ScaleForDpi(2));
     Ribbon1->FileButton()->setContentsMargins(0, ScaleForDpi(4), 0, 0);
     for (int i = 0; i < Ribbon1->PageCount(); ++i)
         Ribbon1->SetPageVisible(Ribbon1->PageAt(i), Ribbon1->PageAt(i)->Tag() == 0);
-    Ribbon1->SetActivePage(Ribbon1->PageAt(0));
+    if (fDefaultPage && fDefaultPage != pageDesign)
+        Ribbon1->SetPageVisible(pageDesign, false);
+    Ribbon1->SetActivePage(fDefaultPage ? fDefaultPage : Ribbon1->PageAt(0));
     for (const QString& n : ToolbarsHiddenAtStart())
         if (plat::TRibbonGroup* g = RibbonGroup(n))
             g->hide();
@@ -663,9 +758,21 @@ void TfrmWorkshop::initRibbon()
     Ribbon1->UpdateContextualMarker(QString());
     // The canvas is made after the menus: its pop-up menu is bound here.
     FDesignBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FDesignBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { mnuDesigner->popup(FDesignBox->mapToGlobal(at)); });
+    connect(FDesignBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        mnuDesignerPopup();
+        mnuDesigner->popup(FDesignBox->mapToGlobal(at));
+    });
     EndUpdate();
+}
+
+void TfrmWorkshop::mnuDesignerPopup()
+{
+    Action(QStringLiteral("actEditPaste"))->setEnabled(FDesignBox->ClipboardValid());
+    // "Save Image…" for one picture only; the Images page shows it for pictures.
+    const TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
+    const bool picture = selected.size() == 1 && dynamic_cast<TDesignBoxItemBaseGraphic*>(selected.front());
+    if (auto* entry = mnuDesigner->findChild<QAction*>(QStringLiteral("mnuGraphicSaveToFile")))
+        entry->setVisible(picture);
 }
 
 // --- the rules that follow the selection --------------------------------------------------
@@ -714,6 +821,9 @@ void TfrmWorkshop::ShowRibbonPagesForSelection(const TDesignBoxItemArray& items,
         Ribbon1->SetActivePage(Ribbon1->Page(s.ActivatePage));
     for (const auto& [name, on] : s.Pages)
         Ribbon1->SetPageVisible(Ribbon1->Page(name), on);
+    // Without split buttons the Design tab has nothing to offer.
+    if (fDefaultPage && fDefaultPage != pageDesign)
+        Ribbon1->SetPageVisible(pageDesign, false);
     for (const auto& [name, on] : s.Toolbars)
         if (plat::TRibbonGroup* g = RibbonGroup(name))
             g->setVisible(on && g->ColumnCount() > 0);

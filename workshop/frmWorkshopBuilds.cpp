@@ -76,6 +76,8 @@ void TfrmWorkshop::RebuildBuildsToolbar()
     tbStartAtRow->setVisible(fTemplatesDown >= 2);
     RebuildOffsets();
     cmbBuilds->setCurrentIndex(CurrentBuild() - 1);
+    if (cmbBuildNav)
+        cmbBuildNav->setCurrentIndex(CurrentBuild() - 1);
     EndUpdate();
 }
 
@@ -177,6 +179,15 @@ void TfrmWorkshop::RebuildBuildMenus()
     const QSignalBlocker block(cmbBuilds);
     cmbBuilds->clear();
     cmbBuilds->addItems(numbers);
+    // The navigator names each build, and offers a new one last (number 0).
+    if (cmbBuildNav) {
+        const QSignalBlocker blockNav(cmbBuildNav);
+        cmbBuildNav->clear();
+        for (int n = 1; n <= BuildCount(); ++n)
+            cmbBuildNav->addItem(plat::Format(QStringLiteral("%s %d"), QStringLiteral("Build"), n), n);
+        cmbBuildNav->addItem(QStringLiteral("Add New Build"), 0);
+        cmbBuildNav->setCurrentIndex(CurrentBuild() - 1);
+    }
 }
 
 void TfrmWorkshop::RebuildOffsets()
@@ -259,8 +270,13 @@ void TfrmWorkshop::switchToBuild(int build)
 
 void TfrmWorkshop::cmbBuildNavSelect(int build)
 {
-    if (build < 1)
-        build = CurrentBuild();
+    // "Add New Build" adds one as the ribbon's command does, with its checks.
+    if (build < 1) {
+        Action(QStringLiteral("actAddBuild"))->trigger();
+        const QSignalBlocker block(cmbBuildNav);
+        cmbBuildNav->setCurrentIndex(CurrentBuild() - 1);
+        return;
+    }
     if (build == CurrentBuild())
         return;
     SetCurrentBuild(build);

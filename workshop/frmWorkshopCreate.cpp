@@ -296,6 +296,19 @@ void TfrmWorkshop::AddFixedBarCodeItem(int symbology)
     MarkDesignModified();
 }
 
+void TfrmWorkshop::AddFixedBarCode(int symbology, bool ask)
+{
+    FDesignBox->SetMode(TDesignBoxMode::dbmSelect);
+    if (ask || symbology == 0) {
+        bcFontType type = symbology > 0 ? bcFontType(symbology) : bcCode128;
+        if (!TBarCodeSelector::Execute(type, false, false))
+            return;
+        symbology = int(type);
+    }
+    if (symbology > 0)
+        AddFixedBarCodeItem(symbology);
+}
+
 void TfrmWorkshop::AddDesignField(TQzBaseField* field)
 {
     TfrmBaseBuildSettings::AddDesignField(field);
@@ -800,14 +813,7 @@ void TfrmWorkshop::BarCodeMenuItemClick(QAction* entry)
     const int symbology = entry->property("Tag").toInt();
     const int tag = mnuBarcodes->property("Tag").toInt();
     if (tag == 1) {
-        if (symbology == 0) {
-            bcFontType type = bcCode128;
-            if (!TBarCodeSelector::Execute(type, false, false))
-                return;
-            AddFixedBarCodeItem(int(type));
-        } else {
-            AddFixedBarCodeItem(symbology);
-        }
+        AddFixedBarCode(symbology, false);
     } else if (tag == 2) {
         convertBarCodeAction(symbology, false);
     } else {
@@ -831,6 +837,7 @@ void TfrmWorkshop::bindItemActions()
                           "actDatamatrix"})
         if (QAction* a = Action(QLatin1String(n)))
             connect(a, &QAction::triggered, this, [this, a] { AddFixedBarCodeItem(a->property("Tag").toInt()); });
+    on("actAddBarCode", [this] { AddFixedBarCode(0, true); });
     on("actAddFixedText_Deprecated", [this] { AddFixedText(nullptr, true); });
     on("actAddImage", [this] { AddPictureFromDialog(0); });
     on("actAddLogo", [this] { AddPictureFromDialog(1); });
@@ -914,6 +921,7 @@ void TfrmWorkshop::AddImageItem(const QString& fileName)
     if (!field)
         return;
     field->SetCounterName(fileName);
+    field->SetWheelName(fileName);
     if (auto* g = dynamic_cast<TQzGraphicField*>(field))
         g->SetLockAspect(true);
     // Fitted to the label the picture covers it: it goes behind what the

@@ -13,6 +13,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
 #include "workshop/model/WorkshopCreation.h"
+#include "workshop/model/WorkshopProperties.h"
 
 #include <QApplication>
 #include <QSpinBox>
@@ -79,6 +80,11 @@ void TfrmWorkshop::initSplitButtons()
     if (tbVerticalSplits)
         tbVerticalSplits->setVisible(vertical > 0);
     fMaxSplits = std::max(1, horizontal);
+    // The first showing opens the Design page when it offers divisions, else
+    // the data entry's page, and the Design tab goes.
+    fDefaultPage = horizontal + vertical > 0 ? pageDesign : pageDataEntry;
+    if (Ribbon1 && pageDesign)
+        Ribbon1->SetPageVisible(pageDesign, horizontal + vertical > 0);
     ShowCustomSplitControls();
     UpdateSplitButtons();
 }
@@ -154,7 +160,7 @@ bool TfrmWorkshop::ChangeSplit(int& across, int& down, int orientation)
         if (changed)
             result = ChangeSplitConfig(across, down, false, buildIndex, listIndex, false, reset);
         else if (reset)
-            AutoArrange(true);
+            ResetDataFieldRows();
         EndPageUpdate();
     } catch (...) {
         EndPageUpdate();
@@ -164,6 +170,10 @@ bool TfrmWorkshop::ChangeSplit(int& across, int& down, int orientation)
         return false;
     {
         TDesignBoxUpdateGuard update(*FDesignBox);
+        // New columns lay the labels out again from the first: the host
+        // resets the offset.
+        if (columnsChanged && AfterOffsetChange)
+            AfterOffsetChange(this, OS_Label, QString(), fStartAtRow);
         RefreshPage(false);
         TDesignBoxBaseItem* first = TDesignBoxHelper::FindDataFieldItem(*FDesignBox, buildIndex, listIndex);
         if (!first) {
@@ -187,6 +197,19 @@ bool TfrmWorkshop::ChangeSplit(int& across, int& down, int orientation)
     UpdateObjectList();
     StartCleanUp();
     return true;
+}
+
+void TfrmWorkshop::ResetDataFieldRows()
+{
+    // Freely placed fields too: the layout of "Arrange Vertically" for all
+    // data fields, not the re-stacking of rows already arranged.
+    EnsureCurrentLabel();
+    const std::vector<TQzBaseField*> fields = workshop::ArrangeItems(*FDesignBox, fCurrentBrick, 2, true);
+    if (fields.empty())
+        return;
+    if (AfterFieldsChanged)
+        AfterFieldsChanged(this, fields);
+    MarkDesignModified();
 }
 
 bool TfrmWorkshop::ApplyCustomSplit(int tag, int value)

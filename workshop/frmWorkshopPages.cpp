@@ -20,6 +20,7 @@
 #include "workshop/frmGotoPage.h"
 #include "workshop/model/WorkshopPaging.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -401,6 +402,41 @@ void TfrmWorkshop::sbPagesScroll(int value)
     if (IsUpdating())
         return;
     SetPageIndex(value - 1);
+    // While the pointer is over the bar, the page it went to shows above it.
+    if (fPageHint) {
+        fPageHint->setText(spdGotoPage->text());
+        fPageHint->adjustSize();
+        fPageHint->move(QCursor::pos() - QPoint(0, pnlDesignBoxFooter->height()));
+        fPageHint->show();
+    }
+}
+
+void TfrmWorkshop::sbPagesMouseEnter()
+{
+    if (fPageHint)
+        return;
+    fPageHint = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    fPageHint->setObjectName(QStringLiteral("fPageHint"));
+    fPageHint->setAutoFillBackground(true);
+    QPalette p = fPageHint->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    fPageHint->setPalette(p);
+    QFont bold = font();
+    bold.setBold(true);
+    fPageHint->setFont(bold);
+    fPageHint->setMargin(3);
+}
+
+void TfrmWorkshop::sbPagesMouseLeave()
+{
+    if (fPageHint)
+        fPageHint->hide();
+}
+
+QString TfrmWorkshop::trackPagesGetTrackHint() const
+{
+    return plat::Format(QStringLiteral("Page %d/%d"), trackPages->value(),
+                        CurrentJob() ? CurrentJob()->PageCount(true) : fPageCount);
 }
 
 void TfrmWorkshop::ShowGotoPage()

@@ -21,6 +21,7 @@
 #include "document/TextField.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/TimeTrack.h"
+#include "foundation/Utils.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/dlgConfirm.h"
 #include "platform/rtl/Format.h"
@@ -219,6 +220,12 @@ void TfrmWorkshop::initPropertyPages()
     txtTextField = place(g, "txtTextField", QString(), new QLineEdit());
     txtTextField->setMaxLength(250);
     txtTextField->setMinimumWidth(160);
+    // The text page's own corner radius (its tool bar is hidden).
+    g = group(pageTextFormat, "tbTextCornerRadius", QString());
+    spinCornerRadius2 = place(g, "spinCornerRadius2", QStringLiteral("Radius"), lengthSpin(g, 25));
+    spinCornerRadius2->setRange(0, 25);
+    spinCornerRadius2->setSingleStep(0.5);
+    spinCornerRadius2->setDecimals(1);
 
     // Barcode.
     g = group(pageBarCodeProperties, "tbBarCodeType", QStringLiteral("Change selected barcode type"));
@@ -442,11 +449,53 @@ void TfrmWorkshop::initControls()
     cmbElectricalGroundStyle->addItems({QStringLiteral("Three bars"), QStringLiteral("Four bars")});
     cmbThunderbolt->clear();
     cmbThunderbolt->addItems({QStringLiteral("With Arrow"), QStringLiteral("No Arrow")});
+    p.Start(QStringLiteral("   CSV Import Action Switch"));
+    // Thermal jobs import GS1 data from CSV through the same button and entry.
+    {
+        const bool thermal = CurrentJob() && CurrentJob()->Thermal();
+        QAction* plain = Action(QStringLiteral("actImportCSV"));
+        QAction* gs1 = Action(QStringLiteral("actImportCSVGS1"));
+        QAction* from = thermal ? plain : gs1;
+        QAction* to = thermal ? gs1 : plain;
+        if (plat::TRibbonGroup* import = RibbonGroup(QStringLiteral("tbImport")))
+            for (QToolButton* b : import->ActionButtons())
+                if (b->objectName() == QLatin1String("btnImportCSV") || b->defaultAction() == plain) {
+                    b->setObjectName(QStringLiteral("btnImportCSV"));
+                    b->setDefaultAction(to);
+                    break;
+                }
+        for (QMenu* m : mnuDesigner->findChildren<QMenu*>())
+            for (QAction* entry : m->actions())
+                if (entry == from) {
+                    m->insertAction(entry, to);
+                    m->removeAction(entry);
+                    break;
+                }
+    }
     p.Start(QStringLiteral("   Misc control settings"));
     txtTextField->setMaxLength(250);
     lblAngleCaption->setText(plat::Format(QStringLiteral("%s (%d°)"), QStringLiteral("Angle"), 0));
     lblQuietZonePc->setText(plat::Format(QStringLiteral("Quiet zone: %d%%"), trackQuietZone->value()));
-    p.Stop(QStringLiteral("   Misc control settings"));
+    // The hints of the shape property controls.
+    const std::pair<QWidget*, const char*> shapeHints[] = {
+        {spinPolygonSides, "Adjust the number of sides for the selected polygons"},
+        {spinArrowStem, "Adjust the size of the arrow stem"},
+        {spinArrowHead, "Adjust the size of the arrow head"},
+        {cmbArrowDirection, "Adjust the direction of the selected arrow(s)"},
+        {spinStarDepth, "Adjust the distance between the inner and outer points of the selected stars"},
+        {spinStarPoints, "Adjust the number of points on the selected stars"},
+        {spinCornerRadius, "Adjust the corner radius of the rectangle."},
+        {cmbPenStyle, "Adjust the line colour of the selected objects"},
+        {cmbBrushStyle, "Adjust the fill colour of the selected objects"},
+        {spinPenWidth, "Adjust the thickness of the line of the selected objects"},
+        {spinGridRows, "Adjust the number of rows in the grid object"},
+        {spinGridColumns, "Adjust the number of columns in the grid object"}};
+    for (const auto& [control, hint] : shapeHints)
+        if (control)
+            control->setToolTip(QString::fromUtf8(hint));
+    p.Start(QStringLiteral("   Init DPI Aware Controls"));
+    pnlDesign->CompactWidth = ScaleForDpi(30);
+    p.Stop(QStringLiteral("   Init DPI Aware Controls"));
     EndUpdate();
     ApplyMeasurementUnit();
 }
@@ -552,8 +601,10 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
         trackAngle->setValue(s->Angle());
         lblAngleCaption->setText(plat::Format(QStringLiteral("%s (%d°)"), QStringLiteral("Angle"), s->Angle()));
     }
-    if (auto* r = propAs<TDesignBoxItemRectangle>(item))
+    if (auto* r = propAs<TDesignBoxItemRectangle>(item)) {
         showValue(spinCornerRadius, workshop::ShownLength(r->RoundnessMm(), unit));
+        showValue(spinCornerRadius2, workshop::ShownLength(r->RoundnessMm(), unit));
+    }
     if (auto* s = propAs<TDesignBoxItemStar>(item)) {
         spinStarPoints->setValue(s->Points());
         spinStarDepth->setValue(s->Delta());
@@ -563,8 +614,10 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
         spinArrowHead->setValue(a->HeadRatio());
         spinArrowStem->setValue(a->StemRatio());
     }
-    if (auto* p = propAs<TDesignBoxItemPolygon>(item))
+    if (auto* p = propAs<TDesignBoxItemPolygon>(item)) {
         spinPolygonSides->setValue(p->sides());
+        Action(QStringLiteral("actPolyStretch"))->setChecked(p->Stretch());
+    }
     if (auto* d = propAs<TDesignBoxItemDivider>(item)) {
         showValue(spinDividerWidth, workshop::ShownLength(d->DividerWidthMM(), unit));
         cmbDividerOrientation->setCurrentIndex(int(d->Orientation()));
@@ -583,8 +636,12 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
             cmbLegacyShapeType->setCurrentIndex(shape->ShapeRectAngle() ? (shape->ShapeElipse() ? 0 : 1)
                                                  : shape->ShapeElipse() ? 2 : -1);
     }
-    if (auto* g = propAs<TDesignBoxItemBaseGraphic>(item))
+    // The toggles write both picture flags: they must show this picture's.
+    if (auto* g = propAs<TDesignBoxItemBaseGraphic>(item)) {
+        Action(QStringLiteral("actStretchImage"))->setChecked(g->Stretch());
+        Action(QStringLiteral("actCentreImage"))->setChecked(g->Centre());
         SetCheckedActionImage(actImageLockAspect, g->LockAspect(), false);
+    }
     if (auto* f = propAs<IFixedTextFieldObject>(item)) {
         txtTextField->setText(f->GetFixedText());
         if (propAs<TDesignBarCode>(item))
@@ -594,6 +651,13 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
         actTBSTextOnly->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsTextOnly);
         actTBSFull->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsFullRect);
         actTBSNone->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsClear);
+        for (QAction* b : {actTBSTextOnly, actTBSFull, actTBSNone})
+            if (auto* button = findChild<QToolButton*>(QStringLiteral("btnTextbackground")); button && b->isChecked())
+                button->setIcon(b->icon());
+        Action(QStringLiteral("actClipToRect"))->setChecked(t->Clipped());
+        Action(QStringLiteral("actLayoutTop"))->setChecked(t->Layout() == TTextLayout::tlTop);
+        Action(QStringLiteral("actLayoutMiddle"))->setChecked(t->Layout() == TTextLayout::tlCenter);
+        Action(QStringLiteral("actLayoutBottom"))->setChecked(t->Layout() == TTextLayout::tlBottom);
         SetColourButtonGlyph(btnFontColour, t->Font().Color(), 0);
         // The alignment buttons show the text's own alignment.
         const std::pair<const char*, TAlignment> aligns[] = {{"actAlignLeft", TAlignment::taLeftJustify},
@@ -887,6 +951,22 @@ void TfrmWorkshop::ShowFieldFontInfo()
     ShowFontSize(fFieldFontInfo->GetFitSizeMM());
     actFontAutoSize->setChecked(fFieldFontInfo->AutoSize());
     actStretchToBorders->setChecked(fFieldFontInfo->Stretch());
+    if (!fFieldFontInfo->AutoSize() && !fFieldFontInfo->Stretch())
+        Action(QStringLiteral("actNoTextAutosize"))->setChecked(true);
+    const std::pair<const char*, TAlignment> aligns[] = {{"actAlignLeft", TAlignment::taLeftJustify},
+                                                         {"actAlignRight", TAlignment::taRightJustify},
+                                                         {"actAlignCentre", TAlignment::taCenter}};
+    for (const auto& [name, alignment] : aligns)
+        if (alignment == fFieldFontInfo->Alignment())
+            Action(QLatin1String(name))->setChecked(true);
+    // The auto-size button shows the mode in force.
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("btnTextAutoSize"))) {
+        QAction* shown = fFieldFontInfo->Stretch()     ? actStretchToBorders
+                         : fFieldFontInfo->AutoSize() ? actFontAutoSize
+                                                      : Action(QStringLiteral("actNoTextAutosize"));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIcon(shown->icon());
+    }
 }
 
 void TfrmWorkshop::ArrangeFields(bool vertical)
@@ -1055,10 +1135,11 @@ void TfrmWorkshop::bindNumericControls()
         if (!IsUpdating())
             counted(TDesignBoxHelper::updateCharWidth(*FDesignBox, v));
     });
-    connect(spinCornerRadius, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, counted](double v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateCornerRadius(*FDesignBox, v));
-    });
+    for (QDoubleSpinBox* radius : {spinCornerRadius, spinCornerRadius2})
+        connect(radius, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, counted](double v) {
+            if (!IsUpdating())
+                counted(TDesignBoxHelper::updateCornerRadius(*FDesignBox, v));
+        });
     connect(spinDividerWidth, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, counted](double v) {
         if (!IsUpdating())
             counted(TDesignBoxHelper::updateDivider(*FDesignBox, int32_t(std::trunc(v * 1000)),
@@ -1069,11 +1150,11 @@ void TfrmWorkshop::bindNumericControls()
             counted(TDesignBoxHelper::updatePen(*FDesignBox, CurrentJob(), plat::clNone, int32_t(std::trunc(v * 1000)),
                                                 TPenStyle::psUserStyle));
     });
-    // The font size applies when the value is committed, not at every key.
-    connect(spinFontSize, &QDoubleSpinBox::editingFinished, this, [this] { ApplyFontSizeEdit(); });
+    // The font size applies at every step (buttons, arrow keys, wheel) and
+    // when a typed value is committed, not at every key typed.
+    spinFontSize->setKeyboardTracking(false);
     connect(spinFontSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double) {
-        if (!spinFontSize->hasFocus())
-            ApplyFontSizeEdit();
+        ApplyFontSizeEdit();
     });
     const auto grid = [this, counted](int) {
         if (!IsUpdating())
@@ -1141,10 +1222,22 @@ void TfrmWorkshop::bindNumericControls()
         if (IsUpdating() || i < 0)
             return;
         const int type = cmbBarCodeType->itemData(i, Qt::UserRole).toInt();
-        // Between symbologies only: turning a barcode into text is the
-        // conversion command's.
-        if (type == 0)
+        // "Text" turns the barcodes into text fields, as the convert menu's
+        // entry does; the header holds one text only.
+        if (type == 0) {
+            EnsureCurrentLabel();
+            if (fCurrentBrick && fCurrentBrick->GetisHeader())
+                ShowInfo(QStringLiteral("Barcodes cannot be converted to a text field.\n"
+                                        "There can be only one text field on the header"),
+                         QStringLiteral("Add fixed text"));
+            else
+                convertBarCodeAction(0, false);
+            // Declined or refused, the list shows the barcode's own type again.
+            const TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
+            if (!selected.empty())
+                RefreshBarcodeProperties(selected.front());
             return;
+        }
         TDesignBoxItemArray changed;
         {
             TDesignBoxUpdateGuard update(*FDesignBox);

@@ -2,9 +2,11 @@
 // pre-print items, the zoom display and the view settings on the canvas.
 #include "workshop/frmWorkshop.h"
 
+#include "barcodes/BarData.h"
 #include "designer/DesignBoxCanvas.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Items.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
 #include "platform/rtl/Format.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,18 +68,33 @@ void TfrmWorkshop::initDesignBox()
         TDesignBoxClipboardOption::coAllowPaste, TDesignBoxClipboardOption::coAllowPasteText,
         TDesignBoxClipboardOption::coAllowPasteBitmap});
     box.SetDevVersion(2);
+    // Items read from a design file or the clipboard take the page's text
+    // and picture providers, as the template load gives them.
+    box.AfterLoadItem = [this](TDesignBox*, const plat::JsonObject*, const TDesignBoxBaseItem*,
+                               TDesignBoxBaseItem* item) { HandleDesignBoxAfterLoadItem(item); };
     box.AfterScale = [this](TDesignBox*) {
+        ScrollToZoomedObjects();
         UpdateZoomDisplay();
         if (AfterZoomChange)
             AfterZoomChange(this, int(std::lround(FDesignBox->Scale() * 100)));
     };
-    FDesignBox->BeforeDraw = [this](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y,
-                                    bool& allow) {
+    // The canvas reports the point on its surface, rulers included; its
+    // items lie on the page.
+    const auto onPage = [this](int32_t& x, int32_t& y) {
+        const TPoint off = FDesignBox->PageOffset();
+        x -= off.x;
+        y -= off.y;
+    };
+    FDesignBox->BeforeDraw = [this, onPage](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y,
+                                            bool& allow) {
+        onPage(x, y);
         for (TDesignBoxBaseItem* i : FDesignBox->Items().ItemsAtPos(x, y))
             if (auto* l = dynamic_cast<TDesignLabelBrick*>(i); l && !l->isDataLabel())
                 allow = false;
     };
-    FDesignBox->OnCannotDraw = [this](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x, int32_t y) {
+    FDesignBox->OnCannotDraw = [this, onPage](TDesignBox*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x,
+                                              int32_t y) {
+        onPage(x, y);
         for (TDesignBoxBaseItem* i : FDesignBox->Items().ItemsAtPos(x, y))
             if (auto* l = dynamic_cast<TDesignLabelBrick*>(i)) {
                 ShowInfo(plat::Format(QStringLiteral("Cannot draw on a %s"), l->ItemName()),
@@ -95,6 +113,10 @@ void TfrmWorkshop::initDesignBoxGraphics()
     c.Pen().SetColor(plat::clBlack);
     c.Brush().SetColor(plat::clWhite);
     c.Brush().SetStyle(TBrushStyle::bsSolid);
+    // New texts start in the program's default field font.
+    const plat::Font& field = BarcodeDefaultFont();
+    c.Font().SetName(field.Name);
+    c.Font().SetSize(field.Size());
 }
 
 void TfrmWorkshop::EnterDesignMode()
@@ -202,6 +224,30 @@ void TfrmWorkshop::ZoomToLabel()
         EnsureCurrentLabel();
     }
     FDesignBox->ZoomToObjects({label});
+    // At the same zoom the canvas reports no change of scale: scroll here too.
+    ScrollToZoomedObjects();
     // The zoom controls follow once the canvas has settled.
     QCoreApplication::postEvent(this, new QEvent(RedrawMessage()));
+}
+
+void TfrmWorkshop::ScrollToZoomedObjects()
+{
+    TDesignBoxWidget& box = *FDesignBox;
+    if (!box.ZoomedToObjects() || box.ZoomToList().Count() == 0)
+        return;
+    // The objects' top-left corner 10 px inside the view.
+    const TRect r = box.ZoomToList().UnscaledBoundsRect();
+    box.horizontalScrollBar()->setValue(int(std::trunc(r.Left * box.Scale())) - 10);
+    box.verticalScrollBar()->setValue(int(std::trunc(r.Top * box.Scale())) - 10);
+}
+
+void TfrmWorkshop::HandleDesignBoxAfterLoadItem(TDesignBoxBaseItem* item)
+{
+    const TDesignFieldHandlers handlers = FieldHandlers();
+    if (auto* v = dynamic_cast<IVirtualText*>(item)) {
+        v->SetOnGetText(handlers.GetText);
+        v->SetOnSetText(handlers.SetText);
+    }
+    if (auto* s = dynamic_cast<IStreamableObject*>(item); s && !s->GetWriteToStream())
+        s->SetWriteToStream(handlers.WriteToStream);
 }

@@ -264,7 +264,8 @@ void TfrmWorkshop::ApplyScaleText()
 void TfrmWorkshop::ShowScaleDialog()
 {
     TdlgDesignBoxScale d(this);
-    d.SetTitle(plat::Format(QStringLiteral("%s %s %s"), kViewTitle, QStringLiteral("Designer"), QStringLiteral("Scale")));
+    d.SetTitle(plat::Format(QStringLiteral("%s %s %s"), QStringLiteral("Ridurado"), QStringLiteral("Designer"),
+                            QStringLiteral("Scale")));
     d.SetScale(FDesignBox->Scale());
     d.SetFitToWindow(FDesignBox->FitToWindow());
     d.SetFitToWidth(FDesignBox->FitToWidth());

@@ -10,8 +10,13 @@
 #include "tests/barcodes/Decode2D.h"
 #include "tests/support/TestSupport.h"
 #include "tests/workshop/WorkshopHostFixture.h"
+#include "foundation/ui/Ribbon.h"
+#include "workshop/frameRibbonBackstagePane.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -192,6 +197,32 @@ TEST_F(WorkshopExportTest, PicturesAreTrueSizeAndTheirBarcodesDecode)
     QFile::remove(dir.filePath(QStringLiteral("page.png")));
     ed->ExportPng();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("page.png"))));
+}
+
+// A picture export from the file pane ends, as every save request does,
+// with the pane closed and the designer shown again.
+TEST_F(WorkshopExportTest, APictureExportFromTheFilePaneWritesTheFileAndClosesThePane)
+{
+    open(8, wstest::FourLabelPage(100, 50));
+    struct Case {
+        const char* file;
+        QPushButton* TframeRibbonBackstagePane::*button;
+        const char* magic;
+    } cases[] = {{"page.png", &TframeRibbonBackstagePane::btnPNG, "\x89PNG"},
+                 {"page.jpg", &TframeRibbonBackstagePane::btnJPEG, "\xFF\xD8\xFF"}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(ed->Ribbon1->FileButton(), Qt::LeftButton);
+        TframeRibbonBackstagePane* pane = ed->Backstage();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(pane->isVisible());
+        answer = dir.filePath(QLatin1String(c.file));
+        QTest::mouseClick(pane->*c.button, Qt::LeftButton);
+        QFile f(answer);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+        EXPECT_TRUE(f.read(4).startsWith(QByteArray(c.magic))) << c.file;
+        EXPECT_FALSE(pane->isVisible()) << c.file;
+        EXPECT_TRUE(ed->DesignBox().isVisible());
+    }
 }
 
 } // namespace

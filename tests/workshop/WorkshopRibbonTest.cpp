@@ -79,6 +79,8 @@ protected:
     {
         job = std::make_unique<TJobSet>(nullptr);
         wstest::MakeDesignerJob(*job, 250);
+        // A stock that offers divisions: the Design page opens first.
+        job->TemplateSet->SetSplits(QStringLiteral("11,12,13,14"), QStringLiteral("21,22"));
         window = std::make_unique<TfrmDataEntry>(nullptr);
         window->OpenSession(false, 0);
         window->setWindowState(Qt::WindowNoState);

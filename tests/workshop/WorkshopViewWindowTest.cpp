@@ -38,6 +38,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -340,7 +342,7 @@ TEST_F(WorkshopView, ScaleButtonOpensTheZoomDialogAndTheLabelChoiceZoomsToTheFir
     bool seen = false;
     qvtest::WhenModal<TfrmDesignBoxScale>([&](TfrmDesignBoxScale& d) {
         seen = true;
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Vuzer Ovodirod Designer Scale"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Ridurado Designer Scale"));
         EXPECT_EQ(d.rbCustomOption->text(), QStringLiteral("Fit display to the label size"));
         EXPECT_FALSE(d.rbCustomOption->isHidden());
         d.rbCustomOption->click();
@@ -523,6 +525,45 @@ TEST_F(WorkshopView, PageColoursComeFromTheStocksColourOptionAndColourTheLabels)
     shot(*window, QStringLiteral("page-colours"));
     shot(*ed->cmbPageColor->view()->window(), QStringLiteral("page-colours-list"));
     ed->cmbPageColor->hidePopup();
+}
+
+// The shipped table names the program's own stock by colour word: an asset
+// stock offers its colours, read back from the table as Python's csv reads it.
+TEST_F(WorkshopView, TheShippedTableOffersACatalogueStocksColours)
+{
+    QFile table(QStringLiteral(":/workshop/ColourOptions.csv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("ColourOptions.csv"));
+    ASSERT_TRUE(table.copy(copy));
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import csv,sys\n"
+                             "words={'BLACK','BLUE','BROWN','CLEAR','GREEN','GREY','LIGHT BLUE','LIGHT BROWN',"
+                             "'MAGENTA','ORANGE','RED','SILVER','WHITE','YELLOW','YELLOW/GREEN STRIPS','PURPLE'}\n"
+                             "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                             "bad=[r for r in rows if len(r)<2 or any(c.strip().upper() not in words for c in r[1:])]\n"
+                             "print(len(rows),len(bad),len({r[0] for r in rows}))\n"
+                             "print(','.join(c.strip() for r in rows if r[0]=='ASSET-A4-50x25' for c in r[1:]))\n"),
+              copy});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(out.size(), 2) << py.readAllStandardError().toStdString();
+    const QStringList counts = out[0].split(QLatin1Char(' '));
+    EXPECT_GT(counts[0].toInt(), 20);
+    EXPECT_EQ(counts[1], QStringLiteral("0")) << "every colour is a colour word";
+    EXPECT_EQ(counts[2], counts[0]) << "part numbers are unique";
+    EXPECT_EQ(out[1], QStringLiteral("WHITE,SILVER,YELLOW,CLEAR"));
+
+    open(20, [](TJobSet& j) { j.SetQzPartNum(QStringLiteral("ASSET-A4-50x25")); });
+    QStringList shown;
+    for (int i = 0; i < ed->cmbPageColor->count(); ++i)
+        shown << ed->cmbPageColor->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"White", "Silver", "Yellow", "Clear"}));
+    ed->cmbPageColor->setCurrentIndex(2);
+    ed->cmbPageColorChange(2);
+    EXPECT_EQ(ed->Settings().LabelColour, plat::RGB(254, 242, 0));
 }
 
 TEST_F(WorkshopView, AnUnknownStockOffersWhiteOnly)
