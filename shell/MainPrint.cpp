@@ -81,6 +81,8 @@ constexpr int kMaxPagePrinterPages = 65534;
 constexpr int kAntiSmearDots = 37;
 // Page bitmaps above this resolution take more memory than they give.
 constexpr int kMaxBitmapDpi = 600;
+// The coordinate grid of a page drawn as vectors.
+constexpr int kVectorDpi = 1200;
 
 bool isThermalPrinterName(const QString& name)
 {
@@ -884,6 +886,11 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         // device's own margins cannot print, and the user hears of them.
         const QMarginsF unprintable = UnprintableMarginsMM(pagePrinter);
         pagePrinter.setFullPage(true);
+        // Vectors cost nothing at a fine resolution, and bars and text are
+        // placed to its dots: a coarse one (a dialog's 150 dpi) would blur
+        // narrow bars.
+        if (VectorPageDevice(pagePrinter) && !HasFeature(swBitmapPreview))
+            pagePrinter.setResolution(kVectorDpi);
         const QString lost = LabelsInUnprintableMargins(job, unprintable);
         if (!lost.isEmpty() && !ConfirmYesNo(lost + QStringLiteral("\r\n\r\nPrint anyway?"),
                                              QStringLiteral("Outside the printable area"), kPrintingCaption, false)) {

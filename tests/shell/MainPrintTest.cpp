@@ -542,25 +542,23 @@ TEST_F(MainPrintTest, ALongRunShowsItsProgressAndCancels)
 TEST_F(MainPrintTest, TheThermalPortIsTheLastOnePrintedOn)
 {
     main->FPort.clear(); // no printer located
-    DeleteRegKeyTree(0, QStringLiteral("settings\\Options"));
+    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("ThermalPrintDevice"), QString());
     OpenSample("port remembered.qzj", 20, true);
     // The stock's port is none of this desktop's.
     ASSERT_EQ(CurrentJob()->TemplateSet->ThermOpts()->Port, QStringLiteral("USB001"));
-    QStringList shown;
-    auto chooseSecondQueue = [&shown] {
-        OnOptionsWindow([&shown](TFormOptions& o) {
-            shown << o.cboThermConnect->currentText();
+    // Shared with the window's handler, which may outlive a failed run.
+    auto shown = std::make_shared<QStringList>();
+    for (int run = 0; run < 2; ++run) {
+        answers = {plat::mrOk};
+        OnOptionsWindow([shown](TFormOptions& o) {
+            *shown << o.cboThermConnect->currentText();
             o.cboThermConnect->setCurrentIndex(o.cboThermConnect->findText(kQueue2));
             o.btnOKClick();
         });
-    };
-    for (int run = 0; run < 2; ++run) {
-        answers = {plat::mrOk};
-        chooseSecondQueue();
         main->Action(QStringLiteral("actFilePrint"))->trigger();
+        ASSERT_EQ(shown->size(), run + 1) << prompts.join('|').toStdString();
     }
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[1], kQueue2) << "first run showed " << shown[0].toStdString();
+    EXPECT_EQ(shown->at(1), kQueue2) << "first run showed " << shown->at(0).toStdString();
     QStringList queues;
     for (const auto& d : spooler->documents())
         queues << d.printer;
