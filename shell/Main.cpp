@@ -1101,6 +1101,7 @@ void TformMain::resizeEvent(QResizeEvent* e)
     if (e)
         TBaseForm::resizeEvent(e);
     tbPageControl->setFixedWidth(std::max(216, tbPageControl->sizeHint().width()));
+    LayoutToolBars();
     if (isVisible() && !m_bStartup && tmrSaveDesktop)
         tmrSaveDesktop->start();
     if (ScrollBoxGraphicMenu->isVisible())

@@ -209,6 +209,9 @@ public:
     // "Files\Closed" and "Files\Current" from the Reopen menu and the open job,
     // written whenever a job file joins the menu and at the shut-down.
     void SaveReopenList();
+    // The main tool bar keeps its commands while the window has room for
+    // them; the template bar beside it takes what is left.
+    void LayoutToolBars();
     void ProcSetScreenPrnRecModes(TPrnRec& APrnRec) override;
     // Paging and zoom.
     void EdPageNumChange();

@@ -238,6 +238,7 @@ void TformMain::UpdateModeView()
     TJobSet* job = CurrentJob();
     const bool X = job && job->TemplateSet && job->TemplateExists();
     pnlTempBar->setVisible(HasFeature(swTemplateEdit) && !JobMode());
+    LayoutToolBars();
     Action(QStringLiteral("actViewPrePrinting"))->setChecked(X);
     Action(QStringLiteral("actViewTemplateInfo"))->setChecked(X);
     applyTemplateInfoToggle();
@@ -555,6 +556,21 @@ void TformMain::SetJobFullFileName(const QString& name)
         InsertMenuEntry(mnuReopen, name, 0, Action(QStringLiteral("actFileReopen")));
         SaveReopenList();
     }
+}
+
+void TformMain::LayoutToolBars()
+{
+    if (!tbarMain || !pnlTempBar || !tbPageControl)
+        return;
+    int width = QWIDGETSIZE_MAX;
+    if (!pnlTempBar->isHidden()) {
+        const int room = this->width() - tbPageControl->width() - tbTempMan->minimumSizeHint().width();
+        width = std::max(tbarMain->minimumSizeHint().width(), std::min(tbarMain->sizeHint().width(), room));
+        tbarMain->setMinimumWidth(width);
+    } else {
+        tbarMain->setMinimumWidth(0);
+    }
+    tbarMain->setMaximumWidth(width);
 }
 
 void TformMain::SaveReopenList()

@@ -193,6 +193,32 @@ TEST_F(MainModesTest, TheWindowStateIsWrittenWhenItChanges)
     MainHooks().SaveDesktopSettings = kept;
 }
 
+// The tool bars show what fits: a main-bar command hides behind its "››"
+// only when the template bar beside it is down to its own "››".
+TEST_F(MainModesTest, TheToolBarsShowWhatFits)
+{
+    SetFeatures(TFeatureSet{swTemplateEdit}, fmAdd);
+    main->UpdateMenus();
+    ASSERT_FALSE(main->pnlTempBar->isHidden());
+    for (const int width : {1024, 1280}) {
+        SCOPED_TRACE(width);
+        main->resize(width, 700);
+        QApplication::processEvents();
+        QTest::qWait(50);
+        QStringList hidden;
+        for (QAction* act : main->tbarMain->actions())
+            if (act->isVisible() && !act->isSeparator())
+                if (QWidget* b = main->tbarMain->widgetForAction(act); !b || !b->isVisible())
+                    hidden << act->objectName();
+        const int others = main->tbPageControl->width() + main->tbTempMan->minimumSizeHint().width();
+        if (!hidden.isEmpty())
+            EXPECT_GE(main->tbarMain->width() + others, main->width() - 4)
+                << hidden.join(',').toStdString() << " hidden while the main bar is " << main->tbarMain->width();
+        EXPECT_LE(main->tbarMain->width(), main->tbarMain->sizeHint().width() + 4) << "no empty room at its end";
+        SaveShot(QStringLiteral("shell-toolbars-%1.png").arg(width));
+    }
+}
+
 TEST_F(MainModesTest, PageBoxRefusesTextAndClampsNumbers)
 {
     OpenJob(CopyOfSampleJob(QStringLiteral("modes/pages.qzj")));
