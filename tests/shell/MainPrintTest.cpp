@@ -541,24 +541,34 @@ TEST_F(MainPrintTest, ALongRunShowsItsProgressAndCancels)
 // stock's template names (none): the second run shows it and prints there.
 TEST_F(MainPrintTest, TheThermalPortIsTheLastOnePrintedOn)
 {
-    main->FPort.clear(); // no printer located
+    main->FPort.clear(); // no printer located, and none searched for
+    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("PrinterAutoLocate"), QStringLiteral("0"));
     WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("ThermalPrintDevice"), QString());
     OpenSample("port remembered.qzj", 20, true);
     // The stock's port is none of this desktop's.
     ASSERT_EQ(CurrentJob()->TemplateSet->ThermOpts()->Port, QStringLiteral("USB001"));
-    // Shared with the window's handler, which may outlive a failed run.
-    auto shown = std::make_shared<QStringList>();
+    // The window's answer lives with the test: a run that shows no window
+    // leaves nothing behind for the next test.
+    QStringList shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            shown << o->cboThermConnect->currentText();
+            o->cboThermConnect->setCurrentIndex(o->cboThermConnect->findText(kQueue2));
+            o->btnOKClick();
+        }
+    });
     for (int run = 0; run < 2; ++run) {
         answers = {plat::mrOk};
-        OnOptionsWindow([shown](TFormOptions& o) {
-            *shown << o.cboThermConnect->currentText();
-            o.cboThermConnect->setCurrentIndex(o.cboThermConnect->findText(kQueue2));
-            o.btnOKClick();
-        });
+        answer.start();
         main->Action(QStringLiteral("actFilePrint"))->trigger();
-        ASSERT_EQ(shown->size(), run + 1) << prompts.join('|').toStdString();
+        answer.stop();
+        ASSERT_EQ(shown.size(), run + 1) << prompts.join('|').toStdString() << " thermal " << CurrentJob()->GetThermal()
+                                         << " switch " << HasFeature(swThermal);
     }
-    EXPECT_EQ(shown->at(1), kQueue2) << "first run showed " << shown->at(0).toStdString();
+    EXPECT_EQ(shown.at(1), kQueue2) << "first run showed " << shown.at(0).toStdString();
     QStringList queues;
     for (const auto& d : spooler->documents())
         queues << d.printer;
