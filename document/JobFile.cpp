@@ -195,6 +195,7 @@ bool TJobSet::SaveTofile(const QString& AFileName)
         return false;
     }
     SetAltered(false);
+    FFileOfRecord = AFileName;
     return true;
 }
 
@@ -301,6 +302,20 @@ bool TJobSet::JobFromStream(const QByteArray& inStream)
     return readJob(inStream, error, vhs, nullptr);
 }
 
+namespace {
+
+// The damaged file's message names the file and what was wrong with it.
+QString notReadable(const QString& file, const QString& reason)
+{
+    QString text = QStringLiteral("Problems were found reading job file \"") + fileNameOnly(file) +
+                   QLatin1Char('"');
+    if (!reason.trimmed().isEmpty())
+        text += QStringLiteral(":\r\n") + reason.trimmed();
+    return text;
+}
+
+} // namespace
+
 bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
 {
     if (!QFileInfo(AFullFileName).isFile())
@@ -332,8 +347,8 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
             else
                 // A file of this version or older that does not read is damaged;
                 // an upgrade would not help.
-                JobLoadHost().JobNotReadable({QStringLiteral("Problems were found reading job file"),
-                                              QStringLiteral("Unable to load job"), QStringLiteral("Loading Job")});
+                JobLoadHost().JobNotReadable({notReadable(AFullFileName, error), QStringLiteral("Unable to load job"),
+                                              QStringLiteral("Loading Job")});
             return false;
         }
         // The mode belongs to the open job: a job loaded on the side (an
@@ -348,12 +363,13 @@ bool TJobSet::LoadFromFile(const QString& AFullFileName, bool ShowDialogs)
             !DocumentHooks().HasThermalPrinterPort())
             DocumentHooks().FireUpLocateThread();
         DocumentHooks().EnableRefreshTimer(true);
+        FFileOfRecord = AFullFileName;
         return true;
     } catch (const plat::Exception& e) {
         logLoadError(errorClassName(e), e.Message());
         if (ShowDialogs)
-            JobLoadHost().JobNotReadable({QStringLiteral("Problems were found reading job file"),
-                                          QStringLiteral("Unable to load job"), QStringLiteral("Loading Job")});
+            JobLoadHost().JobNotReadable({notReadable(AFullFileName, e.Message()), QStringLiteral("Unable to load job"),
+                                          QStringLiteral("Loading Job")});
         return false;
     }
 }

@@ -184,6 +184,9 @@ public:
     // The GS1 data read with the last JobFromStream (the process-wide
     // collection takes it when this job is the current one).
     TGS1JobCollection* LoadedGS1() const { return FLoadedGS1.get(); }
+    // The file this job was last read from or written to (empty: never
+    // saved). A name given to it by a command is no file of its own.
+    const QString& FileOfRecord() const { return FFileOfRecord; }
 
     // What the parts ask of their job.
     int32_t CurrentTemplatePosition() override;
@@ -226,6 +229,7 @@ private:
     bool runUpgrades(const TVersionNumber& v);
     void ConvertMultiListBuilds();
     std::unique_ptr<TGS1JobCollection> FLoadedGS1;
+    QString FFileOfRecord;
 };
 
 // The main window's current job (nullptr when none).

@@ -441,7 +441,8 @@ bool QuerySaveJob()
         return true;
     const QString jobFile = EditingShell().JobFullFileName();
     int answer;
-    if (!jobFile.isEmpty() && QFileInfo(jobFile).isFile())
+    const bool own = JobFileIsOwn(jobFile);
+    if (own && QFileInfo(jobFile).isFile())
         answer = RetryYesNoCancel(QStringLiteral("Overwrite currrent saved job?\r\n If you want to save this job with "
                                                  "different name, press Cancel then \"Save As\"."),
                                   QStringLiteral("Job has changed"));
@@ -449,7 +450,7 @@ bool QuerySaveJob()
         answer = RetryYesNoCancel(QStringLiteral("Save unsaved job?"), QStringLiteral("Save current job first"));
     switch (answer) {
     case plat::mrYes:
-        if (!FileNameWithoutExt(jobFile).isEmpty())
+        if (own && !FileNameWithoutExt(jobFile).isEmpty())
             return WriteJobFile(jobFile);
         return SaveJobAsDialog();
     case plat::mrNo:
@@ -499,10 +500,20 @@ void JobCompanionClosed()
         companionCloser()();
 }
 
+// A name a command made up for a job never saved may be another job's file.
+bool JobFileIsOwn(const QString& jobFile)
+{
+    const TJobSet* job = CurrentJob();
+    if (!job || jobFile.isEmpty() || job->FileOfRecord().isEmpty())
+        return false;
+    const auto clean = [](const QString& f) { return QDir::cleanPath(QFileInfo(f).absoluteFilePath()); };
+    return clean(job->FileOfRecord()) == clean(jobFile);
+}
+
 bool SaveCurrentJob()
 {
     const QString jobFile = EditingShell().JobFullFileName();
-    if (!jobFile.isEmpty() && WriteJobFile(jobFile))
+    if (JobFileIsOwn(jobFile) && WriteJobFile(jobFile))
         EditingShell().SetCaption(false);
     else if (!SaveJobAsDialog())
         return false;

@@ -64,6 +64,9 @@ void SetJobCompanionReader(TJobCompanionReader reader);
 void SetJobCompanionCloser(TJobCompanionCloser closer);
 // The current job is closed or replaced: runs the registered closer.
 void JobCompanionClosed();
+// Save writes the job's file without a question only when the job was read
+// from or written to it; a job never saved asks for its name.
+bool JobFileIsOwn(const QString& jobFile);
 bool SaveCurrentJob();
 bool SaveCurrentJobAs();
 bool SaveJobAsDialog();

@@ -280,9 +280,14 @@ void CitizenPrinter::Create(const TThermalOptions& options, bool bOpenDoc, bool 
             store.clear();
             FSetupOk = !bOpenDoc;
         }
+        const int32_t setupJob = FDocInfo.JobId;
         DoClosePrinter();
+        if (waitDue && sent > 0)
+            FSetupJobId = setupJob;
+        // The printer's delay is the longest wait: it ends as soon as the
+        // set-up job has left the queue.
         if (waitDue)
-            WaitForPrinter(o.Delay(), false);
+            WaitForSetupJob(o.Delay());
     }
     DoOpenPrinter(bOpenDoc, bReportError, true);
 }
@@ -291,8 +296,10 @@ bool CitizenPrinter::BeginDoc()
 {
     const bool pageOk = ThermalPrinter::BeginDoc();
     const int32_t sent = Print(JobHeader(*FThermOpts));
+    // The page job waits for the set-up block to reach the printer, at most
+    // "ThermalInitDelay": with none sent by this run there is none to wait for.
     if (sent > 0 && !FPrintToFile)
-        WaitForPrinter(ReadPrintInteger(kPrinters, QStringLiteral("ThermalInitDelay"), 5000), false);
+        WaitForSetupJob(ReadPrintInteger(kPrinters, QStringLiteral("ThermalInitDelay"), 5000));
     return pageOk && sent > 0;
 }
 

@@ -407,6 +407,27 @@ bool ThermalPrinter::WaitForPrinter(int32_t milliseconds, bool bJobRunning)
     return answer;
 }
 
+bool ThermalPrinter::WaitForSetupJob(int32_t milliseconds)
+{
+    TPrintServices& s = PrintServices();
+    const int64_t end = s.TickCount() + std::max(milliseconds, 0);
+    for (;;) {
+        if (FSetupJobId == 0 || FPrintToFile || !FSpooler)
+            return true;
+        if (const auto jobs = FSpooler->jobs(FPrinterName, 100)) {
+            bool queued = false;
+            for (const plat::SpoolJob& j : *jobs)
+                queued = queued || (j.id == FSetupJobId &&
+                                    (j.status & (plat::JobComplete | plat::JobPrinted | plat::JobDeleted)) == 0);
+            if (!queued)
+                return true;
+        }
+        if (s.TickCount() >= end || PrintAbort)
+            return false;
+        s.ProcessMessages(20);
+    }
+}
+
 bool ThermalPrinter::PrintJobActive(bool inclPrinting)
 {
     PrintServices().ProcessMessages(0);

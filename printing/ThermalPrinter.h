@@ -76,6 +76,11 @@ public:
     bool Close();
     void DoClosePrinter();
     bool WaitForPrinter(int32_t milliseconds, bool bJobRunning);
+    // Waits at most the milliseconds for the set-up job this printer sent
+    // to leave the spooler's queue (printed, or handed to the device by a
+    // queue that reports no more); true once it has. No set-up job sent:
+    // true at once. A spooler that lists no jobs is waited out.
+    bool WaitForSetupJob(int32_t milliseconds);
     bool PrintJobActive(bool inclPrinting);
     // Counts the page just printed against the mounted material; false
     // when the material could not be counted (no RFID stock, not verified).
@@ -149,6 +154,8 @@ protected:
     bool FFileRunFresh = false;
     bool CommitFile();
     QString FPrinterName;
+    // The spooler's job of the set-up block this printer sent (0: none).
+    int32_t FSetupJobId = 0;
 };
 
 // Page head width of the printers in dots.

@@ -654,6 +654,14 @@ void TformMain::createPageView()
     tmrRefresh->setInterval(25);
     tmrRefresh->setSingleShot(false);
     connect(tmrRefresh, &QTimer::timeout, this, [this] { RefreshTick(); });
+    tmrSaveDesktop = new QTimer(this);
+    tmrSaveDesktop->setObjectName(QStringLiteral("tmrSaveDesktop"));
+    tmrSaveDesktop->setInterval(500);
+    tmrSaveDesktop->setSingleShot(true);
+    connect(tmrSaveDesktop, &QTimer::timeout, this, [this] {
+        if (!ShutdownRuns && MainHooks().SaveDesktopSettings)
+            MainHooks().SaveDesktopSettings();
+    });
 
     PanelBuildBase = new QWidget(this);
     PanelBuildBase->setObjectName(QStringLiteral("PanelBuildBase"));
@@ -967,19 +975,7 @@ void TformMain::ShutDownSteps()
     if (TfrmFieldEdit* editor = frmFieldEditIfMade())
         editor->SetField({});
     doing(QStringLiteral("Save closed jobs..."));
-    {
-        QStringList closed;
-        for (QAction* a : mnuReopen->actions()) {
-            QString caption = a->text();
-            caption.remove(caption.indexOf(QLatin1Char('&')), caption.contains(QLatin1Char('&')) ? 1 : 0);
-            if (caption != FJobFullFileName)
-                closed << caption;
-        }
-        if (JobMode() && !FJobFullFileName.isEmpty())
-            closed.prepend(FJobFullFileName);
-        ReplaceRegStrings(0, ClosedFilesKey(), QStringLiteral("Job"), closed);
-        WriteRegString(0, CurrentFilesKey(), QStringLiteral("Job"), FJobFullFileName);
-    }
+    SaveReopenList();
     doing(QStringLiteral("Terminating Printer ID task..."));
     if (h.LocateThreadRunning && h.LocateThreadRunning()) {
         if (h.TerminateLocateThread)
@@ -1172,15 +1168,27 @@ void TformMain::resizeEvent(QResizeEvent* e)
     if (e)
         TBaseForm::resizeEvent(e);
     tbPageControl->setFixedWidth(std::max(216, tbPageControl->sizeHint().width()));
+    LayoutToolBars();
+    if (isVisible() && !m_bStartup && tmrSaveDesktop)
+        tmrSaveDesktop->start();
     if (ScrollBoxGraphicMenu->isVisible())
         showStartTiles();
     if (!m_bStartup)
         RefreshImage();
 }
 
+void TformMain::moveEvent(QMoveEvent* e)
+{
+    TBaseForm::moveEvent(e);
+    if (isVisible() && !m_bStartup && tmrSaveDesktop)
+        tmrSaveDesktop->start();
+}
+
 void TformMain::changeEvent(QEvent* e)
 {
     TBaseForm::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isVisible() && !m_bStartup && tmrSaveDesktop)
+        tmrSaveDesktop->start();
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && !PrnRec().PrinterMode)
         raise();
     // The program restored from the task bar brings a minimised data-entry

@@ -164,6 +164,9 @@ public:
     QStatusBar* StatusBarMAIN;
     QLabel* StatusPanels[3];
     QTimer* tmrRefresh;
+    // The window's place and size are written a moment after they change
+    // (not only at the exit), so that a crash does not lose them.
+    QTimer* tmrSaveDesktop = nullptr;
     QSlider* tbViewScale;
     QLabel* lblZoom;
     QLineEdit* edPageNum;
@@ -207,6 +210,12 @@ public:
     void SetPort(const QString& port);
     void SetPort2(const QString& port);
     void InsertMenuEntry(QMenu* client, const QString& txt, int index, QAction* act);
+    // "Files\Closed" and "Files\Current" from the Reopen menu and the open job,
+    // written whenever a job file joins the menu and at the shut-down.
+    void SaveReopenList();
+    // The main tool bar keeps its commands while the window has room for
+    // them; the template bar beside it takes what is left.
+    void LayoutToolBars();
     void ProcSetScreenPrnRecModes(TPrnRec& APrnRec) override;
     // Paging and zoom.
     void EdPageNumChange();
@@ -349,6 +358,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -248,6 +248,7 @@ void TformMain::UpdateModeView()
     TJobSet* job = CurrentJob();
     const bool X = job && job->TemplateSet && job->TemplateExists();
     pnlTempBar->setVisible(HasFeature(swTemplateEdit) && !JobMode());
+    LayoutToolBars();
     Action(QStringLiteral("actViewPrePrinting"))->setChecked(X);
     Action(QStringLiteral("actViewTemplateInfo"))->setChecked(X);
     applyTemplateInfoToggle();
@@ -550,16 +551,51 @@ void TformMain::InsertMenuEntry(QMenu* client, const QString& txt, int index, QA
 
 void TformMain::SetJobFullFileName(const QString& name)
 {
-    if (name == FJobFullFileName)
-        return;
-    const QFileInfo fi(name);
-    if (name.contains(QLatin1Char('/')) && fi.suffix().toLower() != QLatin1String("sje")) {
-        JobFolder = fi.absolutePath();
-        RememberJobsFolder(JobFolder);
+    if (name != FJobFullFileName) {
+        const QFileInfo fi(name);
+        if (name.contains(QLatin1Char('/')) && fi.suffix().toLower() != QLatin1String("sje")) {
+            JobFolder = fi.absolutePath();
+            RememberJobsFolder(JobFolder);
+        }
+        FJobFullFileName = name;
     }
-    FJobFullFileName = name;
-    if (!name.isEmpty() && fi.exists())
+    // Reopen lists the files a job was read from or written to: not a name
+    // given before an open that failed, nor one made up for a job never
+    // saved. The list is kept at once, so a crash does not lose it.
+    if (!name.isEmpty() && QFileInfo::exists(name) && JobFileIsOwn(name)) {
         InsertMenuEntry(mnuReopen, name, 0, Action(QStringLiteral("actFileReopen")));
+        SaveReopenList();
+    }
+}
+
+void TformMain::LayoutToolBars()
+{
+    if (!tbarMain || !pnlTempBar || !tbPageControl)
+        return;
+    int width = QWIDGETSIZE_MAX;
+    if (!pnlTempBar->isHidden()) {
+        const int room = this->width() - tbPageControl->width() - tbTempMan->minimumSizeHint().width();
+        width = std::max(tbarMain->minimumSizeHint().width(), std::min(tbarMain->sizeHint().width(), room));
+        tbarMain->setMinimumWidth(width);
+    } else {
+        tbarMain->setMinimumWidth(0);
+    }
+    tbarMain->setMaximumWidth(width);
+}
+
+void TformMain::SaveReopenList()
+{
+    QStringList closed;
+    for (QAction* a : mnuReopen->actions()) {
+        QString caption = a->text();
+        caption.remove(caption.indexOf(QLatin1Char('&')), caption.contains(QLatin1Char('&')) ? 1 : 0);
+        if (caption != FJobFullFileName)
+            closed << caption;
+    }
+    if (JobMode() && !FJobFullFileName.isEmpty())
+        closed.prepend(FJobFullFileName);
+    ReplaceRegStrings(0, ClosedFilesKey(), QStringLiteral("Job"), closed);
+    WriteRegString(0, CurrentFilesKey(), QStringLiteral("Job"), FJobFullFileName);
 }
 
 void TformMain::SetTemplateFullFileName(const QString& name)

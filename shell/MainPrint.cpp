@@ -21,6 +21,7 @@
 #include "printing/ui/FormOptions.h"
 #include "printing/Material.h"
 #include "printing/PrintShellHooks.h"
+#include "printing/PrinterIDThread.h"
 #include "printing/PrinterSetup.h"
 #include "printing/pageprinter/PagePrinterSetup.h"
 #include "printing/ThermalPrinter.h"
@@ -42,10 +43,14 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLocale>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTime>
@@ -82,6 +87,8 @@ constexpr int kMaxPagePrinterPages = 65534;
 constexpr int kAntiSmearDots = 37;
 // Page bitmaps above this resolution take more memory than they give.
 constexpr int kMaxBitmapDpi = 600;
+// The coordinate grid of a page drawn as vectors.
+constexpr int kVectorDpi = 1200;
 
 bool isThermalPrinterName(const QString& name)
 {
@@ -163,6 +170,48 @@ void PlacePrnRec(TPrnRec& rec, const TPrintDeviceCaps& caps, int32_t paperMuWidt
                                          (double(paperMuHeight) + shifts.Height) / paperMuHeight
                                    : resY / 25400.0;
     rec.DPI = int32_t(resY);
+}
+
+QMarginsF UnprintableMarginsMM(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return {};
+    return printer.pageLayout().margins(QPageLayout::Millimeter);
+}
+
+bool VectorPageDevice(const QPrinter& printer)
+{
+    const QPaintEngine* engine = printer.paintEngine();
+    return printer.outputFormat() == QPrinter::PdfFormat || (engine && engine->type() == QPaintEngine::Pdf);
+}
+
+QString LabelsInUnprintableMargins(const TJobSet& job, const QMarginsF& marginsMM)
+{
+    const TTemplateSet* t = job.TemplateSet;
+    const TCutTemplateList* cuts = t ? t->GetCutTemplateList() : nullptr;
+    if (!cuts || marginsMM.isNull())
+        return {};
+    const QRectF printable = QRectF(0, 0, job.PapermuWidth() / 1000.0, job.PapermuHeight() / 1000.0)
+                                 .marginsRemoved(marginsMM);
+    int outside = 0;
+    for (int i = 0; i < cuts->NumOfCutTemplates(); ++i) {
+        const TMuRect r = cuts->GetCutTemplate(i)->MuRect();
+        const QRectF label(r.Left / 1000.0, r.Top / 1000.0, (r.Right - r.Left) / 1000.0, (r.Bottom - r.Top) / 1000.0);
+        // Half a tenth of a millimetre is rounding, not a lost edge.
+        if (!printable.marginsAdded(QMarginsF(0.05, 0.05, 0.05, 0.05)).contains(label))
+            ++outside;
+    }
+    if (outside == 0)
+        return {};
+    const int total = cuts->NumOfCutTemplates();
+    const QString which = outside == 1 ? QStringLiteral("1 label of the %1 on this sheet reaches").arg(total)
+                                       : QStringLiteral("%1 labels of the %2 on this sheet reach").arg(outside).arg(total);
+    return which + QStringLiteral(" into the margins this printer cannot print (left %1 mm, top %2 mm, right %3 mm, "
+                                  "bottom %4 mm): what is designed there will not be printed.")
+                       .arg(marginsMM.left(), 0, 'f', 1)
+                       .arg(marginsMM.top(), 0, 'f', 1)
+                       .arg(marginsMM.right(), 0, 'f', 1)
+                       .arg(marginsMM.bottom(), 0, 'f', 1);
 }
 
 QString SidePrintFileName(const QString& name, int side)
@@ -445,7 +494,14 @@ bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
         return false;
     bool printing = true;
     std::unique_ptr<plat::Canvas> bitmapCanvas;
-    if (!thermal) {
+    // PDF and the printers Qt feeds with PDF get the page as drawn: bars,
+    // shapes and text as vectors, as "qv-job render" writes them.
+    const bool vectorPage = !thermal && PagePrinterPrinting() && !HasFeature(swBitmapPreview) &&
+                            VectorPageDevice(CurrentPagePrinter());
+    if (vectorPage) {
+        bitmapCanvas = std::make_unique<plat::Canvas>(s.painter.get());
+        r.Canvas = bitmapCanvas.get();
+    } else if (!thermal) {
         const int w = std::max(1, MuToDevicePixels(job->PapermuWidth()));
         const int h = std::max(1, MuToDevicePixels(job->PapermuHeight()));
         if (s.pageBitmap.size() != QSize(w, h))
@@ -501,7 +557,10 @@ bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
         }
         tp->SetSize(pageH, pageW);
     }
-    if (!thermal) {
+    if (vectorPage) {
+        bitmapCanvas.reset();
+        printing = PagePrinterPrinting();
+    } else if (!thermal) {
         bitmapCanvas->End();
         printing = PagePrinterPrinting();
         if (printing) {
@@ -767,7 +826,13 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
     if (thermal) {
         TThermalOptions& to = o.ThermOpts();
         to.RegLoad();
+        // The port is the user's, not the stock's: a template whose port is
+        // none of this desktop's (a shipped stock names "USB001") keeps the
+        // last port printed on.
+        const QString lastPort = to.Port;
         to.Assign(*job.TemplateSet->ThermOpts());
+        if (!ThermalPortList().contains(to.Port, Qt::CaseInsensitive))
+            to.Port = lastPort;
         to.QzPartNum = job.QzPartNum();
         o.pnlPages->setEnabled(!testPrint);
         o.SetCopies(1);
@@ -863,6 +928,23 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
             closingSteps(s, o, job);
             return false;
         }
+        // The page is drawn from the sheet's corner as it was laid out: Qt
+        // would place it inside the layout's margins (10 points of its own
+        // for a PDF file) and lose what lies left of and above them. Only a
+        // device's own margins cannot print, and the user hears of them.
+        const QMarginsF unprintable = UnprintableMarginsMM(pagePrinter);
+        pagePrinter.setFullPage(true);
+        // Vectors cost nothing at a fine resolution, and bars and text are
+        // placed to its dots: a coarse one (a dialog's 150 dpi) would blur
+        // narrow bars.
+        if (VectorPageDevice(pagePrinter) && !HasFeature(swBitmapPreview))
+            pagePrinter.setResolution(kVectorDpi);
+        const QString lost = LabelsInUnprintableMargins(job, unprintable);
+        if (!lost.isEmpty() && !ConfirmYesNo(lost + QStringLiteral("\r\n\r\nPrint anyway?"),
+                                             QStringLiteral("Outside the printable area"), kPrintingCaption, false)) {
+            closingSteps(s, o, job);
+            return false;
+        }
     }
 
     // The record of the run.
@@ -933,13 +1015,46 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
 
     const bool doubleSided = HasFeature(swDoubleSided) && info->FDoubleSided && thermal;
     auto stopped = [&s] { return PrintAbort || s.pageRunAborted; };
+    // A run of more than one page shows how far it is; its Cancel is the
+    // run's abort.
+    const int runPages = std::max(0, r.LastPage - (v.FromPage - 1)) * std::max(1, r.CollatePrints);
+    std::unique_ptr<QProgressDialog> progress;
+    if (runPages > 1) {
+        progress = std::make_unique<QProgressDialog>(QString(), QStringLiteral("&Cancel"), 0, runPages, &main);
+        progress->setObjectName(QStringLiteral("dlgPrintProgress"));
+        progress->setWindowTitle(kPrintingCaption);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+    }
+    int pagesDone = 0;
+    auto cancelled = [&] {
+        if (!progress)
+            return false;
+        progress->setLabelText(QStringLiteral("Printing page %1 of %2").arg(pagesDone + 1).arg(runPages));
+        progress->setValue(pagesDone);
+        if (!progress->wasCanceled())
+            return false;
+        PrintAbort = true;
+        if (!thermal) {
+            if (main.PagePrinterPrinting())
+                pagePrinter.abort();
+            PrintAbort = false;
+            s.pageRunAborted = true;
+        }
+        return true;
+    };
     for (int copy = 0; copy < r.CollatePrints && !stopped(); ++copy) {
         r.PageNumber = v.FromPage - 1;
         // Side 2 lags side 1 by the lead-in pages in every copy.
         if (s.printer2 && copy > 0)
             s.side2.PageNumber = v.FromPage - 1 - job.DoublePages();
         while (r.PageNumber < r.LastPage && !stopped()) {
+            if (cancelled())
+                break;
             const bool printed = main.PrintOnePage(nullptr, copy);
+            ++pagesDone;
             if (doubleSided && !s.printer2 && job.DoublePages() == r.PageNumber - v.FromPage + 1 && !stopped())
                 startSide2(main, s, o, job);
             if (s.printer2 && s.printer2->bSideFlipped && !stopped()) {
@@ -955,6 +1070,7 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         }
     }
     const bool aborted = stopped();
+    progress.reset();
 
     // End of the run: the end-of-run records go out before the document closes.
     if (thermal) {

@@ -12,10 +12,12 @@
 #include <functional>
 
 class QImage;
+class QMarginsF;
 class QPrinter;
 class QPrintDialog;
 class QWidget;
 class TformMain;
+class TJobSet;
 struct TPrnRec;
 
 // Who asked for the run: "&Print", "Print T&emplates", the graphical fine
@@ -82,6 +84,17 @@ struct TPrintShifts {
 // paper, the shifts and the calibration in force.
 void PlacePrnRec(TPrnRec& rec, const TPrintDeviceCaps& caps, int32_t paperMuWidth, int32_t paperMuHeight,
                  const TPrintShifts& shifts, const TCalibrationInForce& calibration);
+
+// A page printer's margins that the device cannot print, in millimetres:
+// none for a PDF file (Qt's PDF engine keeps 10 points of its own, which
+// are no device's), the printable margins of the page layout otherwise.
+QMarginsF UnprintableMarginsMM(const QPrinter& printer);
+// Whether the page is drawn as vectors (PDF, and the printers Qt feeds
+// with PDF) rather than as one page bitmap.
+bool VectorPageDevice(const QPrinter& printer);
+// The labels of the job's sheet that reach into those margins, as the
+// warning names them (empty: every label can print whole).
+QString LabelsInUnprintableMargins(const TJobSet& job, const QMarginsF& marginsMM);
 
 // The output file of a double-sided print-to-file run: side 1 replaces the
 // chosen name's last three characters by "1.prn", side 2 those of the

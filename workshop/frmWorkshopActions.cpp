@@ -759,6 +759,17 @@ void TfrmWorkshop::initRibbon()
     // The canvas is made after the menus: its pop-up menu is bound here.
     FDesignBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FDesignBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The right press selected the item under the pointer, but its
+        // release goes to the menu: the selection is taken now, so that the
+        // menu's commands act on that item.
+        const TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
+        if (selected.empty()) {
+            NothingSelected();
+        } else {
+            fDontChangeFocus = true;
+            SelectItem(selected.front(), false);
+            fDontChangeFocus = false;
+        }
         mnuDesignerPopup();
         mnuDesigner->popup(FDesignBox->mapToGlobal(at));
     });

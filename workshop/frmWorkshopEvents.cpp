@@ -279,7 +279,11 @@ void TfrmWorkshop::FocusDataEntry(TDesignBoxBaseItem* item)
     if (!OnFocusWheel)
         return;
     auto* f = selAs<IFieldObject>(item);
-    OnFocusWheel(this, true, !fDontChangeFocus, f ? f->GetBaseField() : nullptr, QChar());
+    // A click on the canvas gives it the keyboard (Delete, the arrows,
+    // Escape act on the item): the data entry shows the field without
+    // taking the focus; a typed character still goes there.
+    const bool canvasHasKeyboard = FDesignBox->hasFocus();
+    OnFocusWheel(this, true, !fDontChangeFocus && !canvasHasKeyboard, f ? f->GetBaseField() : nullptr, QChar());
 }
 
 // --- typing, moving, sizing, editing ----------------------------------------

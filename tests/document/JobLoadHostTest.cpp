@@ -153,6 +153,13 @@ TEST_F(JobLoadHostTest, EachDamagedInputTellsItsMessageInOrder)
         TJobSet job(nullptr);
         const QString file = write(QStringLiteral("bad.qzj"), k.content, k.container);
         EXPECT_EQ(job.LoadFromFile(file, k.showDialogs), k.told.empty() && k.showDialogs);
+        // A damaged file is told by its name and what the reader found.
+        const QString named = QStringLiteral("Problems were found reading job file \"bad.qzj\":\r\n");
+        for (Told& t : host.told)
+            if (t.what == QLatin1String("JobNotReadable")) {
+                EXPECT_TRUE(t.prompt.startsWith(named) && t.prompt.size() > named.size()) << t.prompt.toStdString();
+                t.prompt = unreadable.prompt;
+            }
         EXPECT_EQ(host.told, k.told);
     }
 

@@ -298,6 +298,53 @@ TEST_F(JobOptionsTest, SaveAsProposesTheCleanedDescriptionInTheJobFolder)
     SetJobCompanionWriter({});
 }
 
+// A job never saved asks for its name at its first save, also under a
+// name a command gave it (printing names the job): another job's file of
+// that name is never overwritten without the question. Its own file is.
+TEST_F(JobOptionsTest, AJobNeverSavedAsksForItsNameAtItsFirstSave)
+{
+    auto bytes = [](const QString& f) {
+        QFile file(f);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString a = path(QStringLiteral("panel A.qzj"));
+    TJobSet* jobA = current(MakeLabelJob());
+    jobA->JobInfo->FJobDescription = QStringLiteral("A");
+    shell.saveAnswer = a;
+    ASSERT_TRUE(SaveCurrentJob());
+    const QByteArray savedA = bytes(a);
+    ASSERT_FALSE(savedA.isEmpty());
+    // Its own file again: no dialog.
+    shell.lastProposedName = QStringLiteral("(not asked)");
+    jobA->SetAltered(true);
+    ASSERT_TRUE(SaveCurrentJob());
+    EXPECT_EQ(shell.lastProposedName, QStringLiteral("(not asked)"));
+
+    TJobSet* jobB = current(MakeLabelJob());
+    delete jobA;
+    jobB->JobInfo->FJobDescription = QStringLiteral("B");
+    shell.SetJobFullFileName(a); // as the print command names a job never saved
+    jobB->SetAltered(true);
+    shell.saveAnswer.clear();
+    EXPECT_FALSE(SaveCurrentJob()); // the dialog was cancelled
+    EXPECT_EQ(shell.lastProposedName, QStringLiteral("panel A.qzj"));
+    EXPECT_EQ(bytes(a), savedA);
+    // Chosen in the dialog, the existing file is still asked about.
+    shell.saveAnswer = a;
+    answers = {plat::mrNo};
+    EXPECT_FALSE(SaveCurrentJob());
+    EXPECT_EQ(prompts.last(), QStringLiteral("Overwrite previously saved job?"));
+    EXPECT_EQ(bytes(a), savedA);
+    // The save question before another job: Yes asks for the name too.
+    shell.saveAnswer.clear();
+    shell.lastProposedName = QStringLiteral("(not asked)");
+    answers = {plat::mrYes};
+    EXPECT_FALSE(QuerySaveJob());
+    EXPECT_EQ(prompts.last(), QStringLiteral("Save unsaved job?"));
+    EXPECT_EQ(shell.lastProposedName, QStringLiteral("panel A.qzj"));
+    EXPECT_EQ(bytes(a), savedA);
+}
+
 TEST(BrickGrid, RegularGridsInAnyOrderAndRefusals)
 {
     auto make = [](int32_t l, int32_t t, int32_t w = 50000, int32_t h = 30000) {

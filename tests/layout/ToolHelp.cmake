@@ -1,28 +1,45 @@
-# cmake "-DTOOLS=<program>|<program>..." "-DWORK=<folder>" -P ToolHelp.cmake:
-# each program prints its usage for --help and ends with 0, and refuses an
-# option it does not know rather than taking it for a file or folder name.
+# cmake "-DTOOLS=<program>|<program>..." "-DCOMMANDS=<program> <command>|..." "-DWORK=<folder>" -P ToolHelp.cmake:
+# each program, and each command of a program with commands, prints its usage
+# for --help and ends with 0, and refuses an option it does not know rather
+# than taking it for a file or folder name.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" TOOLS "${TOOLS}")
+string(REPLACE "|" ";" COMMANDS "${COMMANDS}")
 set(faults "")
+# A file the run left in the work folder is a fault; it goes.
+macro(nothing_written what)
+  file(GLOB left "${WORK}/*")
+  if(left)
+    string(APPEND faults "\n  ${shown} ${what} ${left}")
+    file(REMOVE_RECURSE ${left})
+  endif()
+endmacro()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-foreach(tool ${TOOLS})
+foreach(entry ${TOOLS} ${COMMANDS})
+  separate_arguments(words UNIX_COMMAND "${entry}")
+  list(GET words 0 tool)
+  set(command "")
+  list(LENGTH words count)
+  if(count GREATER 1)
+    list(SUBLIST words 1 -1 command)
+  endif()
   get_filename_component(name ${tool} NAME)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${tool} --help
+  string(JOIN " " shown ${name} ${command})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${tool} ${command} --help
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc WORKING_DIRECTORY "${WORK}" TIMEOUT 30)
   if(NOT rc EQUAL 0)
-    string(APPEND faults "\n  ${name} --help ended with ${rc}")
-  elseif(NOT out MATCHES "usage: ${name}")
-    string(APPEND faults "\n  ${name} --help printed no usage: ${out}")
+    string(APPEND faults "\n  ${shown} --help ended with ${rc}")
+  elseif(NOT out MATCHES "usage: ${name}[^\n]*${command}")
+    string(APPEND faults "\n  ${shown} --help printed no usage: ${out}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${tool} --no-such-option
+  nothing_written("--help wrote")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${tool} ${command} --no-such-option
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc WORKING_DIRECTORY "${WORK}" TIMEOUT 30)
   if(rc EQUAL 0)
-    string(APPEND faults "\n  ${name} took --no-such-option and ended with 0")
+    string(APPEND faults "\n  ${shown} took --no-such-option and ended with 0")
   endif()
-  if(EXISTS "${WORK}/--no-such-option")
-    string(APPEND faults "\n  ${name} took --no-such-option for a file name")
-  endif()
+  nothing_written("took --no-such-option for a file name:")
 endforeach()
 if(faults)
   message(FATAL_ERROR "Tool command lines:${faults}")

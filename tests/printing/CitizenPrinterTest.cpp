@@ -123,8 +123,9 @@ TEST_F(CitizenPrinterTest, WorkedExampleMatchesGoldenFile)
     EXPECT_TRUE(page.startsWith(crlf("{STX}qB{CRLF}{STX}IBBLabel1{CRLF}BM")));
     EXPECT_TRUE(page.endsWith(crlf("{STX}L{CRLF}D11{CRLF}m{CRLF}PA{CRLF}pA{CRLF}SA{CRLF}:0000{CRLF}A2{CRLF}H25{CRLF}"
                                    "1Y1100000000000Label1{CRLF}E{CRLF}")));
-    // 5000 ms after the setup block, 5000 ms (ThermalInitDelay) after the header.
-    EXPECT_EQ(clock, 10000);
+    // The setup job left the queue at once: neither the printer's delay
+    // after it nor "ThermalInitDelay" after the header had to run out.
+    EXPECT_EQ(clock, 0);
 
     QFile golden(QStringLiteral(QV_FIXTURES_DIR "/printing/document1.dpl"));
     if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDEN")) {
@@ -135,6 +136,46 @@ TEST_F(CitizenPrinterTest, WorkedExampleMatchesGoldenFile)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(spooler->allBytes(), golden.readAll());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The waits after the setup block end as soon as its job has left the
+// queue; a job that stays (a paused queue) is waited out, 5000 ms (the
+// printer's delay) after the block and 5000 ms ("ThermalInitDelay") after
+// the header.
+TEST_F(CitizenPrinterTest, TheSetupWaitEndsWhenItsJobLeavesTheQueue)
+{
+    struct Case {
+        const char* what;
+        uint32_t status;
+        int64_t leavesAt; // virtual ms; -1: never
+        int64_t waited;
+    } cases[] = {
+        {"printed after 1200 ms", plat::JobPrinting, 1200, 1200},
+        {"paused queue", plat::JobPaused, -1, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spooler->clear();
+        LastSetupSent.clear();
+        spooler->setJobStatusAfterEnd(c.status);
+        TThermalOptions o;
+        exampleOptions(o);
+        setPrintRecord(0, 1, 1, 0);
+        clock = 0;
+        PrintServices().ProcessMessages = [this, c](int ms) {
+            clock += std::max(ms, 1);
+            if (c.leavesAt >= 0 && clock >= c.leavesAt && !spooler->documents().isEmpty())
+                spooler->finishJob(spooler->documents().first().job);
+        };
+        auto p = ThermalPrinter::CreatePrinter(o, true, true);
+        ASSERT_TRUE(p && p->Handle() != 0);
+        ASSERT_TRUE(p->BeginDoc());
+        EXPECT_GE(clock, c.waited);
+        EXPECT_LT(clock, c.waited + 100);
+        p->EndDoc();
+        p->Close();
+    }
+    spooler->setJobStatusAfterEnd(0);
 }
 
 TEST_F(CitizenPrinterTest, PageBmpDecodesIndependently)
@@ -257,16 +298,20 @@ TEST_F(CitizenPrinterTest, RollBackSkipsAnUnchangedSetupBlock)
     TThermalOptions o;
     exampleOptions(o);
     o.SetRollBack(true);
+    // The jobs stay in the queue: each wait for the set-up job runs out.
+    spooler->setJobStatusAfterEnd(plat::JobPrinting);
     runJob(o);
     ASSERT_EQ(spooler->documents().size(), 2);
     EXPECT_EQ(clock, 10000);
-    // Second run, same settings, same port: no block and no Delay wait.
+    // Second run, same settings, same port: no block, so no set-up job to
+    // wait for, neither the Delay nor "ThermalInitDelay".
     spooler->clear();
     clock = 0;
     runJob(o);
     ASSERT_EQ(spooler->documents().size(), 2);
     EXPECT_TRUE(spooler->documents()[0].writes.isEmpty());
-    EXPECT_EQ(clock, 5000);
+    EXPECT_EQ(clock, 0);
+    spooler->setJobStatusAfterEnd(0);
     // Roll-back off: the block is sent every run.
     o.SetRollBack(false);
     spooler->clear();

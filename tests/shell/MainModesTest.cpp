@@ -7,8 +7,11 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "foundation/Features.h"
+#include "foundation/regutils.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QLabel>
 #include <QLayout>
@@ -139,6 +142,82 @@ TEST_F(MainModesTest, ReopenMenuKeepsElevenAndMovesAReopenedJobToTheTop)
     ASSERT_EQ(entries.size(), 11);
     EXPECT_EQ(entries.front()->text(), fifth);
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [&](QAction* a) { return a->text() == fifth; }), 1);
+}
+
+// Reopen lists only files a job was read from, and keeps them in the
+// settings at once (a crash loses none); a damaged file is told by its name
+// and joins neither.
+TEST_F(MainModesTest, ReopenListsOnlyJobsThatOpenedAndKeepsThemAtOnce)
+{
+    const QString good = CopyOfSampleJob(QStringLiteral("reopen-kept/good.qzj"));
+    OpenJob(good);
+    QStringList stored;
+    ASSERT_TRUE(ReadRegStrings(0, ClosedFilesKey(), QStringLiteral("Job"), stored));
+    EXPECT_EQ(stored.value(0), good);
+    EXPECT_EQ(ReadRegString(0, CurrentFilesKey(), QStringLiteral("Job")), good);
+
+    const QString damaged = QFileInfo(good).absolutePath() + QStringLiteral("/damaged.qzj");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QFile in(good);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        f.write(in.readAll().left(600));
+    }
+    ProcessCommandLine({damaged});
+    main->FileOpenMessage();
+    QStringList entries;
+    for (QAction* a : main->mnuReopen->actions())
+        entries << a->text();
+    EXPECT_FALSE(entries.contains(damaged)) << entries.join('|').toStdString();
+    EXPECT_TRUE(entries.contains(good));
+    stored.clear();
+    ReadRegStrings(0, ClosedFilesKey(), QStringLiteral("Job"), stored);
+    EXPECT_FALSE(stored.contains(damaged)) << stored.join('|').toStdString();
+    EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [](const QString& p) {
+        return p.contains(QLatin1String("\"damaged.qzj\"")) && p.startsWith(QLatin1String("Problems were found"));
+    })) << prompts.join('|').toStdString();
+}
+
+// The window's place and size are written soon after they change, not
+// only at the exit: a crash keeps them.
+TEST_F(MainModesTest, TheWindowStateIsWrittenWhenItChanges)
+{
+    int saved = 0;
+    auto kept = MainHooks().SaveDesktopSettings;
+    MainHooks().SaveDesktopSettings = [&saved] { ++saved; };
+    ASSERT_FALSE(main->m_bStartup);
+    main->resize(main->width() - 40, main->height() - 30);
+    main->move(main->x() + 25, main->y() + 15);
+    EXPECT_TRUE(WaitFor([&] { return saved > 0; }, 3000));
+    EXPECT_EQ(saved, 1) << "one write for the changes together";
+    MainHooks().SaveDesktopSettings = kept;
+}
+
+// The tool bars show what fits: a main-bar command hides behind its "››"
+// only when the template bar beside it is down to its own "››".
+TEST_F(MainModesTest, TheToolBarsShowWhatFits)
+{
+    SetFeatures(TFeatureSet{swTemplateEdit}, fmAdd);
+    main->UpdateMenus();
+    ASSERT_FALSE(main->pnlTempBar->isHidden());
+    for (const int width : {1024, 1280}) {
+        SCOPED_TRACE(width);
+        main->resize(width, 700);
+        QApplication::processEvents();
+        QTest::qWait(50);
+        QStringList hidden;
+        for (QAction* act : main->tbarMain->actions())
+            if (act->isVisible() && !act->isSeparator())
+                if (QWidget* b = main->tbarMain->widgetForAction(act); !b || !b->isVisible())
+                    hidden << act->objectName();
+        const int others = main->tbPageControl->width() + main->tbTempMan->minimumSizeHint().width();
+        if (!hidden.isEmpty())
+            EXPECT_GE(main->tbarMain->width() + others, main->width() - 4)
+                << hidden.join(',').toStdString() << " hidden while the main bar is " << main->tbarMain->width();
+        EXPECT_LE(main->tbarMain->width(), main->tbarMain->sizeHint().width() + 4) << "no empty room at its end";
+        SaveShot(QStringLiteral("shell-toolbars-%1.png").arg(width));
+    }
 }
 
 TEST_F(MainModesTest, PageBoxRefusesTextAndClampsNumbers)

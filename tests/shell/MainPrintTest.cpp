@@ -7,7 +7,11 @@
 
 #include "tests/barcodes/Decode2D.h"
 
+#include "barcodes/BarData.h"
 #include "document/CNTSet.h"
+#include "document/Fieldobj.h"
+#include "document/LabSet.h"
+#include "document/TextField.h"
 #include "document/JobInfo.h"
 #include "document/JobSet.h"
 #include "document/TmpSet.h"
@@ -44,8 +48,11 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -210,6 +217,82 @@ public:
         };
     }
 
+    // The print dialog as a user leaves it for "Print to File (PDF)": not
+    // full page, and the page layout's margins those of the page set-up
+    // (10 points, 3.5 mm, as Qt's PDF engine keeps them).
+    void PrintToPdfAsTheDialogLeavesIt(const QString& pdf)
+    {
+        PrintCommandHooks().PrintDialog = [this, pdf](QPrinter& p, TPrintDialogValues& v) {
+            dialogs << v;
+            p.setFullPage(false);
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+            return true;
+        };
+    }
+
+    // A job on a shipped sheet stock: every label a text and, under it, a
+    // Code 128 of its own value prefix + position (1-based) in the stock's
+    // printed part; the labels of the first column come back.
+    struct StockLabel {
+        QString value;
+        QRectF mm; // the printed part on the sheet
+    };
+    QList<StockLabel> OpenStockJob(const QString& stockFile, const QString& prefix)
+    {
+        TTemplateSet stock(nullptr);
+        EXPECT_TRUE(stock.Load(QStringLiteral(QV_BIN_DIR "/Stock/User Templates/") + stockFile +
+                               QStringLiteral(".qzt")));
+        const TCutTemplateList* cuts = stock.GetCutTemplateList();
+        const TUserTemplateList* printed = stock.GetUserTemplateListSet()->getUTL(0);
+        if (!cuts || !printed || cuts->NumOfCutTemplates() == 0 || printed->Count() != cuts->NumOfCutTemplates()) {
+            ADD_FAILURE() << "no labels in " << stockFile.toStdString();
+            return {};
+        }
+        const QString list = jobtool::SampleListName(false);
+        const QString path = QDir(qvtest::sandboxDir()).filePath(stockFile + QStringLiteral(".qzj"));
+        QList<StockLabel> firstColumn;
+        {
+            TJobSet job(nullptr);
+            jobtool::InitJobTool();
+            SetCurrentJob(&job);
+            job.MakeNewTemplate(stock.FPaperMuWidth, stock.FPaperMuHeight);
+            int32_t left = stock.FPaperMuWidth;
+            for (int i = 0; i < cuts->NumOfCutTemplates(); ++i)
+                left = std::min(left, cuts->GetCutTemplate(i)->muLeft());
+            QStringList values;
+            const TBrick* first = printed->FBrickList.front();
+            const int32_t w = first->GetmuWidth(), h = first->GetmuHeight();
+            for (int i = 0; i < cuts->NumOfCutTemplates(); ++i) {
+                const TBrick* c = cuts->GetCutTemplate(i);
+                const TBrick* p = printed->FBrickList[size_t(i)];
+                job.TemplateSet->MakeCutTemplate(c->muLeft(), c->muTop(), c->GetmuWidth(), c->GetmuHeight());
+                job.TemplateSet->MakeUserTemplate(p->muLeft(), p->muTop(), w, h, 0, QStringLiteral("List1"));
+                values << prefix + QString::number(i + 1);
+                if (c->muLeft() == left)
+                    firstColumn << StockLabel{values.last(), QRectF(p->muLeft() / 1000.0, p->muTop() / 1000.0,
+                                                                    w / 1000.0, h / 1000.0)};
+            }
+            job.CounterSet->MakeNewCounter(list)->MakeNewWheel(QString())->Cogs = values;
+            TLabelDefinition* d = job.MakeLabelDefinition(w, h, 0, list);
+            // The text from the label's very edge, the symbol with a quiet zone.
+            TQzBaseField* text = d->MakeTextField(300, 0, w - 600, h * 2 / 5, QString());
+            text->SetCounterName(list);
+            if (auto* t = dynamic_cast<TQzTextField*>(text))
+                t->SetAlignment(QStringLiteral("Left"));
+            d->MakeBarCodeField(w / 20, h * 2 / 5, w * 9 / 10, h / 2, QString(), bcCode128)->SetCounterName(list);
+            for (int i = 0; i < printed->Count(); ++i) {
+                const TBrick* p = printed->FBrickList[size_t(i)];
+                job.MakeLabelBrick(p->muLeft(), p->muTop(), w, h, 0, list, d->UserName());
+            }
+            EXPECT_TRUE(job.SaveTofile(path));
+            SetCurrentJob(nullptr);
+        }
+        OpenJob(path);
+        return firstColumn;
+    }
+
     QByteArray thermalBytes() const
     {
         QByteArray all;
@@ -286,6 +369,213 @@ TEST_F(MainPrintTest, APagePrinterJobPrintsToPdf)
     EXPECT_TRUE(codes.contains(QStringLiteral("199"))) << codes.join(',').toStdString();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged.first().first, 3);
+}
+
+// Print to a PDF file as the print dialog leaves the printer: one vector
+// page of a 30-label sheet, small, every value as text, no picture, every
+// symbol readable at a thermal printer's 203 dpi.
+TEST_F(MainPrintTest, APagePrintToPdfIsVectorWithItsTexts)
+{
+    for (const char* tool : {"pdfimages", "pdftotext", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QV_SKIP_UNLESS_CI(tool << " (poppler-utils) is not installed");
+    const auto firstColumn = OpenStockJob(QStringLiteral("ASSET-A4-50x25"), QStringLiteral("CAB-"));
+    ASSERT_EQ(firstColumn.size(), 10);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    PrintToPdfAsTheDialogLeavesIt(pdf);
+    answers = {plat::mrOk};
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    ASSERT_TRUE(QFileInfo(pdf).isFile()) << prompts.join('|').toStdString();
+    EXPECT_LT(QFileInfo(pdf).size(), 50 * 1024);
+    const RunResult images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_EQ(images.exitCode, 0) << images.err.toStdString();
+    // Only the two header lines: no picture at all, JPEG or other.
+    EXPECT_EQ(images.out.trimmed().split(QLatin1Char('\n')).size(), 2) << images.out.toStdString();
+    const RunResult text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList words = text.out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList codes;
+    {
+        const RunResult ppm = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("203"),
+                                                                   QStringLiteral("-png"), pdf, dir.filePath("page")});
+        ASSERT_EQ(ppm.exitCode, 0) << ppm.err.toStdString();
+        codes = code128In(QImage(dir.filePath(QStringLiteral("page-1.png"))));
+    }
+    for (int i = 1; i <= 30; ++i) {
+        const QString value = QStringLiteral("CAB-") + QString::number(i);
+        EXPECT_TRUE(words.contains(value)) << value.toStdString() << " in " << text.out.toStdString();
+        EXPECT_TRUE(codes.contains(value)) << value.toStdString() << " among " << codes.join(',').toStdString();
+    }
+}
+
+// What is designed to the sheet's edge prints there: the first column of
+// every shipped A4 and Letter sheet, text and symbol, into PDF as the
+// print dialog leaves the printer.
+TEST_F(MainPrintTest, TheFirstColumnOfEveryShippedSheetPrintsWhole)
+{
+    for (const char* tool : {"pdftotext", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QV_SKIP_UNLESS_CI(tool << " (poppler-utils) is not installed");
+    QFile table(QStringLiteral(QV_SOURCE_DIR "/resources/catalogue/stock.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    int sheets = 0;
+    // The page as vectors, then as the page bitmap a raster printer gets
+    // (switch BITMAP): both from the sheet's corner.
+    for (const bool bitmap : {false, true})
+    for (table.seek(0); !table.atEnd();) {
+        if (bitmap)
+            SetFeatures(TFeatureSet{swBitmapPreview}, fmAdd);
+        const QStringList row = QString::fromUtf8(table.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (row.size() < 5 || row[3] != QLatin1String("Laser") ||
+            (row[4] != QLatin1String("210x297") && row[4] != QLatin1String("215.9x279.4")))
+            continue;
+        SCOPED_TRACE(row[0].toStdString() + (bitmap ? " as a bitmap" : " as vectors"));
+        ++sheets;
+        const auto firstColumn = OpenStockJob(row[0], QStringLiteral("C"));
+        ASSERT_FALSE(firstColumn.isEmpty());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        PrintToPdfAsTheDialogLeavesIt(pdf);
+        answers = {plat::mrOk};
+        main->Action(QStringLiteral("actFilePrint"))->trigger();
+        ASSERT_TRUE(QFileInfo(pdf).isFile()) << prompts.join('|').toStdString();
+        const RunResult text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const QStringList words = text.out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const RunResult ppm = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("203"),
+                                                                   QStringLiteral("-f"), QStringLiteral("1"),
+                                                                   QStringLiteral("-l"), QStringLiteral("1"),
+                                                                   QStringLiteral("-png"), pdf, dir.filePath("page")});
+        ASSERT_EQ(ppm.exitCode, 0) << ppm.err.toStdString();
+        const QImage page(dir.filePath(QStringLiteral("page-1.png")));
+        ASSERT_FALSE(page.isNull());
+        // Each label read alone, with the sheet around it out to 3 mm.
+        const double px = 203 / 25.4;
+        for (const StockLabel& label : firstColumn) {
+            const QRectF around = label.mm.adjusted(-3, -3, 3, 3);
+            const QRect cell = QRect(int(around.left() * px), int(around.top() * px), int(around.width() * px),
+                                     int(around.height() * px))
+                                   .intersected(page.rect());
+            const QStringList codes = code128In(page.copy(cell));
+            if (!bitmap)
+                EXPECT_TRUE(words.contains(label.value)) << label.value.toStdString() << " in " << text.out.toStdString();
+            // The text's first letter, from 0.3 mm inside the label's edge,
+            // is on the page: ink in the label's first 3 mm.
+            const QRect edge(int((label.mm.left() + 0.1) * px), int(label.mm.top() * px), int(2.9 * px),
+                             int(label.mm.height() * 0.4 * px));
+            int ink = 0;
+            for (int y = edge.top(); y <= edge.bottom() && y < page.height(); ++y)
+                for (int x = std::max(0, edge.left()); x <= edge.right() && x < page.width(); ++x)
+                    ink += qGray(page.pixel(x, y)) < 128;
+            EXPECT_GT(ink, 10) << label.value.toStdString() << ": nothing printed in the label's first 3 mm";
+            EXPECT_TRUE(codes.contains(label.value))
+                << label.value.toStdString() << " among " << codes.join(',').toStdString();
+        }
+    }
+    EXPECT_GE(sheets, 2 * 14);
+}
+
+// A page printer's own margins are told before printing: the labels that
+// reach into them, none for a PDF file or labels clear of them.
+TEST_F(MainPrintTest, LabelsInThePrintersMarginsAreNamed)
+{
+    struct Case {
+        const char* stock;
+        QMarginsF margins;
+        const char* named; // empty: no warning
+    } cases[] = {
+        {"ASSET-A4-70x37", QMarginsF(4.2, 4.2, 4.2, 4.2), "18 labels of the 24 on this sheet reach"},
+        {"ASSET-A4-70x37", QMarginsF(0, 0, 0, 0), ""},
+        {"ASSET-A4-70x37", QMarginsF(0, 0.4, 0, 0.4), ""},
+        {"ASSET-A4-70x37", QMarginsF(0, 1.0, 0, 0), "3 labels of the 24 on this sheet reach"},
+        {"ASSET-A4-50x25", QMarginsF(4.2, 4.2, 4.2, 4.2), ""},
+        {"PANEL-A4-24P", QMarginsF(10, 0, 0, 0), "22 labels of the 22 on this sheet reach"},
+        {"FLAG-A4-80x25", QMarginsF(0, 13.6, 0, 0), "2 labels of the 20 on this sheet reach"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stock);
+        OpenStockJob(QLatin1String(c.stock), QStringLiteral("M"));
+        const QString told = LabelsInUnprintableMargins(*CurrentJob(), c.margins);
+        if (!*c.named)
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        else
+            EXPECT_TRUE(told.startsWith(QLatin1String(c.named))) << told.toStdString();
+    }
+    QPrinter file;
+    file.setOutputFormat(QPrinter::PdfFormat);
+    file.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    EXPECT_TRUE(UnprintableMarginsMM(file).isNull());
+    EXPECT_TRUE(VectorPageDevice(file));
+}
+
+// A long run shows its progress; its Cancel stops the run after the page
+// being printed and charges only the pages printed.
+TEST_F(MainPrintTest, ALongRunShowsItsProgressAndCancels)
+{
+    OpenSample("page progress.qzj", 250, false);
+    QTemporaryDir dir;
+    PrintToPdf(dir.filePath(QStringLiteral("progress.pdf")));
+    answers = {plat::mrOk};
+    QStringList shown;
+    auto* timer = new QTimer;
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                shown << p->labelText();
+                timer->stop();
+                timer->deleteLater();
+                p->cancel();
+                return;
+            }
+    });
+    timer->start();
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().contains(QLatin1String(" of 3"))) << shown.first().toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_LT(logged.first().first, 3);
+    EXPECT_FALSE(PrintAbort);
+    EXPECT_FALSE(PrintBusy);
+}
+
+// The thermal "Printer port" is the one last printed on, whatever port the
+// stock's template names (none): the second run shows it and prints there.
+TEST_F(MainPrintTest, TheThermalPortIsTheLastOnePrintedOn)
+{
+    main->FPort.clear(); // no printer located, and none searched for
+    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("PrinterAutoLocate"), QStringLiteral("0"));
+    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("ThermalPrintDevice"), QString());
+    OpenSample("port remembered.qzj", 20, true);
+    // The stock's port is none of this desktop's.
+    ASSERT_EQ(CurrentJob()->TemplateSet->ThermOpts()->Port, QStringLiteral("USB001"));
+    // The window's answer lives with the test: a run that shows no window
+    // leaves nothing behind for the next test.
+    QStringList shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            shown << o->cboThermConnect->currentText();
+            o->cboThermConnect->setCurrentIndex(o->cboThermConnect->findText(kQueue2));
+            o->btnOKClick();
+        }
+    });
+    for (int run = 0; run < 2; ++run) {
+        answers = {plat::mrOk};
+        answer.start();
+        main->Action(QStringLiteral("actFilePrint"))->trigger();
+        answer.stop();
+        ASSERT_EQ(shown.size(), run + 1) << prompts.join('|').toStdString() << " thermal " << CurrentJob()->GetThermal()
+                                         << " switch " << HasFeature(swThermal);
+    }
+    EXPECT_EQ(shown.at(1), kQueue2) << "first run showed " << shown.at(0).toStdString();
+    QStringList queues;
+    for (const auto& d : spooler->documents())
+        queues << d.printer;
+    EXPECT_FALSE(queues.isEmpty());
+    EXPECT_FALSE(queues.contains(kQueue)) << queues.join(',').toStdString();
 }
 
 // Once through a real spooler: a private CUPS server's raw queue on a file.

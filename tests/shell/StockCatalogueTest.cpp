@@ -569,9 +569,15 @@ TEST_F(StockNewJobTest, AnA4StockJobPrintsToPdfWithItsSymbols)
     const QImage page(dir.filePath(QStringLiteral("page-1.png")));
     ASSERT_FALSE(page.isNull());
     page.save(kShots + QStringLiteral("a4-printed-page.png"));
-    const QStringList codes = stockCode128In(page);
-    for (const char* v : {"CAB-01", "CAB-02", "CAB-03"})
-        EXPECT_TRUE(codes.contains(QLatin1String(v))) << codes.join(',').toStdString();
+    // Each label of the first row (70 x 37 mm from 0, 0.5 mm) read alone:
+    // zxing-cpp's search for many symbols on one page can assert.
+    const double px = 200 / 25.4;
+    const char* values[] = {"CAB-01", "CAB-02", "CAB-03"};
+    for (int c = 0; c < 3; ++c) {
+        const QStringList codes =
+            stockCode128In(page.copy(QRect(int(c * 70 * px), 0, int(70 * px), int(38 * px))));
+        EXPECT_TRUE(codes.contains(QLatin1String(values[c]))) << codes.join(',').toStdString();
+    }
 }
 
 // The shipped panel stock opens its designer: the order code of the template

@@ -66,8 +66,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QScrollBar>
 
+#include <climits>
 #include <optional>
 
 using namespace shelltest;
@@ -238,6 +241,157 @@ QStringList pdfLabelCodes(const QString& pdf)
         return {};
     }
     return designLabelCodes(QImage(stem + QStringLiteral(".png")));
+}
+
+// A point of the canvas's viewport where a click finds the item (the one
+// nearest its centre that no other item covers).
+QPoint viewportCentre(TDesignBoxWidget& box, TDesignBoxBaseItem* item)
+{
+    const TRect r = item->RectPixels().Normalized();
+    const TPoint off = box.PageOffset();
+    const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+    QPoint at(cx, cy);
+    int best = INT_MAX;
+    for (int y = r.Top + 1; y < r.Bottom; y += 2)
+        for (int x = r.Left + 1; x < r.Right; x += 2)
+            if (const int d = std::abs(x - cx) + std::abs(y - cy); d < best && box.Items().ItemAtPos(x, y) == item) {
+                best = d;
+                at = QPoint(x, y);
+            }
+    return {at.x() + off.x - box.horizontalScrollBar()->value(), at.y() + off.y - box.verticalScrollBar()->value()};
+}
+
+// A click on an item gives the canvas the keyboard: the arrows move the
+// item, Delete acts on it, and the data entry's lines stay as typed. A
+// right-click selects the item under the pointer before its menu acts.
+TEST_F(WorkshopDesignEndToEnd, AClickOnTheCanvasGivesItTheKeyboard)
+{
+    QStringList told;
+    SetDialogAutomation([&told](TfrmConfirm& d) {
+        told << d.GetPrompt();
+        // The delete question is answered No: what it asks about is the test.
+        return d.GetPrompt().startsWith(QLatin1String("Delete ")) ? int(plat::mrNo) : DefaultButtonResult(d);
+    });
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/keyboard.qzj"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    writeEmptyJob(file);
+    openWithOpenJob(file);
+    const QStringList lines{QStringLiteral("TH-111"), QStringLiteral("TH-112"), QStringLiteral("TH-113"),
+                            QStringLiteral("TH-114")};
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        TDesignBoxWidget& box = ed.DesignBox();
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        ASSERT_NE(def, nullptr);
+        ed.Action(QStringLiteral("actBarCode128Field"))->trigger();
+        TQzBaseField* barcode = nullptr;
+        for (int i = 0; i < def->NumOfFields(); ++i)
+            if (dynamic_cast<TQzBarCodeField*>(def->FieldSet->getField(i)))
+                barcode = def->FieldSet->getField(i);
+        ASSERT_NE(barcode, nullptr);
+        typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr;
+        ASSERT_NE(line, nullptr);
+        auto typed = [&] { return line->Panels().front()->Memo()->Lines(); };
+        ASSERT_EQ(typed(), lines);
+
+        // Nothing selected: the click is a change of selection.
+        box.Items().DeselectAll();
+        ed.NothingSelected();
+        QApplication::processEvents();
+        TDesignBoxBaseItem* item = designItemOn(box, barcode, 0);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, viewportCentre(box, item));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), &box)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        ASSERT_TRUE(item->Selected());
+        const TPoint before = item->muPos();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Right);
+        QApplication::processEvents();
+        item = designItemOn(box, barcode, 0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GT(item->muPos().x, before.x) << "the arrow moved the item";
+        EXPECT_EQ(typed(), lines);
+
+        // A fixed text below the barcode.
+        ed.AddFixedText(nullptr, false);
+        TQzBaseField* fixed = def->FieldSet->FieldList.back();
+        ASSERT_NE(fixed, barcode);
+        // The barcode is the selection before the right-click.
+        ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
+        QApplication::processEvents();
+
+        // The right-click on the fixed text selects it: the menu's command
+        // acts on it, not on the barcode selected before.
+        TDesignBoxBaseItem* text = designItemOn(box, fixed, 0);
+        ASSERT_NE(text, nullptr);
+        bool menuShown = false;
+        QTimer::singleShot(50, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible() &&
+                                                         m->objectName() == QLatin1String("mnuDesigner")) {
+                    menuShown = true;
+                    m->close();
+                }
+        });
+        // The press reaches the canvas, its release the menu.
+        QTest::mousePress(box.viewport(), Qt::RightButton, {}, viewportCentre(box, text));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, viewportCentre(box, text),
+                               box.viewport()->mapToGlobal(viewportCentre(box, text)));
+        QApplication::sendEvent(box.viewport(), &menu);
+        QTest::qWait(150);
+        EXPECT_TRUE(menuShown);
+        EXPECT_EQ(ed.CurrentBaseField(), fixed) << "the menu acts on the right-clicked item";
+
+        // Delete on the canvas acts on the clicked item (it asks to delete
+        // it), never on a letter of label 1.
+        item = designItemOn(box, barcode, 0);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, viewportCentre(box, item));
+        QApplication::processEvents();
+        told.clear();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_TRUE(told.join('|').contains(QLatin1String("Delete 1 item(s)?"))) << told.join('|').toStdString();
+        EXPECT_EQ(typed(), lines) << "no letter of label 1's value went";
+    });
+}
+
+// On a job of 30,000 labels the designer still fits 1024 x 768: its title
+// bar buttons on the screen and the data-entry column wide enough to type.
+TEST_F(WorkshopDesignEndToEnd, TheDesignerFits1024x768OnALargeJob)
+{
+    SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/large.qzj"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        TJobSet job(nullptr);
+        jobtool::MakeSampleJob(job, 30000, false);
+        ASSERT_TRUE(job.SaveTofile(file));
+        SetCurrentJob(nullptr);
+    }
+    openWithOpenJob(file);
+    QSize minimum, shown;
+    int column = -1;
+    QStringList wide;
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        QApplication::processEvents();
+        minimum = w.minimumSizeHint().expandedTo(w.minimumSize());
+        shown = w.size();
+        if (TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr)
+            column = line->Panels().empty() ? -1 : line->Panels().front()->Memo()->width();
+        for (QWidget* c : ed.findChildren<QWidget*>())
+            if (c->isVisible() && c->minimumSizeHint().width() > 500)
+                wide << QStringLiteral("%1(%2) %3").arg(QLatin1String(c->metaObject()->className()), c->objectName())
+                            .arg(c->minimumSizeHint().width());
+        w.grab().save(designShotDir() + QStringLiteral("/design-large-job.png"));
+    });
+    EXPECT_LE(minimum.width(), 1024) << wide.join(QStringLiteral("; ")).toStdString();
+    EXPECT_LE(minimum.height(), 740);
+    EXPECT_LE(shown.width(), 1024);
+    EXPECT_GE(column, 150) << "the data-entry column";
 }
 
 TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinted)

@@ -14,6 +14,7 @@
 #include <QPolygonF>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -437,8 +438,17 @@ bool writeAll(const QDir& dir, std::initializer_list<std::pair<const char*, Glyp
 
 int main(int argc, char** argv)
 {
+    const char* usage = "usage: qv-action-icons <main folder> <label editor folder>\n";
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (argv[i][0] == '-') {
+            std::fprintf(stderr, "unknown option %s\n%s", argv[i], usage);
+            return 1;
+        }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: qv-action-icons <main folder> <label editor folder>\n");
+        std::fputs(usage, stderr);
         return 1;
     }
     const QDir mainDir(QString::fromLocal8Bit(argv[1])), editorDir(QString::fromLocal8Bit(argv[2]));

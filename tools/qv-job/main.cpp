@@ -69,6 +69,28 @@ private:
     std::map<QString, QString> values;
 };
 
+// Each command's usage line, as the head of this file gives it.
+const std::map<QString, const char*>& usages()
+{
+    static const std::map<QString, const char*> u = {
+        {QStringLiteral("make"), "usage: qv-job make OUT.qzj [--labels N] [--thermal]"},
+        {QStringLiteral("render"), "usage: qv-job render FILE --page N|all --dpi D --out FILE.png|FILE.pdf"},
+        {QStringLiteral("thermal"), "usage: qv-job thermal FILE --out FILE.dpl | --queue NAME"},
+        {QStringLiteral("dump"), "usage: qv-job dump FILE --flags F"},
+        {QStringLiteral("copy"), "usage: qv-job copy FILE --text|--csv|--json"},
+    };
+    return u;
+}
+
+// The command's file: never an option taken for a file name.
+void needsFile(const QStringList& args, const char* what)
+{
+    if (args.size() < 2)
+        fail(args[0] + QStringLiteral(" needs ") + QLatin1String(what));
+    if (args[1].startsWith(QLatin1Char('-')))
+        fail(QStringLiteral("unknown option ") + args[1] + QStringLiteral("; ") + QLatin1String(usages().at(args[0])));
+}
+
 void load(TJobSet& job, const QString& file)
 {
     jobtool::InitJobTool();
@@ -81,8 +103,7 @@ void load(TJobSet& job, const QString& file)
 
 int make(const QStringList& args)
 {
-    if (args.size() < 2)
-        fail(QStringLiteral("make needs OUT.qzj"));
+    needsFile(args, "OUT.qzj");
     const Options o(args, 2, {QStringLiteral("--labels")}, {QStringLiteral("--thermal")});
     TJobSet job(nullptr);
     jobtool::MakeSampleJob(job, o.number(QStringLiteral("--labels"), 100, 1), o.has(QStringLiteral("--thermal")));
@@ -94,8 +115,7 @@ int make(const QStringList& args)
 
 int render(const QStringList& args)
 {
-    if (args.size() < 2)
-        fail(QStringLiteral("render needs FILE"));
+    needsFile(args, "FILE");
     const Options o(args, 2, {QStringLiteral("--page"), QStringLiteral("--dpi"), QStringLiteral("--out")}, {});
     const QString out = o.value(QStringLiteral("--out"));
     const QString page = o.value(QStringLiteral("--page"));
@@ -136,8 +156,7 @@ int render(const QStringList& args)
 
 int thermal(const QStringList& args)
 {
-    if (args.size() < 2)
-        fail(QStringLiteral("thermal needs FILE"));
+    needsFile(args, "FILE");
     const Options o(args, 2, {QStringLiteral("--out"), QStringLiteral("--queue")}, {});
     const QString out = o.value(QStringLiteral("--out")), queue = o.value(QStringLiteral("--queue"));
     if (out.isEmpty() == queue.isEmpty())
@@ -152,8 +171,7 @@ int thermal(const QStringList& args)
 
 int dump(const QStringList& args)
 {
-    if (args.size() < 2)
-        fail(QStringLiteral("dump needs FILE"));
+    needsFile(args, "FILE");
     const Options o(args, 2, {QStringLiteral("--flags")}, {});
     const int flags = o.number(QStringLiteral("--flags"), 0, 0);
     if (!IsDevelopmentBuild())
@@ -169,8 +187,7 @@ int dump(const QStringList& args)
 
 int copy(const QStringList& args)
 {
-    if (args.size() < 2)
-        fail(QStringLiteral("copy needs FILE"));
+    needsFile(args, "FILE");
     const Options o(args, 2, {}, {QStringLiteral("--text"), QStringLiteral("--csv"), QStringLiteral("--json")});
     const int kinds = int(o.has(QStringLiteral("--text"))) + int(o.has(QStringLiteral("--csv"))) +
                       int(o.has(QStringLiteral("--json")));
@@ -211,6 +228,17 @@ int main(int argc, char** argv)
     args.removeFirst();
     try {
         const QString cmd = args.value(0);
+        const bool help = args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+        if (help && usages().count(cmd)) {
+            std::printf("%s\n", usages().at(cmd));
+            return 0;
+        }
+        if (help && args.size() == 1) {
+            std::printf("usage: qv-job make|render|thermal|dump|copy FILE ...\n");
+            for (const auto& [name, usage] : usages())
+                std::printf("  %s\n", usage + 7);
+            return 0;
+        }
         if (cmd == QLatin1String("make"))
             return make(args);
         if (cmd == QLatin1String("render"))

@@ -272,6 +272,17 @@ int main(int argc, char** argv)
     QStringList words;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            // After a command, that command's line.
+            const QString command = words.value(0);
+            for (QString line : QString::fromLatin1(kUsage).split(QLatin1Char('\n'))) {
+                line = line.mid(line.indexOf(QLatin1String("qv-linkware")));
+                if (command.isEmpty() || line.contains(QLatin1String("] ") + command + QLatin1Char(' ')) ||
+                    line.endsWith(QLatin1String("] ") + command))
+                    std::printf("usage: %s\n", qPrintable(line));
+            }
+            return 0;
+        }
         QString* target = a == QLatin1String("--host")        ? &host
                         : a == QLatin1String("--ca")          ? &ca
                         : a == QLatin1String("--persona")     ? &persona

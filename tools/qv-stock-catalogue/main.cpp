@@ -282,9 +282,13 @@ void writeCatalogue(const std::vector<Row>& rows, const QString& path)
 
 int run(const QStringList& args)
 {
-    if (args.size() != 3 || args[1] == QLatin1String("--help")) {
-        std::fprintf(args.size() == 2 ? stdout : stderr, "usage: qv-stock-catalogue TABLE.tsv OUT-FOLDER\n");
-        return args.size() == 2 ? 0 : 1;
+    const bool help = args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+    bool unknown = false;
+    for (const QString& a : args.mid(1))
+        unknown = unknown || (a.startsWith(QLatin1Char('-')) && a != QLatin1String("--help") && a != QLatin1String("-h"));
+    if (help || unknown || args.size() != 3) {
+        std::fprintf(help ? stdout : stderr, "usage: qv-stock-catalogue TABLE.tsv OUT-FOLDER\n");
+        return help ? 0 : 1;
     }
     const std::vector<Row> rows = readTable(args[1]);
     const QDir out(args[2]);

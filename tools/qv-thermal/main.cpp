@@ -19,20 +19,23 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
 int usage(const char* why)
 {
-    std::fprintf(stderr,
-                 "qv-thermal: %s\n"
+    // --help asks for the usage alone, on standard output.
+    const bool asked = !why;
+    std::fprintf(asked ? stdout : stderr,
+                 "%s%s"
                  "usage: qv-thermal --image PAGE.png [--set NAME=VALUE]... (--out FILE | --queue NAME [--server SOCKET])\n"
                  "                  [--value N] [--switch CUTTER|RFID|LOGTHERM=on|off]\n"
                  "options: Device Speed Sensor Sensitivity Delay Cutter CutterAction CutPos CutFreq Darkness Feed\n"
                  "         PaperMuWidth PaperMuHeight Rotated PaperHPos PaperVPos HShift OffsetX OffsetY\n"
                  "         DoubleHeat DoublePrint RollBack Port JobName QzPartNum\n",
-                 why);
-    return 2;
+                 asked ? "" : "qv-thermal: ", asked ? "" : (std::string(why) + "\n").c_str());
+    return asked ? 0 : 2;
 }
 
 bool toInt(const QString& v, int32_t& out)
@@ -153,6 +156,8 @@ int main(int argc, char** argv)
             return true;
         };
         QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return usage(nullptr);
         if (a == QLatin1String("--image")) {
             if (!next(image))
                 return usage("--image needs a file");

@@ -20,9 +20,11 @@
 
 namespace {
 
+const char* const kUsage = "usage: qv-workbook FILE --sheets\n       qv-workbook FILE --sheet N [--format]\n";
+
 int usage(const char* why)
 {
-    std::fprintf(stderr, "qv-workbook: %s\nusage: qv-workbook FILE --sheets\n       qv-workbook FILE --sheet N [--format]\n", why);
+    std::fprintf(stderr, "qv-workbook: %s\n%s", why, kUsage);
     return 2;
 }
 
@@ -118,6 +120,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!args.isEmpty() && args[0].startsWith(QLatin1Char('-')))
+        return usage(qPrintable(QStringLiteral("unknown option ") + args[0]));
     if (args.size() < 2)
         return usage("a file and --sheets or --sheet N are needed");
     const QString file = args[0];
@@ -125,6 +133,8 @@ int main(int argc, char** argv)
         return usage("the file does not exist");
     try {
         if (args[1] == QLatin1String("--sheets")) {
+            if (args.size() > 2)
+                return usage(qPrintable(QStringLiteral("unknown argument ") + args[2]));
             if (isText(file)) {
                 const auto sheet = openSheet(file, 0);
                 if (sheet->CellData()->MaxRow() > 0 || sheet->CellData()->MaxCol() > 0)
@@ -146,6 +156,8 @@ int main(int argc, char** argv)
         if (!ok || n < 1)
             return usage("N must be a sheet number from 1");
         const bool format = args.size() > 3 && args[3] == QLatin1String("--format");
+        if (args.size() > (format ? 4 : 3))
+            return usage(qPrintable(QStringLiteral("unknown argument ") + args.value(format ? 4 : 3)));
         const auto sheet = openSheet(file, n);
         const TCellList* cells = sheet->CellData();
         if (const TSheetCellStore* store = sheet->CellStore(); store && !format && store->Rows() == cells->MaxRow()
