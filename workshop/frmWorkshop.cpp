@@ -640,8 +640,12 @@ void TfrmWorkshop::firstShowQueued()
     p.Start(QStringLiteral("UpdateDesignUI"));
     UpdateSelectionUI();
     p.Start(QStringLiteral("Ribbon.ActivePage"));
-    if (fDefaultPage && Ribbon1->PageVisible(fDefaultPage))
+    // The program's choice of page, not the user's: no switch to designing.
+    if (fDefaultPage && Ribbon1->PageVisible(fDefaultPage)) {
+        BeginUpdate();
         Ribbon1->SetActivePage(fDefaultPage);
+        EndUpdate();
+    }
     p.Start(QStringLiteral("updateDataEntryFocus"));
     if (fFocusDataEntry)
         FocusDataEntry(first);

@@ -465,6 +465,24 @@ TEST_F(WorkshopRibbonState, PageHintsAndTicksFollowThePages)
     EXPECT_EQ(ed->trackPagesGetTrackHint(), QStringLiteral("Page 2/%1").arg(job->PageCount(true)));
 }
 
+// The labelled ticks are worked out again when the slider gets more room.
+TEST_F(WorkshopRibbonState, TheSlidersTicksFollowItsWidth)
+{
+    job = std::make_unique<TJobSet>(nullptr);
+    wstest::MakeDesignerJob(*job, 6000);
+    openWindow();
+    ASSERT_GE(ed->PageCountShown(), 50);
+    window->resize(1024, 740);
+    QTest::qWait(50);
+    const int narrow = ed->trackPages->TickStep();
+    const int narrowWidth = ed->trackPages->width();
+    window->resize(1900, 740);
+    QTest::qWait(50);
+    ASSERT_GT(ed->trackPages->width(), narrowWidth + 300);
+    EXPECT_LT(ed->trackPages->TickStep(), narrow) << "more room, more labelled pages";
+    shot(QStringLiteral("ribbon-slider-wide"));
+}
+
 // A thermal job imports GS1 data through the CSV button and menu entry.
 TEST_F(WorkshopRibbonState, ThermalJobsImportGs1DataThroughTheCsvButton)
 {
