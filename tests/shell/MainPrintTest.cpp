@@ -544,9 +544,18 @@ TEST_F(MainPrintTest, ALongRunShowsItsProgressAndCancels)
 // stock's template names (none): the second run shows it and prints there.
 TEST_F(MainPrintTest, TheThermalPortIsTheLastOnePrintedOn)
 {
+    // The settings this test changes go back as they were: later tests
+    // print on the ports they name.
+    const QString key = QStringLiteral("settings\\Options");
+    struct Kept {
+        QString key, name, value;
+        ~Kept() { WriteRegString(0, key, name, value); }
+    } keptLocate{key, QStringLiteral("PrinterAutoLocate"), ReadRegString(0, key, QStringLiteral("PrinterAutoLocate"), QStringLiteral("1"))},
+        keptPort{key, QStringLiteral("ThermalPrintDevice"),
+                 ReadRegString(0, key, QStringLiteral("ThermalPrintDevice"), QStringLiteral("USB001:"))};
     main->FPort.clear(); // no printer located, and none searched for
-    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("PrinterAutoLocate"), QStringLiteral("0"));
-    WriteRegString(0, QStringLiteral("settings\\Options"), QStringLiteral("ThermalPrintDevice"), QString());
+    WriteRegString(0, key, QStringLiteral("PrinterAutoLocate"), QStringLiteral("0"));
+    WriteRegString(0, key, QStringLiteral("ThermalPrintDevice"), QString());
     OpenSample("port remembered.qzj", 20, true);
     // The stock's port is none of this desktop's.
     ASSERT_EQ(CurrentJob()->TemplateSet->ThermOpts()->Port, QStringLiteral("USB001"));
