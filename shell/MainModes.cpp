@@ -572,15 +572,17 @@ void TformMain::LayoutToolBars()
 {
     if (!tbarMain || !pnlTempBar || !tbPageControl)
         return;
-    int width = QWIDGETSIZE_MAX;
+    // The template bar takes only what the main bar's commands leave. It is
+    // the template bar that is held narrow, not the main bar wide: a minimum
+    // on the main bar would keep the window from being made narrower.
+    tbarMain->setMinimumWidth(0);
+    tbarMain->setMaximumWidth(QWIDGETSIZE_MAX);
     if (!pnlTempBar->isHidden()) {
-        const int room = this->width() - tbPageControl->width() - tbTempMan->minimumSizeHint().width();
-        width = std::max(tbarMain->minimumSizeHint().width(), std::min(tbarMain->sizeHint().width(), room));
-        tbarMain->setMinimumWidth(width);
+        const int room = width() - tbPageControl->width() - tbarMain->sizeHint().width();
+        pnlTempBar->setMaximumWidth(std::max(tbTempMan->minimumSizeHint().width(), room));
     } else {
-        tbarMain->setMinimumWidth(0);
+        pnlTempBar->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    tbarMain->setMaximumWidth(width);
 }
 
 void TformMain::SaveReopenList()

@@ -75,6 +75,19 @@ protected:
         OpenJob(file);
         return file;
     }
+    // Close Job answered No: the next case opens its job with none open.
+    void closeWithoutSaving()
+    {
+        SetDialogAutomation([this](TfrmConfirm& d) {
+            prompts << d.GetPrompt().simplified();
+            return plat::mrNo;
+        });
+        run("actFileClose");
+        SetDialogAutomation([this](TfrmConfirm& d) {
+            prompts << d.GetPrompt().simplified();
+            return DefaultButtonResult(d);
+        });
+    }
     // F6, then the designer closed: what it held when it showed.
     struct Shown {
         bool opened = false;
@@ -141,7 +154,7 @@ TEST_F(PanelCompanionFault, ACompanionTheLayoutCannotTakeIsToldAndTheJobStaysAsI
         EXPECT_EQ(main->JobFullFileName(), file);
         EXPECT_EQ(fileBytes(file), job);
         EXPECT_EQ(fileBytes(TPanelJob::CompanionFileName(file)), stored);
-        run("actFileClose");
+        closeWithoutSaving();
     }
 }
 
@@ -189,7 +202,7 @@ TEST_F(PanelCompanionFault, ACompanionOfMoreBuildsThanItsJobGivesTheJobItsBuilds
         EXPECT_EQ(shown.designerBuilds, builds);
         EXPECT_EQ(shown.jobBuilds, builds);
         EXPECT_FALSE(prompts.join(QString()).contains(QStringLiteral("cannot be used"))) << prompts.join(" | ").toStdString();
-        run("actFileClose");
+        closeWithoutSaving();
     }
 }
 

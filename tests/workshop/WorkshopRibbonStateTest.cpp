@@ -126,7 +126,10 @@ TEST_F(WorkshopRibbonState, PictureTogglesShowTheSelectedPictureAndCentreKeepsIt
     open();
     QTemporaryDir dir;
     const QString file = addPicture(dir);
-    auto* picture = dynamic_cast<TQzGraphicField*>(def()->FieldSet->FieldList.front());
+    TQzGraphicField* picture = nullptr;
+    for (auto* f : def()->FieldSet->FieldList)
+        if (!picture)
+            picture = dynamic_cast<TQzGraphicField*>(f);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->WheelName(), file) << "the picture field names its picture as the pasted one does";
     ASSERT_TRUE(picture->Stretch());
