@@ -1,5 +1,7 @@
 #include "platform/json/Json.h"
 
+#include <QStringDecoder>
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
@@ -210,13 +212,17 @@ public:
         }
         return put(JsonValue(d));
     }
-    bool String(const char* s, rapidjson::SizeType len, bool)
+    // QString::fromUtf8 drops a byte-order mark at the start, which in a
+    // string value or key is a character of its own.
+    static QString text(const char* s, rapidjson::SizeType len)
     {
-        return put(JsonValue(QString::fromUtf8(s, qsizetype(len))));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8(QByteArrayView(s, qsizetype(len)));
     }
+    bool String(const char* s, rapidjson::SizeType len, bool) { return put(JsonValue(text(s, len))); }
     bool Key(const char* s, rapidjson::SizeType len, bool)
     {
-        m_stack.back().key = QString::fromUtf8(s, qsizetype(len));
+        m_stack.back().key = text(s, len);
         return true;
     }
     bool StartObject() { return open(JsonValue(JsonObject())); }

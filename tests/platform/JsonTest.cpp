@@ -188,3 +188,19 @@ TEST(Json, NumbersReadAsTheCLibraryReadsThem)
         }
     }
 }
+
+// A string or key that begins with U+FEFF keeps it, written raw or escaped,
+// and reads back the same after writing (the fuzzer's "\uFEFF\uFEFF").
+TEST(Json, ALeadingByteOrderMarkInAStringIsKept)
+{
+    const QString bom(QChar(0xFEFF));
+    for (const QByteArray& text : {QByteArray("\"\xEF\xBB\xBF\xEF\xBB\xBF\""), QByteArray("\"\\ufeff\\ufeff\"")}) {
+        const plat::JsonValue v = plat::JsonValue::parse(text);
+        EXPECT_EQ(v.toString(), bom + bom);
+        EXPECT_TRUE(plat::JsonValue::parse(v.toJson(plat::JsonFormat::compact())) == v);
+    }
+    const plat::JsonObject o = plat::JsonObject::parse(QString::fromUtf8("{\"\xEF\xBB\xBFkey\":1}"));
+    EXPECT_TRUE(o.contains(bom + QStringLiteral("key")));
+    // A mark before the document is no part of it.
+    EXPECT_EQ(plat::JsonValue::parse(QByteArray("\xEF\xBB\xBF\"a\"")).toString(), QStringLiteral("a"));
+}
