@@ -7,7 +7,9 @@
 
 #include "document/TmpSet.h"
 #include "editing/DataEntry.h"
+#include "panels/PanelViewController.h"
 #include "panels/frmPatchPanel1.h"
+#include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classQzThermalRollPapers.h"
 #include "shell/MainJobCommands.h"
