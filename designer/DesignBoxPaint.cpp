@@ -2,6 +2,7 @@
 
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemSizable.h"
+#include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPicture.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/DesignBoxText.h"
@@ -152,23 +153,34 @@ TSize ZoomedPageSize(const TDesignBox& box)
 
 bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item, TRect& bounds)
 {
-    const auto* s = dynamic_cast<const TDesignBoxItemFilledShape*>(item);
-    if (!s || s->ShowPlaceholder())
-        return false;
     // Exact kinds: a subclass may paint more than its base.
     const std::type_info& kind = typeid(*item);
+    const TDesignBoxItemSizable* sizable = nullptr;
+    const auto* s = dynamic_cast<const TDesignBoxItemFilledShape*>(item);
     const TDesignBoxItemText* text = nullptr;
-    if (kind == typeid(TDesignBoxItemText)) {
-        text = static_cast<const TDesignBoxItemText*>(item);
-        if (text->Angle() != 0 || text->CharAngle() != 0 || (text->CharWidth() > 0 && text->CharWidth() != 100) ||
-            (text->CharSpacing() > 0 && text->CharSpacing() != 100) ||
-            text->TextAutoSize() == TDesignTextAutoSize::tasStretch || text->ColourCoded())
+    if (kind == typeid(TDesignBoxItemLine)) {
+        // Its ends lie on its rectangle (a diagonal, or a line through the
+        // centre cut at the edges), its end handles on them.
+        const auto* line = static_cast<const TDesignBoxItemLine*>(item);
+        if (line->ShowPlaceholder())
             return false;
-    } else if (kind == typeid(TDesignBoxItemGraphic)) {
-        if (static_cast<const TDesignBoxItemGraphic*>(item)->Picture().isNull())
-            return false; // its caption is centred on the item, whatever its width
-    } else if (kind != typeid(TDesignBoxItemRectangle) && kind != typeid(TDesignBoxItemEllipse)) {
-        return false;
+        sizable = line;
+    } else {
+        if (!s || s->ShowPlaceholder())
+            return false;
+        sizable = s;
+        if (kind == typeid(TDesignBoxItemText)) {
+            text = static_cast<const TDesignBoxItemText*>(item);
+            if (text->Angle() != 0 || text->CharAngle() != 0 || (text->CharWidth() > 0 && text->CharWidth() != 100) ||
+                (text->CharSpacing() > 0 && text->CharSpacing() != 100) ||
+                text->TextAutoSize() == TDesignTextAutoSize::tasStretch || text->ColourCoded())
+                return false;
+        } else if (kind == typeid(TDesignBoxItemGraphic)) {
+            if (static_cast<const TDesignBoxItemGraphic*>(item)->Picture().isNull())
+                return false; // its caption is centred on the item, whatever its width
+        } else if (kind != typeid(TDesignBoxItemRectangle) && kind != typeid(TDesignBoxItemEllipse)) {
+            return false;
+        }
     }
     TRect r = item->RectPixels().Normalized();
     if (text) {
@@ -179,7 +191,7 @@ bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item
         t.Inflate(h / 2 + 2, h / 2 + 2);
         r = UnionRect(r, t);
     }
-    if (s->Angle() != 0) {
+    if (s && s->Angle() != 0) {
         // Turned about its centre: within the circle through its corners.
         const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
         const double radius = std::hypot(r.Width(), r.Height()) / 2.0 + 1;
@@ -190,7 +202,7 @@ bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item
     // grab handles.
     const int32_t pen = int32_t(std::ceil(std::max(1.0, box.ScaleFactor()) * std::max(1, item->HitPenWidthPx())));
     const TPoint pad = item->GetSelectionRectPaddingPx();
-    const int32_t margin = pen + std::max(pad.x, pad.y) + 2 * s->HandleHalfSize() +
+    const int32_t margin = pen + std::max(pad.x, pad.y) + 2 * sizable->HandleHalfSize() +
                            std::max(1, item->SelectionStyle().PenWidth()) + 2;
     r.Inflate(margin, margin);
     bounds = r;
@@ -647,7 +659,7 @@ bool containsRect(const TRect& outer, const TRect& inner)
 // when that grows beyond reason (a whole repaint then).
 bool areasOverPictures(TDesignBox& box, const TDesignPaintState& state, TSize page, std::vector<TRect>& areas)
 {
-    constexpr size_t kMaxAreas = 256;
+    constexpr size_t kMaxAreas = 1024;
     areas.clear();
     for (const TRect& a : state.Areas) {
         const TRect r{std::max(a.Left, 0), std::max(a.Top, 0), std::min(a.Right, page.cx), std::min(a.Bottom, page.cy)};

@@ -88,6 +88,7 @@ void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBox
         return;
     }
     int step = 0;
+    const int32_t areaRedraws = box.AreaRedraws(), renders = box.SurfaceRenders();
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ++step;
@@ -100,6 +101,9 @@ void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBox
     QTest::mouseRelease(surface, Qt::LeftButton, {}, start);
     state.counters["items"] = double(box.Items().Count());
     state.counters["dragged"] = double(items.size());
+    // Moves that repainted only the areas they changed, of all moves.
+    state.counters["area_moves"] = double(box.AreaRedraws() - areaRedraws) / double(state.iterations());
+    state.counters["renders"] = double(box.SurfaceRenders() - renders) / double(state.iterations());
     state.counters[counter] = ms / double(state.iterations()) / budgetMs;
 }
 
