@@ -1,9 +1,10 @@
 // A mouse move that drags 20 of the 2,000 items of a full label page in the
 // design box widget: the offsets, snapping and alignment guides, the redraw
-// of the page and the paint of the viewport, as one frame. The target is a
-// 60 Hz frame: "frame_budget" is the measured time over 16.7 ms and must
-// stay below 1. A drag of one item on the sample sheet of 100 labels has
-// half a frame: "half_frame_budget" below 1.
+// of the page and the paint of the viewport, as one frame. The target is
+// half a 60 Hz frame: "half_frame_budget" is the measured time over 8.3 ms
+// and must stay below 1, as for a drag of one item on the sample sheet of
+// 100 labels. "area_moves" is the share of moves that repainted only the
+// areas they changed.
 #include "bench/DesignerBenchSupport.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPicture.h"
@@ -115,7 +116,7 @@ void BM_DragTwentyOfTwoThousandItems(benchmark::State& state)
     TDesignBoxItemArray twenty;
     for (int i = 0; i < 20; ++i)
         twenty.push_back(box.Items().Items(i));
-    dragFrames(state, box, twenty, FrameMs, "frame_budget");
+    dragFrames(state, box, twenty, FrameMs / 2, "half_frame_budget");
 }
 
 // The sample sheet of 100 labels (5 across, 20 down, 38 x 13 mm), each a
