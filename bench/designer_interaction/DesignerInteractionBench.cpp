@@ -67,6 +67,16 @@ void fillLabelPage(TDesignBox& box)
     box.EndUpdateNoRedraw();
 }
 
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 // Presses on the first of the items (selected alone), then one mouse move
 // and repaint per iteration; counter is the time per move over budgetMs.
 void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBoxItemArray& items, double budgetMs,
@@ -90,11 +100,14 @@ void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBox
     }
     int step = 0;
     const int32_t areaRedraws = box.AreaRedraws(), renders = box.SurfaceRenders();
+    PaintCounter paints;
+    surface->installEventFilter(&paints);
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ++step;
         QTest::mouseEvent(QTest::MouseMove, surface, Qt::NoButton, {}, start + QPoint(1 + step % 200, (step * 3) % 150));
-        surface->repaint();
+        // The frame the move asked for: the paint of what it marked dirty.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     if (items.back()->DrawOffset() == TPoint{})
@@ -105,6 +118,9 @@ void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBox
     // Moves that repainted only the areas they changed, of all moves.
     state.counters["area_moves"] = double(box.AreaRedraws() - areaRedraws) / double(state.iterations());
     state.counters["renders"] = double(box.SurfaceRenders() - renders) / double(state.iterations());
+    surface->removeEventFilter(&paints);
+    if (paints.paints < int(state.iterations()))
+        state.SkipWithError("a move was not painted");
     state.counters[counter] = ms / double(state.iterations()) / budgetMs;
 }
 
