@@ -2,6 +2,7 @@
 
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemSizable.h"
+#include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPicture.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/DesignBoxText.h"
@@ -152,23 +153,34 @@ TSize ZoomedPageSize(const TDesignBox& box)
 
 bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item, TRect& bounds)
 {
-    const auto* s = dynamic_cast<const TDesignBoxItemFilledShape*>(item);
-    if (!s || s->ShowPlaceholder())
-        return false;
     // Exact kinds: a subclass may paint more than its base.
     const std::type_info& kind = typeid(*item);
+    const TDesignBoxItemSizable* sizable = nullptr;
+    const auto* s = dynamic_cast<const TDesignBoxItemFilledShape*>(item);
     const TDesignBoxItemText* text = nullptr;
-    if (kind == typeid(TDesignBoxItemText)) {
-        text = static_cast<const TDesignBoxItemText*>(item);
-        if (text->Angle() != 0 || text->CharAngle() != 0 || (text->CharWidth() > 0 && text->CharWidth() != 100) ||
-            (text->CharSpacing() > 0 && text->CharSpacing() != 100) ||
-            text->TextAutoSize() == TDesignTextAutoSize::tasStretch || text->ColourCoded())
+    if (kind == typeid(TDesignBoxItemLine)) {
+        // Its ends lie on its rectangle (a diagonal, or a line through the
+        // centre cut at the edges), its end handles on them.
+        const auto* line = static_cast<const TDesignBoxItemLine*>(item);
+        if (line->ShowPlaceholder())
             return false;
-    } else if (kind == typeid(TDesignBoxItemGraphic)) {
-        if (static_cast<const TDesignBoxItemGraphic*>(item)->Picture().isNull())
-            return false; // its caption is centred on the item, whatever its width
-    } else if (kind != typeid(TDesignBoxItemRectangle) && kind != typeid(TDesignBoxItemEllipse)) {
-        return false;
+        sizable = line;
+    } else {
+        if (!s || s->ShowPlaceholder())
+            return false;
+        sizable = s;
+        if (kind == typeid(TDesignBoxItemText)) {
+            text = static_cast<const TDesignBoxItemText*>(item);
+            if (text->Angle() != 0 || text->CharAngle() != 0 || (text->CharWidth() > 0 && text->CharWidth() != 100) ||
+                (text->CharSpacing() > 0 && text->CharSpacing() != 100) ||
+                text->TextAutoSize() == TDesignTextAutoSize::tasStretch || text->ColourCoded())
+                return false;
+        } else if (kind == typeid(TDesignBoxItemGraphic)) {
+            if (static_cast<const TDesignBoxItemGraphic*>(item)->Picture().isNull())
+                return false; // its caption is centred on the item, whatever its width
+        } else if (kind != typeid(TDesignBoxItemRectangle) && kind != typeid(TDesignBoxItemEllipse)) {
+            return false;
+        }
     }
     TRect r = item->RectPixels().Normalized();
     if (text) {
@@ -179,7 +191,7 @@ bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item
         t.Inflate(h / 2 + 2, h / 2 + 2);
         r = UnionRect(r, t);
     }
-    if (s->Angle() != 0) {
+    if (s && s->Angle() != 0) {
         // Turned about its centre: within the circle through its corners.
         const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
         const double radius = std::hypot(r.Width(), r.Height()) / 2.0 + 1;
@@ -190,7 +202,7 @@ bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item
     // grab handles.
     const int32_t pen = int32_t(std::ceil(std::max(1.0, box.ScaleFactor()) * std::max(1, item->HitPenWidthPx())));
     const TPoint pad = item->GetSelectionRectPaddingPx();
-    const int32_t margin = pen + std::max(pad.x, pad.y) + 2 * s->HandleHalfSize() +
+    const int32_t margin = pen + std::max(pad.x, pad.y) + 2 * sizable->HandleHalfSize() +
                            std::max(1, item->SelectionStyle().PenWidth()) + 2;
     r.Inflate(margin, margin);
     bounds = r;
@@ -396,6 +408,12 @@ void paintGuides(TDesignBox& box, plat::Canvas& canvas, const TDesignPaintState&
         for (const TPoint& g : state.AlignmentGuides) {
             canvas.pen = plat::Pen{ag.Colour, ag.WidthPx, plat::PenStyle(int(ag.Style)), plat::pmCopy};
             const int32_t a = truncI(DesignMuToPixels(g.x) * z), b = truncI(DesignMuToPixels(g.y) * z);
+            // An area pass leaves out the guides that cannot reach it.
+            if (const TRect* area = state.Area) {
+                const int32_t m = std::max(1, ag.WidthPx) + 2;
+                if (a != 0 ? a + m < area->Left || a - m > area->Right : b + m < area->Top || b - m > area->Bottom)
+                    continue;
+            }
             if (a != 0) {
                 canvas.MoveTo(a, b);
                 canvas.LineTo(a, b == 0 ? ph : b);
@@ -420,9 +438,44 @@ bool backgroundHidesPage(const TDesignBox& box, TSize sz, plat::Canvas& canvas)
     return r.Left <= 0 && r.Top <= 0 && r.Right >= sz.cx && r.Bottom >= sz.cy;
 }
 
+// An item and where it painted last, for the area passes of one redraw:
+// looked up once, not once per area.
+struct TAreaItem {
+    TDesignBoxBaseItem* Item;
+    TRect Bounds;
+    bool Known;
+};
+
+std::vector<TAreaItem> areaItems(TDesignBox& box, const TDesignPaintState& state)
+{
+    std::vector<TAreaItem> out;
+    auto& items = box.Items();
+    out.reserve(size_t(items.Count()));
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        TDesignBoxBaseItem* item = items.Items(i);
+        if (!item->Visible())
+            continue;
+        const auto found = state.PaintedBounds->find(item);
+        const bool known = found != state.PaintedBounds->end();
+        out.push_back({item, known ? found->second : TRect{}, known});
+    }
+    return out;
+}
+
+void paintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& state, std::vector<TAreaItem>* known);
+
 } // namespace
 
 void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& state)
+{
+    paintDesignPage(box, canvas, state, nullptr);
+}
+
+namespace {
+
+// With known (an area pass), the items are those, in order, with the
+// bounds recorded before the pass.
+void paintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& state, std::vector<TAreaItem>* known)
 {
     const TSize sz = ZoomedPageSize(box);
     const plat::Rect page{0, 0, sz.cx, sz.cy};
@@ -478,35 +531,46 @@ void PaintDesignPage(TDesignBox& box, plat::Canvas& canvas, TDesignPaintState& s
     auto& items = box.Items();
     if (state.PaintedBounds && !state.Area)
         state.PaintedBounds->clear();
-    for (int32_t i = 0; i < items.Count(); ++i) {
-        TDesignBoxBaseItem* item = items.Items(i);
-        if (!item->Visible())
-            continue;
+    // Paints the item unless an area pass leaves it out, and records where it painted.
+    auto paintItem = [&](TDesignBoxBaseItem* item, TAreaItem* entry) {
         if (state.Area) {
             // An area repaint: what was recorded outside it stays as it is.
-            const auto found = state.PaintedBounds->find(item);
-            if (found != state.PaintedBounds->end() && !IntersectRect(found->second, *state.Area))
-                continue;
+            if (entry) {
+                if (entry->Known && !IntersectRect(entry->Bounds, *state.Area))
+                    return;
+            } else if (const auto found = state.PaintedBounds->find(item);
+                       found != state.PaintedBounds->end() && !IntersectRect(found->second, *state.Area)) {
+                return;
+            }
         } else if (!state.FullRedraw && !IntersectRect(item->RectPixels().Normalized(), state.VisibleArea)) {
-            continue;
+            return;
         }
         if (!PaintDesignItem(item, canvas))
             ++state.FailedItems;
         if (state.PaintedBounds) {
             TRect b;
-            if (DesignItemPaintBounds(box, item, b))
+            const bool has = DesignItemPaintBounds(box, item, b);
+            if (has)
                 (*state.PaintedBounds)[item] = b;
             else
                 state.PaintedBounds->erase(item);
+            if (entry)
+                *entry = {item, b, has};
         }
+    };
+    if (known && state.Area && state.PaintedBounds) {
+        for (TAreaItem& entry : *known)
+            paintItem(entry.Item, &entry);
+    } else {
+        for (int32_t i = 0; i < items.Count(); ++i)
+            if (TDesignBoxBaseItem* item = items.Items(i); item->Visible())
+                paintItem(item, nullptr);
     }
     if (grid.Visible() && grid.OnTop())
         paintGrid(box, canvas, state.Area);
     if (guides.Visible() && (guides.OnTop() || !state.AlignmentGuides.empty()))
         paintGuides(box, canvas, state, true);
 }
-
-namespace {
 
 void paintPageInto(TDesignBox& box, TDesignPaintState& state, QImage& page)
 {
@@ -647,7 +711,7 @@ bool containsRect(const TRect& outer, const TRect& inner)
 // when that grows beyond reason (a whole repaint then).
 bool areasOverPictures(TDesignBox& box, const TDesignPaintState& state, TSize page, std::vector<TRect>& areas)
 {
-    constexpr size_t kMaxAreas = 256;
+    constexpr size_t kMaxAreas = 1024;
     areas.clear();
     for (const TRect& a : state.Areas) {
         const TRect r{std::max(a.Left, 0), std::max(a.Top, 0), std::min(a.Right, page.cx), std::min(a.Bottom, page.cy)};
@@ -727,6 +791,7 @@ const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDe
                 return buffers.Surface;
             }
             int32_t failed = 0;
+            std::vector<TAreaItem> known = areaItems(box, state);
             for (const TRect& area : painted) {
                 // The page, its grid and guides and the items that reach the
                 // area, in their order, clipped to it: the pixels a whole
@@ -738,7 +803,7 @@ const QImage& RenderDesignSurface(TDesignBox& box, TDesignPaintState& state, TDe
                     canvas.FillRect(pr(area));
                 }
                 state.Area = &area;
-                PaintDesignPage(box, canvas, state);
+                paintDesignPage(box, canvas, state, &known);
                 canvas.End();
                 failed += state.FailedItems;
             }

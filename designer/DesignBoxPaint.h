@@ -57,7 +57,7 @@ struct TDesignPaintState {
 };
 
 // What the item's paint (its selection marks included) can touch, for the
-// designer's own rectangles, ellipses, pictures and plain texts as they
+// designer's own rectangles, ellipses, lines, pictures and plain texts as they
 // paint now; a text's extent is the one its last paint measured. False for
 // every other kind (and a placeholder, a turned text, stretched or spaced
 // characters), whose paint may reach anywhere.

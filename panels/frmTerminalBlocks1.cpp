@@ -61,6 +61,10 @@ const TTerminalBlockSplitTexts::Line* TTerminalBlockSplitTexts::Find(TJobSet* jo
 {
     if (!job || !job->Labelset || !job->Labelset->LabelDefinitionSet || !job->CounterSet)
         return nullptr;
+    if (job != fJob) {
+        Invalidate();
+        fJob = job;
+    }
     const quint64 key = (quint64(uint32_t(buildNumber)) << 40) | (quint64(uint32_t(listNumber) & 0xFFFFF) << 20)
                         | quint64(uint32_t(rowNumber) & 0xFFFFF);
     if (fLast && fLastKey == key)

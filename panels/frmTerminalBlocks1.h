@@ -72,16 +72,19 @@ public:
         TAlignment Alignment = TAlignment::taCenter;
         TTextLayout Layout = TTextLayout::tlCenter;
     };
-    // nullptr without a job, label set or counter set.
+    // nullptr without a job, label set or counter set. Lines found for
+    // another job are dropped first: they point into that job.
     const Line* Find(TJobSet* job, int buildNumber, int listNumber, int rowNumber);
     void Invalidate()
     {
         fLines.clear();
         fLast = nullptr;
+        fJob = nullptr;
     }
 
 private:
     QHash<quint64, Line> fLines;
+    const TJobSet* fJob = nullptr;
     // Every label of a line asks in turn: the last line answers first.
     quint64 fLastKey = 0;
     const Line* fLast = nullptr;

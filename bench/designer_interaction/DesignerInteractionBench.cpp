@@ -1,9 +1,10 @@
 // A mouse move that drags 20 of the 2,000 items of a full label page in the
 // design box widget: the offsets, snapping and alignment guides, the redraw
-// of the page and the paint of the viewport, as one frame. The target is a
-// 60 Hz frame: "frame_budget" is the measured time over 16.7 ms and must
-// stay below 1. A drag of one item on the sample sheet of 100 labels has
-// half a frame: "half_frame_budget" below 1.
+// of the page and the paint of the viewport, as one frame. The target is
+// half a 60 Hz frame: "half_frame_budget" is the measured time over 8.3 ms
+// and must stay below 1, as for a drag of one item on the sample sheet of
+// 100 labels. "area_moves" is the share of moves that repainted only the
+// areas they changed.
 #include "bench/DesignerBenchSupport.h"
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPicture.h"
@@ -66,6 +67,16 @@ void fillLabelPage(TDesignBox& box)
     box.EndUpdateNoRedraw();
 }
 
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 // Presses on the first of the items (selected alone), then one mouse move
 // and repaint per iteration; counter is the time per move over budgetMs.
 void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBoxItemArray& items, double budgetMs,
@@ -88,11 +99,15 @@ void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBox
         return;
     }
     int step = 0;
+    const int32_t areaRedraws = box.AreaRedraws(), renders = box.SurfaceRenders();
+    PaintCounter paints;
+    surface->installEventFilter(&paints);
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ++step;
         QTest::mouseEvent(QTest::MouseMove, surface, Qt::NoButton, {}, start + QPoint(1 + step % 200, (step * 3) % 150));
-        surface->repaint();
+        // The frame the move asked for: the paint of what it marked dirty.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     if (items.back()->DrawOffset() == TPoint{})
@@ -100,6 +115,12 @@ void dragFrames(benchmark::State& state, TDesignBoxWidget& box, const TDesignBox
     QTest::mouseRelease(surface, Qt::LeftButton, {}, start);
     state.counters["items"] = double(box.Items().Count());
     state.counters["dragged"] = double(items.size());
+    // Moves that repainted only the areas they changed, of all moves.
+    state.counters["area_moves"] = double(box.AreaRedraws() - areaRedraws) / double(state.iterations());
+    state.counters["renders"] = double(box.SurfaceRenders() - renders) / double(state.iterations());
+    surface->removeEventFilter(&paints);
+    if (paints.paints < int(state.iterations()))
+        state.SkipWithError("a move was not painted");
     state.counters[counter] = ms / double(state.iterations()) / budgetMs;
 }
 
@@ -111,7 +132,7 @@ void BM_DragTwentyOfTwoThousandItems(benchmark::State& state)
     TDesignBoxItemArray twenty;
     for (int i = 0; i < 20; ++i)
         twenty.push_back(box.Items().Items(i));
-    dragFrames(state, box, twenty, FrameMs, "frame_budget");
+    dragFrames(state, box, twenty, FrameMs / 2, "half_frame_budget");
 }
 
 // The sample sheet of 100 labels (5 across, 20 down, 38 x 13 mm), each a

@@ -6,7 +6,8 @@
 // both are timed from opening the file to the last record: python's time is
 // taken inside its process, after start-up and `import csv`, as ours
 // excludes our start-up. The peer reads row lists and drops them (the
-// target) or keeps them all, as our table keeps its records (shown too).
+// target) or keeps them all, as our table keeps its records (shown too);
+// what each side built is freed inside its timing.
 // The runs are interleaved repetitions; the ratios are of their medians.
 #include "bench/BenchMain.h"
 #include "bench/import/PythonPeer.h"
@@ -54,6 +55,7 @@ n = 0
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     if keep:
         rows = list(csv.reader(f))
+        del rows
     else:
         for row in csv.reader(f):
             n += len(row)
@@ -82,9 +84,8 @@ void BM_ReadIntoRecordTable(benchmark::State& state)
             reader.Next();
         }
         if (table.TotalCount() != Rows) state.SkipWithError("not every record was read");
-        state.PauseTiming();
+        // Freed inside the timing, as the peer frees its rows.
         table.Clear();
-        state.ResumeTiming();
     }
 }
 

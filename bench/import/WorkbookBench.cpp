@@ -109,6 +109,7 @@ elif what == 'xls':
     for r in range(sheet.nrows):
         for v in sheet.row_values(r):
             n += 1
+    del sheet, book
 else:
     with open(path, newline='', encoding='utf-8') as f:
         for row in csv.reader(f):
@@ -122,9 +123,7 @@ void BM_LoadXlsx(benchmark::State& state)
         auto sheet = std::make_unique<TXLWorksheet>(Path("big.xlsx"), 1, 0);
         if (sheet->CellCount() != Rows * Cols)
             state.SkipWithError("not every cell was loaded");
-        state.PauseTiming(); // freeing the sheet is not part of loading it
-        sheet.reset();
-        state.ResumeTiming();
+        sheet.reset(); // freed inside the timing, as the peer frees its rows
     }
 }
 
@@ -136,9 +135,7 @@ void LoadAndMake(benchmark::State& state, const char* file, int sheetIndex, int 
         auto sheet = std::make_unique<Sheet>(Path(file), sheetIndex, 0);
         if (!sheet->GetCell(1, 1) || sheet->CellCount() != cells)
             state.SkipWithError("not every cell was loaded");
-        state.PauseTiming();
         sheet.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -151,9 +148,7 @@ void BM_LoadXls(benchmark::State& state)
         auto sheet = std::make_unique<TXLWorksheet>(Path("big.xls"), 1, 0);
         if (sheet->CellCount() != Rows / 5 * Cols)
             state.SkipWithError("not every cell was loaded");
-        state.PauseTiming();
         sheet.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -196,9 +191,7 @@ void BM_LoadCsv(benchmark::State& state)
         auto sheet = std::make_unique<TCSVWorksheet>(Path("big.csv"), 0, 0);
         if (sheet->CellCount() != Rows * Cols)
             state.SkipWithError("not every cell was loaded");
-        state.PauseTiming();
         sheet.reset();
-        state.ResumeTiming();
     }
 }
 

@@ -48,14 +48,17 @@ void choose(QComboBox* c, int i)
     emit c->activated(i);
 }
 
-// The window on its job, built once for both benchmarks.
+// The window on its job, built once for both benchmarks; each makes that job
+// current again (the other window benches replace it).
 struct Window {
+    TJobSet* job = nullptr;
     std::unique_ptr<TfrmPatchPanel> w;
     bool ok = false;
 
     Window()
     {
-        SetCurrentJob(makePanelJob());
+        job = makePanelJob();
+        SetCurrentJob(job);
         w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
         w->resize(1024, 740);
         if (!w->Execute(true))
@@ -104,6 +107,7 @@ void BM_PatchPanelPortWidthStep(benchmark::State& state)
         state.SkipWithError("the window does not hold 20 builds");
         return;
     }
+    SetCurrentJob(win.job);
     TfrmPatchPanel& w = *win.w;
     bool up = true;
     const int templates = w.TemplateUpdateCount();
@@ -131,9 +135,10 @@ void BM_PatchPanelMakeTemplate(benchmark::State& state)
         state.SkipWithError("the window does not hold 20 builds");
         return;
     }
+    SetCurrentJob(win.job);
     TfrmPatchPanel& w = *win.w;
     for (auto _ : state)
-        TDesignBoxHelper::makeTemplate(w.LabelBox(), &w, *CurrentJob(), w.LabelDesigner(), {}, {});
+        TDesignBoxHelper::makeTemplate(w.LabelBox(), &w, *win.job, w.LabelDesigner(), {}, {});
 }
 
 BENCHMARK(BM_PatchPanelPortWidthStep)->Unit(benchmark::kMillisecond);

@@ -35,8 +35,11 @@ TJobSet* makeBlockJob()
 }
 
 // The window on its job, the line's counter holding 2,000 values, and one
-// label item for each pole; built once for both benchmarks.
+// label item for each pole; built once for both benchmarks. The window reads
+// the current job, which the other window benches of this program replace:
+// each benchmark makes the block's job current again before it measures.
 struct Block {
+    TJobSet* job = nullptr;
     std::unique_ptr<TfrmTerminalBlock> w;
     TCounter* counter = nullptr;
     std::vector<std::unique_ptr<TLabelFieldItem>> items;
@@ -44,11 +47,12 @@ struct Block {
 
     Block()
     {
-        SetCurrentJob(makeBlockJob());
+        job = makeBlockJob();
+        SetCurrentJob(job);
         w = std::make_unique<TfrmTerminalBlock>(nullptr, nullptr, nullptr);
         if (!w->Execute(true))
             return;
-        counter = TCounterSetHelper::GetCounterByBuildListRow(*CurrentJob()->CounterSet, 1, 1, 1);
+        counter = TCounterSetHelper::GetCounterByBuildListRow(*job->CounterSet, 1, 1, 1);
         if (!counter)
             return;
         while (counter->WheelCount() > 0)
@@ -84,6 +88,7 @@ void BM_TerminalBlockSplitData(benchmark::State& state)
         state.SkipWithError("the block's counter does not hold 2,000 values");
         return;
     }
+    SetCurrentJob(b.job);
     TPanelLabelDesigner& labeller = b.w->LabelDesigner();
     int found = 0;
     for (auto _ : state) {

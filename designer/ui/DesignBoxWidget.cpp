@@ -236,14 +236,22 @@ void TDesignBoxWidget::RenderPage()
     const int32_t margin =
         std::max({1, view.width() - off.x - page.cx, view.height() - off.y - page.cy});
     RenderDesignSurface(*this, state, fBuffers, margin);
-    if (!state.Areas.empty())
+    // Only the areas repainted changed on the surface: the view shows them anew.
+    QRegion changed;
+    if (!state.Areas.empty()) {
         ++fAreaRedraws;
+        for (const TRect& a : state.Areas)
+            changed += QRect(a.Left + off.x - sx, a.Top + off.y - sy, a.Width(), a.Height());
+    }
     fRenderedScale = ScalePercent();
     fRenderedOffset = off;
     fRenderedPage = page;
     RulerOptions().SetRulerSizePx(off.x, off.y);
     fRendering = false;
-    viewport()->update();
+    if (changed.isEmpty())
+        viewport()->update();
+    else
+        viewport()->update(changed);
     if (ScalePercent() != before && AfterScale)
         AfterScale(this);
 }

@@ -251,8 +251,6 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
         std::vector<TPoint> cornersBefore;
         if (keepToAreas) {
             areas = before;
-            for (const TRect& a : DesignAlignmentGuideAreas(*this, guidesBefore))
-                areas.push_back(a);
             for (TDesignBoxBaseItem* item : selected) {
                 const TRect r = item->RectPixels();
                 cornersBefore.push_back({r.Left, r.Top});
@@ -277,8 +275,19 @@ void TDesignBoxWidget::surfaceMouseMove(Qt::KeyboardModifiers shift, TPoint surf
                 b.Offset(r.Left - cornersBefore[i].x, r.Top - cornersBefore[i].y);
                 areas.push_back(b);
             }
-            for (const TRect& a : DesignAlignmentGuideAreas(*this, alignGuidesMu()))
-                areas.push_back(a);
+            // A guide that stays where it was paints the same pixels: only
+            // those that go or come are repainted.
+            const std::vector<TPoint> guidesAfter = alignGuidesMu();
+            auto changedGuides = [](const std::vector<TPoint>& from, const std::vector<TPoint>& other) {
+                std::vector<TPoint> out;
+                for (const TPoint& g : from)
+                    if (std::find(other.begin(), other.end(), g) == other.end())
+                        out.push_back(g);
+                return out;
+            };
+            for (const auto& guides : {changedGuides(guidesBefore, guidesAfter), changedGuides(guidesAfter, guidesBefore)})
+                for (const TRect& a : DesignAlignmentGuideAreas(*this, guides))
+                    areas.push_back(a);
             fPendingAreas = areas;
         }
         Redraw(false);

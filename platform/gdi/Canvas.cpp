@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 #include <QtMath>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -557,10 +558,22 @@ void Canvas::FillRect(const Rect& rect)
     // written straight into its rows: the same pixels as the painter's
     // aliased opaque fill, without its per-call cost (bar codes fill one
     // rectangle per bar, a dot grid one per dot).
-    if (brush.Style == bsSolid) {
-        if (QImage* img = DirectImage()) {
-            const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
-            const int rr = std::min(r.Right, img->width()), b = std::min(r.Bottom, img->height());
+    // A clip of one rectangle (an area repaint) only narrows such a fill.
+    if (brush.Style == bsSolid && (!m_clip || m_clip->rectCount() <= 1)) {
+        QRect clip(0, 0, INT_MAX / 2, INT_MAX / 2);
+        QImage* img = nullptr;
+        if (m_clip) {
+            clip = m_clip->boundingRect();
+            const std::optional<QRegion> kept = std::exchange(m_clip, std::nullopt);
+            img = DirectImage();
+            m_clip = kept;
+        } else {
+            img = DirectImage();
+        }
+        if (img) {
+            const int l = std::max({r.Left, 0, clip.left()}), t = std::max({r.Top, 0, clip.top()});
+            const int rr = std::min({r.Right, img->width(), clip.left() + clip.width()});
+            const int b = std::min({r.Bottom, img->height(), clip.top() + clip.height()});
             if (l >= rr || t >= b)
                 return;
             const QRgb px = ToQColor(brush.BrushColor).rgb() | 0xFF000000u;

@@ -2,6 +2,7 @@
 // alignment guides); the surface must hold what a whole repaint gives.
 #include "tests/designer/WidgetTestSupport.h"
 
+#include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPaint.h"
 #include "designer/DesignBoxPicture.h"
 #include "designer/DesignBoxUnits.h"
@@ -71,6 +72,21 @@ TEST_F(DragRepaintTest, EveryMoveShowsWhatAWholeRepaintPaints)
                 dragged.push_back(label == 6 ? static_cast<TDesignBoxBaseItem*>(e) : t);
             if (label == 9)
                 dragged.push_back(pic);
+            // Lines along both diagonals, at an angle, thick and dashed.
+            auto* line = add<TDesignBoxItemLine>(lx + 1.f, ly + 17.f, 25.f, 4.f);
+            if (label % 3 == 1)
+                line->SetOrientation(TDesignLineOrientation::ldTopRightBottomLeft);
+            if (label % 3 == 2) {
+                line->SetAngleActive(true);
+                line->SetAngle(20);
+            }
+            if (label == 3 || label == 8) {
+                line->Pen().SetWidth(label == 3 ? 5 : 1);
+                if (label == 8)
+                    line->Pen().SetStyle(TPenStyle::psDash);
+            }
+            if (label == 4 || label == 8)
+                dragged.push_back(line);
         }
         // Over everything: a frame the dragged items pass under.
         add(40.f, 20.f, 30.f, 30.f);

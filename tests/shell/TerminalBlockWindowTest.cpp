@@ -383,6 +383,49 @@ TEST_F(TerminalBlockWindow, LabelTextsComeFromTheCounterOncePerLayout)
     EXPECT_EQ(shown, numbered(QStringLiteral("T"), 3));
 }
 
+// The texts found for a layout belong to the job they were found in: once
+// another job is current, its own lines answer, not pointers into the last.
+TEST_F(TerminalBlockWindow, LabelTextsFollowTheCurrentJob)
+{
+    open();
+    giveValues(1, 1, 1, numbered(QStringLiteral("T"), 3));
+    TLabelFieldItem item(nullptr);
+    item.SetBuildNumber(1);
+    item.SetListIndex(0);
+    item.SetSplitIndex(0);
+    item.SetLabelNumber(3);
+    TTextLayout layout = TTextLayout::tlCenter;
+    TAlignment alignment = TAlignment::taLeftJustify;
+    TDesignFont font;
+    void* object = nullptr;
+    QString data, text;
+    ASSERT_TRUE(w->GetSplitData(nullptr, &item, layout, alignment, font, object, data, text));
+    ASSERT_EQ(text, QStringLiteral("T3"));
+
+    TJobSet* first = CurrentJob();
+    auto second = std::make_unique<TJobSet>(nullptr);
+    second->MakeNewTemplate(100000, 100000);
+    second->TemplateSet->SetQzPartNum(part);
+    second->TemplateSet->MakeCutTemplate(5000, 5000, 6200, 12000);
+    second->TemplateSet->MakeUserTemplate(5000, 5000, 6200, 12000, 0, QStringLiteral("List1"));
+    second->MakeLabelDefinition(6200, 12000, 0, QStringLiteral("Build 1"));
+    second->MakeLabelBrick(5000, 5000, 6200, 12000, 0, QStringLiteral("Build 1"), QStringLiteral("Build 1"));
+    SetCurrentJob(second.get());
+    {
+        TfrmTerminalBlock other(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other.Execute(true));
+        TCounter* c = TCounterSetHelper::GetCounterByBuildListRow(*second->CounterSet, 1, 1, 1);
+        ASSERT_NE(c, nullptr);
+        while (c->WheelCount() > 0)
+            c->DestroyWheel(c->getWheel(0)->UserName());
+        c->MakeNewWheel(QStringLiteral("W"))->Cogs = numbered(QStringLiteral("U"), 3);
+    }
+    const bool found = w->GetSplitData(nullptr, &item, layout, alignment, font, object, data, text);
+    SetCurrentJob(first);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(text, QStringLiteral("U3"));
+}
+
 TEST_F(TerminalBlockWindow, SelectingALabelFieldShowsTheTextPage)
 {
     open();
