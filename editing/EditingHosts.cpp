@@ -1,0 +1,46 @@
+#include "editing/EditingHosts.h"
+
+#include "document/JobLoadHost.h"
+#include "document/ListEditHost.h"
+#include "foundation/ui/WindowHosts.h"
+
+namespace {
+
+class TWindowJobLoadHost final : public IJobLoadHost {
+public:
+    void GraphicsNotLoaded(const TUserMessage& m) override { ShowUserInfo(m); }
+    void JobFromNewerVersion(const TUserMessage& m) override { ShowUserInfo(m); }
+    void JobNotReadable(const TUserMessage& m) override { ShowUserInfoOK(m); }
+    void MultiListBuildsConverted(const TUserMessage& m) override { ShowUserInfo(m); }
+    void CounterNotLoaded(const TUserMessage& m) override { ShowUserInfo(m); }
+    void TemplateNotLoaded(const TUserMessage& m) override { ShowUserInfo(m); }
+    void TemplateNotSaved(const TUserMessage& m) override { ShowUserInfoOK(m); }
+    void FineTuneNotLoaded(const TUserMessage& m) override { ShowUserInfo(m); }
+};
+
+class TWindowListEditHost final : public IListEditHost {
+public:
+    void ListNameTaken(const TUserMessage& m) override { ShowUserInfo(m); }
+    void IndexOutOfRange(const TUserMessage& m) override { ShowUserInfo(m); }
+};
+
+} // namespace
+
+// Each host lives for the program, made on first use.
+IJobLoadHost& WindowJobLoadHost()
+{
+    static TWindowJobLoadHost host;
+    return host;
+}
+
+IListEditHost& WindowListEditHost()
+{
+    static TWindowListEditHost host;
+    return host;
+}
+
+void InstallEditingWindowHosts(bool install)
+{
+    InstallJobLoadHost(install ? &WindowJobLoadHost() : nullptr);
+    InstallListEditHost(install ? &WindowListEditHost() : nullptr);
+}
