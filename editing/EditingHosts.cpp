@@ -26,18 +26,8 @@ public:
 
 } // namespace
 
-// Each host lives for the program, made on first use.
-IJobLoadHost& WindowJobLoadHost()
-{
-    static TWindowJobLoadHost host;
-    return host;
-}
-
-IListEditHost& WindowListEditHost()
-{
-    static TWindowListEditHost host;
-    return host;
-}
+IJobLoadHost& WindowJobLoadHost() { return OneWindowHost<TWindowJobLoadHost>(); }
+IListEditHost& WindowListEditHost() { return OneWindowHost<TWindowListEditHost>(); }
 
 void InstallEditingWindowHosts(bool install)
 {

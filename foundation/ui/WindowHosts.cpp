@@ -47,24 +47,9 @@ public:
 
 } // namespace
 
-// Each host lives for the program, made on first use.
-IErrorLogHost& WindowErrorLogHost()
-{
-    static TWindowErrorLogHost host;
-    return host;
-}
-
-ISettingsHost& WindowSettingsHost()
-{
-    static TWindowSettingsHost host;
-    return host;
-}
-
-INamingHost& WindowNamingHost()
-{
-    static TWindowNamingHost host;
-    return host;
-}
+IErrorLogHost& WindowErrorLogHost() { return OneWindowHost<TWindowErrorLogHost>(); }
+ISettingsHost& WindowSettingsHost() { return OneWindowHost<TWindowSettingsHost>(); }
+INamingHost& WindowNamingHost() { return OneWindowHost<TWindowNamingHost>(); }
 
 void InstallFoundationWindowHosts(bool install)
 {

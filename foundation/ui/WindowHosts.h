@@ -22,3 +22,11 @@ void InstallFoundationWindowHosts(bool install);
 // row, or with the OK button only.
 void ShowUserInfo(const TUserMessage& m);
 void ShowUserInfoOK(const TUserMessage& m);
+
+// Each host lives for the program, made on first use.
+template <class Host>
+Host& OneWindowHost()
+{
+    static Host host;
+    return host;
+}

@@ -90,18 +90,8 @@ private:
 
 } // namespace
 
-// Each host lives for the program, made on first use.
-IPrintHost& WindowPrintHost()
-{
-    static TWindowPrintHost host;
-    return host;
-}
-
-IStockHost& WindowStockHost()
-{
-    static TWindowStockHost host;
-    return host;
-}
+IPrintHost& WindowPrintHost() { return OneWindowHost<TWindowPrintHost>(); }
+IStockHost& WindowStockHost() { return OneWindowHost<TWindowStockHost>(); }
 
 void InstallPrintWindowHosts(bool install)
 {

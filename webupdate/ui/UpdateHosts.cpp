@@ -13,11 +13,6 @@ public:
 
 } // namespace
 
-// The host lives for the program, made on first use.
-IUpdateHost& WindowUpdateHost()
-{
-    static TWindowUpdateHost host;
-    return host;
-}
+IUpdateHost& WindowUpdateHost() { return OneWindowHost<TWindowUpdateHost>(); }
 
 void InstallUpdateWindowHosts(bool install) { InstallUpdateHost(install ? &WindowUpdateHost() : nullptr); }
