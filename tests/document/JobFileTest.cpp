@@ -612,12 +612,11 @@ TEST_F(JobFileTest, AFileThatDoesNotReadLeavesTheOpenJobAsItWas)
         EXPECT_EQ(shown[0].header, QString::fromLatin1(k.header));
         EXPECT_TRUE(shown[0].prompt.startsWith(QString::fromLatin1(k.prompt))) << shown[0].prompt.toStdString();
         // A damaged file is told by its name and the reader's reason.
-        if (shown[0].header == QLatin1String("Unable to load job")) {
+        if (shown[0].header == QLatin1String("Unable to load job"))
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^Problems were found reading job file \"bad\\.qzj\":\\s+\\S"))
                             .match(shown[0].prompt)
                             .hasMatch())
                 << shown[0].prompt.toStdString();
-        }
     }
     // The log names the reader's error.
     const QString log = QString::fromUtf8(fileBytes(ErrorLogFileName()));

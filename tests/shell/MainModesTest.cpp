@@ -212,10 +212,9 @@ TEST_F(MainModesTest, TheToolBarsShowWhatFits)
                 if (QWidget* b = main->tbarMain->widgetForAction(act); !b || !b->isVisible())
                     hidden << act->objectName();
         const int others = main->tbPageControl->width() + main->tbTempMan->minimumSizeHint().width();
-        if (!hidden.isEmpty()) {
+        if (!hidden.isEmpty())
             EXPECT_GE(main->tbarMain->width() + others, main->width() - 4)
                 << hidden.join(',').toStdString() << " hidden while the main bar is " << main->tbarMain->width();
-        }
         EXPECT_LE(main->tbarMain->width(), main->tbarMain->sizeHint().width() + 4) << "no empty room at its end";
         SaveShot(QStringLiteral("shell-toolbars-%1.png").arg(width));
     }

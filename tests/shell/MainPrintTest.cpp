@@ -457,9 +457,8 @@ TEST_F(MainPrintTest, TheFirstColumnOfEveryShippedSheetPrintsWhole)
                                      int(around.height() * px))
                                    .intersected(page.rect());
             const QStringList codes = code128In(page.copy(cell));
-            if (!bitmap) {
+            if (!bitmap)
                 EXPECT_TRUE(words.contains(label.value)) << label.value.toStdString() << " in " << text.out.toStdString();
-            }
             // The text's first letter, from 0.3 mm inside the label's edge,
             // is on the page: ink in the label's first 3 mm.
             const QRect edge(int((label.mm.left() + 0.1) * px), int(label.mm.top() * px), int(2.9 * px),
