@@ -8,7 +8,7 @@
 #include "shell/News.h"
 #include "shell/Startup.h"
 #include "foundation/ui/HelpHooks.h"
-#include "foundation/ui/VideoMenu.h"
+#include "shell/VideoMenu.h"
 #include "foundation/ui/VideoViewer.h"
 #include "foundation/ui/XMLMenu.h"
 #include "webupdate/ConDataTransfer.h"

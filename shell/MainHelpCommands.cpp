@@ -13,7 +13,7 @@
 #include "shell/MainPrint.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
-#include "foundation/ui/VideoMenu.h"
+#include "shell/VideoMenu.h"
 #include "foundation/ui/VideoViewer.h"
 #include "webupdate/senddata/ProbReport.h"
 

@@ -51,6 +51,9 @@
 #include "shell/MainPrinting.h"
 #include "shell/ShellWindowHooks.h"
 #include "foundation/ui/WindowHosts.h"
+#include "editing/EditingHosts.h"
+#include "printing/ui/PrintHosts.h"
+#include "webupdate/ui/UpdateHosts.h"
 #include "printing/pageprinter/DesignBoxPrint.h"
 #include "shell/StartTiles.h"
 #include "webupdate/senddata/ProbReport.h"
@@ -305,7 +308,10 @@ void RegisterProgramClasses()
 
 void InstallWindowHosts()
 {
-    InstallEveryWindowHost(true);
+    InstallFoundationWindowHosts(true);
+    InstallPrintWindowHosts(true);
+    InstallUpdateWindowHosts(true);
+    InstallEditingWindowHosts(true);
     // The designers measure on the system's printers.
     InstallSystemPrinterSource();
 }

@@ -51,7 +51,8 @@ void InitDefaultFont();
 
 // Registers the classes of every library the program uses.
 void RegisterProgramClasses();
-// The windows answer what the core tells and asks the user (foundation/ui/WindowHosts).
+// The windows answer what the core tells and asks the user (each floor's
+// hosts beside its windows, see foundation/ui/WindowHosts).
 void InstallWindowHosts();
 // The panel designers' hooks: the job companion file on save, open and
 // close, and the browser's test for panel label stock.

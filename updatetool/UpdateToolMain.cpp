@@ -8,6 +8,7 @@
 #include "foundation/SettingsHost.h"
 #include "platform/ipc/LocalInstance.h"
 #include "foundation/ui/WindowHosts.h"
+#include "webupdate/ui/UpdateHosts.h"
 #include "updatetool/Update.h"
 #include "webupdate/UpdateHost.h"
 
@@ -68,10 +69,8 @@ int UpdateToolMain(int argc, char** argv)
     dmButtonImages();
     CreateSharedDialogs();
     // The tool holds no job: the job and list hosts stay quiet.
-    InstallErrorLogHost(&WindowErrorLogHost());
-    InstallSettingsHost(&WindowSettingsHost());
-    InstallNamingHost(&WindowNamingHost());
-    InstallUpdateHost(&WindowUpdateHost());
+    InstallFoundationWindowHosts(true);
+    InstallUpdateWindowHosts(true);
 
     int result = 0;
     {

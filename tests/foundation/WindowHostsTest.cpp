@@ -5,6 +5,8 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Retry.h"
 #include "foundation/ui/WindowHosts.h"
+#include "editing/EditingHosts.h"
+#include "printing/ui/PrintHosts.h"
 #include "document/JobLoadHost.h"
 #include "printing/StockHost.h"
 #include "printing/options/PrintHost.h"

@@ -16,7 +16,7 @@
 #include "import/ui/frmXLSImport2.h"
 #include "import/ui/frmXLSSortOrder.h"
 #include "shell/MainJobCommands.h"
-#include "tests/import/ImportWindowSupport.h"
+#include "tests/import-ui/ImportWindowSupport.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/support/TestSupport.h"
 

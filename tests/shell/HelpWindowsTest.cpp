@@ -21,7 +21,7 @@
 #include "foundation/ui/HelpHooks.h"
 #include "foundation/ui/HelpLinks.h"
 #include "foundation/ui/ImgMessage.h"
-#include "foundation/ui/VideoMenu.h"
+#include "shell/VideoMenu.h"
 #include "foundation/ui/VideoViewer.h"
 #include "foundation/ui/XMLMenu.h"
 #include "foundation/ui/ImageMenu.h"

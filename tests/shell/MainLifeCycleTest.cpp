@@ -18,7 +18,7 @@
 #include "printing/options/PrintServices.h"
 #include "shell/HelpWindowHooks.h"
 #include "shell/Startup.h"
-#include "foundation/ui/VideoMenu.h"
+#include "shell/VideoMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "import/ui/frmXLSTransformAlgorithm.h"
 #include "import/ui/frmXLSTransformExclusions.h"
 #include "tests/import/ImportTestSupport.h"
-#include "tests/import/ImportWindowSupport.h"
+#include "tests/import-ui/ImportWindowSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Screenshots of the design box widget in the states a user sees while
 // working (build/bin/designer-shots/), each with a check of what it shows.
-#include "tests/designer/WidgetTestSupport.h"
+#include "tests/designer-ui/WidgetTestSupport.h"
 
 #include "designer/ui/DesignInplaceEdit.h"
 

@@ -1,7 +1,7 @@
 // Copy, cut and paste through the system clipboard: items (disguised text
 // and the private type), plain text as text items, bitmaps as pictures; and
 // under Xvfb what another program reads from the clipboard.
-#include "tests/designer/WidgetTestSupport.h"
+#include "tests/designer-ui/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "designer/DesignBoxCanvas.h"

@@ -4,7 +4,7 @@
 #include "import/ui/frmXLSImport2.h"
 #include "import/ui/frmXLSOptions.h"
 #include "import/ui/frmXLSSortOrder.h"
-#include "tests/import/ImportWindowSupport.h"
+#include "tests/import-ui/ImportWindowSupport.h"
 #include "tests/import/WorkbookTestSupport.h"
 
 #include "foundation/classGraphicUtils.h"

@@ -1,5 +1,5 @@
 // Zoom, fit modes, the wheel and its timers, scrolling into view.
-#include "tests/designer/WidgetTestSupport.h"
+#include "tests/designer-ui/WidgetTestSupport.h"
 
 #include <QWheelEvent>
 

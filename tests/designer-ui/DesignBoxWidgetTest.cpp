@@ -1,6 +1,6 @@
 // The design box widget driven by QTest events: drawing, selecting, moving,
 // sizing and snapping with the mouse, the keyboard, dropped files.
-#include "tests/designer/WidgetTestSupport.h"
+#include "tests/designer-ui/WidgetTestSupport.h"
 
 #include "designer/DesignBoxLine.h"
 #include "designer/ui/DesignInplaceEdit.h"

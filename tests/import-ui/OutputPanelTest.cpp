@@ -14,7 +14,7 @@
 #include "import/ui/frmXLSTransform.h"
 #include "import/ui/frmXLSTransformExclusions.h"
 #include "tests/import/ImportTestSupport.h"
-#include "tests/import/ImportWindowSupport.h"
+#include "tests/import-ui/ImportWindowSupport.h"
 #include "tests/import/WorkbookTestSupport.h"
 
 #include "foundation/classGraphicUtils.h"

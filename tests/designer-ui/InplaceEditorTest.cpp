@@ -1,6 +1,6 @@
 // The in-place text editor over a text item: opening, typing into every
 // selected text item, Enter, Esc, the keys it hands to the box, its width.
-#include "tests/designer/WidgetTestSupport.h"
+#include "tests/designer-ui/WidgetTestSupport.h"
 
 #include "designer/ui/DesignInplaceEdit.h"
 

@@ -7,7 +7,7 @@
 #include "import/ui/frmXLSOptions.h"
 #include "import/ui/frmXLSSortOrder.h"
 #include "tests/import/ImportTestSupport.h"
-#include "tests/import/ImportWindowSupport.h"
+#include "tests/import-ui/ImportWindowSupport.h"
 #include "tests/import/WorkbookTestSupport.h"
 
 #include "foundation/classGraphicUtils.h"

@@ -12,7 +12,7 @@
 #include "document/TextField.h"
 #include "platform/rtl/Ansi.h"
 #include "tests/barcodes/Decode2D.h"
-#include "tests/import/ImportWindowSupport.h"
+#include "tests/import-ui/ImportWindowSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/ui/VideoMenu.h"
+#include "shell/VideoMenu.h"
 
 #include "barcodes/BarData2D.h"
 #include "foundation/ui/Confirm.h"

@@ -10,7 +10,7 @@
 #include "import/ui/frmXLSSeparators.h"
 #include "import/classWorksheetImport.h"
 #include "tests/import/ImportTestSupport.h"
-#include "tests/import/ImportWindowSupport.h"
+#include "tests/import-ui/ImportWindowSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // A drag repaints only the areas the moved items leave and reach (and the
 // alignment guides); the surface must hold what a whole repaint gives.
-#include "tests/designer/WidgetTestSupport.h"
+#include "tests/designer-ui/WidgetTestSupport.h"
 
 #include "designer/DesignBoxLine.h"
 #include "designer/DesignBoxPaint.h"

@@ -1,7 +1,7 @@
 // A design box that is not visible draws nothing at its redraws: its items
 // are painted when it is next painted (shown, or grabbed while hidden), and
 // what it then shows is what an immediate redraw of every item shows.
-#include "tests/designer/WidgetTestSupport.h"
+#include "tests/designer-ui/WidgetTestSupport.h"
 
 namespace {
 
