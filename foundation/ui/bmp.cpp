@@ -53,6 +53,7 @@ int TfrmBmp::Execute(const plat::Bitmap* bmp, const QString& capt)
 {
     FSrcImage = bmp;
     FSource = bmp ? bmp->Image().convertToFormat(QImage::Format_RGB32) : QImage();
+    FShown = FSource; // never the picture of an earlier showing
     setWindowTitle(capt.isEmpty() ? QStringLiteral("Bitmap preview") : capt);
     FStretch = false;
     btnFitClick(); // from full size to fit
