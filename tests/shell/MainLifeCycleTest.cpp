@@ -74,7 +74,7 @@ TEST_F(MainLifeCycleTest, ClosingWhilePrintingAsksAndNeverAbandonsTheRun)
 TEST_F(MainLifeCycleTest, ShutDownClearsEverySelection)
 {
     OpenJob(SampleJobFile());
-    TLabelDefinition* def = CurrentJob()->GetLabelDefinition(0);
+    TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
     ASSERT_TRUE(def);
     TQzBaseField* field = def->FieldSet->getField(0);
     ASSERT_TRUE(field);
