@@ -8,10 +8,13 @@
 #include "platform/gdi/Canvas.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QWidget;
 class QListWidget;
+class QAbstractItemView;
+class QFont;
 class QPainter;
 class QIcon;
 
@@ -104,6 +107,10 @@ public:
 
     // The greater of the list's width and its widest item text in its font.
     static int getListBoxMaxTextWidth(const QListWidget& aList);
+    // The same for a virtual list, whose items the caller lists.
+    static int getListBoxMaxTextWidth(const QAbstractItemView& aList, const QStringList& aItems, const QFont& aFont);
+    // The widest of the texts in the font (grid columns, list extents).
+    static int WidestText(const QStringList& aTexts, const QFont& aFont);
     // The style's element (a QStyle::PrimitiveElement) for the widget, drawn
     // into aRect grown by inflateSize on every side.
     static void PaintThemedRect(QPainter& painter, const QWidget& widget, const QRect& aRect, int element,

@@ -15,6 +15,7 @@
 #include "editing/DataEntry.h"
 #include "editing/EdObj.h"
 #include "editing/FieldEdit.h"
+#include "editing/LabMan.h"
 #include "editing/JobOptions.h"
 #include "editing/PrnOpts.h"
 #include "foundation/ui/Confirm.h"
@@ -972,6 +973,9 @@ void TformMain::ShutDownSteps()
     }
     doing(QStringLiteral("Clean up job data..."));
     FSelectedBricks->ClearNOReDraw();
+    if (TFormLabMan* labMan = FormLabManIfMade())
+        if (labMan->SelectedFields)
+            labMan->SelectedFields->ClearNOReDraw();
     if (TfrmFieldEdit* editor = frmFieldEditIfMade())
         editor->SetField({});
     doing(QStringLiteral("Save closed jobs..."));

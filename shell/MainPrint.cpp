@@ -1169,12 +1169,8 @@ TfrmBmp* PageViewer()
 
 void ShowPageViewer(const QImage& page, const QString& caption)
 {
-    if (TfrmBmp* viewer = PageViewer()) {
-        viewer->SetBitmap(page);
-        viewer->setWindowTitle(caption);
-        if (!DialogsAnswerAutomatically())
-            viewer->ShowModal();
-    }
+    if (TfrmBmp* viewer = PageViewer())
+        viewer->Execute(page, caption);
 }
 
 void InstallMainPrintCommands(TformMain& main)

@@ -184,9 +184,9 @@ bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
                     window->SetPrompt(QStringLiteral("Query in progress.."));
                 } else if (doing == updDownload) {
                     pumpFor(500);
-                    TUpdateObject* item = thread ? thread->UpdItem() : nullptr;
-                    window->SetPrompt(QStringLiteral("Downloading v")
-                                      + TVersionNumber(item ? item->IDCode() : QString()).GetVersionMessage());
+                    // A copy: the worker may be replacing its entry.
+                    const QString id = thread ? thread->UpdItemIDCode() : QString();
+                    window->SetPrompt(QStringLiteral("Downloading v") + TVersionNumber(id).GetVersionMessage());
                 }
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -261,10 +261,19 @@ TFileTransfer::~TFileTransfer() = default;
 
 void TFileTransfer::SetUpdateObject(const TUpdateObject& entry)
 {
-    FUpdateObject = TUpdateObject::CreateTyped(0, entry.GetMode());
-    if (!FUpdateObject)
-        FUpdateObject = TUpdateObject::CreateTyped(0, umAddOn);
-    FUpdateObject->Assign(entry);
+    std::unique_ptr<TUpdateObject> fresh = TUpdateObject::CreateTyped(0, entry.GetMode());
+    if (!fresh)
+        fresh = TUpdateObject::CreateTyped(0, umAddOn);
+    fresh->Assign(entry);
+    const std::lock_guard<std::mutex> lock(FEntryIDLock);
+    FEntryID = fresh->IDCode();
+    FUpdateObject = std::move(fresh);
+}
+
+QString TFileTransfer::UpdateObjectIDCode() const
+{
+    const std::lock_guard<std::mutex> lock(FEntryIDLock);
+    return FEntryID;
 }
 
 void TFileTransfer::Progress()

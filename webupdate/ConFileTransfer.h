@@ -7,6 +7,8 @@
 #include "webupdate/ConDataTransfer.h"
 #include "webupdate/UpdateObj.h"
 
+#include <mutex>
+
 using TProgressProc = std::function<void(TUpdateObject* upd)>;
 using TCompleteProc = std::function<void()>;
 
@@ -20,7 +22,11 @@ public:
 
     // A fresh copy of the entry, so that the caller's one is never written.
     void SetUpdateObject(const TUpdateObject& entry);
+    // Worker side only while a transfer runs: SetUpdateObject replaces it.
     TUpdateObject* UpdateObject() const { return FUpdateObject.get(); }
+    // The entry's ID code, a copy safe to read from any thread while the
+    // worker replaces the entry.
+    QString UpdateObjectIDCode() const;
 
     // Reads the chunked answer of the request the caller issued and writes
     // the file; true when the whole file is there and its digest matches.
@@ -40,4 +46,6 @@ private:
     TProgressProc FOnProgress;
     TCompleteProc FOnComplete;
     std::unique_ptr<TUpdateObject> FUpdateObject;
+    mutable std::mutex FEntryIDLock;
+    QString FEntryID; // FUpdateObject's ID code, under FEntryIDLock
 };

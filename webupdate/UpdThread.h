@@ -27,7 +27,10 @@ public:
     static bool GetFinished(const TUpdateThread* t) { return !t || t->isFinished(); }
     bool Finished() const { return isFinished(); }
     // The transfer's entry; nothing without a transfer.
+    // Once the thread has finished: the worker replaces it while it runs.
     TUpdateObject* UpdItem() const { return FUpdate ? FUpdate->UpdateObject() : nullptr; }
+    // The entry's ID code, safe while the worker runs.
+    QString UpdItemIDCode() const { return FUpdate ? FUpdate->UpdateObjectIDCode() : QString(); }
     TFileTransfer* Connection() const { return FUpdate.get(); }
     bool HasProgressHandler() const;
 

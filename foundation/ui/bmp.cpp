@@ -53,12 +53,16 @@ int TfrmBmp::Execute(const plat::Bitmap* bmp, const QString& capt)
 {
     FSrcImage = bmp;
     FSource = bmp ? bmp->Image().convertToFormat(QImage::Format_RGB32) : QImage();
+    FShown = FSource; // never the picture of an earlier showing
     setWindowTitle(capt.isEmpty() ? QStringLiteral("Bitmap preview") : capt);
     FStretch = false;
     btnFitClick(); // from full size to fit
     FormShow();
-    if (DialogsAnswerAutomatically())
-        return plat::mrOk; // nobody to look at it
+    if (DialogsAnswerAutomatically()) {
+        // Nobody to press Done: shown as it would be, without waiting.
+        show();
+        return plat::mrOk;
+    }
     return ShowModal();
 }
 
@@ -76,6 +80,15 @@ int TfrmBmp::Execute(const QString& fName, const QString& capt)
     return r;
 }
 
+int TfrmBmp::Execute(const QImage& page, const QString& capt)
+{
+    plat::Bitmap bmp;
+    bmp.Assign(page);
+    const int r = Execute(&bmp, capt);
+    FSrcImage = nullptr;
+    return r;
+}
+
 void TfrmBmp::SetBitmap(const QImage& picture)
 {
     FSource = picture.convertToFormat(QImage::Format_RGB32);
@@ -86,6 +99,7 @@ void TfrmBmp::SetBitmap(const QImage& picture)
 void TfrmBmp::DoShow()
 {
     TBaseForm::DoShow();
+    CentreOnOwner(); // over the main window
 }
 
 void TfrmBmp::FormShow()

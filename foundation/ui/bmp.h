@@ -21,6 +21,8 @@ public:
     int Execute(const plat::Bitmap* bmp, const QString& capt);
     // Loads a bitmap file (a clear message when it cannot be read) and shows it.
     int Execute(const QString& fName, const QString& capt);
+    // Shows a page image (a copy is shown; the image need not outlive the call).
+    int Execute(const QImage& page, const QString& capt);
     void SetBitmap(const QImage& picture);
 
     bool Stretched() const { return FStretch; }

@@ -54,13 +54,27 @@ void TGraphicUtils::BadgeGlowButton(QWidget* w, int Target, const QString& Badge
     button->setIcon(icon);
 }
 
+int TGraphicUtils::WidestText(const QStringList& aTexts, const QFont& aFont)
+{
+    const QFontMetrics fm(aFont);
+    int widest = 0;
+    for (const QString& t : aTexts)
+        widest = std::max(widest, fm.horizontalAdvance(t));
+    return widest;
+}
+
 int TGraphicUtils::getListBoxMaxTextWidth(const QListWidget& aList)
 {
-    const QFontMetrics fm(aList.font());
-    int widest = aList.width();
+    QStringList items;
     for (int i = 0; i < aList.count(); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(aList.item(i)->text()));
-    return widest;
+        items << aList.item(i)->text();
+    return getListBoxMaxTextWidth(aList, items, aList.font());
+}
+
+int TGraphicUtils::getListBoxMaxTextWidth(const QAbstractItemView& aList, const QStringList& aItems,
+                                          const QFont& aFont)
+{
+    return std::max(aList.width(), WidestText(aItems, aFont));
 }
 
 void TGraphicUtils::PaintThemedRect(QPainter& painter, const QWidget& widget, const QRect& aRect, int element,

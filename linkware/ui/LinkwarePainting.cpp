@@ -252,7 +252,7 @@ void FillAssetGrid(const TLinkwareAssets* aAssets, plat::StringGrid& aGrid)
             texts << aGrid.Cell(c, r);
         QFont bold = aGrid.font();
         bold.setBold(true);
-        aGrid.SetColWidth(c, MaxTextWidth(texts, bold) + extra + 8); // 8: the cell padding
+        aGrid.SetColWidth(c, TGraphicUtils::WidestText(texts, bold) + extra + 8); // 8: the cell padding
     }
 }
 
@@ -276,15 +276,6 @@ void SyncStatusChecks(const TLinkwareImportCableIDFilter& aFilter, QListWidget& 
             aList.item(i)->setCheckState(
                 TArrayFunctions<int>::InArray(aFilter.LabelStatusArray(), sample->LabelStatus()) ? Qt::Checked
                                                                                                  : Qt::Unchecked);
-}
-
-int MaxTextWidth(const QStringList& aTexts, const QFont& aFont)
-{
-    const QFontMetrics fm(aFont);
-    int w = 0;
-    for (const QString& t : aTexts)
-        w = std::max(w, fm.horizontalAdvance(t));
-    return w;
 }
 
 TImportItemDelegate::TImportItemDelegate(std::function<const TLinkwareImportBase*()> aImport,

@@ -58,9 +58,6 @@ void SyncStatusChecks(const TLinkwareImportCableIDFilter& aFilter, QListWidget& 
 // The sample label of a status row, or nullptr.
 TLinkwareLabel* StatusRowLabel(const QListWidget& aList, int aRow);
 
-// The widest text of the list in the font, plus the caller's extra.
-int MaxTextWidth(const QStringList& aTexts, const QFont& aFont);
-
 // The row painter of the virtual lists that show a line's import (the
 // window's output list, the trim dialog's list): DrawImportItem on a
 // canvas over the view's painter.

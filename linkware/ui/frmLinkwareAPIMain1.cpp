@@ -1434,7 +1434,7 @@ void TfrmLinkwareAPIMain::FillProjectsGrid()
             QStringList texts;
             for (int r = 0; r < grdProjects->RowCount(); ++r)
                 texts << grdProjects->Cell(c, r);
-            grdProjects->SetColWidth(c, MaxTextWidth(texts, bold) + 4 + 8);
+            grdProjects->SetColWidth(c, TGraphicUtils::WidestText(texts, bold) + 4 + 8);
         }
     }
     grdProjects->horizontalScrollBar()->setValue(0);
@@ -1572,7 +1572,7 @@ void TfrmLinkwareAPIMain::FillLabelSetsGrid()
         QStringList texts;
         for (int r = 0; r < grdLabelSets->RowCount(); ++r)
             texts << grdLabelSets->Cell(c, r);
-        grdLabelSets->SetColWidth(c, std::max(ScaleForDpi(80), MaxTextWidth(texts, bold) + 16));
+        grdLabelSets->SetColWidth(c, std::max(ScaleForDpi(80), TGraphicUtils::WidestText(texts, bold) + 16));
     }
     ClearGridSelection(*grdLabelSets);
     grdLabelSets->clearSelection();
@@ -1999,7 +1999,7 @@ void TfrmLinkwareAPIMain::UpdateOutput()
         texts << line->GetString(i);
     // Rows wider than the list scroll sideways: the extent is the widest
     // text beside its check glyph, flags and number box.
-    const int widest = MaxTextWidth(texts, lbOutput->font()) + ScaleForDpi(140);
+    const int widest = TGraphicUtils::WidestText(texts, lbOutput->font()) + ScaleForDpi(140);
     fOutputDelegate->ItemWidth = widest > lbOutput->viewport()->width()
                                    ? lbOutput->verticalScrollBar()->sizeHint().width() + widest
                                    : 0;

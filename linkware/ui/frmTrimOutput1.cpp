@@ -1,5 +1,6 @@
 #include "linkware/ui/frmTrimOutput1.h"
 
+#include "foundation/classGraphicUtils.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 #include "import/VirtualListModel.h"
@@ -230,7 +231,8 @@ void TfrmTrimOutput::InitCaptions()
     for (int i = 0; i < fList->OrigCount(); ++i)
         texts << fList->GetString(i);
     const int sb = lbOutput->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    lbOutput->setMinimumWidth(std::min(ScaleForDpi(320), sb + std::max(lbOutput->width(), MaxTextWidth(texts, fListFont))));
+    lbOutput->setMinimumWidth(
+        std::min(ScaleForDpi(320), sb + TGraphicUtils::getListBoxMaxTextWidth(*lbOutput, texts, fListFont)));
 }
 
 void TfrmTrimOutput::UpdateSummary()

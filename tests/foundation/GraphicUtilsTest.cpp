@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QToolButton>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyle>
@@ -157,6 +158,50 @@ TEST(GraphicUtils, BadgesLieOverTheButtonsPicture)
     }
 }
 
+// A splitter's dashed line runs through its middle along its longer side;
+// a message without a picture is centred on its area; cleared badges leave
+// the buttons without a picture.
+TEST(GraphicUtils, SplitterMessageAndClearedBadges)
+{
+    struct Case {
+        int w, h;
+        int lineX, lineY; // a pixel on the line
+        int offX, offY;   // a pixel beside it
+    };
+    for (const Case& c : {Case{60, 9, 2, 4, 2, 0}, Case{9, 60, 4, 2, 0, 2}}) {
+        Bitmap b(c.w, c.h, pf24bit);
+        G::PaintSplitter(b.Canvas(), {c.w, c.h});
+        EXPECT_EQ(b.Canvas().Pixel(c.lineX, c.lineY), ColorToRGB(clBtnShadow)) << c.w;
+        EXPECT_EQ(b.Canvas().Pixel(c.offX, c.offY), ColorToRGB(clBtnFace)) << c.w;
+    }
+
+    Bitmap page(200, 60, pf24bit);
+    page.Canvas().brush.BrushColor = clWhite;
+    page.Canvas().FillRect({0, 0, 200, 60});
+    G::DrawMessage(page.Canvas(), Rect{0, 0, 200, 60}, QStringLiteral("Nothing to show"));
+    int left = 200, right = -1, top = 60, bottom = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (GetRValue(page.Canvas().Pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, 100, 4);
+    EXPECT_NEAR((top + bottom) / 2.0, 30, 6);
+
+    QToolButton a, b;
+    QImage blue(16, 16, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    for (QToolButton* button : {&a, &b})
+        button->setIcon(QIcon(QPixmap::fromImage(blue)));
+    G::ClearBadges({&a, &b});
+    EXPECT_TRUE(a.icon().isNull());
+    EXPECT_TRUE(b.icon().isNull());
+}
+
 // The list's width, or its widest item when that is wider; a themed
 // element drawn into a rectangle grown by the inflation.
 TEST(GraphicUtils, ListWidthAndThemedRectangles)
@@ -168,6 +213,16 @@ TEST(GraphicUtils, ListWidthAndThemedRectangles)
     const QString wide(40, QLatin1Char('W'));
     list.addItem(wide);
     EXPECT_EQ(G::getListBoxMaxTextWidth(list), QFontMetrics(list.font()).horizontalAdvance(wide));
+    // A virtual list's items in the font it paints them in.
+    QListView view;
+    view.resize(60, 100);
+    QFont big = view.font();
+    big.setPointSize(big.pointSize() * 2);
+    EXPECT_EQ(G::getListBoxMaxTextWidth(view, {QStringLiteral("ab")}, big), 60);
+    EXPECT_EQ(G::getListBoxMaxTextWidth(view, {QStringLiteral("ab"), wide}, big),
+              QFontMetrics(big).horizontalAdvance(wide));
+    EXPECT_EQ(G::WidestText({QStringLiteral("ab"), wide}, big), QFontMetrics(big).horizontalAdvance(wide));
+    EXPECT_EQ(G::WidestText({}, big), 0);
 
     QWidget host;
     host.resize(80, 40);

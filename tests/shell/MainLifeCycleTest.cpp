@@ -3,8 +3,11 @@
 #include "tests/shell/ShellTestSupport.h"
 
 #include "document/JobSet.h"
+#include "document/LabSet.h"
 #include "editing/ConfigManT.h"
+#include "editing/EdObj.h"
 #include "editing/FieldEdit.h"
+#include "editing/LabMan.h"
 #include "editing/LISTMAN.h"
 #include "editing/ListManDialogs.h"
 #include "editing/NewPos.h"
@@ -64,6 +67,27 @@ TEST_F(MainLifeCycleTest, ClosingWhilePrintingAsksAndNeverAbandonsTheRun)
     EXPECT_TRUE(steps.contains(QStringLiteral("Save closed jobs...")));
     EXPECT_EQ(ReadRegString(plat::HKEY_LOCAL_MACHINE, QStringLiteral("Status"), QStringLiteral("Running")),
               QStringLiteral("False"));
+}
+
+// Shut-down's job clean-up leaves nothing selected: the page view's
+// selection, the label manager's fields and the field editor's field.
+TEST_F(MainLifeCycleTest, ShutDownClearsEverySelection)
+{
+    OpenJob(SampleJobFile());
+    TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+    ASSERT_TRUE(def);
+    TQzBaseField* field = def->FieldSet->getField(0);
+    ASSERT_TRUE(field);
+    TFormLabMan* labMan = FormLabMan();
+    ASSERT_TRUE(labMan && labMan->SelectedFields);
+    labMan->SelectedFields->Replacewith({nullptr, field});
+    ASSERT_EQ(labMan->SelectedFields->GetCount(), 1);
+    main->SelectedBricks()->Replacewith({nullptr, field});
+    ASSERT_GT(main->SelectedBricks()->GetCount(), 0);
+    answers = {plat::mrNo};
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(labMan->SelectedFields->GetCount(), 0);
+    EXPECT_EQ(main->SelectedBricks()->GetCount(), 0);
 }
 
 // The page canvas draws on the window's page image: a window made after this

@@ -16,6 +16,7 @@
 #include "document/JobSet.h"
 #include "document/TmpSet.h"
 #include "foundation/ui/Confirm.h"
+#include "foundation/ui/bmp.h"
 #include "foundation/Features.h"
 #include "foundation/TimeTrack.h"
 #include "foundation/PrnRec.h"
@@ -693,6 +694,50 @@ TEST_F(MainPrintTest, AnAbortedPagePrinterRunStops)
     EXPECT_EQ(pages, 1);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged.first().first, 0);
+}
+
+// The BITMAP diagnostic opens the page viewer from the print command: the
+// page printer's page, each field's thermal page with its port and the page
+// on its way to the thermal printer, each zoomed to fit and titled with its
+// size.
+TEST_F(MainPrintTest, TheBitmapDiagnosticOpensThePageViewerWhilePrinting)
+{
+    InstallMainPrintCommands(*main); // the program's own previews
+    SetFeatures(TFeatureSet{swBitmapPreview}, fmAdd);
+    TfrmBmp* viewer = PageViewer();
+    ASSERT_TRUE(viewer);
+    QStringList titles;
+    const QMetaObject::Connection watch = QObject::connect(viewer, &QWidget::windowTitleChanged, [&](const QString& t) {
+        if (t.contains(QStringLiteral(" : ")))
+            titles << t;
+    });
+    OpenSample("bitmap page.qzj", 30, false);
+    QTemporaryDir dir;
+    PrintToPdf(dir.filePath(QStringLiteral("bitmap.pdf")));
+    answers = {plat::mrOk};
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_TRUE(titles.first().startsWith(QStringLiteral("Non-thermal print preview : "))) << titles.first().toStdString();
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->Stretched());
+    EXPECT_FALSE(viewer->Shown().isNull());
+    viewer->btnOk->click();
+    EXPECT_FALSE(viewer->isVisible());
+
+    titles.clear();
+    OpenSample("bitmap thermal.qzj", 10, true);
+    answers = {plat::mrOk};
+    AnswerOptions(2);
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    QObject::disconnect(watch);
+    const QString port = QStringLiteral(" printed to ") + main->FPort + QStringLiteral(" : ");
+    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [&](const QString& t) { return t.contains(port); }))
+        << titles.join('|').toStdString();
+    EXPECT_TRUE(titles.last().startsWith(QStringLiteral("Ready to print to ") + main->FPort + QStringLiteral(" : ")))
+        << titles.join('|').toStdString();
+    EXPECT_TRUE(viewer->isVisible());
+    viewer->btnOk->click();
+    SetFeatures(TFeatureSet{swBitmapPreview}, fmRemove);
 }
 
 // Print again while the pre-print question is open does nothing.

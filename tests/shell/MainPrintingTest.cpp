@@ -200,7 +200,7 @@ TEST_F(MainPrintingTest, TheBitmapDiagnosticShowsItsPagesInThePageViewer)
     ASSERT_TRUE(PrintCommandHooks().ShowBitmap);
     PrintCommandHooks().ShowBitmap(page, QStringLiteral("Non-thermal print preview"));
     ASSERT_TRUE(PageViewer());
-    EXPECT_EQ(PageViewer()->windowTitle(), QStringLiteral("Non-thermal print preview"));
+    EXPECT_EQ(PageViewer()->windowTitle(), QStringLiteral("Non-thermal print preview : 40x30"));
     EXPECT_EQ(PageViewer()->Shown().size(), page.size());
 
     const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("preview.bmp"));
@@ -219,6 +219,7 @@ TEST_F(MainPrintingTest, TheBitmapDiagnosticShowsItsPagesInThePageViewer)
     ASSERT_TRUE(printer);
     printer->ThermOptsRef().Port = QStringLiteral("QvPort");
     DocumentHooks().ShowPrinterPage(printer.get(), QStringLiteral("Label1.Field1"));
-    EXPECT_EQ(PageViewer()->windowTitle(), QStringLiteral("Label1.Field1 printed to QvPort"));
+    EXPECT_TRUE(PageViewer()->windowTitle().startsWith(QStringLiteral("Label1.Field1 printed to QvPort : ")))
+        << PageViewer()->windowTitle().toStdString();
     PrintCommandHooks() = TPrintCommandHooks();
 }
