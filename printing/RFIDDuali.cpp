@@ -380,7 +380,7 @@ TRFIDDuAPIReader::TRFIDDuAPIReader()
     // Only the program's own folder: a name that points elsewhere would load
     // whatever code lies there.
     if (!plainFileName(name))
-        Log(QStringLiteral("RFID API DLL name \"") + name + QStringLiteral("\" is not a file name of the program folder"));
+        Log(QStringLiteral("RFID API library name \"") + name + QStringLiteral("\" is not a file name of the program folder"));
     else if (QCoreApplication::instance())
         APIHandle = dlopen(QFile::encodeName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name).constData(),
                            RTLD_NOW | RTLD_LOCAL);

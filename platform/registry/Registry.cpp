@@ -25,8 +25,8 @@ QString RegErrorText(int32_t code)
     case ERROR_NOT_SUPPORTED: return QStringLiteral("The request is not supported.");
     case ERROR_INVALID_PARAMETER: return QStringLiteral("The parameter is incorrect.");
     case ERROR_MORE_DATA: return QStringLiteral("More data is available.");
-    case ERROR_KEY_DELETED: return QStringLiteral("Illegal operation attempted on a registry key that has been marked for deletion.");
-    case ERROR_BADKEY: return QStringLiteral("The configuration registry key is invalid.");
+    case ERROR_KEY_DELETED: return QStringLiteral("Illegal operation attempted on a settings key that has been marked for deletion.");
+    case ERROR_BADKEY: return QStringLiteral("The settings key is invalid.");
     default: return QStringLiteral("System error %1.").arg(code);
     }
 }
@@ -371,7 +371,7 @@ void RegistryHive::refreshLocked()
     m_stamp = stamp;
     m_hadErrors = errors;
     if (errors)
-        qWarning("Registry file %s has lines that could not be read", qPrintable(m_path));
+        qWarning("Settings file %s has lines that could not be read", qPrintable(m_path));
 }
 
 RegistryHive::Key* RegistryHive::find(const QString& path)

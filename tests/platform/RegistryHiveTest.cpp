@@ -128,14 +128,37 @@ TEST_F(RegistryHiveTest, BadLinesAreSkippedAndKept)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[K]\n\"good\"=dword:00000001\n\"bad\"=dword:xyz\ngarbage\n\"bin\"=hex:1,zz\n");
     }
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     RegValue v;
     EXPECT_EQ(hive->queryValue("K", "good", v), ERROR_SUCCESS);
+    qInstallMessageHandler(previous);
+    // Told as the settings file it is, not in another system's words.
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings[0].startsWith("Settings file " + hive->filePath())) << warnings[0].toStdString();
     EXPECT_EQ(hive->queryValue("K", "bad", v), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(hive->setValue("K", "new", RegValue{REG_DWORD, RegDWordData(2)}), ERROR_SUCCESS);
     // The unreadable original is kept beside the rewritten file.
     QFile bad(hive->filePath() + ".bad");
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_TRUE(bad.readAll().contains("garbage"));
+}
+
+TEST(RegistryValueText, ErrorTextsNameTheSettingsStore)
+{
+    const struct {
+        int32_t code;
+        const char* text;
+    } cases[] = {{ERROR_SUCCESS, "The operation completed successfully."},
+                 {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
+                 {ERROR_ACCESS_DENIED, "Access is denied."},
+                 {ERROR_KEY_DELETED, "Illegal operation attempted on a settings key that has been marked for deletion."},
+                 {ERROR_BADKEY, "The settings key is invalid."},
+                 {4242, "System error 4242."}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RegErrorText(c.code), QLatin1String(c.text)) << c.code;
 }
 
 TEST(RegistryValueText, ParseAndFormat)

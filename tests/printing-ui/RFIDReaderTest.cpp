@@ -416,6 +416,9 @@ TEST_F(ReaderLibrary, MissingOrMisplacedLibraryGivesOneMessageAndStatus240)
             << name.toStdString();
     }
     EXPECT_TRUE(log().contains("RFID :rfid:Unable to load RFID API DLL"));
+    // The refused name is told as the library it is on this system.
+    EXPECT_TRUE(log().contains("RFID :rfid:RFID API library name \"../tests/" QV_RFIDSIM_FILE
+                               "\" is not a file name of the program folder"));
     EXPECT_TRUE(sim->takeInitCalls().isEmpty());
     frmConfirm()->FAutoConfirm = nullptr;
 }

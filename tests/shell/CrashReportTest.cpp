@@ -2,8 +2,12 @@
 // report with the fields the program keeps, and the next start tells it
 // once.
 #include "foundation/CrashFields.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/Version.h"
+#include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "platform/crash/CrashReport.h"
+#include "shell/Main.h"
 #include "shell/Startup.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,6 +38,72 @@ QV_CHILD_ENTRY(CrashOnPurpose, "Shell.CrashOnPurpose")
     return 0;
 }
 
+// The road of a real start: the reporter installed before any window, the
+// main window's first showing taking the contact details and the version
+// from the settings, then a crash.
+QV_CHILD_ENTRY(CrashAfterStart, "Shell.CrashAfterStart")
+{
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    InstallCrashReporter();
+    const struct {
+        const char* name;
+        const char* value;
+    } contact[] = {{"ContactName", "Ann Example"}, {"ContactEmail", "ann@example.com"}, {"ContactCompany", "Example Ltd"}};
+    for (const auto& c : contact)
+        WriteRegString(plat::HKEY_LOCAL_MACHINE, QStringLiteral("Status"), QLatin1String(c.name), QLatin1String(c.value));
+    InitDefaultFont();
+    RegisterProgramClasses();
+    TformMain main;
+    main.QuitOnClose = false;
+    main.show();
+    QCoreApplication::processEvents();
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    return 0;
+}
+
+namespace {
+
+// Runs the child entry in a folder of its own and gives the report's lines.
+QStringList CrashReportOf(const QString& entry, const QString& folder, const QString& kind = QString())
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_USER_DIR"), folder + QLatin1Char('/'));
+    env.insert(QStringLiteral("QV_REGISTRY_DIR"), folder + QStringLiteral("/registry"));
+    env.insert(QStringLiteral("QV_CRASH_KIND"), kind);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(folder);
+    child.start(QCoreApplication::applicationFilePath(), qvtest::ChildArguments(entry));
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::CrashExit) // the default action still ends it
+        return {QStringLiteral("no crash: ") + QString::fromLocal8Bit(child.readAllStandardError())};
+    QFile report(QDir(folder).filePath(QStringLiteral("CrashReport.txt")));
+    if (!report.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no report")};
+    return QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(CrashReport, AReportAfterARealStartCarriesTheContactVersionAndBlankedFields)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList lines = CrashReportOf(QStringLiteral("Shell.CrashAfterStart"), dir.path());
+    const QString software =
+        QStringLiteral("Software: ") + ProductInfo().ProductTitle + QStringLiteral(" v") + TVersionNumber().GetVersionMessage();
+    for (const QString& line :
+         {QStringLiteral("exception message: Access violation (SIGSEGV)"), QStringLiteral("Contact name: Ann Example"),
+          QStringLiteral("Contact email: ann@example.com"), QStringLiteral("Contact Company: Example Ltd"), software,
+          QStringLiteral("compiled with: "), QStringLiteral("process id: "), QStringLiteral("callstack crc: "),
+          QStringLiteral("madExcept version: ")})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+    // No job or template was opened: no template is named.
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Active Template")));
+}
+
 TEST(CrashReport, AFatalSignalLeavesAReportThatTheNextStartTellsOnce)
 {
     const struct {
@@ -44,19 +114,8 @@ TEST(CrashReport, AFatalSignalLeavesAReportThatTheNextStartTellsOnce)
     for (const auto& c : cases) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QV_USER_DIR"), dir.path() + QLatin1Char('/'));
-        env.insert(QStringLiteral("QV_CRASH_KIND"), QLatin1String(c.kind));
-        child.setProcessEnvironment(env);
-        child.setWorkingDirectory(dir.path());
-        child.start(QCoreApplication::applicationFilePath(), qvtest::ChildArguments(QStringLiteral("Shell.CrashOnPurpose")));
-        ASSERT_TRUE(child.waitForFinished(60000)) << c.kind;
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << c.kind; // the default action still ends it
-        QFile report(dir.filePath(QStringLiteral("CrashReport.txt")));
-        ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << c.kind;
-        const QStringList lines = QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'));
-        report.close();
+        const QStringList lines = CrashReportOf(QStringLiteral("Shell.CrashOnPurpose"), dir.path(), QLatin1String(c.kind));
+        const QFile report(dir.filePath(QStringLiteral("CrashReport.txt")));
         for (const char* line : {c.message, "Contact name: Ann Example", "Software: Quibrel Vextane v9.8.7.6",
                                  "Active Template: /labels/Template one.qzt", "process id: ", "callstack crc: "})
             EXPECT_TRUE(lines.contains(QLatin1String(line))) << c.kind << ": " << line;
