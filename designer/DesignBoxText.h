@@ -2,6 +2,7 @@
 // Text items: the text base (text, hint, font, placement, auto size,
 // rotation, case and character modifications), the one-line text item and
 // the word-wrapped text box with justified and distributed lines.
+#include "designer/DesignBoxFontObject.h"
 #include "designer/DesignBoxItemSizable.h"
 #include "designer/JustifiedDrawText.h"
 
@@ -28,7 +29,7 @@ QV_ENUM_NAMES(TDesignTextJustification, "jLeft", "jCentre", "jRight", "jFull", "
 // The canvas font from a design font at a point size.
 void ApplyDesignFont(plat::Canvas& canvas, const TDesignFont& font, int32_t points);
 
-class TDesignBoxItemBaseText : public TDesignBoxItemFilledShape {
+class TDesignBoxItemBaseText : public TDesignBoxItemFilledShape, public IFontObject {
 public:
     explicit TDesignBoxItemBaseText(TDesignBox* box);
     TDesignBoxItemBaseText(const TDesignBoxItemBaseText&) = delete;
@@ -51,6 +52,8 @@ public:
     void SetTextHint(const QString& t) { FTextHint = t; }
     TDesignFont& Font() { return FFont; }
     const TDesignFont& Font() const { return FFont; }
+    IFontObject* AsFontObject() override { return this; }
+    TDesignFont& ItemFont() override { return FFont; }
     // Takes the font's values; the font's change notification does the rest.
     void SetFont(const TDesignFont& f) { FFont.Assign(f); }
     int32_t FitSize() const { return FFont.FitSize(); }

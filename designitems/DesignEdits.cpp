@@ -5,6 +5,7 @@
 #include "designitems/DesignBoxHelper.h"
 
 #include "designer/DesignBox.h"
+#include "designer/DesignBoxFontObject.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TextField.h"
@@ -108,14 +109,18 @@ void TDesignBoxHelper::RefreshFieldColours(TDesignBox& box)
 {
     TDesignBoxUpdateGuard b(box);
     for (auto* item : GetFieldItems(box, true)) {
-        auto* text = dynamic_cast<TDesignBoxItemBaseText*>(item);
         auto* fieldObject = dynamic_cast<IFieldObject*>(item);
         auto* field = fieldObject ? dynamic_cast<TQzTextField*>(fieldObject->GetBaseField()) : nullptr;
-        if (!field || !text)
+        if (!field)
             continue;
-        text->Font().SetColor(field->GetFont().FontColor);
-        text->SetTextBackgroundStyle(field->BackgroundType());
-        text->Brush().SetColor(field->BGColor());
+        // Any item that draws in a font takes the field's colour; only text
+        // items have a text background.
+        if (IFontObject* font = item->AsFontObject())
+            font->ItemFont().SetColor(field->GetFont().FontColor);
+        if (auto* text = dynamic_cast<TDesignBoxItemBaseText*>(item)) {
+            text->SetTextBackgroundStyle(field->BackgroundType());
+            text->Brush().SetColor(field->BGColor());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "designitems/Design_BaseItems.h"
 #include "designitems/Design_PanelItems.h"
 #include "designitems/Design_Ridurado_Functions.h"
+#include "document/BarCodeField.h"
 #include "document/DataStreams.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
@@ -867,7 +868,11 @@ bool TfrmPatchPanel::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLa
     text = s->GetData(item->LabelNumber() - 1);
     dataString = text;
     TQzBaseField* field = fieldOfSplit(item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
-    if (auto* t = dynamic_cast<TQzTextField*>(field)) {
+    if (const QString gs1 = ApplySplitObjects(*item, *s, item->LabelNumber() - 1, field); !gs1.isEmpty())
+        text = dataString = gs1;
+    if (auto* bc = dynamic_cast<TQzBarCodeField*>(field)) {
+        font = DesignFontFromField(bc->GetFont());
+    } else if (auto* t = dynamic_cast<TQzTextField*>(field)) {
         font = DesignFontFromField(t->GetFont());
         alignment = AlignmentFromStr(t->Alignment());
         layout = t->Layout();
@@ -897,9 +902,12 @@ void TfrmPatchPanel::fillItemText(TLabelFieldItem& item, int labelIndex)
     // The line's text in the line's own font: the field of its row decides
     // the size, not a fit to the item.
     item.Invalidate();
-    item.SetText(s->GetData(labelIndex));
+    TQzBaseField* field = fieldOfSplit(item.BuildNumber(), item.ListIndex() + 1, item.SplitIndex() + 1);
+    const QString gs1 = ApplySplitObjects(item, *s, labelIndex, field);
+    item.SetText(gs1.isEmpty() ? s->GetData(labelIndex) : gs1);
+    item.SetDataString(item.GetText());
     item.SetTextAutoSize(TDesignTextAutoSize::tasNone);
-    if (auto* t = dynamic_cast<TQzTextField*>(fieldOfSplit(item.BuildNumber(), item.ListIndex() + 1, item.SplitIndex() + 1)))
+    if (auto* t = dynamic_cast<TQzTextField*>(field))
         item.SetFont(DesignFontFromField(t->GetFont()));
 }
 

@@ -568,6 +568,11 @@ bool TfrmTerminalBlock::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTex
         || line->Values.size() < item->LabelNumber())
         return false;
     text = line->Values.at(item->LabelNumber() - 1);
+    if (TSplitDataStream* s = fDataStreams
+                                  ? fDataStreams->GetSplitStream(item->BuildIndex(), item->ListIndex(), item->SplitIndex())
+                                  : nullptr)
+        if (const QString gs1 = ApplySplitObjects(*item, *s, item->LabelNumber() - 1, line->Field); !gs1.isEmpty())
+            text = dataString = gs1;
     if (line->IsText) {
         font = line->Font;
         alignment = line->Alignment;

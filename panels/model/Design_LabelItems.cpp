@@ -4,7 +4,14 @@
 #include "designer/DesignBoxJson.h"
 #include "designer/DesignBoxRegistry.h"
 #include "designer/DesignBoxUnits.h"
+#include "barcodes/BarData.h"
+#include "barcodes/FldObjData.h"
+#include "barcodes/SymbolsClass.h"
+#include "barcodes/classGS1Data.h"
+#include "document/BarCodeField.h"
+#include "document/GraphicPool.h"
 #include "foundation/classGraphicUtils.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/json/Json.h"
 
 #include <algorithm>
@@ -189,6 +196,8 @@ void TLabelFieldItem::AssignTo(TDesignBoxBaseItem& dest) const
         d->fUseBuildColours = fUseBuildColours;
         d->fLabelColor = fLabelColor;
         d->fPanelRowNumber = fPanelRowNumber;
+        d->fDataObjects = fDataObjects;
+        d->fBarcode = fBarcode;
         d->Invalidate();
     }
     TBaseQzDesignItem::AssignTo(dest);
@@ -222,6 +231,128 @@ void TLabelFieldItem::LoadFromJson(const plat::JsonObject& json)
     dbjson::readInt(json, QStringLiteral("rowNumber"), fPanelRowNumber, Mode::Tolerant);
 }
 
+void TLabelFieldItem::SetDataObjects(std::span<const TSourceObject> objects)
+{
+    fDataObjects.assign(objects.begin(), objects.end());
+    Invalidate();
+}
+
+void TLabelFieldItem::SetBarcode(const TBarcode* barcode)
+{
+    if (!barcode) {
+        fBarcode.reset();
+    } else {
+        fBarcode = TBarcode::CreateTyped(barcode->BarCodeType());
+        fBarcode->Assign(*barcode);
+    }
+    Invalidate();
+}
+
+namespace {
+
+int32_t layoutTop(TTextLayout layout, int32_t h, int32_t itemH)
+{
+    switch (layout) {
+    case TTextLayout::tlTop: return 0;
+    case TTextLayout::tlCenter: return (h - itemH) / 2;
+    case TTextLayout::tlBottom: return h - itemH;
+    }
+    return 0;
+}
+
+// One entry of a composite: a text in a font, or a picture.
+struct CompositePart {
+    QString text;
+    plat::Font font;
+    plat::Bitmap picture;
+    plat::Size size;
+};
+
+} // namespace
+
+// Draws the entry's objects left to right; false when it is plain text.
+bool TLabelFieldItem::paintComposite(plat::Canvas& c, int32_t w, int32_t h, double scale)
+{
+    // A lone text object is the plain text, drawn with the text's own rules.
+    if (fDataObjects.empty() || (fDataObjects.size() == 1 && fDataObjects[0].as<TTextObject>()))
+        return false;
+    const plat::Font itemFont = c.font;
+    std::vector<CompositePart> parts;
+    int32_t total = 0;
+    for (const TSourceObject& o : fDataObjects) {
+        CompositePart p;
+        p.font = itemFont;
+        if (const auto* t = o.as<TTextObject>()) {
+            p.text = t->Text;
+        } else if (const auto* d = o.as<TDateObject>()) {
+            p.text = plat::FormatDateTime(d->DateForm(), plat::Now());
+        } else if (const auto* sym = o.as<TSymObject>()) {
+            p.text = QString(sym->Symbol());
+            p.font.Name = sym->Name();
+            p.font.Style = 0;
+            if (sym->Bold()) p.font.Style |= plat::fsBold;
+            if (sym->Italic()) p.font.Style |= plat::fsItalic;
+            if (sym->ULine()) p.font.Style |= plat::fsUnderline;
+            if (sym->Strike()) p.font.Style |= plat::fsStrikeOut;
+            if (fTextAutoSize == TDesignTextAutoSize::tasFont)
+                FitFontToRect(c, p.text, p.font, c.PixelsPerInchY(), {0, 0, w, h});
+            else
+                p.font.SetSize(std::max(1, static_cast<int32_t>(std::trunc(scale * sym->Size()))));
+        } else if (const auto* pic = o.as<TPicObject>(); pic && !pic->FileName().isEmpty()) {
+            TGraphicPool* pool = CurrentGraphicPool();
+            if (pool && pool->GetBitmapSized(pic->FileName(), &p.picture, {0, 0, std::max(1, w - total), h}))
+                p.size = {p.picture.Width(), p.picture.Height()};
+        }
+        if (!p.text.isEmpty()) {
+            c.font = p.font;
+            p.size = c.TextExtent(p.text);
+        }
+        if (p.size.cx <= 0)
+            continue;
+        total += p.size.cx;
+        parts.push_back(std::move(p));
+    }
+    int32_t x = 0;
+    switch (FAlignment) {
+    case TAlignment::taLeftJustify: x = 0; break;
+    case TAlignment::taRightJustify: x = w - total; break;
+    case TAlignment::taCenter: x = (w - total) / 2; break;
+    }
+    x = std::max(0, x);
+    for (const CompositePart& p : parts) {
+        if (x > w)
+            break;
+        const int32_t y = layoutTop(FLayout, h, p.size.cy);
+        if (!p.picture.Empty()) {
+            // Cropped to the width left.
+            const int32_t cw = std::min(p.size.cx, w - x);
+            c.CopyRect({x, y, x + cw, y + p.size.cy}, const_cast<plat::Bitmap&>(p.picture).Canvas(),
+                       {0, 0, cw, p.size.cy});
+        } else {
+            c.font = p.font;
+            c.TextOut(x, y, p.text);
+        }
+        x += p.size.cx;
+    }
+    c.font = itemFont;
+    return true;
+}
+
+QString ApplySplitObjects(TLabelFieldItem& item, const TSplitDataStream& s, int labelIndex, TQzBaseField* field)
+{
+    std::span<const TSourceObject> objects;
+    if (!s.GetDataObjectList(labelIndex, objects))
+        objects = {};
+    item.SetDataObjects(objects);
+    auto* bc = dynamic_cast<TQzBarCodeField*>(field);
+    item.SetBarcode(bc ? bc->BarCode() : nullptr);
+    // The first wheel is the last level of the entry's objects.
+    if (bc && BarCodeTypesGS1.contains(bc->GetBarCodeType()) && !objects.empty())
+        if (const auto* gs1 = objects.back().as<TGS1Data>())
+            return gs1->BarCodeData();
+    return QString();
+}
+
 void TLabelFieldItem::renderBuffer(const TRect& r)
 {
     const int32_t w = r.Width(), h = r.Height();
@@ -247,27 +378,35 @@ void TLabelFieldItem::renderBuffer(const TRect& r)
     c.brush.Style = plat::bsClear;
     if (fCaptionVisible) {
         try {
-            const QString text = DisplayText();
-            const plat::Size ext = c.TextExtent(text);
-            int32_t x = 0, y = 0;
-            switch (FAlignment) {
-            case TAlignment::taLeftJustify: x = 0; break;
-            case TAlignment::taRightJustify: x = w - ext.cx; break;
-            case TAlignment::taCenter: x = (w - ext.cx) / 2; break;
-            }
-            switch (FLayout) {
-            case TTextLayout::tlTop: y = 0; break;
-            case TTextLayout::tlCenter: y = (h - ext.cy) / 2; break;
-            case TTextLayout::tlBottom: y = h - ext.cy; break;
-            }
-            c.TextOut(x, y, text);
-            if (HasOption(TItemOption::canDelete)) {
-                plat::Font small;
-                small.Name = QStringLiteral("Arial Narrow");
-                small.SetSize(7);
-                small.FontColor = plat::clGrayText;
-                c.font = small;
-                c.TextOut(1, 1, QString::number(fLabelNumber));
+            if (fBarcode) {
+                // A GS1 symbol encodes the data behind the text.
+                const bool gs1 = fBarcode->BarCodeType() == bcGS1Code128;
+                const QString data = gs1 && !fDataString.isEmpty() ? fDataString : GetText();
+                if (!data.isEmpty())
+                    fBarcode->Render(data, c, {0, 0, w, h});
+            } else if (!paintComposite(c, w, h, scale)) {
+                const QString text = DisplayText();
+                const plat::Size ext = c.TextExtent(text);
+                int32_t x = 0, y = 0;
+                switch (FAlignment) {
+                case TAlignment::taLeftJustify: x = 0; break;
+                case TAlignment::taRightJustify: x = w - ext.cx; break;
+                case TAlignment::taCenter: x = (w - ext.cx) / 2; break;
+                }
+                switch (FLayout) {
+                case TTextLayout::tlTop: y = 0; break;
+                case TTextLayout::tlCenter: y = (h - ext.cy) / 2; break;
+                case TTextLayout::tlBottom: y = h - ext.cy; break;
+                }
+                c.TextOut(x, y, text);
+                if (HasOption(TItemOption::canDelete)) {
+                    plat::Font small;
+                    small.Name = QStringLiteral("Arial Narrow");
+                    small.SetSize(7);
+                    small.FontColor = plat::clGrayText;
+                    c.font = small;
+                    c.TextOut(1, 1, QString::number(fLabelNumber));
+                }
             }
         } catch (const std::exception&) {
             const QString err = PaintErrorText(fLabelNumber);

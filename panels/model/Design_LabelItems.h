@@ -11,6 +11,7 @@
 #include "designitems/Design_PanelItems.h"
 #include "designitems/PanelDesignerInterfaces.h"
 #include "designitems/constants_design.h"
+#include "document/DataStreams.h"
 
 #include <QImage>
 
@@ -68,6 +69,8 @@ public:
     void SetMaterial(TMaterialType m) { fMaterial = m; }
     const TDesignFont& LabelFont() const { return fFont; }
     void SetLabelFont(const TDesignFont& f) { fFont.Assign(f); }
+    // The label's font, not the text base's.
+    TDesignFont& ItemFont() override { return fFont; }
 
     // IPanelLabelItem and IPanelStripLabel
     int32_t GetBuildNumber() const override { return fBuildNumber; }
@@ -141,8 +144,19 @@ public:
     // The text drawn when the caption cannot be painted.
     static QString PaintErrorText(int32_t labelNumber);
 
+    // What the split's entry is made of: unless it is a lone text, each of
+    // its objects (text, date, symbol and picture objects) is drawn in turn; with a
+    // barcode the barcode is drawn over the item. The objects are not owned
+    // (the designers set them again whenever the data changes); the barcode
+    // is the item's own copy, so a field changed under it leaves it whole.
+    void SetDataObjects(std::span<const TSourceObject> objects);
+    const std::vector<TSourceObject>& DataObjects() const { return fDataObjects; }
+    void SetBarcode(const class TBarcode* barcode);
+    const class TBarcode* Barcode() const { return fBarcode.get(); }
+
 private:
     void renderBuffer(const TRect& r);
+    bool paintComposite(plat::Canvas& c, int32_t w, int32_t h, double scale);
 
     bool FonPanel = false;
     std::unique_ptr<QImage> fBuffer;
@@ -154,7 +168,14 @@ private:
     bool fUseBuildColours = false;
     TColor fLabelColor = 0xFFFFFF;
     int32_t fPanelRowNumber = 0;
+    std::vector<TSourceObject> fDataObjects;
+    std::shared_ptr<class TBarcode> fBarcode;
 };
+
+// The split's entry objects and, for a barcode field, its barcode go to the
+// item; answers the data a GS1 symbol encodes instead of the text (empty
+// when there is none).
+QString ApplySplitObjects(TLabelFieldItem& item, const TSplitDataStream& s, int labelIndex, class TQzBaseField* field);
 
 class TLabelBaseCutMark : public TBaseLabelLineItem, public IPanelCutMark {
 public:

@@ -2,6 +2,7 @@
 // a new page size for design and job together, options, hiding and
 // deleting items.
 #include "designer/DesignBox.h"
+#include "designer/DesignBoxFontObject.h"
 #include "designer/DesignBoxShapes.h"
 #include "designitems/DesignBoxHelper.h"
 #include "document/JobSet.h"
@@ -13,6 +14,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A field item that draws in a font of its own without being a text item.
+class FontedShapeField : public TDesignBoxItemRectangle, public IFieldObject, public IFontObject {
+public:
+    using TDesignBoxItemRectangle::TDesignBoxItemRectangle;
+    IFontObject* AsFontObject() override { return this; }
+    TDesignFont& ItemFont() override { return font; }
+    TDesignBoxBaseItem* GetContainer() const override { return nullptr; }
+    void SetContainer(TDesignBoxBaseItem*) override {}
+    TQzBaseField* GetBaseField() const override { return field; }
+    void SetBaseField(TQzBaseField* f) override { field = f; }
+    bool GetAltered() const override { return false; }
+    void SetAltered(bool) override {}
+    int32_t GetZOrder() const override { return 0; }
+    void SetZOrder(int32_t) override {}
+    bool ConstrainToContainer() override { return false; }
+    void toField() override {}
+
+    TDesignFont font;
+    TQzBaseField* field = nullptr;
+};
 
 class DesignEdits : public ::testing::Test {
 protected:
@@ -202,6 +224,14 @@ TEST_F(DesignEdits, OptionsHidingAndUnusedItems)
     EXPECT_EQ(fixed->Font().Color(), TColor(plat::RGB(0, 0, 200)));
     EXPECT_EQ(fixed->Brush().Color(), TColor(plat::RGB(250, 250, 0)));
     EXPECT_EQ(fixed->TextBackgroundStyle(), TTextBackgroundStyle::tbsFullRect);
+    // Any item with a font takes the colour; a shape keeps its own brush.
+    auto* fonted = new FontedShapeField(&box);
+    box.Items().Add(fonted, {10, 30, 30, 35});
+    fonted->SetBaseField(field);
+    fonted->Brush().SetColor(plat::RGB(1, 2, 3));
+    TDesignBoxHelper::RefreshFieldColours(box);
+    EXPECT_EQ(fonted->font.Color(), TColor(plat::RGB(0, 0, 200)));
+    EXPECT_EQ(fonted->Brush().Color(), TColor(plat::RGB(1, 2, 3)));
 
     TDesignBoxHelper::ClearFields(box, true);
     EXPECT_LT(box.Items().IndexOf(fixed), 0);

@@ -1,10 +1,17 @@
 // The panel label items: names and defaults, cut-mark kinds and lengths,
 // their keys in the design document (unknown names read as defaults) and
-// the field item's cached painting.
+// the field item's cached painting and what it draws of the split's data.
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include "barcodes/BarData.h"
+#include "barcodes/FldObjData.h"
+#include "barcodes/SymbolsClass.h"
 #include "designer/DesignBoxPaint.h"
 #include "designer/DesignBoxRegistry.h"
 #include "panels/model/Design_LabelItems.h"
 #include "platform/json/Json.h"
+#include "platform/rtl/DateTime.h"
 #include "tests/panels/PanelsTestSupport.h"
 
 #include <QImage>
@@ -154,6 +161,74 @@ TEST_F(LabelItems, FieldItemPaintsFromItsCacheAndInvalidates)
     TPanelBreak brk(&box);
     brk.SetPageNumber(0);
     EXPECT_EQ(brk.PageNumber(), 0);
+}
+
+// A field item of 60 x 12 mm drawn alone on its page: with objects, a
+// barcode, or the plain text.
+QImage drawField(const QString& text, std::span<const TSourceObject> objects, TBarcode* barcode = nullptr,
+                 const QString& data = QString())
+{
+    TDesignBox box;
+    box.SetPageWidthMM(60);
+    box.SetPageHeightMM(12);
+    auto* f = new TLabelFieldItem(&box);
+    box.Items().Add(f, TRectF{0, 0, 60, 12});
+    f->Brush().SetColor(clWhite);
+    f->Font().SetSize(10);
+    f->SetText(text);
+    f->SetDataString(data);
+    f->SetDataObjects(objects);
+    f->SetBarcode(barcode);
+    TDesignPaintState state;
+    return RenderDesignPage(box, state);
+}
+
+std::string decodeCode128(const QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                          int(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    hints.setTryHarder(true);
+    const auto r = ZXing::ReadBarcode(view, hints);
+    return r.isValid() ? r.text() : std::string();
+}
+
+TEST_F(LabelItems, FieldItemDrawsTheObjectsOfItsEntry)
+{
+    // A date object shows the date in its format, not the format.
+    TDateObject date;
+    date.SetDateForm(QStringLiteral("yyyy"));
+    const TSourceObject dateOnly[] = {TSourceObject::of(&date)};
+    const QString year = plat::FormatDateTime(QStringLiteral("yyyy"), plat::Now());
+    EXPECT_EQ(drawField(QStringLiteral("yyyy"), dateOnly), drawField(year, {}));
+    EXPECT_NE(drawField(QStringLiteral("yyyy"), dateOnly), drawField(QStringLiteral("yyyy"), {}));
+
+    // A symbol in its own size beside a text: not the text's font.
+    TTextObject port(QStringLiteral("P1"));
+    TSymObject sym;
+    sym.SetSymbol(QLatin1Char('#'));
+    sym.SetSize(24);
+    const TSourceObject withSymbol[] = {TSourceObject::of(&port), TSourceObject::of(&sym)};
+    const QImage composite = drawField(QStringLiteral("P1#"), withSymbol);
+    EXPECT_NE(composite, drawField(QStringLiteral("P1#"), {}));
+    const TSourceObject textOnly[] = {TSourceObject::of(&port)};
+    EXPECT_NE(composite, drawField(QStringLiteral("P1"), textOnly));
+    // A lone text object is the plain text.
+    EXPECT_EQ(drawField(QStringLiteral("P1"), textOnly), drawField(QStringLiteral("P1"), {}));
+}
+
+TEST_F(LabelItems, FieldItemDrawsItsBarcode)
+{
+    std::unique_ptr<TBarcode> code128 = TBarcode::CreateTyped(bcCode128);
+    EXPECT_EQ(decodeCode128(drawField(QStringLiteral("PORT12"), {}, code128.get())), "PORT12");
+    EXPECT_EQ(decodeCode128(drawField(QStringLiteral("PORT12"), {})), "");
+    // A GS1 symbol encodes the data behind the text.
+    std::unique_ptr<TBarcode> gs1 = TBarcode::CreateTyped(bcGS1Code128);
+    const std::string decoded =
+        decodeCode128(drawField(QStringLiteral("(01)..."), {}, gs1.get(), QStringLiteral("(01)09501101530003")));
+    EXPECT_NE(decoded.find("09501101530003"), std::string::npos) << decoded;
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 // favourites and zoom, and a stored design that is no JSON object.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "barcodes/BarData.h"
+#include "barcodes/SymbolsClass.h"
 #include "designer/DesignBoxUnits.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/Design_PanelItems.h"
 #include "panels/model/Design_LabelItems.h"
+#include "document/BarCodeField.h"
 #include "document/DataStreams.h"
 #include "panels/model/Design_PanelStorage.h"
 #include "document/JobSet.h"
@@ -43,6 +46,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace shelltest;
 
@@ -463,6 +468,63 @@ TEST_F(PatchPanelWindow, MapClicksAndFills)
     EXPECT_EQ(cellColour(grid, line1, 1), w->getBuildColour(0));
     EXPECT_EQ(cellColour(grid, line2, 1), w->getBuildColour(1));
     w->grab().save(QStringLiteral(QV_BIN_DIR "/panels-shots/patch-panel-map-colours.png"));
+}
+
+// The label items of build 1, port list, line 1, on both canvases.
+std::vector<TLabelFieldItem*> lineOneItems(TDesignBoxWidget& box)
+{
+    std::vector<TLabelFieldItem*> r;
+    for (TDesignBoxBaseItem* i : box.Items())
+        if (auto* f = dynamic_cast<TLabelFieldItem*>(i); f && f->BuildNumber() == 1 && f->ListIndex() == 0
+                                                          && f->SplitIndex() == 0 && f->LabelNumber() >= 1)
+            r.push_back(f);
+    return r;
+}
+
+TEST_F(PatchPanelWindow, PortLabelsCarryTheSymbolsAndBarcodeOfTheirLine)
+{
+    open();
+    TSplitDataStream* s = w->DataStreams().GetSplitStream(0, 0, 0);
+    ASSERT_NE(s, nullptr);
+    TSymObject sym;
+    sym.SetSymbol(QLatin1Char('#'));
+    s->Clear();
+    s->BeginUpdate();
+    giveData(s, {QStringLiteral("P1"), QStringLiteral("P2")});
+    auto mark = std::make_unique<TSourceList>();
+    mark->Add(QStringLiteral("#"), TSourceObject::of(&sym));
+    s->AddList(-1, std::move(mark));
+    s->EndUpdate();
+    // The sample's field of line 1 is a barcode: the labels draw its symbol.
+    TLabelDefinitionSet& defs = *CurrentJob()->Labelset->LabelDefinitionSet;
+    auto* bc = dynamic_cast<TQzBarCodeField*>(TLabelDefinitionSetHelper::GetFieldByBuildListRow(defs, 1, 1, 1));
+    ASSERT_NE(bc, nullptr);
+    w->UpdateUI();
+    const auto expectLabels = [&](int barcodeType) {
+        for (TDesignBoxWidget* box : {&w->PanelBox(), &w->LabelBox()}) {
+            const std::vector<TLabelFieldItem*> items = lineOneItems(*box);
+            ASSERT_FALSE(items.empty());
+            for (TLabelFieldItem* f : items) {
+                EXPECT_EQ(f->Barcode() ? int(f->Barcode()->BarCodeType()) : -1, barcodeType);
+                if (f->LabelNumber() > 2)
+                    continue;
+                ASSERT_EQ(f->DataObjects().size(), 2u) << f->LabelNumber();
+                EXPECT_EQ(f->DataObjects()[1].as<TSymObject>(), &sym);
+            }
+        }
+    };
+    expectLabels(int(bc->GetBarCodeType()));
+    // Made a text field, the labels draw the text and its symbol.
+    for (int i = 0; i < defs.NumOfLabelDefinitions(); ++i) {
+        TLabelDefinition* d = defs.GetLabelDefinition(i);
+        const auto& fields = d->FieldSet->FieldList;
+        if (std::find(fields.begin(), fields.end(), bc) != fields.end()) {
+            ASSERT_NE(d->MakeBarCodeIntoTextField(bc), nullptr);
+            break;
+        }
+    }
+    w->UpdateUI();
+    expectLabels(-1);
 }
 
 TEST_F(PatchPanelWindow, AddBuildNeedsDataAndStopsAtTwenty)
