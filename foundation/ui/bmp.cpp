@@ -100,6 +100,7 @@ void TfrmBmp::DoShow()
 {
     TBaseForm::DoShow();
     CentreOnOwner(); // over the main window
+    FormResize();    // the scroll box has its size only now
 }
 
 void TfrmBmp::FormShow()

@@ -721,6 +721,10 @@ TEST_F(MainPrintTest, TheBitmapDiagnosticOpensThePageViewerWhilePrinting)
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_TRUE(viewer->Stretched());
     EXPECT_FALSE(viewer->Shown().isNull());
+    const QSize box = viewer->ScrollBox->viewport()->size(), shown = viewer->imgOutput->size();
+    EXPECT_TRUE(shown.width() == box.width() || shown.height() == box.height()) // fits the box
+        << shown.width() << "x" << shown.height() << " in " << box.width() << "x" << box.height();
+    viewer->grab().save(QStringLiteral(QV_BIN_DIR "/shell-bitmap-viewer.png"));
     viewer->btnOk->click();
     EXPECT_FALSE(viewer->isVisible());
 
