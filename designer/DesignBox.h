@@ -216,14 +216,16 @@ public:
     TDesignDocumentProperties& DocumentProperties() { return *fDocProps; }
     // Created on first use: reading the printers is slow and most boxes never ask.
     TDesignPrinterMetrics& PrinterMetrics();
+    // The default font of new ports and labels.
     const TDesignFont& Font() const { return fFont; }
+    void SetFont(const TDesignFont& f) { fFont = f; }
     void SetGridOptions(const TDesignBoxGridOptions& o) { FGridOptions->Assign(o); }
     void SetRulerOptions(const TDesignBoxRulerOptions& o) { FRulerOptions->Assign(o); }
     void SetGuides(const TDesignBoxGuides& o) { fGuides->Assign(o); }
     void SetAlignmentGuideOptions(const TDesignBoxAlignGuideOptions& o) { fAlignGuideOptions->Assign(o); }
     void SetDefaults(const TDesignBoxDefaults& o) { fDefaults->Assign(o); }
     void SetDocumentProperties(const TDesignDocumentProperties& o) { fDocProps->Assign(o); }
-    void SetPrinterMetrics(const TDesignPrinterMetrics& o) { fPrinterMetrics->Assign(o); }
+    void SetPrinterMetrics(const TDesignPrinterMetrics& o) { PrinterMetrics().Assign(o); }
     void SetMouseInteraction(const TDesignBoxMouseInteractionOptions& o) { fMouseInteraction->Assign(o); }
     void SetBackground(const TDesignBoxBackgroundOptions& o);
     void SetSelectionStyle(const TDesignSelectionStyle& s);

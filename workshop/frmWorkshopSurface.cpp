@@ -4,11 +4,15 @@
 
 #include "barcodes/BarData.h"
 #include "designer/DesignBoxCanvas.h"
+#include "designer/DesignBoxProperties.h"
+#include "designer/DesignBoxUnits.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "designitems/Design_Ridurado_Functions.h"
 #include "designitems/Design_Ridurado_Items.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ProductInfo.h"
+#include "platform/gdi/Font.h"
 #include "platform/rtl/Format.h"
 
 #include <QAction>
@@ -32,6 +36,10 @@ void TfrmWorkshop::initDesignBox()
     box.BeginUpdate();
     box.MouseInteraction().DragSelect = true;
     box.MouseInteraction().ShowLiveProps = false;
+    box.SetFont(DesignFontFromField(plat::FromQFont(font(), ScreenPixelsPerInch())));
+    // The printer metrics are made when first asked for, with the current
+    // printer and no margins shown: reading the printers can take seconds
+    // and the canvas does not need them to open.
     box.SetPageColor(plat::clWhite);
     box.SetPageBorder(TBorderStyle::bsSingle);
     box.SetAllowFileDragDrop(true);
