@@ -109,12 +109,7 @@ TfrmWorkshop::TfrmWorkshop(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
     AfterConstruction();
 }
 
-TfrmWorkshop::~TfrmWorkshop()
-{
-    // Hosted elsewhere, the top band's controls still call into this window.
-    if (pnlTopBand && !isAncestorOf(pnlTopBand))
-        delete pnlTopBand.data();
-}
+TfrmWorkshop::~TfrmWorkshop() = default;
 
 void TfrmWorkshop::AfterConstruction()
 {
@@ -173,16 +168,10 @@ void TfrmWorkshop::buildLayout()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    pnlTopBand = new QWidget(this);
-    pnlTopBand->setObjectName(QStringLiteral("pnlTopBand"));
-    auto* band = new QVBoxLayout(pnlTopBand);
-    band->setContentsMargins(0, 0, 0, 0);
-    band->setSpacing(0);
-    buildHeader(pnlTopBand);
-    band->addWidget(pnlHeader);
-    buildRibbon(pnlTopBand);
-    band->addWidget(Ribbon1);
-    root->addWidget(pnlTopBand);
+    buildHeader(this);
+    root->addWidget(pnlHeader);
+    buildRibbon(this);
+    root->addWidget(Ribbon1);
 
     pnlClient = new QWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));

@@ -117,23 +117,6 @@ public:
     ~TfrmWorkshop() override;
 
     // ---- controls (names of the window's form) ----
-    // The header and the ribbon; a host may place them above its own columns.
-    QPointer<QWidget> pnlTopBand;
-    QWidget* HostedTopBand() override { return pnlTopBand; }
-    // A named control of the window, the top band's included wherever it is hosted.
-    template <class T> T* Control(const QString& name) const
-    {
-        if (T* w = findChild<T*>(name))
-            return w;
-        return pnlTopBand && !isAncestorOf(pnlTopBand) ? pnlTopBand->findChild<T*>(name) : nullptr;
-    }
-    template <class T> QList<T*> Controls() const
-    {
-        QList<T*> r = findChildren<T*>();
-        if (pnlTopBand && !isAncestorOf(pnlTopBand))
-            r += pnlTopBand->findChildren<T*>();
-        return r;
-    }
     QWidget* pnlHeader = nullptr;
     QToolButton *spdClose = nullptr, *spdHelp = nullptr, *spdSave = nullptr, *spdPrint = nullptr,
                 *spdDataEntry = nullptr;
@@ -159,7 +142,7 @@ public:
     plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
     QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
     QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
-    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr, *lblRotateClockwise = nullptr;
+    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr;
     QMenu *mnuDesigner = nullptr, *mnuDraw = nullptr, *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr,
           *mnuTextCase = nullptr, *mnuSymbols = nullptr, *mnuLinkware = nullptr, *mnuBarcodes = nullptr;
     QWidget* pnlClient = nullptr;

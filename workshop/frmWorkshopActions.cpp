@@ -293,14 +293,7 @@ void TfrmWorkshop::layoutRibbonPages()
                               "actLabelHorzCentre", "actLabelBottom"});
     iconOnly("tbAlignAbsolute");
     small("tbSizeToSelection", {"actSizeToWide", "actSizeToNarrow", "actSizeToTall", "actSizeToShort"});
-    // The quarter turns sit under the label that says which way they turn.
-    lblRotateClockwise = new QLabel();
-    lblRotateClockwise->setObjectName(QStringLiteral("lblRotateClockwise"));
-    group("tbRotationButtons")->AddWidget(lblRotateClockwise);
     small("tbRotationButtons", {"actRotate_0", "actRotate90", "actRotate180", "actRotate270"});
-    for (QToolButton* b : group("tbRotationButtons")->ActionButtons())
-        if (b->defaultAction() == act("actRotate90"))
-            lblRotateClockwise->setBuddy(b);
     large("tbArrange", {"actArrangeHorz", "actArrangeVert"});
     small("tbLayer", {"actBringToFront", "actBringForward", "actSendBackward", "actSendToBack"});
     small("tbSizeToLabel", {"actSizeToLabelWidth", "actSizeToLabelHeight"});
@@ -511,7 +504,7 @@ void TfrmWorkshop::initActions()
     }
     EndUpdate();
     pnlNonPrintingWarning->setText(QStringLiteral("This is a non-printing page. Please add some data to print this page."));
-    if (auto* startAt = Control<QLabel>(QStringLiteral("lblStartAt")))
+    if (auto* startAt = findChild<QLabel*>(QStringLiteral("lblStartAt")))
         startAt->setText(QStringLiteral("Start at Line"));
     applyDataEntryEnablingAtStart();
 }
@@ -729,7 +722,6 @@ void TfrmWorkshop::initRibbonCaptions()
         if (QAction* a = Action(QLatin1String(n)))
             SetActionHint(a, nullptr,
                           plat::Format(QStringLiteral("Rotate the selected objects %d°"), a->property("Tag").toInt()));
-    lblRotateClockwise->setText(QStringLiteral("Rotate Clockwise"));
     lblDataEntryHint->setText(
         QStringLiteral("Select a text or barcode data field in the designer before using the data entry functions"));
 }
@@ -810,10 +802,10 @@ void TfrmWorkshop::EnableActionsForSelection(const TDesignBoxItemArray& items)
         tbTextBelowCntnr->setVisible(e.TextBelowVisible);
         if (e.DrawShapeAction)
             btnDrawShape->setDefaultAction(Action(*e.DrawShapeAction));
-        if (auto* counters = Control<QWidget>(QStringLiteral("cmbCounterList")))
+        if (auto* counters = findChild<QWidget*>(QStringLiteral("cmbCounterList")))
             counters->setEnabled(e.CounterListEnabled);
         for (const QString& n : e.EnabledControls)
-            if (auto* w = Control<QWidget>(n))
+            if (auto* w = findChild<QWidget*>(n))
                 w->setEnabled(true);
         RefreshBarcodeProperties(items.front());
     }
@@ -851,7 +843,7 @@ void TfrmWorkshop::ShowRibbonPagesForSelection(const TDesignBoxItemArray& items,
     const auto enableWithLabel = [this](const char* name, std::optional<bool> on) {
         if (!on)
             return;
-        if (auto* w = Control<QWidget>(QLatin1String(name))) {
+        if (auto* w = findChild<QWidget*>(QLatin1String(name))) {
             w->setEnabled(*on);
             if (QLabel* l = labelOf(w))
                 l->setEnabled(*on);
