@@ -142,7 +142,7 @@ public:
     plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
     QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
     QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
-    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr;
+    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr, *lblRotateClockwise = nullptr;
     QMenu *mnuDesigner = nullptr, *mnuDraw = nullptr, *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr,
           *mnuTextCase = nullptr, *mnuSymbols = nullptr, *mnuLinkware = nullptr, *mnuBarcodes = nullptr;
     QWidget* pnlClient = nullptr;

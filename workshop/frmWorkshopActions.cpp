@@ -293,7 +293,14 @@ void TfrmWorkshop::layoutRibbonPages()
                               "actLabelHorzCentre", "actLabelBottom"});
     iconOnly("tbAlignAbsolute");
     small("tbSizeToSelection", {"actSizeToWide", "actSizeToNarrow", "actSizeToTall", "actSizeToShort"});
+    // The quarter turns sit under the label that says which way they turn.
+    lblRotateClockwise = new QLabel();
+    lblRotateClockwise->setObjectName(QStringLiteral("lblRotateClockwise"));
+    group("tbRotationButtons")->AddWidget(lblRotateClockwise);
     small("tbRotationButtons", {"actRotate_0", "actRotate90", "actRotate180", "actRotate270"});
+    for (QToolButton* b : group("tbRotationButtons")->ActionButtons())
+        if (b->defaultAction() == act("actRotate90"))
+            lblRotateClockwise->setBuddy(b);
     large("tbArrange", {"actArrangeHorz", "actArrangeVert"});
     small("tbLayer", {"actBringToFront", "actBringForward", "actSendBackward", "actSendToBack"});
     small("tbSizeToLabel", {"actSizeToLabelWidth", "actSizeToLabelHeight"});
@@ -722,6 +729,7 @@ void TfrmWorkshop::initRibbonCaptions()
         if (QAction* a = Action(QLatin1String(n)))
             SetActionHint(a, nullptr,
                           plat::Format(QStringLiteral("Rotate the selected objects %d°"), a->property("Tag").toInt()));
+    lblRotateClockwise->setText(QStringLiteral("Rotate Clockwise"));
     lblDataEntryHint->setText(
         QStringLiteral("Select a text or barcode data field in the designer before using the data entry functions"));
 }

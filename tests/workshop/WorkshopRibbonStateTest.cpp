@@ -418,6 +418,14 @@ TEST_F(WorkshopRibbonState, SearchSideBarFooterPopupAndHints)
     EXPECT_EQ(ed->Action(QStringLiteral("actRotate90"))->toolTip(), QString::fromUtf8("Rotate the selected objects 90°"));
     EXPECT_EQ(ed->spinGridColumns->toolTip(), QStringLiteral("Adjust the number of columns in the grid object"));
     EXPECT_EQ(ed->cmbArrowDirection->toolTip(), QStringLiteral("Adjust the direction of the selected arrow(s)"));
+    // The quarter turns carry the label that says which way they turn.
+    auto* rotate = ed->findChild<QLabel*>(QStringLiteral("lblRotateClockwise"));
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_EQ(rotate->text(), QStringLiteral("Rotate Clockwise"));
+    EXPECT_TRUE(ed->RibbonGroup(QStringLiteral("tbRotationButtons"))->isAncestorOf(rotate));
+    auto* turn = qobject_cast<QToolButton*>(rotate->buddy());
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->defaultAction(), ed->Action(QStringLiteral("actRotate90")));
 }
 
 // Showing a field from the data entry selects its items and the object list's entry.
