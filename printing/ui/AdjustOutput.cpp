@@ -277,6 +277,17 @@ bool TfrmAdjustOutput::CloseQuery()
                          QStringLiteral("If you exit now, you will lose\r\nall the changes you have made."), windowTitle());
 }
 
+TfrmAdjustOutput::~TfrmAdjustOutput()
+{
+    // The dialog's own destructor hides it, and the focused edit's
+    // editingFinished would then call into this half-destroyed window.
+    for (QLineEdit* ed : Edits)
+        if (ed) {
+            ed->disconnect(this);
+            ed->removeEventFilter(this);
+        }
+}
+
 bool TfrmAdjustOutput::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)

@@ -33,6 +33,7 @@ bool AdjustParseText(const QString& text, bool inches, int32_t& mu);
 class TfrmAdjustOutput : public TBaseForm {
 public:
     explicit TfrmAdjustOutput(QWidget* parent = nullptr);
+    ~TfrmAdjustOutput() override;
 
     // The values being edited and the values saved.
     TAdjustValues Nudge, Adjustment;
