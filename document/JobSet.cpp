@@ -589,10 +589,11 @@ QString TJobSet::PageHeaderText(int32_t pageNumber, int32_t lastPage)
     return QStringLiteral(" Page %1 of %2 [%3] ").arg(pageNumber + 1).arg(lastPage).arg(plat::DateToStr(plat::Date()));
 }
 
-bool TJobSet::Print()
+bool TJobSet::Print(TPrnRec& rec)
 {
-    return draw([this] {
-        TPrnRec& pr = PrnRec();
+    return draw([this, &rec] {
+        const TPrnRecInForce inForce(rec);
+        TPrnRec& pr = inForce.Rec();
         LabelMessageCount() = 0;
         if (pr.PrinterMode && pr.PrintPageInfo && pr.Canvas) {
             plat::Canvas& cv = *pr.Canvas;

@@ -30,6 +30,7 @@ class TLabelBrick;
 class TLabelDefinition;
 class TGraphicPool;
 class TQzBaseField;
+struct TPrnRec;
 class TDeltaBrick;
 class TGS1JobCollection;
 class TVersionNumber;
@@ -114,9 +115,10 @@ public:
     int32_t LabelsForLength(int32_t len);
     int32_t RealignAtPage();
 
-    // Drawing on the current print record. A drawing started while another
-    // runs (from the messages it handles) draws nothing and answers false.
-    bool Print();
+    // Draws the record's page on its canvas (the record is current while it
+    // draws). A drawing started while another runs (from the messages it
+    // handles) draws nothing and answers false.
+    bool Print(TPrnRec& rec);
     bool PrintItem(TBrick* obj);
     bool PrintItem(TQzBaseField* obj);
     bool PrintItem(TLabelDefinition* obj);

@@ -180,7 +180,7 @@ void ProcRedrawMainImage()
             rec.PrinterMode = false;
             if (!prnOptsWindow() || !prnOptsWindow()->isVisible())
                 shell.ProcSetScreenPrnRecModes(rec);
-            job->Print();
+            job->Print(rec);
             drawCanvas.End();
             if (grey)
                 *image = work.convertToFormat(QImage::Format_Grayscale8);

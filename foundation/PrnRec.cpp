@@ -120,6 +120,12 @@ void TPrnRecStack::Copy(const TPrnRec& SrcPrnRec, TPrnRec* APrnRec)
         *APrnRec = SrcPrnRec;
 }
 
+TPrnRecInForce::TPrnRecInForce(TPrnRec& rec)
+{
+    if (&rec != &PrnRec())
+        FStack.emplace(&rec);
+}
+
 int32_t PrnRecDpi()
 {
     const int32_t dpi = PrnRec().DPI;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ThermalPrinter; // the thermal printer driver of the printing subsystem
 
@@ -71,6 +72,18 @@ public:
 private:
     TPrnRec FKeep;
     TPrnRec* FOriginal;
+};
+
+// Makes a caller's record current for a scope unless it already is (the
+// stack's copies in and out are then left out). Rec() is the record to read
+// and write meanwhile: what every drawing reads.
+class TPrnRecInForce {
+public:
+    explicit TPrnRecInForce(TPrnRec& rec);
+    TPrnRec& Rec() const { return PrnRec(); }
+
+private:
+    std::optional<TPrnRecStack> FStack;
 };
 
 // The change of a brick's position and size, micrometres.

@@ -48,6 +48,7 @@ class TSelectedBricks;
 class TUserTemplateList;
 class TfrmDataEntry;
 struct TPrintRunState;
+struct TPrintRunOptions;
 enum class TPrintSender;
 
 // What the main window asks of units that come after it or land later.
@@ -301,13 +302,15 @@ public:
 
     // --- print orchestration (MainPrint.cpp) ---
     void actFilePrintExecute(TPrintSender sender);
-    // Fills a record for the output device of the run (thermal printer or
+    // Fills a record of job for the run's output device (thermal printer or
     // page printer) with the calibration of that printer.
-    void PreparePrnRec(TPrnRec& APrnRec);
-    // The record's current page for one copy; false when it was not printed.
-    bool PrintOnePage(TPrnRec* APrnRec, int copyIndex);
-    bool AskSide2();
-    void PrepareJobMaterial();
+    void PreparePrnRec(TJobSet& job, const TPrintRunOptions& run, TPrnRec& APrnRec);
+    // The record's current page of job for one copy (the record is current
+    // meanwhile); false when it was not printed.
+    bool PrintOnePage(TJobSet& job, TPrnRec& APrnRec, int copyIndex);
+    // Whether side 2 of a double-sided run starts after side1's lead-in.
+    bool AskSide2(const TJobSet& job, const TPrnRec& side1);
+    void PrepareJobMaterial(TJobSet& job);
     void StretchBitmapToPrinter(const QRect& rect, const QImage& bitmap);
     // The graphical fine tune, with the print command's busy flag cleared
     // while it shows; true when confirmed.

@@ -23,6 +23,7 @@
 #include "printing/PrintShellHooks.h"
 #include "printing/PrinterIDThread.h"
 #include "printing/PrinterSetup.h"
+#include "printing/PrintRunOptions.h"
 #include "printing/pageprinter/PagePrinterSetup.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
@@ -58,7 +59,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 bool ThermalRunActive = false;
 
@@ -309,29 +309,20 @@ TFormOptions& printOptions(TPrintRunState& s)
     return *s.ownOptions;
 }
 
-bool thermalBoxTicked(TPrintRunState& s)
-{
-    return HasFeature(swThermal) && printOptions(s).cbxThermalDriver->isChecked();
-}
-
 } // namespace
 
 bool TformMain::PagePrinterPrinting() const { return FPrintRun && FPrintRun->painter && FPrintRun->painter->isActive(); }
 
-void TformMain::PreparePrnRec(TPrnRec& r)
+void TformMain::PreparePrnRec(TJobSet& job, const TPrintRunOptions& run, TPrnRec& r)
 {
-    TJobSet* job = CurrentJob();
-    if (!job)
-        return;
     TPrintRunState& s = printRun();
-    TFormOptions& o = printOptions(s);
-    const int32_t w = job->PapermuWidth(), h = job->PapermuHeight();
-    const bool thermal = o.cbxThermalDriver->isChecked();
+    const int32_t w = job.PapermuWidth(), h = job.PapermuHeight();
+    const bool thermal = run.Thermal;
     QString name;
     TPrintDeviceCaps caps;
     if (thermal) {
         name = QStringLiteral("Thermal Printer");
-        caps = ThermalPrinterCaps(r.ThermPR ? r.ThermPR->DPI() : o.ThermOpts().DeviceDpi(), w, h);
+        caps = ThermalPrinterCaps(r.ThermPR ? r.ThermPR->DPI() : run.ThermalDpi, w, h);
     } else {
         QPrinter& printer = CurrentPagePrinter();
         name = printer.printerName();
@@ -343,8 +334,8 @@ void TformMain::PreparePrnRec(TPrnRec& r)
     }
     LoadCalibrationInForce(name);
     TPrintShifts shifts;
-    const TJobInfo* info = job->JobInfo;
-    const TTemplateSet* t = job->TemplateSet;
+    const TJobInfo* info = job.JobInfo;
+    const TTemplateSet* t = job.TemplateSet;
     if (info) {
         shifts.Left += info->FmuLeftShift;
         shifts.Top += info->FmuTopShift;
@@ -374,34 +365,33 @@ void TformMain::PreparePrnRec(TPrnRec& r)
     r.ShowPrePrintOutlines = MainActionChecked(QStringLiteral("actViewPrePrintOutlines")) && bTemplateEditing;
     r.Underline6 = optionFlag("Underline6");
     r.SubZero = optionFlag("SubZero");
-    r.PrintPageInfo = o.cbxPageInfo->isChecked();
+    r.PrintPageInfo = run.PageInfo;
 }
 
-void TformMain::PrepareJobMaterial()
+void TformMain::PrepareJobMaterial(TJobSet& job)
 {
-    TJobSet* job = CurrentJob();
-    if (!job || !job->JobInfo)
+    if (!job.JobInfo)
         return;
     TPrintRunState& s = printRun();
     std::shared_ptr<TMaterial> m;
     TMaterial* tag = s.tagTaken && PrintStockHooks().GetCurrentTag ? PrintStockHooks().GetCurrentTag() : nullptr;
-    if (HasFeature(swRFID) && job->GetThermal() && tag) {
+    if (HasFeature(swRFID) && job.GetThermal() && tag) {
         m = tag->CloneMaterial();
     } else {
         m = std::make_shared<TMaterial>();
         m->SetTagID(PrintUserIdentifier());
-        m->SetOrderCode(job->QzPartNum());
-        m->SetSoftware(job->QzPartNum());
+        m->SetOrderCode(job.QzPartNum());
+        m->SetSoftware(job.QzPartNum());
         m->SetVersionText(QString());
     }
-    m->SetDescription(job->JobInfo->FJobDescription);
+    m->SetDescription(job.JobInfo->FJobDescription);
     m->SetInUse(true);
     m->SetnVertical(1);
     m->SetnHorizontal(1);
     m->SetPageHeight(1);
     m->SetLong(10);
     m->SetQuantity(m->Long() * 10);
-    job->JobInfo->FMaterial = m;
+    job.JobInfo->FMaterial = m;
 }
 
 void TformMain::StretchBitmapToPrinter(const QRect& rect, const QImage& bitmap)
@@ -452,7 +442,7 @@ void TformMain::actFileShowPrintersExecute()
         ShowInfo(QStringLiteral("No program of this desktop opened the printer service's page %1").arg(page));
 }
 
-bool TformMain::AskSide2()
+bool TformMain::AskSide2(const TJobSet& job, const TPrnRec& side1)
 {
     bool cancelled = false;
     for (;;) {
@@ -461,9 +451,8 @@ bool TformMain::AskSide2()
                            "labels through the second printer, flipping it over on the way to expose the blank "
                            "side.\r\n\r\nClick OK to continue printing on both sides\r\nClick Cancel to stop printing"),
             QStringLiteral("Ready for side 2"), kDoubleCaption);
-        TJobSet* job = CurrentJob();
-        const ThermalPrinter* side1 = PrnRec().ThermPR;
-        if (!cancelled && job && job->DoublePages() == PrnRec().PageNumber && side1 && !side1->bSideFlipped &&
+        const ThermalPrinter* printer1 = side1.ThermPR;
+        if (!cancelled && job.DoublePages() == side1.PageNumber && printer1 && !printer1->bSideFlipped &&
             !frmConfirm()->NeverAgain(QStringLiteral("NoRepromptSide2"), true))
             cancelled = !ConfirmOKCancel(QStringLiteral("Press OK to begin printing side 2 of the label run "),
                                          QStringLiteral("Print side 2"), kDoubleCaption);
@@ -478,15 +467,10 @@ bool TformMain::AskSide2()
     return !cancelled;
 }
 
-bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
+bool TformMain::PrintOnePage(TJobSet& job, TPrnRec& rec, int copyIndex)
 {
-    TJobSet* job = CurrentJob();
-    if (!job)
-        return false;
-    std::optional<TPrnRecStack> stack;
-    if (APrnRec)
-        stack.emplace(APrnRec);
-    TPrnRec& r = PrnRec();
+    const TPrnRecInForce inForce(rec);
+    TPrnRec& r = inForce.Rec();
     TPrintRunState& s = printRun();
     const bool thermal = HasFeature(swThermal) && ThermalRunActive;
     ThermalPrinter* tp = thermal ? r.ThermPR : nullptr;
@@ -502,8 +486,8 @@ bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
         bitmapCanvas = std::make_unique<plat::Canvas>(s.painter.get());
         r.Canvas = bitmapCanvas.get();
     } else if (!thermal) {
-        const int w = std::max(1, MuToDevicePixels(job->PapermuWidth()));
-        const int h = std::max(1, MuToDevicePixels(job->PapermuHeight()));
+        const int w = std::max(1, MuToDevicePixels(job.PapermuWidth()));
+        const int h = std::max(1, MuToDevicePixels(job.PapermuHeight()));
         if (s.pageBitmap.size() != QSize(w, h))
             s.pageBitmap = QImage(w, h, QImage::Format_RGB32);
         if (s.pageBitmap.isNull()) {
@@ -530,13 +514,13 @@ bool TformMain::PrintOnePage(TPrnRec* APrnRec, int copyIndex)
     if (thermal && printing)
         tp->endBatch();
     if (printing && !PrintAbort)
-        job->Print();
+        job.Print(r);
     const bool more = copyIndex < r.CollatePrints - 1 || r.PageNumber < r.LastPage - 1;
     // A run stopped while the page was drawn sends no half-drawn page.
     if (thermal && printing && !PrintAbort) {
         tp->Image().Flush();
-        const int32_t slice = job->TemplateSet && job->TemplateSet->useSlices()
-                                  ? MuToPixels(job->TemplateSet->getSliceMuWidth(), tp->DPI())
+        const int32_t slice = job.TemplateSet && job.TemplateSet->useSlices()
+                                  ? MuToPixels(job.TemplateSet->getSliceMuWidth(), tp->DPI())
                                   : 0;
         const int32_t pageW = tp->Width(), pageH = tp->Height();
         TBitmapPager pager(tp->Image().Image(), slice);
@@ -616,7 +600,7 @@ private:
 // material record goes.
 class TPrintRunCleanup {
 public:
-    TPrintRunCleanup(TPrintRunState& s, TJobSet* job) : FState(s), FJob(job) {}
+    TPrintRunCleanup(TPrintRunState& s, TJobSet* job, TPrnRec& rec) : FState(s), FJob(job), FRec(rec) {}
     ~TPrintRunCleanup()
     {
         ThermalRunActive = false;
@@ -624,8 +608,8 @@ public:
         if (FState.painter && FState.painter->isActive())
             FState.painter->end();
         FState.painter.reset();
-        PrnRec().ThermPR = nullptr;
-        PrnRec().Canvas = nullptr;
+        FRec.ThermPR = nullptr;
+        FRec.Canvas = nullptr;
         FState.side2 = TPrnRec();
         FState.printer2.reset();
         FState.printer.reset();
@@ -636,6 +620,7 @@ public:
 private:
     TPrintRunState& FState;
     TJobSet* FJob;
+    TPrnRec& FRec;
 };
 
 // The pre-print question; false cancels the command. testPrint becomes
@@ -670,7 +655,7 @@ bool askPrePrint(TJobSet& job, bool& testPrint)
 
 // The label-stock checks before a thermal run; false stops it (the user
 // has been told why).
-bool checkRunMaterial(TformMain& main, TPrintRunState& s, TJobSet& job)
+bool checkRunMaterial(TformMain& main, TPrintRunState& s, TJobSet& job, const TPrnRec& r)
 {
     TPrintStockHooks& stock = PrintStockHooks();
     TMaterial* tag = stock.GetCurrentTag ? stock.GetCurrentTag() : nullptr;
@@ -682,7 +667,6 @@ bool checkRunMaterial(TformMain& main, TPrintRunState& s, TJobSet& job)
     tag->Box().EndUse();
     tag->SetSoftware(job.QzPartNum());
     QString warning;
-    const TPrnRec& r = PrnRec();
     // Nothing left to print needs no roll: the allocation would fail for
     // ever and ask for a new box at every turn.
     bool needsMaterial = r.LastPage > std::max(r.PageNumber, r.FirstPage);
@@ -730,16 +714,34 @@ bool checkRunMaterial(TformMain& main, TPrintRunState& s, TJobSet& job)
     if (!warning.isEmpty())
         ShowInfo(QStringLiteral("WARNING: ") + warning, QStringLiteral("Box is nearly empty"), kThermalCaption);
     s.tagTaken = true;
-    main.PrepareJobMaterial();
+    main.PrepareJobMaterial(job);
     return true;
 }
 
+// One print command from the pre-print question on: what every step of
+// it reads and decides.
+struct TPrintRun {
+    TformMain& Main;
+    TPrintRunState& State;
+    TJobSet& Job;
+    TPrnRec& Rec; // the run's record, current while the run lasts
+    TPrintSender Sender;
+    bool TestPrint = false;
+    TPrintRunOptions Options; // from the options window, once it closed
+    TPrintDialogValues Dialog;
+    QPrinter* PagePrinter = nullptr;
+};
+
 // The side-2 printer of a double-sided run, after the lead-in pages.
-void startSide2(TformMain& main, TPrintRunState& s, TFormOptions& o, TJobSet& job)
+void startSide2(TPrintRun& run)
 {
-    if (!main.AskSide2())
+    TformMain& main = run.Main;
+    TPrintRunState& s = run.State;
+    TJobSet& job = run.Job;
+    const TPrnRec& side1 = run.Rec;
+    if (!main.AskSide2(job, side1))
         return;
-    TThermalOptions& to = o.ThermOpts();
+    TThermalOptions& to = printOptions(s).ThermOpts();
     const QString side1Port = to.Port;
     to.Port = s.printer->PrintToFile() ? SidePrintFileName(side1Port, 2) : main.FPort2;
     s.printer2 = ThermalPrinter::CreatePrinter(to, true, true);
@@ -749,10 +751,9 @@ void startSide2(TformMain& main, TPrintRunState& s, TFormOptions& o, TJobSet& jo
         PrintAbort = true;
         return;
     }
-    const TPrnRec& side1 = PrnRec();
     s.side2 = side1;
     s.side2.ThermPR = s.printer2.get();
-    main.PreparePrnRec(s.side2);
+    main.PreparePrnRec(job, run.Options, s.side2);
     SetPrinterPageMu(CurrentPagePrinter(), job.JobInfo->FLandSCAPE, job.PapermuWidth(), job.PapermuHeight());
     s.side2.PageNumber = s.fromPage - 1;
     s.side2.LastPage = side1.LastPage - job.DoublePages();
@@ -765,139 +766,149 @@ void startSide2(TformMain& main, TPrintRunState& s, TFormOptions& o, TJobSet& jo
     s.printer->bSideFlipped = true;
 }
 
-// What every run does at its end, also after a cancelled print dialog.
-void closingSteps(TPrintRunState& s, TFormOptions& o, TJobSet& job)
+// What every run does at its end, also after a cancelled print dialog: the
+// RFID tag in use stays the program's, and a part run forgets its resume page.
+void closingSteps(const TPrintRun& run)
 {
-    if (HasFeature(swRFID) && o.cbxThermalDriver->isChecked() && s.printer) {
+    TPrintRunState& s = run.State;
+    if (HasFeature(swRFID) && run.Options.Thermal && s.printer) {
         const auto& tag = s.printer->ThermOpts().RFIDTag();
         if (tag && tag->GetInUse())
-            o.ThermOpts().SetRFIDTag(tag);
+            printOptions(s).ThermOpts().SetRFIDTag(tag);
     }
-    TJobInfo* info = job.JobInfo;
-    const int32_t all = job.PageCount(true);
-    if (all < info->FResumeAt || o.edStartPage->text().toInt() > 1 || o.edEndPage->text().toInt() < job.PageCount(false))
+    TJobInfo* info = run.Job.JobInfo;
+    const int32_t all = run.Job.PageCount(true);
+    if (all < info->FResumeAt || run.Options.StartPage > 1 || run.Options.EndPage < run.Job.PageCount(false))
         info->FResumeAt = 1;
 }
 
-// The run itself from the pre-print question on. True when a test page
-// was printed to the end (the fine tune comes next).
-bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSender sender)
+// The pre-print question, unless the sender or the job leaves it out;
+// false cancels the command. Sets whether a test page is printed.
+bool askWhatToPrint(TPrintRun& run)
 {
-    TFormOptions& o = printOptions(s);
-    TPrintStockHooks& stock = PrintStockHooks();
-    TJobInfo* info = job.JobInfo;
-
-    bool testPrint = sender == TPrintSender::FineTune;
-    if (sender != TPrintSender::FineTune && sender != TPrintSender::Main && !job.isPatchPanel() &&
-        !askPrePrint(job, testPrint))
+    run.TestPrint = run.Sender == TPrintSender::FineTune;
+    if (run.Sender != TPrintSender::FineTune && run.Sender != TPrintSender::Main && !run.Job.isPatchPanel() &&
+        !askPrePrint(run.Job, run.TestPrint))
         return false;
-    if (sender == TPrintSender::FineTune && job.isPatchPanel())
-        testPrint = false;
+    if (run.Sender == TPrintSender::FineTune && run.Job.isPatchPanel())
+        run.TestPrint = false;
+    return true;
+}
 
-    if (QFileInfo(main.JobFullFileName()).fileName().isEmpty())
-        main.SetJobFullFileName(MakeDefaultJobFileName(main));
-    info->FMaterial = std::make_shared<TMaterial>();
-
-    // The options window in its print mode: the page range of the run.
-    if (HasFeature(swThermal)) {
-        o.cbxThermalDriver->setChecked(job.GetThermal());
-        if (o.cbxThermalDriver->isChecked())
-            o.cbxPageInfo->setChecked(false);
-        o.FThermalJob = job.GetThermal();
-        o.SetOptMode(optPrint);
-        o.SetShowPageRange(!job.isPatchPanel());
-        int maximum = std::max(1, int(job.PageCount(true)));
-        if (info->FResumeAt <= 1 || info->FResumeAt > maximum)
-            info->FResumeAt = 1;
-        if (main.bTemplateEditing || testPrint || (sender != TPrintSender::FilePrint && sender != TPrintSender::Main))
-            maximum = 1;
-        // Tags first: the edits cut a value above their tag.
-        plat::SetTag(o.edStartPage, maximum);
-        plat::SetTag(o.edEndPage, maximum);
-        o.edStartPage->setText(QString::number(info->FResumeAt));
-        o.edEndPage->setText(QString::number(maximum));
-        o.setWindowTitle(QStringLiteral("Thermal Print Options"));
-        PrintAbort = false;
-    } else {
-        o.cbxThermalDriver->setChecked(false);
+// The options window in its print mode: the printer kind and the page
+// range of the run (one page for a test page, a template or a fine tune).
+void setUpOptionsWindow(const TPrintRun& run, TFormOptions& o)
+{
+    if (!HasFeature(swThermal)) {
+        o.SetNoThermalRun();
+        return;
     }
-    const bool thermal = thermalBoxTicked(s);
-
-    if (thermal) {
-        TThermalOptions& to = o.ThermOpts();
-        to.RegLoad();
-        // The port is the user's, not the stock's: a template whose port is
-        // none of this desktop's (a shipped stock names "USB001") keeps the
-        // last port printed on.
-        const QString lastPort = to.Port;
-        to.Assign(*job.TemplateSet->ThermOpts());
-        if (!ThermalPortList().contains(to.Port, Qt::CaseInsensitive))
-            to.Port = lastPort;
-        to.QzPartNum = job.QzPartNum();
-        o.pnlPages->setEnabled(!testPrint);
-        o.SetCopies(1);
-        if (o.isVisible())
-            o.close();
-        if (o.ShowModal() != plat::mrOk) {
-            PrintAbort = true;
-            return false;
-        }
+    TJobInfo* info = run.Job.JobInfo;
+    int maximum = std::max(1, int(run.Job.PageCount(true)));
+    if (info->FResumeAt <= 1 || info->FResumeAt > maximum)
         info->FResumeAt = 1;
-        info->FDoubleSided = o.cbxDoubleSided->isChecked();
-        job.TemplateSet->SetThermOpts(to);
-        main.StatusPanels[2]->setText(QStringLiteral("Initialise thermal printer"));
-        if (to.Port.toUpper() == QLatin1String("FILE:")) {
-            to.Port = o.PrintFileName;
-            if (info->FDoubleSided && !to.Port.isEmpty())
-                to.Port = SidePrintFileName(to.Port, 1);
-        }
-        if (to.Port.isEmpty())
-            return false;
-        to.JobName = job.QzPartNum() + QLatin1Char('-') + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
-        if (!to.RollBack())
-            LastSetupSent.clear();
-        ThermalRunActive = true;
-        main.PrepareJobMaterial();
-        s.printer = ThermalPrinter::CreatePrinter(to, true, true);
-        // The driver has told the user why the printer did not open.
-        if (!s.printer || s.printer->Handle() == 0)
-            return false;
-        PrnRec().ThermPR = s.printer.get();
-        if (!s.printer->ThermOpts().RollBack())
-            LastSetupSent.clear();
-    } else {
-        main.PrepareJobMaterial();
-    }
+    if (run.Main.bTemplateEditing || run.TestPrint ||
+        (run.Sender != TPrintSender::FilePrint && run.Sender != TPrintSender::Main))
+        maximum = 1;
+    o.SetUpPrintRun(run.Job.GetThermal(), !run.Job.isPatchPanel(), info->FResumeAt, maximum);
+    PrintAbort = false;
+}
 
+// The thermal settings of the run (the program's with the template's
+// roll; the port is the user's) shown in the options window; false when it
+// was cancelled.
+bool chooseThermalOptions(const TPrintRun& run, TFormOptions& o)
+{
+    TThermalOptions& to = o.ThermOpts();
+    to.RegLoad();
+    // The port is the user's, not the stock's: a template whose port is
+    // none of this desktop's (a shipped stock names "USB001") keeps the
+    // last port printed on.
+    const QString lastPort = to.Port;
+    to.Assign(*run.Job.TemplateSet->ThermOpts());
+    if (!ThermalPortList().contains(to.Port, Qt::CaseInsensitive))
+        to.Port = lastPort;
+    to.QzPartNum = run.Job.QzPartNum();
+    if (!o.ShowForThermalRun(!run.TestPrint)) {
+        PrintAbort = true;
+        return false;
+    }
+    return true;
+}
+
+// Opens the thermal printer with the settings chosen; false when there is
+// no port or the printer did not open (its driver told the user why).
+bool openThermalPrinter(TPrintRun& run, TThermalOptions& to)
+{
+    TformMain& main = run.Main;
+    TPrintRunState& s = run.State;
+    TJobSet& job = run.Job;
+    TJobInfo* info = job.JobInfo;
+    info->FResumeAt = 1;
+    info->FDoubleSided = run.Options.DoubleSided;
+    job.TemplateSet->SetThermOpts(to);
+    main.StatusPanels[2]->setText(QStringLiteral("Initialise thermal printer"));
+    if (to.Port.toUpper() == QLatin1String("FILE:")) {
+        to.Port = run.Options.PrintFileName;
+        if (info->FDoubleSided && !to.Port.isEmpty())
+            to.Port = SidePrintFileName(to.Port, 1);
+    }
+    if (to.Port.isEmpty())
+        return false;
+    to.JobName = job.QzPartNum() + QLatin1Char('-') + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+    if (!to.RollBack())
+        LastSetupSent.clear();
+    ThermalRunActive = true;
+    main.PrepareJobMaterial(job);
+    s.printer = ThermalPrinter::CreatePrinter(to, true, true);
+    if (!s.printer || s.printer->Handle() == 0)
+        return false;
+    run.Rec.ThermPR = s.printer.get();
+    if (!s.printer->ThermOpts().RollBack())
+        LastSetupSent.clear();
+    return true;
+}
+
+// The page printer's page for the job (a thermal run keeps its size too)
+// and the record placed on the run's device.
+void placeOnPrinter(TPrintRun& run)
+{
     QPrinter& pagePrinter = CurrentPagePrinter();
-    if (!thermal && pagePrinter.resolution() > kMaxBitmapDpi)
+    run.PagePrinter = &pagePrinter;
+    if (!run.Options.Thermal && pagePrinter.resolution() > kMaxBitmapDpi)
         pagePrinter.setResolution(kMaxBitmapDpi);
-    SetPrinterPageMu(pagePrinter, info->FLandSCAPE, job.PapermuWidth(), job.PapermuHeight());
-    main.PreparePrnRec(PrnRec());
+    SetPrinterPageMu(pagePrinter, run.Job.JobInfo->FLandSCAPE, run.Job.PapermuWidth(), run.Job.PapermuHeight());
+    run.Main.PreparePrnRec(run.Job, run.Options, run.Rec);
     if (HasFeature(swProfiling))
         Profiler().Reset();
+}
 
-    // The print dialog's values.
-    const int spinFrom = std::max(1, o.edStartPage->text().toInt());
+// The range and copies the print dialog offers: the options window's for
+// a thermal run, the page printer's for a page run.
+TPrintDialogValues printDialogValues(const TPrintRun& run)
+{
+    const TPrintRunOptions& o = run.Options;
+    const bool testPrint = run.TestPrint;
+    const int spinFrom = std::max(1, o.StartPage);
     TPrintDialogValues v;
     if (testPrint) {
         v.FromPage = v.MinPage = v.MaxPage = 1;
     } else {
         v.FromPage = v.MinPage = spinFrom;
-        v.MaxPage = std::max(1, plat::Tag(o.edEndPage));
+        v.MaxPage = std::max(1, o.MaxPage);
     }
-    if (thermal) {
+    if (o.Thermal) {
         if (!testPrint)
-            v.MaxPage = std::max(0, o.edEndPage->text().toInt());
-        v.Copies = o.GetCopies();
+            v.MaxPage = std::max(0, o.EndPage);
+        v.Copies = o.Copies;
         v.Collate = true;
     } else {
         // Printing templates offers one page, as template editing does.
-        if (main.bTemplateEditing || sender == TPrintSender::FineTune || sender == TPrintSender::TemplatePrint ||
-            testPrint)
+        if (run.Main.bTemplateEditing || run.Sender == TPrintSender::FineTune ||
+            run.Sender == TPrintSender::TemplatePrint || testPrint)
             v.MaxPage = 1;
         else
-            v.MaxPage = std::max(1, int(job.PageCount(true)));
+            v.MaxPage = std::max(1, int(run.Job.PageCount(true)));
         if (v.MaxPage > kMaxPagePrinterPages) {
             LogAndShowError(10,
                             QStringLiteral("Your job contains ") + QString::number(v.MaxPage) +
@@ -908,78 +919,83 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
                             true);
             v.MaxPage = kMaxPagePrinterPages;
         }
-        v.Copies = std::max(1, pagePrinter.copyCount());
-        v.Collate = pagePrinter.collateCopies();
+        v.Copies = std::max(1, run.PagePrinter->copyCount());
+        v.Collate = run.PagePrinter->collateCopies();
     }
     v.ToPage = testPrint ? 1 : v.MaxPage;
     v.FromPage = testPrint ? 1 : spinFrom;
+    return v;
+}
 
-    if (!thermal) {
-        bool accepted = false;
-        if (PrintCommandHooks().PrintDialog) {
-            accepted = PrintCommandHooks().PrintDialog(pagePrinter, v);
-        } else {
-            std::unique_ptr<QPrintDialog> dialog(MakePagePrintDialog(pagePrinter, v, &main));
-            accepted = dialog->exec() == QDialog::Accepted;
-            if (accepted)
-                TakePrintDialogValues(pagePrinter, v);
-        }
-        if (!accepted) {
-            closingSteps(s, o, job);
-            return false;
-        }
-        // The page is drawn from the sheet's corner as it was laid out: Qt
-        // would place it inside the layout's margins (10 points of its own
-        // for a PDF file) and lose what lies left of and above them. Only a
-        // device's own margins cannot print, and the user hears of them.
-        const QMarginsF unprintable = UnprintableMarginsMM(pagePrinter);
-        pagePrinter.setFullPage(true);
-        // Vectors cost nothing at a fine resolution, and bars and text are
-        // placed to its dots: a coarse one (a dialog's 150 dpi) would blur
-        // narrow bars.
-        if (VectorPageDevice(pagePrinter) && !HasFeature(swBitmapPreview))
-            pagePrinter.setResolution(kVectorDpi);
-        const QString lost = LabelsInUnprintableMargins(job, unprintable);
-        if (!lost.isEmpty() && !ConfirmYesNo(lost + QStringLiteral("\r\n\r\nPrint anyway?"),
-                                             QStringLiteral("Outside the printable area"), kPrintingCaption, false)) {
-            closingSteps(s, o, job);
-            return false;
-        }
+// The page printer's print dialog, then the check of the labels its
+// margins would cut; false cancels the run.
+bool askPagePrinter(TPrintRun& run)
+{
+    QPrinter& pagePrinter = *run.PagePrinter;
+    bool accepted = false;
+    if (PrintCommandHooks().PrintDialog) {
+        accepted = PrintCommandHooks().PrintDialog(pagePrinter, run.Dialog);
+    } else {
+        std::unique_ptr<QPrintDialog> dialog(MakePagePrintDialog(pagePrinter, run.Dialog, &run.Main));
+        accepted = dialog->exec() == QDialog::Accepted;
+        if (accepted)
+            TakePrintDialogValues(pagePrinter, run.Dialog);
     }
+    if (!accepted)
+        return false;
+    // The page is drawn from the sheet's corner as it was laid out: Qt
+    // would place it inside the layout's margins (10 points of its own
+    // for a PDF file) and lose what lies left of and above them. Only a
+    // device's own margins cannot print, and the user hears of them.
+    const QMarginsF unprintable = UnprintableMarginsMM(pagePrinter);
+    pagePrinter.setFullPage(true);
+    // Vectors cost nothing at a fine resolution, and bars and text are
+    // placed to its dots: a coarse one (a dialog's 150 dpi) would blur
+    // narrow bars.
+    if (VectorPageDevice(pagePrinter) && !HasFeature(swBitmapPreview))
+        pagePrinter.setResolution(kVectorDpi);
+    const QString lost = LabelsInUnprintableMargins(run.Job, unprintable);
+    return lost.isEmpty() || ConfirmYesNo(lost + QStringLiteral("\r\n\r\nPrint anyway?"),
+                                          QStringLiteral("Outside the printable area"), kPrintingCaption, false);
+}
 
-    // The record of the run.
-    TPrnRec& r = PrnRec();
-    const int dialogCopies = v.Copies;
+// The record of the run: its pages, collated copies and what it draws.
+void setUpRunRecord(TPrintRun& run)
+{
+    TPrnRec& r = run.Rec;
+    const TPrintDialogValues& v = run.Dialog;
     r.CollatePrints = v.Collate ? std::max(1, v.Copies) : 1;
-    if (!thermal && v.Collate)
-        pagePrinter.setCopyCount(1);
-    r.LastPage = job.DoublePages() + v.ToPage;
+    if (!run.Options.Thermal && v.Collate)
+        run.PagePrinter->setCopyCount(1);
+    r.LastPage = run.Job.DoublePages() + v.ToPage;
     r.FirstPage = v.FromPage - 1;
-    s.fromPage = v.FromPage;
+    run.State.fromPage = v.FromPage;
     // The list view draws label positions as list boxes without their fields:
     // a label print never uses it, a template print as the view shows it.
-    r.ListView = sender == TPrintSender::TemplatePrint && main.MainActionChecked(QStringLiteral("actViewLists"));
+    r.ListView = run.Sender == TPrintSender::TemplatePrint && run.Main.MainActionChecked(QStringLiteral("actViewLists"));
     r.ShowFieldOutline = false;
-    if (sender != TPrintSender::TemplatePrint) {
+    if (run.Sender != TPrintSender::TemplatePrint) {
         r.ShowLabels = true;
         r.ShowLabelOutlines = false;
     } else {
         r.ShowLabels = false;
     }
-    main.PreparePrnRec(r);
+    run.Main.PreparePrnRec(run.Job, run.Options, r);
+}
 
-    if (thermal && HasFeature(swRFID) && !checkRunMaterial(main, s, job))
-        return false;
-
-    // The run.
-    std::shared_ptr<TMaterial> startCopy;
-    if (TMaterial* m = jobMaterial(job))
-        startCopy = m->CloneMaterial();
+// The run's document opens on its printer; false when page output would go
+// to the thermal printer's queue.
+bool beginDocument(TPrintRun& run)
+{
+    TformMain& main = run.Main;
+    TPrintRunState& s = run.State;
+    TJobSet& job = run.Job;
+    QPrinter& pagePrinter = *run.PagePrinter;
     PrintAbort = false;
     main.StatusPanels[2]->setText(QStringLiteral("Printing"));
     main.UpdateListOffsets();
     pagePrinter.setDocName(main.windowTitle());
-    if (thermal) {
+    if (run.Options.Thermal) {
         TThermalOptions& po = s.printer->ThermOptsRef();
         const int32_t paperW = po.PaperMuWidth(), paperH = po.PaperMuHeight();
         if (job.TemplateSet->useSlices())
@@ -988,7 +1004,7 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         po.SetPaperMuWidth(paperW);
         po.SetPaperMuHeight(paperH);
         if (HasFeature(swDoubleSided))
-            s.printer->nSSPageCheck = job.DoublePages() + r.FirstPage;
+            s.printer->nSSPageCheck = job.DoublePages() + run.Rec.FirstPage;
     } else {
         if (isThermalPrinterName(pagePrinter.printerName())) {
             ShowInfo(QStringLiteral("Unable to send laser output to the Orlenby KVR-3 thermal printer. Please select a "
@@ -999,21 +1015,32 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         s.painter = std::make_unique<QPainter>();
         if (s.painter->begin(&pagePrinter))
             s.printerCanvas = std::make_unique<plat::Canvas>(s.painter.get());
-        main.PreparePrnRec(r);
+        main.PreparePrnRec(job, run.Options, run.Rec);
         if (!main.PagePrinterPrinting())
             ShowInfo(QStringLiteral("not printing?"));
     }
     // 0 and 1 both mean "from the first page": only a stored resume page
     // that the run forgets is a change to the job.
+    TJobInfo* info = job.JobInfo;
     if (info->FResumeAt != 1) {
         if (info->FResumeAt > 1)
             job.SetAltered(true);
         info->FResumeAt = 1;
     }
-    plat::Canvas* runCanvas = r.Canvas;
-    main.UpdateStatusBarMain();
+    return true;
+}
 
-    const bool doubleSided = HasFeature(swDoubleSided) && info->FDoubleSided && thermal;
+// Every page of every copy, side 2 alongside the lead-in; true when the run
+// was stopped (the user cancelled, a page failed).
+bool printPages(TPrintRun& run)
+{
+    TformMain& main = run.Main;
+    TPrintRunState& s = run.State;
+    TJobSet& job = run.Job;
+    TPrnRec& r = run.Rec;
+    const TPrintDialogValues& v = run.Dialog;
+    const bool thermal = run.Options.Thermal;
+    const bool doubleSided = HasFeature(swDoubleSided) && job.JobInfo->FDoubleSided && thermal;
     auto stopped = [&s] { return PrintAbort || s.pageRunAborted; };
     // A run of more than one page shows how far it is; its Cancel is the
     // run's abort.
@@ -1039,7 +1066,7 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         PrintAbort = true;
         if (!thermal) {
             if (main.PagePrinterPrinting())
-                pagePrinter.abort();
+                run.PagePrinter->abort();
             PrintAbort = false;
             s.pageRunAborted = true;
         }
@@ -1053,13 +1080,13 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
         while (r.PageNumber < r.LastPage && !stopped()) {
             if (cancelled())
                 break;
-            const bool printed = main.PrintOnePage(nullptr, copy);
+            const bool printed = main.PrintOnePage(job, r, copy);
             ++pagesDone;
             if (doubleSided && !s.printer2 && job.DoublePages() == r.PageNumber - v.FromPage + 1 && !stopped())
-                startSide2(main, s, o, job);
+                startSide2(run);
             if (s.printer2 && s.printer2->bSideFlipped && !stopped()) {
                 if (s.side2.PageNumber >= v.FromPage - 1 && s.side2.PageNumber < s.side2.LastPage)
-                    main.PrintOnePage(&s.side2, copy);
+                    main.PrintOnePage(job, s.side2, copy);
                 ++s.side2.PageNumber;
             }
             // A page is charged to the material only when it printed.
@@ -1069,11 +1096,15 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
             ++r.PageNumber;
         }
     }
-    const bool aborted = stopped();
-    progress.reset();
+    return stopped();
+}
 
-    // End of the run: the end-of-run records go out before the document closes.
-    if (thermal) {
+// The end of the run: the end-of-run records go out before the document
+// closes, on both printers of a double-sided run.
+void endDocument(TPrintRun& run)
+{
+    TPrintRunState& s = run.State;
+    if (run.Options.Thermal) {
         ThermalRunActive = false;
         s.printer->EndDoc();
         s.printer->Close();
@@ -1081,32 +1112,87 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
             s.printer2->EndDoc();
             s.printer2->Close();
         }
-    } else if (main.PagePrinterPrinting()) {
+    } else if (run.Main.PagePrinterPrinting()) {
         s.printerCanvas.reset();
         s.painter->end();
     }
-    r.Canvas = runCanvas;
+}
+
+// The print log entry of what the run used since startCopy was taken.
+void logMaterialUsed(const TPrintRun& run, const std::shared_ptr<TMaterial>& startCopy)
+{
+    TMaterial* used = jobMaterial(run.Job);
+    if (run.Main.iStartRow != 1 && run.Rec.PageNumber <= 0)
+        return;
+    if (HasFeature(swLogTherm) && used && startCopy) {
+        startCopy->Dump(QStringLiteral("Printed from"));
+        used->Dump(QStringLiteral("Printed"));
+    }
+    if (PrintStockHooks().Log && used)
+        PrintStockHooks().Log(used->TotalUsed() - (startCopy ? startCopy->TotalUsed() : 0), 0, PrintUserIdentifier(),
+                              *used, 2, 0);
+}
+
+// The run itself from the pre-print question on. True when a test page
+// was printed to the end (the fine tune comes next).
+bool runPrintCommand(TPrintRun& run)
+{
+    TformMain& main = run.Main;
+    TPrintRunState& s = run.State;
+    TJobSet& job = run.Job;
+    TFormOptions& o = printOptions(s);
+
+    if (!askWhatToPrint(run))
+        return false;
+    if (QFileInfo(main.JobFullFileName()).fileName().isEmpty())
+        main.SetJobFullFileName(MakeDefaultJobFileName(main));
+    job.JobInfo->FMaterial = std::make_shared<TMaterial>();
+
+    setUpOptionsWindow(run, o);
+    if (o.PrintRunOptions().Thermal) {
+        if (!chooseThermalOptions(run, o))
+            return false;
+        run.Options = o.PrintRunOptions();
+        if (!openThermalPrinter(run, o.ThermOpts()))
+            return false;
+    } else {
+        run.Options = o.PrintRunOptions();
+        main.PrepareJobMaterial(job);
+    }
+
+    placeOnPrinter(run);
+    run.Dialog = printDialogValues(run);
+    if (!run.Options.Thermal && !askPagePrinter(run)) {
+        closingSteps(run);
+        return false;
+    }
+    const int dialogCopies = run.Dialog.Copies;
+    setUpRunRecord(run);
+    if (run.Options.Thermal && HasFeature(swRFID) && !checkRunMaterial(main, s, job, run.Rec))
+        return false;
+
+    std::shared_ptr<TMaterial> startCopy;
+    if (TMaterial* m = jobMaterial(job))
+        startCopy = m->CloneMaterial();
+    if (!beginDocument(run))
+        return false;
+    plat::Canvas* runCanvas = run.Rec.Canvas;
+    main.UpdateStatusBarMain();
+    const bool aborted = printPages(run);
+    endDocument(run);
+    run.Rec.Canvas = runCanvas;
     s.printerCanvas.reset();
 
-    TMaterial* used = jobMaterial(job);
-    if (main.iStartRow == 1 || r.PageNumber > 0) {
-        if (HasFeature(swLogTherm) && used && startCopy) {
-            startCopy->Dump(QStringLiteral("Printed from"));
-            used->Dump(QStringLiteral("Printed"));
-        }
-        if (stock.Log && used)
-            stock.Log(used->TotalUsed() - (startCopy ? startCopy->TotalUsed() : 0), 0, PrintUserIdentifier(), *used,
-                      2, 0);
-    }
-    info->FMaterial.reset();
-    if (!thermal && v.Collate)
-        pagePrinter.setCopyCount(dialogCopies);
-    main.PreparePrnRec(r);
+    logMaterialUsed(run, startCopy);
+    job.JobInfo->FMaterial.reset();
+    if (!run.Options.Thermal && run.Dialog.Collate)
+        run.PagePrinter->setCopyCount(dialogCopies);
+    main.PreparePrnRec(job, run.Options, run.Rec);
     if (HasFeature(swProfiling))
         Profiler().Show();
     main.UpdateStatusBarMain();
-    closingSteps(s, o, job);
-    return testPrint && !aborted && sender != TPrintSender::FineTune;
+    closingSteps(run);
+    return run.TestPrint && !aborted && run.Sender != TPrintSender::FineTune;
 }
 
 } // namespace
@@ -1141,9 +1227,10 @@ void TformMain::actFilePrintExecute(TPrintSender sender)
         TPrnRec fresh;
         InitPrnRec(fresh);
         TPrnRecStack viewRecord(&fresh);
-        TPrintRunCleanup cleanup(s, job);
+        TPrintRun run{*this, s, *job, PrnRec(), sender, false, {}, {}, nullptr};
+        TPrintRunCleanup cleanup(s, job, run.Rec);
         try {
-            fineTuneNext = runPrintCommand(*this, s, *job, sender);
+            fineTuneNext = runPrintCommand(run);
         } catch (const std::exception& e) {
             ShowInfo(QString::fromLocal8Bit(e.what()), QStringLiteral("Unable to Print"), kPrintingCaption);
         }
@@ -1182,7 +1269,10 @@ void InstallMainPrintCommands(TformMain& main)
     TMainHooks& h = MainHooks();
     h.PagePrinterPrinting = [&main] { return main.PagePrinterPrinting(); };
     h.ThermalPrinting = [] { return ThermalRunActive; };
-    h.PrintCurrentPage = [&main](int copyIndex) { main.PrintOnePage(nullptr, copyIndex); };
+    h.PrintCurrentPage = [&main](int copyIndex) {
+        if (TJobSet* job = CurrentJob())
+            main.PrintOnePage(*job, PrnRec(), copyIndex);
+    };
     // The graphical fine tune's test page; the window itself, shown after a
     // test page.
     PrintShellHooks().PrintTest = [&main](void*) { main.actFilePrintExecute(TPrintSender::FineTune); };

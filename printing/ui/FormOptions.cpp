@@ -17,6 +17,7 @@
 #include "printing/ui/ImageView.h"
 #include "printing/PrintShellHooks.h"
 #include "printing/PrinterIDThread.h"
+#include "printing/PrintRunOptions.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
 #include "printing/options/ThermalOptions.h"
@@ -885,6 +886,48 @@ void TFormOptions::SetShowPageRange(bool value)
 {
     FShowPageRange = value;
     LayoutPanels();
+}
+
+void TFormOptions::SetUpPrintRun(bool thermal, bool pageRange, int startPage, int maxPage)
+{
+    cbxThermalDriver->setChecked(thermal);
+    if (cbxThermalDriver->isChecked())
+        cbxPageInfo->setChecked(false);
+    FThermalJob = thermal;
+    SetOptMode(optPrint);
+    SetShowPageRange(pageRange);
+    // Tags first: the edits cut a value above their tag.
+    plat::SetTag(edStartPage, maxPage);
+    plat::SetTag(edEndPage, maxPage);
+    edStartPage->setText(QString::number(startPage));
+    edEndPage->setText(QString::number(maxPage));
+    setWindowTitle(QStringLiteral("Thermal Print Options"));
+}
+
+void TFormOptions::SetNoThermalRun() { cbxThermalDriver->setChecked(false); }
+
+bool TFormOptions::ShowForThermalRun(bool pagesEditable)
+{
+    pnlPages->setEnabled(pagesEditable);
+    SetCopies(1);
+    if (isVisible())
+        close();
+    return ShowModal() == plat::mrOk;
+}
+
+TPrintRunOptions TFormOptions::PrintRunOptions() const
+{
+    TPrintRunOptions run;
+    run.Thermal = cbxThermalDriver->isChecked();
+    run.PageInfo = cbxPageInfo->isChecked();
+    run.DoubleSided = cbxDoubleSided->isChecked();
+    run.StartPage = edStartPage->text().toInt();
+    run.EndPage = edEndPage->text().toInt();
+    run.MaxPage = plat::Tag(edEndPage);
+    run.Copies = GetCopies();
+    run.PrintFileName = PrintFileName;
+    run.ThermalDpi = ProgramThermalOptions().DeviceDpi();
+    return run;
 }
 
 int TFormOptions::GetCopies() const { return std::max(1, edCopies->text().toInt()); }

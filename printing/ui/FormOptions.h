@@ -23,6 +23,7 @@ class TJobSet;
 class TOnOff;
 class TThermalOptions;
 class QColor;
+struct TPrintRunOptions;
 
 enum TOptMode { optOptions, optPrint, optColour };
 
@@ -91,6 +92,17 @@ public:
     static std::function<bool(QWidget* parent, QString& fileName)>& PrintToFileDialog();
 
     void SetOptMode(TOptMode mode);
+    // Print mode for one run: thermal ticks the built-in thermal driver (and
+    // clears the page information), pageRange shows the range, which starts
+    // at startPage and ends at maxPage, the highest page it offers.
+    void SetUpPrintRun(bool thermal, bool pageRange, int startPage, int maxPage);
+    // A run without the thermal driver (the program has none).
+    void SetNoThermalRun();
+    // Shows the window for a thermal run with one copy, the page range
+    // editable or not; true on OK.
+    bool ShowForThermalRun(bool pagesEditable);
+    // The run's choices as the window holds them.
+    TPrintRunOptions PrintRunOptions() const;
     // The program's thermal options (ProgramThermalOptions).
     TThermalOptions& ThermOpts();
     void SetThermOpts(const TThermalOptions& options);

@@ -113,7 +113,7 @@ protected:
         DocumentHooks().TemplateMode = [view] { return view == View::Template; };
         // The page image of the label editor: field outlines in grey.
         DocumentHooks().IsLabelEditorCanvas = [&cv](const plat::Canvas* c) { return c == &cv; };
-        EXPECT_TRUE(job.Print());
+        EXPECT_TRUE(job.Print(pr));
         cv.End();
         pr.Canvas = nullptr;
         return img;

@@ -319,14 +319,14 @@ TEST_F(JobSetTest, AJobBeingDrawnIsFreedOnlyAfterTheDrawing)
         if (++calls > 1)
             return;
         // What a closed window would do mid-draw.
-        nestedDrew = CurrentJob()->Print();
+        nestedDrew = CurrentJob()->Print(PrnRec());
         TJobSet* closing = CurrentJob();
         SetCurrentJob(next);
         FreeJobSet(closing);
         freedDuringDrawing = freed;
         EXPECT_EQ(CurrentJob(), closing); // still drawing
     };
-    EXPECT_TRUE(job->Print());
+    EXPECT_TRUE(job->Print(PrnRec()));
     EXPECT_EQ(calls, 3);
     EXPECT_FALSE(nestedDrew);
     EXPECT_FALSE(freedDuringDrawing);

@@ -92,7 +92,7 @@ TEST_F(PrnOptsTest, PageRedrawIsTheJobsOwnDrawing)
         plat::Canvas cv(&direct);
         TPrnRec& rec = PrnRec();
         rec.Canvas = &cv;
-        job->Print();
+        job->Print(rec);
         cv.End();
         rec.Canvas = PageImageCanvas();
     }

@@ -43,7 +43,7 @@ int dev(int32_t mu, int dpi) { return int(plat::RoundHalfEven(mu * (dpi / 25400.
 bool drawPage(TJobSet& job, plat::Canvas& cv, int page, int pages, int dpi)
 {
     cv.font.PixelsPerInch = dpi;
-    TPrnRec& pr = PrnRec();
+    TPrnRec pr;
     InitPrnRec(pr);
     pr.Canvas = &cv;
     pr.ScaleX = pr.ScaleY = dpi / 25400.0;
@@ -58,9 +58,7 @@ bool drawPage(TJobSet& job, plat::Canvas& cv, int page, int pages, int dpi)
     pr.ShowLabelOutlines = false;
     pr.ShowPrePrinting = true;
     pr.ListView = false;
-    const bool ok = job.Print();
-    pr.Canvas = nullptr;
-    return ok;
+    return job.Print(pr);
 }
 
 } // namespace
