@@ -46,6 +46,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -87,23 +89,33 @@ RunResult runTool(const QString& program, const QStringList& args)
     return r;
 }
 
-// The page pictures of a DPL stream, as the independent reader finds them.
-int dplPictures(const QByteArray& stream, QString* error = nullptr)
+// The page pictures of a DPL stream as the independent reader carves them
+// into outDir (their files in order); false when it finds none readable.
+bool dplPictureFiles(const QByteArray& stream, const QString& outDir, QStringList& files, QString* error = nullptr)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("stream.dpl"));
+    const QString file = QDir(outDir).filePath(QStringLiteral("stream.dpl"));
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(stream) != stream.size())
-        return -1;
+        return false;
     f.close();
     const RunResult r = runTool(QStringLiteral("python3"),
-                                {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), file, dir.path()});
+                                {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), file, outDir});
     if (r.exitCode != 0) {
         if (error)
             *error = r.err;
-        return -1;
+        return false;
     }
-    return int(QJsonDocument::fromJson(r.out.toUtf8()).array().size());
+    for (const QJsonValue page : QJsonDocument::fromJson(r.out.toUtf8()).array())
+        files << page.toObject().value(QStringLiteral("file")).toString();
+    return true;
+}
+
+// The number of page pictures of a DPL stream.
+int dplPictures(const QByteArray& stream, QString* error = nullptr)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    return dplPictureFiles(stream, dir.path(), files, error) ? int(files.size()) : -1;
 }
 
 QByteArray readAll(const QString& path)
@@ -334,6 +346,73 @@ TEST_F(MainPrintTest, AThermalJobPrintsEveryPageOfEveryCopy)
     EXPECT_FALSE(PrintAbort);
     EXPECT_FALSE(CurrentJob()->JobInfo->FMaterial);
     EXPECT_TRUE(main->StatusPanels[2]->text().isEmpty());
+}
+
+// The Code 128 text of each label position of a sample thermal page, in
+// position order ("?" where a cell holds not exactly one symbol).
+QStringList sampleLabelCodes(const QImage& page, int dpi)
+{
+    const jobtool::SampleLayout g = jobtool::SampleGeometry(true);
+    auto px = [dpi](int32_t mu) { return int(mu * double(dpi) / 25400.0 + 0.5); };
+    QStringList codes;
+    for (int p = 0; p < g.across * g.down; ++p) {
+        // The label cell with a little of the gap around it as quiet zone.
+        const QRect cell(px(g.left + (p % g.across) * g.pitchX - 1000), px(g.top + (p / g.across) * g.pitchY - 700),
+                         px(g.labelW + 2000), px(g.labelH + 1400));
+        const QStringList found = code128In(page.copy(cell));
+        codes << (found.size() == 1 ? found.first() : QStringLiteral("?"));
+    }
+    return codes;
+}
+
+// A thermal print and a page print of one job carry the same labels on the
+// same pages: the Code 128 symbol zxing-cpp reads in each label cell of each
+// DPL picture and of each PDF page is the value the layout puts there
+// (position p of page k shows 20k + p + 1).
+TEST_F(MainPrintTest, AThermalAndAPagePrintOfOneJobCarryTheSamePages)
+{
+    for (const char* tool : {"pdftoppm", "python3"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QV_SKIP_UNLESS_CI(tool << " is not installed");
+    QList<QStringList> expected;
+    for (int page = 0; page < 3; ++page) {
+        QStringList values;
+        for (int v = page * 20 + 1; v <= page * 20 + 20; ++v)
+            values << QString::number(v);
+        expected << values;
+    }
+    OpenSample("same pages.qzj", 60, true);
+    answers = {plat::mrOk};
+    AnswerOptions(1);
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    QTemporaryDir dir;
+    QStringList pictures;
+    QString error;
+    ASSERT_TRUE(dplPictureFiles(thermalBytes(), dir.path(), pictures, &error)) << error.toStdString();
+    ASSERT_EQ(pictures.size(), 3);
+    for (int page = 0; page < 3; ++page) {
+        const QImage picture(pictures.at(page));
+        // 150 mm down the roll at the printer's 200 or 300 dots per inch.
+        const int dpi = int(std::lround(picture.height() * 25.4 / 150));
+        EXPECT_EQ(sampleLabelCodes(picture, dpi), expected.at(page)) << "thermal page " << page + 1;
+    }
+
+    // The same job without the built-in thermal driver goes to the page printer.
+    SetFeatures(TFeatureSet{swThermal}, fmRemove);
+    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+    PrintToPdf(pdf, 203);
+    answers = {plat::mrOk};
+    main->Action(QStringLiteral("actFilePrint"))->trigger();
+    SetFeatures(TFeatureSet{swThermal}, fmAdd);
+    ASSERT_TRUE(QFileInfo(pdf).isFile()) << prompts.join('|').toStdString();
+    const RunResult ppm = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
+                                                               QStringLiteral("-png"), pdf, dir.filePath("page")});
+    ASSERT_EQ(ppm.exitCode, 0) << ppm.err.toStdString();
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(sampleLabelCodes(QImage(dir.filePath(QStringLiteral("page-%1.png").arg(page + 1))), 300),
+                  expected.at(page))
+            << "PDF page " << page + 1;
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("page-4.png"))));
 }
 
 // A page printer job into PDF: page count and size, the barcodes readable
