@@ -467,6 +467,40 @@ bool TformMain::AskSide2(const TJobSet& job, const TPrnRec& side1)
     return !cancelled;
 }
 
+namespace {
+
+// The page drawn on the thermal printer's image goes out in the roll's
+// slices; false when one did not reach the printer (the run then stops).
+bool sendThermalPage(TJobSet& job, ThermalPrinter& tp, bool more)
+{
+    tp.Image().Flush();
+    const int32_t slice = job.TemplateSet && job.TemplateSet->useSlices()
+                              ? MuToPixels(job.TemplateSet->getSliceMuWidth(), tp.DPI())
+                              : 0;
+    const int32_t pageW = tp.Width(), pageH = tp.Height();
+    TBitmapPager pager(tp.Image().Image(), slice);
+    bool sent = true;
+    for (int k = 0; k < pager.pageCount() && sent; ++k) {
+        pager.getPage(k, -1, tp.Image(), kAntiSmearDots);
+        if (more)
+            tp.BeginPage();
+        // A page whose picture or end did not reach the printer stops the
+        // run: it is neither counted nor followed by the next one.
+        if (!tp.Render() || !tp.EndPage()) {
+            PrintAbort = true;
+            ShowInfo(QStringLiteral("Unable to complete print job"), QStringLiteral("Error at page end"),
+                     kThermalCaption);
+            sent = false;
+        } else if (!tp.PrintToFile()) {
+            tp.UseRFIDMaterial();
+        }
+    }
+    tp.SetSize(pageH, pageW);
+    return sent;
+}
+
+} // namespace
+
 bool TformMain::PrintOnePage(TJobSet& job, TPrnRec& rec, int copyIndex)
 {
     const TPrnRecInForce inForce(rec);
@@ -517,30 +551,8 @@ bool TformMain::PrintOnePage(TJobSet& job, TPrnRec& rec, int copyIndex)
         job.Print(r);
     const bool more = copyIndex < r.CollatePrints - 1 || r.PageNumber < r.LastPage - 1;
     // A run stopped while the page was drawn sends no half-drawn page.
-    if (thermal && printing && !PrintAbort) {
-        tp->Image().Flush();
-        const int32_t slice = job.TemplateSet && job.TemplateSet->useSlices()
-                                  ? MuToPixels(job.TemplateSet->getSliceMuWidth(), tp->DPI())
-                                  : 0;
-        const int32_t pageW = tp->Width(), pageH = tp->Height();
-        TBitmapPager pager(tp->Image().Image(), slice);
-        for (int k = 0; k < pager.pageCount() && printing; ++k) {
-            pager.getPage(k, -1, tp->Image(), kAntiSmearDots);
-            if (more)
-                tp->BeginPage();
-            // A page whose picture or end did not reach the printer stops the
-            // run: it is neither counted nor followed by the next one.
-            if (!tp->Render() || !tp->EndPage()) {
-                PrintAbort = true;
-                ShowInfo(QStringLiteral("Unable to complete print job"), QStringLiteral("Error at page end"),
-                         kThermalCaption);
-                printing = false;
-            } else if (!tp->PrintToFile()) {
-                tp->UseRFIDMaterial();
-            }
-        }
-        tp->SetSize(pageH, pageW);
-    }
+    if (thermal && printing && !PrintAbort)
+        printing = sendThermalPage(job, *tp, more);
     if (vectorPage) {
         bitmapCanvas.reset();
         printing = PagePrinterPrinting();
