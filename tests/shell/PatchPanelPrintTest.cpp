@@ -5,7 +5,9 @@
 // line prints on every label, and the line's field made a Code 128 prints
 // codes that zxing-cpp reads back as the ports' values.
 #include "tests/shell/PanelShellTest.h"
+#include "tests/shell/PatchPanelJobSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ThermalCaptureSupport.h"
 #include "tests/shell/VirtualPrintClock.h"
 #include "tests/barcodes/Decode2D.h"
 
@@ -21,64 +23,21 @@
 #include "document/TmpSet.h"
 #include "editing/DataEntry.h"
 #include "foundation/regutils.h"
-#include "panels/PanelViewController.h"
 #include "panels/frmPatchPanel1.h"
-#include "panels/model/Designer_Labels.h"
-#include "panels/model/Designer_Panel.h"
-#include "panels/model/classQzThermalRollPapers.h"
 #include "platform/spooler/CaptureSpooler.h"
 #include "printing/ThermalPrinter.h"
-#include "printing/ui/FormOptions.h"
 #include "shell/PrintStockHooks.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QTransform>
 
 using namespace shelltest;
 
 namespace {
 
 const QString kPanelQueue = QStringLiteral("QvThermalPanel");
-
-// The page pictures of a DPL stream as dpl_pictures.py carves them, turned
-// from across the print head to along the roll.
-std::vector<QImage> panelPrintedPages(const QByteArray& stream)
-{
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("panel.dpl")));
-    if (stream.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(stream) != stream.size()) {
-        ADD_FAILURE() << "nothing printed";
-        return {};
-    }
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), f.fileName(), dir.path()});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << p.readAllStandardError().toStdString();
-        return {};
-    }
-    std::vector<QImage> pages;
-    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
-        pages.push_back(QImage(v.toObject().value(QStringLiteral("file")).toString())
-                            .transformed(QTransform().rotate(90)));
-    if (pages.empty())
-        ADD_FAILURE() << "no pictures";
-    return pages;
-}
 
 int inkOf(const std::vector<QImage>& pages)
 {
@@ -94,18 +53,7 @@ class PatchPanelPrint : public PanelCatalogueTest {
 protected:
     void SetUp() override
     {
-        SetUpCatalogue(QStringLiteral("patch-panel-print"), QStringLiteral("Patch panel"),
-                       [](TTemplateSet& ts) {
-                           ts.SetPaperMuWidth(100000);
-                           ts.SetPaperMuHeight(50000);
-                           ts.SetApplication(QStringLiteral("Patch Panels"));
-                           ts.SetTemplateName(QStringLiteral("Patch panel 50mm"));
-                           ts.SetQzPartNum(QStringLiteral("PP/K4-06/50X2TW"));
-                           ts.MakeCutTemplate(5000, 5000, 20000, 9000);
-                           ts.MakeUserTemplate(5000, 5000, 20000, 9000, 0, QStringLiteral("List1"));
-                           ts.MakeCutTemplate(30000, 5000, 20000, 9000);
-                           ts.MakeUserTemplate(30000, 5000, 20000, 9000, 0, QStringLiteral("List2"));
-                       },
+        SetUpCatalogue(QStringLiteral("patch-panel-print"), QStringLiteral("Patch panel"), MakePatchPanelTemplate,
                        {QStringLiteral("PatchPanel"), QStringLiteral("Designer")});
         spooler = std::make_shared<plat::CaptureSpooler>();
         spooler->addPrinter(kPanelQueue);
@@ -125,13 +73,6 @@ protected:
         ThermalPrinter::SetSpoolerPrinterName(QString());
         PrintStockHooks() = {};
     }
-    static void chooseData(QComboBox* c, void* data)
-    {
-        const int i = c->findData(QVariant::fromValue(data));
-        ASSERT_GE(i, 0);
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    }
     // New Job on the panel stock: 9 mm strips, the ports' line typed.
     void newPanelJob(const QStringList& lines)
     {
@@ -146,17 +87,8 @@ protected:
             }
             w.resize(1024, 740);
             ASSERT_TRUE(WaitFor([&] { return ed->StartupPanelShown(); }));
-            TQzPaperSize* roll = ThermalRollPapers().FindByHeightMu(50000);
-            chooseData(ed->cmbRollHeight2, roll);
-            chooseData(ed->cmbStripHeight2, roll->FindLayoutByHeightMu(9000));
-            QTest::mouseClick(ed->btnContinue, Qt::LeftButton);
-            ed->SelectPanelSplit(&ed->PanelDesigner(), &ed->LabelDesigner(), &ed->ViewController(), 1, 0, 0, true);
-            QApplication::processEvents();
-            ASSERT_TRUE(typeIntoCurrentLine(w, lines));
-            ASSERT_TRUE(WaitFor([&] {
-                TSplitDataStream* s = ed->DataStreams().GetSplitStream(0, 0, 0);
-                return s && s->Count() == lines.size();
-            }));
+            ASSERT_TRUE(ChooseStartupStock(*ed, 50000, 9000));
+            ASSERT_TRUE(TypePortLines(w, *ed, lines));
             ed->UpdateTemplate();
             QTest::mouseClick(w.btnFinish, Qt::LeftButton);
         });
@@ -167,26 +99,8 @@ protected:
     // The whole job printed once: the pages the printer got.
     std::vector<QImage> print()
     {
-        spooler->clear();
         answers = {plat::mrOk};
-        QTimer options;
-        options.setInterval(5);
-        QObject::connect(&options, &QTimer::timeout, [&] {
-            if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
-                options.stop();
-                o->edCopies->setText(QStringLiteral("1"));
-                o->btnOKClick();
-            }
-        });
-        options.start();
-        main->UpdateMenus();
-        EXPECT_TRUE(main->Action(QStringLiteral("actFilePrint"))->isEnabled());
-        main->Action(QStringLiteral("actFilePrint"))->trigger();
-        options.stop();
-        QByteArray stream;
-        for (const auto& d : spooler->documents())
-            stream += d.bytes();
-        return panelPrintedPages(stream);
+        return CarvedDplPages(PrintWholeJobToCapture(*main, *spooler));
     }
     static TCounter* portCounter()
     {

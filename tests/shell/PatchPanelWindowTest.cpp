@@ -698,15 +698,7 @@ TEST_F(PatchPanelWindow, PortsAreSizedAndMovedOnThePanelPreview)
 
     // Saved with the job and opened again, the port keeps its size.
     const int32_t widened = port->WidthMu();
-    w->SaveSettings();
-    w.reset();
-    prompts.clear();
-    w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
-    w->resize(1024, 740);
-    ASSERT_TRUE(w->Execute(false));
-    w->show();
-    QTest::qWait(300);
-    EXPECT_TRUE(prompts.isEmpty()) << "opening asks nothing: " << prompts.join('|').toStdString();
+    saveAndReopen();
     port = firstPort();
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->WidthMu(), widened);
