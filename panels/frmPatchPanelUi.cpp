@@ -175,6 +175,12 @@ void TfrmPatchPanel::buildUi()
     pagesRibbon->addWidget(buildLabelDesignPage());
     pagesRibbon->addWidget(buildDataEntryPage());
     pagesRibbon->addWidget(buildSettingsPage());
+    // The pages show no tabs: their names are for assistive tools.
+    const QStringList pageNames{QStringLiteral("Favourites"), QStringLiteral("Panel Design"),
+                                QStringLiteral("Label Design"), QStringLiteral("Data Entry"),
+                                QStringLiteral("Units && Settings")};
+    for (int i = 0; i < pagesRibbon->count() && i < pageNames.size(); ++i)
+        pagesRibbon->widget(i)->setAccessibleName(QString(pageNames[i]).replace(QStringLiteral("&&"), QStringLiteral("&")));
     // As high as its highest page: the canvases take the rest.
     fPageControlHeight = 0;
     for (int i = 0; i < pagesRibbon->count(); ++i)
@@ -342,7 +348,7 @@ void TfrmPatchPanel::buildActions()
         WriteRegBool(QStringLiteral("Designer"), QStringLiteral("showStripLines"), on);
         fLabelBox->Redraw(true);
     });
-    actShowPageBreaks = make(QStringLiteral("Panel breaks"), "actShowPageBreaks", true);
+    actShowPageBreaks = make(QStringLiteral("Page breaks"), "actShowPageBreaks", true);
     connect(actShowPageBreaks, &QAction::toggled, this, [this](bool on) {
         if (IsUpdating())
             return;
