@@ -11,7 +11,6 @@
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/Design_Ridurado_Barcodes.h"
 #include "designitems/Design_Ridurado_Functions.h"
-#include "designitems/constants_design.h"
 #include "designitems/design_FontUtils.h"
 #include "designitems/ui/DesignItemListDelegates.h"
 #include "document/GraphicField.h"
@@ -189,8 +188,71 @@ TWorkshopPropertyPanel::TWorkshopPropertyPanel(TWorkshopPropertyHost host, const
     action(actBarCodeRight, "actBarCodeRight", QString(), true);
     action(actBarCodeCentre, "actBarCodeCentre", QString(), true);
     buildPages(pages);
+    buildBarcodePage(pages);
     buildShapePages(pages);
+    buildOptionsPage(pages);
     buildColourMenus();
+    bindControls();
+}
+
+void TWorkshopPropertyPanel::bindControls()
+{
+    using E = TPropertyEdit;
+    const auto ints = [this](QSpinBox* box, E edit) {
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, [this, edit](int v) { emit edited(edit, v); });
+    };
+    const auto lengths = [this](QDoubleSpinBox* box, E edit) {
+        connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+                [this, edit](double v) { emit edited(edit, v); });
+    };
+    const auto list = [this](QComboBox* box, E edit) {
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, edit](int i) { emit edited(edit, i); });
+    };
+    connect(trackAngle, &QSlider::valueChanged, this, [this](int v) {
+        lblAngleCaption->setText(plat::Format(QStringLiteral("%s (%d°)"), QStringLiteral("Angle"), v));
+        emit edited(E::Angle, v);
+    });
+    connect(chkResizeOnRotate, &QCheckBox::clicked, this,
+            [this] { emit edited(E::ResizeOnRotate, trackAngle->value()); });
+    connect(trackCharRotation, &QSlider::valueChanged, this, [this](int v) { emit edited(E::CharRotation, v); });
+    ints(spinArrowHead, E::ArrowHead);
+    ints(spinArrowStem, E::ArrowStem);
+    ints(spinCharSpacing, E::CharSpacing);
+    ints(spinCharWidth, E::CharWidth);
+    lengths(spinCornerRadius, E::CornerRadius);
+    lengths(spinCornerRadius2, E::CornerRadius);
+    lengths(spinDividerWidth, E::DividerWidth);
+    lengths(spinPenWidth, E::PenWidth);
+    // The font size applies at every step (buttons, arrow keys, wheel) and
+    // when a typed value is committed, not at every key typed.
+    spinFontSize->setKeyboardTracking(false);
+    lengths(spinFontSize, E::FontSize);
+    ints(spinGridColumns, E::Grid);
+    ints(spinGridRows, E::Grid);
+    lengths(spinGridSize, E::GridSize);
+    ints(spinStarPoints, E::StarPoints);
+    ints(spinStarDepth, E::StarDepth);
+    ints(spinPolygonSides, E::PolygonSides);
+    connect(trackQuietZone, &QSlider::valueChanged, this, [this](int v) {
+        lblQuietZonePc->setText(plat::Format(QStringLiteral("Quiet zone: %d%%"), v));
+        emit edited(E::QuietZone, v);
+    });
+    connect(toggleUnits, &QCheckBox::toggled, this, [this](bool on) { emit edited(E::Units, on ? 1 : 0); });
+    list(cmbArrowDirection, E::ArrowDirection);
+    list(cmbDividerOrientation, E::DividerOrientation);
+    list(cmbElectricalGroundStyle, E::GroundStyle);
+    list(cmbThunderbolt, E::Thunderbolt);
+    list(cmbQRErrorCorrection, E::QRErrorCorrection);
+    list(cmbBrushStyle, E::BrushStyle);
+    connect(cmbBarCodeType, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { emit edited(E::BarcodeType, i); });
+    // An emptied edit (several items shown) asks for nothing.
+    for (QDoubleSpinBox* e : {edtLeft, edtTop, edtWidth, edtHeight})
+        connect(e, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, e](double v) {
+            if (e->specialValueText() != QLatin1String(" "))
+                emit edited(E::Dimension, v);
+        });
 }
 
 plat::TRibbonGroup* TWorkshopPropertyPanel::group(plat::TRibbonPage* page, const char* name, const QString& caption)
@@ -245,8 +307,12 @@ void TWorkshopPropertyPanel::buildPages(const TWorkshopPropertyPages& pages)
     spinCornerRadius2->setSingleStep(0.5);
     spinCornerRadius2->setDecimals(1);
 
+}
+
+void TWorkshopPropertyPanel::buildBarcodePage(const TWorkshopPropertyPages& pages)
+{
     // Barcode.
-    g = group(pages.BarCodeProperties, "tbBarCodeType", QStringLiteral("Change selected barcode type"));
+    plat::TRibbonGroup* g = group(pages.BarCodeProperties, "tbBarCodeType", QStringLiteral("Change selected barcode type"));
     tbBarCodeType = g;
     cmbBarCodeType = place(g, "cmbBarCodeType", QString(), new QComboBox());
     cmbBarCodeType->setItemDelegate(new TBarCodeListDelegate(cmbBarCodeType));
@@ -318,8 +384,12 @@ void TWorkshopPropertyPanel::buildShapePages(const TWorkshopPropertyPages& pages
     cmbLegacyShapeType->addItems(
         {QStringLiteral("Rounded Rectangle"), QStringLiteral("Rectangle"), QStringLiteral("Ellipse")});
 
+}
+
+void TWorkshopPropertyPanel::buildOptionsPage(const TWorkshopPropertyPages& pages)
+{
     // Options: the unit switch and the grid size.
-    g = group(pages.Settings, "tbMeasurementUnits", QStringLiteral("Measurement Units"));
+    plat::TRibbonGroup* g = group(pages.Settings, "tbMeasurementUnits", QStringLiteral("Measurement Units"));
     tbMeasurementUnits = g;
     auto* units = new QWidget();
     auto* unitRow = new QHBoxLayout(units);
@@ -423,6 +493,11 @@ void TWorkshopPropertyPanel::FillLists(TProfiler& p)
     txtTextField->setMaxLength(250);
     lblAngleCaption->setText(plat::Format(QStringLiteral("%s (%d°)"), QStringLiteral("Angle"), 0));
     lblQuietZonePc->setText(plat::Format(QStringLiteral("Quiet zone: %d%%"), trackQuietZone->value()));
+    setShapeHints();
+}
+
+void TWorkshopPropertyPanel::setShapeHints()
+{
     // The hints of the shape property controls.
     const std::pair<QWidget*, const char*> shapeHints[] = {
         {spinPolygonSides, "Adjust the number of sides for the selected polygons"},
@@ -515,8 +590,20 @@ void TWorkshopPropertyPanel::ShowSelection(const TDesignBoxItemArray& items)
     }
     TDesignBoxUpdateGuard update(fHost.Box());
     TPanelUpdate w(fHost);
-    const TDesignMeasurementUnit unit = fHost.Unit();
     TDesignBoxBaseItem* item = items.front();
+    showBarcode(item);
+    showShape(item, fHost.Unit());
+    showPictureAndText(item);
+    const bool font = propAs<TDesignBoxItemBaseText>(item) != nullptr;
+    cmbFontName->setEnabled(font);
+    cmbFontSize->setEnabled(font);
+    spinFontSize->setEnabled(font);
+    actLockAspect->setChecked(item->LockAspect());
+    UpdateLockAspectImages();
+}
+
+void TWorkshopPropertyPanel::showBarcode(TDesignBoxBaseItem* item)
+{
     if (auto* bc = propAs<TDesignBarCode>(item)) {
         txtBarCode->setText(bc->GetText());
         FillBarcodeTypes(bc->BarcodeType());
@@ -538,6 +625,10 @@ void TWorkshopPropertyPanel::ShowSelection(const TDesignBoxItemArray& items)
             }
         }
     }
+}
+
+void TWorkshopPropertyPanel::showShape(TDesignBoxBaseItem* item, TDesignMeasurementUnit unit)
+{
     if (auto* s = propAs<TDesignBoxItemFilledShape>(item)) {
         SetColourButtonGlyph(btnLineColour, s->Pen().Color(), 2);
         if (cmbPenStyle->isEnabled() && cmbPenStyle->count() > 1)
@@ -589,6 +680,10 @@ void TWorkshopPropertyPanel::ShowSelection(const TDesignBoxItemArray& items)
             cmbLegacyShapeType->setCurrentIndex(shape->ShapeRectAngle() ? (shape->ShapeElipse() ? 0 : 1)
                                                  : shape->ShapeElipse() ? 2 : -1);
     }
+}
+
+void TWorkshopPropertyPanel::showPictureAndText(TDesignBoxBaseItem* item)
+{
     // The toggles write both picture flags: they must show this picture's.
     if (auto* g = propAs<TDesignBoxItemBaseGraphic>(item)) {
         fHost.Action(QStringLiteral("actStretchImage"))->setChecked(g->Stretch());
@@ -605,7 +700,8 @@ void TWorkshopPropertyPanel::ShowSelection(const TDesignBoxItemArray& items)
         actTBSFull->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsFullRect);
         actTBSNone->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsClear);
         for (QAction* b : {actTBSTextOnly, actTBSFull, actTBSNone})
-            if (auto* button = fHost.Window->findChild<QToolButton*>(QStringLiteral("btnTextbackground")); button && b->isChecked())
+            if (auto* button = fHost.Window->findChild<QToolButton*>(QStringLiteral("btnTextbackground"));
+                button && b->isChecked())
                 button->setIcon(b->icon());
         fHost.Action(QStringLiteral("actClipToRect"))->setChecked(t->Clipped());
         fHost.Action(QStringLiteral("actLayoutTop"))->setChecked(t->Layout() == TTextLayout::tlTop);
@@ -626,12 +722,6 @@ void TWorkshopPropertyPanel::ShowSelection(const TDesignBoxItemArray& items)
         spinCharSpacing->setValue(t->CharSpacing());
         trackCharRotation->setValue(t->CharAngle());
     }
-    const bool font = propAs<TDesignBoxItemBaseText>(item) != nullptr;
-    cmbFontName->setEnabled(font);
-    cmbFontSize->setEnabled(font);
-    spinFontSize->setEnabled(font);
-    actLockAspect->setChecked(item->LockAspect());
-    UpdateLockAspectImages();
 }
 
 void TWorkshopPropertyPanel::ShowNumbers(const TDesignBoxItemArray& items, int32_t gridSizeMu)

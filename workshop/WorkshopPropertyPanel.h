@@ -3,12 +3,16 @@
 // of the Size & Position, Text, Barcode, Shapes and Options ribbon pages,
 // and the showing of a selection in them. The window hands it the ribbon's
 // pages and a narrow host (TWorkshopPropertyHost); the panel changes no
-// item itself. Edits go out through the controls' and actions' own signals,
-// which the window binds (frmWorkshopProperties.cpp). While the panel shows
-// something it holds the host's update bracket open, so those handlers let
-// the shown values pass without writing them back over the selection.
+// item itself. The edits of its boxes, sliders and lists go out as one
+// signal, edited(TPropertyEdit, value); the catalogue's actions, the colour
+// menus, the font and text boxes through their own signals. The window binds
+// them all (frmWorkshopProperties.cpp, frmWorkshopText.cpp).
+// While the panel shows something it holds the host's update bracket open,
+// so those handlers let the shown values pass without writing them back
+// over the selection.
 #include "designer/DesignBoxItemList.h"
 #include "designer/DesignBoxTypes.h"
+#include "designitems/constants_design.h"
 
 #include <QObject>
 
@@ -36,6 +40,37 @@ class TRibbonPage;
 struct Font;
 } // namespace plat
 
+// The edits the panel's controls ask for (TWorkshopPropertyPanel::edited);
+// the value is the control's (an index for the lists).
+enum class TPropertyEdit : uint8_t {
+    Angle,
+    ResizeOnRotate, // the value: the angle shown
+    CharRotation,
+    CharSpacing,
+    CharWidth,
+    FontSize,
+    ArrowHead,
+    ArrowStem,
+    ArrowDirection,
+    CornerRadius,
+    DividerWidth,
+    DividerOrientation,
+    PenWidth,
+    Grid, // rows or columns: both are read
+    StarPoints,
+    StarDepth,
+    PolygonSides,
+    GroundStyle,
+    Thunderbolt,
+    BrushStyle,
+    QuietZone,
+    QRErrorCorrection,
+    BarcodeType,
+    Dimension, // a shown left, top, width or height: all four are read
+    GridSize,
+    Units, // the switch: 1 millimetres
+};
+
 // What the panel asks of the window.
 struct TWorkshopPropertyHost {
     // The window: parent of the actions the catalogue lacks, where the
@@ -56,6 +91,7 @@ struct TWorkshopPropertyPages {
 };
 
 class TWorkshopPropertyPanel : public QObject {
+    Q_OBJECT
 public:
     TWorkshopPropertyPanel(TWorkshopPropertyHost host, const TWorkshopPropertyPages& pages);
 
@@ -123,12 +159,24 @@ public:
     // The swatch of a colour button (kind: 0 font, 1 fill, 2 line).
     void SetColourButtonGlyph(QToolButton* button, TColor colour, int kind);
 
+signals:
+    // A control changed: the window applies it unless it is updating.
+    void edited(TPropertyEdit edit, double value);
+
 private:
+    void bindControls();
     plat::TRibbonGroup* group(plat::TRibbonPage* page, const char* name, const QString& caption);
     void buildPages(const TWorkshopPropertyPages& pages);
+    void buildBarcodePage(const TWorkshopPropertyPages& pages);
     void buildShapePages(const TWorkshopPropertyPages& pages);
+    void buildOptionsPage(const TWorkshopPropertyPages& pages);
     void buildColourMenus();
     void fillPenStyles();
+    void setShapeHints();
+    // The parts of ShowSelection, in its order.
+    void showBarcode(TDesignBoxBaseItem* item);
+    void showShape(TDesignBoxBaseItem* item, TDesignMeasurementUnit unit);
+    void showPictureAndText(TDesignBoxBaseItem* item);
 
     TWorkshopPropertyHost fHost;
 };

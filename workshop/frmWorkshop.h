@@ -6,10 +6,14 @@
 // sets a build's offset; the view settings live in TWorkshopSettings.
 //
 // The window talks to its host only through the editor contract of
-// TfrmBaseBuildSettings. The ribbon's commands, the property panel, the
-// selection events, the label divisions and the object list come later:
-// their entry points are the virtual hooks below, empty (or doing the
-// least the window needs) until then.
+// TfrmBaseBuildSettings. It lays out the header, the ribbon with the
+// catalogue's commands (frmWorkshopActions.cpp), the page, the object list
+// and two parts that own their controls: the property panel
+// (TWorkshopPropertyPanel: the property groups of the ribbon, showing the
+// selection) and the footer (TWorkshopFooter: build strip, page controls,
+// zoom). The window keeps the selection, the page and the edits: it tells
+// those parts what to show and applies what their controls ask, in the unit
+// files named in each section below.
 #include "designer/DesignBoxItemList.h"
 #include "designer/DesignBoxTypes.h"
 #include "editing/BaseBuildForm.h"
@@ -642,6 +646,12 @@ private:
     QWidget* ribbonPage(QWidget*& page, const char* name, const QString& caption, int tag);
     QWidget* propertyGroup(QWidget* page, const char* name, const QString& caption);
     void bindNumericControls();
+    // What the panel's boxes, sliders and lists ask for (outside updates).
+    void ApplyPropertyEdit(TPropertyEdit edit, double value);
+    // The barcode-type list's entry chosen ("Text" converts the barcodes).
+    void ChangeBarcodeType(int index);
+    // The typed left, top, width and height of the one selected item.
+    void ApplyDimensionEdit();
     void bindPropertyActions();
     void canvasKeyPress(int key, const QString& text);
     void AfterMoveItems(const TDesignBoxItemArray& items);

@@ -1,8 +1,8 @@
-// The designer's property pages: the controls of the size and position,
-// text, barcode and shape pages, switching them between millimetres and
-// inches, showing the selection in them, and the numeric controls that
-// change the selected items, their job fields and their twins. The rules
-// themselves live in workshop/model/WorkshopProperties.
+// The edits of the designer's property pages: binding the controls and
+// actions of the property panel (TWorkshopPropertyPanel, which builds them
+// and shows the selection) to the changes of the selected items, their job
+// fields and their twins. The rules themselves live in
+// workshop/model/WorkshopProperties.
 #include "workshop/frmWorkshop.h"
 
 #include "designer/DesignBoxCanvas.h"
@@ -64,6 +64,24 @@ T* propAs(TDesignBoxBaseItem* item)
     return dynamic_cast<T*>(item);
 }
 
+// What the property panel asks of the window.
+TWorkshopPropertyHost propertyHost(TfrmWorkshop* w)
+{
+    TWorkshopPropertyHost host;
+    host.Window = w;
+    host.Action = [w](const QString& name) { return w->Action(name); };
+    host.Group = [w](const QString& name) { return w->RibbonGroup(name); };
+    host.Box = [w]() -> TDesignBoxWidget& { return w->DesignBox(); };
+    host.Unit = [w] { return w->MeasurementUnit(); };
+    host.Updating = [w](bool open) {
+        if (open)
+            w->BeginUpdate();
+        else
+            w->EndUpdate();
+    };
+    return host;
+}
+
 } // namespace
 
 void TfrmWorkshop::initPropertyPages()
@@ -76,20 +94,8 @@ void TfrmWorkshop::initPropertyPages()
             addAction(actDeleteItems);
         }
     }
-    TWorkshopPropertyHost host;
-    host.Window = this;
-    host.Action = [this](const QString& name) { return Action(name); };
-    host.Group = [this](const QString& name) { return RibbonGroup(name); };
-    host.Box = [this]() -> TDesignBoxWidget& { return *FDesignBox; };
-    host.Unit = [this] { return MeasurementUnit(); };
-    host.Updating = [this](bool open) {
-        if (open)
-            BeginUpdate();
-        else
-            EndUpdate();
-    };
-    fProps = new TWorkshopPropertyPanel(std::move(host),
-                                        {pageObjectProps, pageTextFormat, pageBarCodeProperties, pageShapes, pageSettings});
+    fProps = new TWorkshopPropertyPanel(propertyHost(this), {pageObjectProps, pageTextFormat, pageBarCodeProperties,
+                                                             pageShapes, pageSettings});
     // Colour buttons: a swatch, or the colour dialog ("More Colours…").
     for (QToolButton* b : fProps->ColourButtons())
         connect(b->menu(), &QMenu::triggered, this, [this, b](QAction* a) {
@@ -479,193 +485,149 @@ void TfrmWorkshop::MarkDesignModified()
 
 // --- the numeric controls ---------------------------------------------------
 
+namespace {
+
+// An edit of the panel that changes the selected items, their fields and
+// twins: how many changed (-1: not such an edit, or nothing to do).
+int applyItemEdit(TDesignBox& box, TJobSet* job, const TWorkshopPropertyPanel& panel, TPropertyEdit edit,
+                  double value)
+{
+    using E = TPropertyEdit;
+    using H = TDesignBoxHelper;
+    const int v = int(value);
+    const int32_t mu = int32_t(std::trunc(value * 1000));
+    switch (edit) {
+    case E::CharRotation: return workshop::SetCharRotation(box, v);
+    case E::ArrowHead: return H::updateArrow(box, v, -1, TDesignDirection::adRight, false);
+    case E::ArrowStem: return H::updateArrow(box, -1, v, TDesignDirection::adRight, false);
+    case E::ArrowDirection: return v < 0 ? -1 : H::updateArrow(box, -1, -1, TDesignDirection(v), true);
+    case E::CharSpacing: return H::updateCharSpacing(box, v);
+    case E::CharWidth: return H::updateCharWidth(box, v);
+    case E::CornerRadius: return H::updateCornerRadius(box, value);
+    case E::DividerWidth: return H::updateDivider(box, mu, TDesignOrientation::doHorz, false);
+    case E::DividerOrientation: return v < 0 ? -1 : H::updateDivider(box, -1, TDesignOrientation(v), true);
+    case E::PenWidth: return H::updatePen(box, job, plat::clNone, mu, TPenStyle::psUserStyle);
+    case E::Grid: return H::updateGrid(box, panel.spinGridColumns->value(), panel.spinGridRows->value());
+    case E::StarPoints: return H::updateStar(box, v, -1);
+    case E::StarDepth: return H::updateStar(box, -1, v);
+    case E::PolygonSides: return H::updatePolygon(box, v, false, false);
+    case E::GroundStyle: return v < 0 ? -1 : H::updateElectricalGround(box, v == 1);
+    case E::Thunderbolt: return v < 0 ? -1 : H::updateThunderbolt(box, v == 0);
+    case E::QRErrorCorrection: return v < 0 ? -1 : H::updateQRCode(box, TErrorCorrectionOrdinal(v));
+    case E::QuietZone:
+        return H::updateBarCode(box, panel.actTextBelow->isChecked(), !panel.actCutInText->isChecked(), v,
+                                plat::clNone);
+    default: return -1;
+    }
+}
+
+} // namespace
+
+// The panel's boxes, sliders and lists, and the text commands.
 void TfrmWorkshop::bindNumericControls()
 {
-    const auto counted = [this](int changed) {
-        if (changed > 0)
-            MarkDesignModified();
-    };
-    connect(fProps->trackAngle, &QSlider::valueChanged, this, [this](int v) {
-        fProps->lblAngleCaption->setText(plat::Format(QStringLiteral("%s (%d°)"), QStringLiteral("Angle"), v));
+    connect(fProps, &TWorkshopPropertyPanel::edited, this, [this](TPropertyEdit edit, double value) {
         if (!IsUpdating())
-            SetRotation(v, true);
+            ApplyPropertyEdit(edit, value);
     });
-    connect(fProps->chkResizeOnRotate, &QCheckBox::clicked, this, [this] {
-        if (!IsUpdating())
-            SetRotation(fProps->trackAngle->value(), true);
-    });
-    // Set by the property refresh too: while the window updates it must not
-    // write the shown angle back over the selection, its fields and twins.
-    connect(fProps->trackCharRotation, &QSlider::valueChanged, this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(workshop::SetCharRotation(*FDesignBox, v));
-    });
-    connect(fProps->spinArrowHead, qOverload<int>(&QSpinBox::valueChanged), this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateArrow(*FDesignBox, v, -1, TDesignDirection::adRight, false));
-    });
-    connect(fProps->spinArrowStem, qOverload<int>(&QSpinBox::valueChanged), this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateArrow(*FDesignBox, -1, v, TDesignDirection::adRight, false));
-    });
-    connect(fProps->spinCharSpacing, qOverload<int>(&QSpinBox::valueChanged), this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateCharSpacing(*FDesignBox, v));
-    });
-    connect(fProps->spinCharWidth, qOverload<int>(&QSpinBox::valueChanged), this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateCharWidth(*FDesignBox, v));
-    });
-    for (QDoubleSpinBox* radius : {fProps->spinCornerRadius, fProps->spinCornerRadius2})
-        connect(radius, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, counted](double v) {
-            if (!IsUpdating())
-                counted(TDesignBoxHelper::updateCornerRadius(*FDesignBox, v));
-        });
-    connect(fProps->spinDividerWidth, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, counted](double v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateDivider(*FDesignBox, int32_t(std::trunc(v * 1000)),
-                                                    TDesignOrientation::doHorz, false));
-    });
-    connect(fProps->spinPenWidth, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, counted](double v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updatePen(*FDesignBox, CurrentJob(), plat::clNone, int32_t(std::trunc(v * 1000)),
-                                                TPenStyle::psUserStyle));
-    });
-    // The font size applies at every step (buttons, arrow keys, wheel) and
-    // when a typed value is committed, not at every key typed.
-    fProps->spinFontSize->setKeyboardTracking(false);
-    connect(fProps->spinFontSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double) {
-        ApplyFontSizeEdit();
-    });
-    const auto grid = [this, counted](int) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateGrid(*FDesignBox, fProps->spinGridColumns->value(), fProps->spinGridRows->value()));
-    };
-    connect(fProps->spinGridColumns, qOverload<int>(&QSpinBox::valueChanged), this, grid);
-    connect(fProps->spinGridRows, qOverload<int>(&QSpinBox::valueChanged), this, grid);
-    connect(fProps->spinGridSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
-        if (IsUpdating())
-            return;
-        fSettings->GridSizeMu = workshop::ShownToMu(v, MeasurementUnit());
-        ApplyViewSettings();
-    });
-    connect(fProps->spinStarPoints, qOverload<int>(&QSpinBox::valueChanged), this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateStar(*FDesignBox, v, -1));
-    });
-    connect(fProps->spinStarDepth, qOverload<int>(&QSpinBox::valueChanged), this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateStar(*FDesignBox, -1, v));
-    });
-    connect(fProps->spinPolygonSides, qOverload<int>(&QSpinBox::valueChanged), this, [this, counted](int v) {
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updatePolygon(*FDesignBox, v, false, false));
-    });
-    connect(fProps->trackQuietZone, &QSlider::valueChanged, this, [this, counted](int v) {
-        fProps->lblQuietZonePc->setText(plat::Format(QStringLiteral("Quiet zone: %d%%"), v));
-        if (!IsUpdating())
-            counted(TDesignBoxHelper::updateBarCode(*FDesignBox, fProps->actTextBelow->isChecked(), !fProps->actCutInText->isChecked(),
-                                                    v, plat::clNone));
-    });
-    connect(fProps->toggleUnits, &QCheckBox::toggled, this, [this](bool on) {
-        if (IsUpdating())
-            return;
-        BeginUpdate();
-        SetMeasurementUnit(ToggleToMeasurementUnit(on));
-        EndUpdate();
-    });
-    connect(fProps->cmbArrowDirection, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, counted](int i) {
-        if (!IsUpdating() && i >= 0)
-            counted(TDesignBoxHelper::updateArrow(*FDesignBox, -1, -1, TDesignDirection(i), true));
-    });
-    connect(fProps->cmbDividerOrientation, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, counted](int i) {
-        if (!IsUpdating() && i >= 0)
-            counted(TDesignBoxHelper::updateDivider(*FDesignBox, -1, TDesignOrientation(i), true));
-    });
-    connect(fProps->cmbElectricalGroundStyle, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, counted](int i) {
-        if (!IsUpdating() && i >= 0)
-            counted(TDesignBoxHelper::updateElectricalGround(*FDesignBox, i == 1));
-    });
-    connect(fProps->cmbThunderbolt, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, counted](int i) {
-        if (!IsUpdating() && i >= 0)
-            counted(TDesignBoxHelper::updateThunderbolt(*FDesignBox, i == 0));
-    });
-    connect(fProps->cmbQRErrorCorrection, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, counted](int i) {
-        if (!IsUpdating() && i >= 0)
-            counted(TDesignBoxHelper::updateQRCode(*FDesignBox, TErrorCorrectionOrdinal(i)));
-    });
-    connect(fProps->cmbBrushStyle, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
-        TBrushStyle s = TBrushStyle::bsSolid;
-        if (!IsUpdating() && workshop::BrushStyleFromName(fProps->cmbBrushStyle->itemData(i).toString(), s))
-            SetBrushStyle(s);
-    });
-    connect(fProps->cmbBarCodeType, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        if (IsUpdating() || i < 0)
-            return;
-        const int type = fProps->cmbBarCodeType->itemData(i, Qt::UserRole).toInt();
-        // "Text" turns the barcodes into text fields, as the convert menu's
-        // entry does; the header holds one text only.
-        if (type == 0) {
-            EnsureCurrentLabel();
-            if (fCurrentBrick && fCurrentBrick->GetisHeader())
-                ShowInfo(QStringLiteral("Barcodes cannot be converted to a text field.\n"
-                                        "There can be only one text field on the header"),
-                         QStringLiteral("Add fixed text"));
-            else
-                convertBarCodeAction(0, false);
-            // Declined or refused, the list shows the barcode's own type again.
-            const TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
-            if (!selected.empty())
-                RefreshBarcodeProperties(selected.front());
-            return;
-        }
-        TDesignBoxItemArray changed;
-        {
-            TDesignBoxUpdateGuard update(*FDesignBox);
-            for (TDesignBoxBaseItem* item : FDesignBox->getSelectedItemsArray())
-                if (auto* bc = propAs<TDesignBarCode>(item)) {
-                    bc->SetBarcodeType(bcFontType(type));
-                    bc->toField();
-                    changed.push_back(item);
-                }
-            TDesignBoxHelper::ReplicateToTwins(*FDesignBox, changed,
-                                               [](TDesignBox&, TDesignBoxBaseItem* s, TDesignBoxBaseItem* t) {
-                                                   auto* a = propAs<TDesignBarCode>(s);
-                                                   auto* c = propAs<TDesignBarCode>(t);
-                                                   if (a && c)
-                                                       c->SetBarcodeType(a->BarcodeType());
-                                               });
-        }
-        if (!changed.empty()) {
-            RefreshBarcodeProperties(changed.front());
-            MarkDesignModified();
-        }
-    });
-    const auto dimension = [this](QDoubleSpinBox* edit) {
-        connect(edit, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, edit](double) {
-            if (IsUpdating() || FDesignBox->SelCount() != 1 || edit->specialValueText() == QLatin1String(" "))
-                return;
-            TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
-            TDesignBoxBaseItem* item = selected.front();
-            int32_t ox = 0, oy = 0;
-            if (auto* f = propAs<IFieldObject>(item); f && f->GetContainer()) {
-                ox = f->GetContainer()->muPos().x;
-                oy = f->GetContainer()->muPos().y;
-            }
-            const TDesignMeasurementUnit unit = MeasurementUnit();
-            {
-                TDesignBoxUpdateGuard update(*FDesignBox);
-                SetItemMuBounds(item, ox + workshop::ShownToMu(fProps->edtLeft->value(), unit),
-                                oy + workshop::ShownToMu(fProps->edtTop->value(), unit),
-                                workshop::ShownToMu(fProps->edtWidth->value(), unit),
-                                workshop::ShownToMu(fProps->edtHeight->value(), unit));
-            }
-            StoreSelectionGeometry(selected);
-        });
-    };
-    for (QDoubleSpinBox* e : {fProps->edtLeft, fProps->edtTop, fProps->edtWidth, fProps->edtHeight})
-        dimension(e);
     initTextCommands();
+}
+
+void TfrmWorkshop::ApplyPropertyEdit(TPropertyEdit edit, double value)
+{
+    using E = TPropertyEdit;
+    const int v = int(value);
+    switch (edit) {
+    case E::Angle:
+    case E::ResizeOnRotate: SetRotation(v, true); return;
+    case E::FontSize: ApplyFontSizeEdit(); return;
+    case E::GridSize:
+        fSettings->GridSizeMu = workshop::ShownToMu(value, MeasurementUnit());
+        ApplyViewSettings();
+        return;
+    case E::Units:
+        BeginUpdate();
+        SetMeasurementUnit(ToggleToMeasurementUnit(v == 1));
+        EndUpdate();
+        return;
+    case E::BrushStyle: {
+        TBrushStyle s = TBrushStyle::bsSolid;
+        if (workshop::BrushStyleFromName(fProps->cmbBrushStyle->itemData(v).toString(), s))
+            SetBrushStyle(s);
+        return;
+    }
+    case E::BarcodeType: ChangeBarcodeType(v); return;
+    case E::Dimension: ApplyDimensionEdit(); return;
+    default:
+        if (applyItemEdit(*FDesignBox, CurrentJob(), *fProps, edit, value) > 0)
+            MarkDesignModified();
+    }
+}
+
+void TfrmWorkshop::ChangeBarcodeType(int index)
+{
+    if (index < 0)
+        return;
+    const int type = fProps->cmbBarCodeType->itemData(index, Qt::UserRole).toInt();
+    // "Text" turns the barcodes into text fields, as the convert menu's
+    // entry does; the header holds one text only.
+    if (type == 0) {
+        EnsureCurrentLabel();
+        if (fCurrentBrick && fCurrentBrick->GetisHeader())
+            ShowInfo(QStringLiteral("Barcodes cannot be converted to a text field.\n"
+                                    "There can be only one text field on the header"),
+                     QStringLiteral("Add fixed text"));
+        else
+            convertBarCodeAction(0, false);
+        // Declined or refused, the list shows the barcode's own type again.
+        const TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
+        if (!selected.empty())
+            RefreshBarcodeProperties(selected.front());
+        return;
+    }
+    TDesignBoxItemArray changed;
+    {
+        TDesignBoxUpdateGuard update(*FDesignBox);
+        for (TDesignBoxBaseItem* item : FDesignBox->getSelectedItemsArray())
+            if (auto* bc = propAs<TDesignBarCode>(item)) {
+                bc->SetBarcodeType(bcFontType(type));
+                bc->toField();
+                changed.push_back(item);
+            }
+        TDesignBoxHelper::ReplicateToTwins(*FDesignBox, changed,
+                                           [](TDesignBox&, TDesignBoxBaseItem* s, TDesignBoxBaseItem* t) {
+                                               auto* a = propAs<TDesignBarCode>(s);
+                                               auto* c = propAs<TDesignBarCode>(t);
+                                               if (a && c)
+                                                   c->SetBarcodeType(a->BarcodeType());
+                                           });
+    }
+    if (!changed.empty()) {
+        RefreshBarcodeProperties(changed.front());
+        MarkDesignModified();
+    }
+}
+
+void TfrmWorkshop::ApplyDimensionEdit()
+{
+    if (FDesignBox->SelCount() != 1)
+        return;
+    TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
+    TDesignBoxBaseItem* item = selected.front();
+    int32_t ox = 0, oy = 0;
+    if (auto* f = propAs<IFieldObject>(item); f && f->GetContainer()) {
+        ox = f->GetContainer()->muPos().x;
+        oy = f->GetContainer()->muPos().y;
+    }
+    const TDesignMeasurementUnit unit = MeasurementUnit();
+    {
+        TDesignBoxUpdateGuard update(*FDesignBox);
+        SetItemMuBounds(item, ox + workshop::ShownToMu(fProps->edtLeft->value(), unit),
+                        oy + workshop::ShownToMu(fProps->edtTop->value(), unit),
+                        workshop::ShownToMu(fProps->edtWidth->value(), unit),
+                        workshop::ShownToMu(fProps->edtHeight->value(), unit));
+    }
+    StoreSelectionGeometry(selected);
 }
 
 // --- text and barcode conversion, two-dimensional barcodes ------------------
