@@ -220,10 +220,20 @@ bool TWorkshopFooter::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
             layoutRows();
     } else if (watched == sbPages) {
-        if (e->type() == QEvent::Enter)
-            emit pagesHovered(true);
-        else if (e->type() == QEvent::Leave)
-            emit pagesHovered(false);
+        if (e->type() == QEvent::Enter && !fPageHint) {
+            fPageHint = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+            fPageHint->setObjectName(QStringLiteral("fPageHint"));
+            fPageHint->setAutoFillBackground(true);
+            QPalette p = fPageHint->palette();
+            p.setColor(QPalette::Window, Qt::white);
+            fPageHint->setPalette(p);
+            QFont bold = font();
+            bold.setBold(true);
+            fPageHint->setFont(bold);
+            fPageHint->setMargin(3);
+        } else if (e->type() == QEvent::Leave && fPageHint) {
+            fPageHint->hide();
+        }
     } else if (watched == pnlNavScroll && e->type() == QEvent::Resize) {
         emit trackResized();
     }
@@ -316,4 +326,14 @@ void TWorkshopFooter::ResetPages()
     sbPages->setRange(1, 1);
     sbPages->setPageStep(5);
     sbPages->setValue(1);
+}
+
+void TWorkshopFooter::ShowPageHint()
+{
+    if (!fPageHint)
+        return;
+    fPageHint->setText(spdGotoPage->text());
+    fPageHint->adjustSize();
+    fPageHint->move(QCursor::pos() - QPoint(0, height()));
+    fPageHint->show();
 }

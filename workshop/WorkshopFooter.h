@@ -6,6 +6,8 @@
 // user asks through its signals; the buttons that repeat a ribbon command
 // run the designer's action of that name. When the footer is too narrow the
 // shortcuts go first, then the page controls move to a second row.
+#include <QLabel>
+#include <QPointer>
 #include <QSlider>
 #include <QWidget>
 
@@ -65,6 +67,9 @@ public:
     void ShowPageIndex(int index);
     // One page until the template is laid out.
     void ResetPages();
+    // While the pointer is over the scroll bar, the page it went to shows
+    // above it (the page button's text).
+    void ShowPageHint();
     // The labelled ticks of the slider, one flag per page.
     const std::vector<bool>& PageShowEvery() const { return fPageShowEvery; }
 
@@ -74,8 +79,6 @@ signals:
     // The scroll bar's or the slider's value (the 1-based page).
     void pageScrolled(int page);
     void pageTracked(int page);
-    // The pointer entered (true) or left the scroll bar.
-    void pagesHovered(bool entered);
     void trackDragged();
     // The page controls' room changed: the slider's ticks want laying out.
     void trackResized();
@@ -97,4 +100,6 @@ private:
     int fPageCount = 0;
     std::vector<bool> fPageShowEvery;
     int fPrevTickMark = 0;
+    // Made as the pointer first enters the scroll bar, hidden as it leaves.
+    QPointer<QLabel> fPageHint;
 };

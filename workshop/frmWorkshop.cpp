@@ -245,12 +245,6 @@ void TfrmWorkshop::buildFooter(QWidget* parent)
     connect(f, &TWorkshopFooter::gotoPageClicked, this, [this] { ShowGotoPage(); });
     connect(f, &TWorkshopFooter::scaleClicked, this, [this] { ShowScaleDialog(); });
     connect(f, &TWorkshopFooter::pageScrolled, this, [this](int v) { sbPagesScroll(v); });
-    connect(f, &TWorkshopFooter::pagesHovered, this, [this](bool entered) {
-        if (entered)
-            sbPagesMouseEnter();
-        else
-            sbPagesMouseLeave();
-    });
     connect(f, &TWorkshopFooter::trackDragged, this, [this] {
         QToolTip::showText(QCursor::pos(), trackPagesGetTrackHint(), fFooter->trackPages);
     });

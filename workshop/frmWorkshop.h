@@ -379,9 +379,7 @@ public:
     void ScrollToZoomedObjects();
     // An item read from a design file or the clipboard: the page's providers.
     void HandleDesignBoxAfterLoadItem(TDesignBoxBaseItem* item);
-    // The page hint over the page scroll bar, and the page slider's hint.
-    void sbPagesMouseEnter();
-    void sbPagesMouseLeave();
+    // The page slider's hint.
     QString trackPagesGetTrackHint() const;
     void actDeleteItemsExecute();
     bool DeleteFields(const TDesignBoxItemArray& items);
@@ -635,7 +633,6 @@ private:
     TWorkshopFooter* fFooter = nullptr;
     TWorkshopPropertyPanel* fProps = nullptr;
     bool fCanvasUpdateOpen = false;
-    QPointer<QLabel> fPageHint;
     std::vector<QAction*> fActions;
     QHash<QString, QAction*> fActionsByName;
     std::map<int, QActionGroup*> fActionGroups;

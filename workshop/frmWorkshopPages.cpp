@@ -361,34 +361,7 @@ void TfrmWorkshop::sbPagesScroll(int value)
         return;
     SetPageIndex(value - 1);
     // While the pointer is over the bar, the page it went to shows above it.
-    if (fPageHint) {
-        fPageHint->setText(fFooter->spdGotoPage->text());
-        fPageHint->adjustSize();
-        fPageHint->move(QCursor::pos() - QPoint(0, fFooter->height()));
-        fPageHint->show();
-    }
-}
-
-void TfrmWorkshop::sbPagesMouseEnter()
-{
-    if (fPageHint)
-        return;
-    fPageHint = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
-    fPageHint->setObjectName(QStringLiteral("fPageHint"));
-    fPageHint->setAutoFillBackground(true);
-    QPalette p = fPageHint->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    fPageHint->setPalette(p);
-    QFont bold = font();
-    bold.setBold(true);
-    fPageHint->setFont(bold);
-    fPageHint->setMargin(3);
-}
-
-void TfrmWorkshop::sbPagesMouseLeave()
-{
-    if (fPageHint)
-        fPageHint->hide();
+    fFooter->ShowPageHint();
 }
 
 QString TfrmWorkshop::trackPagesGetTrackHint() const
