@@ -60,21 +60,6 @@ private:
     std::function<bool(QEvent*)> fHook;
 };
 
-// Calls back when the watched widget is resized or lays its children out again.
-class TResizeWatcher : public QObject {
-public:
-    TResizeWatcher(QObject* parent, std::function<void()> changed) : QObject(parent), fChanged(std::move(changed)) {}
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
-            fChanged();
-        return false;
-    }
-
-private:
-    std::function<void()> fChanged;
-};
-
 } // namespace
 
 namespace {
@@ -211,7 +196,7 @@ void TfrmWorkshop::buildLayout()
     pnlDesignBox->setObjectName(QStringLiteral("pnlDesignBox"));
     column->addWidget(pnlDesignBox, 1);
     buildFooter(designColumn);
-    column->addWidget(pnlDesignBoxFooter);
+    column->addWidget(fFooter);
     client->addWidget(designColumn, 1);
     buildSideBar(pnlClient);
     client->addWidget(pnlDesign);
@@ -253,196 +238,26 @@ void TfrmWorkshop::buildHeader(QWidget* parent)
 
 void TfrmWorkshop::buildFooter(QWidget* parent)
 {
-    pnlDesignBoxFooter = new QWidget(parent);
-    pnlDesignBoxFooter->setObjectName(QStringLiteral("pnlDesignBoxFooter"));
-    auto* rows = new QVBoxLayout(pnlDesignBoxFooter);
-    rows->setContentsMargins(4, 2, 4, 2);
-    rows->setSpacing(2);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(4);
-    rows->addLayout(row);
-    fFooterRow = row;
-    fFooterWrapRow = new QHBoxLayout();
-    rows->addLayout(fFooterWrapRow);
-    pnlBuild = new QWidget(pnlDesignBoxFooter);
-    pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
-    auto* strip = new QHBoxLayout(pnlBuild);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(0);
-    row->addWidget(pnlBuild);
-    spdGotoPage = new QToolButton(pnlDesignBoxFooter);
-    spdGotoPage->setObjectName(QStringLiteral("spdGotoPage"));
-    spdGotoPage->setText(QStringLiteral("Page 999/999"));
-    spdGotoPage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    spdGotoPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    connect(spdGotoPage, &QToolButton::clicked, this, [this] { ShowGotoPage(); });
-    row->addWidget(spdGotoPage);
-    pnlNavScroll = new QWidget(pnlDesignBoxFooter);
-    pnlNavScroll->setObjectName(QStringLiteral("pnlNavScroll"));
-    auto* nav = new QHBoxLayout(pnlNavScroll);
-    nav->setContentsMargins(0, 0, 0, 0);
-    nav->setSpacing(1);
-    const auto navButton = [this](QToolButton*& b, const char* name, const QString& text, const QString& hint) {
-        b = new QToolButton(pnlNavScroll);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-    };
-    navButton(btnFirstPage, "btnFirstPage", QStringLiteral("|<"), QStringLiteral("First page"));
-    navButton(btnPageLeft, "btnPageLeft", QStringLiteral("<<"), QString());
-    navButton(btnPrevPage, "btnPrevPage", QStringLiteral("<"), QStringLiteral("Previous page"));
-    sbPages = new QScrollBar(Qt::Horizontal, pnlNavScroll);
-    sbPages->setObjectName(QStringLiteral("sbPages"));
-    sbPages->setMinimumWidth(120);
-    navButton(btnNextPage, "btnNextPage", QStringLiteral(">"), QStringLiteral("Next page"));
-    navButton(btnPageRight, "btnPageRight", QStringLiteral(">>"), QString());
-    navButton(btnLastPage, "btnLastPage", QStringLiteral(">|"), QStringLiteral("Last page"));
-    trackPages = new TPageTrackBar(pnlNavScroll);
-    trackPages->OnGetTickMarkText = [this](int index) {
-        const QString t = workshop::PageTickText(fPageShowEvery, fPageCount, index, fPrevTickMark);
-        fPrevTickMark = index;
-        return t;
-    };
-    for (QWidget* w : std::initializer_list<QWidget*>{btnFirstPage, btnPageLeft, btnPrevPage, sbPages, btnNextPage,
-                                                      btnPageRight, btnLastPage})
-        nav->addWidget(w);
-    nav->addWidget(trackPages, 1);
-    // The page slider keeps room for its tick texts; when the footer is too
-    // narrow for it (the object list open on a small screen) the page
-    // controls go to a row of their own.
-    trackPages->setMinimumWidth(160);
-    row->addWidget(pnlNavScroll, 1);
-    auto* watcher = new TResizeWatcher(pnlDesignBoxFooter, [this] { layoutFooter(); });
-    pnlDesignBoxFooter->installEventFilter(watcher);
-    // The page buttons run their actions (made with the ribbon).
-    const auto runs = [this](QToolButton* b, const char* name) {
-        connect(b, &QToolButton::clicked, Action(QLatin1String(name)), &QAction::trigger);
-    };
-    runs(btnFirstPage, "actFirstPage");
-    runs(btnLastPage, "actLastPage");
-    runs(btnPrevPage, "actPrevPage");
-    runs(btnNextPage, "actNextPage");
-    runs(btnPageLeft, "actPagePageLeft");
-    runs(btnPageRight, "actPagePageRight");
-    connect(sbPages, &QScrollBar::valueChanged, this, [this](int v) { sbPagesScroll(v); });
-    new TEventHook(sbPages, [this](QEvent* e) {
-        if (e->type() == QEvent::Enter)
-            sbPagesMouseEnter();
-        else if (e->type() == QEvent::Leave)
-            sbPagesMouseLeave();
-        return false;
+    fFooter = new TWorkshopFooter(parent, [this](const QString& name) { return Action(name); });
+    sbPages = fFooter->sbPages;
+    btnScale = fFooter->btnScale;
+    TWorkshopFooter* f = fFooter;
+    connect(f, &TWorkshopFooter::gotoPageClicked, this, [this] { ShowGotoPage(); });
+    connect(f, &TWorkshopFooter::scaleClicked, this, [this] { ShowScaleDialog(); });
+    connect(f, &TWorkshopFooter::pageScrolled, this, [this](int v) { sbPagesScroll(v); });
+    connect(f, &TWorkshopFooter::trackDragged, this, [this] {
+        QToolTip::showText(QCursor::pos(), trackPagesGetTrackHint(), fFooter->trackPages);
     });
-    // Dragging the slider tells the page it is on.
-    connect(trackPages, &QSlider::sliderMoved, this, [this](int) {
-        QToolTip::showText(QCursor::pos(), trackPagesGetTrackHint(), trackPages);
+    connect(f, &TWorkshopFooter::trackResized, this, [this] {
+        if (fPageCount > 0 && !IsUpdating())
+            fFooter->ShowPageTrack(fPageIndex, fPageCount);
     });
-    // The labelled ticks follow the room the slider has.
-    new TEventHook(pnlNavScroll, [this](QEvent* e) {
-        if (e->type() == QEvent::Resize && fPageCount > 0 && !IsUpdating())
-            UpdatePageTrack();
-        return false;
+    connect(f, &TWorkshopFooter::pageTracked, this, [this](int page) {
+        if (!IsUpdating())
+            SetPageIndex(page - 1);
     });
-    connect(trackPages, &QSlider::valueChanged, this, [this](int) { trackPagesChange(); });
-
-    pnlScale = new QWidget(pnlDesignBoxFooter);
-    pnlScale->setObjectName(QStringLiteral("pnlScale"));
-    auto* scale = new QHBoxLayout(pnlScale);
-    scale->setContentsMargins(0, 0, 0, 0);
-    btnZoomOut = new QToolButton(pnlScale);
-    btnZoomOut->setObjectName(QStringLiteral("btnZoomOut"));
-    btnZoomOut->setText(QStringLiteral("-"));
-    btnScale = new QToolButton(pnlScale);
-    btnScale->setObjectName(QStringLiteral("btnScale"));
-    btnScale->setMinimumWidth(52);
-    btnZoomIn = new QToolButton(pnlScale);
-    btnZoomIn->setObjectName(QStringLiteral("btnZoomIn"));
-    btnZoomIn->setText(QStringLiteral("+"));
-    for (QToolButton* b : {btnZoomOut, btnScale, btnZoomIn})
-        scale->addWidget(b);
-    row->addWidget(pnlScale);
-    runs(btnZoomIn, "actZoomIn");
-    runs(btnZoomOut, "actZoomOut");
-    connect(btnScale, &QToolButton::clicked, this, [this] { ShowScaleDialog(); });
-
-    // Pictures only: the shortcuts show their actions' icons and states.
-    const auto panel = [this](QWidget*& p, const char* name) {
-        p = new QWidget(pnlDesignBoxFooter);
-        p->setObjectName(QLatin1String(name));
-        auto* l = new QHBoxLayout(p);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(1);
-        fFooterRow->addWidget(p);
-        return l;
-    };
-    const auto shortcut = [](QHBoxLayout* l, const char* name, QAction* a) {
-        auto* b = new QToolButton(l->parentWidget());
-        b->setObjectName(QLatin1String(name));
-        b->setDefaultAction(a);
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        b->setAutoRaise(true);
-        l->addWidget(b);
-        return b;
-    };
-    QHBoxLayout* fits = panel(pnlScaleShortcuts, "pnlScaleShortcuts");
-    pnlScaleShortcuts->setMinimumWidth(1);
-    shortcut(fits, "btnFitToLabel2", Action(QStringLiteral("actFitToLabel")));
-    shortcut(fits, "btnZoomTo1002", Action(QStringLiteral("actZoomTo100")));
-    shortcut(fits, "btnFitToWidth2", Action(QStringLiteral("actFitToWidth")));
-    shortcut(fits, "btnFitToWindow2", Action(QStringLiteral("actFitToWindow")));
-    QHBoxLayout* find = panel(pnlFind, "pnlFind");
-    pnlFind->setMinimumWidth(1);
-    shortcut(find, "btnGotoLongest", Action(QStringLiteral("actGoToLongest")));
-    shortcut(find, "btnGotoShortest", Action(QStringLiteral("actGoToShortest")));
-    const auto goTo = [this, find](QToolButton*& b, const char* name, const QString& hint, const char* icon,
-                                   plat::TRibbonPage* TfrmWorkshop::*page) {
-        b = new QToolButton(pnlFind);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        b->setIcon(Action(QLatin1String(icon))->icon());
-        connect(Action(QLatin1String(icon)), &QAction::changed, b,
-                [this, b, icon] { b->setIcon(Action(QLatin1String(icon))->icon()); });
-        connect(b, &QToolButton::clicked, this, [this, page] { Ribbon1->SetActivePage(this->*page); });
-        find->addWidget(b);
-    };
-    goTo(btnGotoFormatting, "btnGotoFormatting", QStringLiteral("Text Properties"), "actSetFont",
-         &TfrmWorkshop::pageTextFormat);
-    goTo(btnGotoProperties, "btnGotoProperties", QStringLiteral("Set Size & Position"), "actLockAspect",
-         &TfrmWorkshop::pageObjectProps);
-}
-
-void TfrmWorkshop::layoutFooter()
-{
-    const QMargins m = pnlDesignBoxFooter->layout()->contentsMargins();
-    int row = m.left() + m.right() + 3 * fFooterRow->spacing();
-    for (QWidget* w : {static_cast<QWidget*>(pnlBuild), static_cast<QWidget*>(spdGotoPage),
-                       static_cast<QWidget*>(pnlScale)})
-        if (!w->isHidden())
-            row += w->sizeHint().width();
-    // The shortcuts repeat ribbon commands: they go first when room is short,
-    // and never hold the window wider (their minimum is a pixel).
-    const int shortcuts = pnlScaleShortcuts->sizeHint().width() + pnlFind->sizeHint().width() +
-                          2 * fFooterRow->spacing();
-    const int nav = pnlNavScroll->isHidden() ? 0 : pnlNavScroll->minimumSizeHint().width();
-    const int width = pnlDesignBoxFooter->width();
-    // The page controls keep the first row while they fit there.
-    const bool wrap = width < row + nav;
-    const bool roomForShortcuts = width >= row + shortcuts + (wrap ? 0 : nav);
-    if (pnlScaleShortcuts->isHidden() == roomForShortcuts) {
-        pnlScaleShortcuts->setVisible(roomForShortcuts);
-        pnlFind->setVisible(roomForShortcuts);
-    }
-    if (wrap == fFooterWrapped)
-        return;
-    fFooterWrapped = wrap;
-    if (wrap) {
-        fFooterRow->removeWidget(pnlNavScroll);
-        fFooterWrapRow->addWidget(pnlNavScroll, 1);
-    } else {
-        fFooterWrapRow->removeWidget(pnlNavScroll);
-        fFooterRow->insertWidget(fFooterRow->indexOf(pnlScale), pnlNavScroll, 1);
-    }
+    connect(f, &TWorkshopFooter::formattingPageClicked, this, [this] { Ribbon1->SetActivePage(pageTextFormat); });
+    connect(f, &TWorkshopFooter::propertiesPageClicked, this, [this] { Ribbon1->SetActivePage(pageObjectProps); });
 }
 
 void TfrmWorkshop::buildSideBar(QWidget* parent)
@@ -524,9 +339,9 @@ void TfrmWorkshop::initUI()
 {
     for (QToolButton* b : {spdClose, spdHelp, spdSave, spdPrint, spdToggleSideBar, spdDataEntry})
         b->setText(QString());
-    InitPageControls();
-    pnlNavScroll->hide();
-    spdGotoPage->hide();
+    fFooter->ResetPages();
+    fFooter->pnlNavScroll->hide();
+    fFooter->spdGotoPage->hide();
     SetObjectListTitle(QStringLiteral("Object List"));
     lblObjectListTitle->hide();
     pnlDesign->CompactWidth = ScaleForDpi(30);
@@ -554,13 +369,6 @@ void TfrmWorkshop::initUI()
             return true;
         });
     }
-}
-
-void TfrmWorkshop::InitPageControls()
-{
-    sbPages->setRange(1, 1);
-    sbPages->setPageStep(5);
-    sbPages->setValue(1);
 }
 
 void TfrmWorkshop::initGuidanceNotice()
@@ -665,7 +473,7 @@ void TfrmWorkshop::layoutDesignBox()
 void TfrmWorkshop::resizeEvent(QResizeEvent* e)
 {
     TfrmBaseBuildSettings::resizeEvent(e);
-    trackPages->setVisible(pnlDesignBoxFooter->width() > 250);
+    fFooter->trackPages->setVisible(fFooter->width() > 250);
 }
 
 void TfrmWorkshop::connectHostFinished()

@@ -6,19 +6,24 @@
 // sets a build's offset; the view settings live in TWorkshopSettings.
 //
 // The window talks to its host only through the editor contract of
-// TfrmBaseBuildSettings. The ribbon's commands, the property panel, the
-// selection events, the label divisions and the object list come later:
-// their entry points are the virtual hooks below, empty (or doing the
-// least the window needs) until then.
+// TfrmBaseBuildSettings. It lays out the header, the ribbon with the
+// catalogue's commands (frmWorkshopActions.cpp), the page, the object list
+// and two parts that own their controls: the property panel
+// (TWorkshopPropertyPanel: the property groups of the ribbon, showing the
+// selection) and the footer (TWorkshopFooter: build strip, page controls,
+// zoom). The window keeps the selection, the page and the edits: it tells
+// those parts what to show and applies what their controls ask, in the unit
+// files named in each section below.
 #include "designer/DesignBoxItemList.h"
 #include "designer/DesignBoxTypes.h"
 #include "editing/BaseBuildForm.h"
+#include "workshop/WorkshopFooter.h"
+#include "workshop/WorkshopPropertyPanel.h"
 #include "workshop/model/WorkshopSettings.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
-#include <QSlider>
 #include <QStringList>
 #include <QTimer>
 
@@ -28,10 +33,7 @@
 
 class QAction;
 class QActionGroup;
-class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
-class QFontComboBox;
 class QSpinBox;
 class QFrame;
 class QHBoxLayout;
@@ -49,7 +51,6 @@ class TDesignLabelBrick;
 class TLabelList;
 class TCounter;
 class TCounterSet;
-class TPageTrackBar;
 class TSideBarPanel;
 class TAdvBuildToolbarButton;
 namespace plat {
@@ -67,22 +68,6 @@ struct TemplateInfo {
     int32_t LabelHeightMu = 0;
     int32_t LabelWidthMu = 0;
     int32_t MaxSplitDown() const { return LabelHeightMu / 4000 > 0 ? LabelHeightMu / 4000 : 1; }
-};
-
-// The page slider: a horizontal slider that paints its tick texts (the
-// texts come from OnGetTickMarkText, asked once per tick in order).
-class TPageTrackBar : public QSlider {
-public:
-    explicit TPageTrackBar(QWidget* parent);
-    std::function<QString(int index)> OnGetTickMarkText;
-    int TickStep() const { return fStep; }
-    void SetTickStep(int step);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    int fStep = 1;
 };
 
 // The object-list side bar: a child panel that opens to its opened width
@@ -155,20 +140,12 @@ public:
     QLabel *lblObjectListTitleVert = nullptr, *lblObjectListTitle = nullptr;
     QToolButton* spdToggleSideBar = nullptr;
     QWidget* pnlObjectList = nullptr;
-    QWidget* pnlDesignBoxFooter = nullptr;
-    QToolButton* spdGotoPage = nullptr;
-    QWidget* pnlNavScroll = nullptr;
+    // The footer under the page: build strip, page controls, zoom, shortcuts.
+    TWorkshopFooter& Footer() const { return *fFooter; }
+    // The footer's page scroll bar and zoom button, as the ribbon's set-up
+    // (frmWorkshopActions.cpp) reads them.
     QScrollBar* sbPages = nullptr;
-    QToolButton *btnFirstPage = nullptr, *btnPageLeft = nullptr, *btnPageRight = nullptr, *btnLastPage = nullptr,
-                *btnPrevPage = nullptr, *btnNextPage = nullptr;
-    TPageTrackBar* trackPages = nullptr;
-    QWidget* pnlScale = nullptr;
-    QToolButton *btnZoomIn = nullptr, *btnZoomOut = nullptr, *btnScale = nullptr;
-    // The fit and zoom shortcuts, the longest and shortest data, and the two
-    // property pages, beside the zoom.
-    QWidget *pnlScaleShortcuts = nullptr, *pnlFind = nullptr;
-    QToolButton *btnGotoFormatting = nullptr, *btnGotoProperties = nullptr;
-    QWidget* pnlBuild = nullptr;       // the numbered build strip
+    QToolButton* btnScale = nullptr;
     QToolButton* spdAddBuild = nullptr;
     QMenu *mnuBuilds = nullptr, *mnuDesignerBuilds = nullptr;
 
@@ -214,7 +191,7 @@ public:
     const TemplateInfo& PageTemplateInfo() const { return fTemplateInfo; }
     TDesignLabelBrick* CurrentBrick() const { return fCurrentBrick; }
     int PageCountShown() const { return fPageCount; }
-    const std::vector<bool>& PageShowEvery() const { return fPageShowEvery; }
+    const std::vector<bool>& PageShowEvery() const { return fFooter->PageShowEvery(); }
     TWorkshopMode WorkshopMode() const { return fWorkshopMode; }
     bool DesignModified() const { return fDesignModified; }
     const TDesignBoxItemArray& PrePrintItems() const { return fPrePrint; }
@@ -271,8 +248,6 @@ public:
     void BeginPageUpdate() { ++fPageUpdateCount; }
     void EndPageUpdate() { fPageUpdateCount = fPageUpdateCount > 0 ? fPageUpdateCount - 1 : 0; }
     void UpdatePagination();
-    void UpdatePageTrack();
-    void UpdatePageScroll();
     void ShowGotoPage();
     void GotoBuild(int build, bool force);
     void LoadCutTemplateFromFile(const QString& fileName);
@@ -353,64 +328,25 @@ public:
     virtual void ShowFont();
     virtual void ShowFieldFontInfo();
 
-    // ---- property panel and numeric item controls (frmWorkshopProperties.cpp) ----
-    QWidget *tbBasicProps = nullptr, *tbRotationTrackbar = nullptr, *tbTextFormat = nullptr,
-            *tbTextFieldData = nullptr, *tbBarCodeType = nullptr, *tbBarCodeProps = nullptr, *tbBarCodeData = nullptr,
-            *tbFill = nullptr, *tbOutline = nullptr, *tbRectangleProps = nullptr, *tbStarProps = nullptr,
-            *tbArrowProps = nullptr, *tbPolygonProps = nullptr, *tbDividerProps = nullptr, *tbGridProps = nullptr,
-            *tbElectricalGround = nullptr, *tbThunderbolt = nullptr, *tbMeasurementUnits = nullptr;
-    QDoubleSpinBox *edtLeft = nullptr, *edtTop = nullptr, *edtWidth = nullptr, *edtHeight = nullptr;
-    QDoubleSpinBox *spinPenWidth = nullptr, *spinCornerRadius = nullptr, *spinDividerWidth = nullptr,
-                   *spinFontSize = nullptr, *spinGridSize = nullptr, *spinCornerRadius2 = nullptr;
-    QSpinBox *spinArrowHead = nullptr, *spinArrowStem = nullptr, *spinCharSpacing = nullptr, *spinCharWidth = nullptr,
-             *spinGridColumns = nullptr, *spinGridRows = nullptr, *spinStarPoints = nullptr, *spinStarDepth = nullptr,
-             *spinPolygonSides = nullptr;
-    QSlider *trackAngle = nullptr, *trackCharRotation = nullptr, *trackQuietZone = nullptr;
-    QLabel *lblAngleCaption = nullptr, *lblQuietZonePc = nullptr, *lblInches = nullptr, *lblMillimeters = nullptr;
-    QCheckBox *chkResizeOnRotate = nullptr, *toggleUnits = nullptr;
-    QFontComboBox* cmbFontName = nullptr;
-    QComboBox *cmbFontSize = nullptr, *cmbBarCodeType = nullptr, *cmbPenStyle = nullptr, *cmbBrushStyle = nullptr,
-              *cmbArrowDirection = nullptr, *cmbDividerOrientation = nullptr, *cmbElectricalGroundStyle = nullptr,
-              *cmbThunderbolt = nullptr, *cmbQRErrorCorrection = nullptr, *cmbLegacyShapeType = nullptr;
-    QToolButton *btnFillColour = nullptr, *btnLineColour = nullptr, *btnFontColour = nullptr,
-                *btnTextColourBG = nullptr;
-    QLineEdit *txtTextField = nullptr, *txtBarCode = nullptr;
-    QAction *actLockAspect = nullptr, *actImageLockAspect = nullptr, *actTBSTextOnly = nullptr, *actTBSFull = nullptr,
-            *actTBSNone = nullptr, *actBold = nullptr, *actItalic = nullptr,
-            *actUnderline = nullptr, *actStrikeOut = nullptr, *actFontAutoSize = nullptr,
-            *actStretchToBorders = nullptr, *actTextBelow = nullptr, *actCutInText = nullptr;
-
+    // ---- property panel (WorkshopPropertyPanel) and the edits its controls
+    //      make (frmWorkshopProperties.cpp) ----
+    TWorkshopPropertyPanel& PropertyPanel() const { return *fProps; }
     void ApplyMeasurementUnit() override;
-    // Two-dimensional barcodes: the Data Matrix size or shape list (entries
-    // carry their shape or size, barcodes/ui/functions_ecc200Ui), the pixel
-    // mode box, and the symbol's alignment actions.
-    QComboBox *cmbDMShapeSize = nullptr, *cmbPixelMode = nullptr;
-    QAction *actBarCodeLeft = nullptr, *actBarCodeCentre = nullptr, *actBarCodeRight = nullptr;
     void ConvertField(TQzBaseField* oldField, TQzBaseField* newField) override;
     void setBarCodeAlignment(int alignment);
     void cmbDMShapeSizeSelect(int index);
     void cmbPixelModeSelect(int index);
-    void RefreshItemProperties(const TDesignBoxItemArray& items);
-    void RefreshNumericProperties(const TDesignBoxItemArray& items);
-    void RefreshDimensionEdits(const TDesignBoxItemArray& items, TPointF sizeDelta = {}, TPointF posDelta = {});
-    void ClearDimensionEdits();
-    void FillBarcodeTypes(int type);
-    void SelectBarcodeType(int type);
     void UpdateDesignItemsFont(const TFieldFontInfo& info);
     void SetBrushStyle(TBrushStyle style);
     bool SetBrushColor(TColor colour);
-    void SetColourButtonGlyph(QToolButton* button, TColor colour, int kind);
     void SetRotation(int angle, bool resize);
     void updateLockAspect(bool on);
     void SetTextBackground(int style);
     void SetFontStyle(plat::FontStyle style, bool on);
-    void ShowFontSize(double mm);
     void ApplyFontSizeEdit();
-    void ShowItemFont(TDesignBoxItemBaseText* item);
     void ArrangeFields(bool vertical);
     void AlignSelection(int operation);
     void SizeSelectionTo(int kind);
-    void UpdateLockAspectImages();
     void ShowSplits();
     void ShowSplitCounts(int across, int down);
     // Stores the items' geometry in their job fields, tells the host, marks modified.
@@ -443,9 +379,7 @@ public:
     void ScrollToZoomedObjects();
     // An item read from a design file or the clipboard: the page's providers.
     void HandleDesignBoxAfterLoadItem(TDesignBoxBaseItem* item);
-    // The page hint over the page scroll bar, and the page slider's hint.
-    void sbPagesMouseEnter();
-    void sbPagesMouseLeave();
+    // The page slider's hint.
     QString trackPagesGetTrackHint() const;
     void actDeleteItemsExecute();
     bool DeleteFields(const TDesignBoxItemArray& items);
@@ -544,9 +478,6 @@ public:
     void ApplyColourSchemeToItems();
     void EditDataMatrixOptions();
     void cmbLegacyShapeTypeChange(int index);
-    // The line styles, each drawn with a sample line; the entry's data is
-    // the style's name.
-    void FillPenStyles();
     void cmbPenStyleChange(int index);
     void colorLegacyShapeChange(TColor colour);
     // The colour dialog of page-printer jobs: (parent, colour in/out, title);
@@ -649,10 +580,8 @@ private:
     void applyDataEntryEnablingAtStart();
     void setActionImage(QAction* a, int index);
     void buildFooter(QWidget* parent);
-    void layoutFooter();
     void buildSideBar(QWidget* parent);
     void initUI();
-    void InitPageControls();
     void initGuidanceNotice();
     void FormShow();
     void firstShowQueued();
@@ -660,7 +589,6 @@ private:
     void RestoreSelection();
     void getBuildRangeOfPage(int& first, int& last) const;
     void layoutDesignBox();
-    void trackPagesChange();
     void sbPagesScroll(int value);
     void cmbBuildNavSelect(int build);
 
@@ -693,8 +621,6 @@ private:
     int fTemplatesAcross = 1, fTemplatesDown = 1, fStartAtRow = 1;
     bool fDesignModified = false;
     int fPageCount = 0;
-    std::vector<bool> fPageShowEvery;
-    int fPrevTickMark = 0;
     bool FUpdateTemplate = true;
     TemplateInfo fTemplateInfo;
     TWorkshopMode fWorkshopMode = lwViewing;
@@ -704,11 +630,9 @@ private:
     bool fSettingsStored = false;
     int fRefreshCount = 0;
     int fRedrawMessages = 0;
-    QHBoxLayout* fFooterRow = nullptr;
-    QHBoxLayout* fFooterWrapRow = nullptr;
-    bool fFooterWrapped = false;
+    TWorkshopFooter* fFooter = nullptr;
+    TWorkshopPropertyPanel* fProps = nullptr;
     bool fCanvasUpdateOpen = false;
-    QPointer<QLabel> fPageHint;
     std::vector<QAction*> fActions;
     QHash<QString, QAction*> fActionsByName;
     std::map<int, QActionGroup*> fActionGroups;
@@ -719,6 +643,12 @@ private:
     QWidget* ribbonPage(QWidget*& page, const char* name, const QString& caption, int tag);
     QWidget* propertyGroup(QWidget* page, const char* name, const QString& caption);
     void bindNumericControls();
+    // What the panel's boxes, sliders and lists ask for (outside updates).
+    void ApplyPropertyEdit(TPropertyEdit edit, double value);
+    // The barcode-type list's entry chosen ("Text" converts the barcodes).
+    void ChangeBarcodeType(int index);
+    // The typed left, top, width and height of the one selected item.
+    void ApplyDimensionEdit();
     void bindPropertyActions();
     void canvasKeyPress(int key, const QString& text);
     void AfterMoveItems(const TDesignBoxItemArray& items);

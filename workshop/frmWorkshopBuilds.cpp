@@ -51,7 +51,7 @@ template <class Pred> std::vector<TAdvBuildToolbarButton*> buttonsOf(QWidget* w,
 
 std::vector<TAdvBuildToolbarButton*> TfrmWorkshop::BuildStripButtons() const
 {
-    return buttonsOf(pnlBuild, [](TAdvBuildToolbarButton*) { return true; });
+    return buttonsOf(fFooter->pnlBuild, [](TAdvBuildToolbarButton*) { return true; });
 }
 
 std::vector<TAdvBuildToolbarButton*> TfrmWorkshop::BuildToolbarButtons() const
@@ -110,12 +110,12 @@ bool TfrmWorkshop::AddBuildButton(int buildNumber)
 
 void TfrmWorkshop::RebuildBuildStrip(int buildNumber)
 {
-    clearLayout(pnlBuild);
+    clearLayout(fFooter->pnlBuild);
     // While a build is being added the job may not count it yet.
     const int count = std::max(BuildCount(), buildNumber);
-    auto* strip = static_cast<QHBoxLayout*>(pnlBuild->layout());
+    auto* strip = static_cast<QHBoxLayout*>(fFooter->pnlBuild->layout());
     for (int n = 1; n <= count; ++n) {
-        auto* b = new TAdvBuildToolbarButton(pnlBuild);
+        auto* b = new TAdvBuildToolbarButton(fFooter->pnlBuild);
         b->setObjectName(QStringLiteral("btnStripBuild") + QString::number(n));
         b->BuildNumber = n;
         plat::SetTag(b, n);
@@ -131,7 +131,7 @@ void TfrmWorkshop::RebuildBuildStrip(int buildNumber)
         strip->addSpacing(n == count ? 8 : 2);
         connect(b, &QToolButton::clicked, this, [this, b] { BuildButtonClick(b); });
     }
-    spdAddBuild = new TAdvBuildToolbarButton(pnlBuild);
+    spdAddBuild = new TAdvBuildToolbarButton(fFooter->pnlBuild);
     spdAddBuild->setObjectName(QStringLiteral("spdAddBuild"));
     static_cast<TAdvBuildToolbarButton*>(spdAddBuild)->BuildNumber = -1;
     spdAddBuild->setDefaultAction(actAddBuild);

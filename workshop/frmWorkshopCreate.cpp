@@ -568,7 +568,7 @@ void TfrmWorkshop::initItemCommands()
         ApplyDimensionEdits(fDesignEdges);
     });
     auto* filter = new TSpinStepFilter(this, [this] { fStepPending = true; });
-    const QDoubleSpinBox* edits[] = {edtLeft, edtTop, edtWidth, edtHeight};
+    const QDoubleSpinBox* edits[] = {fProps->edtLeft, fProps->edtTop, fProps->edtWidth, fProps->edtHeight};
     for (int edge = 0; edge < 4; ++edge) {
         auto* e = const_cast<QDoubleSpinBox*>(edits[edge]);
         // These edits apply through the typing pause below, for the whole selection.
@@ -626,10 +626,10 @@ void TfrmWorkshop::ApplyDimensionEdits(int edges)
                                                       : workshop::ShownToMu(e->minimum(), unit) / 1000.0;
     };
     const double pageW = FDesignBox->PageWidthMM(), pageH = FDesignBox->PageHeightMM();
-    const double left = std::min(pageW, mm(edtLeft, edtLeft->value()));
-    const double top = std::min(pageH, mm(edtTop, edtTop->value()));
-    const double width = std::min(pageW, mm(edtWidth, edtWidth->value()));
-    const double height = std::min(pageH, mm(edtHeight, edtHeight->value()));
+    const double left = std::min(pageW, mm(fProps->edtLeft, fProps->edtLeft->value()));
+    const double top = std::min(pageH, mm(fProps->edtTop, fProps->edtTop->value()));
+    const double width = std::min(pageW, mm(fProps->edtWidth, fProps->edtWidth->value()));
+    const double height = std::min(pageH, mm(fProps->edtHeight, fProps->edtHeight->value()));
     for (TDesignBoxBaseItem* item : items) {
         if (cAs<ITemplateObject>(item))
             continue;
@@ -652,9 +652,9 @@ void TfrmWorkshop::ApplyDimensionEdits(int edges)
     StoreSelectionGeometry(items);
     if (items.size() == 1 && items.front()->LockAspect()) {
         if (edges & 4)
-            edtHeight->setValue(workshop::ShownLength(items.front()->HeightMM(), unit));
+            fProps->edtHeight->setValue(workshop::ShownLength(items.front()->HeightMM(), unit));
         if (edges & 8)
-            edtWidth->setValue(workshop::ShownLength(items.front()->WidthMM(), unit));
+            fProps->edtWidth->setValue(workshop::ShownLength(items.front()->WidthMM(), unit));
     }
 }
 

@@ -187,9 +187,9 @@ bool TfrmWorkshop::ChangeSplit(int& across, int& down, int orientation)
         }
         if (WorkshopMode() == lwDesigning)
             TDesignBoxHelper::SetFieldOptions(*FDesignBox, FieldItemOptions());
-        if (trackAngle) {
+        if (fProps) {
             BeginUpdate();
-            trackAngle->setValue(0);
+            fProps->trackAngle->setValue(0);
             EndUpdate();
         }
     }

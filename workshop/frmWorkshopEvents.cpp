@@ -86,10 +86,10 @@ void TfrmWorkshop::initCanvasEvents()
     box.OnKeyPress = [this](TDesignBox*, int key, const QString& text) { canvasKeyPress(key, text); };
     box.OnMoveAttempt = [this](TDesignBox*) { MoveAttempt(); };
     box.OnMovingItems = [this](TDesignBox*, const TDesignBoxItemArray& items, TPointF offset) {
-        RefreshDimensionEdits(items, {}, offset);
+        fProps->ShowDimensions(items, {}, offset);
     };
     box.OnSizingItems = [this](TDesignBox*, const TDesignBoxItemArray& items, TPointF offset) {
-        RefreshDimensionEdits(items, offset, {});
+        fProps->ShowDimensions(items, offset, {});
     };
     box.AfterMoveItems = [this](TDesignBox*, const TDesignBoxItemArray& items) { AfterMoveItems(items); };
     box.AfterSizeItems = [this](TDesignBox*, const TDesignBoxItemArray& items) { AfterSizeItems(items); };
@@ -152,7 +152,7 @@ void TfrmWorkshop::SelectItem(TDesignBoxBaseItem* item, bool switchPage)
         fFieldFontInfo->fromField(*text);
         UpdateFontControls();
     } else if (auto* t = selAs<TDesignBoxItemBaseText>(item)) {
-        ShowItemFont(t);
+        fProps->ShowItemFont(t);
     }
     UpdateSelectionUI(FDesignBox->getSelectedItemsArray(), switchPage);
 
@@ -249,8 +249,8 @@ void TfrmWorkshop::NothingSelected()
     ShowRibbonPagesForSelection({}, true);
     EnableActionsForSelection({});
     UpdateRibbonHeader();
-    ClearDimensionEdits();
-    RefreshItemProperties({});
+    fProps->ClearDimensions();
+    fProps->ShowSelection({});
     if (actDeleteItems)
         actDeleteItems->setEnabled(false);
     if (OnFocusWheel)
@@ -264,12 +264,12 @@ void TfrmWorkshop::UpdateSelectionUI()
 
 void TfrmWorkshop::UpdateSelectionUI(const TDesignBoxItemArray& items, bool switchPage)
 {
-    if (!edtLeft)
+    if (!fProps)
         return;
     TDesignBoxUpdateGuard update(*FDesignBox);
     UpdateActionStates();
-    RefreshDimensionEdits(items);
-    RefreshItemProperties(items);
+    fProps->ShowDimensions(items);
+    fProps->ShowSelection(items);
     EnableActionsForSelection(items);
     ShowRibbonPagesForSelection(items, switchPage);
 }
@@ -337,7 +337,7 @@ void TfrmWorkshop::ConstrainMovedItems(const TDesignBoxItemArray& items)
         if (auto* f = selAs<IFieldObject>(i); f && f->GetContainer())
             moved = f->ConstrainToContainer() || moved;
     if (moved)
-        RefreshDimensionEdits(items);
+        fProps->ShowDimensions(items);
 }
 
 void TfrmWorkshop::AfterMoveItems(const TDesignBoxItemArray& items)
@@ -346,7 +346,7 @@ void TfrmWorkshop::AfterMoveItems(const TDesignBoxItemArray& items)
     TDesignBoxUpdateGuard update(*FDesignBox);
     {
         TSelWindowUpdate w(this);
-        RefreshDimensionEdits(items);
+        fProps->ShowDimensions(items);
     }
     ConstrainMovedItems(items);
     StoreSelectionGeometry(items);
@@ -366,10 +366,10 @@ void TfrmWorkshop::AfterSizeItems(const TDesignBoxItemArray& items)
                 if (auto* tf = dynamic_cast<TQzTextField*>(f->GetBaseField()))
                     fFieldFontInfo->fromField(*tf);
             ShowFont();
-            ShowFontSize(t->GetFontSizeMM());
+            fProps->ShowFontSize(t->GetFontSizeMM());
             ShowFieldFontInfo();
         }
-        RefreshDimensionEdits(items);
+        fProps->ShowDimensions(items);
     }
     UpdateObjectList();
 }
@@ -383,14 +383,14 @@ void TfrmWorkshop::AfterEditItem(TDesignBoxBaseItem* item)
     const QString text = fixed->GetFixedText();
     {
         TSelWindowUpdate w(this);
-        txtTextField->setText(text);
+        fProps->txtTextField->setText(text);
         if (selAs<TDesignHeaderText>(item)) {
             SetJobHeaderText(text);
             UpdateRibbonHeader();
         }
         if (auto* bc = selAs<TDesignBarCode>(item)) {
             bc->InvalidateBarCode();
-            txtBarCode->setText(text);
+            fProps->txtBarCode->setText(text);
         }
         TDesignBoxUpdateGuard update(*FDesignBox);
         for (TDesignBoxBaseItem* other : TDesignBoxHelper::GetItemsOfField(*FDesignBox, f->GetBaseField()))

@@ -133,14 +133,14 @@ void TfrmWorkshop::HandleDesignBoxMovingItems(const TDesignBoxItemArray& items, 
 {
     if (Ribbon1->ActivePage() != pageObjectProps)
         return;
-    RefreshDimensionEdits(items, {}, offset);
+    fProps->ShowDimensions(items, {}, offset);
 }
 
 void TfrmWorkshop::HandleDesignBoxSizingItems(const TDesignBoxItemArray& items, TPointF offset)
 {
     if (Ribbon1->ActivePage() != pageObjectProps)
         return;
-    RefreshDimensionEdits(items, offset, {});
+    fProps->ShowDimensions(items, offset, {});
 }
 
 // --- the page size ----------------------------------------------------------------------

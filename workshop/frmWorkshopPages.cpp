@@ -348,53 +348,11 @@ void TfrmWorkshop::UpdatePagination()
     fPageCount = GetPageCount();
     if (fPageIndex > fPageCount - 1)
         fPageIndex = fPageCount - 1;
-    UpdatePageTrack();
-    UpdatePageScroll();
-    spdGotoPage->setText(plat::Format(QStringLiteral("Page %d/%d"), fPageIndex + 1, fPageCount));
-    const int large = sbPages->pageStep();
-    SetActionHint(actPagePageRight, btnPageRight, plat::Format(QStringLiteral("Jump %d pages forward"), large));
-    SetActionHint(actPagePageLeft, btnPageLeft, plat::Format(QStringLiteral("Jump %d pages backwards"), large));
-    btnPageRight->setToolTip(actPagePageRight->toolTip());
-    btnPageLeft->setToolTip(actPagePageLeft->toolTip());
-    sbPages->setToolTip(spdGotoPage->text());
+    fFooter->ShowPages(fPageIndex, fPageCount);
     const int build = fCurrentBrick ? fCurrentBrick->GetBuildIndex() + 1 : CurrentBuild();
     pnlNonPrintingWarning->setVisible(fLabelsPerPage == 1 && job().CounterSet &&
                                       TCounterSetHelper::MaxCountOfBuild(*job().CounterSet, build) == 0);
-    pnlNavScroll->setVisible(fPageCount > 1);
-    spdGotoPage->setVisible(fPageCount > 1);
     EndUpdate();
-}
-
-void TfrmWorkshop::UpdatePageScroll()
-{
-    sbPages->setRange(1, std::max(1, fPageCount));
-    sbPages->setSingleStep(1);
-    sbPages->setPageStep(workshop::PageScrollLargeChange(fPageCount));
-    sbPages->setValue(fPageIndex + 1);
-}
-
-void TfrmWorkshop::UpdatePageTrack()
-{
-    if (fPageCount == 0)
-        return;
-    trackPages->setRange(1, std::max(1, fPageCount));
-    trackPages->setValue(fPageIndex + 1);
-    // The page jumps go as far as the scroll bar's large change says.
-    trackPages->setPageStep(workshop::PageScrollLargeChange(fPageCount));
-    const QFontMetrics fm(trackPages->font());
-    const int labelWidth = fm.horizontalAdvance(QString::number(fPageCount)) + 6;
-    const double spacing = 12.0 * logicalDpiX() / 96.0;
-    const int step = std::max(1, workshop::PageTickStep(fPageCount, trackPages->width(), labelWidth, spacing));
-    fPageShowEvery = workshop::PageShowEvery(fPageCount, step);
-    fPrevTickMark = 0;
-    trackPages->SetTickStep(step);
-}
-
-void TfrmWorkshop::trackPagesChange()
-{
-    if (IsUpdating())
-        return;
-    SetPageIndex(trackPages->value() - 1);
 }
 
 void TfrmWorkshop::sbPagesScroll(int value)
@@ -403,39 +361,12 @@ void TfrmWorkshop::sbPagesScroll(int value)
         return;
     SetPageIndex(value - 1);
     // While the pointer is over the bar, the page it went to shows above it.
-    if (fPageHint) {
-        fPageHint->setText(spdGotoPage->text());
-        fPageHint->adjustSize();
-        fPageHint->move(QCursor::pos() - QPoint(0, pnlDesignBoxFooter->height()));
-        fPageHint->show();
-    }
-}
-
-void TfrmWorkshop::sbPagesMouseEnter()
-{
-    if (fPageHint)
-        return;
-    fPageHint = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
-    fPageHint->setObjectName(QStringLiteral("fPageHint"));
-    fPageHint->setAutoFillBackground(true);
-    QPalette p = fPageHint->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    fPageHint->setPalette(p);
-    QFont bold = font();
-    bold.setBold(true);
-    fPageHint->setFont(bold);
-    fPageHint->setMargin(3);
-}
-
-void TfrmWorkshop::sbPagesMouseLeave()
-{
-    if (fPageHint)
-        fPageHint->hide();
+    fFooter->ShowPageHint();
 }
 
 QString TfrmWorkshop::trackPagesGetTrackHint() const
 {
-    return plat::Format(QStringLiteral("Page %d/%d"), trackPages->value(),
+    return plat::Format(QStringLiteral("Page %d/%d"), fFooter->trackPages->value(),
                         CurrentJob() ? CurrentJob()->PageCount(true) : fPageCount);
 }
 

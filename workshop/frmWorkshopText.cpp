@@ -82,28 +82,6 @@ TDesignBoxItemBaseText* firstSelectedText(TDesignBox& box)
     return nullptr;
 }
 
-// Line style entries: a sample line of the style and its caption.
-class TPenStyleDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        TPenStyle style = TPenStyle::psSolid;
-        if (!EnumFromName(index.data(Qt::UserRole).toString(), style)) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const bool selected = option.state & QStyle::State_Selected;
-        plat::Canvas canvas(painter);
-        TComboItemStyle combo;
-        combo.Color = selected ? plat::clHighlight : plat::clWindow;
-        combo.Font = plat::FromQFont(option.font, 96);
-        combo.Font.FontColor = selected ? plat::clHighlightText : plat::clWindowText;
-        TGraphicUtils::DrawPenStyleComboItem(canvas, combo, index.row(), plat::Rect::FromQRect(option.rect),
-                                             index.data(Qt::DisplayRole).toString(), plat::PenStyle(int(style)));
-    }
-};
-
 // Entries of the pixel-mode and error-correction boxes through the editors'
 // shared combo painter.
 class TSharedComboDelegate : public QStyledItemDelegate {
@@ -158,7 +136,7 @@ static void showTextSize(TfrmWorkshop& w, TDesignBox& box)
 {
     w.ShowFieldFontInfo();
     if (TDesignBoxItemBaseText* t = firstSelectedText(box))
-        w.ShowFontSize(t->GetFontSizeMM());
+        w.PropertyPanel().ShowFontSize(t->GetFontSizeMM());
 }
 
 void TfrmWorkshop::initTextCommands()
@@ -178,9 +156,9 @@ void TfrmWorkshop::initTextCommands()
     };
     guarded(act("actFontSizeInc"), [this] { AlterFontSize(2); });
     guarded(act("actFontSizeDec"), [this] { AlterFontSize(-2); });
-    always(actFontAutoSize, [this] { actFontAutoSizeExecute(); });
+    always(fProps->actFontAutoSize, [this] { actFontAutoSizeExecute(); });
     always(act("actNoTextAutosize"), [this] { actNoTextAutosizeExecute(); });
-    always(actStretchToBorders, [this] { actStretchToBordersExecute(); });
+    always(fProps->actStretchToBorders, [this] { actStretchToBordersExecute(); });
     always(act("actSetFont"), [this] { actSetFontExecute(); });
     always(act("actGlobalFont"), [this] { actGlobalFontExecute(); });
     always(act("actResetFont"), [this] { actResetFontExecute(); });
@@ -202,8 +180,8 @@ void TfrmWorkshop::initTextCommands()
         QAction* a = act(m.Action);
         guarded(a, [this, a] { actTextModsClick(a); });
     }
-    guarded(actTextBelow, [this] { actBarCodeTextExecute(true); });
-    guarded(actCutInText, [this] { actBarCodeTextExecute(false); });
+    guarded(fProps->actTextBelow, [this] { actBarCodeTextExecute(true); });
+    guarded(fProps->actCutInText, [this] { actBarCodeTextExecute(false); });
     always(act("actBrushColour"), [this] { ChooseFillColour(); });
     always(act("actFontBackgroundColour"), [this] { ChooseFillColour(); });
     always(act("actPenColour"), [this] { actPenColourExecute(); });
@@ -213,31 +191,31 @@ void TfrmWorkshop::initTextCommands()
     // The box's own font signal follows every key typed into it: a name is
     // taken when it is chosen from the list, or typed whole and Return or Tab
     // pressed; a name no font has puts the field's font back in the box.
-    cmbFontName->setInsertPolicy(QComboBox::NoInsert);
-    connect(cmbFontName, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { cmbFontNameSelectFontName(cmbFontName->itemText(i)); });
-    connect(cmbFontName->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    fProps->cmbFontName->setInsertPolicy(QComboBox::NoInsert);
+    connect(fProps->cmbFontName, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { cmbFontNameSelectFontName(fProps->cmbFontName->itemText(i)); });
+    connect(fProps->cmbFontName->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (IsUpdating())
             return;
-        const int i = cmbFontName->findText(cmbFontName->currentText().trimmed(), Qt::MatchFixedString);
+        const int i = fProps->cmbFontName->findText(fProps->cmbFontName->currentText().trimmed(), Qt::MatchFixedString);
         if (i >= 0)
-            cmbFontNameSelectFontName(cmbFontName->itemText(i));
+            cmbFontNameSelectFontName(fProps->cmbFontName->itemText(i));
         else
             ShowFont();
     });
-    connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& t) { cmbFontSizeChange(t); });
-    for (QLineEdit* e : {txtTextField, txtBarCode})
+    connect(fProps->cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& t) { cmbFontSizeChange(t); });
+    for (QLineEdit* e : {fProps->txtTextField, fProps->txtBarCode})
         connect(e, &QLineEdit::textChanged, this, [this, e] { txtTextFieldChange(e); });
-    connect(cmbPenStyle, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbPenStyleChange(i); });
-    connect(cmbLegacyShapeType, qOverload<int>(&QComboBox::activated), this,
+    connect(fProps->cmbPenStyle, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbPenStyleChange(i); });
+    connect(fProps->cmbLegacyShapeType, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { cmbLegacyShapeTypeChange(i); });
 
-    for (QComboBox* c : {cmbPixelMode, cmbQRErrorCorrection})
+    for (QComboBox* c : {fProps->cmbPixelMode, fProps->cmbQRErrorCorrection})
         c->setItemDelegate(new TSharedComboDelegate(c));
     // The background button shows the background chosen.
-    for (QAction* a : {actTBSTextOnly, actTBSFull, actTBSNone})
+    for (QAction* a : {fProps->actTBSTextOnly, fProps->actTBSFull, fProps->actTBSNone})
         connect(a, &QAction::triggered, this, [this] {
-            for (QAction* b : {actTBSNone, actTBSTextOnly, actTBSFull})
+            for (QAction* b : {fProps->actTBSNone, fProps->actTBSTextOnly, fProps->actTBSFull})
                 if (b->isChecked())
                     showActionOn(this, "btnTextbackground", b);
         });
@@ -254,7 +232,7 @@ void TfrmWorkshop::initTextCommands()
         b->setToolTip(QStringLiteral("Shape colour"));
         b->setFixedSize(28, 28);
         g->AddWidget(b);
-        SetColourButtonGlyph(b, plat::clBlack, 1);
+        fProps->SetColourButtonGlyph(b, plat::clBlack, 1);
         connect(b, &QToolButton::clicked, this, [this] {
             if (IsUpdating())
                 return;
@@ -276,7 +254,7 @@ void TfrmWorkshop::initTextCommands()
         b->setToolTip(QStringLiteral("Barcode colour"));
         b->setFixedSize(28, 28);
         g->AddWidget(b);
-        SetColourButtonGlyph(b, plat::clBlack, 2);
+        fProps->SetColourButtonGlyph(b, plat::clBlack, 2);
         connect(b, &QToolButton::clicked, this, [this, b] {
             if (IsUpdating() || FDesignBox->SelCount() == 0)
                 return;
@@ -286,9 +264,9 @@ void TfrmWorkshop::initTextCommands()
                                 ? ChooseThermalColour(this, QStringLiteral("Select Outline Colour"),
                                                       c = workshop::ThermalPreselection(c))
                                 : RunColourDialog(c, QStringLiteral("Barcode colour"));
-            if (ok && TDesignBoxHelper::updateBarCode(*FDesignBox, actTextBelow->isChecked(),
-                                                      !actCutInText->isChecked(), trackQuietZone->value(), c) > 0) {
-                SetColourButtonGlyph(b, c, 2);
+            if (ok && TDesignBoxHelper::updateBarCode(*FDesignBox, fProps->actTextBelow->isChecked(),
+                                                      !fProps->actCutInText->isChecked(), fProps->trackQuietZone->value(), c) > 0) {
+                fProps->SetColourButtonGlyph(b, c, 2);
                 MarkDesignModified();
             }
         });
@@ -316,14 +294,14 @@ void TfrmWorkshop::AlterFontSize(int step)
     workshop::TFontSizeStep r;
     {
         TTextWindowUpdate w(this);
-        actFontAutoSize->setChecked(false);
-        actStretchToBorders->setChecked(false);
+        fProps->actFontAutoSize->setChecked(false);
+        fProps->actStretchToBorders->setChecked(false);
         showActionOn(this, "btnTextAutoSize", Action(QStringLiteral("actNoTextAutosize")));
         r = workshop::AlterFontSize(*FDesignBox, *fFieldFontInfo, CurrentField(), step);
         if (!r.Changed.empty()) {
-            cmbFontSize->setCurrentText(QString::number(r.LastSize));
+            fProps->cmbFontSize->setCurrentText(QString::number(r.LastSize));
             if (auto* t = dynamic_cast<TDesignBoxItemBaseText*>(r.Changed.back()))
-                ShowFontSize(t->GetFontSizeMM());
+                fProps->ShowFontSize(t->GetFontSizeMM());
         }
         if (r.CurrentField)
             ApplyFieldFont(this, &fFieldFontInfo->Font(), false, int(fFieldFontInfo->getAutoSizeFont()));
@@ -336,10 +314,10 @@ void TfrmWorkshop::actFontAutoSizeExecute()
 {
     if (!CurrentField())
         return;
-    showActionOn(this, "btnTextAutoSize", actFontAutoSize);
+    showActionOn(this, "btnTextAutoSize", fProps->actFontAutoSize);
     TTextWindowUpdate w(this);
-    actFontAutoSize->setChecked(true);
-    actStretchToBorders->setChecked(false);
+    fProps->actFontAutoSize->setChecked(true);
+    fProps->actStretchToBorders->setChecked(false);
     workshop::FontAutoSizeOn(*FDesignBox, *fFieldFontInfo);
     ApplyFieldFont(this, &fFieldFontInfo->Font(), false, int(fFieldFontInfo->getAutoSizeFont()));
     ShowFont();
@@ -358,19 +336,19 @@ void TfrmWorkshop::actNoTextAutosizeExecute()
     MarkDesignModified();
     ShowFont();
     showTextSize(*this, *FDesignBox);
-    actStretchToBorders->setChecked(false);
-    actFontAutoSize->setChecked(false);
+    fProps->actStretchToBorders->setChecked(false);
+    fProps->actFontAutoSize->setChecked(false);
 }
 
 void TfrmWorkshop::actStretchToBordersExecute()
 {
-    showActionOn(this, "btnTextAutoSize", actStretchToBorders);
+    showActionOn(this, "btnTextAutoSize", fProps->actStretchToBorders);
     TDesignBoxUpdateGuard update(*FDesignBox);
     TTextWindowUpdate w(this);
-    const bool on = actStretchToBorders->isChecked();
+    const bool on = fProps->actStretchToBorders->isChecked();
     fFieldFontInfo->SetStretch(on);
     if (on)
-        actFontAutoSize->setChecked(false);
+        fProps->actFontAutoSize->setChecked(false);
     if (TQzTextField* f = CurrentField())
         f->StretchToBorder = on;
     ApplyFieldFont(this, &fFieldFontInfo->Font(), false, int(fFieldFontInfo->getAutoSizeFont()));
@@ -413,8 +391,8 @@ void TfrmWorkshop::cmbFontSizeChange(const QString& text)
     fFieldFontInfo->SetStretch(false);
     {
         TTextWindowUpdate w(this);
-        actFontAutoSize->setChecked(false);
-        actStretchToBorders->setChecked(false);
+        fProps->actFontAutoSize->setChecked(false);
+        fProps->actStretchToBorders->setChecked(false);
     }
     ApplyFieldFont(this, &font, false, int(fFieldFontInfo->getAutoSizeFont()));
     UpdateDesignItemsFont(*fFieldFontInfo);
@@ -489,10 +467,10 @@ void TfrmWorkshop::actResetFontExecute()
     const workshop::TResetFont r =
         workshop::ResetFont(*FDesignBox, *fFieldFontInfo, BarcodeDefaultFont(), fSettings->getActiveLabelColour());
     UpdateDesignItemsFont(*fFieldFontInfo);
-    SetColourButtonGlyph(btnFontColour, fFieldFontInfo->Font().FontColor, 0);
+    fProps->SetColourButtonGlyph(fProps->btnFontColour, fFieldFontInfo->Font().FontColor, 0);
     if (r.TextField) {
-        SetColourButtonGlyph(btnTextColourBG, plat::clWhite, 1);
-        SetColourButtonGlyph(btnFillColour, plat::clWhite, 1);
+        fProps->SetColourButtonGlyph(fProps->btnTextColourBG, plat::clWhite, 1);
+        fProps->SetColourButtonGlyph(fProps->btnFillColour, plat::clWhite, 1);
     }
     if (r.Changed > 0) {
         ShowFont();
@@ -535,7 +513,7 @@ void TfrmWorkshop::SetFontColor(TColor colour)
         ApplyFieldFont(this, &fFieldFontInfo->Font(), false, int(fFieldFontInfo->getAutoSizeFont()));
     if (r.CodingEnded)
         fColourCoded = false;
-    SetColourButtonGlyph(btnFontColour, colour, 0);
+    fProps->SetColourButtonGlyph(fProps->btnFontColour, colour, 0);
     const TDesignBoxItemArray selected = FDesignBox->getSelectedItemsArray();
     if (!selected.empty())
         ObjectListSelect(selected.front());
@@ -548,19 +526,19 @@ void TfrmWorkshop::ColourButtonChosen(QToolButton* button, bool swatch, TColor c
     TJobSet* job = CurrentJob();
     // A thermal job chooses black or white, whatever the menu offered.
     if (!swatch || (job && job->GetThermal())) {
-        if (button == btnFontColour)
+        if (button == fProps->btnFontColour)
             actFontColourExecute();
-        else if (button == btnLineColour)
+        else if (button == fProps->btnLineColour)
             actPenColourExecute();
         else
             ChooseFillColour();
         return;
     }
-    if (button == btnFontColour) {
+    if (button == fProps->btnFontColour) {
         SetFontColor(colour);
-    } else if (button == btnLineColour) {
+    } else if (button == fProps->btnLineColour) {
         if (TDesignBoxHelper::updatePen(*FDesignBox, job, colour, -1, TPenStyle::psUserStyle) > 0) {
-            SetColourButtonGlyph(btnLineColour, colour, 2);
+            fProps->SetColourButtonGlyph(fProps->btnLineColour, colour, 2);
             MarkDesignModified();
         }
     } else if (SetBrushColor(colour)) {
@@ -602,7 +580,7 @@ void TfrmWorkshop::actPenColourExecute()
     if (!ok)
         return;
     if (TDesignBoxHelper::updatePen(*FDesignBox, job, c, -1, TPenStyle::psUserStyle) > 0) {
-        SetColourButtonGlyph(btnLineColour, c, 2);
+        fProps->SetColourButtonGlyph(fProps->btnLineColour, c, 2);
         MarkDesignModified();
     }
 }
@@ -660,7 +638,7 @@ void TfrmWorkshop::actTextModsClick(QAction* action)
 
 void TfrmWorkshop::txtTextFieldChange(QLineEdit* edit)
 {
-    if (edit == txtBarCode) {
+    if (edit == fProps->txtBarCode) {
         if (lblBarcodeLength)
             lblBarcodeLength->setText(workshop::BarcodeLengthText(edit->text()));
         UpdateDataMatrixShapeSizes();
@@ -669,7 +647,7 @@ void TfrmWorkshop::txtTextFieldChange(QLineEdit* edit)
         return;
     {
         TTextWindowUpdate w(this);
-        QLineEdit* other = edit == txtBarCode ? txtTextField : txtBarCode;
+        QLineEdit* other = edit == fProps->txtBarCode ? fProps->txtTextField : fProps->txtBarCode;
         if (other->text() != edit->text())
             other->setText(edit->text());
     }
@@ -679,7 +657,7 @@ void TfrmWorkshop::txtTextFieldChange(QLineEdit* edit)
         SetJobHeaderText(edit->text());
         UpdateRibbonHeader();
     }
-    if (edit == txtBarCode)
+    if (edit == fProps->txtBarCode)
         UpdateDataMatrixShapeSizes();
     if (changed > 0)
         MarkDesignModified();
@@ -687,15 +665,15 @@ void TfrmWorkshop::txtTextFieldChange(QLineEdit* edit)
 
 void TfrmWorkshop::actBarCodeTextExecute(bool textBelowChanged)
 {
-    bool below = actTextBelow->isChecked();
-    bool cutIn = actCutInText->isChecked();
+    bool below = fProps->actTextBelow->isChecked();
+    bool cutIn = fProps->actCutInText->isChecked();
     workshop::FollowTextBelow(below, cutIn, textBelowChanged);
     {
         TTextWindowUpdate w(this);
-        SetCheckedActionImage(actTextBelow, below, false);
-        SetCheckedActionImage(actCutInText, cutIn, false);
+        SetCheckedActionImage(fProps->actTextBelow, below, false);
+        SetCheckedActionImage(fProps->actCutInText, cutIn, false);
     }
-    if (TDesignBoxHelper::updateBarCode(*FDesignBox, below, !cutIn, trackQuietZone->value(), plat::clNone) > 0)
+    if (TDesignBoxHelper::updateBarCode(*FDesignBox, below, !cutIn, fProps->trackQuietZone->value(), plat::clNone) > 0)
         MarkDesignModified();
 }
 
@@ -785,31 +763,15 @@ void TfrmWorkshop::EditDataMatrixOptions()
     MarkDesignModified();
 }
 
-void TfrmWorkshop::FillPenStyles()
-{
-    TTextWindowUpdate w(this);
-    cmbPenStyle->clear();
-    const std::pair<TPenStyle, const char*> styles[] = {{TPenStyle::psSolid, "Solid"},
-                                                        {TPenStyle::psDash, "Dash"},
-                                                        {TPenStyle::psDot, "Dot"},
-                                                        {TPenStyle::psDashDot, "Dash Dot"},
-                                                        {TPenStyle::psDashDotDot, "Dash Dot Dot"},
-                                                        {TPenStyle::psClear, "None"}};
-    for (const auto& entry : styles)
-        cmbPenStyle->addItem(QLatin1String(entry.second), EnumToName(entry.first));
-    if (!dynamic_cast<TPenStyleDelegate*>(cmbPenStyle->itemDelegate()))
-        cmbPenStyle->setItemDelegate(new TPenStyleDelegate(cmbPenStyle));
-}
-
 void TfrmWorkshop::cmbPenStyleChange(int index)
 {
     TPenStyle style = TPenStyle::psSolid;
-    if (IsUpdating() || index < 0 || !EnumFromName(cmbPenStyle->itemData(index).toString(), style))
+    if (IsUpdating() || index < 0 || !EnumFromName(fProps->cmbPenStyle->itemData(index).toString(), style))
         return;
     if (TDesignBoxHelper::updatePen(*FDesignBox, CurrentJob(), plat::clNone, -1, style) > 0) {
         MarkDesignModified();
         TTextWindowUpdate w(this);
-        cmbPenStyle->setCurrentIndex(cmbPenStyle->findData(EnumToName(style)));
+        fProps->cmbPenStyle->setCurrentIndex(fProps->cmbPenStyle->findData(EnumToName(style)));
     }
 }
 

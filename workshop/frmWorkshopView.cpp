@@ -290,8 +290,7 @@ void TfrmWorkshop::GoToPageIndex(int index)
 {
     SetPageIndex(index);
     BeginUpdate();
-    sbPages->setValue(fPageIndex + 1);
-    trackPages->setValue(fPageIndex + 1);
+    fFooter->ShowPageIndex(fPageIndex);
     EndUpdate();
 }
 
@@ -305,12 +304,12 @@ void TfrmWorkshop::actPageChangeExecute(int delta)
 
 void TfrmWorkshop::actPagePageLeftExecute()
 {
-    GoToPageIndex(workshop::PageLeftTarget(fPageIndex, trackPages->pageStep()));
+    GoToPageIndex(workshop::PageLeftTarget(fPageIndex, fFooter->trackPages->pageStep()));
 }
 
 void TfrmWorkshop::actPagePageRightExecute()
 {
-    GoToPageIndex(workshop::PageRightTarget(fPageIndex, GetPageCount(), trackPages->pageStep()));
+    GoToPageIndex(workshop::PageRightTarget(fPageIndex, GetPageCount(), fFooter->trackPages->pageStep()));
 }
 
 namespace {

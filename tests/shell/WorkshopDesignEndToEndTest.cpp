@@ -429,7 +429,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDesignedFromNothingIsSavedReopenedAndPrinte
         EXPECT_FALSE(box.isUpdating());
         // A typed position: the barcode 2 mm from its label's left edge.
         ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
-        ed.edtLeft->setValue(2.0);
+        ed.PropertyPanel().edtLeft->setValue(2.0);
         ed.ApplyDimensionEdits(1);
         barcodeLeft = barcode->muLeft();
         EXPECT_EQ(barcodeLeft, 2000);
@@ -563,8 +563,8 @@ TEST_F(WorkshopDesignEndToEnd, TheSameStepsOnAThermalRollPrintEachLabelsLine)
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         // Its place and width typed: 1 mm from the left, 36 mm wide.
         ASSERT_TRUE(selectOnFirstLabel(ed, barcode));
-        ed.edtLeft->setValue(1.0);
-        ed.edtWidth->setValue(36.0);
+        ed.PropertyPanel().edtLeft->setValue(1.0);
+        ed.PropertyPanel().edtWidth->setValue(36.0);
         ed.ApplyDimensionEdits(1 | 4);
         EXPECT_EQ(barcode->muLeft(), 1000);
         EXPECT_EQ(barcode->muWidth(), 36000);
@@ -723,12 +723,12 @@ void formatFromTheRibbon(TfrmWorkshop& ed, TQzBaseField* field)
         c = kTextColour;
         return true;
     });
-    pickColour(ed.btnFontColour, std::nullopt);
+    pickColour(ed.PropertyPanel().btnFontColour, std::nullopt);
     TfrmWorkshop::SetColourDialog(nullptr);
     clickRibbon(ed, "actAlignRight");
     // The background kind is a menu entry of its button.
     ed.Action(QStringLiteral("actTBSFull"))->trigger();
-    pickColour(ed.btnTextColourBG, kBackColour);
+    pickColour(ed.PropertyPanel().btnTextColourBG, kBackColour);
 }
 
 // The field and its design items carry the format, and the ribbon shows it
@@ -753,7 +753,7 @@ void expectFormatted(TfrmWorkshop& ed, TQzBaseField* field)
         EXPECT_EQ(item->Font().Color(), kTextColour) << l;
     }
     ASSERT_TRUE(chooseInObjectList(ed, field));
-    EXPECT_EQ(ed.cmbFontName->currentFont().family(), kTypeface);
+    EXPECT_EQ(ed.PropertyPanel().cmbFontName->currentFont().family(), kTypeface);
     EXPECT_TRUE(ed.Action(QStringLiteral("actBold"))->isChecked());
     EXPECT_TRUE(ed.Action(QStringLiteral("actAlignRight"))->isChecked());
     EXPECT_TRUE(ed.Action(QStringLiteral("actTBSFull"))->isChecked());

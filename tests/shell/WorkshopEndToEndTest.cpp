@@ -130,7 +130,7 @@ TEST_F(WorkshopEndToEndTest, SampleJobOnPageTwoWithTheDesignerThenASecondBuildsO
         // The data entry fills the designer's data once it shows.
         WaitFor([&] { return labelTexts(ed->DesignBox()).value(0) == QStringLiteral("101"); });
         EXPECT_EQ(ed->PageIndex(), 1);
-        EXPECT_EQ(ed->spdGotoPage->text(), QStringLiteral("Page 2/3"));
+        EXPECT_EQ(ed->Footer().spdGotoPage->text(), QStringLiteral("Page 2/3"));
         EXPECT_EQ(labelTexts(ed->DesignBox()), numbers(101, 100));
         std::unique_ptr<QImage> preview(ed->createPreviewImage());
         if (preview)
@@ -141,19 +141,19 @@ TEST_F(WorkshopEndToEndTest, SampleJobOnPageTwoWithTheDesignerThenASecondBuildsO
         const int refreshes = ed->RefreshCount();
         ed->SetPageIndex(1);
         EXPECT_EQ(ed->RefreshCount(), refreshes);
-        ed->trackPages->setValue(3);
+        ed->Footer().trackPages->setValue(3);
         EXPECT_EQ(ed->PageIndex(), 2);
         EXPECT_EQ(labelTexts(ed->DesignBox()).mid(0, 50), numbers(201, 50));
-        ed->sbPages->setValue(1);
+        ed->Footer().sbPages->setValue(1);
         EXPECT_EQ(ed->PageIndex(), 0);
         EXPECT_EQ(labelTexts(ed->DesignBox()), numbers(1, 100));
-        QTest::mouseClick(ed->btnNextPage, Qt::LeftButton);
+        QTest::mouseClick(ed->Footer().btnNextPage, Qt::LeftButton);
         EXPECT_EQ(ed->PageIndex(), 1);
         WhenModal<TfrmGotoPage>([](TfrmGotoPage& d) {
             d.edPage->setValue(3);
             QTest::keyClick(&d, Qt::Key_Return);
         });
-        QTest::mouseClick(ed->spdGotoPage, Qt::LeftButton);
+        QTest::mouseClick(ed->Footer().spdGotoPage, Qt::LeftButton);
         EXPECT_EQ(ed->PageIndex(), 2);
 
         // A second build from the strip's add button, its offset "Next Line";
@@ -288,11 +288,11 @@ TEST_F(WorkshopEndToEndTest, DragPenAngleFontSizeReachFieldAndTwinsAndTheSavedJo
         EXPECT_EQ(offsetIn(text), fieldLeft);
         for (TDesignBoxBaseItem* t : twins)
             EXPECT_EQ(offsetIn(t), fieldLeft);
-        EXPECT_NEAR(ed->edtLeft->value(), fieldLeft / 1000.0, 0.006);
+        EXPECT_NEAR(ed->PropertyPanel().edtLeft->value(), fieldLeft / 1000.0, 0.006);
 
         // Pen width, angle and font size on the item, its field and its twins.
         ed->SelectItem(text, true);
-        ed->spinPenWidth->setValue(0.5);
+        ed->PropertyPanel().spinPenWidth->setValue(0.5);
         const int32_t pen = text->Pen().Width();
         EXPECT_EQ(pen, DesignMuToPixels(500));
         auto* field = dynamic_cast<TQzTextField*>(moved);
@@ -300,15 +300,15 @@ TEST_F(WorkshopEndToEndTest, DragPenAngleFontSizeReachFieldAndTwinsAndTheSavedJo
         EXPECT_GT(field->Pen().Width, 1);
         for (TDesignBoxBaseItem* t : twins)
             EXPECT_EQ(dynamic_cast<TDesignTextField*>(t)->Pen().Width(), pen);
-        ed->trackAngle->setValue(180);
+        ed->PropertyPanel().trackAngle->setValue(180);
         EXPECT_EQ(text->Angle(), 180);
         EXPECT_EQ(moved->Rotation(), 180);
         for (TDesignBoxBaseItem* t : twins)
             EXPECT_EQ(dynamic_cast<TDesignTextField*>(t)->Angle(), 180);
-        ed->trackAngle->setValue(0);
+        ed->PropertyPanel().trackAngle->setValue(0);
         EXPECT_EQ(moved->Rotation(), 0);
         const int32_t sizeBefore = field->GetFont().Size();
-        ed->spinFontSize->setValue(5.0);
+        ed->PropertyPanel().spinFontSize->setValue(5.0);
         EXPECT_NE(field->GetFont().Size(), sizeBefore);
         EXPECT_NEAR(text->GetFontSizeMM(), 5.0, 0.3);
         EXPECT_EQ(text->Font().Size(), field->GetFont().Size());

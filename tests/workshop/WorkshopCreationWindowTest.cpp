@@ -227,9 +227,9 @@ TEST_F(WorkshopCommands, TypedLeftAppliesOnceAfterTheTypingPauseToEachItemsOwnLa
     const TDesignBoxItemArray items = itemsOf(text);
     selectOnly({items[0], items[1]});
     ASSERT_NE(container(items[0]), container(items[1]));
-    ed->edtLeft->setFocus();
-    ed->edtLeft->selectAll();
-    QTest::keyClicks(ed->edtLeft, QStringLiteral("12.5"));
+    ed->PropertyPanel().edtLeft->setFocus();
+    ed->PropertyPanel().edtLeft->selectAll();
+    QTest::keyClicks(ed->PropertyPanel().edtLeft, QStringLiteral("12.5"));
     EXPECT_TRUE(ed->DimensionEditPending());
     EXPECT_NE(text->muLeft(), 12500) << "nothing applies while typing";
     QTest::qWait(650);
@@ -238,18 +238,18 @@ TEST_F(WorkshopCommands, TypedLeftAppliesOnceAfterTheTypingPauseToEachItemsOwnLa
     for (TDesignBoxBaseItem* i : {items[0], items[1]})
         EXPECT_EQ(i->muPos().x - container(i)->muPos().x, 12500);
     // Typed, then another item selected before the pause ends: nothing moves.
-    QTest::keyClicks(ed->edtLeft, QStringLiteral("7"));
+    QTest::keyClicks(ed->PropertyPanel().edtLeft, QStringLiteral("7"));
     ASSERT_TRUE(ed->DimensionEditPending());
     selectOnly({itemsOf(fieldOfClass(true)).front()});
     QTest::qWait(650);
     EXPECT_EQ(text->muLeft(), 12500);
     selectOnly({items[0], items[1]});
     // A spin step applies at once.
-    ed->edtLeft->stepBy(-1);
+    ed->PropertyPanel().edtLeft->stepBy(-1);
     QApplication::processEvents();
     ed->ApplyDimensionEdits(1);
     EXPECT_EQ(items[1]->muPos().x - container(items[1])->muPos().x, text->muLeft());
-    ed->edtLeft->setValue(3);
+    ed->PropertyPanel().edtLeft->setValue(3);
     ed->ApplyDimensionEdits(1);
     for (TDesignBoxBaseItem* i : {items[0], items[1]})
         EXPECT_EQ(i->muPos().x - container(i)->muPos().x, 3000);

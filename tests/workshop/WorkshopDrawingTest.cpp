@@ -170,16 +170,16 @@ TEST_F(WorkshopCanvas, TheDimensionEditsFollowADragOnlyOnTheSizeAndPositionPage)
     item->SetSelected(true);
     ed->SelectItem(item, false);
     ed->Ribbon1->SetActivePage(ed->pageDesign);
-    const double left = ed->edtLeft->value();
+    const double left = ed->PropertyPanel().edtLeft->value();
     ASSERT_TRUE(box().OnMovingItems);
     box().OnMovingItems(&box(), {item}, TPointF{5, 0});
-    EXPECT_DOUBLE_EQ(ed->edtLeft->value(), left);
+    EXPECT_DOUBLE_EQ(ed->PropertyPanel().edtLeft->value(), left);
     ed->Ribbon1->SetActivePage(ed->pageObjectProps);
     box().OnMovingItems(&box(), {item}, TPointF{5, 0});
-    EXPECT_NEAR(ed->edtLeft->value(), left + 5, 0.01);
-    const double width = ed->edtWidth->value();
+    EXPECT_NEAR(ed->PropertyPanel().edtLeft->value(), left + 5, 0.01);
+    const double width = ed->PropertyPanel().edtWidth->value();
     box().OnSizingItems(&box(), {item}, TPointF{3, 0});
-    EXPECT_NEAR(ed->edtWidth->value(), width + 3, 0.01);
+    EXPECT_NEAR(ed->PropertyPanel().edtWidth->value(), width + 3, 0.01);
 }
 
 TEST_F(WorkshopCanvas, APageThatGrowsTakesTheJobsPaperAndTheRollWidthAlong)

@@ -208,12 +208,12 @@ TEST_F(WorkshopRibbonState, TextInTheBarcodeTypeListConvertsTheBarcode)
     selectOnly({itemsOf(barcode).front()});
     ed->Ribbon1->SetActivePage(ed->pageBarCodeProperties);
     QApplication::processEvents();
-    const int text = ed->cmbBarCodeType->findData(0);
+    const int text = ed->PropertyPanel().cmbBarCodeType->findData(0);
     ASSERT_GE(text, 0);
-    EXPECT_EQ(ed->cmbBarCodeType->itemText(text), QStringLiteral("Text"));
+    EXPECT_EQ(ed->PropertyPanel().cmbBarCodeType->itemText(text), QStringLiteral("Text"));
     prompts.clear();
-    ed->cmbBarCodeType->setCurrentIndex(text);
-    emit ed->cmbBarCodeType->activated(text);
+    ed->PropertyPanel().cmbBarCodeType->setCurrentIndex(text);
+    emit ed->PropertyPanel().cmbBarCodeType->activated(text);
     EXPECT_EQ(prompts, std::vector<std::string>{"Convert 1 barcode to Text?"});
     EXPECT_EQ(barcodeFields(), 0);
     TQzBaseField* made = nullptr;
@@ -317,17 +317,17 @@ TEST_F(WorkshopRibbonState, AStepOfTheFontSizeBoxAppliesAtOnce)
     ed->Ribbon1->SetActivePage(ed->pageTextFormat);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ed->spinFontSize->setFocus();
+    ed->PropertyPanel().spinFontSize->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(ed->spinFontSize->hasFocus());
+    ASSERT_TRUE(ed->PropertyPanel().spinFontSize->hasFocus());
     const int before = item->Font().Size();
-    const double shown = ed->spinFontSize->value();
+    const double shown = ed->PropertyPanel().spinFontSize->value();
     // A millimetre up, in four steps of the arrow key.
     for (int k = 0; k < 4; ++k)
-        QTest::keyClick(ed->spinFontSize, Qt::Key_Up);
+        QTest::keyClick(ed->PropertyPanel().spinFontSize, Qt::Key_Up);
     QApplication::processEvents();
-    EXPECT_DOUBLE_EQ(ed->spinFontSize->value(), shown + 1.0);
-    EXPECT_TRUE(ed->spinFontSize->hasFocus());
+    EXPECT_DOUBLE_EQ(ed->PropertyPanel().spinFontSize->value(), shown + 1.0);
+    EXPECT_TRUE(ed->PropertyPanel().spinFontSize->hasFocus());
     EXPECT_GT(item->Font().Size(), before) << "applied without leaving the box";
     for (TDesignBoxBaseItem* i : itemsOf(text))
         EXPECT_EQ(dynamic_cast<TDesignBoxItemBaseText*>(i)->Font().Size(), item->Font().Size());
@@ -398,9 +398,9 @@ TEST_F(WorkshopRibbonState, SearchSideBarFooterPopupAndHints)
     }
     QTest::mouseClick(ed->findChild<QToolButton*>(QStringLiteral("btnFitToLabel2")), Qt::LeftButton);
     EXPECT_TRUE(box().ZoomedToObjects());
-    QTest::mouseClick(ed->btnGotoProperties, Qt::LeftButton);
+    QTest::mouseClick(ed->Footer().btnGotoProperties, Qt::LeftButton);
     EXPECT_EQ(ed->Ribbon1->ActivePage(), ed->pageObjectProps);
-    QTest::mouseClick(ed->btnGotoFormatting, Qt::LeftButton);
+    QTest::mouseClick(ed->Footer().btnGotoFormatting, Qt::LeftButton);
     EXPECT_EQ(ed->Ribbon1->ActivePage(), ed->pageTextFormat);
     shot(QStringLiteral("ribbon-footer-shortcuts"));
     // "Save Image…" shows in the pop-up for one picture only.
@@ -416,8 +416,8 @@ TEST_F(WorkshopRibbonState, SearchSideBarFooterPopupAndHints)
     EXPECT_TRUE(ed->Action(QStringLiteral("actGraphicSaveToFile"))->isVisible()) << "the Images page keeps it";
     // Hints of the quarter turns and the shape controls.
     EXPECT_EQ(ed->Action(QStringLiteral("actRotate90"))->toolTip(), QString::fromUtf8("Rotate the selected objects 90°"));
-    EXPECT_EQ(ed->spinGridColumns->toolTip(), QStringLiteral("Adjust the number of columns in the grid object"));
-    EXPECT_EQ(ed->cmbArrowDirection->toolTip(), QStringLiteral("Adjust the direction of the selected arrow(s)"));
+    EXPECT_EQ(ed->PropertyPanel().spinGridColumns->toolTip(), QStringLiteral("Adjust the number of columns in the grid object"));
+    EXPECT_EQ(ed->PropertyPanel().cmbArrowDirection->toolTip(), QStringLiteral("Adjust the direction of the selected arrow(s)"));
     // The quarter turns carry the label that says which way they turn.
     auto* rotate = ed->findChild<QLabel*>(QStringLiteral("lblRotateClockwise"));
     ASSERT_NE(rotate, nullptr);
@@ -463,15 +463,15 @@ TEST_F(WorkshopRibbonState, PageHintsAndTicksFollowThePages)
     open();
     ASSERT_GT(ed->PageCountShown(), 1);
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(ed->sbPages, &enter);
-    ed->sbPages->setValue(2);
+    QApplication::sendEvent(ed->Footer().sbPages, &enter);
+    ed->Footer().sbPages->setValue(2);
     auto* hint = ed->findChild<QLabel*>(QStringLiteral("fPageHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->text(), ed->spdGotoPage->text());
+    EXPECT_EQ(hint->text(), ed->Footer().spdGotoPage->text());
     EXPECT_EQ(hint->text(), QStringLiteral("Page 2/%1").arg(ed->PageCountShown()));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(ed->sbPages, &leave);
+    QApplication::sendEvent(ed->Footer().sbPages, &leave);
     EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(ed->trackPagesGetTrackHint(), QStringLiteral("Page 2/%1").arg(job->PageCount(true)));
 }
@@ -485,12 +485,12 @@ TEST_F(WorkshopRibbonState, TheSlidersTicksFollowItsWidth)
     ASSERT_GE(ed->PageCountShown(), 50);
     window->resize(1024, 740);
     QTest::qWait(50);
-    const int narrow = ed->trackPages->TickStep();
-    const int narrowWidth = ed->trackPages->width();
+    const int narrow = ed->Footer().trackPages->TickStep();
+    const int narrowWidth = ed->Footer().trackPages->width();
     window->resize(1900, 740);
     QTest::qWait(50);
-    ASSERT_GT(ed->trackPages->width(), narrowWidth + 300);
-    EXPECT_LT(ed->trackPages->TickStep(), narrow) << "more room, more labelled pages";
+    ASSERT_GT(ed->Footer().trackPages->width(), narrowWidth + 300);
+    EXPECT_LT(ed->Footer().trackPages->TickStep(), narrow) << "more room, more labelled pages";
     shot(QStringLiteral("ribbon-slider-wide"));
 }
 
@@ -571,7 +571,7 @@ TEST_F(WorkshopRibbonState, TheFieldFontShowsItsAlignmentAndAutoSizeMode)
     ed->ShowFieldFontInfo();
     EXPECT_TRUE(ed->Action(QStringLiteral("actAlignRight"))->isChecked());
     EXPECT_FALSE(ed->Action(QStringLiteral("actAlignLeft"))->isChecked());
-    EXPECT_EQ(autoSize->icon().cacheKey(), ed->actStretchToBorders->icon().cacheKey());
+    EXPECT_EQ(autoSize->icon().cacheKey(), ed->PropertyPanel().actStretchToBorders->icon().cacheKey());
     font.SetAlignment(TAlignment::taLeftJustify);
     font.SetStretch(false);
     font.SetAutoSize(false);
@@ -580,10 +580,10 @@ TEST_F(WorkshopRibbonState, TheFieldFontShowsItsAlignmentAndAutoSizeMode)
     EXPECT_TRUE(ed->Action(QStringLiteral("actNoTextAutosize"))->isChecked());
     EXPECT_EQ(autoSize->icon().cacheKey(), ed->Action(QStringLiteral("actNoTextAutosize"))->icon().cacheKey());
     // The text page's own corner radius, on its hidden tool bar.
-    ASSERT_NE(ed->spinCornerRadius2, nullptr);
-    EXPECT_DOUBLE_EQ(ed->spinCornerRadius2->singleStep(), 0.5);
-    EXPECT_EQ(ed->spinCornerRadius2->decimals(), 1);
-    EXPECT_DOUBLE_EQ(ed->spinCornerRadius2->maximum(), 25);
+    ASSERT_NE(ed->PropertyPanel().spinCornerRadius2, nullptr);
+    EXPECT_DOUBLE_EQ(ed->PropertyPanel().spinCornerRadius2->singleStep(), 0.5);
+    EXPECT_EQ(ed->PropertyPanel().spinCornerRadius2->decimals(), 1);
+    EXPECT_DOUBLE_EQ(ed->PropertyPanel().spinCornerRadius2->maximum(), 25);
 }
 
 // A drawing tool started on a label that takes no data (a build's offset

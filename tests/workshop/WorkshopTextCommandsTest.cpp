@@ -180,7 +180,7 @@ TEST_F(WorkshopTextCommands, FivePointTextStepsDownToFourAndStaysOnEveryLabel)
     EXPECT_FALSE(f->FitMe());
     for (TDesignBoxBaseItem* i : itemsOf(f))
         EXPECT_EQ(static_cast<TDesignTextField*>(i)->Font().Size(), 4);
-    EXPECT_EQ(ed->cmbFontSize->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(ed->PropertyPanel().cmbFontSize->currentText(), QStringLiteral("4"));
     EXPECT_TRUE(ed->DesignModified());
     trigger("actFontSizeInc");
     EXPECT_EQ(text->Font().Size(), 6);
@@ -194,28 +194,28 @@ TEST_F(WorkshopTextCommands, ATypedFontNameReachesTheFieldWhole)
     auto* text = selectFirst<TDesignTextField>(false);
     ASSERT_NE(text, nullptr);
     auto* f = static_cast<TQzTextField*>(field(false));
-    ASSERT_TRUE(ed->cmbFontName->isEditable());
+    ASSERT_TRUE(ed->PropertyPanel().cmbFontName->isEditable());
     for (const QString& typed : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Serif")}) {
-        QLineEdit* edit = ed->cmbFontName->lineEdit();
+        QLineEdit* edit = ed->PropertyPanel().cmbFontName->lineEdit();
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, typed, Qt::NoModifier, 5);
         EXPECT_EQ(edit->text().toStdString(), typed.toStdString());
         QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
-        EXPECT_EQ(ed->cmbFontName->currentText().toStdString(), typed.toStdString());
+        EXPECT_EQ(ed->PropertyPanel().cmbFontName->currentText().toStdString(), typed.toStdString());
         EXPECT_EQ(f->GetFont().Name.toStdString(), typed.toStdString());
         for (TDesignBoxBaseItem* i : itemsOf(f))
             EXPECT_EQ(static_cast<TDesignTextField*>(i)->Font().Name().toStdString(), typed.toStdString());
     }
     // A name no font has leaves the field's font as it was.
-    QLineEdit* edit = ed->cmbFontName->lineEdit();
+    QLineEdit* edit = ed->PropertyPanel().cmbFontName->lineEdit();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Nofont"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(f->GetFont().Name.toStdString(), "DejaVu Serif");
-    EXPECT_EQ(ed->cmbFontName->currentText().toStdString(), "DejaVu Serif");
+    EXPECT_EQ(ed->PropertyPanel().cmbFontName->currentText().toStdString(), "DejaVu Serif");
 }
 
 TEST_F(WorkshopTextCommands, AutoSizeOnThenOffKeepsTheFittedSize)
@@ -231,7 +231,7 @@ TEST_F(WorkshopTextCommands, AutoSizeOnThenOffKeepsTheFittedSize)
     ASSERT_GT(fitted, 4);
     trigger("actNoTextAutosize");
     EXPECT_FALSE(f->FitMe());
-    EXPECT_FALSE(ed->actFontAutoSize->isChecked());
+    EXPECT_FALSE(ed->PropertyPanel().actFontAutoSize->isChecked());
     EXPECT_EQ(f->GetFitSize(), fitted);
     EXPECT_EQ(text->Font().Size(), fitted);
     ed->Ribbon1->SetActivePage(ed->pageTextFormat);
@@ -270,16 +270,16 @@ TEST_F(WorkshopTextCommands, Underline6MarksEveryTextAndIsStillOnInANewWindow)
 TEST_F(WorkshopTextCommands, TheBarcodeEditUpdatesTheTextEditAndTheLengthAtOnce)
 {
     open();
-    ed->txtBarCode->setText(QStringLiteral("ABC12"));
-    EXPECT_EQ(ed->txtTextField->text(), QStringLiteral("ABC12"));
+    ed->PropertyPanel().txtBarCode->setText(QStringLiteral("ABC12"));
+    EXPECT_EQ(ed->PropertyPanel().txtTextField->text(), QStringLiteral("ABC12"));
     ASSERT_NE(ed->lblBarcodeLength, nullptr);
     EXPECT_EQ(ed->lblBarcodeLength->text(), QStringLiteral("Length=5"));
-    ed->txtBarCode->setText(QString());
+    ed->PropertyPanel().txtBarCode->setText(QString());
     EXPECT_EQ(ed->lblBarcodeLength->text(), QStringLiteral("Length=0"));
     // A fixed barcode takes the typed text, and so do its copies.
     ed->AddFixedBarCodeItem(bcCode128);
     QApplication::processEvents();
-    ed->txtBarCode->setText(QStringLiteral("QZ-7"));
+    ed->PropertyPanel().txtBarCode->setText(QStringLiteral("QZ-7"));
     int fixed = 0;
     for (TDesignBoxBaseItem* i : box().getSelectedItemsArray())
         if (auto* f = dynamic_cast<IFixedTextFieldObject*>(i)) {
@@ -300,23 +300,23 @@ TEST_F(WorkshopTextCommands, TextBelowOffClearsCutInTextOnTheBarcodeAndItsTwins)
     open();
     auto* bc = selectFirst<TDesignBarCode>(true);
     ASSERT_NE(bc, nullptr);
-    ed->actTextBelow->setChecked(true);
-    ed->actCutInText->setChecked(true);
+    ed->PropertyPanel().actTextBelow->setChecked(true);
+    ed->PropertyPanel().actCutInText->setChecked(true);
     ed->actBarCodeTextExecute(false);
     ASSERT_TRUE(bc->Properties()->TextBelow());
     ASSERT_FALSE(bc->Properties()->WideText());
-    ed->actTextBelow->setChecked(false);
+    ed->PropertyPanel().actTextBelow->setChecked(false);
     ed->actBarCodeTextExecute(true);
-    EXPECT_FALSE(ed->actCutInText->isChecked());
+    EXPECT_FALSE(ed->PropertyPanel().actCutInText->isChecked());
     for (TDesignBoxBaseItem* i : itemsOf(field(true))) {
         auto* b = static_cast<TDesignBarCode*>(i);
         EXPECT_FALSE(b->Properties()->TextBelow());
         EXPECT_TRUE(b->Properties()->WideText());
     }
     // Cut-in text on brings text below back.
-    ed->actCutInText->setChecked(true);
+    ed->PropertyPanel().actCutInText->setChecked(true);
     ed->actBarCodeTextExecute(false);
-    EXPECT_TRUE(ed->actTextBelow->isChecked());
+    EXPECT_TRUE(ed->PropertyPanel().actTextBelow->isChecked());
     EXPECT_TRUE(bc->Properties()->TextBelow());
 }
 
@@ -616,13 +616,13 @@ TEST_F(WorkshopTextCommands, ALineStyleChosenByNameReachesTheTwinsAndAColourTheL
     open();
     auto* text = selectFirst<TDesignTextField>(false);
     ASSERT_NE(text, nullptr);
-    const int dash = ed->cmbPenStyle->findData(QStringLiteral("psDash"));
+    const int dash = ed->PropertyPanel().cmbPenStyle->findData(QStringLiteral("psDash"));
     ASSERT_GE(dash, 0);
-    EXPECT_EQ(ed->cmbPenStyle->itemText(dash), QStringLiteral("Dash"));
+    EXPECT_EQ(ed->PropertyPanel().cmbPenStyle->itemText(dash), QStringLiteral("Dash"));
     ed->cmbPenStyleChange(dash);
     for (TDesignBoxBaseItem* i : itemsOf(field(false)))
         EXPECT_EQ(static_cast<TDesignTextField*>(i)->Pen().Style(), TPenStyle::psDash);
-    EXPECT_EQ(ed->cmbPenStyle->currentIndex(), dash);
+    EXPECT_EQ(ed->PropertyPanel().cmbPenStyle->currentIndex(), dash);
     // A page-printer job asks the colour dialog, from the pen's colour.
     colourAnswer = plat::RGB(0, 128, 0);
     trigger("actPenColour");
@@ -630,10 +630,10 @@ TEST_F(WorkshopTextCommands, ALineStyleChosenByNameReachesTheTwinsAndAColourTheL
     for (TDesignBoxBaseItem* i : itemsOf(field(false)))
         EXPECT_EQ(static_cast<TDesignTextField*>(i)->Pen().Color(), plat::RGB(0, 128, 0));
     // The entries draw their sample lines.
-    ed->cmbPenStyle->showPopup();
+    ed->PropertyPanel().cmbPenStyle->showPopup();
     QApplication::processEvents();
-    shot(ed->cmbPenStyle->view()->window(), QStringLiteral("line-styles"));
-    ed->cmbPenStyle->hidePopup();
+    shot(ed->PropertyPanel().cmbPenStyle->view()->window(), QStringLiteral("line-styles"));
+    ed->PropertyPanel().cmbPenStyle->hidePopup();
 }
 
 } // namespace
@@ -674,9 +674,9 @@ TEST_F(WorkshopTextCommands, FontStyleColourAlignmentAndBackgroundSurviveSaveAnd
     open();
     auto* text = selectFirst<TDesignTextField>(false);
     ASSERT_NE(text, nullptr);
-    ed->actBold->setChecked(false);
-    ed->actBold->trigger();
-    ASSERT_TRUE(ed->actBold->isChecked());
+    ed->PropertyPanel().actBold->setChecked(false);
+    ed->PropertyPanel().actBold->trigger();
+    ASSERT_TRUE(ed->PropertyPanel().actBold->isChecked());
     ed->SetFontColor(plat::RGB(0, 0, 200));
     trigger("actAlignRight");
     trigger("actTBSFull");

@@ -121,11 +121,11 @@ TEST_F(WorkshopView, PageRightJumpsByTheSliderStepAndNextStopsOnTheLastPage)
 {
     open(2000); // 20 pages of 100 labels
     ASSERT_EQ(ed->GetPageCount(), 20);
-    EXPECT_EQ(ed->trackPages->pageStep(), 5);
+    EXPECT_EQ(ed->Footer().trackPages->pageStep(), 5);
     run("actPagePageRight");
     EXPECT_EQ(ed->PageIndex(), 4);
-    EXPECT_EQ(ed->sbPages->value(), 5);
-    EXPECT_EQ(ed->trackPages->value(), 5);
+    EXPECT_EQ(ed->Footer().sbPages->value(), 5);
+    EXPECT_EQ(ed->Footer().trackPages->value(), 5);
     run("actPagePageRight");
     EXPECT_EQ(ed->PageIndex(), 9);
     run("actPagePageLeft");
@@ -349,7 +349,7 @@ TEST_F(WorkshopView, ScaleButtonOpensTheZoomDialogAndTheLabelChoiceZoomsToTheFir
         shot(d, QStringLiteral("zoom-dialog"));
         d.btnOK->click();
     });
-    QTest::mouseClick(ed->btnScale, Qt::LeftButton);
+    QTest::mouseClick(ed->Footer().btnScale, Qt::LeftButton);
     ASSERT_TRUE(seen);
     EXPECT_TRUE(box().ZoomedToObjects());
     QApplication::processEvents();
@@ -465,7 +465,7 @@ TEST_F(WorkshopView, GoToPageLongestAndShortestDataGoToTheirPages)
             seen = true;
             (longest ? d.btnLongest : d.btnShortest)->click();
         });
-        QTest::mouseClick(ed->spdGotoPage, Qt::LeftButton);
+        QTest::mouseClick(ed->Footer().spdGotoPage, Qt::LeftButton);
         EXPECT_TRUE(seen);
     };
     viaDialog(true);

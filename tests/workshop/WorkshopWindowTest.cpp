@@ -181,8 +181,8 @@ TEST_F(WorkshopWindowTest, HostedOnTheAskedPageEveryLabelShowsItsValue)
     EXPECT_EQ(ed->TemplatesDown(), 20);
     EXPECT_EQ(box().PageWidthMM(), 210);
     EXPECT_EQ(box().PageHeightMM(), 297);
-    EXPECT_EQ(ed->spdGotoPage->text(), QStringLiteral("Page 2/3"));
-    EXPECT_TRUE(ed->pnlNavScroll->isVisibleTo(ed));
+    EXPECT_EQ(ed->Footer().spdGotoPage->text(), QStringLiteral("Page 2/3"));
+    EXPECT_TRUE(ed->Footer().pnlNavScroll->isVisibleTo(ed));
     expectPageShows(101);
     // The host window, resized to a laptop screen's width, is not held wider.
     EXPECT_LE(window->width(), 1024);
@@ -199,7 +199,7 @@ TEST_F(WorkshopWindowTest, TheJobToolsSampleShowsBothListsLabels)
     // Each list's fields show its own counter; no counter of the build alone.
     EXPECT_EQ(job->CounterSet->GetCounterByUserName(QStringLiteral("Build 1")), nullptr);
     EXPECT_EQ(ed->LabelsPerPage(), 100);
-    EXPECT_EQ(ed->spdGotoPage->text(), QStringLiteral("Page 2/3"));
+    EXPECT_EQ(ed->Footer().spdGotoPage->text(), QStringLiteral("Page 2/3"));
     expectPageShows(101);
 }
 
@@ -211,14 +211,14 @@ TEST_F(WorkshopWindowTest, SliderScrollBarAndGoToPageChangePagesAndTheCurrentInd
     EXPECT_EQ(ed->RefreshCount(), refreshes);
     std::vector<int> pagesSeen;
     ed->AfterPageChange = [&](TfrmBaseBuildSettings*, int page) { pagesSeen.push_back(page); };
-    ed->sbPages->setValue(3);
+    ed->Footer().sbPages->setValue(3);
     EXPECT_EQ(ed->PageIndex(), 2);
-    EXPECT_EQ(ed->trackPages->value(), 3);
+    EXPECT_EQ(ed->Footer().trackPages->value(), 3);
     expectPageShows(201, 50);
-    ed->trackPages->setValue(1);
+    ed->Footer().trackPages->setValue(1);
     EXPECT_EQ(ed->PageIndex(), 0);
-    EXPECT_EQ(ed->sbPages->value(), 1);
-    QTest::mouseClick(ed->btnNextPage, Qt::LeftButton);
+    EXPECT_EQ(ed->Footer().sbPages->value(), 1);
+    QTest::mouseClick(ed->Footer().btnNextPage, Qt::LeftButton);
     EXPECT_EQ(ed->PageIndex(), 1);
     qvtest::WhenModal<TfrmGotoPage>([](TfrmGotoPage& d) {
         EXPECT_EQ(d.edPage->maximum(), 3);
@@ -226,11 +226,11 @@ TEST_F(WorkshopWindowTest, SliderScrollBarAndGoToPageChangePagesAndTheCurrentInd
         shot(&d, QStringLiteral("go-to-page"));
         QTest::keyClick(&d, Qt::Key_Return);
     });
-    QTest::mouseClick(ed->spdGotoPage, Qt::LeftButton);
+    QTest::mouseClick(ed->Footer().spdGotoPage, Qt::LeftButton);
     EXPECT_EQ(ed->PageIndex(), 2);
     EXPECT_EQ((pagesSeen), (std::vector<int>{3, 1, 2, 3}));
-    EXPECT_EQ(ed->sbPages->pageStep(), 2);
-    EXPECT_EQ(ed->btnPageRight->toolTip(), QStringLiteral("Jump 2 pages forward"));
+    EXPECT_EQ(ed->Footer().sbPages->pageStep(), 2);
+    EXPECT_EQ(ed->Footer().btnPageRight->toolTip(), QStringLiteral("Jump 2 pages forward"));
 }
 
 TEST_F(WorkshopWindowTest, BuildStripAndBoxesChangeTheBuildAndOfferItsOffsets)
@@ -309,8 +309,8 @@ TEST_F(WorkshopWindowTest, ParamsFollowLiveUpdateAndFieldColouring)
             EXPECT_EQ(ed->GetItemBarcodeData(b), QString());
         }
     // One page: no navigation.
-    EXPECT_FALSE(ed->pnlNavScroll->isVisibleTo(ed));
-    EXPECT_FALSE(ed->spdGotoPage->isVisibleTo(ed));
+    EXPECT_FALSE(ed->Footer().pnlNavScroll->isVisibleTo(ed));
+    EXPECT_FALSE(ed->Footer().spdGotoPage->isVisibleTo(ed));
 }
 
 TEST_F(WorkshopWindowTest, CancelStoresNoSettingsOkStoresThemForTheNextWindow)
@@ -507,41 +507,41 @@ TEST_F(WorkshopWindowTest, PropertyPagesFollowTheSelectionInMillimetresAndInches
         ed->Ribbon1->SetActivePage(ed->pageObjectProps);
         shot(window.get(), QStringLiteral("props-size-position-") + suffix);
         if (unit == unitInch) {
-            EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("1.000"));
-            EXPECT_EQ(QString::number(ed->edtWidth->minimum(), 'f', 3), QStringLiteral("0.010"));
-            EXPECT_EQ(ed->edtWidth->decimals(), 3);
+            EXPECT_EQ(ed->PropertyPanel().edtWidth->text(), QStringLiteral("1.000"));
+            EXPECT_EQ(QString::number(ed->PropertyPanel().edtWidth->minimum(), 'f', 3), QStringLiteral("0.010"));
+            EXPECT_EQ(ed->PropertyPanel().edtWidth->decimals(), 3);
         } else {
-            EXPECT_EQ(ed->edtWidth->text(), QStringLiteral("25.40"));
-            EXPECT_DOUBLE_EQ(ed->spinPenWidth->singleStep(), 0.25);
+            EXPECT_EQ(ed->PropertyPanel().edtWidth->text(), QStringLiteral("25.40"));
+            EXPECT_DOUBLE_EQ(ed->PropertyPanel().spinPenWidth->singleStep(), 0.25);
         }
         ed->Ribbon1->SetActivePage(ed->pageTextFormat);
         shot(window.get(), QStringLiteral("props-text-") + suffix);
         pick(code);
         EXPECT_TRUE(pageShown(ed->pageBarCodeProperties));
-        EXPECT_EQ(ed->cmbBarCodeType->currentText(), QStringLiteral("Code 128"));
-        EXPECT_EQ(ed->cmbBarCodeType->count(), 8);
+        EXPECT_EQ(ed->PropertyPanel().cmbBarCodeType->currentText(), QStringLiteral("Code 128"));
+        EXPECT_EQ(ed->PropertyPanel().cmbBarCodeType->count(), 8);
         ed->Ribbon1->SetActivePage(ed->pageBarCodeProperties);
         shot(window.get(), QStringLiteral("props-barcode-") + suffix);
         pick(rect);
         EXPECT_TRUE(pageShown(ed->pageShapes));
-        EXPECT_FALSE(ed->tbRectangleProps->isHidden());
-        EXPECT_TRUE(ed->tbArrowProps->isHidden());
+        EXPECT_FALSE(ed->PropertyPanel().tbRectangleProps->isHidden());
+        EXPECT_TRUE(ed->PropertyPanel().tbArrowProps->isHidden());
         ed->Ribbon1->SetActivePage(ed->pageShapes);
         shot(window.get(), QStringLiteral("props-shapes-") + suffix);
         ed->Ribbon1->SetActivePage(ed->pageSettings);
         shot(window.get(), QStringLiteral("props-options-") + suffix);
     }
-    EXPECT_TRUE(ed->lblInches->font().bold());
-    EXPECT_FALSE(ed->toggleUnits->isChecked());
+    EXPECT_TRUE(ed->PropertyPanel().lblInches->font().bold());
+    EXPECT_FALSE(ed->PropertyPanel().toggleUnits->isChecked());
 
     // The arrow head marks the design modified only when an arrow changed.
     pick(text);
     const bool before = ed->DesignModified();
-    ed->spinArrowHead->setValue(50);
+    ed->PropertyPanel().spinArrowHead->setValue(50);
     EXPECT_EQ(ed->DesignModified(), before);
     pick(arrow);
-    EXPECT_EQ(ed->spinArrowHead->value(), arrow->HeadRatio());
-    ed->spinArrowHead->setValue(50);
+    EXPECT_EQ(ed->PropertyPanel().spinArrowHead->value(), arrow->HeadRatio());
+    ed->PropertyPanel().spinArrowHead->setValue(50);
     EXPECT_EQ(arrow->HeadRatio(), 50);
     EXPECT_TRUE(ed->DesignModified());
 }
@@ -558,10 +558,10 @@ TEST_F(WorkshopWindowTest, ShowingTheSelectionWritesNoCharacterAngleBack)
     a->SetSelected(true);
     b->SetSelected(true);
     ed->SelectItem(a, false);
-    EXPECT_EQ(ed->trackCharRotation->value(), 10);
+    EXPECT_EQ(ed->PropertyPanel().trackCharRotation->value(), 10);
     EXPECT_EQ(b->CharAngle(), 20) << "filling the controls changed the selection";
     // The user's own move of the track bar does apply.
-    ed->trackCharRotation->setValue(45);
+    ed->PropertyPanel().trackCharRotation->setValue(45);
     EXPECT_EQ(a->CharAngle(), 45);
     EXPECT_EQ(b->CharAngle(), 45);
     auto* field = dynamic_cast<TQzTextField*>(a->GetBaseField());
@@ -577,15 +577,15 @@ TEST_F(WorkshopWindowTest, PointsChosenInTheSizeBoxReachTheSelectionAndStopFitti
     box().Items().DeselectAll();
     a->SetSelected(true);
     ed->SelectItem(a, false);
-    ed->actFontAutoSize->setChecked(true);
-    ed->cmbFontSize->setCurrentText(QStringLiteral("14"));
+    ed->PropertyPanel().actFontAutoSize->setChecked(true);
+    ed->PropertyPanel().cmbFontSize->setCurrentText(QStringLiteral("14"));
     EXPECT_EQ(a->Font().Size(), 14);
-    EXPECT_FALSE(ed->actFontAutoSize->isChecked());
+    EXPECT_FALSE(ed->PropertyPanel().actFontAutoSize->isChecked());
     EXPECT_FALSE(ed->FieldFont().AutoSize());
     EXPECT_EQ(ed->FieldFont().GivenSize(), 14);
-    EXPECT_EQ(ed->cmbFontSize->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(ed->PropertyPanel().cmbFontSize->currentText(), QStringLiteral("14"));
     // Anything but a positive number changes nothing.
-    ed->cmbFontSize->setCurrentText(QStringLiteral("x"));
+    ed->PropertyPanel().cmbFontSize->setCurrentText(QStringLiteral("x"));
     EXPECT_EQ(a->Font().Size(), 14);
 }
 
@@ -697,7 +697,7 @@ TEST_F(WorkshopWindowTest, DataMatrixSizePixelModeAndAlignmentReachEveryLabel)
     ed->SelectItem(dm, true);
     ASSERT_TRUE(ed->Ribbon1->PageVisible(ed->pageBarCodeProperties));
     EXPECT_FALSE(ed->RibbonGroup(QStringLiteral("tbDataMatrixProps"))->isHidden());
-    QComboBox* list = ed->cmbDMShapeSize;
+    QComboBox* list = ed->PropertyPanel().cmbDMShapeSize;
     EXPECT_EQ(list->currentText(), QStringLiteral("Auto"));
     int small = -1, fits = -1;
     for (int i = 0; i < list->count(); ++i)
@@ -749,7 +749,7 @@ TEST_F(WorkshopWindowTest, DataMatrixSizePixelModeAndAlignmentReachEveryLabel)
     box().Items().DeselectAll();
     codes[5]->SetSelected(true);
     ed->SelectItem(codes[5], true);
-    EXPECT_EQ(ed->cmbPixelMode->currentIndex(), 1);
+    EXPECT_EQ(ed->PropertyPanel().cmbPixelMode->currentIndex(), 1);
     EXPECT_TRUE(ed->Action(QStringLiteral("actBarCodeLeft"))->isChecked());
     EXPECT_FALSE(ed->Action(QStringLiteral("actBarCodeCentre"))->isChecked());
     EXPECT_EQ(list->currentIndex(), FindShapeSizeItem(list, shape_auto, want));
@@ -833,27 +833,27 @@ TEST_F(WorkshopWindowTest, OpenObjectListKeepsThePageSliderAndShapesShowTheirKin
     QApplication::processEvents();
     const auto footerFits = [&] {
         QApplication::processEvents();
-        const QRect footer = ed->pnlDesignBoxFooter->rect();
-        for (QWidget* w : {static_cast<QWidget*>(ed->trackPages), static_cast<QWidget*>(ed->sbPages),
-                           static_cast<QWidget*>(ed->btnZoomIn), static_cast<QWidget*>(ed->spdGotoPage)}) {
+        const QRect footer = ed->Footer().rect();
+        for (QWidget* w : {static_cast<QWidget*>(ed->Footer().trackPages), static_cast<QWidget*>(ed->Footer().sbPages),
+                           static_cast<QWidget*>(ed->Footer().btnZoomIn), static_cast<QWidget*>(ed->Footer().spdGotoPage)}) {
             EXPECT_TRUE(w->isVisibleTo(ed)) << w->objectName().toStdString();
-            const QRect r(w->mapTo(ed->pnlDesignBoxFooter, QPoint(0, 0)), w->size());
+            const QRect r(w->mapTo(&ed->Footer(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(footer.contains(r)) << w->objectName().toStdString();
         }
-        EXPECT_GE(ed->trackPages->width(), 160);
+        EXPECT_GE(ed->Footer().trackPages->width(), 160);
     };
     footerFits();
-    const int oneRow = ed->pnlDesignBoxFooter->height();
+    const int oneRow = ed->Footer().height();
     ed->pnlDesign->Open(false);
     QApplication::processEvents();
     ASSERT_TRUE(ed->pnlDesign->Opened());
     footerFits();
-    EXPECT_GT(ed->pnlDesignBoxFooter->height(), oneRow);
+    EXPECT_GT(ed->Footer().height(), oneRow);
     shot(window.get(), QStringLiteral("designer-object-list-open"));
     ed->pnlDesign->Close(false);
     QApplication::processEvents();
     footerFits();
-    EXPECT_EQ(ed->pnlDesignBoxFooter->height(), oneRow);
+    EXPECT_EQ(ed->Footer().height(), oneRow);
 
     TDesignLabelBrick* label = labels().front();
     auto* rect = new TDesignBoxItemRectangleQz(&box());

@@ -1,0 +1,182 @@
+#pragma once
+// TWorkshopPropertyPanel: the label designer's property controls, the groups
+// of the Size & Position, Text, Barcode, Shapes and Options ribbon pages,
+// and the showing of a selection in them. The window hands it the ribbon's
+// pages and a narrow host (TWorkshopPropertyHost); the panel changes no
+// item itself. The edits of its boxes, sliders and lists go out as one
+// signal, edited(TPropertyEdit, value); the catalogue's actions, the colour
+// menus, the font and text boxes through their own signals. The window binds
+// them all (frmWorkshopProperties.cpp, frmWorkshopText.cpp).
+// While the panel shows something it holds the host's update bracket open,
+// so those handlers let the shown values pass without writing them back
+// over the selection.
+#include "designer/DesignBoxItemList.h"
+#include "designer/DesignBoxTypes.h"
+#include "designitems/constants_design.h"
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+class QWidget;
+class TDesignBoxItemBaseText;
+class TDesignBoxWidget;
+class TFieldFontInfo;
+class TProfiler;
+namespace plat {
+class TRibbonGroup;
+class TRibbonPage;
+struct Font;
+} // namespace plat
+
+// The edits the panel's controls ask for (TWorkshopPropertyPanel::edited);
+// the value is the control's (an index for the lists).
+enum class TPropertyEdit : uint8_t {
+    Angle,
+    ResizeOnRotate, // the value: the angle shown
+    CharRotation,
+    CharSpacing,
+    CharWidth,
+    FontSize,
+    ArrowHead,
+    ArrowStem,
+    ArrowDirection,
+    CornerRadius,
+    DividerWidth,
+    DividerOrientation,
+    PenWidth,
+    Grid, // rows or columns: both are read
+    StarPoints,
+    StarDepth,
+    PolygonSides,
+    GroundStyle,
+    Thunderbolt,
+    BrushStyle,
+    QuietZone,
+    QRErrorCorrection,
+    BarcodeType,
+    Dimension, // a shown left, top, width or height: all four are read
+    GridSize,
+    Units, // the switch: 1 millimetres
+};
+
+// What the panel asks of the window.
+struct TWorkshopPropertyHost {
+    // The window: parent of the actions the catalogue lacks, where the
+    // labels of the unit edits are found, and the font and DPI of swatches.
+    QWidget* Window = nullptr;
+    std::function<QAction*(const QString& name)> Action;
+    std::function<plat::TRibbonGroup*(const QString& name)> Group;
+    std::function<TDesignBoxWidget&()> Box;
+    std::function<TDesignMeasurementUnit()> Unit;
+    // The window's update bracket: true opens it, false closes it.
+    std::function<void(bool open)> Updating;
+};
+
+// The ribbon pages the panel's groups go on.
+struct TWorkshopPropertyPages {
+    plat::TRibbonPage *ObjectProps = nullptr, *TextFormat = nullptr, *BarCodeProperties = nullptr,
+                      *Shapes = nullptr, *Settings = nullptr;
+};
+
+class TWorkshopPropertyPanel : public QObject {
+    Q_OBJECT
+public:
+    TWorkshopPropertyPanel(TWorkshopPropertyHost host, const TWorkshopPropertyPages& pages);
+
+    // ---- controls (the names tests find them by) ----
+    QWidget *tbBasicProps = nullptr, *tbRotationTrackbar = nullptr, *tbTextFormat = nullptr,
+            *tbTextFieldData = nullptr, *tbBarCodeType = nullptr, *tbBarCodeProps = nullptr, *tbBarCodeData = nullptr,
+            *tbFill = nullptr, *tbOutline = nullptr, *tbRectangleProps = nullptr, *tbStarProps = nullptr,
+            *tbArrowProps = nullptr, *tbPolygonProps = nullptr, *tbDividerProps = nullptr, *tbGridProps = nullptr,
+            *tbElectricalGround = nullptr, *tbThunderbolt = nullptr, *tbMeasurementUnits = nullptr;
+    QDoubleSpinBox *edtLeft = nullptr, *edtTop = nullptr, *edtWidth = nullptr, *edtHeight = nullptr;
+    QDoubleSpinBox *spinPenWidth = nullptr, *spinCornerRadius = nullptr, *spinDividerWidth = nullptr,
+                   *spinFontSize = nullptr, *spinGridSize = nullptr, *spinCornerRadius2 = nullptr;
+    QSpinBox *spinArrowHead = nullptr, *spinArrowStem = nullptr, *spinCharSpacing = nullptr, *spinCharWidth = nullptr,
+             *spinGridColumns = nullptr, *spinGridRows = nullptr, *spinStarPoints = nullptr, *spinStarDepth = nullptr,
+             *spinPolygonSides = nullptr;
+    QSlider *trackAngle = nullptr, *trackCharRotation = nullptr, *trackQuietZone = nullptr;
+    QLabel *lblAngleCaption = nullptr, *lblQuietZonePc = nullptr, *lblInches = nullptr, *lblMillimeters = nullptr;
+    QCheckBox *chkResizeOnRotate = nullptr, *toggleUnits = nullptr;
+    QFontComboBox* cmbFontName = nullptr;
+    QComboBox *cmbFontSize = nullptr, *cmbBarCodeType = nullptr, *cmbPenStyle = nullptr, *cmbBrushStyle = nullptr,
+              *cmbArrowDirection = nullptr, *cmbDividerOrientation = nullptr, *cmbElectricalGroundStyle = nullptr,
+              *cmbThunderbolt = nullptr, *cmbQRErrorCorrection = nullptr, *cmbLegacyShapeType = nullptr;
+    QToolButton *btnFillColour = nullptr, *btnLineColour = nullptr, *btnFontColour = nullptr,
+                *btnTextColourBG = nullptr;
+    QLineEdit *txtTextField = nullptr, *txtBarCode = nullptr;
+    QAction *actLockAspect = nullptr, *actImageLockAspect = nullptr, *actTBSTextOnly = nullptr, *actTBSFull = nullptr,
+            *actTBSNone = nullptr, *actBold = nullptr, *actItalic = nullptr, *actUnderline = nullptr,
+            *actStrikeOut = nullptr, *actFontAutoSize = nullptr, *actStretchToBorders = nullptr,
+            *actTextBelow = nullptr, *actCutInText = nullptr;
+    // Two-dimensional barcodes: the Data Matrix size or shape list (entries
+    // carry their shape or size, barcodes/ui/functions_ecc200Ui), the pixel
+    // mode box, and the symbol's alignment actions.
+    QComboBox *cmbDMShapeSize = nullptr, *cmbPixelMode = nullptr;
+    QAction *actBarCodeLeft = nullptr, *actBarCodeCentre = nullptr, *actBarCodeRight = nullptr;
+    // The colour buttons (fill, line, font, text background).
+    std::array<QToolButton*, 4> ColourButtons() const
+    {
+        return {btnFillColour, btnLineColour, btnFontColour, btnTextColourBG};
+    }
+
+    // ---- filling ----
+    // The lists' entries, the captions and the shape hints.
+    void FillLists(TProfiler& p);
+    // Steps, decimals and unit captions of the length edits; the switch.
+    void ShowUnit(TDesignMeasurementUnit unit);
+    void FillBarcodeTypes(int type);
+    void SelectBarcodeType(int type);
+
+    // ---- showing the selection ----
+    // The first item's properties; nothing selected: the canvas's font.
+    void ShowSelection(const TDesignBoxItemArray& items);
+    // Pen width, radius, divider and font size of one item (several: empty)
+    // and the grid size.
+    void ShowNumbers(const TDesignBoxItemArray& items, int32_t gridSizeMu);
+    // The first item's place and size on its label, moved or sized by the deltas.
+    void ShowDimensions(const TDesignBoxItemArray& items, TPointF sizeDelta = {}, TPointF posDelta = {});
+    void ClearDimensions();
+    void ShowFontSize(double mm);
+    void ShowItemFont(TDesignBoxItemBaseText* item);
+    void ShowFont(const plat::Font& font);
+    void ShowFieldFont(TFieldFontInfo& info);
+    // The Data Matrix sizes that fit the first selected Data Matrix's data.
+    void ShowDataMatrixSizes();
+    void UpdateLockAspectImages();
+    // The swatch of a colour button (kind: 0 font, 1 fill, 2 line).
+    void SetColourButtonGlyph(QToolButton* button, TColor colour, int kind);
+
+signals:
+    // A control changed: the window applies it unless it is updating.
+    void edited(TPropertyEdit edit, double value);
+
+private:
+    void bindControls();
+    plat::TRibbonGroup* group(plat::TRibbonPage* page, const char* name, const QString& caption);
+    void buildPages(const TWorkshopPropertyPages& pages);
+    void buildBarcodePage(const TWorkshopPropertyPages& pages);
+    void buildShapePages(const TWorkshopPropertyPages& pages);
+    void buildOptionsPage(const TWorkshopPropertyPages& pages);
+    void buildColourMenus();
+    void fillPenStyles();
+    void setShapeHints();
+    // The parts of ShowSelection, in its order.
+    void showBarcode(TDesignBoxBaseItem* item);
+    void showShape(TDesignBoxBaseItem* item, TDesignMeasurementUnit unit);
+    void showPictureAndText(TDesignBoxBaseItem* item);
+
+    TWorkshopPropertyHost fHost;
+};
