@@ -517,7 +517,7 @@ void TfrmWorkshop::ApplyMeasurementUnit()
     edtLeft->setMinimum(0);
     edtTop->setMinimum(0);
     // The labels beside the edits carry the unit.
-    for (QLabel* l : findChildren<QLabel*>())
+    for (QLabel* l : Controls<QLabel>())
         if (QWidget* buddy = l->buddy()) {
             const QString name = buddy->objectName();
             if (name == QLatin1String("edtHeight"))
@@ -652,7 +652,7 @@ void TfrmWorkshop::RefreshItemProperties(const TDesignBoxItemArray& items)
         actTBSFull->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsFullRect);
         actTBSNone->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsClear);
         for (QAction* b : {actTBSTextOnly, actTBSFull, actTBSNone})
-            if (auto* button = findChild<QToolButton*>(QStringLiteral("btnTextbackground")); button && b->isChecked())
+            if (auto* button = Control<QToolButton>(QStringLiteral("btnTextbackground")); button && b->isChecked())
                 button->setIcon(b->icon());
         Action(QStringLiteral("actClipToRect"))->setChecked(t->Clipped());
         Action(QStringLiteral("actLayoutTop"))->setChecked(t->Layout() == TTextLayout::tlTop);
@@ -960,7 +960,7 @@ void TfrmWorkshop::ShowFieldFontInfo()
         if (alignment == fFieldFontInfo->Alignment())
             Action(QLatin1String(name))->setChecked(true);
     // The auto-size button shows the mode in force.
-    if (auto* b = findChild<QToolButton*>(QStringLiteral("btnTextAutoSize"))) {
+    if (auto* b = Control<QToolButton>(QStringLiteral("btnTextAutoSize"))) {
         QAction* shown = fFieldFontInfo->Stretch()     ? actStretchToBorders
                          : fFieldFontInfo->AutoSize() ? actFontAutoSize
                                                       : Action(QStringLiteral("actNoTextAutosize"));

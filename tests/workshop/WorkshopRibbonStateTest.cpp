@@ -3,6 +3,7 @@
 // write it, the shared barcode menu on the buttons that open it, the
 // division in force reset, a stepped font size, and Fit To Label.
 #include "designer/DesignBoxPicture.h"
+#include "designer/DesignBoxProperties.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
@@ -23,6 +24,7 @@
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopObjectList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -66,7 +68,7 @@ protected:
     {
         ed->Ribbon1->SetActivePage(page);
         QApplication::processEvents();
-        for (QToolButton* b : ed->findChildren<QToolButton*>())
+        for (QToolButton* b : ed->Controls<QToolButton>())
             if (b->defaultAction() == ed->Action(QLatin1String(action)) && b->isVisible())
                 return b;
         ADD_FAILURE() << "no button of " << action;
@@ -169,7 +171,7 @@ TEST_F(WorkshopRibbonState, TextLayoutClipAndBackgroundShowTheSelectedText)
     EXPECT_TRUE(ed->Action(QStringLiteral("actClipToRect"))->isChecked());
     EXPECT_TRUE(ed->Action(QStringLiteral("actLayoutBottom"))->isChecked());
     EXPECT_FALSE(ed->Action(QStringLiteral("actLayoutMiddle"))->isChecked());
-    auto* background = ed->findChild<QToolButton*>(QStringLiteral("btnTextbackground"));
+    auto* background = ed->Control<QToolButton>(QStringLiteral("btnTextbackground"));
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->icon().cacheKey(), ed->Action(QStringLiteral("actTBSFull"))->icon().cacheKey());
     // The first click of "Clipped" lets the text overflow.
@@ -270,7 +272,7 @@ TEST_F(WorkshopRibbonState, TheBarcodeMenuAddsAndConvertsFromTheRibbon)
 
     // The other drop-downs.
     const auto hung = [this](QMenu* m) {
-        for (QToolButton* b : ed->findChildren<QToolButton*>())
+        for (QToolButton* b : ed->Controls<QToolButton>())
             if (b->menu() == m)
                 return true;
         return false;
@@ -287,7 +289,7 @@ TEST_F(WorkshopRibbonState, ResettingTheDivisionInForceLaysFreeFieldsOutInRows)
     TQzBaseField* text = fieldOf(false);
     TQzBaseField* barcode = fieldOf(true);
     ASSERT_NE(text->muWidth(), def()->muWidth) << "placed freely";
-    auto* inForce = ed->findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit111"));
+    auto* inForce = ed->Control<TAdvSplitToolbarButton>(QStringLiteral("btnSplit111"));
     ASSERT_NE(inForce, nullptr);
     ASSERT_TRUE(inForce->isChecked());
     answer = plat::mrOk; // Yes
@@ -391,12 +393,12 @@ TEST_F(WorkshopRibbonState, SearchSideBarFooterPopupAndHints)
     selectOnly({itemsOf(fieldOf(false)).front()});
     for (const char* name : {"btnFitToLabel2", "btnZoomTo1002", "btnFitToWidth2", "btnFitToWindow2", "btnGotoLongest",
                              "btnGotoShortest", "btnGotoFormatting", "btnGotoProperties"}) {
-        auto* b = ed->findChild<QToolButton*>(QLatin1String(name));
+        auto* b = ed->Control<QToolButton>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_TRUE(b->isVisibleTo(ed)) << name;
         EXPECT_FALSE(b->icon().isNull()) << name;
     }
-    QTest::mouseClick(ed->findChild<QToolButton*>(QStringLiteral("btnFitToLabel2")), Qt::LeftButton);
+    QTest::mouseClick(ed->Control<QToolButton>(QStringLiteral("btnFitToLabel2")), Qt::LeftButton);
     EXPECT_TRUE(box().ZoomedToObjects());
     QTest::mouseClick(ed->btnGotoProperties, Qt::LeftButton);
     EXPECT_EQ(ed->Ribbon1->ActivePage(), ed->pageObjectProps);
@@ -419,7 +421,7 @@ TEST_F(WorkshopRibbonState, SearchSideBarFooterPopupAndHints)
     EXPECT_EQ(ed->spinGridColumns->toolTip(), QStringLiteral("Adjust the number of columns in the grid object"));
     EXPECT_EQ(ed->cmbArrowDirection->toolTip(), QStringLiteral("Adjust the direction of the selected arrow(s)"));
     // The quarter turns carry the label that says which way they turn.
-    auto* rotate = ed->findChild<QLabel*>(QStringLiteral("lblRotateClockwise"));
+    auto* rotate = ed->Control<QLabel>(QStringLiteral("lblRotateClockwise"));
     ASSERT_NE(rotate, nullptr);
     EXPECT_EQ(rotate->text(), QStringLiteral("Rotate Clockwise"));
     EXPECT_TRUE(ed->RibbonGroup(QStringLiteral("tbRotationButtons"))->isAncestorOf(rotate));
@@ -465,7 +467,7 @@ TEST_F(WorkshopRibbonState, PageHintsAndTicksFollowThePages)
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(ed->sbPages, &enter);
     ed->sbPages->setValue(2);
-    auto* hint = ed->findChild<QLabel*>(QStringLiteral("fPageHint"));
+    auto* hint = ed->Control<QLabel>(QStringLiteral("fPageHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->text(), ed->spdGotoPage->text());
@@ -501,7 +503,7 @@ TEST_F(WorkshopRibbonState, ThermalJobsImportGs1DataThroughTheCsvButton)
         job = std::make_unique<TJobSet>(nullptr);
         wstest::MakeDesignerJob(*job, 20, thermal);
         openWindow();
-        auto* csv = ed->findChild<QToolButton*>(QStringLiteral("btnImportCSV"));
+        auto* csv = ed->Control<QToolButton>(QStringLiteral("btnImportCSV"));
         ASSERT_NE(csv, nullptr);
         QAction* want = ed->Action(thermal ? QStringLiteral("actImportCSVGS1") : QStringLiteral("actImportCSV"));
         EXPECT_EQ(csv->defaultAction(), want) << thermal;
@@ -562,7 +564,7 @@ TEST_F(WorkshopRibbonState, NewColumnsResetTheOffsetNewRowsDoNot)
 TEST_F(WorkshopRibbonState, TheFieldFontShowsItsAlignmentAndAutoSizeMode)
 {
     open();
-    auto* autoSize = ed->findChild<QToolButton*>(QStringLiteral("btnTextAutoSize"));
+    auto* autoSize = ed->Control<QToolButton>(QStringLiteral("btnTextAutoSize"));
     ASSERT_NE(autoSize, nullptr);
     // The window keeps it; the data entry's font commands change it.
     auto& font = const_cast<TFieldFontInfo&>(ed->FieldFont());
@@ -616,6 +618,87 @@ TEST_F(WorkshopRibbonState, DrawingOnAMarkerLabelIsRefusedByName)
     ASSERT_FALSE(name.isEmpty());
     EXPECT_EQ(prompts, std::vector<std::string>{("Cannot draw on a " + name).toStdString()});
     EXPECT_EQ(def()->NumOfFields(), fields);
+}
+
+// Two printers, the label printer current; counts what is read of them.
+class TwoPrinters : public TDesignPrinterSource {
+public:
+    int32_t PrinterCount() const override { return 2; }
+    int32_t CurrentPrinter() const override { return current; }
+    void SelectPrinter(int32_t index) override { current = index; }
+    Caps ReadCaps() const override
+    {
+        ++reads;
+        if (current == 0)
+            return Caps{TPrinterOrientation::poPortrait, 4760, 6779, 100, 100, 4960, 7016, 600, 600};
+        return Caps{TPrinterOrientation::poLandscape, 812, 400, 0, 0, 812, 400, 203, 203};
+    }
+    int32_t current = 1;
+    mutable int reads = 0;
+};
+
+// The canvas writes in the window's font; opening it reads no printer, and
+// its printer metrics, once asked for, are the current printer's, margins hidden.
+TEST_F(WorkshopRibbonState, TheCanvasTakesTheWindowsFontAndTheCurrentPrinterWhenAsked)
+{
+    auto printers = std::make_shared<TwoPrinters>();
+    SetDesignPrinterSource(printers);
+    struct Uninstall {
+        ~Uninstall() { SetDesignPrinterSource(nullptr); }
+    } uninstall;
+    open();
+    EXPECT_EQ(printers->reads, 0);
+    EXPECT_EQ(box().Font().Name(), ed->font().family());
+    EXPECT_EQ(box().Font().Size(), ed->font().pointSize());
+    EXPECT_EQ(box().Font().Style(), TFontStyles{});
+    const TDesignPrinterMetrics& m = box().PrinterMetrics();
+    EXPECT_EQ(m.PrinterIndex(), 1);
+    EXPECT_FALSE(m.ShowMargins());
+    EXPECT_EQ(m.PrnDpiX(), 203);
+    EXPECT_EQ(printers->reads, 1);
+}
+
+// Showing or hiding the data entry leaves the header and the ribbon where
+// they were, so a click aimed at one of their controls still lands on it;
+// the canvas below takes the room.
+TEST_F(WorkshopRibbonState, TheRibbonKeepsItsPlaceWhenTheDataEntryColumnToggles)
+{
+    open();
+    window->resize(1024, 768);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->DataEntryPanelOpen());
+    QToolButton* onPage = buttonOf("actFitToWindow", ed->pageFindView);
+    ASSERT_NE(onPage, nullptr);
+    const std::vector<QWidget*> controls{onPage, ed->Ribbon1->FileButton(), ed->Ribbon1->TabBar(), ed->SearchBox1,
+                                         ed->spdClose};
+    const auto places = [&] {
+        std::vector<QRect> r;
+        for (QWidget* w : controls)
+            r.emplace_back(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return r;
+    };
+    const std::vector<QRect> open = places();
+    const int canvasX = ed->pnlDesignBox->mapToGlobal(QPoint(0, 0)).x();
+    auto* toggle = window->findChild<QAbstractButton*>(QStringLiteral("btnToggleDataEntry"));
+    ASSERT_NE(toggle, nullptr);
+    const struct {
+        bool shownAfter;
+        const char* shotName;
+    } steps[] = {{false, "ribbon-data-entry-hidden"}, {true, "ribbon-data-entry-shown"}};
+    for (const auto& step : steps) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(window->DataEntryPanelOpen(), step.shownAfter);
+        EXPECT_EQ(ed->pnlDesignBox->mapToGlobal(QPoint(0, 0)).x() != canvasX, !step.shownAfter)
+            << "the canvas takes the column's room";
+        EXPECT_EQ(places(), open) << step.shotName;
+        for (QWidget* w : controls) {
+            const QPoint centre = window->mapFromGlobal(w->mapToGlobal(w->rect().center()));
+            QWidget* hit = window->childAt(centre);
+            EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << w->objectName().toStdString() << " " << step.shotName;
+        }
+        shot(QLatin1String(step.shotName));
+    }
 }
 
 } // namespace
