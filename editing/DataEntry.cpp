@@ -521,6 +521,9 @@ void TfrmDataEntry::CreateBuildForm(TfrmPleaseWait2* pleaseWait)
         // The editor's band spans the window above the columns: showing or
         // hiding the data entry does not move what is under the pointer.
         if (QWidget* band = frmBuild->HostedTopBand()) {
+            // The band's own minimum would hold the window wider than the
+            // columns need; its groups give way as the window narrows.
+            band->setSizePolicy(QSizePolicy::Ignored, band->sizePolicy().verticalPolicy());
             fMiddle->insertWidget(0, band);
             band->setVisible(false);
             new TBandFollower(frmBuild, band);
