@@ -82,6 +82,8 @@ void TfrmWorkshop::createActions()
         if (*d.ShortCut) {
             a->setShortcut(QKeySequence(QLatin1String(d.ShortCut)));
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            // The data entry may host the top band outside this window.
+            pnlTopBand->addAction(a);
         }
         if (d.GroupIndex != 0) {
             QActionGroup*& g = fActionGroups[d.GroupIndex];

@@ -701,4 +701,30 @@ TEST_F(WorkshopRibbonState, TheRibbonKeepsItsPlaceWhenTheDataEntryColumnToggles)
     }
 }
 
+// Hosted above the data entry's columns, the header and the ribbon are no
+// longer inside the window, yet typing there keeps the window's shortcuts.
+TEST_F(WorkshopRibbonState, TheWindowsShortcutsWorkFromTheHostedRibbon)
+{
+    open();
+    ASSERT_FALSE(ed->isAncestorOf(ed->SearchBox1)) << "the band is hosted by the data entry";
+    window->activateWindow();
+    QApplication::processEvents();
+    for (const char* name : {"actSave", "actPrint"}) {
+        QAction* a = ed->Action(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        // Counted, not run: saving or printing would open their dialogs.
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        int runs = 0;
+        QObject::connect(a, &QAction::triggered, [&runs] { ++runs; });
+        for (QWidget* focus : std::initializer_list<QWidget*>{ed->SearchBox1, ed->cmbScalePc}) {
+            focus->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(focus->hasFocus() || focus->isAncestorOf(QApplication::focusWidget())) << name;
+            QTest::keyClick(QApplication::focusWidget(), QKeySequence(a->shortcut())[0].key(),
+                            QKeySequence(a->shortcut())[0].keyboardModifiers());
+        }
+        EXPECT_EQ(runs, 2) << name;
+    }
+}
+
 } // namespace
