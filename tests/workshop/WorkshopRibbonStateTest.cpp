@@ -18,6 +18,7 @@
 #include "editing/BuildSettingsControls.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
+#include "tests/designer/DesignerTestSupport.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/workshop/WorkshopDataEntryTest.h"
 #include "workshop/frmSelectBarCodeType.h"
@@ -39,6 +40,7 @@
 #include <QStyleOptionToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -620,28 +622,12 @@ TEST_F(WorkshopRibbonState, DrawingOnAMarkerLabelIsRefusedByName)
     EXPECT_EQ(def()->NumOfFields(), fields);
 }
 
-// Two printers, the label printer current; counts what is read of them.
-class TwoPrinters : public TDesignPrinterSource {
-public:
-    int32_t PrinterCount() const override { return 2; }
-    int32_t CurrentPrinter() const override { return current; }
-    void SelectPrinter(int32_t index) override { current = index; }
-    Caps ReadCaps() const override
-    {
-        ++reads;
-        if (current == 0)
-            return Caps{TPrinterOrientation::poPortrait, 4760, 6779, 100, 100, 4960, 7016, 600, 600};
-        return Caps{TPrinterOrientation::poLandscape, 812, 400, 0, 0, 812, 400, 203, 203};
-    }
-    int32_t current = 1;
-    mutable int reads = 0;
-};
-
 // The canvas writes in the window's font; opening it reads no printer, and
 // its printer metrics, once asked for, are the current printer's, margins hidden.
 TEST_F(WorkshopRibbonState, TheCanvasTakesTheWindowsFontAndTheCurrentPrinterWhenAsked)
 {
-    auto printers = std::make_shared<TwoPrinters>();
+    // The label printer current.
+    auto printers = std::make_shared<TFakeDesignPrinters>(1, 203);
     SetDesignPrinterSource(printers);
     struct Uninstall {
         ~Uninstall() { SetDesignPrinterSource(nullptr); }
@@ -664,11 +650,15 @@ TEST_F(WorkshopRibbonState, TheCanvasTakesTheWindowsFontAndTheCurrentPrinterWhen
 TEST_F(WorkshopRibbonState, TheRibbonKeepsItsPlaceWhenTheDataEntryColumnToggles)
 {
     open();
-    window->resize(1024, 768);
+    // The first showing finishes queued: the ribbon and the first selection.
+    QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
-    ASSERT_TRUE(window->DataEntryPanelOpen());
+    window->resize(1024, 768);
     QToolButton* onPage = buttonOf("actFitToWindow", ed->pageFindView);
     ASSERT_NE(onPage, nullptr);
+    // The side bar and the footer settle (the side bar opens in steps).
+    QTest::qWait(400);
+    ASSERT_TRUE(window->DataEntryPanelOpen());
     const std::vector<QWidget*> controls{onPage, ed->Ribbon1->FileButton(), ed->Ribbon1->TabBar(), ed->SearchBox1,
                                          ed->spdClose};
     const auto places = [&] {
@@ -687,7 +677,7 @@ TEST_F(WorkshopRibbonState, TheRibbonKeepsItsPlaceWhenTheDataEntryColumnToggles)
     } steps[] = {{false, "ribbon-data-entry-hidden"}, {true, "ribbon-data-entry-shown"}};
     for (const auto& step : steps) {
         QTest::mouseClick(toggle, Qt::LeftButton);
-        QApplication::processEvents();
+        QTest::qWait(400);
         ASSERT_EQ(window->DataEntryPanelOpen(), step.shownAfter);
         EXPECT_EQ(ed->pnlDesignBox->mapToGlobal(QPoint(0, 0)).x() != canvasX, !step.shownAfter)
             << "the canvas takes the column's room";
