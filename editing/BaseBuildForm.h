@@ -320,6 +320,10 @@ public:
     virtual int GetIdealWidth() { return 0; }
     virtual void DataEntryPanelVisibleChanged(bool) {}
     virtual void DataEntryPanelBeforeVisibleChanged(bool) {}
+    // A band the host shows above the data-entry column and the editor, across
+    // the whole window, so that it keeps its place when the column opens or
+    // closes; none by default.
+    virtual QWidget* HostedTopBand() { return nullptr; }
     virtual QString Description();
     virtual QString ClassDescription() { return QString(); }
     virtual void ActivateMenu() {}

@@ -55,6 +55,23 @@
 
 namespace {
 
+// The editor's top band shows and hides with the editor.
+class TBandFollower : public QObject {
+public:
+    TBandFollower(QWidget* editor, QWidget* band) : QObject(band), fBand(band) { editor->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+            fBand->setVisible(!static_cast<QWidget*>(watched)->isHidden());
+        return false;
+    }
+
+private:
+    QWidget* fBand;
+};
+
 // The output column's splitter: dragging it left widens the column.
 class TOutputSplitter : public QWidget {
 public:
@@ -322,6 +339,7 @@ void TfrmDataEntry::BuildControls()
 
     // The toggle strip stands above the data-entry panel's side.
     auto* middle = new QVBoxLayout;
+    fMiddle = middle;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
     splitDataEntry = new QSplitter(Qt::Horizontal, this);
@@ -500,6 +518,16 @@ void TfrmDataEntry::CreateBuildForm(TfrmPleaseWait2* pleaseWait)
             pleaseWait->SetAMessage(QStringLiteral("Please wait\n\nsetting up the user interface"));
         frmBuild->setParent(pnlBuildSettings, Qt::Widget);
         frmBuild->hide();
+        // The editor's band spans the window above the columns: showing or
+        // hiding the data entry does not move what is under the pointer.
+        if (QWidget* band = frmBuild->HostedTopBand()) {
+            // The band's own minimum would hold the window wider than the
+            // columns need; its groups give way as the window narrows.
+            band->setSizePolicy(QSizePolicy::Ignored, band->sizePolicy().verticalPolicy());
+            fMiddle->insertWidget(0, band);
+            band->setVisible(false);
+            new TBandFollower(frmBuild, band);
+        }
         profiler.Start(QStringLiteral("  Attach event handlers"));
         WireEditor();
         frmBuild->SetPageNumber(fHoldPageIdx + 1);

@@ -29,6 +29,7 @@ class QScrollArea;
 class QSplitter;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 class TArrow;
 class TBuild;
 class TBuildLayers;
@@ -239,6 +240,8 @@ public:
     TQzToggleButton* btnToggleDataEntry = nullptr;
     QToolButton *btnSave = nullptr, *btnPrint = nullptr;
     QSplitter* splitDataEntry = nullptr;
+    // The editor's band above the columns (HostedTopBand), when it has one.
+    QVBoxLayout* fMiddle = nullptr;
     QWidget* pnlBuildSettings = nullptr;
     QWidget *pnlDataEntry = nullptr, *pnlDataEntryInner = nullptr, *pnlBase = nullptr;
     QLabel* pnlDataEntryHeader = nullptr;

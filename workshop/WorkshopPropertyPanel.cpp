@@ -527,7 +527,7 @@ void TWorkshopPropertyPanel::ShowUnit(TDesignMeasurementUnit unit)
     edtLeft->setMinimum(0);
     edtTop->setMinimum(0);
     // The labels beside the edits carry the unit.
-    for (QLabel* l : fHost.Window->findChildren<QLabel*>())
+    for (QLabel* l : fHost.Labels())
         if (QWidget* buddy = l->buddy()) {
             const QString name = buddy->objectName();
             if (name == QLatin1String("edtHeight"))
@@ -700,7 +700,7 @@ void TWorkshopPropertyPanel::showPictureAndText(TDesignBoxBaseItem* item)
         actTBSFull->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsFullRect);
         actTBSNone->setChecked(t->TextBackgroundStyle() == TTextBackgroundStyle::tbsClear);
         for (QAction* b : {actTBSTextOnly, actTBSFull, actTBSNone})
-            if (auto* button = fHost.Window->findChild<QToolButton*>(QStringLiteral("btnTextbackground"));
+            if (auto* button = fHost.Button(QStringLiteral("btnTextbackground"));
                 button && b->isChecked())
                 button->setIcon(b->icon());
         fHost.Action(QStringLiteral("actClipToRect"))->setChecked(t->Clipped());
@@ -848,7 +848,7 @@ void TWorkshopPropertyPanel::ShowFieldFont(TFieldFontInfo& info)
         if (alignment == info.Alignment())
             fHost.Action(QLatin1String(name))->setChecked(true);
     // The auto-size button shows the mode in force.
-    if (auto* b = fHost.Window->findChild<QToolButton*>(QStringLiteral("btnTextAutoSize"))) {
+    if (auto* b = fHost.Button(QStringLiteral("btnTextAutoSize"))) {
         QAction* shown = info.Stretch()     ? actStretchToBorders
                          : info.AutoSize() ? actFontAutoSize
                                                       : fHost.Action(QStringLiteral("actNoTextAutosize"));

@@ -80,6 +80,10 @@ struct TWorkshopPropertyHost {
     std::function<plat::TRibbonGroup*(const QString& name)> Group;
     std::function<TDesignBoxWidget&()> Box;
     std::function<TDesignMeasurementUnit()> Unit;
+    // Header and ribbon controls by name, and the labels among them: the data
+    // entry may host the band outside the window.
+    std::function<QToolButton*(const QString& name)> Button;
+    std::function<QList<QLabel*>()> Labels;
     // The window's update bracket: true opens it, false closes it.
     std::function<void(bool open)> Updating;
 };

@@ -94,7 +94,12 @@ TfrmWorkshop::TfrmWorkshop(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
     AfterConstruction();
 }
 
-TfrmWorkshop::~TfrmWorkshop() = default;
+TfrmWorkshop::~TfrmWorkshop()
+{
+    // Hosted elsewhere, the top band's controls still call into this window.
+    if (pnlTopBand && !isAncestorOf(pnlTopBand))
+        delete pnlTopBand.data();
+}
 
 void TfrmWorkshop::AfterConstruction()
 {
@@ -153,10 +158,16 @@ void TfrmWorkshop::buildLayout()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    buildHeader(this);
-    root->addWidget(pnlHeader);
-    buildRibbon(this);
-    root->addWidget(Ribbon1);
+    pnlTopBand = new QWidget(this);
+    pnlTopBand->setObjectName(QStringLiteral("pnlTopBand"));
+    auto* band = new QVBoxLayout(pnlTopBand);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(0);
+    buildHeader(pnlTopBand);
+    band->addWidget(pnlHeader);
+    buildRibbon(pnlTopBand);
+    band->addWidget(Ribbon1);
+    root->addWidget(pnlTopBand);
 
     pnlClient = new QWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));

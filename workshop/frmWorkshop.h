@@ -102,6 +102,23 @@ public:
     ~TfrmWorkshop() override;
 
     // ---- controls (names of the window's form) ----
+    // The header and the ribbon; a host may place them above its own columns.
+    QPointer<QWidget> pnlTopBand;
+    QWidget* HostedTopBand() override { return pnlTopBand; }
+    // A named control of the window, the top band's included wherever it is hosted.
+    template <class T> T* Control(const QString& name) const
+    {
+        if (T* w = findChild<T*>(name))
+            return w;
+        return pnlTopBand && !isAncestorOf(pnlTopBand) ? pnlTopBand->findChild<T*>(name) : nullptr;
+    }
+    template <class T> QList<T*> Controls() const
+    {
+        QList<T*> r = findChildren<T*>();
+        if (pnlTopBand && !isAncestorOf(pnlTopBand))
+            r += pnlTopBand->findChildren<T*>();
+        return r;
+    }
     QWidget* pnlHeader = nullptr;
     QToolButton *spdClose = nullptr, *spdHelp = nullptr, *spdSave = nullptr, *spdPrint = nullptr,
                 *spdDataEntry = nullptr;

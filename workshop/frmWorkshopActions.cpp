@@ -82,6 +82,8 @@ void TfrmWorkshop::createActions()
         if (*d.ShortCut) {
             a->setShortcut(QKeySequence(QLatin1String(d.ShortCut)));
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            // The data entry may host the top band outside this window.
+            pnlTopBand->addAction(a);
         }
         if (d.GroupIndex != 0) {
             QActionGroup*& g = fActionGroups[d.GroupIndex];
@@ -511,7 +513,7 @@ void TfrmWorkshop::initActions()
     }
     EndUpdate();
     pnlNonPrintingWarning->setText(QStringLiteral("This is a non-printing page. Please add some data to print this page."));
-    if (auto* startAt = findChild<QLabel*>(QStringLiteral("lblStartAt")))
+    if (auto* startAt = Control<QLabel>(QStringLiteral("lblStartAt")))
         startAt->setText(QStringLiteral("Start at Line"));
     applyDataEntryEnablingAtStart();
 }
@@ -810,10 +812,10 @@ void TfrmWorkshop::EnableActionsForSelection(const TDesignBoxItemArray& items)
         tbTextBelowCntnr->setVisible(e.TextBelowVisible);
         if (e.DrawShapeAction)
             btnDrawShape->setDefaultAction(Action(*e.DrawShapeAction));
-        if (auto* counters = findChild<QWidget*>(QStringLiteral("cmbCounterList")))
+        if (auto* counters = Control<QWidget>(QStringLiteral("cmbCounterList")))
             counters->setEnabled(e.CounterListEnabled);
         for (const QString& n : e.EnabledControls)
-            if (auto* w = findChild<QWidget*>(n))
+            if (auto* w = Control<QWidget>(n))
                 w->setEnabled(true);
         RefreshBarcodeProperties(items.front());
     }
@@ -851,7 +853,7 @@ void TfrmWorkshop::ShowRibbonPagesForSelection(const TDesignBoxItemArray& items,
     const auto enableWithLabel = [this](const char* name, std::optional<bool> on) {
         if (!on)
             return;
-        if (auto* w = findChild<QWidget*>(QLatin1String(name))) {
+        if (auto* w = Control<QWidget>(QLatin1String(name))) {
             w->setEnabled(*on);
             if (QLabel* l = labelOf(w))
                 l->setEnabled(*on);

@@ -73,6 +73,8 @@ TWorkshopPropertyHost propertyHost(TfrmWorkshop* w)
     host.Group = [w](const QString& name) { return w->RibbonGroup(name); };
     host.Box = [w]() -> TDesignBoxWidget& { return w->DesignBox(); };
     host.Unit = [w] { return w->MeasurementUnit(); };
+    host.Button = [w](const QString& name) { return w->Control<QToolButton>(name); };
+    host.Labels = [w] { return w->Controls<QLabel>(); };
     host.Updating = [w](bool open) {
         if (open)
             w->BeginUpdate();

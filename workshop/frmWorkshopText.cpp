@@ -103,9 +103,9 @@ public:
 
 // A drop-down button of the text page shows the picture of the action it
 // last ran beside its caption.
-void showActionOn(QWidget* window, const char* button, QAction* action)
+void showActionOn(const TfrmWorkshop* window, const char* button, QAction* action)
 {
-    if (auto* b = window->findChild<QToolButton*>(QLatin1String(button)); b && action) {
+    if (auto* b = window->Control<QToolButton>(QLatin1String(button)); b && action) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIcon(action->icon());
     }

@@ -7,28 +7,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Two printers: an A4 page printer at 600 dpi and a 203 dpi label printer.
-class FakePrinters : public TDesignPrinterSource {
-public:
-    int32_t PrinterCount() const override { return 2; }
-    int32_t CurrentPrinter() const override { return current; }
-    void SelectPrinter(int32_t index) override { current = index; }
-    Caps ReadCaps() const override
-    {
-        ++reads;
-        if (current == 0)
-            return Caps{TPrinterOrientation::poPortrait, 4760, 6779, 100, 100, 4960, 7016, 600, 600};
-        return Caps{TPrinterOrientation::poLandscape, 812, 400, 0, 0, 812, 400, 203, 0};
-    }
-    int32_t current = 0;
-    mutable int reads = 0;
-};
+// The label printer gives no vertical resolution.
+using FakePrinters = TFakeDesignPrinters;
 
 class PrinterMetricsTest : public ::testing::Test {
 protected:
     void SetUp() override { SetDesignPrinterSource(printers); }
     void TearDown() override { SetDesignPrinterSource(nullptr); }
-    std::shared_ptr<FakePrinters> printers = std::make_shared<FakePrinters>();
+    std::shared_ptr<FakePrinters> printers = std::make_shared<FakePrinters>(0, 0);
 };
 } // namespace
 

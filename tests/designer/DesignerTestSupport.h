@@ -37,6 +37,28 @@ private:
 
 void EnsureTestClassesRegistered();
 
+// Two printers: an A4 page printer at 600 dpi and a 203 dpi label printer
+// (its vertical resolution as given); counts the reads of their capabilities.
+class TFakeDesignPrinters : public TDesignPrinterSource {
+public:
+    TFakeDesignPrinters(int32_t currentPrinter, int32_t labelDpiY) : current(currentPrinter), fLabelDpiY(labelDpiY) {}
+    int32_t PrinterCount() const override { return 2; }
+    int32_t CurrentPrinter() const override { return current; }
+    void SelectPrinter(int32_t index) override { current = index; }
+    Caps ReadCaps() const override
+    {
+        ++reads;
+        if (current == 0)
+            return Caps{TPrinterOrientation::poPortrait, 4760, 6779, 100, 100, 4960, 7016, 600, 600};
+        return Caps{TPrinterOrientation::poLandscape, 812, 400, 0, 0, 812, 400, 203, fLabelDpiY};
+    }
+    int32_t current;
+    mutable int reads = 0;
+
+private:
+    int32_t fLabelDpiY;
+};
+
 // Fixes the screen resolution for one test and restores 96 afterwards.
 struct ScopedScreenDpi {
     explicit ScopedScreenDpi(int dpi) { SetScreenPixelsPerInch(dpi); }

@@ -58,7 +58,7 @@ protected:
             ran = true;
             QApplication::processEvents();
             body(w, *ed);
-            auto* close = ed->findChild<QToolButton*>(QStringLiteral("spdClose"));
+            auto* close = ed->Control<QToolButton>(QStringLiteral("spdClose"));
             ASSERT_NE(close, nullptr);
             QTest::mouseClick(close, Qt::LeftButton);
         });
@@ -119,7 +119,7 @@ TEST_F(DataEntryAlteredTest, TypedValuesAskToBeSavedAndASavedSessionDoesNot)
 
     session([](TfrmDataEntry& w, TfrmWorkshop& ed) {
         type(w, {QStringLiteral("S-1")});
-        auto* save = ed.findChild<QToolButton*>(QStringLiteral("spdSave"));
+        auto* save = ed.Control<QToolButton>(QStringLiteral("spdSave"));
         ASSERT_NE(save, nullptr);
         QTest::mouseClick(save, Qt::LeftButton);
         QApplication::processEvents();

@@ -102,7 +102,7 @@ protected:
             }
             w.RunBufferTimer();
             QApplication::processEvents();
-            auto* close = ed->findChild<QToolButton*>(QStringLiteral("spdClose"));
+            auto* close = ed->Control<QToolButton>(QStringLiteral("spdClose"));
             ASSERT_NE(close, nullptr);
             QTest::mouseClick(close, Qt::LeftButton);
         });
@@ -171,7 +171,7 @@ TEST_F(NewJobSessionTest, ANewJobSavedFromTheDesignerIsNotAlteredAfterTheSession
             // Return closes the dialog as it goes down.
             QTest::keyPress(edit, Qt::Key_Return);
         });
-        auto* save = ed->findChild<QToolButton*>(QStringLiteral("spdSave"));
+        auto* save = ed->Control<QToolButton>(QStringLiteral("spdSave"));
         ASSERT_NE(save, nullptr);
         QTest::mouseClick(save, Qt::LeftButton);
         QApplication::processEvents();
@@ -180,7 +180,7 @@ TEST_F(NewJobSessionTest, ANewJobSavedFromTheDesignerIsNotAlteredAfterTheSession
         QApplication::processEvents();
         EXPECT_TRUE(QFileInfo::exists(file));
         EXPECT_FALSE(CurrentJob()->GetAltered()) << "just saved";
-        auto* close = ed->findChild<QToolButton*>(QStringLiteral("spdClose"));
+        auto* close = ed->Control<QToolButton>(QStringLiteral("spdClose"));
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
     });

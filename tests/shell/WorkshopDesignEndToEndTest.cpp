@@ -382,7 +382,7 @@ TEST_F(WorkshopDesignEndToEnd, TheDesignerFits1024x768OnALargeJob)
         shown = w.size();
         if (TBuild* line = w.Layers() ? w.Layers()->CurrentLayer() : nullptr)
             column = line->Panels().empty() ? -1 : line->Panels().front()->Memo()->width();
-        for (QWidget* c : ed.findChildren<QWidget*>())
+        for (QWidget* c : ed.Controls<QWidget>())
             if (c->isVisible() && c->minimumSizeHint().width() > 500)
                 wide << QStringLiteral("%1(%2) %3").arg(QLatin1String(c->metaObject()->className()), c->objectName())
                             .arg(c->minimumSizeHint().width());
@@ -1002,7 +1002,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDividedIntoTwoRowsKeepsItsDivisionThroughSa
     };
     std::vector<int32_t> tops;
     inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
-        auto* twoRows = ed.findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit122"));
+        auto* twoRows = ed.Control<TAdvSplitToolbarButton>(QStringLiteral("btnSplit122"));
         ASSERT_NE(twoRows, nullptr);
         twoRows->click();
         QApplication::processEvents();
@@ -1022,7 +1022,7 @@ TEST_F(WorkshopDesignEndToEnd, ALabelDividedIntoTwoRowsKeepsItsDivisionThroughSa
     inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
         EXPECT_EQ(ed.GetSplitAcross(), 1);
         EXPECT_EQ(ed.GetSplitDown(), 2);
-        auto* twoRows = ed.findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit122"));
+        auto* twoRows = ed.Control<TAdvSplitToolbarButton>(QStringLiteral("btnSplit122"));
         ASSERT_NE(twoRows, nullptr);
         EXPECT_TRUE(twoRows->isChecked());
         EXPECT_EQ(dataTops(), tops);

@@ -270,7 +270,7 @@ TEST_F(WorkshopCommands, SplitCodesGiveTheButtonsAndAButtonChangesTheRows)
     EXPECT_EQ(ed->GetMaxSplits(), 2);
     // Two rows from the button: the fields were laid out freely, so it asks
     // whether to reset them; No keeps them where they are.
-    auto* twoRows = ed->findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit122"));
+    auto* twoRows = ed->Control<TAdvSplitToolbarButton>(QStringLiteral("btnSplit122"));
     ASSERT_NE(twoRows, nullptr);
     answer = plat::mrNo;
     prompts.clear();

@@ -3,6 +3,7 @@
 // write it, the shared barcode menu on the buttons that open it, the
 // division in force reset, a stepped font size, and Fit To Label.
 #include "designer/DesignBoxPicture.h"
+#include "designer/DesignBoxProperties.h"
 #include "designer/DesignBoxShapes.h"
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
@@ -17,12 +18,14 @@
 #include "editing/BuildSettingsControls.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
+#include "tests/designer/DesignerTestSupport.h"
 #include "tests/support/ModalSupport.h"
 #include "tests/workshop/WorkshopDataEntryTest.h"
 #include "workshop/frmSelectBarCodeType.h"
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopObjectList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -37,6 +40,7 @@
 #include <QStyleOptionToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -66,7 +70,7 @@ protected:
     {
         ed->Ribbon1->SetActivePage(page);
         QApplication::processEvents();
-        for (QToolButton* b : ed->findChildren<QToolButton*>())
+        for (QToolButton* b : ed->Controls<QToolButton>())
             if (b->defaultAction() == ed->Action(QLatin1String(action)) && b->isVisible())
                 return b;
         ADD_FAILURE() << "no button of " << action;
@@ -169,7 +173,7 @@ TEST_F(WorkshopRibbonState, TextLayoutClipAndBackgroundShowTheSelectedText)
     EXPECT_TRUE(ed->Action(QStringLiteral("actClipToRect"))->isChecked());
     EXPECT_TRUE(ed->Action(QStringLiteral("actLayoutBottom"))->isChecked());
     EXPECT_FALSE(ed->Action(QStringLiteral("actLayoutMiddle"))->isChecked());
-    auto* background = ed->findChild<QToolButton*>(QStringLiteral("btnTextbackground"));
+    auto* background = ed->Control<QToolButton>(QStringLiteral("btnTextbackground"));
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->icon().cacheKey(), ed->Action(QStringLiteral("actTBSFull"))->icon().cacheKey());
     // The first click of "Clipped" lets the text overflow.
@@ -270,7 +274,7 @@ TEST_F(WorkshopRibbonState, TheBarcodeMenuAddsAndConvertsFromTheRibbon)
 
     // The other drop-downs.
     const auto hung = [this](QMenu* m) {
-        for (QToolButton* b : ed->findChildren<QToolButton*>())
+        for (QToolButton* b : ed->Controls<QToolButton>())
             if (b->menu() == m)
                 return true;
         return false;
@@ -287,7 +291,7 @@ TEST_F(WorkshopRibbonState, ResettingTheDivisionInForceLaysFreeFieldsOutInRows)
     TQzBaseField* text = fieldOf(false);
     TQzBaseField* barcode = fieldOf(true);
     ASSERT_NE(text->muWidth(), def()->muWidth) << "placed freely";
-    auto* inForce = ed->findChild<TAdvSplitToolbarButton*>(QStringLiteral("btnSplit111"));
+    auto* inForce = ed->Control<TAdvSplitToolbarButton>(QStringLiteral("btnSplit111"));
     ASSERT_NE(inForce, nullptr);
     ASSERT_TRUE(inForce->isChecked());
     answer = plat::mrOk; // Yes
@@ -391,12 +395,12 @@ TEST_F(WorkshopRibbonState, SearchSideBarFooterPopupAndHints)
     selectOnly({itemsOf(fieldOf(false)).front()});
     for (const char* name : {"btnFitToLabel2", "btnZoomTo1002", "btnFitToWidth2", "btnFitToWindow2", "btnGotoLongest",
                              "btnGotoShortest", "btnGotoFormatting", "btnGotoProperties"}) {
-        auto* b = ed->findChild<QToolButton*>(QLatin1String(name));
+        auto* b = ed->Control<QToolButton>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_TRUE(b->isVisibleTo(ed)) << name;
         EXPECT_FALSE(b->icon().isNull()) << name;
     }
-    QTest::mouseClick(ed->findChild<QToolButton*>(QStringLiteral("btnFitToLabel2")), Qt::LeftButton);
+    QTest::mouseClick(ed->Control<QToolButton>(QStringLiteral("btnFitToLabel2")), Qt::LeftButton);
     EXPECT_TRUE(box().ZoomedToObjects());
     QTest::mouseClick(ed->Footer().btnGotoProperties, Qt::LeftButton);
     EXPECT_EQ(ed->Ribbon1->ActivePage(), ed->pageObjectProps);
@@ -419,7 +423,7 @@ TEST_F(WorkshopRibbonState, SearchSideBarFooterPopupAndHints)
     EXPECT_EQ(ed->PropertyPanel().spinGridColumns->toolTip(), QStringLiteral("Adjust the number of columns in the grid object"));
     EXPECT_EQ(ed->PropertyPanel().cmbArrowDirection->toolTip(), QStringLiteral("Adjust the direction of the selected arrow(s)"));
     // The quarter turns carry the label that says which way they turn.
-    auto* rotate = ed->findChild<QLabel*>(QStringLiteral("lblRotateClockwise"));
+    auto* rotate = ed->Control<QLabel>(QStringLiteral("lblRotateClockwise"));
     ASSERT_NE(rotate, nullptr);
     EXPECT_EQ(rotate->text(), QStringLiteral("Rotate Clockwise"));
     EXPECT_TRUE(ed->RibbonGroup(QStringLiteral("tbRotationButtons"))->isAncestorOf(rotate));
@@ -465,7 +469,7 @@ TEST_F(WorkshopRibbonState, PageHintsAndTicksFollowThePages)
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(ed->Footer().sbPages, &enter);
     ed->Footer().sbPages->setValue(2);
-    auto* hint = ed->findChild<QLabel*>(QStringLiteral("fPageHint"));
+    auto* hint = ed->Control<QLabel>(QStringLiteral("fPageHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->text(), ed->Footer().spdGotoPage->text());
@@ -501,7 +505,7 @@ TEST_F(WorkshopRibbonState, ThermalJobsImportGs1DataThroughTheCsvButton)
         job = std::make_unique<TJobSet>(nullptr);
         wstest::MakeDesignerJob(*job, 20, thermal);
         openWindow();
-        auto* csv = ed->findChild<QToolButton*>(QStringLiteral("btnImportCSV"));
+        auto* csv = ed->Control<QToolButton>(QStringLiteral("btnImportCSV"));
         ASSERT_NE(csv, nullptr);
         QAction* want = ed->Action(thermal ? QStringLiteral("actImportCSVGS1") : QStringLiteral("actImportCSV"));
         EXPECT_EQ(csv->defaultAction(), want) << thermal;
@@ -562,7 +566,7 @@ TEST_F(WorkshopRibbonState, NewColumnsResetTheOffsetNewRowsDoNot)
 TEST_F(WorkshopRibbonState, TheFieldFontShowsItsAlignmentAndAutoSizeMode)
 {
     open();
-    auto* autoSize = ed->findChild<QToolButton*>(QStringLiteral("btnTextAutoSize"));
+    auto* autoSize = ed->Control<QToolButton>(QStringLiteral("btnTextAutoSize"));
     ASSERT_NE(autoSize, nullptr);
     // The window keeps it; the data entry's font commands change it.
     auto& font = const_cast<TFieldFontInfo&>(ed->FieldFont());
@@ -616,6 +620,101 @@ TEST_F(WorkshopRibbonState, DrawingOnAMarkerLabelIsRefusedByName)
     ASSERT_FALSE(name.isEmpty());
     EXPECT_EQ(prompts, std::vector<std::string>{("Cannot draw on a " + name).toStdString()});
     EXPECT_EQ(def()->NumOfFields(), fields);
+}
+
+// The canvas writes in the window's font; opening it reads no printer, and
+// its printer metrics, once asked for, are the current printer's, margins hidden.
+TEST_F(WorkshopRibbonState, TheCanvasTakesTheWindowsFontAndTheCurrentPrinterWhenAsked)
+{
+    // The label printer current.
+    auto printers = std::make_shared<TFakeDesignPrinters>(1, 203);
+    SetDesignPrinterSource(printers);
+    struct Uninstall {
+        ~Uninstall() { SetDesignPrinterSource(nullptr); }
+    } uninstall;
+    open();
+    EXPECT_EQ(printers->reads, 0);
+    EXPECT_EQ(box().Font().Name(), ed->font().family());
+    EXPECT_EQ(box().Font().Size(), ed->font().pointSize());
+    EXPECT_EQ(box().Font().Style(), TFontStyles{});
+    const TDesignPrinterMetrics& m = box().PrinterMetrics();
+    EXPECT_EQ(m.PrinterIndex(), 1);
+    EXPECT_FALSE(m.ShowMargins());
+    EXPECT_EQ(m.PrnDpiX(), 203);
+    EXPECT_EQ(printers->reads, 1);
+}
+
+// Showing or hiding the data entry leaves the header and the ribbon where
+// they were, so a click aimed at one of their controls still lands on it;
+// the canvas below takes the room.
+TEST_F(WorkshopRibbonState, TheRibbonKeepsItsPlaceWhenTheDataEntryColumnToggles)
+{
+    open();
+    // The first showing finishes queued: the ribbon and the first selection.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    window->resize(1024, 768);
+    QToolButton* onPage = buttonOf("actFitToWindow", ed->pageFindView);
+    ASSERT_NE(onPage, nullptr);
+    // The side bar and the footer settle (the side bar opens in steps).
+    QTest::qWait(400);
+    ASSERT_TRUE(window->DataEntryPanelOpen());
+    const std::vector<QWidget*> controls{onPage, ed->Ribbon1->FileButton(), ed->Ribbon1->TabBar(), ed->SearchBox1,
+                                         ed->spdClose};
+    const auto places = [&] {
+        std::vector<QRect> r;
+        for (QWidget* w : controls)
+            r.emplace_back(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return r;
+    };
+    const std::vector<QRect> open = places();
+    const int canvasX = ed->pnlDesignBox->mapToGlobal(QPoint(0, 0)).x();
+    auto* toggle = window->findChild<QAbstractButton*>(QStringLiteral("btnToggleDataEntry"));
+    ASSERT_NE(toggle, nullptr);
+    const struct {
+        bool shownAfter;
+        const char* shotName;
+    } steps[] = {{false, "ribbon-data-entry-hidden"}, {true, "ribbon-data-entry-shown"}};
+    for (const auto& step : steps) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTest::qWait(400);
+        ASSERT_EQ(window->DataEntryPanelOpen(), step.shownAfter);
+        EXPECT_EQ(ed->pnlDesignBox->mapToGlobal(QPoint(0, 0)).x() != canvasX, !step.shownAfter)
+            << "the canvas takes the column's room";
+        EXPECT_EQ(places(), open) << step.shotName;
+        for (QWidget* w : controls) {
+            const QPoint centre = window->mapFromGlobal(w->mapToGlobal(w->rect().center()));
+            QWidget* hit = window->childAt(centre);
+            EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << w->objectName().toStdString() << " " << step.shotName;
+        }
+        shot(QLatin1String(step.shotName));
+    }
+}
+
+// Hosted above the data entry's columns, the header and the ribbon are no
+// longer inside the window, yet typing there keeps the window's shortcuts.
+TEST_F(WorkshopRibbonState, TheWindowsShortcutsWorkFromTheHostedRibbon)
+{
+    open();
+    ASSERT_FALSE(ed->isAncestorOf(ed->SearchBox1)) << "the band is hosted by the data entry";
+    window->activateWindow();
+    QApplication::processEvents();
+    for (const char* name : {"actSave", "actPrint"}) {
+        QAction* a = ed->Action(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        // Counted, not run: saving or printing would open their dialogs.
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        int runs = 0;
+        QObject::connect(a, &QAction::triggered, [&runs] { ++runs; });
+        for (QWidget* focus : std::initializer_list<QWidget*>{ed->SearchBox1, ed->cmbScalePc}) {
+            focus->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(focus->hasFocus() || focus->isAncestorOf(QApplication::focusWidget())) << name;
+            QTest::keyClick(QApplication::focusWidget(), QKeySequence(a->shortcut())[0].key(),
+                            QKeySequence(a->shortcut())[0].keyboardModifiers());
+        }
+        EXPECT_EQ(runs, 2) << name;
+    }
 }
 
 } // namespace

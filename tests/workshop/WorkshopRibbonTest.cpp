@@ -245,7 +245,7 @@ TEST_F(WorkshopRibbonTest, PagesAndEnablingFollowTheSelection)
     auto* rect = addOnFirstLabel<TDesignRectangleField>();
     select({rect});
     EXPECT_EQ(active(), QStringLiteral("pageShapes"));
-    EXPECT_TRUE(ed->RibbonGroup(QStringLiteral("tbFill"))->isVisibleTo(ed));
+    EXPECT_TRUE(ed->RibbonGroup(QStringLiteral("tbFill"))->isVisibleTo(ed->window()));
     EXPECT_EQ(ed->btnDrawShape->defaultAction(), act("actRectangle"));
     auto* star = addOnFirstLabel<TDesignStarField>();
     select({star});
