@@ -4,11 +4,27 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+// The folder a bench writes its inputs into, removed at exit, and a file in it.
+inline QTemporaryDir& BenchFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+inline QString BenchFile(const char* name) { return BenchFolder().filePath(QLatin1String(name)); }
+
+// The sheet benches' cell values, as python's value(r, c): numbers, texts,
+// fractions and texts repeated down a column.
+#define QV_BENCH_SHEET_VALUE_PY                                                                                   \
+    "def value(r, c):\n"                                                                                           \
+    "    k = c % 4\n"                                                                                              \
+    "    return r * 10 + c if k == 0 else f'C{r}-{c}' if k == 1 else r / 7.0 if k == 2 else f'Port {r % 48}'\n"
 
 // False (and python's error on stderr) when the script fails; out takes its
 // trimmed standard output.

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -25,21 +24,13 @@ namespace {
 constexpr int Rows = 50000;
 constexpr int Cols = 10;
 
-QTemporaryDir& Dir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString Path(const char* name) { return Dir().filePath(QLatin1String(name)); }
+QString Path(const char* name) { return BenchFile(name); }
 
 // Numbers, texts, fractions and repeated texts, as bench_workbook's.
 const char* const Writer = R"(
 import csv, sys
 rows, cols, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-def value(r, c):
-    k = c % 4
-    return r * 10 + c if k == 0 else f'C{r}-{c}' if k == 1 else r / 7.0 if k == 2 else f'Port {r % 48}'
+)" QV_BENCH_SHEET_VALUE_PY R"(
 with open(folder + '/big.csv', 'w', newline='') as f:
     w = csv.writer(f)
     for r in range(rows):
@@ -134,7 +125,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), Dir().path()}))
+    if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), BenchFolder().path()}))
         return 1;
     MedianReporter reporter;
     reporter.OnFinish = [&](MedianReporter& r) {
