@@ -26,6 +26,16 @@ inline QString BenchFile(const char* name) { return BenchFolder().filePath(QLati
     "    k = c % 4\n"                                                                                              \
     "    return r * 10 + c if k == 0 else f'C{r}-{c}' if k == 1 else r / 7.0 if k == 2 else f'Port {r % 48}'\n"
 
+// Writes big.csv (rows x cols of value(r, c)) and one.csv (one line) into
+// folder, with python's csv module.
+#define QV_BENCH_SHEET_CSV_PY                                                                                     \
+    "with open(folder + '/big.csv', 'w', newline='') as f:\n"                                                      \
+    "    w = csv.writer(f)\n"                                                                                      \
+    "    for r in range(rows):\n"                                                                                  \
+    "        w.writerow([value(r, c) for c in range(cols)])\n"                                                     \
+    "with open(folder + '/one.csv', 'w', newline='') as f:\n"                                                      \
+    "    f.write('a,b\\n')\n"
+
 // False (and python's error on stderr) when the script fails; out takes its
 // trimmed standard output.
 inline bool RunPython(const char* script, const QStringList& args, QString* out = nullptr)

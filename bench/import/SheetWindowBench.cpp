@@ -31,12 +31,7 @@ const char* const Writer = R"(
 import csv, sys
 rows, cols, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 )" QV_BENCH_SHEET_VALUE_PY R"(
-with open(folder + '/big.csv', 'w', newline='') as f:
-    w = csv.writer(f)
-    for r in range(rows):
-        w.writerow([value(r, c) for c in range(cols)])
-with open(folder + '/one.csv', 'w', newline='') as f:
-    f.write('a,b\n')
+)" QV_BENCH_SHEET_CSV_PY R"(
 )";
 
 // The rows built as lists of strings, then dropped.

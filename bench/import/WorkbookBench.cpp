@@ -43,12 +43,7 @@ ws = wb.create_sheet('Data')
 for r in range(rows):
     ws.append([value(r, c) for c in range(cols)])
 wb.save(folder + '/big.xlsx')
-with open(folder + '/big.csv', 'w', newline='') as f:
-    w = csv.writer(f)
-    for r in range(rows):
-        w.writerow([value(r, c) for c in range(cols)])
-with open(folder + '/one.csv', 'w', newline='') as f:
-    f.write('a,b\n')
+)" QV_BENCH_SHEET_CSV_PY R"(
 import xlwt
 book = xlwt.Workbook()
 sheet = book.add_sheet('Data')
