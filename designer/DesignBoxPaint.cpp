@@ -17,6 +17,7 @@
 #include <cstring>
 #include <typeinfo>
 
+
 namespace {
 
 plat::Rect pr(const TRect& r)
@@ -198,12 +199,15 @@ bool DesignItemPaintBounds(const TDesignBox& box, const TDesignBoxBaseItem* item
         r = {int32_t(std::floor(cx - radius)), int32_t(std::floor(cy - radius)), int32_t(std::ceil(cx + radius)),
              int32_t(std::ceil(cy + radius))};
     }
-    // The pen centred on the edges, the selection frame, its padding and
-    // grab handles.
+    // The pen centred on the edges and, on a selected item, the selection
+    // frame, its padding and grab handles (a change of selection repaints
+    // the item with room for them).
     const int32_t pen = int32_t(std::ceil(std::max(1.0, box.ScaleFactor()) * std::max(1, item->HitPenWidthPx())));
-    const TPoint pad = item->GetSelectionRectPaddingPx();
-    const int32_t margin = pen + std::max(pad.x, pad.y) + 2 * sizable->HandleHalfSize() +
-                           std::max(1, item->SelectionStyle().PenWidth()) + 2;
+    int32_t margin = pen + 2;
+    if (sizable->Selected()) {
+        const TPoint pad = item->GetSelectionRectPaddingPx();
+        margin += std::max(pad.x, pad.y) + 2 * sizable->HandleHalfSize() + std::max(1, item->SelectionStyle().PenWidth());
+    }
     r.Inflate(margin, margin);
     bounds = r;
     return true;
@@ -385,6 +389,22 @@ void paintGrid(TDesignBox& box, plat::Canvas& canvas, const TRect* area)
     canvas.pen.Style = plat::psSolid;
 }
 
+// The length after which a straight line's pattern repeats (plat::Canvas
+// draws styles one pixel wide only); 0 when not known.
+int32_t dashPeriodPx(const plat::Pen& pen)
+{
+    if (pen.Width > 1)
+        return 1;
+    switch (pen.Style) {
+    case plat::psSolid: return 1;
+    case plat::psDash: return 8;
+    case plat::psDot: case plat::psAlternate: return 2;
+    case plat::psDashDot: return 6;
+    case plat::psDashDotDot: return 8;
+    default: return 0;
+    }
+}
+
 void paintGuides(TDesignBox& box, plat::Canvas& canvas, const TDesignPaintState& state, bool withAlignment)
 {
     const double z = box.ScaleFactor();
@@ -409,17 +429,28 @@ void paintGuides(TDesignBox& box, plat::Canvas& canvas, const TDesignPaintState&
             canvas.pen = plat::Pen{ag.Colour, ag.WidthPx, plat::PenStyle(int(ag.Style)), plat::pmCopy};
             const int32_t a = truncI(DesignMuToPixels(g.x) * z), b = truncI(DesignMuToPixels(g.y) * z);
             // An area pass leaves out the guides that cannot reach it.
+            // An area pass draws it only across the area, from a whole number
+            // of dash periods on (the dashes follow from its start).
+            int32_t from = a != 0 ? b : 0, to = a != 0 ? (b == 0 ? ph : b) : pw;
             if (const TRect* area = state.Area) {
                 const int32_t m = std::max(1, ag.WidthPx) + 2;
                 if (a != 0 ? a + m < area->Left || a - m > area->Right : b + m < area->Top || b - m > area->Bottom)
                     continue;
+                if (const int32_t period = dashPeriodPx(canvas.pen); period > 0) {
+                    const int32_t near = (a != 0 ? area->Top : area->Left) - m;
+                    if (near > from)
+                        from += (near - from) / period * period;
+                    to = std::min(to, (a != 0 ? area->Bottom : area->Right) + m);
+                    if (from >= to)
+                        continue;
+                }
             }
             if (a != 0) {
-                canvas.MoveTo(a, b);
-                canvas.LineTo(a, b == 0 ? ph : b);
+                canvas.MoveTo(a, from);
+                canvas.LineTo(a, to);
             } else {
-                canvas.MoveTo(0, b);
-                canvas.LineTo(pw, b);
+                canvas.MoveTo(from, b);
+                canvas.LineTo(to, b);
             }
         }
     }
@@ -724,9 +755,13 @@ bool areasOverPictures(TDesignBox& box, const TDesignPaintState& state, TSize pa
         const TDesignBoxBaseItem* item = items.Items(i);
         if (!item->Visible() || !dynamic_cast<const TDesignBoxItemBaseGraphic*>(item))
             continue;
-        const auto found = state.PaintedBounds->find(item);
-        if (found != state.PaintedBounds->end())
-            pictures.push_back(found->second);
+        // The picture's own rectangle (it paints within it), not the room
+        // kept around the item: pictures in a column do not reach each other.
+        if (state.PaintedBounds->contains(item)) {
+            TRect r = item->RectPixels().Normalized();
+            r.Inflate(1, 1);
+            pictures.push_back(r);
+        }
     }
     // Pictures taken whole and areas joined until neither changes anything.
     for (bool changed = true; changed;) {

@@ -533,7 +533,9 @@ public:
     // every data field; true when an item showing it was selected.
     void FindText(const QString& text) { FindText(text, CurrentBuild() - 1, false); }
     bool FindText(const QString& text, int buildIndex, bool all);
-    bool NavigateToText(TCounter* counter, const QString& text, bool all);
+    // index: the value's place in the counter when known (the search found
+    // it), else -2 (looked up here).
+    bool NavigateToText(TCounter* counter, const QString& text, bool all, int64_t index = -2);
     const QStringList& SearchHistory() const { return fSearchHistory; }
     void actEditCopyExecute();
     void actEditPasteExecute();

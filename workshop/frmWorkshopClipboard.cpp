@@ -149,15 +149,21 @@ bool TfrmWorkshop::FindText(const QString& text, int buildIndex, bool all)
             if (c && !TCounterHelper::HasImage(*c) && std::find(counters.begin(), counters.end(), c) == counters.end())
                 counters.push_back(c);
         }
-    TCounter* found = nullptr;
-    if (TCounterSetHelper::FindCounterWithValue(*j->CounterSet, text, counters, found) && found)
-        return NavigateToText(found, text, buildIndex == -1 || all);
+    // The first counter (of those, when any) holding the value, and where:
+    // one walk of its values finds both.
+    const bool wildcard = isWildcard(text);
+    for (TCounter* c : TCounterSetHelper::Counters(*j->CounterSet)) {
+        if (!counters.empty() && std::find(counters.begin(), counters.end(), c) == counters.end())
+            continue;
+        if (const int64_t index = TCounterHelper::IndexOfValue(*c, text, wildcard); index >= 0)
+            return NavigateToText(c, text, buildIndex == -1 || all, index);
+    }
     if (!all && clipAsk(notInSelectedQuestion(text), kNotFound))
         return FindText(text, buildIndex, true);
     return false;
 }
 
-bool TfrmWorkshop::NavigateToText(TCounter* counter, const QString& text, bool all)
+bool TfrmWorkshop::NavigateToText(TCounter* counter, const QString& text, bool all, int64_t knownIndex)
 {
     const bool wildcard = isWildcard(text);
     TDesignBoxItemArray candidates;
@@ -168,7 +174,7 @@ bool TfrmWorkshop::NavigateToText(TCounter* counter, const QString& text, bool a
             const int build = TNamedControlHelper::BuildNumber(*counter);
             if (build >= 1 && build != CurrentBuild())
                 switchToBuild(build);
-            const int64_t index = TCounterHelper::IndexOfValue(*counter, text, wildcard);
+            const int64_t index = knownIndex >= -1 ? knownIndex : TCounterHelper::IndexOfValue(*counter, text, wildcard);
             if (index >= 0 && fLabelsPerPage > 0) {
                 const int first = workshop::BuildFirstPage(TJobSetQueries::GetBuildOffsets(job()), CurrentBuild(),
                                                            fLabelsPerPage);

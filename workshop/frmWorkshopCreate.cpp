@@ -149,26 +149,28 @@ void TfrmWorkshop::AddNewDataField(int symbology)
                                                ? QStringLiteral("Datamatrix (GS1)")
                                                : QStringLiteral("Code 128 (GS1)")));
     const TLabelPlace place = placeOf(fCurrentBrick);
-    TQzBaseField* field =
-        AddQzDataField(symbology > 0 ? &TQzBarCodeField::staticClassInfo() : &TQzTextField::staticClassInfo(),
-                       def->UserName(), CurrentBuild() - 1, CurrentListIndex());
-    if (!field)
-        return;
-    // The job field covers its label; a barcode takes half of it, centred.
-    bool arranged = true;
-    if (auto* bc = dynamic_cast<TQzBarCodeField*>(field)) {
-        bc->SetBarCodeType(symbology);
-        const workshop::TMuBox b = workshop::DefaultBarcodeBox(def->muWidth, def->muHeight, symbology);
-        field->SetmuLeft(b.Left);
-        field->SetmuTop(b.Top);
-        field->SetmuWidth(b.Width);
-        field->SetmuHeight(b.Height);
-        arranged = workshop::IsArrangedInBrick(TRect{0, 0, def->muWidth, def->muHeight},
-                                               TRect{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height});
-    }
-    field->Altered = true;
+    // The field, the page laid out anew and the new item selected are one
+    // redraw of the page, not one for each step.
     {
         TDesignBoxUpdateGuard update(*FDesignBox);
+        TQzBaseField* field =
+            AddQzDataField(symbology > 0 ? &TQzBarCodeField::staticClassInfo() : &TQzTextField::staticClassInfo(),
+                           def->UserName(), CurrentBuild() - 1, CurrentListIndex());
+        if (!field)
+            return;
+        // The job field covers its label; a barcode takes half of it, centred.
+        bool arranged = true;
+        if (auto* bc = dynamic_cast<TQzBarCodeField*>(field)) {
+            bc->SetBarCodeType(symbology);
+            const workshop::TMuBox b = workshop::DefaultBarcodeBox(def->muWidth, def->muHeight, symbology);
+            field->SetmuLeft(b.Left);
+            field->SetmuTop(b.Top);
+            field->SetmuWidth(b.Width);
+            field->SetmuHeight(b.Height);
+            arranged = workshop::IsArrangedInBrick(TRect{0, 0, def->muWidth, def->muHeight},
+                                                   TRect{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height});
+        }
+        field->Altered = true;
         RefreshPage(false);
         // The label the user worked in, laid out anew.
         if (TDesignLabelBrick* brick = labelAt(*FDesignBox, place))
@@ -178,15 +180,15 @@ void TfrmWorkshop::AddNewDataField(int symbology)
         // a barcode, half the label, re-stacks nothing.
         if (arranged)
             AutoArrange(false);
-    }
-    TDesignBoxBaseItem* pick = nullptr;
-    for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, field))
-        if (containerBrick(i) == fCurrentBrick)
-            pick = i;
-    if (pick) {
-        FDesignBox->Items().DeselectAll();
-        pick->SetSelected(true);
-        SelectItem(pick, true);
+        TDesignBoxBaseItem* pick = nullptr;
+        for (TDesignBoxBaseItem* i : TDesignBoxHelper::GetItemsOfField(*FDesignBox, field))
+            if (containerBrick(i) == fCurrentBrick)
+                pick = i;
+        if (pick) {
+            FDesignBox->Items().DeselectAll();
+            pick->SetSelected(true);
+            SelectItem(pick, true);
+        }
     }
     UpdateSplitButtons();
     ShowSplits();

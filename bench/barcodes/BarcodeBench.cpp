@@ -131,13 +131,15 @@ public:
         };
         std::printf("\nThroughput ratio ours/zint (above 1: ours is faster)%s\n",
                     median.empty() ? "" : ", medians of the repetitions");
-        auto ratio = [&](const char* ours, const char* zint, const char* label) {
+        auto ratio = [&](const char* ours, const char* zint, const char* label, const char* target) {
             const double o = rateOf(ours), z = rateOf(zint);
-            if (o > 0 && z > 0) std::printf("  %-22s %.2f  (ours %.1fk/s, zint %.1fk/s)\n", label, o / z, o / 1000, z / 1000);
+            if (o > 0 && z > 0)
+                std::printf("  %-22s %.2f  (target %s; ours %.1fk/s, zint %.1fk/s)\n", label, o / z, target, o / 1000,
+                            z / 1000);
         };
-        ratio("BM_Code128_Ours", "BM_Code128_Zint", "Code 128 (bars only)");
-        ratio("BM_Code128Text_Ours", "BM_Code128Text_Zint", "Code 128 (with text)");
-        ratio("BM_EAN13_Ours", "BM_EAN13_Zint", "EAN-13");
+        ratio("BM_Code128_Ours", "BM_Code128_Zint", "Code 128 (bars only)", "above 1");
+        ratio("BM_Code128Text_Ours", "BM_Code128Text_Zint", "Code 128 (with text)", "at least 1.2");
+        ratio("BM_EAN13_Ours", "BM_EAN13_Zint", "EAN-13", "at least 1");
     }
     std::map<std::string, double> median, single;
 };

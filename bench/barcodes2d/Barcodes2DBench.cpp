@@ -205,20 +205,20 @@ public:
             return single.count(n) ? single[n] : 0.0;
         };
         std::printf("\nSpeed ratio ours/peer (peer time / our time; above 1: ours is faster)\n");
-        const struct { const char* label; const char* ours; const char* peer; } pairs[] = {
-            {"QR encode vs libqrencode", "BM_QR_Encode_Ours", "BM_QR_Encode_Libqrencode"},
-            {"QR encode vs zint", "BM_QR_Encode_Ours", "BM_QR_Encode_Zint"},
-            {"QR render vs zint", "BM_QR_Render_Ours", "BM_QR_Render_Zint"},
-            {"DM encode vs libdmtx", "BM_DM_Encode_Ours", "BM_DM_Encode_Libdmtx"},
-            {"DM encode vs zint", "BM_DM_Encode_Ours", "BM_DM_Encode_Zint"},
-            {"DM render vs libdmtx", "BM_DM_Render_Ours", "BM_DM_Render_Libdmtx"},
-            {"DM render vs zint", "BM_DM_Render_Ours", "BM_DM_Render_Zint"},
+        const struct { const char* label; const char* ours; const char* peer; const char* target; } pairs[] = {
+            {"QR encode vs libqrencode", "BM_QR_Encode_Ours", "BM_QR_Encode_Libqrencode", "above 1"},
+            {"QR encode vs zint", "BM_QR_Encode_Ours", "BM_QR_Encode_Zint", "above 1"},
+            {"QR render vs zint", "BM_QR_Render_Ours", "BM_QR_Render_Zint", "at least 3"},
+            {"DM encode vs libdmtx", "BM_DM_Encode_Ours", "BM_DM_Encode_Libdmtx", "shown only"},
+            {"DM encode vs zint", "BM_DM_Encode_Ours", "BM_DM_Encode_Zint", "shown only"},
+            {"DM render vs libdmtx", "BM_DM_Render_Ours", "BM_DM_Render_Libdmtx", "above 1"},
+            {"DM render vs zint", "BM_DM_Render_Ours", "BM_DM_Render_Zint", "at least 1.5"},
         };
         for (const auto& p : pairs)
             for (const char* arg : {"20", "200", "1500"}) {
                 const double o = timeOf(std::string(p.ours) + "/" + arg), z = timeOf(std::string(p.peer) + "/" + arg);
                 if (o > 0 && z > 0)
-                    std::printf("  %-26s %5s chars  %6.2f\n", p.label, arg, z / o);
+                    std::printf("  %-26s %5s chars  %6.2f  (target %s)\n", p.label, arg, z / o, p.target);
             }
     }
     std::map<std::string, double> median, single;

@@ -2,6 +2,7 @@
 // one item moved, against the same page of 400 data text items. A barcode
 // item encodes its symbol again only when its text, data, type, options or
 // size change, so the target is a barcode page under twice the text page.
+#include "bench/BenchMain.h"
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxPaint.h"
 #include "designitems/DesignItemsClasses.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -70,8 +72,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // Both pages interleaved, five times over; the ratio is of the medians.
+    MedianReporter reporter;
+    reporter.OnFinish = [](MedianReporter& r) {
+        const double text = r.byArgs["0"], barcodes = r.byArgs["1"];
+        if (text > 0 && barcodes > 0)
+            std::printf("\nPage of 400 barcode items / page of 400 text items, repainted after a move: %.2f "
+                        "(target below 2)\n",
+                        barcodes / text);
+    };
+    return RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
 }

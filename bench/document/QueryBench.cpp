@@ -6,6 +6,7 @@
 //    the same strings into a QStringList (target: at most 3x).
 // The ratios are printed after the benchmarks; the exit code is 1 when one
 // misses its target.
+#include "bench/BenchMain.h"
 #include "document/DataStreams.h"
 #include "document/DocumentClasses.h"
 #include "document/CNTSet.h"
@@ -23,7 +24,6 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -31,25 +31,11 @@
 
 namespace {
 
-// Mean seconds per iteration of each benchmark, for the ratios.
-std::map<std::string, double>& means()
+// The body once per iteration (the name says what the ratios call it).
+template <typename F> void timed(benchmark::State& state, const char*, F&& body)
 {
-    static std::map<std::string, double> m;
-    return m;
-}
-
-template <typename F> void timed(benchmark::State& state, const char* name, F&& body)
-{
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
         body();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++n;
-    }
-    if (n)
-        means()[name] = total / double(n);
 }
 
 QStringList wheelValues()
@@ -161,18 +147,21 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     registerFoundationClasses();
     registerDocumentClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // Ours and the peers interleaved, five times over; the ratios are of
+    // the medians.
     bool ok = true;
-    auto ratio = [&](const char* what, const char* a, const char* b, double target) {
-        if (!means().count(a) || !means().count(b))
-            return;
-        const double r = means()[a] / means()[b];
-        std::printf("%s: %.2fx (target at most %.0fx)\n", what, r, target);
-        ok = ok && r <= target;
+    MedianReporter reporter;
+    reporter.OnFinish = [&ok](MedianReporter& r) {
+        auto ratio = [&](const char* what, const char* a, const char* b, double target) {
+            if (!r.byName.count(a) || !r.byName.count(b) || r.byName[b] <= 0)
+                return;
+            const double x = r.byName[a] / r.byName[b];
+            std::printf("%s: %.2fx (target at most %.0fx)\n", what, x, target);
+            ok = ok && x <= target;
+        };
+        ratio("fitting 50 fields / measuring the wheel per field", "BM_FitAllTextFields", "BM_MeasureWheelPerField", 2);
+        ratio("split output / joining the strings", "BM_SplitOutput", "BM_JoinStrings", 3);
     };
-    ratio("fitting 50 fields / measuring the wheel per field", "fit", "measure", 2);
-    ratio("split output / joining the strings", "split", "join", 3);
+    RunInterleavedBenchmarks(argc, argv, reporter, 5, "0.5");
     return ok ? 0 : 1;
 }

@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -28,13 +27,7 @@ namespace {
 constexpr int Rows = 50000;
 constexpr int Cols = 10;
 
-QTemporaryDir& Dir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString File() { return Dir().filePath(QStringLiteral("records.csv")); }
+QString File() { return BenchFile("records.csv"); }
 
 // Numbers, texts with separators and quotes, and empty values.
 const char* const Writer = R"(

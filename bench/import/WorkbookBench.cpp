@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -32,35 +31,19 @@ namespace {
 constexpr int Rows = 50000;
 constexpr int Cols = 10;
 
-QTemporaryDir& Dir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString Path(const char* name)
-{
-    return Dir().filePath(QLatin1String(name));
-}
+QString Path(const char* name) { return BenchFile(name); }
 
 // Numbers, texts, fractions and repeated texts, written by openpyxl and by csv.
 const char* const Writer = R"(
 import csv, sys, openpyxl
 rows, cols, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-def value(r, c):
-    k = c % 4
-    return r * 10 + c if k == 0 else f'C{r}-{c}' if k == 1 else r / 7.0 if k == 2 else f'Port {r % 48}'
+)" QV_BENCH_SHEET_VALUE_PY R"(
 wb = openpyxl.Workbook(write_only=True)
 ws = wb.create_sheet('Data')
 for r in range(rows):
     ws.append([value(r, c) for c in range(cols)])
 wb.save(folder + '/big.xlsx')
-with open(folder + '/big.csv', 'w', newline='') as f:
-    w = csv.writer(f)
-    for r in range(rows):
-        w.writerow([value(r, c) for c in range(cols)])
-with open(folder + '/one.csv', 'w', newline='') as f:
-    f.write('a,b\n')
+)" QV_BENCH_SHEET_CSV_PY R"(
 import xlwt
 book = xlwt.Workbook()
 sheet = book.add_sheet('Data')
@@ -264,7 +247,7 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), Dir().path()}))
+    if (!RunPython(Writer, {QString::number(Rows), QString::number(Cols), BenchFolder().path()}))
         return 1;
     // Ours and the peers interleaved, three times over: a change of the
     // machine's load falls on both sides; the medians make the ratios.

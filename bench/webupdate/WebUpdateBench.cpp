@@ -3,7 +3,8 @@
 // the whole file included. The peer is curl fetching the very same answer
 // from the same server, writing the same file, and md5sum over it after,
 // measured in the same run; the target is a throughput ratio ours/curl of
-// at least 0.8.
+// at least 0.8. And curl | tee FILE | md5sum, which hashes as the answer
+// arrives, as ours does: target at least 1.
 #include "foundation/regutils.h"
 #include "platform/registry/Registry.h"
 #include "tests/webupdate/server/TestUpdateServer.h"
@@ -98,6 +99,24 @@ struct Setup {
         return double(t.nsecsElapsed()) / 1e9;
     }
 
+    // curl | tee FILE | md5sum: the hash taken while the answer arrives,
+    // as ours does.
+    double RunCurlTee()
+    {
+        const QString out = sandbox.filePath(QStringLiteral("tee-") + kName);
+        QFile::remove(out);
+        auto quoted = [](const QString& s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\''); };
+        QProcess shell;
+        QElapsedTimer t;
+        t.start();
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"), QStringLiteral("set -o pipefail; curl -s -f --cacert %1 %2 | tee %3 | md5sum >/dev/null")
+                                               .arg(quoted(server.CAFile()), quoted(url), quoted(out))});
+        if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
+            return -1;
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+
     double RunOurs()
     {
         TWebUpdate t;
@@ -121,7 +140,7 @@ Setup& setup()
     return s;
 }
 
-void run(benchmark::State& state, bool ours)
+void run(benchmark::State& state, bool ours, bool tee = false)
 {
     Setup& s = setup();
     if (!s.ok) {
@@ -129,7 +148,7 @@ void run(benchmark::State& state, bool ours)
         return;
     }
     for (auto _ : state) {
-        const double seconds = ours ? s.RunOurs() : s.RunCurl();
+        const double seconds = ours ? s.RunOurs() : tee ? s.RunCurlTee() : s.RunCurl();
         if (seconds < 0) {
             state.SkipWithError("the download failed");
             return;
@@ -141,8 +160,10 @@ void run(benchmark::State& state, bool ours)
 
 void BM_Download_Ours(benchmark::State& state) { run(state, true); }
 void BM_Download_Curl(benchmark::State& state) { run(state, false); }
+void BM_Download_CurlTeeMd5sum(benchmark::State& state) { run(state, false, true); }
 BENCHMARK(BM_Download_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Download_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Download_CurlTeeMd5sum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Prints ours/curl of the median throughputs after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -166,10 +187,15 @@ public:
         ConsoleReporter::Finalize();
         auto rate = [&](const std::string& n) { return median.count(n) ? median[n] : single.count(n) ? single[n] : 0.0; };
         const double o = rate("BM_Download_Ours"), c = rate("BM_Download_Curl");
+        const double tee = rate("BM_Download_CurlTeeMd5sum");
         if (o > 0 && c > 0)
             std::printf("\n64 MiB download, throughput ratio ours/curl %.2f (target at least 0.8): "
                         "ours %.0f MiB/s, curl %.0f MiB/s\n",
                         o / c, o / 1048576.0, c / 1048576.0);
+        if (o > 0 && tee > 0)
+            std::printf("64 MiB download, throughput ratio ours/curl | tee FILE | md5sum %.2f (target at least 1): "
+                        "ours %.0f MiB/s, the pipe %.0f MiB/s\n",
+                        o / tee, o / 1048576.0, tee / 1048576.0);
     }
     std::map<std::string, double> median, single;
 };

@@ -618,8 +618,12 @@ std::vector<TPoint> TDesignBoxWidget::alignGuidesMu() const
 {
     const double z = ScaleFactor();
     std::vector<TPoint> mu;
-    for (const TPoint& g : fAlignGuides)
-        mu.push_back({RoundHalfUp(g.x / z), RoundHalfUp(g.y / z)});
+    // Several items align along one line: it is painted once, where it was
+    // painted last (its dash gaps cover the guides it crosses).
+    for (auto g = fAlignGuides.rbegin(); g != fAlignGuides.rend(); ++g)
+        if (const TPoint p{RoundHalfUp(g->x / z), RoundHalfUp(g->y / z)}; std::find(mu.begin(), mu.end(), p) == mu.end())
+            mu.push_back(p);
+    std::reverse(mu.begin(), mu.end());
     return mu;
 }
 

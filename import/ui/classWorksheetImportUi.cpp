@@ -4,7 +4,11 @@
 
 #include "foundation/ui/StringGrid.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 void TBaseWorksheet::ClearGrid(plat::StringGrid& aGrid)
 {
@@ -20,16 +24,43 @@ void TBaseWorksheet::AutoSizeColumns(plat::StringGrid& aGrid)
 {
     aGrid.BeginUpdate();
     const int limit = aGrid.ClientWidth() * 9 / 10;
-    for (int c = aGrid.FixedCols(); c < aGrid.ColCount(); ++c) {
-        int width = 45;
-        for (int r = aGrid.FixedRows(); r < aGrid.RowCount(); ++r) {
-            const int w = aGrid.TextWidth(aGrid.Cell(c, r)) + 6;
-            if (w > limit)
-                continue;
-            width = std::max(width, w);
-        }
-        aGrid.SetColWidth(c, width);
+    const int first = aGrid.FixedCols(), cols = std::max(aGrid.ColCount() - first, 0);
+    std::vector<std::vector<QString>> texts(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) {
+        texts[size_t(c)].reserve(size_t(std::max(aGrid.RowCount() - aGrid.FixedRows(), 0)));
+        for (int r = aGrid.FixedRows(); r < aGrid.RowCount(); ++r)
+            texts[size_t(c)].push_back(aGrid.Cell(c + first, r));
     }
+    // Shaping every text is most of a large sheet's load: the columns are
+    // measured side by side (font metrics are reentrant).
+    std::vector<int> widths(size_t(cols), 45);
+    const QFont font = aGrid.font();
+    auto measure = [&](int c) {
+        // A font of the thread's own: one shared across threads looks its
+        // engine up again (under a lock) at every call.
+        QFont own;
+        own.fromString(font.toString());
+        const QFontMetrics fm(own == font ? own : font);
+        int width = 45;
+        for (const QString& t : texts[size_t(c)])
+            if (const int w = fm.horizontalAdvance(t) + 6; w <= limit)
+                width = std::max(width, w);
+        widths[size_t(c)] = width;
+    };
+    const size_t cells = size_t(cols) * size_t(std::max(aGrid.RowCount() - aGrid.FixedRows(), 0));
+    const int threads = cells < 20000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, cols);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int c = t; c < cols; c += threads)
+                measure(c);
+        });
+    for (int c = 0; c < cols; c += threads)
+        measure(c);
+    for (std::thread& t : pool)
+        t.join();
+    for (int c = 0; c < cols; ++c)
+        aGrid.SetColWidth(c + first, widths[size_t(c)]);
     aGrid.EndUpdate();
 }
 

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 QImage symbolPicture()
@@ -42,11 +44,19 @@ protected:
 
 TEST_F(DragRepaintTest, EveryMoveShowsWhatAWholeRepaintPaints)
 {
-    // Solid, clear and hatched pages (the hatch keeps to the device origin).
-    for (const TBrushStyle style : {TBrushStyle::bsSolid, TBrushStyle::bsClear, TBrushStyle::bsCross}) {
-        SCOPED_TRACE(testing::Message() << "page style " << int(style));
+    // Solid, clear and hatched pages (the hatch keeps to the device origin),
+    // alignment guides dashed, solid two pixels wide and dotted (an area
+    // pass draws a guide across the area only).
+    const std::pair<TBrushStyle, std::pair<TPenStyle, int32_t>> cases[] = {
+        {TBrushStyle::bsSolid, {TPenStyle::psDash, 1}},
+        {TBrushStyle::bsClear, {TPenStyle::psSolid, 2}},
+        {TBrushStyle::bsCross, {TPenStyle::psDot, 1}}};
+    for (const auto& [style, guide] : cases) {
+        SCOPED_TRACE(testing::Message() << "page style " << int(style) << ", guide style " << int(guide.first));
         box->Items().ClearItems();
         box->SetPageStyle(style);
+        box->AlignmentGuideOptions().Style = guide.first;
+        box->AlignmentGuideOptions().WidthPx = guide.second;
         const int32_t areasBefore = box->AreaRedraws();
         box->resize(1000, 700);
         box->SetPageWidthMM(120);

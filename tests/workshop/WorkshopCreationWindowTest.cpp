@@ -97,7 +97,11 @@ TEST_F(WorkshopCommands, ANewTextDataFieldRestacksArrangedRowsABarcodeDoesNot)
     barcode->SetmuLeft(0), barcode->SetmuTop(def()->muHeight / 2), barcode->SetmuWidth(def()->muWidth),
         barcode->SetmuHeight(def()->muHeight / 2);
     ed->RefreshPage(false);
+    const int32_t renders = box().SurfaceRenders();
     ed->AddNewDataField(0);
+    // The field, the rows stacked again and the new item selected: one
+    // drawing of the page.
+    EXPECT_EQ(box().SurfaceRenders() - renders, 1);
     const int32_t row = def()->muHeight / 3;
     EXPECT_EQ(text->muHeight(), row);
     EXPECT_EQ(barcode->muHeight(), row);
