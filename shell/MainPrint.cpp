@@ -924,7 +924,7 @@ bool runPrintCommand(TformMain& main, TPrintRunState& s, TJobSet& job, TPrintSen
             if (accepted)
                 TakePrintDialogValues(pagePrinter, v);
         }
-        if (!accepted) {
+        if (!accepted || !ConfirmPagePrinterQueue(pagePrinter, kPrintingCaption)) {
             closingSteps(s, o, job);
             return false;
         }
