@@ -205,14 +205,15 @@ bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
         const TWebUpdate* upd = thread ? thread->UpdObj() : nullptr;
         const TWebUpdateDoing doing = upd ? upd->Doing() : updNone;
         QString prompt = QStringLiteral("No update available");
-        bool failed = false;
+        QString failure; // read now: the finished thread may go while the window shows
         if (thread && !thread->Finished() && doing == updDownload)
             prompt = QStringLiteral("Downloading in background");
         else if (doing == updIdle && upd->DLAvailable())
             prompt = QStringLiteral("Update download completed");
         else if (doing == updIdle && !upd->QueryAnswered()) {
             prompt = QStringLiteral("Update check failed");
-            failed = true;
+            if (thread && thread->Finished())
+                failure = CheckFailedText(upd->FirstProblem());
         }
         if (window && window->isVisible()) {
             window->SetPrompt(prompt);
@@ -230,9 +231,8 @@ bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
                 window->hide();
         }
         // The window's line goes by itself: the user asked and hears why.
-        if (failed && thread && thread->Finished())
-            ShowInfo(CheckFailedText(upd->FirstProblem()), QStringLiteral("Web Update Error"),
-                     QStringLiteral("Web Update"));
+        if (!failure.isEmpty())
+            ShowInfo(failure, QStringLiteral("Web Update Error"), QStringLiteral("Web Update"));
     }
     TUpdateObject* item = thread && thread->Finished() ? thread->UpdItem() : nullptr;
     if (item && item->GetDone() && webUpdateValue(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1")) {

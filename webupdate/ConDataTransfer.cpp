@@ -158,9 +158,13 @@ public:
             t->Log(QStringLiteral("-> DocBegin"), TraceDetails);
         });
         connect(reply, &QNetworkReply::errorOccurred, this, [this, t, reply](QNetworkReply::NetworkError e) {
-            const int code = SocketErrorCode(int(e));
+            int code = SocketErrorCode(int(e));
             if (code == 0 || Aborted)
                 return;
+            // Nobody here cancelled it: Qt ends a silent transfer (its
+            // transfer timeout) as cancelled.
+            if (e == QNetworkReply::OperationCanceledError)
+                code = SocketErrorCode(int(QNetworkReply::TimeoutError));
             SocketFailed = true;
             t->FSocketState = TDataTransfer::ssIdle;
             t->Log(QStringLiteral(">< Socket Error .. %1: %2").arg(code).arg(TDataTransfer::SocketErrorText(code)),

@@ -113,6 +113,9 @@ TEST_F(EmbeddedUpdateTest, ACheckThatReachedNoServiceDoesNotClaimThereIsNoUpdate
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const QString refused = QStringLiteral("https://127.0.0.1:%1/").arg(closed.serverPort());
     closed.close();
+    // Takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const struct {
         const char* name;
         QString address;
@@ -127,6 +130,8 @@ TEST_F(EmbeddedUpdateTest, ACheckThatReachedNoServiceDoesNotClaimThereIsNoUpdate
          "The update check failed: no valid address of the update service"},
         {"no service at the address", refused, "end\r\n", "Update check failed",
          "The update check failed: connection refused (no update service answers at the address)"},
+        {"a service that never answers", QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort()), "end\r\n",
+         "Update check failed", "The update check failed: the connection timed out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
