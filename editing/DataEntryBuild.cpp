@@ -1175,9 +1175,15 @@ void TBuildLayers::UpdateControls()
 
 void TBuildLayers::RemoveCounter(const QString& counterName)
 {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (fLayers[size_t(i)]->CounterName().compare(counterName, Qt::CaseInsensitive) == 0)
+    // The layer holding the counter goes, found by the counter itself: a
+    // renumbering may have renamed it since the layer took its name, and a
+    // layer left behind would hold the freed counter.
+    const TCounter* counter = fCounterSet ? fCounterSet->GetCounterByUserName(counterName) : nullptr;
+    for (int i = Count() - 1; i >= 0; --i) {
+        const TBuild* b = fLayers[size_t(i)];
+        if (counter ? b->Counter() == counter : b->CounterName().compare(counterName, Qt::CaseInsensitive) == 0)
             DeleteLayer(i);
+    }
 }
 
 TBuild* TBuildLayers::BuildByCounterName(const QString& name) const

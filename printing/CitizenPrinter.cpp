@@ -237,6 +237,8 @@ QByteArray CitizenPrinter::LabelFormat(int32_t imageNumber) const
 void CitizenPrinter::Create(const TThermalOptions& options, bool bOpenDoc, bool bReportError)
 {
     ThermalPrinter::Create(options, bOpenDoc, bReportError);
+    if (FDeclined)
+        return; // closed: the user did not print to the paused queue
     useSeagull = (ReadPrintInteger(kPrinters, QStringLiteral("UseExternalDriver"), 0) & 0xFF) != 0;
     FDPI = ClassDpi();
     TPrintServices& s = PrintServices();

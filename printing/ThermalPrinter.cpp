@@ -2,6 +2,7 @@
 
 #include "platform/spooler/Spooler.h"
 #include "printing/CitizenPrinter.h"
+#include "printing/PausedQueue.h"
 #include "printing/options/PrintServices.h"
 
 #include <QFile>
@@ -63,6 +64,13 @@ void ThermalPrinter::Create(const TThermalOptions& options, bool bOpenDoc, bool 
     FLogger = nullptr;
     if (!FThermOpts->Port.isEmpty())
         DoOpenPrinter(bOpenDoc, bReportError, false);
+    // A run on a paused queue is asked about before anything is sent; its
+    // jobs wait there together, so none waits for another to leave.
+    FQueuePaused = FHandle && !FPrintToFile && FSpooler && FSpooler->queuePaused(FPrinterName);
+    if (FQueuePaused && bOpenDoc && bReportError && !ConfirmPausedQueue(*FSpooler, FPrinterName, kCaption)) {
+        DoClosePrinter();
+        FDeclined = true;
+    }
     bSecondSide = false;
     bSideFlipped = false;
 }
@@ -412,7 +420,7 @@ bool ThermalPrinter::WaitForSetupJob(int32_t milliseconds)
     TPrintServices& s = PrintServices();
     const int64_t end = s.TickCount() + std::max(milliseconds, 0);
     for (;;) {
-        if (FSetupJobId == 0 || FPrintToFile || !FSpooler)
+        if (FSetupJobId == 0 || FPrintToFile || !FSpooler || FQueuePaused)
             return true;
         if (const auto jobs = FSpooler->jobs(FPrinterName, 100)) {
             bool queued = false;

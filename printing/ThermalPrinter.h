@@ -79,7 +79,8 @@ public:
     // Waits at most the milliseconds for the set-up job this printer sent
     // to leave the spooler's queue (printed, or handed to the device by a
     // queue that reports no more); true once it has. No set-up job sent:
-    // true at once. A spooler that lists no jobs is waited out.
+    // true at once, as on a paused queue (nothing leaves it). A spooler
+    // that lists no jobs is waited out.
     bool WaitForSetupJob(int32_t milliseconds);
     bool PrintJobActive(bool inclPrinting);
     // Counts the page just printed against the mounted material; false
@@ -156,6 +157,9 @@ protected:
     QString FPrinterName;
     // The spooler's job of the set-up block this printer sent (0: none).
     int32_t FSetupJobId = 0;
+    // The queue holds its jobs; the user declined to print to it.
+    bool FQueuePaused = false;
+    bool FDeclined = false;
 };
 
 // Page head width of the printers in dots.

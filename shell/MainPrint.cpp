@@ -953,7 +953,7 @@ bool askPagePrinter(TPrintRun& run)
         if (accepted)
             TakePrintDialogValues(pagePrinter, run.Dialog);
     }
-    if (!accepted)
+    if (!accepted || !ConfirmPagePrinterQueue(pagePrinter, kPrintingCaption))
         return false;
     // The page is drawn from the sheet's corner as it was laid out: Qt
     // would place it inside the layout's margins (10 points of its own

@@ -153,6 +153,17 @@ void updateDownloadProgress(const QPointer<TfrmDownload>& window, TUpdateObject*
     }
 }
 
+// A check no service answered, in words: the first failure is the cause.
+QString CheckFailedText(const QString& problem)
+{
+    QString why = TDataTransfer::PlainProblem(problem);
+    if (why.isEmpty())
+        why = QStringLiteral("no answer came from the update service");
+    else if (why.size() > 1 && why.at(0).isUpper() && why.at(1).isLower())
+        why[0] = why.at(0).toLower();
+    return QStringLiteral("The update check failed: ") + why;
+}
+
 // StartUpdateCheck with the embedded switch: the check runs on the update
 // thread; "Check for update" follows it in the download window.
 bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
@@ -194,12 +205,16 @@ bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
         const TWebUpdate* upd = thread ? thread->UpdObj() : nullptr;
         const TWebUpdateDoing doing = upd ? upd->Doing() : updNone;
         QString prompt = QStringLiteral("No update available");
+        QString failure; // read now: the finished thread may go while the window shows
         if (thread && !thread->Finished() && doing == updDownload)
             prompt = QStringLiteral("Downloading in background");
         else if (doing == updIdle && upd->DLAvailable())
             prompt = QStringLiteral("Update download completed");
-        else if (doing == updIdle && !upd->QueryAnswered())
+        else if (doing == updIdle && !upd->QueryAnswered()) {
             prompt = QStringLiteral("Update check failed");
+            if (thread && thread->Finished())
+                failure = CheckFailedText(upd->FirstProblem());
+        }
         if (window && window->isVisible()) {
             window->SetPrompt(prompt);
             if (thread)
@@ -215,6 +230,9 @@ bool startEmbeddedCheck(TformMain& main, TUpdateCheckMode mode)
             if (window)
                 window->hide();
         }
+        // The window's line goes by itself: the user asked and hears why.
+        if (!failure.isEmpty())
+            ShowInfo(failure, QStringLiteral("Web Update Error"), QStringLiteral("Web Update"));
     }
     TUpdateObject* item = thread && thread->Finished() ? thread->UpdItem() : nullptr;
     if (item && item->GetDone() && webUpdateValue(QStringLiteral("WebUpdReadyAndWaiting")) == QLatin1String("1")) {

@@ -32,30 +32,6 @@
 
 namespace {
 
-// The transfer's log keeps the socket error numbers of its protocol; a
-// person reads the failure in this system's words instead.
-QString PlainProblem(const QString& problem)
-{
-    static const QLatin1String marker("Socket Error .. ");
-    if (!problem.startsWith(marker))
-        return problem;
-    bool ok = false;
-    const int code = problem.mid(marker.size()).section(QLatin1Char(':'), 0, 0).toInt(&ok);
-    if (!ok)
-        return problem;
-    switch (code) {
-    case 10061: return QStringLiteral("connection refused (no update service answers at the address)");
-    case 10060: return QStringLiteral("the connection timed out");
-    case 10054: return QStringLiteral("the connection was reset by the server");
-    case 10053: return QStringLiteral("the connection was broken off (the secure connection may have failed)");
-    case 11001: return QStringLiteral("host not found");
-    case 10050:
-    case 10051: return QStringLiteral("the network is unreachable");
-    case 10004: return QStringLiteral("the transfer was cancelled");
-    default: return QStringLiteral("network error %1").arg(code);
-    }
-}
-
 constexpr int kFormWidth = 410;
 constexpr int kDisplayHeight = 58;
 constexpr int kCaptionRow = 18;
@@ -579,10 +555,8 @@ void TfrmUpdate::BeginUpdate()
     }
     if (!ok && !FileTran()->GetAbort()) {
         // The first failure is the cause; the later ones follow from it.
-        QString why = FProblems.size() > before ? PlainProblem(FProblems.at(before)) : QStringLiteral("See the details.");
-        // The address it names is in the details.
-        if (const qsizetype quote = why.indexOf(QLatin1String(": \"")); quote > 0)
-            why.truncate(quote);
+        const QString why = FProblems.size() > before ? TDataTransfer::PlainProblem(FProblems.at(before))
+                                                      : QStringLiteral("See the details.");
         EndWithReason(QStringLiteral("The update check failed: ") + why);
         return;
     }

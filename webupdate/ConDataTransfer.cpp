@@ -158,9 +158,13 @@ public:
             t->Log(QStringLiteral("-> DocBegin"), TraceDetails);
         });
         connect(reply, &QNetworkReply::errorOccurred, this, [this, t, reply](QNetworkReply::NetworkError e) {
-            const int code = SocketErrorCode(int(e));
+            int code = SocketErrorCode(int(e));
             if (code == 0 || Aborted)
                 return;
+            // Nobody here cancelled it: Qt ends a silent transfer (its
+            // transfer timeout) as cancelled.
+            if (e == QNetworkReply::OperationCanceledError)
+                code = SocketErrorCode(int(QNetworkReply::TimeoutError));
             SocketFailed = true;
             t->FSocketState = TDataTransfer::ssIdle;
             t->Log(QStringLiteral(">< Socket Error .. %1: %2").arg(code).arg(TDataTransfer::SocketErrorText(code)),
@@ -781,8 +785,35 @@ QString TDataTransfer::SocketErrorText(int code)
 
 void TDataTransfer::Log(const QString& txt, TTraceLevelType lev, bool /*append: always false*/)
 {
+    if (FFirstProblem.isEmpty() && txt.startsWith(QLatin1String(">< ")))
+        FFirstProblem = txt.mid(3);
     if (FDebugLevel >= lev && FLogger)
         FLogger(ClassName() + QLatin1Char('/') + QString::number(int(lev)) + QStringLiteral(": ") + txt, false);
+}
+
+QString TDataTransfer::PlainProblem(const QString& problem)
+{
+    QString plain = problem;
+    if (const qsizetype quote = plain.indexOf(QLatin1String(": \"")); quote > 0)
+        plain.truncate(quote);
+    static const QLatin1String marker("Socket Error .. ");
+    if (!plain.startsWith(marker))
+        return plain;
+    bool ok = false;
+    const int code = plain.mid(marker.size()).section(QLatin1Char(':'), 0, 0).toInt(&ok);
+    if (!ok)
+        return plain;
+    switch (code) {
+    case 10061: return QStringLiteral("connection refused (no update service answers at the address)");
+    case 10060: return QStringLiteral("the connection timed out");
+    case 10054: return QStringLiteral("the connection was reset by the server");
+    case 10053: return QStringLiteral("the connection was broken off (the secure connection may have failed)");
+    case 11001: return QStringLiteral("host not found");
+    case 10050:
+    case 10051: return QStringLiteral("the network is unreachable");
+    case 10004: return QStringLiteral("the transfer was cancelled");
+    default: return QStringLiteral("network error %1").arg(code);
+    }
 }
 
 void TDataTransfer::DoDoing(const QString& text)

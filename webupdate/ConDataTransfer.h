@@ -150,7 +150,13 @@ public:
     static QString SocketErrorText(int code);
 
     // Passes "<class>/<level>: <text>" to the logger when the level is on.
+    // The first failure (a ">< " line) since ClearFirstProblem is kept.
     void Log(const QString& txt, TTraceLevelType lev, bool append = false);
+    QString FirstProblem() const { return FFirstProblem; }
+    void ClearFirstProblem() { FFirstProblem.clear(); }
+    // A failure as a person reads it: socket error numbers in words, and
+    // without the address it names (the log keeps that).
+    static QString PlainProblem(const QString& problem);
     bool Logs(TTraceLevelType lev) const { return FDebugLevel >= lev && bool(FLogger); }
     void DoDoing(const QString& text);
     // Lets the client handle what has arrived; only on the transfer's own
@@ -230,6 +236,7 @@ private:
     std::unique_ptr<THttpClient> FClient;
     TDoingProc FOnDoing;
     QString FVer;
+    QString FFirstProblem;
     TLoggerProc FLogger;
     TTraceLevelType FDebugLevel = TraceNone;
     TTimeTrack FSocketTimer;

@@ -125,6 +125,7 @@ bool TWebUpdate::Query()
     PrunePending();
     Progress();
     FQueryAnswered = false;
+    ClearFirstProblem();
     FQueryStatus = DoReadHead();
     if (FQueryStatus > 200) {
         EndTrans();

@@ -24,6 +24,7 @@ void bindCups(SystemLibrary& lib, CupsApi& a)
     lib.bind(a.ippNextAttribute, "ippNextAttribute");
     lib.bind(a.ippGetName, "ippGetName");
     lib.bind(a.ippGetCount, "ippGetCount");
+    lib.bind(a.ippGetInteger, "ippGetInteger");
     lib.bind(a.ippGetString, "ippGetString");
     lib.bind(a.cupsDoRequest, "cupsDoRequest");
     lib.bind(a.cupsCreateJob, "cupsCreateJob");

@@ -26,6 +26,7 @@ struct CupsApi {
     decltype(&::ippNextAttribute) ippNextAttribute;
     decltype(&::ippGetName) ippGetName;
     decltype(&::ippGetCount) ippGetCount;
+    decltype(&::ippGetInteger) ippGetInteger;
     decltype(&::ippGetString) ippGetString;
     decltype(&::cupsDoRequest) cupsDoRequest;
     decltype(&::cupsCreateJob) cupsCreateJob;

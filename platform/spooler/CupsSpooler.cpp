@@ -128,6 +128,22 @@ bool CupsSpooler::printerExists(const QString& printer)
     return ok;
 }
 
+// "cupsdisable" stops a queue: it takes jobs and holds them.
+bool CupsSpooler::queuePaused(const QString& printer)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    http_t* http = control();
+    if (!http)
+        return false;
+    ipp_t* response = m_api->cupsDoRequest(http, printerAttributesRequest(m_api, printer, "printer-state"), "/");
+    bool paused = false;
+    if (response && m_api->ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        if (ipp_attribute_t* a = m_api->ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+            paused = m_api->ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+    m_api->ippDelete(response);
+    return paused;
+}
+
 uint32_t CupsSpooler::printerReasonBits(const QString& printer)
 {
     http_t* http = control();

@@ -37,6 +37,7 @@ public:
     bool endDoc(int32_t job) override;
     std::optional<QList<SpoolJob>> jobs(const QString& printer, int max) override;
     std::optional<QList<SpoolQueue>> queues() override;
+    bool queuePaused(const QString& printer) override;
     std::optional<QList<SpoolDevice>> devices(int timeoutSeconds);
 
 protected:

@@ -55,6 +55,8 @@ QString Spooler::lastError() const
     return m_lastError;
 }
 
+bool Spooler::queuePaused(const QString&) { return false; }
+
 void Spooler::setError(const QString& text) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

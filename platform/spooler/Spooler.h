@@ -67,6 +67,9 @@ public:
     virtual std::optional<QList<SpoolJob>> jobs(const QString& printer, int max) = 0;
     // The printer queues in the spooler's order; nothing on failure.
     virtual std::optional<QList<SpoolQueue>> queues() = 0;
+    // True when the queue holds its jobs (stopped by its administrator):
+    // they wait in it until it is resumed. False when it prints or is unknown.
+    virtual bool queuePaused(const QString& printer);
     // Cancels a job, but only one this spooler object started.
     bool cancelJob(const QString& printer, int32_t job);
 

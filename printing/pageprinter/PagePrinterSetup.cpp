@@ -1,5 +1,8 @@
 #include "printing/pageprinter/PagePrinterSetup.h"
 
+#include "platform/spooler/CupsSpooler.h"
+#include "printing/PausedQueue.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -51,4 +54,14 @@ void SetPrinterPageMu(QPrinter& printer, bool landscape, int32_t widthMu, int32_
 void SetPrinterPageMu(bool landscape, int32_t widthMu, int32_t heightMu)
 {
     SetPrinterPageMu(CurrentPagePrinter(), landscape, widthMu, heightMu);
+}
+
+bool ConfirmPagePrinterQueue(const QPrinter& printer, const QString& caption)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty() ||
+        printer.printerName().isEmpty())
+        return true;
+    // Qt hands the page to the CUPS server the environment names: so does this.
+    plat::CupsSpooler cups;
+    return ConfirmPausedQueue(cups, printer.printerName(), caption);
 }

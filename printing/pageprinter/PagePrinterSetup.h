@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class QPrinter;
+class QString;
 
 // The page printer prints go to (created on first use).
 QPrinter& CurrentPagePrinter();
@@ -16,3 +17,6 @@ void SetPrinterPageMu(QPrinter& printer, bool landscape, int32_t widthMu, int32_
 void SetPrinterPageMu(bool landscape, int32_t widthMu, int32_t heightMu);
 // 2100 selects A4, 2159 Letter; any other width changes nothing (false).
 bool StandardPaperSize(int32_t width, QPrinter& printer);
+// Before a print to a printer queue (not a file): true to go on, false
+// when the queue is paused and the user did not print anyway.
+bool ConfirmPagePrinterQueue(const QPrinter& printer, const QString& caption);

@@ -190,3 +190,54 @@ TEST_F(CupsSpoolerTest, MissingQueueOpensNothing)
     EXPECT_EQ(cups->startDoc(QStringLiteral("NoSuchQueue"), QStringLiteral("x")), 0);
     EXPECT_FALSE(cups->lastError().isEmpty());
 }
+
+// A paused (stopped) queue is told before anything is sent. Declined, no
+// job is left in it; printed anyway, the run sends its jobs to wait there
+// without waiting itself for a set-up job that cannot leave the queue.
+TEST_F(CupsSpoolerTest, APausedQueueIsToldBeforeAnythingIsSent)
+{
+    EXPECT_FALSE(cups->queuePaused(kQueue));
+    EXPECT_FALSE(cups->queuePaused(QStringLiteral("NoSuchQueue")));
+    ASSERT_TRUE(g_cups->disable(kQueue));
+    EXPECT_TRUE(cups->queuePaused(kQueue));
+    settings[QStringLiteral("printers/thermalinitdelay")] = QStringLiteral("5000");
+    for (const bool printAnyway : {false, true}) {
+        SCOPED_TRACE(printAnyway ? "printed anyway" : "declined");
+        QStringList asked;
+        PrintServices().ConfirmCustom = [&](const QString& prompt, const QString& header, const QString&,
+                                            const QString&, int, const QString&, int) {
+            asked << header + QStringLiteral(": ") + prompt;
+            return printAnyway;
+        };
+        TThermalOptions o;
+        o.SetRollBack(false);
+        o.SetDelay(10000);
+        o.Port = QStringLiteral("USB001");
+        o.JobName = QStringLiteral("Paused run");
+        const int64_t start = clock;
+        auto p = ThermalPrinter::CreatePrinter(o, true, true);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Printer queue paused: The printer queue \"QvTest\" is paused")))
+            << asked.first().toStdString();
+        if (!printAnyway) {
+            EXPECT_EQ(p->Handle(), 0u);
+            const auto jobs = cups->jobs(kQueue, 100);
+            ASSERT_TRUE(jobs.has_value());
+            EXPECT_TRUE(jobs->isEmpty()) << jobs->size() << " jobs left in the queue";
+            continue;
+        }
+        ASSERT_NE(p->Handle(), 0u);
+        p->SetSize(100, 100);
+        ASSERT_TRUE(p->BeginDoc());
+        ASSERT_TRUE(p->Render());
+        ASSERT_TRUE(p->EndDoc());
+        EXPECT_LT(clock - start, 5000) << "waited for a job to leave a paused queue";
+        const auto jobs = cups->jobs(kQueue, 100);
+        ASSERT_TRUE(jobs.has_value());
+        EXPECT_EQ(jobs->size(), 2) << "the set-up and the page wait in the queue";
+    }
+    g_cups->run(QStandardPaths::findExecutable(QStringLiteral("cancel")), {QStringLiteral("-a"), kQueue});
+    g_cups->run(QStandardPaths::findExecutable(QStringLiteral("cupsenable"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}), {kQueue});
+    EXPECT_FALSE(cups->queuePaused(kQueue));
+}

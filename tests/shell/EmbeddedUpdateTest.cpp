@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -104,23 +105,38 @@ TEST_F(EmbeddedUpdateTest, CheckForUpdateRunsInTheProgramAndShowsTheDownloadWind
 
 // What the download window says at the end of a check that found nothing:
 // an answered query means no update; a check the service did not answer, or
-// refused, says that it failed.
+// refused, says that it failed, and a message tells the user why.
 TEST_F(EmbeddedUpdateTest, ACheckThatReachedNoServiceDoesNotClaimThereIsNoUpdate)
 {
     SetFeatures({swWebUpdateMenu, swWebUpdate}, fmAdd);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("https://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    // Takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const struct {
         const char* name;
-        bool address;
+        QString address;
         const char* answer;
         const char* last;
-    } cases[] = {{"answered, nothing newer", true, "end\r\n", "No update available"},
-                 {"refused by the service", true, "ERROR unknown product\r\n", "Update check failed"},
-                 {"no service address set", false, "end\r\n", "Update check failed"}};
+        const char* told; // the message after the window, if any
+    } cases[] = {
+        {"answered, nothing newer", server->Base(), "end\r\n", "No update available", nullptr},
+        {"refused by the service", server->Base(), "ERROR unknown product\r\n", "Update check failed",
+         "The update check failed: the update service refused the query: ERROR unknown product"},
+        {"no service address set", QString(), "end\r\n", "Update check failed",
+         "The update check failed: no valid address of the update service"},
+        {"no service at the address", refused, "end\r\n", "Update check failed",
+         "The update check failed: connection refused (no update service answers at the address)"},
+        {"a service that never answers", QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort()), "end\r\n",
+         "Update check failed", "The update check failed: the connection timed out"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(server->SetInventory(c.answer));
-        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"),
-                       c.address ? server->Base() : QString());
+        WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("ServiceAddress"), c.address);
         QString last;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -129,9 +145,12 @@ TEST_F(EmbeddedUpdateTest, ACheckThatReachedNoServiceDoesNotClaimThereIsNoUpdate
                 last = w->lblPrompt->text();
         });
         watch.start(5);
+        prompts.clear();
         main->ExecuteMainAction(QStringLiteral("actHelpWebUpdate"));
         watch.stop();
         EXPECT_EQ(last, QLatin1String(c.last));
+        EXPECT_EQ(prompts, c.told ? QStringList{QLatin1String(c.told)} : QStringList())
+            << prompts.join(QLatin1Char('|')).toStdString();
     }
     auto* window = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
     ASSERT_NE(window, nullptr);

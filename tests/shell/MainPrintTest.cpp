@@ -27,6 +27,7 @@
 #include "printing/ui/FormOptions.h"
 #include "printing/ui/DblRetry.h"
 #include "printing/Material.h"
+#include "printing/PausedQueue.h"
 #include "printing/PrintShellHooks.h"
 #include "printing/ThermalPrinter.h"
 #include "printing/options/PrintServices.h"
@@ -694,6 +695,79 @@ TEST_F(MainPrintTest, AThermalJobReachesAPrivateCupsQueue)
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged.first().first, 2);
     plat::setDefaultSpooler(nullptr);
+    cups.stop();
+}
+
+// A paused CUPS queue is told before anything is sent, on the thermal
+// printer and on a page printer: cancelled, no job is left in it; printed
+// anyway, the jobs wait there. A running queue asks nothing.
+TEST_F(MainPrintTest, PrintingToAPausedCupsQueueSaysSo)
+{
+    // Qt prints to the server the environment names: set before anything asks.
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    PrivateCups cups;
+    QString why;
+    if (!cups.start(why)) {
+        cups.stop();
+        QV_SKIP_UNLESS_CI("private cupsd cannot run here: " << why.toStdString());
+    }
+    qputenv("CUPS_SERVER", cups.socket.toLocal8Bit());
+    const QString paused = QStringLiteral("QvPaused");
+    ASSERT_TRUE(cups.addQueue(paused, cups.dir->filePath(QStringLiteral("out/paused.prn"))));
+    ASSERT_TRUE(cups.disable(paused));
+    auto spool = std::make_shared<plat::CupsSpooler>(cups.socket);
+    plat::setDefaultSpooler(spool);
+    const QString question = PausedQueueQuestion(paused).simplified();
+    const struct {
+        const char* what;
+        bool thermal;
+        QString queue;
+        int answer;
+        int waiting; // jobs left in the paused queue
+    } cases[] = {
+        {"thermal, running queue", true, kCupsTestQueue, 0, 0},
+        {"thermal, paused, cancelled", true, paused, plat::mrCancel, 0},
+        {"thermal, paused, printed anyway", true, paused, plat::mrOk, 2},
+        {"page printer, paused, cancelled", false, paused, plat::mrCancel, 0},
+        {"page printer, paused, printed anyway", false, paused, plat::mrOk, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cups.run(QStandardPaths::findExecutable(QStringLiteral("cancel")), {QStringLiteral("-a"), paused});
+        LastSetupSent.clear();
+        OpenSample(c.thermal ? "paused thermal.qzj" : "paused page.qzj", 20, c.thermal);
+        prompts.clear();
+        logged.clear();
+        answers = {plat::mrOk};
+        if (c.answer)
+            answers << c.answer;
+        if (c.thermal) {
+            ThermalPrinter::SetSpoolerPrinterName(c.queue);
+            main->FPort = c.queue;
+            AnswerOptions(1);
+        } else {
+            ThermalPrinter::SetSpoolerPrinterName(kQueue); // the page printer's queue is no thermal one
+            PrintCommandHooks().PrintDialog = [&c](QPrinter& p, TPrintDialogValues&) {
+                p.setOutputFileName(QString());
+                p.setOutputFormat(QPrinter::NativeFormat);
+                p.setPrinterName(c.queue);
+                return p.printerName() == c.queue;
+            };
+        }
+        main->Action(QStringLiteral("actFilePrint"))->trigger();
+        EXPECT_EQ(prompts.contains(question), c.queue == paused) << prompts.join('|').toStdString();
+        EXPECT_EQ(logged.size(), c.answer == plat::mrCancel ? 0 : 1) << prompts.join('|').toStdString();
+        const auto jobs = spool->jobs(paused, 100);
+        ASSERT_TRUE(jobs.has_value());
+        EXPECT_EQ(jobs->size(), c.waiting);
+        EXPECT_FALSE(PrintBusy);
+    }
+    cups.run(QStandardPaths::findExecutable(QStringLiteral("cancel")), {QStringLiteral("-a"), paused});
+    plat::setDefaultSpooler(nullptr);
+    if (server.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", server);
     cups.stop();
 }
 

@@ -20,6 +20,7 @@
 #include "designitems/Design_Ridurado_Items.h"
 #include "document/BarCodeField.h"
 #include "document/CNTSet.h"
+#include "document/CntSetHelpers.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TextField.h"
@@ -356,6 +357,75 @@ TEST_F(WorkshopDesignEndToEnd, AClickOnTheCanvasGivesItTheKeyboard)
         QApplication::processEvents();
         EXPECT_TRUE(told.join('|').contains(QLatin1String("Delete 1 item(s)?"))) << told.join('|').toStdString();
         EXPECT_EQ(typed(), lines) << "no letter of label 1's value went";
+    });
+}
+
+// Deleting texts on the canvas (Delete, Yes), a fixed text and then a data
+// text whose counter the deletion renumbers, leaves the data entry's line
+// and its header on the job's own counters, never on a freed one.
+TEST_F(WorkshopDesignEndToEnd, DeletingTextsOnTheCanvasKeepsTheDataEntryOnLiveCounters)
+{
+    SetDialogAutomation([](TfrmConfirm& d) { return DefaultButtonResult(d); });
+    const QString file = QDir(qvtest::sandboxDir()).filePath(QStringLiteral("workshop/text delete.qzj"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    writeEmptyJob(file);
+    openWithOpenJob(file);
+    const QStringList lines{QStringLiteral("FX-1"), QStringLiteral("FX-2"), QStringLiteral("FX-3"),
+                            QStringLiteral("FX-4")};
+    inDesigner([&](TfrmDataEntry& w, TfrmWorkshop& ed) {
+        TDesignBoxWidget& box = ed.DesignBox();
+        TLabelDefinition* def = CurrentJob()->Labelset->GetLabelDefinition(0);
+        ASSERT_NE(def, nullptr);
+        ed.Action(QStringLiteral("actBarCode128Field"))->trigger();
+        TQzBaseField* barcode = nullptr;
+        for (int i = 0; i < def->NumOfFields(); ++i)
+            if (dynamic_cast<TQzBarCodeField*>(def->FieldSet->getField(i)))
+                barcode = def->FieldSet->getField(i);
+        ASSERT_NE(barcode, nullptr);
+        typeLines(ed, barcode, lines);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const auto deleteAndCheck = [&](const char* what) {
+            SCOPED_TRACE(what);
+            const int fields = def->NumOfFields();
+            QTest::keyClick(&box, Qt::Key_Delete);
+            QTest::qWait(100);
+            EXPECT_EQ(def->NumOfFields(), fields - 1);
+            TCounter* shown = w.Layers() && w.Layers()->CurrentLayer() ? w.Layers()->CurrentLayer()->Counter() : nullptr;
+            ASSERT_NE(shown, nullptr);
+            const std::vector<TCounter*> live = TCounterSetHelper::Counters(*CurrentJob()->CounterSet);
+            EXPECT_NE(std::find(live.begin(), live.end(), shown), live.end()) << "the data entry holds a freed counter";
+            for (int i = 0; w.Layers() && i < w.Layers()->Count(); ++i)
+                EXPECT_NE(std::find(live.begin(), live.end(), w.Layers()->Layer(i)->Counter()), live.end())
+                    << "layer " << i << " holds a freed counter";
+            EXPECT_TRUE(w.DataEntryHeaderText().startsWith(QLatin1String("Data field")))
+                << w.DataEntryHeaderText().toStdString();
+        };
+
+        // A fixed text: new, it is the canvas's selection.
+        const std::vector<TQzBaseField*> before = def->FieldSet->FieldList;
+        ed.AddFixedText(nullptr, false);
+        TQzBaseField* fixed = nullptr;
+        for (TQzBaseField* f : def->FieldSet->FieldList)
+            if (std::find(before.begin(), before.end(), f) == before.end())
+                fixed = f;
+        ASSERT_NE(fixed, nullptr);
+        ASSERT_EQ(box.getSelectedItemsArray().size(), 1u);
+        ASSERT_EQ(dynamic_cast<IFieldObject*>(box.getSelectedItemsArray().front())->GetBaseField(), fixed);
+        box.setFocus();
+        deleteAndCheck("fixed text");
+
+        // The last field, a data text, clicked on the canvas.
+        TQzBaseField* text = def->FieldSet->FieldList.back();
+        ASSERT_NE(text, barcode);
+        ASSERT_FALSE(text->CounterName().isEmpty());
+        QApplication::processEvents();
+        TDesignBoxBaseItem* item = designItemOn(box, text, 0);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, viewportCentre(box, item));
+        QApplication::processEvents();
+        ASSERT_TRUE(item->Selected());
+        deleteAndCheck("data text");
     });
 }
 
