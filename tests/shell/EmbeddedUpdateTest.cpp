@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTcpServer>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -66,6 +67,22 @@ protected:
     QStringList prompts;
 };
 
+// Hands over the text of the download window's prompt each time it paints.
+class TPromptPaints : public QObject {
+public:
+    explicit TPromptPaints(std::function<void(const QString&)> seen) : fSeen(std::move(seen)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("lblPrompt"))
+            if (auto* label = qobject_cast<QLabel*>(o); label && dynamic_cast<TfrmDownload*>(label->window()))
+                fSeen(label->text());
+        return false;
+    }
+
+private:
+    std::function<void(const QString&)> fSeen;
+};
+
 TEST_F(EmbeddedUpdateTest, CheckForUpdateRunsInTheProgramAndShowsTheDownloadWindow)
 {
     const QByteArray setup = makeServedFile(QStringLiteral("Setup.run"), 70000, 5);
@@ -74,17 +91,17 @@ TEST_F(EmbeddedUpdateTest, CheckForUpdateRunsInTheProgramAndShowsTheDownloadWind
     SetFeatures({swWebUpdateMenu, swWebUpdate}, fmAdd);
     WriteRegString(0, QStringLiteral("WebUpdate"), QStringLiteral("WebUpdReadyAndWaiting"), QStringLiteral("0"));
 
-    // What the download window says while the check runs.
+    // What the download window says while the check runs: every prompt it
+    // paints (a timer sampling the label misses a prompt the next one
+    // replaces before the timer is due).
     QStringList shown;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* w = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
-        if (w && w->isVisible() && (shown.isEmpty() || shown.last() != w->lblPrompt->text()))
-            shown << w->lblPrompt->text();
+    TPromptPaints paints([&](const QString& text) {
+        if (shown.isEmpty() || shown.last() != text)
+            shown << text;
     });
-    watch.start(5);
+    qApp->installEventFilter(&paints);
     main->ExecuteMainAction(QStringLiteral("actHelpWebUpdate"));
-    watch.stop();
+    qApp->removeEventFilter(&paints);
 
     auto* window = dynamic_cast<TfrmDownload*>(StartupWindow(QStringLiteral("TfrmDownload")));
     ASSERT_NE(window, nullptr) << "the start-up registers the download window";
