@@ -18,7 +18,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
 #include "tests/support/ModalSupport.h"
-#include "tests/workshop/WorkshopDataEntryTest.h"
+#include "tests/workshop-ui/WorkshopDataEntryTest.h"
 #include "workshop/frmSelectBarCodeType.h"
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopObjectList.h"
