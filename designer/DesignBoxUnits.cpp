@@ -1,5 +1,6 @@
 #include "designer/DesignBoxUnits.h"
 
+#include "foundation/Utils.h"
 #include "platform/gdi/Canvas.h"
 
 #include <QGuiApplication>
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace {
@@ -67,15 +67,7 @@ float DesignPixelsToMM(int32_t dpi, float pixels)
 
 int32_t DesignMMToMu(double mm)
 {
-    // Lengths beyond the int32 range of micrometres stop at its ends; NaN is 0.
-    const double mu = std::trunc(mm * 1000);
-    if (std::isnan(mu))
-        return 0;
-    if (mu <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (mu >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(mu);
+    return LengthToMu(mm, 1000);
 }
 
 double DesignMuToMM(int32_t mu)

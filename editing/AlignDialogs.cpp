@@ -2,6 +2,7 @@
 
 #include "editing/EdObj.h"
 #include "editing/EditingControls.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ TArrangeDialog::TArrangeDialog(QWidget* owner, const QString& caption, const QSt
     groups->addWidget(grpFirst);
     groups->addWidget(grpSecond);
     root->addLayout(groups);
-    AddOkCancelRow(root, QStringLiteral("&Ok"), btnOk, btnCancel);
+    AddOkCancelRow(*root, nullptr, btnOk, btnCancel, EditingOkCancel(QStringLiteral("&Ok")));
 }
 
 QRadioButton* TArrangeDialog::addChoice(bool first, const char* name, const QString& caption)

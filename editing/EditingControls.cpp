@@ -17,16 +17,9 @@ QLabel* NewDialogHeader(const QString& text)
     return header;
 }
 
-void AddOkCancelRow(QBoxLayout* root, const QString& okCaption, plat::Button*& ok, plat::Button*& cancel)
+TOkCancelStyle EditingOkCancel(const QString& okCaption)
 {
-    auto* buttons = new QHBoxLayout;
-    NewOkCancelButtons(nullptr, ok, cancel, {.okCaption = okCaption, .okName = nullptr, .cancelName = nullptr});
-    ok->setFixedSize(96, 30);
-    cancel->setFixedSize(96, 30);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
+    return {.okCaption = okCaption, .okName = nullptr, .cancelName = nullptr, .size = QSize(96, 30)};
 }
 
 plat::Panel* NewHeaderBand(QWidget* parent, const QString& text, int points, QLabel*& label)

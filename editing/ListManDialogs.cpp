@@ -2,6 +2,7 @@
 
 #include "document/ListObj.h"
 #include "editing/EditingControls.h"
+#include "foundation/ui/DialogButtons.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Retry.h"
 #include "foundation/Utils.h"
@@ -84,7 +85,7 @@ TFormSORT::TFormSORT(QWidget* owner) : TBaseForm(owner)
     rgFirst = makeGroup(QStringLiteral("First"), First, true);
     rgSecond = makeGroup(QStringLiteral("Second"), Second, false);
     root->addLayout(groups);
-    AddOkCancelRow(root, QStringLiteral("OK"), btnOK, btnCancel);
+    AddOkCancelRow(*root, nullptr, btnOK, btnCancel, EditingOkCancel(QStringLiteral("OK")));
     btnCancel->setText(QStringLiteral("Cancel"));
     First[sdLeftToRight]->setChecked(true);
     Second[sdTopToBottom]->setChecked(true);
@@ -164,7 +165,7 @@ TFormSTEPRPT::TFormSTEPRPT(QWidget* owner) : TBaseForm(owner)
     grid->addWidget(EditSTEP, 1, 0);
     grid->addWidget(EditREPEAT, 1, 1);
     root->addLayout(grid);
-    AddOkCancelRow(root, QStringLiteral("&Ok"), btnOK, btnCancel);
+    AddOkCancelRow(*root, nullptr, btnOK, btnCancel, EditingOkCancel(QStringLiteral("&Ok")));
     btnCancel->setText(QStringLiteral("Cancel"));
 }
 
@@ -238,7 +239,7 @@ TFormStartPos::TFormStartPos(QWidget* owner) : TBaseForm(owner)
     row->addWidget(EditStart);
     row->addStretch();
     root->addLayout(row);
-    AddOkCancelRow(root, QStringLiteral("&Ok"), btnOK, btnCancel);
+    AddOkCancelRow(*root, nullptr, btnOK, btnCancel, EditingOkCancel(QStringLiteral("&Ok")));
     btnCancel->setText(QStringLiteral("Cancel"));
     connect(cbAutoOffset, &QCheckBox::clicked, this, [this] { autoOffsetClicked(); });
 }

@@ -1,6 +1,7 @@
 #include "editing/NewPos.h"
 
 #include "editing/EditingControls.h"
+#include "foundation/ui/DialogButtons.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
 
@@ -36,7 +37,7 @@ TFormNewPos::TFormNewPos(QWidget* owner) : TBaseForm(owner)
     grid->addWidget(lNew, 1, 0);
     grid->addWidget(EditNEWPOS, 1, 1);
     root->addLayout(grid);
-    AddOkCancelRow(root, QStringLiteral("&Ok"), btnOK, btnCancel);
+    AddOkCancelRow(*root, nullptr, btnOK, btnCancel, EditingOkCancel(QStringLiteral("&Ok")));
     EditNEWPOS->installEventFilter(this);
 }
 

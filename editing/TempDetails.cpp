@@ -1,6 +1,7 @@
 #include "editing/TempDetails.h"
 
 #include "editing/EditingControls.h"
+#include "foundation/ui/DialogButtons.h"
 #include "editing/PrnOpts.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/Utils.h"
@@ -118,7 +119,7 @@ TfrmTempDetails::TfrmTempDetails(QWidget* owner) : TBaseForm(owner)
     pg->addWidget(lblHeightUnits, 3, 2);
     root->addWidget(paper);
 
-    AddOkCancelRow(root, QStringLiteral("&OK"), btnOK, btnCancel);
+    AddOkCancelRow(*root, nullptr, btnOK, btnCancel, EditingOkCancel(QStringLiteral("&OK")));
 
     btnPortrait->setChecked(true);
     rebuildPaperList();

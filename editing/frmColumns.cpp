@@ -1,6 +1,7 @@
 #include "editing/frmColumns.h"
 
 #include "editing/EditingControls.h"
+#include "foundation/ui/DialogButtons.h"
 #include "editing/constants_builds.h"
 #include "foundation/ui/Confirm.h"
 #include "platform/gdi/Font.h"
@@ -31,7 +32,7 @@ TfrmColumns::TfrmColumns(QWidget* AOwner) : TBaseForm(AOwner)
     root->addLayout(body, 1);
     auto* rows = new QVBoxLayout;
     rows->setContentsMargins(12, 0, 12, 0);
-    AddOkCancelRow(rows, QStringLiteral("&OK"), btnOK, btnCancel);
+    AddOkCancelRow(*rows, nullptr, btnOK, btnCancel, EditingOkCancel(QStringLiteral("&OK")));
     root->addLayout(rows);
     resize(420, 300);
 }

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 QString PadNumber(int64_t n, int width)
 {
@@ -78,6 +79,18 @@ QString ObjectToHex(const void* object)
     return QStringLiteral("%1")
         .arg(static_cast<quint32>(reinterpret_cast<quintptr>(object) & 0xFFFFFFFFu), 8, 16, QLatin1Char('0'))
         .toUpper();
+}
+
+int32_t LengthToMu(double units, double muPerUnit)
+{
+    const double mu = std::trunc(units * muPerUnit);
+    if (std::isnan(mu))
+        return 0;
+    if (mu <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (mu >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(mu);
 }
 
 QChar HexDigit(int v)

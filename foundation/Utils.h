@@ -23,6 +23,10 @@ double DecimalTextToFloat(const QString& text);
 // The date in the user's short date format; an invalid moment means now.
 QString DateToText(const QDateTime& moment = QDateTime());
 QString ObjectToHex(const void* object);
+// A length in millimetres or inches (muPerUnit 1000 or 25400) as whole
+// micrometres, truncated toward zero; lengths beyond the int32 range (a
+// document can hold any number) stop at its ends and NaN reads as 0.
+int32_t LengthToMu(double units, double muPerUnit);
 
 // Hexadecimal texts.
 QChar HexDigit(int v);

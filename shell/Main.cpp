@@ -56,6 +56,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -736,7 +737,10 @@ void TformMain::installHooks()
     SetEditionIconHook([this](const QString& icon) {
         const QString file = QStringLiteral(":/icons/") + icon;
         if (QFile::exists(file)) {
-            const QIcon i(file);
+            // The resource names carry no suffix: QIcon given the name finds
+            // the type through the MIME database, whose first loading is a
+            // part of the start-up; the picture reader knows it by content.
+            const QIcon i{QPixmap(file)};
             QApplication::setWindowIcon(i);
             setWindowIcon(i);
         }

@@ -1,11 +1,8 @@
 // The stand-ins for the ribbon designer's own controls: the animated side
-// bar; the small dialogs' OK and Cancel row. (The page slider is the
-// footer's, WorkshopFooter.cpp.)
+// bar. (The page slider is the footer's, WorkshopFooter.cpp.)
 #include "workshop/frmWorkshop.h"
-#include "workshop/WorkshopDialogButtons.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -60,21 +57,4 @@ void TSideBarPanel::step()
     fTimer.stop();
     if (fOpened ? bool(OnOpened) : bool(OnClosed))
         (fOpened ? OnOpened : OnClosed)();
-}
-
-void AddOkCancelRow(plat::Form& form, QBoxLayout& root, QPushButton*& ok, QPushButton*& cancel,
-                    const QString& okCaption, const QString& cancelCaption)
-{
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    ok = new QPushButton(okCaption, &form);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(cancelCaption, &form);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    root.addLayout(buttons);
-    QObject::connect(ok, &QPushButton::clicked, &form, [&form] { form.SetModalResult(plat::mrOk); });
-    QObject::connect(cancel, &QPushButton::clicked, &form, [&form] { form.SetModalResult(plat::mrCancel); });
 }

@@ -1,8 +1,8 @@
 #include "workshop/dlgRadio.h"
 
 #include "foundation/ProductInfo.h"
+#include "foundation/ui/DialogButtons.h"
 #include "foundation/ui/Ui.h"
-#include "workshop/WorkshopDialogButtons.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -44,7 +44,9 @@ TdlgRadio::TdlgRadio(QWidget* parent) : TBaseForm(parent)
     fGroup = new QButtonGroup(this);
     body->addWidget(rgChoice, 1);
     root->addLayout(body, 1);
-    AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+    AddOkCancelRow(*root, this, btnOK, btnCancel,
+                   {.okCaption = QStringLiteral("&OK"), .cancelCaption = QStringLiteral("&Cancel"), .okName = "btnOK",
+                    .images = false, .plainPush = true});
     SetIcon(0);
 }
 

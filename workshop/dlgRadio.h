@@ -24,7 +24,7 @@ public:
     QLabel* imgIcon = nullptr;
     QGroupBox* rgChoice = nullptr;
     QButtonGroup* fGroup = nullptr;
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+    plat::Button *btnOK = nullptr, *btnCancel = nullptr;
 
 private:
     int fIcon = 0;

@@ -1,7 +1,7 @@
 #include "workshop/frmGotoPage.h"
 
+#include "foundation/ui/DialogButtons.h"
 #include "foundation/ui/Ui.h"
-#include "workshop/WorkshopDialogButtons.h"
 #include "workshop/frmWorkshopThumbnails.h"
 #include "workshop/model/WorkshopSettings.h"
 
@@ -69,7 +69,9 @@ TfrmGotoPage::TfrmGotoPage(QWidget* parent) : TBaseForm(parent), fSettings(std::
     OnShowThumbnail = [this](int page) { Thumbnails->SetPageIndex(page); };
     body->addWidget(pnlThumbnails, 1);
     root->addLayout(body, 1);
-    AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    AddOkCancelRow(*root, this, btnOK, btnCancel,
+                   {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = "btnOK",
+                    .images = false, .plainPush = true});
 
     connect(btnLongest, &QPushButton::clicked, this, [this] { longestShortest(OnLongestClick); });
     connect(btnShortest, &QPushButton::clicked, this, [this] { longestShortest(OnShortestClick); });

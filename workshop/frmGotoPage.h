@@ -41,7 +41,8 @@ public:
 
     QLabel* lblHeader = nullptr;
     QSpinBox* edPage = nullptr;
-    QPushButton *btnLongest = nullptr, *btnShortest = nullptr, *btnOK = nullptr, *btnCancel = nullptr;
+    QPushButton *btnLongest = nullptr, *btnShortest = nullptr;
+    plat::Button *btnOK = nullptr, *btnCancel = nullptr;
     QWidget* pnlThumbnails = nullptr;
     TfrmWorkshopThumbnails* Thumbnails = nullptr;
     // Loads the thumbnails of the job's pages and moves to the current page.

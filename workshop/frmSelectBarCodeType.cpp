@@ -1,8 +1,8 @@
 #include "workshop/frmSelectBarCodeType.h"
 
 #include "designitems/ui/DesignItemListDelegates.h"
+#include "foundation/ui/DialogButtons.h"
 #include "foundation/ui/Ui.h"
-#include "workshop/WorkshopDialogButtons.h"
 #include "workshop/frmGotoPage.h"
 
 #include <QHBoxLayout>
@@ -33,7 +33,9 @@ TfrmSelectBarCodeType::TfrmSelectBarCodeType(QWidget* parent) : TBaseForm(parent
     p.setColor(QPalette::WindowText, Qt::darkRed);
     lblInfo->setPalette(p);
     root->addWidget(lblInfo);
-    AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    AddOkCancelRow(*root, this, btnOK, btnCancel,
+                   {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = "btnOK",
+                    .images = false, .plainPush = true});
     connect(lstBarcodes, &QListWidget::itemClicked, this, [this] { lblInfo->clear(); });
     connect(lstBarcodes, &QListWidget::itemDoubleClicked, this, [this] {
         if (lstBarcodes->currentRow() >= 0)

@@ -34,7 +34,7 @@ public:
     QTabBar* tabs = nullptr;
     QListWidget* lstBarcodes = nullptr;
     QLabel* lblInfo = nullptr;
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+    plat::Button *btnOK = nullptr, *btnCancel = nullptr;
 
 protected:
     bool CloseQuery() override;

@@ -1,7 +1,7 @@
 #include "workshop/frmThermalColourOptions.h"
 
 #include "foundation/ProductInfo.h"
-#include "workshop/WorkshopDialogButtons.h"
+#include "foundation/ui/DialogButtons.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -74,7 +74,9 @@ TfrmThermalColourOptions::TfrmThermalColourOptions(QWidget* parent) : TBaseForm(
     for (QWidget* w : {static_cast<QWidget*>(pnlBlack), static_cast<QWidget*>(pnlWhite), fPaintBox})
         w->installEventFilter(this);
     root->addWidget(fPaintBox, 0, Qt::AlignHCenter);
-    AddOkCancelRow(*this, *root, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    AddOkCancelRow(*root, this, btnOK, btnCancel,
+                   {.okCaption = QStringLiteral("OK"), .cancelCaption = QStringLiteral("Cancel"), .okName = "btnOK",
+                    .images = false, .plainPush = true});
     // The help button exists but has nothing to show.
     btnHelp = new QPushButton(QStringLiteral("Help"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));

@@ -24,7 +24,8 @@ public:
     QLabel* imgIcon = nullptr;
     QLabel* pnlBlack = nullptr;
     QLabel* pnlWhite = nullptr;
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    plat::Button *btnOK = nullptr, *btnCancel = nullptr;
+    QPushButton* btnHelp = nullptr;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

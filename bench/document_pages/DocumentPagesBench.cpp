@@ -3,7 +3,9 @@
 // label also a QR code and a Data Matrix) against glabels-3-batch merging the
 // same sheet from a CSV file, at 1, 100, 1,000 and 10,000 labels, each run a
 // process of its own. One label shows start-up; 10,000 minus 1,000 labels the
-// cost per label. The PDF sizes are kept as counters. Then one 300 dpi page of
+// cost per label, and qv-job alone at 100,000 labels whether that cost stays
+// flat (100,000 minus 10,000 labels against 10,000 minus 1,000). The PDF
+// sizes are kept as counters. Then one 300 dpi page of
 // 100 labels against the thermal printer's speed (50.8 mm/s: a page must draw
 // over 20 times faster than the printer feeds it).
 #include "bench/BenchMain.h"
@@ -208,6 +210,13 @@ void pdfArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Pdf_QvJob)->Apply(pdfArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Pdf_Glabels)->Apply(pdfArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// glabels would take an hour for 100,000 labels: ours alone.
+BENCHMARK(BM_Pdf_QvJob)
+    ->Args({100000, 0})
+    ->ArgNames({"labels", "twoD"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_Page300dpi_QvJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllPages300dpi_QvJob)->Unit(benchmark::kMillisecond);
 
@@ -261,6 +270,25 @@ public:
                 std::printf("  1,000 labels: glabels / qv %.2f (target at least 3), bytes qv / glabels %.2f (target "
                             "at most 2)\n",
                             t(g) / t(o), size[g] > 0 ? size[o] / size[g] : 0.0);
+        }
+        // Labels 1 to 9,999 carry 1 to 4 digits, 10,000 to 99,999 five: the
+        // later labels have longer texts and one Code 128 symbol more, so
+        // their cost is compared per digit as well.
+        const double q1 = t(key("BM_Pdf_QvJob", 1000, 0)), q10 = t(key("BM_Pdf_QvJob", 10000, 0)),
+                     q100 = t(key("BM_Pdf_QvJob", 100000, 0));
+        if (q1 > 0 && q10 > 0 && q100 > 0) {
+            auto digits = [](int from, int to) {
+                double sum = 0;
+                for (int v = from; v <= to; ++v)
+                    sum += QString::number(v).size();
+                return sum / (to - from + 1);
+            };
+            const double early = (q10 - q1) / 9000, late = (q100 - q10) / 90000;
+            const double dEarly = digits(1001, 10000), dLate = digits(10001, 100000);
+            std::printf("\nPer label, text + Code 128: %.4f ms from 1,000 to 10,000 labels, %.4f ms from 10,000 to "
+                        "100,000; later / earlier %.2f (target at most 1.1), per digit %.2f (%.2f against %.2f "
+                        "digits a label)\n",
+                        early, late, late / early, (late / dLate) / (early / dEarly), dLate, dEarly);
         }
         const double page = t("BM_Page300dpi_QvJob");
         // An A4 page (297 mm) feeds through the thermal printer in 297 / 50.8 s.

@@ -56,6 +56,26 @@ void NewOkCancelButtons(QWidget* parent, plat::Button*& ok, plat::Button*& cance
     ok->setDefault(style.okDefault);
     cancel = make(style.cancelCaption, style.cancelName, style.cancelResult, plat::mrCancel, style.images, 29);
     cancel->SetCancel(style.cancelEscape);
+    for (plat::Button* b : {ok, cancel}) {
+        if (!style.size.isEmpty())
+            b->setFixedSize(style.size);
+        if (style.plainPush) {
+            // plat::Button keeps the size it is given.
+            b->setFixedSize(b->QPushButton::sizeHint());
+            b->setAutoDefault(true);
+        }
+    }
+}
+
+void AddOkCancelRow(QBoxLayout& root, QWidget* parent, plat::Button*& ok, plat::Button*& cancel,
+                    const TOkCancelStyle& style)
+{
+    auto* row = new QHBoxLayout;
+    NewOkCancelButtons(parent, ok, cancel, style);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    root.addLayout(row);
 }
 
 QLabel* NewHeaderLabel(QWidget* parent, const QString& text)

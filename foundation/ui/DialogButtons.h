@@ -3,6 +3,9 @@
 // its modal result and its image from the shared button images.
 #include "foundation/ui/Ui.h"
 
+#include <QSize>
+
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 
@@ -28,8 +31,15 @@ struct TOkCancelStyle {
     bool okResult = true;      // OK closes with mrOk
     bool cancelEscape = true;  // Escape presses Cancel
     bool cancelResult = true;  // Cancel closes with mrCancel
+    QSize size = QSize();      // of each button; empty: as made
+    // Plain push buttons: sized to their captions, and Return presses the
+    // one of the two that has the focus.
+    bool plainPush = false;
 };
 // The OK and Cancel buttons of a window, on parent (may be null when the
 // caller lays them out); the caller places them.
 void NewOkCancelButtons(QWidget* parent, plat::Button*& ok, plat::Button*& cancel, const TOkCancelStyle& style = {});
+// The two at the right of a row added to the foot of root.
+void AddOkCancelRow(QBoxLayout& root, QWidget* parent, plat::Button*& ok, plat::Button*& cancel,
+                    const TOkCancelStyle& style = {});
 QLabel* NewHeaderLabel(QWidget* parent, const QString& text);

@@ -2,6 +2,7 @@
 
 #include "designer/DesignBox.h"
 #include "designer/DesignBoxItemList.h"
+#include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "panels/model/Design_LabelItems.h"
 #include "panels/model/classRttiJsonSerialise.h"
@@ -11,13 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
 int32_t trunc1000(double v)
 {
-    return DesignerTruncMu(v, 1000);
+    return LengthToMu(v, 1000);
 }
 
 TDesignFont defaultSplitFont()
@@ -30,18 +30,6 @@ TDesignFont defaultSplitFont()
 }
 
 } // namespace
-
-int32_t DesignerTruncMu(double units, double muPerUnit)
-{
-    const double mu = std::trunc(units * muPerUnit);
-    if (std::isnan(mu))
-        return 0;
-    if (mu <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (mu >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(mu);
-}
 
 // ---- item info ----
 

@@ -34,11 +34,6 @@ namespace plat {
 class JsonObject;
 }
 
-// A length in millimetres or inches (muPerUnit 1000 or 25400) as whole
-// micrometres, truncated toward zero; lengths beyond the int32 range (a
-// document can hold any number) stop at its ends and NaN reads as 0, so the
-// designers' own clamps then bring them into their ranges.
-int32_t DesignerTruncMu(double units, double muPerUnit);
 
 enum TDesignerStatus { dsAuto, dsCustom, dsDesigning };
 enum TPanelItemFlag { pGroupStart, pGroupEnd, pRowStart, pRowEnd, pPanelStart, pPanelEnd };

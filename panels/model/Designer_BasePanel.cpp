@@ -7,6 +7,7 @@
 #include "document/LabSet.h"
 #include "document/LabSetHelpers.h"
 #include "document/NamedControlHelper.h"
+#include "foundation/Utils.h"
 #include "foundation/classGraphicUtils.h"
 #include "panels/model/Design_LabelItems.h"
 #include "platform/json/Json.h"
@@ -18,12 +19,12 @@ namespace {
 
 int32_t truncMu(double mm)
 {
-    return DesignerTruncMu(mm, 1000);
+    return LengthToMu(mm, 1000);
 }
 
 int32_t truncInchMu(double in)
 {
-    return DesignerTruncMu(in, 25400);
+    return LengthToMu(in, 25400);
 }
 
 int32_t ceilDiv(int32_t a, int32_t b)

@@ -5,6 +5,10 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 TEST(Utils, NumbersAndTexts)
 {
     EXPECT_EQ(PadNumber(7, 3), "007");
@@ -20,6 +24,40 @@ TEST(Utils, NumbersAndTexts)
     EXPECT_DOUBLE_EQ(DecimalTextToFloat("2.25"), 2.25);
     EXPECT_DOUBLE_EQ(DecimalTextToFloat("abc"), 0.0);
     EXPECT_EQ(ObjectToHex(reinterpret_cast<void*>(0xABCDEF12)), "ABCDEF12");
+}
+
+// The one conversion of lengths to micrometres the designers share: toward
+// zero, and ends of the int32 range for lengths beyond it.
+TEST(Utils, LengthsToMicrometresTruncateAndSaturate)
+{
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    constexpr int32_t bottom = std::numeric_limits<int32_t>::min();
+    const struct {
+        double units, muPerUnit;
+        int32_t mu;
+    } cases[] = {
+        {0, 1000, 0},
+        {12.3456789, 1000, 12345},       // truncated, not rounded
+        {0.0009999, 1000, 0},
+        {-1.5, 1000, -1500},
+        {-0.0009999, 1000, 0},           // toward zero for negatives too
+        {-12.3456789, 1000, -12345},
+        {1, 25400, 25400},               // inches
+        {0.99999, 25400, 25399},
+        {2147483.6465, 1000, 2147483646}, // just inside the range
+        {2147483.647, 1000, top},
+        {-2147483.6475, 1000, -2147483647},
+        {2147484, 1000, top},            // first millimetre beyond the range
+        {244816, 25400, top},
+        {1e300, 1000, top},
+        {-2147484, 1000, bottom},
+        {-1e300, 1000, bottom},
+        {std::numeric_limits<double>::infinity(), 1000, top},
+        {-std::numeric_limits<double>::infinity(), 25400, bottom},
+        {std::nan(""), 1000, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LengthToMu(c.units, c.muPerUnit), c.mu) << c.units << " x " << c.muPerUnit;
 }
 
 TEST(Utils, HexTexts)

@@ -9,6 +9,7 @@
 #include "document/JobSet.h"
 #include "document/LabSet.h"
 #include "document/TextField.h"
+#include "foundation/Utils.h"
 #include "panels/model/Design_LabelItems.h"
 #include "panels/model/Designer_Panel.h"
 #include "platform/json/Json.h"
@@ -131,11 +132,11 @@ TEST_F(PanelLayout, ABuildStartsAtItsOffsetBoundary)
 // the conversion to micrometres (undefined behaviour) before the clamps.
 TEST_F(PanelLayout, LengthsBeyondTheInt32RangeStopAtItsEnds)
 {
-    EXPECT_EQ(DesignerTruncMu(244816, 25400), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(DesignerTruncMu(-1e300, 1000), std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(DesignerTruncMu(std::nan(""), 1000), 0);
-    EXPECT_EQ(DesignerTruncMu(-1.5, 1000), -1500);
-    EXPECT_EQ(DesignerTruncMu(0.00099, 1000), 0);
+    EXPECT_EQ(LengthToMu(244816, 25400), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(LengthToMu(-1e300, 1000), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(LengthToMu(std::nan(""), 1000), 0);
+    EXPECT_EQ(LengthToMu(-1.5, 1000), -1500);
+    EXPECT_EQ(LengthToMu(0.00099, 1000), 0);
 
     TPatchPanelDesigner d(&box, false);
     d.BeginUpdate();

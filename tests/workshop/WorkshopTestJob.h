@@ -4,6 +4,7 @@
 // entry gives a build's only list) whose labels hold a text and a Code 128
 // field of their value, and `values` values 1 ... values in the list's
 // counter; more fixed texts per label for the benchmark.
+#include "barcodes/BarData.h"
 #include "document/CNTSet.h"
 #include "document/JobSet.h"
 #include "document/LabSet.h"

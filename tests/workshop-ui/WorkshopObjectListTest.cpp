@@ -12,8 +12,8 @@
 #include "foundation/ui/StringGrid.h"
 #include "platform/json/Json.h"
 #include "tests/barcodes/Decode2D.h"
-#include "tests/workshop/WorkshopHostFixture.h"
-#include "tests/workshop/WorkshopLayerSupport.h"
+#include "tests/workshop-ui/WorkshopHostFixture.h"
+#include "tests/workshop-ui/WorkshopLayerSupport.h"
 #include "workshop/frmWorkshopObjectList.h"
 #include "workshop/model/WorkshopObjectList.h"
 

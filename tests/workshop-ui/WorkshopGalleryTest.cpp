@@ -11,7 +11,7 @@
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "tests/support/ModalSupport.h"
-#include "tests/workshop/WorkshopHostFixture.h"
+#include "tests/workshop-ui/WorkshopHostFixture.h"
 #include "tests/workshop/WorkshopTestJob.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/FlowImageGallery.h"

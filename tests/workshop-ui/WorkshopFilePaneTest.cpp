@@ -6,7 +6,7 @@
 #include "printing/RFIDUtils.h"
 #include "printing/options/PrintServices.h"
 #include "tests/printing/RFIDTestSupport.h"
-#include "tests/workshop/WorkshopHostFixture.h"
+#include "tests/workshop-ui/WorkshopHostFixture.h"
 #include "workshop/frameRibbonBackstagePane.h"
 
 #include <QCommandLinkButton>

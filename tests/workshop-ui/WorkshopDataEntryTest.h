@@ -15,7 +15,7 @@
 #include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "tests/workshop/WorkshopTestJob.h"
-#include "tests/workshop/WorkshopWindowFixture.h"
+#include "tests/workshop-ui/WorkshopWindowFixture.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"

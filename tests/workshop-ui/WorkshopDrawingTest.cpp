@@ -24,7 +24,7 @@
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
 #include "platform/rtl/Exception.h"
-#include "tests/workshop/WorkshopDataEntryTest.h"
+#include "tests/workshop-ui/WorkshopDataEntryTest.h"
 #include "tools/qv-job/JobTool.h"
 #include "workshop/WorkshopClasses.h"
 #include "workshop/frmWorkshop.h"

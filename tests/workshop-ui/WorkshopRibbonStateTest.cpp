@@ -20,7 +20,7 @@
 #include "foundation/ui/Ribbon.h"
 #include "tests/designer/DesignerTestSupport.h"
 #include "tests/support/ModalSupport.h"
-#include "tests/workshop/WorkshopDataEntryTest.h"
+#include "tests/workshop-ui/WorkshopDataEntryTest.h"
 #include "workshop/frmSelectBarCodeType.h"
 #include "workshop/frmWorkshop.h"
 #include "workshop/frmWorkshopObjectList.h"

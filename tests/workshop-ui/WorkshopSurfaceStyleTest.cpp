@@ -11,7 +11,7 @@
 #include "document/LabSet.h"
 #include "platform/gdi/Bitmap.h"
 #include "tests/workshop/WorkshopTestJob.h"
-#include "tests/workshop/WorkshopWindowFixture.h"
+#include "tests/workshop-ui/WorkshopWindowFixture.h"
 
 #include <QImage>
 

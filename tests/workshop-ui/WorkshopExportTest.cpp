@@ -9,7 +9,7 @@
 #include "foundation/ui/Confirm.h"
 #include "tests/barcodes/Decode2D.h"
 #include "tests/support/TestSupport.h"
-#include "tests/workshop/WorkshopHostFixture.h"
+#include "tests/workshop-ui/WorkshopHostFixture.h"
 #include "foundation/ui/Ribbon.h"
 #include "workshop/frameRibbonBackstagePane.h"
 
