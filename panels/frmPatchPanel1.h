@@ -11,6 +11,7 @@
 // It talks to the data entry only through the base window's operations and
 // events. Controls are public for the tests that drive the window.
 #include "editing/BaseBuildForm.h"
+#include "foundation/ui/RibbonCommands.h"
 #include "panels/PanelSavedState.h"
 #include "panels/model/Design_PanelStorage.h"
 #include "platform/json/Json.h"
@@ -331,6 +332,7 @@ private:
     std::unique_ptr<TPanelLabelDesigner> fLabeller;
     std::unique_ptr<TPanelViewController> fViewController;
     std::unique_ptr<TPanelCompositeList> fFavourites;
+    plat::TCommandActions fCommands;
     // Owned by the host it shades, which may go first.
     QPointer<TfrmShader> frmShader;
     bool fUpdatingTemplate = false;

@@ -19,6 +19,7 @@
 #include "panels/frmShader.h"
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
+#include "panels/model/PanelCommands.h"
 #include "panels/model/classQzThermalRollPapers.h"
 #include "platform/rtl/Format.h"
 
@@ -275,22 +276,30 @@ void TfrmPatchPanel::buildUi()
 
 void TfrmPatchPanel::buildActions()
 {
-    auto make = [this](const QString& text, const char* name, bool checkable = false) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setCheckable(checkable);
-        addAction(a);
-        return a;
-    };
-    actPanelPreview = make(QStringLiteral("Panel Preview"), "actPanelPreview", true);
-    actPanelPreview->setToolTip(QStringLiteral("Show Preview of the Patch Panel"));
-    actLabelPreview = make(QStringLiteral("Print Preview"), "actLabelPreview", true);
-    actLabelPreview->setToolTip(QStringLiteral("Show Preview of the Labels"));
+    fCommands.Create(this, panels::PatchPanelCommands(), true);
+    const auto act = [this](const char* name) { return fCommands[name]; };
+    actPanelPreview = act("actPanelPreview");
+    actLabelPreview = act("actLabelPreview");
+    actAddtoFavourites = act("actAddtoFavourites");
+    actOpenFavourites = act("actOpenFavourites");
+    actApplyFavourite = act("actApplyFavourite");
+    actPrintLabels = act("actPrintLabels");
+    actFileSaveAs = act("actFileSaveAs");
+    actDataEntry = act("actDataEntry");
+    actResetToDefaultFont = act("actResetToDefaultFont");
+    actHelpVideo = act("actHelpVideo");
+    actUseBuildColours = act("actUseBuildColours");
+    actShowStripLines = act("actShowLabelStripLines");
+    actShowPageBreaks = act("actShowPageBreaks");
+    actPortLines = act("actPortLines");
+    actGroupLines = act("actGroupLines");
+    actGroupMarks = act("actGroupMarks");
+    actPanelMarks = act("actPanelMarks");
+    actTrailingMarks = act("actTrailingMarks");
+
     connect(actPanelPreview, &QAction::triggered, this, [this] { ShowDesignPage(0); });
     connect(actLabelPreview, &QAction::triggered, this, [this] { ShowDesignPage(1); });
-    actAddtoFavourites = make(QStringLiteral("Add to Favourites"), "actAddtoFavourites");
     connect(actAddtoFavourites, &QAction::triggered, this, [this] { AddToFavourites(); });
-    actOpenFavourites = make(QStringLiteral("Manage Favourites…"), "actOpenFavourites");
     connect(actOpenFavourites, &QAction::triggered, this, [this] {
         TfrmPanelCompositeManager m(this, fFavourites.get(), fMeasurementUnit);
         if (QWidget* host = HostForm())
@@ -301,27 +310,13 @@ void TfrmPatchPanel::buildActions()
         FillFavourites();
         RefreshFavouriteState();
     });
-    actApplyFavourite = make(QStringLiteral("Apply Selected"), "actApplyFavourite");
     connect(actApplyFavourite, &QAction::triggered, this, [this] { ApplySelectedFavourite(); });
-    actPrintLabels = make(QStringLiteral("Print Labels…"), "actPrintLabels");
-    actPrintLabels->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    actPrintLabels->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(actPrintLabels, &QAction::triggered, this, [this] { PrintJob(); });
-    actFileSaveAs = make(QStringLiteral("Save…"), "actFileSaveAs");
-    actFileSaveAs->setToolTip(QStringLiteral("Save the current job"));
-    actFileSaveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    actFileSaveAs->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(actFileSaveAs, &QAction::triggered, this, [this] { SaveJob(); });
-    actDataEntry = make(QStringLiteral("Data Entry"), "actDataEntry", true);
-    actDataEntry->setChecked(true);
     connect(actDataEntry, &QAction::triggered, this, [this] { ToggleDataEntryPanel(); });
-    actResetToDefaultFont = make(QStringLiteral("Reset Font"), "actResetToDefaultFont");
     connect(actResetToDefaultFont, &QAction::triggered, this, [this] { ResetFont(); });
-    actHelpVideo = make(QStringLiteral("Tutorial video…"), "actHelpVideo");
-    actHelpVideo->setToolTip(QStringLiteral("View a tutorial video on how to use the Dozod Ezezo zadudedi"));
     connect(actHelpVideo, &QAction::triggered, this,
             [] { EditingShell().ShowVideo(QStringLiteral("QZ_Patch_Panels.mp4")); });
-    actUseBuildColours = make(QStringLiteral("Show Line Colour Coding"), "actUseBuildColours", true);
     connect(actUseBuildColours, &QAction::toggled, this, [this](bool on) {
         if (IsUpdating())
             return;
@@ -333,7 +328,6 @@ void TfrmPatchPanel::buildActions()
         if (grdDataEntryMap)
             grdDataEntryMap->viewport()->update();
     });
-    actShowStripLines = make(QStringLiteral("Show Strip Lines on Preview"), "actShowLabelStripLines", true);
     connect(actShowStripLines, &QAction::toggled, this, [this](bool on) {
         if (IsUpdating())
             return;
@@ -342,7 +336,6 @@ void TfrmPatchPanel::buildActions()
         WriteRegBool(QStringLiteral("Designer"), QStringLiteral("showStripLines"), on);
         fLabelBox->Redraw(true);
     });
-    actShowPageBreaks = make(QStringLiteral("Panel breaks"), "actShowPageBreaks", true);
     connect(actShowPageBreaks, &QAction::toggled, this, [this](bool on) {
         if (IsUpdating())
             return;
@@ -350,8 +343,6 @@ void TfrmPatchPanel::buildActions()
         WriteRegBool(QStringLiteral("Designer"), QStringLiteral("ShowPageBreaks"), on);
         fLabeller->AutoLayout();
     });
-    actPortLines = make(QStringLiteral("Ports"), "actPortLines", true);
-    actGroupLines = make(QStringLiteral("Groups"), "actGroupLines", true);
     for (QAction* a : {actPortLines, actGroupLines})
         connect(a, &QAction::toggled, this, [this, a](bool on) {
             if (IsUpdating())
@@ -359,9 +350,6 @@ void TfrmPatchPanel::buildActions()
             for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
                 a == actPortLines ? d->SetPortVertLines(on) : d->SetGroupVertLines(on);
         });
-    actGroupMarks = make(QStringLiteral("Groups"), "actGroupMarks", true);
-    actPanelMarks = make(QStringLiteral("Panel"), "actPanelMarks", true);
-    actTrailingMarks = make(QStringLiteral("Start/End"), "actTrailingMarks", true);
     for (QAction* a : {actGroupMarks, actPanelMarks, actTrailingMarks})
         connect(a, &QAction::toggled, this, [this, a](bool on) {
             if (IsUpdating())

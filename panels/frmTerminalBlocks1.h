@@ -13,6 +13,7 @@
 // events. Controls are public for the tests that drive the window.
 #include "designer/DesignBoxOptions.h"
 #include "editing/BaseBuildForm.h"
+#include "foundation/ui/RibbonCommands.h"
 #include "panels/PanelSavedState.h"
 #include "panels/model/PanelViewState.h"
 
@@ -207,6 +208,19 @@ private:
     void buildUi();
     void buildActions();
     void buildRibbon();
+    // The ribbon's own controls, each where the ribbon's table puts them.
+    void buildFieldDataControls(plat::TRibbonGroup& group);
+    void buildBlockLayoutControls(plat::TRibbonGroup& group);
+    void buildBlockSizeControls(plat::TRibbonGroup& group);
+    void buildLabelLists(plat::TRibbonGroup& group);
+    void buildSplitButtonPanel(plat::TRibbonGroup& group);
+    void buildFontBoxes(plat::TRibbonGroup& group);
+    // 0: the build button, 1: the add-build button, 2: the offset list.
+    void buildBuildControls(plat::TRibbonGroup& group, int which);
+    void buildScaleList(plat::TRibbonGroup& group);
+    void buildSearchBox(plat::TRibbonGroup& group);
+    void buildUnitToggle(plat::TRibbonGroup& group);
+    void buildFieldColourButton(plat::TRibbonGroup& group);
     QWidget* buildClientArea();
     void wireEvents();
     void InitUI();
@@ -239,6 +253,7 @@ private:
     std::unique_ptr<TTerminalBlockDesigner> fDesigner;
     std::unique_ptr<TPanelLabelDesigner> fLabeller;
     std::unique_ptr<TPanelViewController> fViewController;
+    plat::TCommandActions fCommands;
     TTerminalBlockSplitTexts fSplitTexts;
     std::vector<TAdvSplitToolbarButton*> fSplitButtons;
     bool fImmediateUpdate = false;
