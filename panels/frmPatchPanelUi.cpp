@@ -1180,16 +1180,7 @@ void TfrmPatchPanel::ApplyStripLayout(QComboBox* combo)
     auto* layout = static_cast<TQzPaperLayout*>(combo->currentData().value<void*>());
     if (!layout)
         return;
-    fForceSplitUpdate = true;
-    bool ok = false;
-    try {
-        ok = fViewController->SetLabelHeight(fDataStreams.get(), layout, 0);
-    } catch (...) {
-        fForceSplitUpdate = false;
-        throw;
-    }
-    fForceSplitUpdate = false;
-    if (!ok) {
+    if (!SetStripLayout(layout, 0)) {
         BeginUpdate();
         fViewController->UpdateStripHeights(cmbStripHeight);
         EndUpdate();
@@ -1378,12 +1369,9 @@ bool TfrmPatchPanel::eventFilter(QObject* o, QEvent* e) { return TfrmBaseBuildSe
 
 void TfrmPatchPanel::closeEvent(QCloseEvent* e)
 {
-    fImmediateUpdate = true;
-    if (ThermalRollPapers().Modified())
-        ThermalRollPapers().Save();
     delete frmShader;
     frmShader = nullptr;
-    TfrmBaseBuildSettings::closeEvent(e);
+    TfrmPanelDesigner::closeEvent(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -1392,33 +1380,15 @@ void TfrmPatchPanel::closeEvent(QCloseEvent* e)
 void TfrmPatchPanel::ZoomIn()
 {
     TDesignBoxWidget* box = currentBox();
-    if (box->ScalePercent() >= TDesignBox::MaxScalePercent) {
-        ShowInfo(QStringLiteral("The designer is already at the maximum zoom level"), kZoomHeader);
-        return;
-    }
-    // The view controller's steps are named the other way round: its
-    // ZoomOut raises the scale by 10 points (at most 500 %).
-    TPanelViewController::ZoomOut(*box);
-    btnScale->setText(QStringLiteral("%1%").arg(box->ScalePercent()));
+    if (StepZoom(*box, true, 20))
+        btnScale->setText(QStringLiteral("%1%").arg(box->ScalePercent()));
 }
 
 void TfrmPatchPanel::ZoomOut()
 {
     TDesignBoxWidget* box = currentBox();
-    if (box->ScalePercent() <= 20) {
-        ShowInfo(QStringLiteral("The designer is already at the minimum zoom level"), kZoomHeader);
-        return;
-    }
-    TPanelViewController::ZoomIn(*box);
-    btnScale->setText(QStringLiteral("%1%").arg(box->ScalePercent()));
-}
-
-void TfrmPatchPanel::ToggleDataEntryPanel()
-{
-    const bool on = actDataEntry->isChecked();
-    showDataEntryGlyph();
-    if (ToggleDataEntry)
-        ToggleDataEntry(this, on);
+    if (StepZoom(*box, false, 20))
+        btnScale->setText(QStringLiteral("%1%").arg(box->ScalePercent()));
 }
 
 void TfrmPatchPanel::ResetFont()

@@ -353,7 +353,7 @@ void TfrmTerminalBlock::buildBlockLayoutControls(plat::TRibbonGroup& layout)
         if (IsUpdating())
             return;
         fDesigner->BeginLayoutUpdate();
-        fDesigner->SetUserPortsPerRow(v);
+        BlockDesigner().SetUserPortsPerRow(v);
         fDesigner->SetUserPortsPerGroup(v);
         fDesigner->SetUserGroupsPerRow(1);
         fDesigner->EndLayoutUpdate();
@@ -733,7 +733,7 @@ void TfrmTerminalBlock::UpdateBlockControls()
 {
     BeginUpdate();
     sePoleWidth->setValue(fDesigner->PortWidthMM());
-    sePolesPerRow->setValue(fDesigner->UserPortsPerRow());
+    sePolesPerRow->setValue(BlockDesigner().UserPortsPerRow());
     seRowsPerPanel->setValue(fDesigner->UserRowsPerPanel());
     seSpacing->setValue(fDesigner->HorzPortSpacingMM());
     cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()) < 4 ? int(fDesigner->LabelPosition()) : -1);
@@ -786,7 +786,7 @@ void TfrmTerminalBlock::RunFirstShow()
 
 QString TfrmTerminalBlock::LayoutSummary() const
 {
-    return plat::Format(QStringLiteral("%d Poles"), fDesigner->UserPortsPerRow() * fDesigner->UserRowsPerPanel());
+    return plat::Format(QStringLiteral("%d Poles"), BlockDesigner().UserPortsPerRow() * fDesigner->UserRowsPerPanel());
 }
 
 QString TfrmTerminalBlock::DimensionsSummary() const
@@ -823,14 +823,9 @@ void TfrmTerminalBlock::ApplyStripLayout(QComboBox* combo)
     auto* layout = static_cast<TQzPaperLayout*>(combo->currentData().value<void*>());
     if (!layout)
         return;
-    fForceSplitUpdate = true;
-    struct Reset {
-        bool& f;
-        ~Reset() { f = false; }
-    } reset{fForceSplitUpdate};
     bool applied = false;
     try {
-        applied = fViewController->SetLabelHeight(fDataStreams.get(), layout, -1);
+        applied = SetStripLayout(layout, -1);
     } catch (const plat::Exception& e) {
         ShowInfo(e.Message(), TerminalBlockCaption);
     }
@@ -847,10 +842,7 @@ void TfrmTerminalBlock::ApplyStripLayout(QComboBox* combo)
 
 void TfrmTerminalBlock::HandleAfterSetLabelHeight(const TBuildInfoArray& builds, TQzPaperLayout* layout)
 {
-    UpdateLabelset();
-    for (const TBuildInfo& b : builds)
-        ChangeSplitConfig(1, std::max(1, std::min(b.CurrentSplitCount, b.MaxSplitCount)), false, b.BuildIndex, 0, true,
-                          true);
+    ApplyBuildSplits(builds);
     fSplitTexts.Invalidate();
     if (TBuildDataStream* b = fDataStreams->ActiveBuildStream())
         if (TListDataStream* l = b->ActiveListStream())
@@ -1152,24 +1144,12 @@ void TfrmTerminalBlock::FitToWindow() { CurrentDesignBox()->SetFitToWindow(true)
 
 void TfrmTerminalBlock::ZoomIn()
 {
-    TDesignBoxWidget* box = CurrentDesignBox();
-    const int s = int(std::lround(box->Scale() * 100));
-    if (s < TDesignBox::MaxScalePercent)
-        // The view controller's steps are named the other way round: its
-        // ZoomOut enlarges the view by 10 points.
-        TPanelViewController::ZoomOut(*box);
-    else
-        ShowInfo(QStringLiteral("The designer is already at the maximum zoom level"), kZoomHeader);
+    StepZoom(*CurrentDesignBox(), true, TDesignBox::MinScalePercent);
 }
 
 void TfrmTerminalBlock::ZoomOut()
 {
-    TDesignBoxWidget* box = CurrentDesignBox();
-    const int s = int(std::lround(box->Scale() * 100));
-    if (s > TDesignBox::MinScalePercent)
-        TPanelViewController::ZoomIn(*box);
-    else
-        ShowInfo(QStringLiteral("The designer is already at the minimum zoom level"), kZoomHeader);
+    StepZoom(*CurrentDesignBox(), false, TDesignBox::MinScalePercent);
 }
 
 void TfrmTerminalBlock::ScaleListChosen(int index)
@@ -1250,12 +1230,8 @@ void TfrmTerminalBlock::ChangeUnits(bool millimetres)
     EndUpdate();
 }
 
-void TfrmTerminalBlock::ToggleDataEntryPanel()
+void TfrmTerminalBlock::ShowDataEntryGlyph(bool on)
 {
-    // The action is checkable: the trigger has inverted its state already.
-    const bool on = actDataEntry->isChecked();
     SetSpeedButtonGlyph(actDataEntry, on, QStringLiteral("double-angle-right"), QStringLiteral("double-angle-left"),
                         btnDataEntry, {});
-    if (ToggleDataEntry)
-        ToggleDataEntry(this, on);
 }
