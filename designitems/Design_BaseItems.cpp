@@ -98,6 +98,17 @@ void TBaseQzDesignItem::CommitSizeOffset()
         fOnChangeSize(this);
 }
 
+bool TBaseQzDesignItem::CommitDrawOffset()
+{
+    const TPoint before = muPos();
+    if (!TDesignBoxItemBaseText::CommitDrawOffset())
+        return false;
+    const TPoint now = muPos();
+    if (fOnMove && !(now == before))
+        fOnMove(this, TPoint{now.x - before.x, now.y - before.y});
+    return true;
+}
+
 void TBaseQzDesignItem::SaveToJson(plat::JsonObject& json) const
 {
     TDesignBoxItemBaseText::SaveToJson(json);

@@ -73,6 +73,8 @@ public:
     void SetHeightMM(double mm) override;
     // A size given with the mouse is a size change like any other.
     void CommitSizeOffset() override;
+    // A move given with the mouse or the keys is told through fOnMove.
+    bool CommitDrawOffset() override;
     TPoint GetSelectionRectPaddingPx() const override { return fSelectionRectPaddingPx; }
     void SaveToJson(plat::JsonObject& json) const override;
     void LoadFromJson(const plat::JsonObject& json) override;
@@ -93,6 +95,9 @@ public:
     // Fired with the item after every width or height change (also one
     // made with the mouse).
     std::function<void(TBaseQzDesignItem*)> fOnChangeSize;
+    // Fired with the item and the distance in Mu after it was moved by a
+    // drag or a nudge (not when its position is set).
+    std::function<void(TBaseQzDesignItem*, TPoint)> fOnMove;
     // Width and height in Mu before the last width or height change.
     TSize prevSize() const { return fPrevSize; }
     int32_t Index() const { return fIndex; }

@@ -378,6 +378,9 @@ void TfrmPatchPanel::buildViewToggles(QWidget* page, QBoxLayout* row)
     // One above the other: the row keeps to the width of the window.
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
+    auto* rulers = new QLabel(QStringLiteral("Rulers"), page);
+    rulers->setObjectName(QStringLiteral("lblRulers"));
+    row->addWidget(rulers);
     row->addLayout(column);
     auto make = [&](const QString& text, const char* name, int box) {
         auto* a = new QAction(text, this);
@@ -395,8 +398,8 @@ void TfrmPatchPanel::buildViewToggles(QWidget* page, QBoxLayout* row)
         column->addWidget(b);
         return a;
     };
-    actRulersPanel = make(QStringLiteral("Rulers on Panel Preview"), "actRulersPanel", 0);
-    actRulersLabel = make(QStringLiteral("Rulers on Print Preview"), "actRulersLabel", 1);
+    actRulersPanel = make(QStringLiteral("…on Panel Preview"), "actRulersPanel", 0);
+    actRulersLabel = make(QStringLiteral("…on Print Preview"), "actRulersLabel", 1);
 }
 
 void TfrmPatchPanel::buildHelpIcons()

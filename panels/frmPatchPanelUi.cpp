@@ -176,6 +176,12 @@ void TfrmPatchPanel::buildUi()
     pagesRibbon->addWidget(buildLabelDesignPage());
     pagesRibbon->addWidget(buildDataEntryPage());
     pagesRibbon->addWidget(buildSettingsPage());
+    // The pages show no tabs: their names are for assistive tools.
+    const QStringList pageNames{QStringLiteral("Favourites"), QStringLiteral("Panel Design"),
+                                QStringLiteral("Label Design"), QStringLiteral("Data Entry"),
+                                QStringLiteral("Units && Settings")};
+    for (int i = 0; i < pagesRibbon->count() && i < pageNames.size(); ++i)
+        pagesRibbon->widget(i)->setAccessibleName(QString(pageNames[i]).replace(QStringLiteral("&&"), QStringLiteral("&")));
     // As high as its highest page: the canvases take the rest.
     fPageControlHeight = 0;
     for (int i = 0; i < pagesRibbon->count(); ++i)

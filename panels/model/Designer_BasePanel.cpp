@@ -769,6 +769,11 @@ void TBasePanelDesigner::ReadJsonExtras(const plat::JsonObject& aJson)
                 fSpacers.push_back(s);
             else if (auto* g = dynamic_cast<TGroupSpacer*>(item))
                 fGroupSpacers.push_back(g);
+            // A reshaped panel read back is reshaped further like a new one.
+            if (auto* q = dynamic_cast<TBaseQzDesignItem*>(item)) {
+                watchItem(*q);
+                fNextItemID = std::max(fNextItemID, q->QzID() + 1);
+            }
         }
     }
 }

@@ -49,6 +49,8 @@ public:
     void Clear() override;
     QString GetDescription(TDesignMeasurementSystem) const override { return QString(); }
     virtual void ItemResized(TBaseQzDesignItem*) {}
+    // A layout item the user moved by `deltaMu` (nothing here).
+    virtual void ItemMoved(TBaseQzDesignItem*, TPoint) {}
     // The decoration items of one row (none here).
     virtual TDesignBoxItemArray AddRowDecoration(TDesignerBuildConfig& config, int32_t rowNumber, TPointF position,
                                                  TPanelLabelPosition labelPosition);
@@ -186,6 +188,15 @@ protected:
                          TPanelLabelPosition lp);
     void addDivider(LayoutState& s, TDesignerBuildConfig& cfg, bool group, TPanelLabelPosition lp);
     void fillField(TLabelFieldItem& f, TDesignerBuildConfig* cfg, bool storeFont);
+    // Reports the item's size changes to ItemResized and its moves to ItemMoved.
+    void watchItem(TBaseQzDesignItem& item);
+    // The widths of the ports and titles on the design box become the widths
+    // the build configurations record for them, which the strip layout and
+    // the document take.
+    void RecordItemWidths();
+    // A hand-made change: the owner lays the strips out again (no layout of
+    // the panel itself, which would drop the change).
+    void CustomChanged();
     void layoutItems();
 
     int32_t fAbsPortNumber = 1;

@@ -42,8 +42,47 @@ T* TBasePanelDesigner::addItem(T* item, double leftMM, double topMM, double widt
                       static_cast<int32_t>(std::lround(widthMM * 1000)),
                       static_cast<int32_t>(std::lround(heightMM * 1000)));
     if constexpr (std::is_base_of_v<TBaseQzDesignItem, T>)
-        item->fOnChangeSize = [this](TBaseQzDesignItem* changed) { ItemResized(changed); };
+        watchItem(*item);
     return item;
+}
+
+void TBasePanelDesigner::watchItem(TBaseQzDesignItem& item)
+{
+    item.fOnChangeSize = [this](TBaseQzDesignItem* changed) { ItemResized(changed); };
+    item.fOnMove = [this](TBaseQzDesignItem* moved, TPoint deltaMu) { ItemMoved(moved, deltaMu); };
+}
+
+void TBasePanelDesigner::RecordItemWidths()
+{
+    if (!fDesignBox)
+        return;
+    // The design box holds the panel shown: its ports and titles are found
+    // in their build's lists by label number on that panel.
+    const auto find = [this](const std::vector<std::unique_ptr<TPanelItemInfo>>& list,
+                             int32_t labelNumber) -> TPanelItemInfo* {
+        for (const auto& info : list)
+            if (info->LabelNumber() == labelNumber && info->PanelIndex() == fPanelIndex)
+                return info.get();
+        return nullptr;
+    };
+    for (TDesignBoxBaseItem* item : fDesignBox->Items()) {
+        if (auto* port = dynamic_cast<TPanelPort*>(item)) {
+            if (TDesignerBuildConfig* c = GetBuildConfig(port->GetBuildIndex()))
+                if (TPanelItemInfo* info = find(c->Ports(), port->GetLabelNumber()))
+                    info->SetWidthMu(port->WidthMu());
+        } else if (auto* title = dynamic_cast<TTitleLabelContainer*>(item)) {
+            if (TDesignerBuildConfig* c = GetBuildConfig(title->GetBuildIndex()))
+                if (TPanelItemInfo* info = find(c->Titles(), title->GetLabelNumber()))
+                    info->SetWidthMu(title->WidthMu());
+        }
+    }
+}
+
+void TBasePanelDesigner::CustomChanged()
+{
+    RecordItemWidths();
+    if (fUpdateCount == 0 && fLayoutUpdateCount == 0 && OnChange)
+        OnChange(this);
 }
 
 TBaseCustomRowItem* TBasePanelDesigner::addSpacer(TBaseCustomRowItem* spacer, LayoutState& s, double widthMM,

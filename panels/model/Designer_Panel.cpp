@@ -116,6 +116,20 @@ void TPatchPanelDesigner::ItemResized(TBaseQzDesignItem* item)
         throw;
     }
     fStatus = dsCustom;
+    CustomChanged();
+}
+
+void TPatchPanelDesigner::ItemMoved(TBaseQzDesignItem* item, TPoint deltaMu)
+{
+    if (!item || fStatus == dsDesigning || !fDesignBox || dynamic_cast<TLabelFieldItem*>(item))
+        return;
+    // The label splits go with their port or title; the panel is hand-made
+    // from now on, so that the move is kept with the document.
+    for (TDesignBoxBaseItem* i : fDesignBox->Items())
+        if (auto* f = dynamic_cast<TLabelFieldItem*>(i); f && f->ParentID() == item->QzID())
+            f->SetMuBounds(f->muPos().x + deltaMu.x, f->muPos().y + deltaMu.y, f->WidthMu(), f->HeightMu());
+    fStatus = dsCustom;
+    CustomChanged();
 }
 
 namespace {

@@ -16,6 +16,7 @@ public:
     plat::JsonObject toJsonObject(bool aCurrentBuildOnly, TDesignMeasurementSystem MeasurementSystem) override;
     QString GetDescription(TDesignMeasurementSystem MeasurementSystem = TDesignMeasurementSystem::dbMetric) const override;
     void ItemResized(TBaseQzDesignItem* item) override;
+    void ItemMoved(TBaseQzDesignItem* item, TPoint deltaMu) override;
     std::unique_ptr<TBaseDesigner> NewScratch(TDesignBox* aBox = nullptr) const override;
 
     TNudgeOptions NudgeOptions() const { return fNudgeOptions; }

@@ -19,7 +19,7 @@ const std::vector<TCommandDef> kPatchPanel = {
      false, 0, false, ""},
     {"actUseBuildColours", "Settings", 0, "Show Line Colour Coding", "", true, 0, false, ""},
     {"actShowLabelStripLines", "Settings", 0, "Show Strip Lines on Preview", "", true, 0, false, ""},
-    {"actShowPageBreaks", "Settings", 0, "Panel breaks", "", true, 0, false, ""},
+    {"actShowPageBreaks", "Settings", 0, "Page breaks", "", true, 0, false, ""},
     {"actPortLines", "Lines", 0, "Ports", "", true, 0, false, ""},
     {"actGroupLines", "Lines", 0, "Groups", "", true, 0, false, ""},
     {"actGroupMarks", "CutMarks", 0, "Groups", "", true, 0, false, ""},

@@ -244,6 +244,40 @@ TEST_F(PatchPanelControls, RulersAndTheLeftOffsetAreKeptForTheNextWindow)
     EXPECT_EQ(w->lblLeftOffset->text(), QStringLiteral("-0.75mm"));
 }
 
+TEST_F(PatchPanelControls, TheUnitsAndSettingsPageTogglesPageBreaksAndTheRulers)
+{
+    open();
+    auto* page = w->pagesRibbon->findChild<QWidget*>(QStringLiteral("tabSettings"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->accessibleName(), QStringLiteral("Units & Settings"));
+    const auto button = [&](const QString& text) -> QToolButton* {
+        for (QToolButton* b : page->findChildren<QToolButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    };
+    QToolButton* breaks = button(QStringLiteral("Page breaks"));
+    ASSERT_NE(breaks, nullptr);
+    EXPECT_TRUE(breaks->isCheckable());
+    const bool was = w->LabelDesigner().VisualOptions().ShowPageBreaks();
+    const int updates = w->TemplateUpdateCount();
+    breaks->click();
+    EXPECT_EQ(w->LabelDesigner().VisualOptions().ShowPageBreaks(), !was);
+    EXPECT_EQ(ReadRegBool(QStringLiteral("Designer"), QStringLiteral("ShowPageBreaks"), was), !was);
+    EXPECT_GT(w->TemplateUpdateCount(), updates) << "the strips are laid out again";
+
+    // The rulers' two toggles under their caption.
+    bool captioned = false;
+    for (QLabel* l : page->findChildren<QLabel*>())
+        captioned = captioned || l->text() == QStringLiteral("Rulers");
+    EXPECT_TRUE(captioned);
+    ASSERT_NE(button(QStringLiteral("…on Panel Preview")), nullptr);
+    ASSERT_NE(button(QStringLiteral("…on Print Preview")), nullptr);
+    const bool shown = w->PanelBox().RulerOptions().Visible();
+    button(QStringLiteral("…on Panel Preview"))->click();
+    EXPECT_EQ(w->PanelBox().RulerOptions().Visible(), !shown);
+}
+
 TEST_F(PatchPanelControls, HelpIconsShowWhileTheirCountIsOne)
 {
     open();

@@ -136,6 +136,48 @@ protected:
         QApplication::processEvents();
     }
 
+    // Drags the first port by its middle `mm` to the right.
+    void dragFirstPort(int mm)
+    {
+        TDesignBoxWidget& box = w->PanelBox();
+        TBasePanelPort* port = firstPort();
+        ASSERT_NE(port, nullptr);
+        box.Redraw(false);
+        const TRect px = port->RectPixels().Normalized();
+        const TPoint off = box.PageOffset();
+        const QPoint middle((px.Left + px.Right) / 2 + off.x - box.horizontalScrollBar()->value(),
+                            (px.Top + px.Bottom) / 2 + off.y - box.verticalScrollBar()->value());
+        QTest::mousePress(box.viewport(), Qt::LeftButton, {}, middle);
+        const QPoint to = middle + QPoint(DesignMMToPixels(mm), 0);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseEvent(QTest::MouseMove, box.viewport(), Qt::LeftButton, {},
+                              middle + (to - middle) * step / 4);
+        QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    }
+    // The strip label of a port of build 1, by label number.
+    TLabelItem* stripLabel(int32_t labelNumber) const
+    {
+        for (TDesignBoxBaseItem* i : w->LabelBox().Items())
+            if (auto* l = dynamic_cast<TLabelItem*>(i);
+                l && l->GetBuildNumber() == 1 && l->GetListIndex() == 0 && l->GetLabelNumber() == labelNumber)
+                return l;
+        return nullptr;
+    }
+    // Closes the window, saving its settings with the job, and opens it again.
+    void saveAndReopen()
+    {
+        w->SaveSettings();
+        w.reset();
+        prompts.clear();
+        w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
+        w->resize(1024, 740);
+        ASSERT_TRUE(w->Execute(false));
+        w->show();
+        QTest::qWait(300);
+        EXPECT_TRUE(prompts.isEmpty()) << "opening asks nothing: " << prompts.join('|').toStdString();
+    }
+
     QString part = QStringLiteral("PP/K4-06/50X2TW");
     QString file;
     std::unique_ptr<TfrmPatchPanel> w;
@@ -656,18 +698,107 @@ TEST_F(PatchPanelWindow, PortsAreSizedAndMovedOnThePanelPreview)
 
     // Saved with the job and opened again, the port keeps its size.
     const int32_t widened = port->WidthMu();
-    w->SaveSettings();
-    w.reset();
-    prompts.clear();
-    w = std::make_unique<TfrmPatchPanel>(nullptr, nullptr, nullptr);
-    w->resize(1024, 740);
-    ASSERT_TRUE(w->Execute(false));
-    w->show();
-    QTest::qWait(300);
-    EXPECT_TRUE(prompts.isEmpty()) << "opening asks nothing: " << prompts.join('|').toStdString();
+    saveAndReopen();
     port = firstPort();
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->WidthMu(), widened);
+    EXPECT_EQ(w->PanelDesigner().Status(), dsCustom);
+}
+
+TEST_F(PatchPanelWindow, AResizedPortReachesItsStripLabelAndTheTemplateAndIsKept)
+{
+    open();
+    TBasePanelPort* port = firstPort();
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(dynamic_cast<TPanelPort*>(port), nullptr);
+    const int32_t labelNumber = dynamic_cast<TPanelPort*>(port)->GetLabelNumber();
+    ASSERT_NE(stripLabel(labelNumber), nullptr);
+    ASSERT_NE(stripLabel(labelNumber + 1), nullptr);
+    const int32_t before = port->WidthMu();
+    EXPECT_EQ(stripLabel(labelNumber)->WidthMu(), before);
+    const int32_t nextLeft = stripLabel(labelNumber + 1)->muPos().x;
+    // The job's printed labels where the strips put them.
+    const auto templateWidthAt = [&](int32_t left) {
+        const TUserTemplateListSet* lists = CurrentJob()->TemplateSet->GetUserTemplateListSet();
+        for (int l = 0; l < lists->GetCount(); ++l)
+            for (int i = 0; i < lists->getUTL(l)->Count(); ++i)
+                if (const TUserTemplate* t = lists->getUTL(l)->GetUserTemplate(i); t && t->muLeft() == left)
+                    return t->GetmuWidth();
+        return -1;
+    };
+    ASSERT_NE(CurrentJob()->TemplateSet, nullptr);
+    const int32_t labelLeft = stripLabel(labelNumber)->muPos().x;
+    EXPECT_EQ(templateWidthAt(labelLeft), before);
+    const int updates = w->TemplateUpdateCount();
+
+    widenFirstPort(4);
+    port = firstPort();
+    ASSERT_NE(port, nullptr);
+    const int32_t widened = port->WidthMu(), delta = widened - before;
+    ASSERT_GT(delta, 2000);
+    // The port's recorded width, its strip label and what follows it on the
+    // strip, and the job's template all take the new width.
+    const TPanelItemInfo* info = w->PanelDesigner().GetAbsolutePort(0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->WidthMu(), widened);
+    ASSERT_NE(stripLabel(labelNumber), nullptr);
+    EXPECT_EQ(stripLabel(labelNumber)->WidthMu(), widened);
+    EXPECT_EQ(stripLabel(labelNumber + 1)->muPos().x, nextLeft + delta);
+    EXPECT_GT(w->TemplateUpdateCount(), updates);
+    ASSERT_NE(CurrentJob()->TemplateSet, nullptr);
+    EXPECT_EQ(templateWidthAt(labelLeft), widened);
+    EXPECT_EQ(templateWidthAt(nextLeft + delta), stripLabel(labelNumber + 1)->WidthMu());
+    EXPECT_TRUE(prompts.isEmpty()) << "a reshape asks nothing: " << prompts.join('|').toStdString();
+
+    // Saved and opened again, the strips are laid out with it.
+    saveAndReopen();
+    ASSERT_NE(w->PanelDesigner().GetAbsolutePort(0), nullptr);
+    EXPECT_EQ(w->PanelDesigner().GetAbsolutePort(0)->WidthMu(), widened);
+    ASSERT_NE(stripLabel(labelNumber), nullptr);
+    EXPECT_EQ(stripLabel(labelNumber)->WidthMu(), widened);
+
+    // The panel read back is reshaped further like a new one.
+    const int32_t again = firstPort()->WidthMu();
+    widenFirstPort(3);
+    ASSERT_NE(firstPort(), nullptr);
+    EXPECT_GT(firstPort()->WidthMu(), again + 1500);
+    EXPECT_EQ(w->PanelDesigner().GetAbsolutePort(0)->WidthMu(), firstPort()->WidthMu());
+    EXPECT_EQ(stripLabel(labelNumber)->WidthMu(), firstPort()->WidthMu());
+}
+
+TEST_F(PatchPanelWindow, AMovedPortTakesItsSplitsAlongAndIsKept)
+{
+    open();
+    TBasePanelPort* port = firstPort();
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(w->PanelDesigner().Status(), dsAuto);
+    const auto splitsOf = [&](const TBasePanelPort* p) {
+        std::vector<TPoint> at;
+        for (TDesignBoxBaseItem* i : w->PanelBox().Items())
+            if (auto* f = dynamic_cast<TLabelFieldItem*>(i); f && f->ParentID() == p->QzID())
+                at.push_back(f->muPos());
+        return at;
+    };
+    const TPoint from = port->muPos();
+    const std::vector<TPoint> splits = splitsOf(port);
+    ASSERT_FALSE(splits.empty());
+
+    dragFirstPort(3);
+    port = firstPort();
+    ASSERT_NE(port, nullptr);
+    const int32_t dx = port->muPos().x - from.x;
+    ASSERT_GT(dx, 1500) << "the drag moved the port";
+    EXPECT_EQ(w->PanelDesigner().Status(), dsCustom) << "a moved port makes the panel hand-made";
+    const std::vector<TPoint> moved = splitsOf(port);
+    ASSERT_EQ(moved.size(), splits.size());
+    for (size_t k = 0; k < moved.size(); ++k) {
+        EXPECT_EQ(moved[k].x, splits[k].x + dx);
+        EXPECT_EQ(moved[k].y, splits[k].y + port->muPos().y - from.y);
+    }
+
+    saveAndReopen();
+    ASSERT_NE(firstPort(), nullptr);
+    EXPECT_EQ(firstPort()->muPos().x, from.x + dx);
     EXPECT_EQ(w->PanelDesigner().Status(), dsCustom);
 }
 

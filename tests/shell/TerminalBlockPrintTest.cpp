@@ -8,6 +8,7 @@
 // data-entry window's Print with the designer open gives the same pages.
 #include "tests/shell/PanelShellTest.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ThermalCaptureSupport.h"
 #include "tests/shell/VirtualPrintClock.h"
 #include "tests/support/TestSupport.h"
 
@@ -88,32 +89,12 @@ struct MuRect {
 // when they are not that.
 std::vector<QImage> printedPages(const QByteArray& stream)
 {
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("block.dpl")));
-    if (stream.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(stream) != stream.size()) {
-        ADD_FAILURE() << "nothing printed";
-        return {};
-    }
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral(QV_SOURCE_DIR "/tests/designitems/dpl_pictures.py"), f.fileName(), dir.path()});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << p.readAllStandardError().toStdString();
-        return {};
-    }
-    std::vector<QImage> pages;
-    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        // The strips run along the 100 mm roll: the page's height lies across the head.
-        const QImage turned(v.toObject().value(QStringLiteral("file")).toString());
-        if (turned.width() != printDots(100000)) {
-            ADD_FAILURE() << "a picture " << turned.width() << " dots across the head";
+    std::vector<QImage> pages = CarvedDplPages(stream);
+    for (const QImage& page : pages)
+        if (page.height() != printDots(100000)) {
+            ADD_FAILURE() << "a picture " << page.height() << " dots across the head";
             return {};
         }
-        pages.push_back(turned.transformed(QTransform().rotate(90)));
-    }
-    if (pages.empty())
-        ADD_FAILURE() << "no pictures";
     return pages;
 }
 
@@ -219,23 +200,7 @@ TEST_F(TerminalBlockPrint, EveryPoleLabelsInkLiesInsideItsPreviewRectangle)
 
     // Print the whole job: the pre-print question, then the options window's OK.
     answers = {plat::mrOk};
-    QTimer options;
-    options.setInterval(5);
-    QObject::connect(&options, &QTimer::timeout, [&] {
-        if (auto* o = dynamic_cast<TFormOptions*>(QApplication::activeModalWidget())) {
-            options.stop();
-            o->edCopies->setText(QStringLiteral("1"));
-            o->btnOKClick();
-        }
-    });
-    options.start();
-    main->UpdateMenus();
-    ASSERT_TRUE(main->Action(QStringLiteral("actFilePrint"))->isEnabled());
-    main->Action(QStringLiteral("actFilePrint"))->trigger();
-    options.stop();
-    QByteArray stream;
-    for (const auto& d : spooler->documents())
-        stream += d.bytes();
+    const QByteArray stream = PrintWholeJobToCapture(*main, *spooler);
     ASSERT_FALSE(stream.isEmpty()) << prompts.join('|').toStdString();
 
     const std::vector<QImage> pictures = printedPages(stream);
