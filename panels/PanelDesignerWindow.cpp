@@ -2,6 +2,7 @@
 
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
+#include "document/DataStreams.h"
 #include "document/JobSet.h"
 #include "foundation/ui/Confirm.h"
 #include "panels/PanelCombos.h"
@@ -153,6 +154,24 @@ void TfrmPanelDesigner::UpdateLabelset()
     }
     if (changed && OnTemplateChanged)
         OnTemplateChanged(this);
+}
+
+void TfrmPanelDesigner::KeepDesign()
+{
+    fImmediateUpdate = true;
+    if (CurrentJob() && !job().GetAltered())
+        fSavedState.Take(CurrentJob());
+    SaveSettings();
+    UpdateTemplate();
+    fSavedState.Restore(CurrentJob());
+}
+
+std::vector<std::array<int32_t, 2>> TfrmPanelDesigner::StreamDataLengths() const
+{
+    TDataLengths lengths;
+    for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
+        lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    return lengths;
 }
 
 bool TfrmPanelDesigner::SetStripLayout(TQzPaperLayout* layout, int startStrip)

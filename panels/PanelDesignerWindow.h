@@ -16,8 +16,10 @@
 #include "panels/PanelSavedState.h"
 #include "panels/model/PanelViewState.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QToolButton;
@@ -44,6 +46,8 @@ public:
                               TAlignment& alignment, TDesignFont& font) = 0;
 
     // ---- template ----
+    // Rebuilds the job's template from the print preview.
+    virtual void UpdateTemplate() = 0;
     // Template rebuilds so far.
     int TemplateUpdateCount() const { return fTemplateUpdates; }
     // The host closed (or prints): the rebuild reports bfImmediateUpdate.
@@ -89,6 +93,12 @@ protected:
     void UpdateLabelset();
     // Before the label set follows the device.
     virtual void LabelsetUpdating() {}
+    // The host closed with a positive result: the design is kept and the
+    // template rebuilt once more with bfImmediateUpdate; a job that was not
+    // changed before stays unchanged when the rebuild leaves it as it was.
+    void KeepDesign();
+    // Each build's longest data (ports, titles), as the data streams hold it.
+    std::vector<std::array<int32_t, 2>> StreamDataLengths() const;
     // A strip layout chosen: the label designer's strips from startStrip
     // (-1: the current one), the data entry's splits following; false when
     // the user refused it. Errors reach the caller.

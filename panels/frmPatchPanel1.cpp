@@ -593,9 +593,7 @@ void TfrmPatchPanel::UpdateDataLengths()
 {
     if (!fDataStreams)
         return;
-    TDataLengths lengths;
-    for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
-        lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    TDataLengths lengths = StreamDataLengths();
     // While a stored design is read its builds and the job's may differ
     // (LoadConfiguration then reconciles them): builds the job lacks yet
     // have no data.

@@ -111,7 +111,7 @@ public:
     // ---- template ----
     // Rebuilds the job's template from the print preview; while busy the
     // request waits on timerMakeTemplate.
-    void UpdateTemplate();
+    void UpdateTemplate() override;
     bool TemplateBusy() const;
     int PendingTemplateUpdates() const { return fTemplateUpdateRequests; }
     // Test hook: stands for "the main window is printing".

@@ -408,12 +408,7 @@ void TfrmTerminalBlock::CloseAccepted()
     if (fClosedAccepted)
         return;
     fClosedAccepted = true;
-    fImmediateUpdate = true;
-    if (CurrentJob() && !job().GetAltered())
-        fSavedState.Take(CurrentJob());
-    SaveSettings();
-    UpdateTemplate();
-    fSavedState.Restore(CurrentJob());
+    KeepDesign();
 }
 
 void TfrmTerminalBlock::hideEvent(QHideEvent* e)
@@ -436,9 +431,7 @@ void TfrmTerminalBlock::DesignerBeforeLayout()
         onCancelUpdateRequest(this);
     if (!fDataStreams)
         return;
-    TDataLengths lengths;
-    for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
-        lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    TDataLengths lengths = StreamDataLengths();
     // The designer wants one entry per build it holds.
     while (int(lengths.size()) < fDesigner->BuildCount())
         lengths.push_back({0, 0});

@@ -117,7 +117,7 @@ public:
     QString ClassDescription() override { return TerminalBlockCaption; }
 
     // ---- template ----
-    void UpdateTemplate();
+    void UpdateTemplate() override;
     // The host closed with a positive result: the design is kept and the
     // template rebuilt once more, reporting bfImmediateUpdate.
     void CloseAccepted();
@@ -197,6 +197,7 @@ protected:
 private:
     void buildUi();
     void buildActions();
+    void bindTextCommands();
     void buildRibbon();
     // The ribbon's own controls, each where the ribbon's table puts them.
     void buildFieldDataControls(plat::TRibbonGroup& group);

@@ -177,7 +177,12 @@ void TfrmTerminalBlock::buildActions()
     for (QAction* a : {actLongestText, actShortestText, actCopyFields})
         a->setEnabled(false);
 
-    // The text page.
+    bindTextCommands();
+}
+
+// The text page's commands act on the current field's font.
+void TfrmTerminalBlock::bindTextCommands()
+{
     for (QAction* a : {actBold, actItalic, actUnderline, actStrikeOut}) {
         connect(a, &QAction::triggered, this, [this, a](bool on) {
             if (IsUpdating() || !CurrentField())
