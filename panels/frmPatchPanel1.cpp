@@ -27,6 +27,7 @@
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classPanelJob.h"
 #include "panels/model/classQzThermalRollPapers.h"
+#include "platform/rtl/Format.h"
 #include "printing/options/PrintServices.h"
 
 #include <QAction>
@@ -63,7 +64,7 @@ const QString kDesigner = QStringLiteral("Designer");
 
 TfrmPatchPanel::TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
                                TSplitConfigChangedEvent aOnSplitConfigChanged)
-    : TfrmBaseBuildSettings(aOwner, std::move(aOnFieldChanged), std::move(aOnSplitConfigChanged))
+    : TfrmPanelDesigner(aOwner, std::move(aOnFieldChanged), std::move(aOnSplitConfigChanged))
 {
     setWindowTitle(PatchPanelCaption);
     for (QTimer* t : {&EditTimer, &fUITimer, &timerCustomChanges, &timerMakeTemplate})
@@ -88,33 +89,12 @@ TfrmPatchPanel::TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChang
 
     buildUi();
 
-    // The roll-paper table: its first paper is where a new design starts.
-    TQzPaperSizeList::LoadFromFile();
-    if (ThermalRollPapers().Count() == 0)
-        throw plat::Exception(QStringLiteral("The roll-paper table holds no paper sizes"));
-    TQzPaperSize* paper = ThermalRollPapers().Items(0);
-
-    fDesigner = std::make_unique<TPatchPanelDesigner>(fDesignBox, false);
-    fDesigner->SetName(QStringLiteral("PatchPanelDesigner"));
-    fLabeller = std::make_unique<TPanelLabelDesigner>(fDesigner.get(), fLabelBox, paper->HeightMu(), false);
-    fLabeller->SetName(QStringLiteral("LabelPreviewDesigner"));
-    fLabeller->SetStripCount(1);
-    {
-        TDesignerUpdate u(*fDesigner);
-        fDesigner->SetStripHeightMu(fLabeller->StripHeightMu());
-        if (TDesignerBuildConfig* c = fDesigner->ActiveBuildConfig(); c && fLabeller->ActiveBuildConfig())
-            c->SetSplitCount(fLabeller->ActiveBuildConfig()->SplitCount());
-    }
-    fViewController = std::make_unique<TPanelViewController>(fDesigner.get(), fLabeller.get(), fMeasurementUnit);
-    fViewController->SetPaperSize(paper);
-    TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});
+    CreateDesigners([](TDesignBox* box) { return std::make_unique<TPatchPanelDesigner>(box, false); },
+                    QStringLiteral("PatchPanelDesigner"), false);
     fViewController->OnInitSplitControls = [this](TQzPaperLayout* l) { InitSplitControls(l); };
     fViewController->AfterSetLabelHeight = [this](TPanelViewState*, const TBuildInfoArray& builds,
                                                   TQzPaperLayout* layout) {
-        UpdateLabelset();
-        for (const TBuildInfo& b : builds)
-            ChangeSplitConfig(1, std::max(1, std::min(b.CurrentSplitCount, b.MaxSplitCount)), false, b.BuildIndex,
-                              0, true, true);
+        ApplyBuildSplits(builds);
         InitSplitControls(layout);
     };
 
@@ -157,37 +137,14 @@ TfrmPatchPanel::TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChang
 
 TfrmPatchPanel::~TfrmPatchPanel()
 {
-    // The designers' items live on the canvases: drop the events first.
-    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-        if (d) {
-            d->OnChange = nullptr;
-            d->AfterLayout = nullptr;
-            d->BeforeLayout = nullptr;
-            d->OnSplitCountChanged = nullptr;
-            d->OnGetSplitData = nullptr;
-            d->OnGetSplitFont = nullptr;
-        }
-    for (TDesignBoxWidget* box : {fDesignBox, fLabelBox})
-        if (box)
-            box->AfterScale = nullptr;
+    DropDesignerEvents();
     delete frmShader;
-    fViewController.reset();
-    fLabeller.reset();
-    fDesigner.reset();
+    ReleaseDesigners();
 }
 
 void TfrmPatchPanel::wireDesigners()
 {
-    auto splitData = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f,
-                            void*& o, QString& s, QString& t) { return GetSplitData(d, i, l, a, f, o, s, t); };
-    auto splitFont = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f) {
-        return GetSplitFont(d, i, l, a, f);
-    };
-    fDesigner->OnGetSplitData = splitData;
-    fDesigner->OnGetSplitFont = splitFont;
-    fLabeller->OnGetSplitData = splitData;
-    fLabeller->OnGetSplitFont = splitFont;
-    fDesigner->OnAfterChangePortConfig = [this](TBaseDesigner*) { UpdateLabelset(); };
+    WireSplitTexts();
     fDesigner->OnChange = [this](TBaseDesigner*) {
         RefreshFavouriteState();
         RefreshNavigation();
@@ -218,11 +175,7 @@ void TfrmPatchPanel::wireDesigners()
 
 TBuildFormParams TfrmPatchPanel::GetParams()
 {
-    TBuildFormParams p = BuildFormParam(bfHasPreview) | BuildFormParam(bfHasFontControls)
-                         | BuildFormParam(bfHasBuildControls) | BuildFormParam(bfNeedsBrickUpdate)
-                         | BuildFormParam(bfLegacyDataEntry);
-    if (fImmediateUpdate)
-        p |= BuildFormParam(bfImmediateUpdate);
+    TBuildFormParams p = PanelParams();
     if ((fDesigner && fDesigner->useBuildColours()) || (fLabeller && fLabeller->useBuildColours()))
         p |= BuildFormParam(bfUseBuildColours);
     return p;
@@ -554,7 +507,7 @@ void TfrmPatchPanel::LoadConfiguration(const plat::JsonObject& config, bool alig
 
 bool TfrmPatchPanel::TemplateBusy() const
 {
-    if (fUpdatingTemplate || PrintBusy.load())
+    if (TemplateUpdating() || PrintBusy.load())
         return true;
     if (PrintingQuery && PrintingQuery())
         return true;
@@ -568,31 +521,11 @@ void TfrmPatchPanel::UpdateTemplate()
         timerMakeTemplate.start();
         return;
     }
-    if (!CurrentJob())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    fUpdatingTemplate = true;
-    struct Done {
-        TfrmPatchPanel* w;
-        ~Done()
-        {
-            w->fUpdatingTemplate = false;
-            QApplication::restoreOverrideCursor();
-        }
-    } done{this};
-    lblHeader->setText(Description());
-    fFieldIndexTrusted = false;
-    fTemplateUpdateRequests = 0;
-    if (job().TemplateSet)
-        fViewController->UpdateJobInfo(*job().TemplateSet);
-    ++fTemplateUpdates;
-    TDesignBoxHelper::makeTemplate(
-        *fLabelBox, this, job(), *fLabeller,
-        [this](QObject*) {
-            if (BeforeMakeTemplate)
-                BeforeMakeTemplate(this);
-        },
-        [this](QObject*) { DoAfterMakeTemplate(); });
+    RebuildTemplate([this] {
+        lblHeader->setText(Description());
+        fFieldIndexTrusted = false;
+        fTemplateUpdateRequests = 0;
+    });
 }
 
 void TfrmPatchPanel::TemplateTimerFired()
@@ -608,10 +541,8 @@ void TfrmPatchPanel::TemplateTimerFired()
 
 void TfrmPatchPanel::AfterLabelLayout()
 {
-    if (lblPageSizeInfo) {
-        const TSize s = fLabeller->PageSizeMu();
-        lblPageSizeInfo->setText(plat::Format(QStringLiteral("%dmm x %dmm"), int(s.cx / 1000), int(s.cy / 1000)));
-    }
+    if (lblPageSizeInfo)
+        lblPageSizeInfo->setText(PageSizeText());
     RefreshDataEntryMapWhenShown();
     fViewController->TPanelViewState::SelectSplitItems(CurrentBuild(), CurrentListIndex(), CurrentSplitIndex(),
                                                        std::vector<TDesignBox*>{fLabelBox});
@@ -662,31 +593,13 @@ void TfrmPatchPanel::UpdateDataLengths()
 {
     if (!fDataStreams)
         return;
-    TDataLengths lengths;
-    for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
-        lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    TDataLengths lengths = StreamDataLengths();
     // While a stored design is read its builds and the job's may differ
     // (LoadConfiguration then reconciles them): builds the job lacks yet
     // have no data.
     if (fLoadingJson)
         lengths.resize(size_t(std::max(1, fDesigner->BuildCount())), {0, 0});
     fDesigner->SetDataLengths(lengths);
-}
-
-void TfrmPatchPanel::UpdateLabelset()
-{
-    if (!CurrentJob() || !job().Labelset)
-        return;
-    bool changed = false;
-    try {
-        changed = fDesigner->UpdateLabelset(*job().Labelset);
-    } catch (const EDesignerException&) {
-        // The job does not hold the panel's definitions yet: the template
-        // rebuild after the next strip layout makes them at these sizes.
-        return;
-    }
-    if (changed && OnTemplateChanged)
-        OnTemplateChanged(this);
 }
 
 // ---------------------------------------------------------------------------

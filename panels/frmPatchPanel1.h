@@ -10,7 +10,8 @@
 //
 // It talks to the data entry only through the base window's operations and
 // events. Controls are public for the tests that drive the window.
-#include "editing/BaseBuildForm.h"
+#include "panels/PanelDesignerWindow.h"
+#include "foundation/ui/RibbonCommands.h"
 #include "panels/PanelSavedState.h"
 #include "panels/model/Design_PanelStorage.h"
 #include "platform/json/Json.h"
@@ -62,7 +63,7 @@ QIcon PatchPanelImage(const QString& name);
 // Texts of the window (the tests compare them).
 inline const QString PatchPanelCaption = QStringLiteral("Dozod Ezezo Zadudedi");
 
-class TfrmPatchPanel : public TfrmBaseBuildSettings {
+class TfrmPatchPanel : public TfrmPanelDesigner {
 public:
     TfrmPatchPanel(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
                    TSplitConfigChangedEvent aOnSplitConfigChanged);
@@ -110,9 +111,8 @@ public:
     // ---- template ----
     // Rebuilds the job's template from the print preview; while busy the
     // request waits on timerMakeTemplate.
-    void UpdateTemplate();
+    void UpdateTemplate() override;
     bool TemplateBusy() const;
-    int TemplateUpdateCount() const { return fTemplateUpdates; }
     int PendingTemplateUpdates() const { return fTemplateUpdateRequests; }
     // Test hook: stands for "the main window is printing".
     std::function<bool()> PrintingQuery;
@@ -132,7 +132,6 @@ public:
     void ApplySelectedFavourite();
     void AddBuildClicked();
     void ResetFont();
-    void ToggleDataEntryPanel();
     void RefreshFavouriteState();
     void MapCellClicked(int row, int column);
     void OffsetChanged(int column, int offset);
@@ -152,20 +151,14 @@ public:
 
     // ---- label texts ----
     bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text);
+                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text) override;
     bool GetSplitFont(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font);
+                      TDesignFont& font) override;
 
-    TBasePanelDesigner& PanelDesigner() const { return *fDesigner; }
-    TPanelLabelDesigner& LabelDesigner() const { return *fLabeller; }
-    TPanelViewController& ViewController() const { return *fViewController; }
     TPanelCompositeList& Favourites() const { return *fFavourites; }
-    TDesignBoxWidget& PanelBox() const { return *fDesignBox; }
-    TDesignBoxWidget& LabelBox() const { return *fLabelBox; }
     // The map's cursor over a cell: the hand where a click acts.
     Qt::CursorShape MapCursorAt(int row, int column) const;
     TfrmShader* Shader() const;
-    bool ImmediateUpdate() const { return fImmediateUpdate; }
 
     // ---- controls ----
     QLabel* lblHeader = nullptr;
@@ -176,7 +169,6 @@ public:
     QStackedWidget* pagesDesigner = nullptr;
     std::vector<QToolButton*> pageButtons; // Favourites, Panel Design, Label Design, Data Entry, Settings
     QToolButton* btnMenu = nullptr;
-    QToolButton* btnScale = nullptr;
     QToolButton* btnPrevPanel = nullptr;
     QToolButton* btnNextPanel = nullptr;
     QToolButton* btnLinkware = nullptr;
@@ -207,7 +199,7 @@ public:
     QMenu* mnuPanel = nullptr;
     QTimer EditTimer, fUITimer, timerCustomChanges, timerMakeTemplate;
     QAction *actAddtoFavourites = nullptr, *actApplyFavourite = nullptr, *actPrintLabels = nullptr,
-            *actFileSaveAs = nullptr, *actDataEntry = nullptr, *actUseBuildColours = nullptr,
+            *actFileSaveAs = nullptr, *actUseBuildColours = nullptr,
             *actShowStripLines = nullptr, *actShowPageBreaks = nullptr, *actPortLines = nullptr,
             *actGroupLines = nullptr, *actGroupMarks = nullptr, *actPanelMarks = nullptr, *actTrailingMarks = nullptr,
             *actPanelPreview = nullptr, *actLabelPreview = nullptr, *actHelpVideo = nullptr,
@@ -237,7 +229,6 @@ public:
     // Port spacing, group spacing, numbering direction.
     QToolButton *btnHelpPortSpacing = nullptr, *btnHelpGroupSpacing = nullptr, *btnHelpDataOrder = nullptr;
     QToolButton* btnExpand = nullptr;
-    QToolButton* btnDataEntry = nullptr;
     QMenu* mnuCanvas = nullptr;
 
 protected:
@@ -271,7 +262,6 @@ private:
     void EnablePortEditing();
     // A titles list item in words: its value and the title's width.
     QString TitlesText(const QString& value, int index) const;
-    void UpdateLabelset();
     void UpdateDataLengths();
     void applyConfiguration(const plat::JsonObject& config, bool keepZoom, bool merge);
     void SetTitleSpanOfBuild(int buildIndex);
@@ -305,6 +295,7 @@ private:
     void applyGlyphs();
     void showFavouriteGlyph(bool found);
     void showDataEntryGlyph();
+    void ShowDataEntryGlyph(bool) override { showDataEntryGlyph(); }
     void updateFontStyleControls();
     void updateLeftOffsetDisplay();
     void initFineTune(TQzPaperLayout* layout);
@@ -325,18 +316,11 @@ private:
     // controller; false when the user refused it (checked: already asked).
     bool ApplyLabellerStripHeight(bool checked);
 
-    TDesignBoxWidget* fDesignBox = nullptr;
-    TDesignBoxWidget* fLabelBox = nullptr;
-    std::unique_ptr<TBasePanelDesigner> fDesigner;
-    std::unique_ptr<TPanelLabelDesigner> fLabeller;
-    std::unique_ptr<TPanelViewController> fViewController;
     std::unique_ptr<TPanelCompositeList> fFavourites;
+    plat::TCommandActions fCommands;
     // Owned by the host it shades, which may go first.
     QPointer<TfrmShader> frmShader;
-    bool fUpdatingTemplate = false;
     int fTemplateUpdateRequests = 0;
-    int fTemplateUpdates = 0;
-    bool fImmediateUpdate = false;
     bool fLoadingJson = false;
     bool fNavMapUpdate = false;
     bool fGotoStartOfBuild = false;
@@ -345,8 +329,6 @@ private:
     QHash<quint64, TQzBaseField*> fFieldIndex;
     size_t fFieldIndexSignature = 0;
     bool fFieldIndexTrusted = false;
-    // The job as saved or opened, for the template rebuilt at closing.
-    TPanelSavedState fSavedState;
     bool fMapStale = false;
     QPoint fSelectedDataEntryCell{-1, -1};
     int fFromPageIndex = 0;

@@ -37,6 +37,26 @@
 #include <QToolButton>
 
 #include <cmath>
+#include "document/JobSet.h"
+#include "editing/EditingShell.h"
+#include "panels/PanelCombos.h"
+#include "panels/PanelFavouritesFill.h"
+#include "panels/dlgStringValue1.h"
+#include "panels/frmPanelCompositeManager1.h"
+#include "panels/frmShader.h"
+#include "panels/model/PanelCommands.h"
+#include "platform/rtl/Format.h"
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 using enum TAlignment;
 
@@ -818,4 +838,189 @@ void TfrmPatchPanel::RefreshDataEntryMapWhenShown()
     }
     fMapStale = false;
     RefreshDataEntryMap();
+}
+
+namespace {
+
+using namespace panelcombos;
+
+struct Range {
+    int32_t lo, hi;
+};
+constexpr Range PortWidthRange{2000, 90000}, PortSpacingRange{0, 20000}, GroupSpacingRange{0, 50000},
+    MarginRange{0, 50000};
+
+const QStringList PortsAndTitlesNames{QStringLiteral("Ports"), QStringLiteral("Ports and Titles"),
+                                      QStringLiteral("Titles")};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Device and strip controls
+
+void TfrmPatchPanel::ApplyDimensionEdits()
+{
+    BeginUpdate();
+    fDesigner->BeginLayoutUpdate();
+    fLabeller->BeginLayoutUpdate();
+    auto read = [this](QLineEdit* e, int32_t current, Range r) {
+        bool ok = false;
+        const double v = e->text().toDouble(&ok);
+        return std::clamp(ok ? fromUnit(v) : current, r.lo, r.hi);
+    };
+    const int32_t margin = read(txtLeftMargin, fDesigner->LeftMarginMu(), MarginRange);
+    const int32_t width = read(txtPortWidth, fDesigner->PortWidthMu(), PortWidthRange);
+    const int32_t spacing = read(txtPortSpacing, fDesigner->HorzPortSpacingMu(), PortSpacingRange);
+    const int32_t group = read(txtPortGroupSpacing, fDesigner->HorzGroupSpacingMu(), GroupSpacingRange);
+    fDesigner->SetLeftMarginMM(margin / 1000.0);
+    fDesigner->SetRightMarginMM(margin / 1000.0);
+    fDesigner->SetPortWidthMM(width / 1000.0);
+    fDesigner->SetHorzPortSpacingMM(spacing / 1000.0);
+    fDesigner->SetHorzGroupSpacingMM(group / 1000.0);
+    EndUpdate();
+    ShowDimensions();
+    fLabeller->EndLayoutUpdate();
+    fDesigner->EndLayoutUpdate();
+    RefreshNavigation();
+}
+
+void TfrmPatchPanel::StepPortWidth(bool up)
+{
+    if (IsUpdating())
+        return;
+    const int32_t mu = fDesigner->PortWidthMu();
+    const int32_t step = up ? (mu < 31000 ? 250 : 500) : (mu <= 31000 ? 250 : 500);
+    const int32_t next = std::clamp(mu + (up ? step : -step), PortWidthRange.lo, PortWidthRange.hi);
+    if (next == mu)
+        return;
+    {
+        // Both canvases repaint once, after the device and the strips were laid out.
+        TDesignBoxUpdateGuard panel(*fDesignBox), strips(*fLabelBox);
+        fDesigner->SetPortWidthMM(next / 1000.0);
+    }
+    ShowDimensions();
+}
+
+void TfrmPatchPanel::StepSpacing(bool group, bool up)
+{
+    if (IsUpdating())
+        return;
+    const int32_t mu = group ? fDesigner->HorzGroupSpacingMu() : fDesigner->HorzPortSpacingMu();
+    const Range range = group ? GroupSpacingRange : PortSpacingRange;
+    const int32_t next = std::clamp(mu + (up ? 250 : -250), range.lo, range.hi);
+    if (next == mu)
+        return;
+    {
+        TDesignBoxUpdateGuard panel(*fDesignBox), strips(*fLabelBox);
+        if (group)
+            fDesigner->SetHorzGroupSpacingMM(next / 1000.0);
+        else
+            fDesigner->SetHorzPortSpacingMM(next / 1000.0);
+    }
+    ShowDimensions();
+}
+
+QString TfrmPatchPanel::TitlesText(const QString& value, int index) const
+{
+    if (!cmbTitles->isEnabled())
+        return QStringLiteral("Available when Titles are selected");
+    const int32_t mu = index == 1 ? fDesigner->RowWidthMu() : fDesigner->GroupWidthMu();
+    return value + QLatin1Char(' ')
+           + plat::Format(fMeasurementUnit == unitMM ? QStringLiteral("(%0.2fmm wide title)")
+                                                     : QStringLiteral("(%0.2fin wide title)"),
+                          toUnit(mu));
+}
+
+void TfrmPatchPanel::ApplyLabelPosition(int index)
+{
+    if (IsUpdating() || index < 0)
+        return;
+    if (fDesigner->UserRowsPerPanel() <= 1 && index >= 2) {
+        ShowInfo(plat::Format(QStringLiteral("Labels \"%s\" are only available when the panel has more than 1 row"),
+                              cmbLabelPos->itemText(index)),
+                 PatchPanelCaption);
+        BeginUpdate();
+        cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()));
+        EndUpdate();
+        return;
+    }
+    fViewController->UpdateLabelPosition(TPanelLabelPosition(index));
+    RefreshNavigation();
+}
+
+void TfrmPatchPanel::ApplyPortsAndTitles(int v)
+{
+    if (IsUpdating() || v < 0)
+        return;
+    const TPortsAndTitles mode = TPortsAndTitles(v);
+    const TPortsAndTitles current = fDesigner->PortsAndTitles();
+    bool agreed = true;
+    const double minMM = ThermalRollPapers().GetMinHeightForTitle(fDesigner->Material()) / 1000.0;
+    const double stripMM = fLabeller->StripHeightMM();
+    if (mode == ptPortsAndTitles && stripMM < minMM) {
+        ShowInfo(plat::Format(QStringLiteral("%fmm strip height & %s material does not support port and title rows "
+                                             "together.\r\n\r\n(Min height required = %fmm)"),
+                              stripMM, cmbMaterial->currentText().toLower(), minMM),
+                 PanelConfigurationHeader);
+        agreed = false;
+    } else if (mode == ptPortsAndTitles && GetSplitDown() > 1) {
+        agreed = ConfirmYesNo(plat::Format(QStringLiteral("Changing title setting will reduce available lines per "
+                                                          "label from %d to %d and will cause loss of data."),
+                                           GetSplitDown(), 1)
+                                  + QStringLiteral("\r\n\r\n Do you want to continue?"),
+                              PanelConfigurationHeader, QString(), false);
+    } else if (mode != ptPortsAndTitles && current != ptPortsAndTitles && current != mode) {
+        TBuildDataStream* b = fDataStreams->ActiveBuildStream();
+        TListDataStream* active = b ? b->ActiveListStream() : nullptr;
+        TListDataStream* shown = b ? b->GetList(mode == ptTitles ? 1 : 0) : nullptr;
+        if (active && active->DataCount() > 0 && (!shown || shown->DataCount() == 0))
+            agreed = ConfirmYesNo(plat::Format(QStringLiteral("You have %d items in the %s list, which will be hidden "
+                                                              "if you switch to %s."),
+                                               active->DataCount(), PortsAndTitlesNames[current],
+                                               PortsAndTitlesNames[mode])
+                                      + QStringLiteral("\r\n\r\n Do you want to continue?"),
+                                  PatchPanelCaption);
+    }
+    if (!agreed) {
+        BeginUpdate();
+        cmbPortTitle->setCurrentIndex(int(current));
+        EndUpdate();
+        return;
+    }
+    const int wasList = CurrentListIndex();
+    fLabeller->BeginLayoutUpdate();
+    fDesigner->SetPortsAndTitles(mode);
+    const int max = fDesigner->GetBuildMaxSplitCount();
+    if (max < GetSplitDown()) {
+        ChangeSplitConfig(1, max, false, CurrentBuild() - 1, 0, true, true);
+        UpdateLabelset();
+    }
+    if (TDesignerBuildConfig* lc = fLabeller->ActiveBuildConfig())
+        if (const TDesignerBuildConfig* pc = fDesigner->ActiveBuildConfig())
+            lc->SetSpans(pc->PortLabelSpan(), pc->TitleLabelSpan());
+    fLabeller->EndLayoutUpdate();
+    InitSplitControls(fViewController->PaperLayout());
+    if (wasList == 0 && mode == ptTitles)
+        SelectSplit(CurrentBuild(), 1, 0, false);
+    else if (wasList == 1 && mode == ptPorts)
+        SelectSplit(CurrentBuild(), 0, 0, false);
+    SetTitleSpanOfBuild(CurrentBuild() - 1);
+    UpdatePortTitleControls();
+}
+
+void TfrmPatchPanel::ApplyStripLayout(QComboBox* combo)
+{
+    auto* layout = static_cast<TQzPaperLayout*>(combo->currentData().value<void*>());
+    if (!layout)
+        return;
+    if (!SetStripLayout(layout, 0)) {
+        BeginUpdate();
+        fViewController->UpdateStripHeights(cmbStripHeight);
+        EndUpdate();
+        return;
+    }
+    BeginUpdate();
+    fViewController->UpdateStripHeights(cmbStripHeight);
+    EndUpdate();
+    InitSplitControls(layout);
 }

@@ -106,12 +106,10 @@ const TTerminalBlockSplitTexts::Line* TTerminalBlockSplitTexts::Find(TJobSet* jo
 
 TfrmTerminalBlock::TfrmTerminalBlock(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
                                      TSplitConfigChangedEvent aOnSplitConfigChanged)
-    : TfrmBaseBuildSettings(aOwner, std::move(aOnFieldChanged), std::move(aOnSplitConfigChanged))
+    : TfrmPanelDesigner(aOwner, std::move(aOnFieldChanged), std::move(aOnSplitConfigChanged))
 {
     setObjectName(QStringLiteral("frmTerminalBlock"));
     setWindowTitle(TerminalBlockCaption);
-    fImmediateUpdate = false;
-    fUpdatingTemplate = false;
     fFirstShow = true;
     // The first showing waits 100 ms on the event loop, not in a sleep.
     fFirstShowTimer.setSingleShot(true);
@@ -120,34 +118,11 @@ TfrmTerminalBlock::TfrmTerminalBlock(QWidget* aOwner, TFieldChangedEvent aOnFiel
 
     buildUi();
 
-    // The roll-paper table: its first roll is where a new design starts.
-    TQzPaperSizeList::LoadFromFile();
-    if (ThermalRollPapers().Count() == 0)
-        throw plat::Exception(QStringLiteral("The roll-paper table holds no paper sizes"));
-    TQzPaperSize* paper = ThermalRollPapers().Items(0);
-
-    fDesigner = std::make_unique<TTerminalBlockDesigner>(fDesignBox, false);
-    fDesigner->SetName(QStringLiteral("BlockDesigner"));
-    fLabeller = std::make_unique<TPanelLabelDesigner>(fDesigner.get(), fLabelBox, paper->HeightMu(), true);
-    fLabeller->SetName(QStringLiteral("LabelPreviewDesigner"));
-    {
-        TDesignerUpdate u(*fLabeller);
-        if (paper->Layouts().Count() > 0)
-            fLabeller->SetStripHeightMu(paper->Layouts().Items(0)->stripHeightMu());
-    }
-    {
-        TDesignerUpdate u(*fDesigner);
-        fDesigner->SetStripHeightMu(fLabeller->StripHeightMu());
-        if (TDesignerBuildConfig* c = fDesigner->ActiveBuildConfig(); c && fLabeller->ActiveBuildConfig())
-            c->SetSplitCount(fLabeller->ActiveBuildConfig()->SplitCount());
-    }
-    fViewController = std::make_unique<TPanelViewController>(fDesigner.get(), fLabeller.get(), fMeasurementUnit);
-    fViewController->SetSettingsRegKey(QStringLiteral("TerminalBlock"));
-    fViewController->SetPaperSize(paper);
+    CreateDesigners([](TDesignBox* box) { return std::make_unique<TTerminalBlockDesigner>(box, false); },
+                    QStringLiteral("BlockDesigner"), true, QStringLiteral("TerminalBlock"));
     fViewController->OnInitSplitControls = [this](TQzPaperLayout* l) { HandleInitSplitControls(l); };
     fViewController->AfterSetLabelHeight = [this](TPanelViewState*, const TBuildInfoArray& builds,
                                                   TQzPaperLayout* layout) { HandleAfterSetLabelHeight(builds, layout); };
-    TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});
     fDesignBox->SetPageColor(TColor(0xEFFBFF));
     fLabelBox->SetPageColor(TColor(0xFFFFFF));
     wireEvents();
@@ -156,42 +131,19 @@ TfrmTerminalBlock::TfrmTerminalBlock(QWidget* aOwner, TFieldChangedEvent aOnFiel
 TfrmTerminalBlock::~TfrmTerminalBlock()
 {
     fFirstShowTimer.stop();
-    // The designers' items live on the canvases: drop the events first.
-    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-        if (d) {
-            d->OnChange = nullptr;
-            d->AfterLayout = nullptr;
-            d->BeforeLayout = nullptr;
-            d->OnSplitCountChanged = nullptr;
-            d->OnGetSplitData = nullptr;
-            d->OnGetSplitFont = nullptr;
-        }
-    if (fDesigner)
-        fDesigner->OnAfterChangePortConfig = nullptr;
-    for (TDesignBoxWidget* box : {fDesignBox, fLabelBox})
-        if (box) {
-            box->AfterScale = nullptr;
-            box->OnSelectItems = nullptr;
-            box->OnDeselectItems = nullptr;
-        }
+    DropDesignerEvents();
     ClearSplitButtons();
-    fViewController.reset();
-    fLabeller.reset();
-    fDesigner.reset();
+    ReleaseDesigners();
+}
+
+TTerminalBlockDesigner& TfrmTerminalBlock::BlockDesigner() const
+{
+    return static_cast<TTerminalBlockDesigner&>(*fDesigner);
 }
 
 void TfrmTerminalBlock::wireEvents()
 {
-    auto splitData = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f,
-                            void*& o, QString& s, QString& t) { return GetSplitData(d, i, l, a, f, o, s, t); };
-    auto splitFont = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f) {
-        return GetSplitFont(d, i, l, a, f);
-    };
-    fDesigner->OnGetSplitData = splitData;
-    fDesigner->OnGetSplitFont = splitFont;
-    fLabeller->OnGetSplitData = splitData;
-    fLabeller->OnGetSplitFont = splitFont;
-    fDesigner->OnAfterChangePortConfig = [this](TBaseDesigner*) { UpdateLabelset(); };
+    WireSplitTexts();
     fDesigner->OnChange = [this](TBaseDesigner*) { fLabeller->AutoLayout(); };
     fDesigner->BeforeLayout = [this](TBaseDesigner*) { DesignerBeforeLayout(); };
     fDesigner->AfterLayout = [this](TBaseDesigner*) { UpdatePanelNavigator(); };
@@ -213,15 +165,7 @@ void TfrmTerminalBlock::wireEvents()
 // ---------------------------------------------------------------------------
 // Editor contract
 
-TBuildFormParams TfrmTerminalBlock::GetParams()
-{
-    TBuildFormParams p = BuildFormParam(bfHasPreview) | BuildFormParam(bfHasFontControls)
-                         | BuildFormParam(bfHasBuildControls) | BuildFormParam(bfNeedsBrickUpdate)
-                         | BuildFormParam(bfLegacyDataEntry);
-    if (fImmediateUpdate)
-        p |= BuildFormParam(bfImmediateUpdate);
-    return p;
-}
+TBuildFormParams TfrmTerminalBlock::GetParams() { return PanelParams(); }
 
 int TfrmTerminalBlock::GetSplitDown()
 {
@@ -327,7 +271,7 @@ void TfrmTerminalBlock::LoadSettings()
         fViewController->ReadSavedDeviceInfo();
         if (fViewController->SavedPanelPortCount() != 0) {
             TDesignerUpdate u(*fDesigner);
-            fDesigner->SetUserPortsPerRow(fViewController->SavedPanelPortCount()
+            BlockDesigner().SetUserPortsPerRow(fViewController->SavedPanelPortCount()
                                           * std::max(1, fViewController->SavedPanelGroupCount()));
             if (fViewController->SavedPanelRowCount() > 0)
                 fDesigner->SetUserRowsPerPanel(fViewController->SavedPanelRowCount());
@@ -434,38 +378,14 @@ void TfrmTerminalBlock::SaveSettings()
 
 void TfrmTerminalBlock::UpdateTemplate()
 {
-    if (!CurrentJob() || fUpdatingTemplate)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    fUpdatingTemplate = true;
-    struct Done {
-        TfrmTerminalBlock* w;
-        ~Done()
-        {
-            // The rebuild may have replaced the job's fields.
-            w->fSplitTexts.Invalidate();
-            w->fUpdatingTemplate = false;
-            QApplication::restoreOverrideCursor();
-        }
-    } done{this};
-    if (job().TemplateSet)
-        fViewController->UpdateJobInfo(*job().TemplateSet);
-    ++fTemplateUpdates;
-    TDesignBoxHelper::makeTemplate(
-        *fLabelBox, this, job(), *fLabeller,
-        [this](QObject*) {
-            if (BeforeMakeTemplate)
-                BeforeMakeTemplate(this);
-        },
-        [this](QObject*) { DoAfterMakeTemplate(); });
+    // The rebuild may have replaced the job's fields.
+    RebuildTemplate({}, [this] { fSplitTexts.Invalidate(); });
 }
 
 void TfrmTerminalBlock::LabellerAfterLayout()
 {
-    if (lblPageSize) {
-        const TSize s = fLabeller->PageSizeMu();
-        lblPageSize->setText(plat::Format(QStringLiteral("%dmm x %dmm"), int(s.cx / 1000), int(s.cy / 1000)));
-    }
+    if (lblPageSize)
+        lblPageSize->setText(PageSizeText());
     TPanelJob::ClearChanged();
     RefreshDataEntryMap();
     fViewController->TPanelViewState::SelectSplitItems(CurrentBuild(), CurrentListIndex(), CurrentSplitIndex(),
@@ -488,12 +408,7 @@ void TfrmTerminalBlock::CloseAccepted()
     if (fClosedAccepted)
         return;
     fClosedAccepted = true;
-    fImmediateUpdate = true;
-    if (CurrentJob() && !job().GetAltered())
-        fSavedState.Take(CurrentJob());
-    SaveSettings();
-    UpdateTemplate();
-    fSavedState.Restore(CurrentJob());
+    KeepDesign();
 }
 
 void TfrmTerminalBlock::hideEvent(QHideEvent* e)
@@ -506,14 +421,6 @@ void TfrmTerminalBlock::hideEvent(QHideEvent* e)
     TfrmBaseBuildSettings::hideEvent(e);
 }
 
-void TfrmTerminalBlock::closeEvent(QCloseEvent* e)
-{
-    fImmediateUpdate = true;
-    if (ThermalRollPapers().Modified())
-        ThermalRollPapers().Save();
-    TfrmBaseBuildSettings::closeEvent(e);
-}
-
 // ---------------------------------------------------------------------------
 // Device designer events
 
@@ -524,31 +431,12 @@ void TfrmTerminalBlock::DesignerBeforeLayout()
         onCancelUpdateRequest(this);
     if (!fDataStreams)
         return;
-    TDataLengths lengths;
-    for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
-        lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    TDataLengths lengths = StreamDataLengths();
     // The designer wants one entry per build it holds.
     while (int(lengths.size()) < fDesigner->BuildCount())
         lengths.push_back({0, 0});
     lengths.resize(size_t(std::max(1, fDesigner->BuildCount())));
     fDesigner->SetDataLengths(lengths);
-}
-
-void TfrmTerminalBlock::UpdateLabelset()
-{
-    if (!CurrentJob() || !job().Labelset)
-        return;
-    bool changed = false;
-    fSplitTexts.Invalidate();
-    try {
-        changed = fDesigner->UpdateLabelset(*job().Labelset);
-    } catch (const EDesignerException&) {
-        // The job does not hold the block's definitions yet: the template
-        // rebuild after the next strip layout makes them at these sizes.
-        return;
-    }
-    if (changed && OnTemplateChanged)
-        OnTemplateChanged(this);
 }
 
 // ---------------------------------------------------------------------------

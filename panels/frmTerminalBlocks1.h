@@ -12,7 +12,8 @@
 // It talks to the data entry only through the base window's operations and
 // events. Controls are public for the tests that drive the window.
 #include "designer/DesignBoxOptions.h"
-#include "editing/BaseBuildForm.h"
+#include "panels/PanelDesignerWindow.h"
+#include "foundation/ui/RibbonCommands.h"
 #include "panels/PanelSavedState.h"
 #include "panels/model/PanelViewState.h"
 
@@ -90,7 +91,7 @@ private:
     const Line* fLast = nullptr;
 };
 
-class TfrmTerminalBlock : public TfrmBaseBuildSettings {
+class TfrmTerminalBlock : public TfrmPanelDesigner {
 public:
     TfrmTerminalBlock(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
                       TSplitConfigChangedEvent aOnSplitConfigChanged);
@@ -116,18 +117,16 @@ public:
     QString ClassDescription() override { return TerminalBlockCaption; }
 
     // ---- template ----
-    void UpdateTemplate();
-    int TemplateUpdateCount() const { return fTemplateUpdates; }
-    bool ImmediateUpdate() const { return fImmediateUpdate; }
+    void UpdateTemplate() override;
     // The host closed with a positive result: the design is kept and the
     // template rebuilt once more, reporting bfImmediateUpdate.
     void CloseAccepted();
 
     // ---- label texts ----
     bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text);
+                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text) override;
     bool GetSplitFont(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font);
+                      TDesignFont& font) override;
 
     // ---- controls and commands ----
     void ApplyStripLayout(QComboBox* combo);
@@ -145,7 +144,6 @@ public:
     void PriorPanel();
     void NextPanel();
     void ChangeUnits(bool millimetres);
-    void ToggleDataEntryPanel();
     void UpdatePanelNavigator();
     void UpdateZoomControls();
     bool TextPageVisible() const;
@@ -154,11 +152,7 @@ public:
     QString LayoutSummary() const;
     QString DimensionsSummary() const;
 
-    TTerminalBlockDesigner& BlockDesigner() const { return *fDesigner; }
-    TPanelLabelDesigner& LabelDesigner() const { return *fLabeller; }
-    TPanelViewController& ViewController() const { return *fViewController; }
-    TDesignBoxWidget& PanelBox() const { return *fDesignBox; }
-    TDesignBoxWidget& LabelBox() const { return *fLabelBox; }
+    TTerminalBlockDesigner& BlockDesigner() const;
     const std::vector<TAdvSplitToolbarButton*>& SplitButtons() const { return fSplitButtons; }
 
     plat::TRibbon* ribbon = nullptr;
@@ -167,8 +161,7 @@ public:
     plat::TRibbonGroup *grpSplits = nullptr, *grpPanelView = nullptr;
     QWidget* pnlSplitButtons = nullptr;
     QLabel* lblTitle = nullptr;
-    QToolButton *btnClose = nullptr, *btnHelp = nullptr, *btnSave = nullptr, *btnPrint = nullptr,
-                *btnDataEntry = nullptr;
+    QToolButton *btnClose = nullptr, *btnHelp = nullptr, *btnSave = nullptr, *btnPrint = nullptr;
     QSpinBox *sePolesPerRow = nullptr, *seRowsPerPanel = nullptr;
     QDoubleSpinBox *sePoleWidth = nullptr, *seSpacing = nullptr;
     QWidget *pbPanelRow1 = nullptr, *PaintBox1 = nullptr;
@@ -178,15 +171,14 @@ public:
     QDoubleSpinBox* seFontSize = nullptr;
     QToolButton* btnAutoSize = nullptr;
     QLineEdit *edFieldData = nullptr, *edSearch = nullptr;
-    QToolButton *tglUnits = nullptr, *btnBuild = nullptr, *btnAddBuild = nullptr, *btnScale = nullptr,
-                *btnPanelPreview = nullptr, *btnLabelPreview = nullptr, *btnPrevPanel = nullptr,
+    QToolButton *tglUnits = nullptr, *btnBuild = nullptr, *btnAddBuild = nullptr, *btnPanelPreview = nullptr, *btnLabelPreview = nullptr, *btnPrevPanel = nullptr,
                 *btnNextPanel = nullptr, *btnFieldColours = nullptr;
     QLabel *lblInches = nullptr, *lblMillimeters = nullptr, *lblPageSize = nullptr, *lblNavigator = nullptr,
            *lblOffset = nullptr;
     QFrame* pnlNavigator = nullptr;
     QTabWidget* pcPreview = nullptr;
     QStatusBar* statusBar = nullptr;
-    QAction *actDataEntry = nullptr, *actSequence = nullptr, *actRepeatText = nullptr, *actSymbol = nullptr,
+    QAction *actSequence = nullptr, *actRepeatText = nullptr, *actSymbol = nullptr,
             *actESymbol = nullptr, *actImportCSV = nullptr, *actImportCSVGS1 = nullptr, *actImportXLSX = nullptr,
             *actImportLinkware = nullptr, *actLinkwareLogout = nullptr, *actImportAEMCSV = nullptr,
             *actPanelPreview = nullptr, *actLabelPreview = nullptr, *actPrevPanel = nullptr, *actNextPanel = nullptr,
@@ -201,12 +193,25 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void buildUi();
     void buildActions();
+    void bindTextCommands();
     void buildRibbon();
+    // The ribbon's own controls, each where the ribbon's table puts them.
+    void buildFieldDataControls(plat::TRibbonGroup& group);
+    void buildBlockLayoutControls(plat::TRibbonGroup& group);
+    void buildBlockSizeControls(plat::TRibbonGroup& group);
+    void buildLabelLists(plat::TRibbonGroup& group);
+    void buildSplitButtonPanel(plat::TRibbonGroup& group);
+    void buildFontBoxes(plat::TRibbonGroup& group);
+    // 0: the build button, 1: the add-build button, 2: the offset list.
+    void buildBuildControls(plat::TRibbonGroup& group, int which);
+    void buildScaleList(plat::TRibbonGroup& group);
+    void buildSearchBox(plat::TRibbonGroup& group);
+    void buildUnitToggle(plat::TRibbonGroup& group);
+    void buildFieldColourButton(plat::TRibbonGroup& group);
     QWidget* buildClientArea();
     void wireEvents();
     void InitUI();
@@ -216,7 +221,8 @@ private:
     void UpdateBlockControls();
     void RunFirstShow();
     void DesignerBeforeLayout();
-    void UpdateLabelset();
+    void LabelsetUpdating() override { fSplitTexts.Invalidate(); }
+    void ShowDataEntryGlyph(bool on) override;
     void LabellerAfterLayout();
     void LabellerSplitCountChanged();
     void HandleInitSplitControls(TQzPaperLayout* layout);
@@ -234,20 +240,11 @@ private:
     void paintSummary(QWidget* box, const QString& heading, const QString& summary);
     TQzBaseField* fieldOf(const TLabelFieldItem& item);
 
-    TDesignBoxWidget* fDesignBox = nullptr;
-    TDesignBoxWidget* fLabelBox = nullptr;
-    std::unique_ptr<TTerminalBlockDesigner> fDesigner;
-    std::unique_ptr<TPanelLabelDesigner> fLabeller;
-    std::unique_ptr<TPanelViewController> fViewController;
+    plat::TCommandActions fCommands;
     TTerminalBlockSplitTexts fSplitTexts;
     std::vector<TAdvSplitToolbarButton*> fSplitButtons;
-    bool fImmediateUpdate = false;
-    bool fUpdatingTemplate = false;
     bool fFirstShow = true;
     bool fLoading = false;
     bool fClosedAccepted = false;
-    // The job as saved or opened, for the templates rebuilt on the way.
-    TPanelSavedState fSavedState;
-    int fTemplateUpdates = 0;
     QTimer fFirstShowTimer;
 };

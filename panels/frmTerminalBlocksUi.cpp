@@ -12,9 +12,11 @@
 #include "foundation/classQzProfiler.h"
 #include "foundation/ui/Confirm.h"
 #include "foundation/ui/Ribbon.h"
+#include "foundation/ui/RibbonCommands.h"
 #include "panels/PanelCombos.h"
 #include "panels/PanelViewController.h"
 #include "panels/model/Design_LabelItems.h"
+#include "panels/model/PanelCommands.h"
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
 #include "panels/model/classQzThermalRollPapers.h"
@@ -83,6 +85,16 @@ QToolButton* actionButton(QWidget* parent, QAction* a)
     return b;
 }
 
+// The block's spin edits: bold, of one width, taking a value when it is complete.
+void styleBlockSpin(QAbstractSpinBox* s)
+{
+    QFont f = s->font();
+    f.setBold(true);
+    s->setFont(f);
+    s->setMinimumWidth(170);
+    s->setKeyboardTracking(false);
+}
+
 const QStringList kTerminalPositions{QStringLiteral("Above Poles"), QStringLiteral("Below Poles"),
                                      QStringLiteral("Inside Rows"), QStringLiteral("Outside Rows")};
 
@@ -103,92 +115,74 @@ QString TerminalBlockStripText(const TQzPaperLayout& layout, TDesignMeasurementU
 
 void TfrmTerminalBlock::buildActions()
 {
-    auto make = [this](const QString& text, const char* name, bool checkable = false) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setCheckable(checkable);
-        addAction(a);
-        return a;
-    };
-    actDataEntry = make(QStringLiteral("Data Entry"), "actDataEntry", true);
-    actDataEntry->setChecked(true);
+    fCommands.Create(this, panels::TerminalBlockCommands(), true);
+    const auto act = [this](const char* name) { return fCommands[name]; };
+    actDataEntry = act("actDataEntry");
+    actImportCSV = act("actImportCSV");
+    actImportCSVGS1 = act("actImportCSVGS1");
+    actImportXLSX = act("actImportXLSX");
+    actImportLinkware = act("actImportLinkware");
+    actLinkwareLogout = act("actLinkwareLogout");
+    actSequence = act("actSequence");
+    actRepeatText = act("actRepeatText");
+    actESymbol = act("actESymbol");
+    actSymbol = act("actSymbol");
+    actImportAEMCSV = act("actImportAEMCSV");
+    actPanelPreview = act("actPanelPreview");
+    actLabelPreview = act("actLabelPreview");
+    actPrevPanel = act("actPrevPanel");
+    actNextPanel = act("actNextPanel");
+    actZoomIn = act("actZoomIn");
+    actZoomOut = act("actZoomOut");
+    actZoomTo100 = act("actZoomTo100");
+    actFitToWidth = act("actFitToWidth");
+    actFitToWindow = act("actFitToWindow");
+    actLongestText = act("actLongestText");
+    actShortestText = act("actShortestText");
+    actCopyFields = act("actCopyFields");
+    actBold = act("actBold");
+    actItalic = act("actItalic");
+    actUnderline = act("actUnderline");
+    actStrikeOut = act("actStrikeOut");
+    actAlignLeft = act("actAlignLeft");
+    actAlignRight = act("actAlignRight");
+    actAlignCentre = act("actAlignCentre");
+    actAutoSize = act("actAutoSize");
+    actStretch = act("actStretch");
+    actNoAutoSize = act("actNoAutoSize");
+    actFontColour = act("actFontColour");
     connect(actDataEntry, &QAction::triggered, this, [this] { ToggleDataEntryPanel(); });
 
-    struct Entry {
-        QAction** action;
-        const char* name;
-        const char* caption;
-        TButtonTagEx tag;
-        const char* hint;
-    };
-    const Entry entries[] = {
-        {&actImportCSV, "actImportCSV", "CSV Import…", btImpCSV, "Imports data from a CSV file"},
-        {&actImportCSVGS1, "actImportCSVGS1", "GS1 (CSV) Import…", btImpGS1CSV,
-         "Imports data from a CSV file containing GS1 data"},
-        {&actImportXLSX, "actImportXLSX", "Spreadsheet Import…", btImpXLS,
-         "Imports data from a spreadsheet, text or CSV file"},
-        {&actImportLinkware, "actImportLinkware", "Linkware Live…", btLWImp,
-         "Click to download cable ID data from your Linkware Live account"},
-        {&actLinkwareLogout, "actLinkwareLogout", "Linkware Logout", btLWLogout,
-         "Click to logout of your Linkware Live account"},
-        {&actSequence, "actSequence", "Sequence…", btSeq, "Click to create a sequence of data"},
-        {&actRepeatText, "actRepeatText", "Repeat Text…", btRepeat, "Click to create a stream of repeated data"},
-        {&actESymbol, "actESymbol", "Electrical Symbol…", btESym, "Click to add an electrical symbol"},
-        {&actSymbol, "actSymbol", "Symbol…", btSym, "Click to add a symbol"},
-        {&actImportAEMCSV, "actImportAEMCSV", "Import AEM CSV…", btImpAEM, "Imports data from a CSV file"},
-    };
-    for (const Entry& e : entries) {
-        QAction* a = make(QString::fromUtf8(e.caption), e.name);
-        a->setProperty("Tag", int(e.tag));
-        a->setToolTip(QString::fromUtf8(e.hint));
-        *e.action = a;
+    // The data-entry commands run through the data entry, by their operation codes.
+    static_assert(btImpCSV == 8 && btImpGS1CSV == 9 && btImpXLS == 10 && btLWImp == 11 && btLWLogout == 13 &&
+                  btSeq == 16 && btRepeat == 17 && btESym == 18 && btSym == 19 && btImpAEM == 31);
+    for (QAction* a : DataEntryActions())
         connect(a, &QAction::triggered, this, [this, a] {
             if (!OnDataEntryAction)
                 return;
             bool handled = false;
             OnDataEntryAction(a, a->property("Tag").toInt(), handled, QString());
         });
-    }
 
-    actPanelPreview = make(QStringLiteral("Panel Preview"), "actPanelPreview", true);
-    actPanelPreview->setProperty("Tag", 0);
-    actLabelPreview = make(QStringLiteral("Print Preview"), "actLabelPreview", true);
-    actLabelPreview->setProperty("Tag", 1);
     for (QAction* a : {actPanelPreview, actLabelPreview})
         connect(a, &QAction::triggered, this, [this, a] { ShowTab(a->property("Tag").toInt()); });
-    actPrevPanel = make(QStringLiteral("Prior Panel"), "actPrevPanel");
-    actNextPanel = make(QStringLiteral("Next Panel"), "actNextPanel");
     connect(actPrevPanel, &QAction::triggered, this, [this] { PriorPanel(); });
     connect(actNextPanel, &QAction::triggered, this, [this] { NextPanel(); });
-    actZoomIn = make(QStringLiteral("+"), "actZoomIn");
-    actZoomOut = make(QStringLiteral("-"), "actZoomOut");
-    actZoomTo100 = make(QStringLiteral("100%"), "actZoomTo100", true);
-    actFitToWidth = make(QStringLiteral("Fit to Width"), "actFitToWidth", true);
-    actFitToWindow = make(QStringLiteral("Fit to Window"), "actFitToWindow", true);
     connect(actZoomIn, &QAction::triggered, this, [this] { ZoomIn(); });
     connect(actZoomOut, &QAction::triggered, this, [this] { ZoomOut(); });
     connect(actZoomTo100, &QAction::triggered, this, [this] { ZoomTo100(); });
     connect(actFitToWidth, &QAction::triggered, this, [this] { FitToWidth(); });
     connect(actFitToWindow, &QAction::triggered, this, [this] { FitToWindow(); });
     // Shown without behaviour in a terminal-block editor.
-    actLongestText = make(QStringLiteral("Longest Text"), "actLongestText");
-    actShortestText = make(QStringLiteral("Shortest Text"), "actShortestText");
-    actCopyFields = make(QStringLiteral("Copy between fields…"), "actCopyFields");
     for (QAction* a : {actLongestText, actShortestText, actCopyFields})
         a->setEnabled(false);
 
-    // The text page.
-    actBold = make(QStringLiteral("B"), "actBold", true);
-    actItalic = make(QStringLiteral("I"), "actItalic", true);
-    actUnderline = make(QStringLiteral("U"), "actUnderline", true);
-    actStrikeOut = make(QStringLiteral("S"), "actStrikeOut", true);
-    actAlignLeft = make(QStringLiteral("Left"), "actAlignLeft", true);
-    actAlignRight = make(QStringLiteral("Right"), "actAlignRight", true);
-    actAlignCentre = make(QStringLiteral("Centre"), "actAlignCentre", true);
-    actAutoSize = make(QStringLiteral("Auto size"), "actAutoSize", true);
-    actStretch = make(QStringLiteral("Stretch"), "actStretch", true);
-    actNoAutoSize = make(QStringLiteral("No auto size"), "actNoAutoSize", true);
-    actFontColour = make(QStringLiteral("Colour"), "actFontColour");
+    bindTextCommands();
+}
+
+// The text page's commands act on the current field's font.
+void TfrmTerminalBlock::bindTextCommands()
+{
     for (QAction* a : {actBold, actItalic, actUnderline, actStrikeOut}) {
         connect(a, &QAction::triggered, this, [this, a](bool on) {
             if (IsUpdating() || !CurrentField())
@@ -290,95 +284,81 @@ void TfrmTerminalBlock::buildRibbon()
     ribbon = new plat::TRibbon(this);
     ribbon->setObjectName(QStringLiteral("Ribbon"));
     ribbon->FileButton()->hide();
+    plat::AddRibbonPages(*ribbon, panels::TerminalBlockRibbonPages(), QString(),
+                         panels::TerminalBlockToolbarCaptions());
+    const auto page = [this](const char* n) { return ribbon->Page(QLatin1String(n)); };
+    pageDataInput = page("pageDataInput");
+    pageBlockDesign = page("pageBlockDesign");
+    pageLabelDesign = page("pageLabelDesign");
+    pageText = page("pageText");
+    pageBuild = page("pageBuild");
+    pageFindView = page("pageFindView");
+    pageOptions = page("pageOptions");
+    grpSplits = ribbon->Group(QStringLiteral("tbSplits"));
+    grpPanelView = ribbon->Group(QStringLiteral("tbPanelView"));
+    const QHash<QString, std::function<void(plat::TRibbonGroup&)>> controls = {
+        {QStringLiteral("fieldData"), [this](plat::TRibbonGroup& g) { buildFieldDataControls(g); }},
+        {QStringLiteral("blockLayout"), [this](plat::TRibbonGroup& g) { buildBlockLayoutControls(g); }},
+        {QStringLiteral("blockSizes"), [this](plat::TRibbonGroup& g) { buildBlockSizeControls(g); }},
+        {QStringLiteral("labelLists"), [this](plat::TRibbonGroup& g) { buildLabelLists(g); }},
+        {QStringLiteral("splitButtons"), [this](plat::TRibbonGroup& g) { buildSplitButtonPanel(g); }},
+        {QStringLiteral("fontBoxes"), [this](plat::TRibbonGroup& g) { buildFontBoxes(g); }},
+        {QStringLiteral("buildButton"), [this](plat::TRibbonGroup& g) { buildBuildControls(g, 0); }},
+        {QStringLiteral("addBuildButton"), [this](plat::TRibbonGroup& g) { buildBuildControls(g, 1); }},
+        {QStringLiteral("offsetList"), [this](plat::TRibbonGroup& g) { buildBuildControls(g, 2); }},
+        {QStringLiteral("scaleList"), [this](plat::TRibbonGroup& g) { buildScaleList(g); }},
+        {QStringLiteral("searchBox"), [this](plat::TRibbonGroup& g) { buildSearchBox(g); }},
+        {QStringLiteral("unitToggle"), [this](plat::TRibbonGroup& g) { buildUnitToggle(g); }},
+        {QStringLiteral("fieldColours"), [this](plat::TRibbonGroup& g) { buildFieldColourButton(g); }},
+    };
+    plat::LayoutRibbon(*ribbon, fCommands, panels::TerminalBlockRibbonItems(),
+                       [&controls](plat::TRibbonGroup& g, const QString& name) {
+                           if (const auto it = controls.constFind(name); it != controls.constEnd())
+                               (*it)(g);
+                       });
+    for (QToolButton* b : ribbon->Group(QStringLiteral("tbTextFormat"))->ActionButtons())
+        if (b->defaultAction() == actAutoSize)
+            btnAutoSize = b;
+}
 
-    // "Data Input/Import"
-    pageDataInput = ribbon->AddPage(QStringLiteral("pageDataInput"), QStringLiteral("Data Input/Import"), 0);
-    pageDataInput->AddGroup(QStringLiteral("tbDataEntry"), QString())->AddLargeAction(actDataEntry);
-    plat::TRibbonGroup* imports = pageDataInput->AddGroup(QStringLiteral("tbImport"), QStringLiteral("Import"));
-    for (QAction* a : {actImportCSV, actImportXLSX, actImportLinkware, actLinkwareLogout, actImportAEMCSV})
-        imports->AddSmallAction(a);
-    plat::TRibbonGroup* fixed =
-        pageDataInput->AddGroup(QStringLiteral("tbFixedData"), QStringLiteral("Fixed field data"));
-    edFieldData = new QLineEdit(fixed);
+void TfrmTerminalBlock::buildFieldDataControls(plat::TRibbonGroup& fixed)
+{
+    edFieldData = new QLineEdit(&fixed);
     edFieldData->setObjectName(QStringLiteral("edFieldData"));
     edFieldData->setPlaceholderText(QStringLiteral("Enter field data here"));
     edFieldData->setEnabled(false);
-    fixed->AddLabeledWidget(new QLabel(QStringLiteral("Selected field data:"), fixed), edFieldData);
-    plat::TRibbonGroup* generate =
-        pageDataInput->AddGroup(QStringLiteral("tbGenerate"), QStringLiteral("Generate Data"));
-    for (QAction* a : {actSequence, actRepeatText, actSymbol})
-        generate->AddSmallAction(a);
-    pageDataInput->AddGroup(QStringLiteral("tbTools"), QStringLiteral("Tools"))->AddLargeAction(actCopyFields);
+    fixed.AddLabeledWidget(new QLabel(QStringLiteral("Selected field data:"), &fixed), edFieldData);
+}
 
-    // "Block Design"
-    pageBlockDesign = ribbon->AddPage(QStringLiteral("pageBlockDesign"), QStringLiteral("Block Design"), 0);
-    plat::TRibbonGroup* layout = pageBlockDesign->AddGroup(QStringLiteral("tbBlockLayout"), QStringLiteral("Block Layout"));
-    plat::TRibbonGroup* sizes = pageBlockDesign->AddGroup(QStringLiteral("tbBlockSizes"), QStringLiteral("Block Sizes"));
-    auto* row = new TPaintBox(layout);
+void TfrmTerminalBlock::buildBlockLayoutControls(plat::TRibbonGroup& layout)
+{
+    auto* row = new TPaintBox(&layout);
     row->setObjectName(QStringLiteral("pbPanelRow1"));
     row->setMinimumSize(260, 20);
     row->OnPaint = [this, row](QPainter&) {
         paintSummary(row, QStringLiteral("Terminal Block Layout"), LayoutSummary());
     };
     pbPanelRow1 = row;
-    auto* dims = new TPaintBox(sizes);
-    dims->setObjectName(QStringLiteral("PaintBox1"));
-    dims->setMinimumSize(320, 20);
-    dims->OnPaint = [this, dims](QPainter&) {
-        paintSummary(dims, QStringLiteral("Terminal Block Dimensions"), DimensionsSummary());
-    };
-    PaintBox1 = dims;
-    sePolesPerRow = new QSpinBox(layout);
+    sePolesPerRow = new QSpinBox(&layout);
     sePolesPerRow->setObjectName(QStringLiteral("sePolesPerRow"));
     sePolesPerRow->setPrefix(QStringLiteral("Poles per row: "));
     sePolesPerRow->setRange(1, 128);
     sePolesPerRow->setValue(4);
-    seRowsPerPanel = new QSpinBox(layout);
+    seRowsPerPanel = new QSpinBox(&layout);
     seRowsPerPanel->setObjectName(QStringLiteral("seRowsPerPanel"));
     seRowsPerPanel->setPrefix(QStringLiteral("Rows per panel: "));
     seRowsPerPanel->setRange(1, 6);
     seRowsPerPanel->setValue(1);
-    sePoleWidth = new QDoubleSpinBox(sizes);
-    sePoleWidth->setObjectName(QStringLiteral("sePoleWidth"));
-    sePoleWidth->setPrefix(QStringLiteral("Pole width: "));
-    sePoleWidth->setDecimals(2);
-    sePoleWidth->setRange(2.0, 50.0);
-    sePoleWidth->setSingleStep(0.1);
-    sePoleWidth->setValue(4.0);
-    seSpacing = new QDoubleSpinBox(sizes);
-    seSpacing->setObjectName(QStringLiteral("seSpacing"));
-    seSpacing->setPrefix(QStringLiteral("Spacing between: "));
-    seSpacing->setDecimals(2);
-    seSpacing->setRange(0.0, 20.0);
-    seSpacing->setSingleStep(0.1);
-    seSpacing->setValue(2.0);
-    for (QAbstractSpinBox* s : std::initializer_list<QAbstractSpinBox*>{sePolesPerRow, seRowsPerPanel, sePoleWidth,
-                                                                        seSpacing}) {
-        QFont f = s->font();
-        f.setBold(true);
-        s->setFont(f);
-        s->setMinimumWidth(170);
-        s->setKeyboardTracking(false);
-    }
-    layout->AddWidget(row);
-    layout->AddWidget(sePolesPerRow);
-    layout->AddWidget(seRowsPerPanel);
-    sizes->AddWidget(dims);
-    auto withUnit = [](QWidget* parent, QWidget* spin) {
-        auto* box = new QWidget(parent);
-        auto* l = new QHBoxLayout(box);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(spin);
-        l->addWidget(new QLabel(QStringLiteral("mm"), box));
-        return box;
-    };
-    sizes->AddWidget(withUnit(sizes, sePoleWidth));
-    sizes->AddWidget(withUnit(sizes, seSpacing));
+    styleBlockSpin(sePolesPerRow);
+    styleBlockSpin(seRowsPerPanel);
+    layout.AddWidget(row);
+    layout.AddWidget(sePolesPerRow);
+    layout.AddWidget(seRowsPerPanel);
     connect(sePolesPerRow, &QSpinBox::valueChanged, this, [this](int v) {
         if (IsUpdating())
             return;
         fDesigner->BeginLayoutUpdate();
-        fDesigner->SetUserPortsPerRow(v);
+        BlockDesigner().SetUserPortsPerRow(v);
         fDesigner->SetUserPortsPerGroup(v);
         fDesigner->SetUserGroupsPerRow(1);
         fDesigner->EndLayoutUpdate();
@@ -391,6 +371,44 @@ void TfrmTerminalBlock::buildRibbon()
         pbPanelRow1->update();
         cmbLabelPos->update();
     });
+}
+
+void TfrmTerminalBlock::buildBlockSizeControls(plat::TRibbonGroup& sizes)
+{
+    auto* dims = new TPaintBox(&sizes);
+    dims->setObjectName(QStringLiteral("PaintBox1"));
+    dims->setMinimumSize(320, 20);
+    dims->OnPaint = [this, dims](QPainter&) {
+        paintSummary(dims, QStringLiteral("Terminal Block Dimensions"), DimensionsSummary());
+    };
+    PaintBox1 = dims;
+    sePoleWidth = new QDoubleSpinBox(&sizes);
+    sePoleWidth->setObjectName(QStringLiteral("sePoleWidth"));
+    sePoleWidth->setPrefix(QStringLiteral("Pole width: "));
+    sePoleWidth->setDecimals(2);
+    sePoleWidth->setRange(2.0, 50.0);
+    sePoleWidth->setSingleStep(0.1);
+    sePoleWidth->setValue(4.0);
+    seSpacing = new QDoubleSpinBox(&sizes);
+    seSpacing->setObjectName(QStringLiteral("seSpacing"));
+    seSpacing->setPrefix(QStringLiteral("Spacing between: "));
+    seSpacing->setDecimals(2);
+    seSpacing->setRange(0.0, 20.0);
+    seSpacing->setSingleStep(0.1);
+    seSpacing->setValue(2.0);
+    styleBlockSpin(sePoleWidth);
+    styleBlockSpin(seSpacing);
+    sizes.AddWidget(dims);
+    auto withUnit = [](QWidget* parent, QWidget* spin) {
+        auto* box = new QWidget(parent);
+        auto* l = new QHBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(spin);
+        l->addWidget(new QLabel(QStringLiteral("mm"), box));
+        return box;
+    };
+    sizes.AddWidget(withUnit(&sizes, sePoleWidth));
+    sizes.AddWidget(withUnit(&sizes, seSpacing));
     connect(sePoleWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         if (IsUpdating())
             return;
@@ -407,29 +425,22 @@ void TfrmTerminalBlock::buildRibbon()
         fDesigner->SetHorzGroupSpacingMM(v);
         fDesigner->EndLayoutUpdate();
     });
+}
 
-    // "Label Design"
-    pageLabelDesign = ribbon->AddPage(QStringLiteral("pageLabelDesign"), QStringLiteral("Label Design"), 0);
-    plat::TRibbonGroup* config =
-        pageLabelDesign->AddGroup(QStringLiteral("tbLabelConfig"), QStringLiteral("Label Configuration"));
-    cmbMaterial = newCombo(config, "cmbMaterial");
-    cmbRollWidth = newCombo(config, "cmbRollWidth");
-    cmbStripHeight = newCombo(config, "cmbStripHeight");
-    cmbLabelPos = newCombo(config, "cmbLabelPos");
+void TfrmTerminalBlock::buildLabelLists(plat::TRibbonGroup& config)
+{
+    cmbMaterial = newCombo(&config, "cmbMaterial");
+    cmbRollWidth = newCombo(&config, "cmbRollWidth");
+    cmbStripHeight = newCombo(&config, "cmbStripHeight");
+    cmbLabelPos = newCombo(&config, "cmbLabelPos");
     const std::pair<const char*, QComboBox*> lists[] = {
         {"Material", cmbMaterial}, {"Roll Width", cmbRollWidth}, {"Strip Height", cmbStripHeight},
         {"Label Position", cmbLabelPos}};
     for (const auto& [caption, combo] : lists) {
         static_cast<TDisplayCombo*>(combo)->BoldItems = true;
         combo->setMinimumWidth(combo == cmbStripHeight ? 240 : 150);
-        config->AddLabeledWidget(new QLabel(QString::fromLatin1(caption), config), combo);
+        config.AddLabeledWidget(new QLabel(QString::fromLatin1(caption), &config), combo);
     }
-    grpSplits = pageLabelDesign->AddGroup(QStringLiteral("tbSplits"), QStringLiteral("Add && layout data fields"));
-    pnlSplitButtons = new QWidget(grpSplits);
-    pnlSplitButtons->setObjectName(QStringLiteral("pnlSplitButtons"));
-    pnlSplitButtons->setMinimumHeight(ScaleForDpi(68));
-    grpSplits->AddLargeWidget(pnlSplitButtons);
-    pageLabelDesign->AddGroup(QStringLiteral("tbLinesCutMarks"), QStringLiteral("Lines && Cut Marks"));
     connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
         if (IsUpdating() || i < 0)
             return;
@@ -458,88 +469,81 @@ void TfrmTerminalBlock::buildRibbon()
             ApplyStripLayout(cmbStripHeight);
     });
     connect(cmbLabelPos, &QComboBox::activated, this, [this](int i) { ApplyLabelPosition(i); });
+}
 
-    // The text page (shown for a selected label field).
-    pageText = ribbon->AddPage(QStringLiteral("pageText"), QStringLiteral("Text Properties"), 1);
-    plat::TRibbonGroup* text = pageText->AddGroup(QStringLiteral("tbTextFormat"), QStringLiteral("Text Format"));
-    cmbFontName = newCombo(text, "cmbFontName");
+void TfrmTerminalBlock::buildSplitButtonPanel(plat::TRibbonGroup& splits)
+{
+    pnlSplitButtons = new QWidget(&splits);
+    pnlSplitButtons->setObjectName(QStringLiteral("pnlSplitButtons"));
+    pnlSplitButtons->setMinimumHeight(ScaleForDpi(68));
+    splits.AddLargeWidget(pnlSplitButtons);
+}
+
+void TfrmTerminalBlock::buildFontBoxes(plat::TRibbonGroup& text)
+{
+    cmbFontName = newCombo(&text, "cmbFontName");
     cmbFontName->setMinimumWidth(160);
-    cmbFontSize = newCombo(text, "cmbFontSize");
+    cmbFontSize = newCombo(&text, "cmbFontSize");
     cmbFontSize->setEditable(true);
-    seFontSize = new QDoubleSpinBox(text);
+    seFontSize = new QDoubleSpinBox(&text);
     seFontSize->setObjectName(QStringLiteral("seFontSize"));
     seFontSize->setRange(0.25, 999);
     seFontSize->setSingleStep(1);
     seFontSize->setDecimals(2);
     seFontSize->setSuffix(QStringLiteral(" mm"));
     seFontSize->setReadOnly(true);
-    text->AddWidget(cmbFontName);
-    text->AddWidget(cmbFontSize);
-    text->AddWidget(seFontSize);
-    text->NewColumn();
-    for (QAction* a : {actBold, actItalic, actUnderline, actStrikeOut})
-        text->AddSmallAction(a);
-    text->NewColumn();
-    for (QAction* a : {actAlignLeft, actAlignCentre, actAlignRight})
-        text->AddSmallAction(a);
-    text->NewColumn();
-    btnAutoSize = text->AddSmallAction(actAutoSize);
-    text->AddSmallAction(actStretch);
-    text->AddSmallAction(actNoAutoSize);
-    text->AddSmallAction(actFontColour);
+    text.AddWidget(cmbFontName);
+    text.AddWidget(cmbFontSize);
+    text.AddWidget(seFontSize);
     connect(cmbFontName, &QComboBox::activated, this, [this] { FontNameChosen(); });
     connect(cmbFontSize, &QComboBox::activated, this, [this] { FontSizeChosen(); });
     connect(cmbFontSize->lineEdit(), &QLineEdit::returnPressed, this, [this] { FontSizeChosen(); });
+}
 
-    // Pages the terminal block never shows.
-    for (const char* name : {"pageCreate", "pageSizePosition", "pageBarcode", "pageDesignExtras"})
-        ribbon->AddPage(QString::fromLatin1(name), QString::fromLatin1(name).mid(4), 2);
+// "Build && Offsets": shown without behaviour.
+void TfrmTerminalBlock::buildBuildControls(plat::TRibbonGroup& group, int which)
+{
+    if (which == 0) {
+        btnBuild = newButton(&group, QStringLiteral("Build 1"), "btnBuild");
+        btnBuild->setEnabled(false);
+        group.AddLargeWidget(btnBuild);
+    } else if (which == 1) {
+        btnAddBuild = newButton(&group, QStringLiteral("Add Build"), "btnAddBuild");
+        btnAddBuild->setEnabled(false);
+        group.AddLargeWidget(btnAddBuild);
+    } else {
+        lblOffset = new QLabel(QStringLiteral("Offset for Build 1"), &group);
+        cmbOffset = newCombo(&group, "cmbOffset");
+        cmbOffset->addItems({QStringLiteral("Next Label"), QStringLiteral("Next Row"), QStringLiteral("Next Page")});
+        cmbOffset->setEnabled(false);
+        group.AddLabeledWidget(lblOffset, cmbOffset);
+    }
+}
 
-    // "Build && Offsets": shown without behaviour.
-    pageBuild = ribbon->AddPage(QStringLiteral("pageBuild"), QStringLiteral("Build && Offsets"), 0);
-    btnBuild = newButton(pageBuild, QStringLiteral("Build 1"), "btnBuild");
-    btnAddBuild = newButton(pageBuild, QStringLiteral("Add Build"), "btnAddBuild");
-    lblOffset = new QLabel(QStringLiteral("Offset for Build 1"), pageBuild);
-    cmbOffset = newCombo(pageBuild, "cmbOffset");
-    cmbOffset->addItems({QStringLiteral("Next Label"), QStringLiteral("Next Row"), QStringLiteral("Next Page")});
-    for (QWidget* w : std::initializer_list<QWidget*>{btnBuild, btnAddBuild, cmbOffset})
-        w->setEnabled(false);
-    pageBuild->AddGroup(QStringLiteral("tbBuilds"), QStringLiteral("Builds"))->AddLargeWidget(btnBuild);
-    pageBuild->AddGroup(QStringLiteral("tbActions"), QStringLiteral("Actions"))->AddLargeWidget(btnAddBuild);
-    pageBuild->AddGroup(QStringLiteral("tbOffsets"), QStringLiteral("Offsets"))->AddLabeledWidget(lblOffset, cmbOffset);
-
-    // "Find && View"
-    pageFindView = ribbon->AddPage(QStringLiteral("pageFindView"), QStringLiteral("Find && View"), 0);
-    plat::TRibbonGroup* view = pageFindView->AddGroup(QStringLiteral("tbView"), QStringLiteral("View"));
-    view->AddSmallAction(actZoomTo100);
-    view->AddSmallAction(actFitToWidth);
-    view->AddSmallAction(actFitToWindow);
-    cmbScale = newCombo(view, "cmbScale");
+void TfrmTerminalBlock::buildScaleList(plat::TRibbonGroup& view)
+{
+    cmbScale = newCombo(&view, "cmbScale");
     cmbScale->setEditable(true);
     cmbScale->setMaxVisibleItems(12);
     cmbScale->setMinimumWidth(110);
-    view->AddWidget(cmbScale);
-    view->AddSmallAction(actZoomIn);
-    view->AddSmallAction(actZoomOut);
+    view.AddWidget(cmbScale);
     connect(cmbScale, &QComboBox::activated, this, [this](int i) { ScaleListChosen(i); });
     connect(cmbScale->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { ScaleListTyped(cmbScale->lineEdit()->text()); });
-    plat::TRibbonGroup* find = pageFindView->AddGroup(QStringLiteral("tbFind"), QStringLiteral("Find"));
-    find->AddSmallAction(actLongestText);
-    find->AddSmallAction(actShortestText);
-    edSearch = new QLineEdit(find);
+}
+
+void TfrmTerminalBlock::buildSearchBox(plat::TRibbonGroup& find)
+{
+    edSearch = new QLineEdit(&find);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setPlaceholderText(QStringLiteral("Type and press enter to search"));
     edSearch->setEnabled(false);
-    find->AddWidget(edSearch);
-    grpPanelView = pageFindView->AddGroup(QStringLiteral("tbPanelView"), QStringLiteral("Panel View"));
-    grpPanelView->AddSmallAction(actPrevPanel);
-    grpPanelView->AddSmallAction(actNextPanel);
+    find.AddWidget(edSearch);
+}
 
-    // "Options"
-    pageOptions = ribbon->AddPage(QStringLiteral("pageOptions"), QStringLiteral("Options"), 0);
-    plat::TRibbonGroup* units = pageOptions->AddGroup(QStringLiteral("tbUnits"), QStringLiteral("Measurement Units"));
-    auto* unitRow = new QWidget(units);
+void TfrmTerminalBlock::buildUnitToggle(plat::TRibbonGroup& units)
+{
+    auto* unitRow = new QWidget(&units);
     auto* ul = new QHBoxLayout(unitRow);
     ul->setContentsMargins(0, 0, 0, 0);
     lblInches = new QLabel(QStringLiteral("Inches"), unitRow);
@@ -553,21 +557,20 @@ void TfrmTerminalBlock::buildRibbon()
     ul->addWidget(lblInches);
     ul->addWidget(tglUnits);
     ul->addWidget(lblMillimeters);
-    units->AddWidget(unitRow);
-    auto* note = new QLabel(QStringLiteral("Changing the Units will alter the setting system-wide."), units);
+    units.AddWidget(unitRow);
+    auto* note = new QLabel(QStringLiteral("Changing the Units will alter the setting system-wide."), &units);
     note->setWordWrap(true);
-    units->AddWidget(note, 2);
+    units.AddWidget(note, 2);
     connect(tglUnits, &QToolButton::toggled, this, [this](bool on) { ChangeUnits(on); });
-    plat::TRibbonGroup* settings =
-        pageOptions->AddGroup(QStringLiteral("tbLabelSettings"), QStringLiteral("Label Design Settings"));
-    btnFieldColours = newButton(settings, QStringLiteral("Field Colour Coding?"), "btnFieldColours");
+}
+
+void TfrmTerminalBlock::buildFieldColourButton(plat::TRibbonGroup& settings)
+{
+    btnFieldColours = newButton(&settings, QStringLiteral("Field Colour Coding?"), "btnFieldColours");
     btnFieldColours->setCheckable(true);
     btnFieldColours->setToolTip(QStringLiteral("Show data fields using colour coding"));
     btnFieldColours->setEnabled(false);
-    settings->AddWidget(btnFieldColours);
-
-    // The debug page stays hidden.
-    ribbon->AddPage(QStringLiteral("pageDebug"), QStringLiteral("Debug"), 2);
+    settings.AddWidget(btnFieldColours);
 }
 
 QWidget* TfrmTerminalBlock::buildClientArea()
@@ -727,9 +730,7 @@ void TfrmTerminalBlock::InitActionTexts()
 
 void TfrmTerminalBlock::InitRibbon()
 {
-    for (int i = 0; i < ribbon->PageCount(); ++i)
-        if (plat::TRibbonPage* p = ribbon->PageAt(i); p->Tag() != 0)
-            ribbon->SetPageVisible(p, false);
+    plat::ShowStartingPages(*ribbon);
     ribbon->SetActivePage(pageBlockDesign);
 }
 
@@ -737,7 +738,7 @@ void TfrmTerminalBlock::UpdateBlockControls()
 {
     BeginUpdate();
     sePoleWidth->setValue(fDesigner->PortWidthMM());
-    sePolesPerRow->setValue(fDesigner->UserPortsPerRow());
+    sePolesPerRow->setValue(BlockDesigner().UserPortsPerRow());
     seRowsPerPanel->setValue(fDesigner->UserRowsPerPanel());
     seSpacing->setValue(fDesigner->HorzPortSpacingMM());
     cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()) < 4 ? int(fDesigner->LabelPosition()) : -1);
@@ -790,7 +791,7 @@ void TfrmTerminalBlock::RunFirstShow()
 
 QString TfrmTerminalBlock::LayoutSummary() const
 {
-    return plat::Format(QStringLiteral("%d Poles"), fDesigner->UserPortsPerRow() * fDesigner->UserRowsPerPanel());
+    return plat::Format(QStringLiteral("%d Poles"), BlockDesigner().UserPortsPerRow() * fDesigner->UserRowsPerPanel());
 }
 
 QString TfrmTerminalBlock::DimensionsSummary() const
@@ -827,14 +828,9 @@ void TfrmTerminalBlock::ApplyStripLayout(QComboBox* combo)
     auto* layout = static_cast<TQzPaperLayout*>(combo->currentData().value<void*>());
     if (!layout)
         return;
-    fForceSplitUpdate = true;
-    struct Reset {
-        bool& f;
-        ~Reset() { f = false; }
-    } reset{fForceSplitUpdate};
     bool applied = false;
     try {
-        applied = fViewController->SetLabelHeight(fDataStreams.get(), layout, -1);
+        applied = SetStripLayout(layout, -1);
     } catch (const plat::Exception& e) {
         ShowInfo(e.Message(), TerminalBlockCaption);
     }
@@ -851,10 +847,7 @@ void TfrmTerminalBlock::ApplyStripLayout(QComboBox* combo)
 
 void TfrmTerminalBlock::HandleAfterSetLabelHeight(const TBuildInfoArray& builds, TQzPaperLayout* layout)
 {
-    UpdateLabelset();
-    for (const TBuildInfo& b : builds)
-        ChangeSplitConfig(1, std::max(1, std::min(b.CurrentSplitCount, b.MaxSplitCount)), false, b.BuildIndex, 0, true,
-                          true);
+    ApplyBuildSplits(builds);
     fSplitTexts.Invalidate();
     if (TBuildDataStream* b = fDataStreams->ActiveBuildStream())
         if (TListDataStream* l = b->ActiveListStream())
@@ -1156,24 +1149,12 @@ void TfrmTerminalBlock::FitToWindow() { CurrentDesignBox()->SetFitToWindow(true)
 
 void TfrmTerminalBlock::ZoomIn()
 {
-    TDesignBoxWidget* box = CurrentDesignBox();
-    const int s = int(std::lround(box->Scale() * 100));
-    if (s < TDesignBox::MaxScalePercent)
-        // The view controller's steps are named the other way round: its
-        // ZoomOut enlarges the view by 10 points.
-        TPanelViewController::ZoomOut(*box);
-    else
-        ShowInfo(QStringLiteral("The designer is already at the maximum zoom level"), kZoomHeader);
+    StepZoom(*CurrentDesignBox(), true, TDesignBox::MinScalePercent);
 }
 
 void TfrmTerminalBlock::ZoomOut()
 {
-    TDesignBoxWidget* box = CurrentDesignBox();
-    const int s = int(std::lround(box->Scale() * 100));
-    if (s > TDesignBox::MinScalePercent)
-        TPanelViewController::ZoomIn(*box);
-    else
-        ShowInfo(QStringLiteral("The designer is already at the minimum zoom level"), kZoomHeader);
+    StepZoom(*CurrentDesignBox(), false, TDesignBox::MinScalePercent);
 }
 
 void TfrmTerminalBlock::ScaleListChosen(int index)
@@ -1254,12 +1235,8 @@ void TfrmTerminalBlock::ChangeUnits(bool millimetres)
     EndUpdate();
 }
 
-void TfrmTerminalBlock::ToggleDataEntryPanel()
+void TfrmTerminalBlock::ShowDataEntryGlyph(bool on)
 {
-    // The action is checkable: the trigger has inverted its state already.
-    const bool on = actDataEntry->isChecked();
     SetSpeedButtonGlyph(actDataEntry, on, QStringLiteral("double-angle-right"), QStringLiteral("double-angle-left"),
                         btnDataEntry, {});
-    if (ToggleDataEntry)
-        ToggleDataEntry(this, on);
 }

@@ -17,6 +17,7 @@
 #include "designer/DesignBoxItemList.h"
 #include "designer/DesignBoxTypes.h"
 #include "editing/BaseBuildForm.h"
+#include "foundation/ui/RibbonCommands.h"
 #include "workshop/WorkshopFooter.h"
 #include "workshop/WorkshopPropertyPanel.h"
 #include "workshop/model/WorkshopSettings.h"
@@ -178,8 +179,8 @@ public:
     // The action of the catalogue by name (nullptr for none); every action
     // carries its tag in the property "Tag", its picture index in "ImageIndex"
     // and its category in "Category".
-    QAction* Action(const QString& name) const { return fActionsByName.value(name); }
-    const std::vector<QAction*>& Actions() const { return fActions; }
+    QAction* Action(const QString& name) const { return fCommands.Action(name); }
+    const std::vector<QAction*>& Actions() const { return fCommands.Actions(); }
     QActionGroup* ActionGroup(int groupIndex) const;
     // A tool bar of any ribbon page by name ("tbFill"), or nullptr.
     plat::TRibbonGroup* RibbonGroup(const QString& name) const;
@@ -652,9 +653,7 @@ private:
     TWorkshopFooter* fFooter = nullptr;
     TWorkshopPropertyPanel* fProps = nullptr;
     bool fCanvasUpdateOpen = false;
-    std::vector<QAction*> fActions;
-    QHash<QString, QAction*> fActionsByName;
-    std::map<int, QActionGroup*> fActionGroups;
+    plat::TCommandActions fCommands;
 
     // ---- property panel and selection state ----
     void initPropertyPages();

@@ -70,36 +70,14 @@ const char* const kViewToggles[] = {"actShowLabelColouring", "actShowBuildColour
 
 void TfrmWorkshop::createActions()
 {
-    for (const TWorkshopActionDef& d : ActionCatalogue()) {
-        auto* a = new QAction(this);
-        a->setObjectName(d.name());
-        a->setProperty("Category", d.category());
-        a->setProperty("Tag", d.Tag);
+    fCommands.Create(this, ActionCatalogue(), false, GroupExclusiveOptional);
+    for (QAction* a : fCommands.Actions())
         a->setProperty("ImageIndex", -1);
-        a->setText(d.caption());
-        a->setCheckable(d.Checkable());
-        a->setChecked(d.Checked);
-        if (*d.ShortCut) {
-            a->setShortcut(QKeySequence(QLatin1String(d.ShortCut)));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            // The data entry may host the top band outside this window.
+    // The data entry may host the top band outside this window: the
+    // shortcuts must reach it there too.
+    for (QAction* a : fCommands.Actions())
+        if (!a->shortcut().isEmpty())
             pnlTopBand->addAction(a);
-        }
-        if (d.GroupIndex != 0) {
-            QActionGroup*& g = fActionGroups[d.GroupIndex];
-            if (!g) {
-                g = new QActionGroup(this);
-                g->setObjectName(QStringLiteral("group%1").arg(d.GroupIndex));
-                g->setExclusionPolicy(GroupExclusiveOptional(d.GroupIndex)
-                                          ? QActionGroup::ExclusionPolicy::ExclusiveOptional
-                                          : QActionGroup::ExclusionPolicy::Exclusive);
-            }
-            g->addAction(a);
-        }
-        addAction(a);
-        fActions.push_back(a);
-        fActionsByName.insert(d.name(), a);
-    }
     actAddBuild = Action(QStringLiteral("actAddBuild"));
     actDataEntry = Action(QStringLiteral("actDataEntry"));
     actLinkwareLogout = Action(QStringLiteral("actLinkwareLogout"));
@@ -123,8 +101,7 @@ void TfrmWorkshop::createActions()
 
 QActionGroup* TfrmWorkshop::ActionGroup(int groupIndex) const
 {
-    const auto it = fActionGroups.find(groupIndex);
-    return it == fActionGroups.end() ? nullptr : it->second;
+    return fCommands.Group(groupIndex);
 }
 
 plat::TRibbonGroup* TfrmWorkshop::RibbonGroup(const QString& name) const
@@ -147,13 +124,7 @@ void TfrmWorkshop::buildRibbon(QWidget* parent)
     createActions();
     Ribbon1 = new plat::TRibbon(parent);
     Ribbon1->setObjectName(QStringLiteral("Ribbon1"));
-    for (const TRibbonPageDef& d : RibbonPages()) {
-        plat::TRibbonPage* page = Ribbon1->AddPage(QLatin1String(d.Name), QLatin1String(d.Caption), d.Tag,
-                                                   QString::fromUtf8(d.Hint));
-        plat::SetTag(page, d.Tag);
-        for (const char* t : d.Toolbars)
-            page->AddGroup(*t ? QLatin1String(t) : QStringLiteral("tbDataEntryShow"));
-    }
+    plat::AddRibbonPages(*Ribbon1, RibbonPages(), QStringLiteral("tbDataEntryShow"));
     const auto page = [this](const char* n) { return Ribbon1->Page(QLatin1String(n)); };
     pageDesign = page("pageDesign");
     pageDataEntry = page("pageDataEntry");
@@ -393,7 +364,7 @@ void TfrmWorkshop::bindActionHandlers()
     // Zoom, pages, find, view toggles and the data commands bind themselves.
     bindViewCommands();
     bindClipboardCommands();
-    for (QAction* a : fActions)
+    for (QAction* a : fCommands.Actions())
         if (categoryOf(a) == QLatin1String("DataEntry") && a != actDataEntry &&
             a->objectName() != QLatin1String("actCopyData"))
             connect(a, &QAction::triggered, this, [this, a] { DataEntryActionExecute(a); });
@@ -456,18 +427,14 @@ void TfrmWorkshop::initActions()
         if (QAction* a = Action(DrawActionOfShapeKind(k)))
             a->setProperty("Tag", k);
     // Every action's own picture, then the pictures with a meaning.
-    for (size_t i = 0; i < fActions.size(); ++i)
-        setActionImage(fActions[i], imgActionBase + int(i));
+    for (size_t i = 0; i < fCommands.Actions().size(); ++i)
+        setActionImage(fCommands.Actions()[i], imgActionBase + int(i));
     for (const char* n : kViewToggles) {
         QAction* a = Action(QLatin1String(n));
         setActionImage(a, a->isChecked() ? imgToggleOn : imgToggleOff);
     }
     // Captions and hints as the catalogue gives them.
-    for (const TWorkshopActionDef& d : ActionCatalogue()) {
-        QAction* a = Action(d.name());
-        a->setText(d.caption());
-        SetActionHint(a, nullptr, d.hint().isEmpty() ? d.caption() : d.hint());
-    }
+    fCommands.ApplyTexts(ActionCatalogue(), [](QAction* a, const QString& hint) { SetActionHint(a, nullptr, hint); });
     TJobSet* job = CurrentJob();
     if (job && job->GetThermal())
         actShowLabelColouring->setText(QStringLiteral("Show label colour?"));
@@ -481,7 +448,7 @@ void TfrmWorkshop::initActions()
     actDeleteItems->setEnabled(false);
     // The alignment actions: the hint of their tag (the two space-equally
     // ones carry tag 0); their ribbon buttons show no caption.
-    for (QAction* a : fActions)
+    for (QAction* a : fCommands.Actions())
         if (categoryOf(a) == QLatin1String("Align")) {
             const int tag = a->property("Tag").toInt();
             SetActionHint(a, nullptr, AlignHint(tag));
@@ -710,20 +677,7 @@ void TfrmWorkshop::hangDropDownMenus()
 
 void TfrmWorkshop::initRibbonCaptions()
 {
-    for (const TRibbonPageDef& d : RibbonPages()) {
-        plat::TRibbonPage* p = Ribbon1->Page(QLatin1String(d.Name));
-        Ribbon1->SetPageCaption(p, QLatin1String(d.Caption));
-        Ribbon1->SetPageHint(p, QString::fromUtf8(d.Hint));
-    }
-    for (const TToolbarCaption& c : ToolbarCaptions())
-        if (plat::TRibbonGroup* g = RibbonGroup(QLatin1String(c.Name))) {
-            g->SetCaption(c.Caption);
-            g->SetCompactCaption(c.Compact.isEmpty() ? c.Caption : c.Compact);
-        }
-    for (int i = 0; i < Ribbon1->PageCount(); ++i)
-        for (plat::TRibbonGroup* g : Ribbon1->PageAt(i)->Groups())
-            if (g->CompactCaption().isEmpty())
-                g->SetCompactCaption(g->Caption());
+    plat::ApplyRibbonCaptions(*Ribbon1, RibbonPages(), ToolbarCaptions());
     SetActionHint(Action(QStringLiteral("actPolyStretch")), nullptr,
                   QStringLiteral("Toggle maintaining a 1:1 aspect ratio of the selected shapes"));
     // The quarter turns say what they do.
@@ -752,19 +706,14 @@ void TfrmWorkshop::initRibbon()
     Action(QStringLiteral("actClose"))->setText(QStringLiteral("Close"));
     Ribbon1->FileButton()->setFixedSize(ScaleForDpi(45), Ribbon1->TabBar()->sizeHint().height() - ScaleForDpi(2));
     Ribbon1->FileButton()->setContentsMargins(0, ScaleForDpi(4), 0, 0);
-    for (int i = 0; i < Ribbon1->PageCount(); ++i)
-        Ribbon1->SetPageVisible(Ribbon1->PageAt(i), Ribbon1->PageAt(i)->Tag() == 0);
+    plat::ShowStartingPages(*Ribbon1);
     if (fDefaultPage && fDefaultPage != pageDesign)
         Ribbon1->SetPageVisible(pageDesign, false);
     Ribbon1->SetActivePage(fDefaultPage ? fDefaultPage : Ribbon1->PageAt(0));
     for (const QString& n : ToolbarsHiddenAtStart())
         if (plat::TRibbonGroup* g = RibbonGroup(n))
             g->hide();
-    // Tool bars that no control has been put in stay out of sight.
-    for (int i = 0; i < Ribbon1->PageCount(); ++i)
-        for (plat::TRibbonGroup* g : Ribbon1->PageAt(i)->Groups())
-            if (g->ColumnCount() == 0)
-                g->hide();
+    plat::HideEmptyToolbars(*Ribbon1);
     Ribbon1->UpdateContextualMarker(QString());
     // The canvas is made after the menus: its pop-up menu is bound here.
     FDesignBox->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -802,12 +751,12 @@ void TfrmWorkshop::EnableActionsForSelection(const TDesignBoxItemArray& items)
 {
     const TSelectionTraits t = ScanSelection(items, fCurrentBrick != nullptr, FDesignBox->ClipboardValid(), CurrentJob());
     std::vector<bool> current;
-    current.reserve(fActions.size());
-    for (QAction* a : fActions)
+    current.reserve(fCommands.Actions().size());
+    for (QAction* a : fCommands.Actions())
         current.push_back(a->isEnabled());
     const TEnabling e = EnablingForSelection(t, current);
-    for (size_t i = 0; i < fActions.size(); ++i)
-        fActions[i]->setEnabled(e.Enabled[i]);
+    for (size_t i = 0; i < fCommands.Actions().size(); ++i)
+        fCommands.Actions()[i]->setEnabled(e.Enabled[i]);
     if (!t.Empty()) {
         tbTextBelowCntnr->setVisible(e.TextBelowVisible);
         if (e.DrawShapeAction)
@@ -961,7 +910,7 @@ void TfrmWorkshop::SetCanvasMode(TDesignBoxMode mode)
     if (FDesignBox->Mode() == TDesignBoxMode::dbmEditing)
         FDesignBox->HideEditor(false);
     FDesignBox->SetMode(mode);
-    for (QAction* a : fActions)
+    for (QAction* a : fCommands.Actions())
         if (categoryOf(a).startsWith(QLatin1String("Draw")))
             a->setChecked(false);
 }

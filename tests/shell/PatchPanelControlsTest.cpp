@@ -256,15 +256,32 @@ TEST_F(PatchPanelControls, TheUnitsAndSettingsPageTogglesPageBreaksAndTheRulers)
                 return b;
         return nullptr;
     };
-    QToolButton* breaks = button(QStringLiteral("Page breaks"));
+    // The option is "Panel breaks" on this page and "Page breaks" on the
+    // label design page; either toggles it and the other follows.
+    QToolButton* breaks = button(QStringLiteral("Panel breaks"));
     ASSERT_NE(breaks, nullptr);
     EXPECT_TRUE(breaks->isCheckable());
+    auto* labelPage = w->pagesRibbon->findChild<QWidget*>(QStringLiteral("tabLabelDesign"));
+    ASSERT_NE(labelPage, nullptr);
+    auto* pageBreaks = labelPage->findChild<QToolButton*>(QStringLiteral("btnPageBreaks"));
+    ASSERT_NE(pageBreaks, nullptr);
+    EXPECT_EQ(pageBreaks->text(), QStringLiteral("Page breaks"));
+    EXPECT_TRUE(pageBreaks->isCheckable());
     const bool was = w->LabelDesigner().VisualOptions().ShowPageBreaks();
-    const int updates = w->TemplateUpdateCount();
+    EXPECT_EQ(pageBreaks->isChecked(), was);
+    int updates = w->TemplateUpdateCount();
     breaks->click();
     EXPECT_EQ(w->LabelDesigner().VisualOptions().ShowPageBreaks(), !was);
     EXPECT_EQ(ReadRegBool(QStringLiteral("Designer"), QStringLiteral("ShowPageBreaks"), was), !was);
     EXPECT_GT(w->TemplateUpdateCount(), updates) << "the strips are laid out again";
+    EXPECT_EQ(pageBreaks->isChecked(), !was) << "the label page's toggle follows";
+    EXPECT_EQ(pageBreaks->text(), QStringLiteral("Page breaks")) << "and keeps its own caption";
+    updates = w->TemplateUpdateCount();
+    pageBreaks->click();
+    EXPECT_EQ(w->LabelDesigner().VisualOptions().ShowPageBreaks(), was);
+    EXPECT_EQ(ReadRegBool(QStringLiteral("Designer"), QStringLiteral("ShowPageBreaks"), !was), was);
+    EXPECT_GT(w->TemplateUpdateCount(), updates);
+    EXPECT_EQ(breaks->isChecked(), was);
 
     // The rulers' two toggles under their caption.
     bool captioned = false;

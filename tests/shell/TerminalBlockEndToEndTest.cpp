@@ -142,6 +142,14 @@ TEST_F(TerminalBlockEndToEndTest, NewJobBlockSaveCloseOpenAndSaveAgain)
         ed->ribbon->SetActivePage(ed->pageLabelDesign);
         QApplication::processEvents();
         w.grab().save(shotPath(QStringLiteral("terminal-block-label-design.png")));
+        // The other pages of the ribbon, for a look.
+        for (plat::TRibbonPage* page : {ed->pageDataInput, ed->pageBuild, ed->pageFindView, ed->pageOptions}) {
+            ed->ribbon->SetActivePage(page);
+            QApplication::processEvents();
+            w.grab().save(shotPath(QStringLiteral("terminal-block-%1.png").arg(page->objectName())));
+        }
+        ed->ribbon->SetActivePage(ed->pageLabelDesign);
+        QApplication::processEvents();
         ed->ShowTab(1);
         QApplication::processEvents();
         w.grab().save(shotPath(QStringLiteral("terminal-block-print-preview.png")));

@@ -9,6 +9,7 @@
 // The window makes one QAction per entry (named as the entry, its tag in the
 // property "Tag") and applies the answers; nothing here knows a widget.
 #include "designer/DesignBoxItemList.h"
+#include "foundation/CommandTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,23 +23,7 @@ class TCounter;
 
 namespace workshop {
 
-struct TWorkshopActionDef {
-    const char* Name;
-    const char* Category;
-    int Tag;
-    const char* Caption; // UTF-8; "\n" breaks a ribbon button's caption in two lines
-    const char* Hint;
-    bool AutoCheck;      // toggles its own checked state
-    int GroupIndex;      // non-zero: a radio group
-    bool Checked;        // at start
-    const char* ShortCut; // QKeySequence text, or empty
-
-    QString caption() const { return QString::fromUtf8(Caption); }
-    QString hint() const { return QString::fromUtf8(Hint); }
-    QString name() const { return QString::fromLatin1(Name); }
-    QString category() const { return QString::fromLatin1(Category); }
-    bool Checkable() const { return AutoCheck || GroupIndex != 0 || Checked; }
-};
+using TWorkshopActionDef = ::TCommandDef;
 
 // The 163 actions, in the order of the action list.
 const std::vector<TWorkshopActionDef>& ActionCatalogue();
@@ -61,24 +46,14 @@ QString AlignCaption(int tag);
 
 // ---- the ribbon -------------------------------------------------------------
 
-struct TRibbonPageDef {
-    const char* Name;
-    const char* Caption; // "&&" shows as one ampersand
-    int Tag;             // 0 always shown, 1 contextual
-    const char* Hint;
-    std::vector<const char*> Toolbars; // in order; "" an unnamed one
-};
+using ::TRibbonPageDef;
 // The fifteen pages in tab order (the page order of the window).
 const std::vector<TRibbonPageDef>& RibbonPages();
 const TRibbonPageDef* FindRibbonPage(const QString& name);
 // The page that holds a tool bar, or empty.
 QString PageOfToolbar(const QString& toolbar);
 
-struct TToolbarCaption {
-    const char* Name;
-    QString Caption;
-    QString Compact; // empty: the caption
-};
+using ::TToolbarCaption;
 // The captions the start-up gives, in the order it gives them.
 const std::vector<TToolbarCaption>& ToolbarCaptions();
 // Tool bars hidden at start-up.

@@ -1,0 +1,233 @@
+#include "panels/PanelDesignerWindow.h"
+
+#include "designer/ui/DesignBoxWidget.h"
+#include "designitems/DesignBoxHelper.h"
+#include "document/DataStreams.h"
+#include "document/JobSet.h"
+#include "foundation/ui/Confirm.h"
+#include "panels/PanelCombos.h"
+#include "panels/PanelViewController.h"
+#include "panels/model/Designer_Labels.h"
+#include "panels/model/Designer_Panel.h"
+#include "panels/model/classQzThermalRollPapers.h"
+#include "platform/rtl/Format.h"
+
+#include <QApplication>
+
+TfrmPanelDesigner::TfrmPanelDesigner(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
+                                     TSplitConfigChangedEvent aOnSplitConfigChanged)
+    : TfrmBaseBuildSettings(aOwner, std::move(aOnFieldChanged), std::move(aOnSplitConfigChanged))
+{
+}
+
+TfrmPanelDesigner::~TfrmPanelDesigner() { ReleaseDesigners(); }
+
+TBuildFormParams TfrmPanelDesigner::PanelParams() const
+{
+    TBuildFormParams p = BuildFormParam(bfHasPreview) | BuildFormParam(bfHasFontControls)
+                         | BuildFormParam(bfHasBuildControls) | BuildFormParam(bfNeedsBrickUpdate)
+                         | BuildFormParam(bfLegacyDataEntry);
+    if (fImmediateUpdate)
+        p |= BuildFormParam(bfImmediateUpdate);
+    return p;
+}
+
+void TfrmPanelDesigner::CreateDesigners(
+    const std::function<std::unique_ptr<TBasePanelDesigner>(TDesignBox*)>& makeDesigner, const QString& name,
+    bool terminalBlock, const QString& settingsKey)
+{
+    TQzPaperSizeList::LoadFromFile();
+    if (ThermalRollPapers().Count() == 0)
+        throw plat::Exception(QStringLiteral("The roll-paper table holds no paper sizes"));
+    TQzPaperSize* paper = ThermalRollPapers().Items(0);
+
+    fDesigner = makeDesigner(fDesignBox);
+    fDesigner->SetName(name);
+    fLabeller = std::make_unique<TPanelLabelDesigner>(fDesigner.get(), fLabelBox, paper->HeightMu(), terminalBlock);
+    fLabeller->SetName(QStringLiteral("LabelPreviewDesigner"));
+    if (terminalBlock) {
+        TDesignerUpdate u(*fLabeller);
+        if (paper->Layouts().Count() > 0)
+            fLabeller->SetStripHeightMu(paper->Layouts().Items(0)->stripHeightMu());
+    } else {
+        fLabeller->SetStripCount(1);
+    }
+    {
+        TDesignerUpdate u(*fDesigner);
+        fDesigner->SetStripHeightMu(fLabeller->StripHeightMu());
+        if (TDesignerBuildConfig* c = fDesigner->ActiveBuildConfig(); c && fLabeller->ActiveBuildConfig())
+            c->SetSplitCount(fLabeller->ActiveBuildConfig()->SplitCount());
+    }
+    fViewController = std::make_unique<TPanelViewController>(fDesigner.get(), fLabeller.get(), fMeasurementUnit);
+    if (!settingsKey.isEmpty())
+        fViewController->SetSettingsRegKey(settingsKey);
+    fViewController->SetPaperSize(paper);
+    TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});
+}
+
+void TfrmPanelDesigner::WireSplitTexts()
+{
+    auto splitData = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f,
+                            void*& o, QString& s, QString& t) { return GetSplitData(d, i, l, a, f, o, s, t); };
+    auto splitFont = [this](TBaseDesigner* d, TLabelFieldItem* i, TTextLayout& l, TAlignment& a, TDesignFont& f) {
+        return GetSplitFont(d, i, l, a, f);
+    };
+    fDesigner->OnGetSplitData = splitData;
+    fDesigner->OnGetSplitFont = splitFont;
+    fLabeller->OnGetSplitData = splitData;
+    fLabeller->OnGetSplitFont = splitFont;
+    fDesigner->OnAfterChangePortConfig = [this](TBaseDesigner*) { UpdateLabelset(); };
+}
+
+void TfrmPanelDesigner::DropDesignerEvents()
+{
+    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
+        if (d) {
+            d->OnChange = nullptr;
+            d->AfterLayout = nullptr;
+            d->BeforeLayout = nullptr;
+            d->OnSplitCountChanged = nullptr;
+            d->OnGetSplitData = nullptr;
+            d->OnGetSplitFont = nullptr;
+        }
+    if (fDesigner)
+        fDesigner->OnAfterChangePortConfig = nullptr;
+    for (TDesignBoxWidget* box : {fDesignBox, fLabelBox})
+        if (box) {
+            box->AfterScale = nullptr;
+            box->OnSelectItems = nullptr;
+            box->OnDeselectItems = nullptr;
+        }
+}
+
+void TfrmPanelDesigner::ReleaseDesigners()
+{
+    DropDesignerEvents();
+    fViewController.reset();
+    fLabeller.reset();
+    fDesigner.reset();
+}
+
+void TfrmPanelDesigner::RebuildTemplate(const std::function<void()>& prepare, const std::function<void()>& finished)
+{
+    if (!CurrentJob() || fUpdatingTemplate)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fUpdatingTemplate = true;
+    struct Done {
+        TfrmPanelDesigner* w;
+        const std::function<void()>& finished;
+        ~Done()
+        {
+            if (finished)
+                finished();
+            w->fUpdatingTemplate = false;
+            QApplication::restoreOverrideCursor();
+        }
+    } done{this, finished};
+    if (prepare)
+        prepare();
+    if (job().TemplateSet)
+        fViewController->UpdateJobInfo(*job().TemplateSet);
+    ++fTemplateUpdates;
+    TDesignBoxHelper::makeTemplate(
+        *fLabelBox, this, job(), *fLabeller,
+        [this](QObject*) {
+            if (BeforeMakeTemplate)
+                BeforeMakeTemplate(this);
+        },
+        [this](QObject*) { DoAfterMakeTemplate(); });
+}
+
+void TfrmPanelDesigner::UpdateLabelset()
+{
+    if (!CurrentJob() || !job().Labelset)
+        return;
+    LabelsetUpdating();
+    bool changed = false;
+    try {
+        changed = fDesigner->UpdateLabelset(*job().Labelset);
+    } catch (const EDesignerException&) {
+        // The job does not hold the device's definitions yet: the template
+        // rebuild after the next strip layout makes them at these sizes.
+        return;
+    }
+    if (changed && OnTemplateChanged)
+        OnTemplateChanged(this);
+}
+
+void TfrmPanelDesigner::KeepDesign()
+{
+    fImmediateUpdate = true;
+    if (CurrentJob() && !job().GetAltered())
+        fSavedState.Take(CurrentJob());
+    SaveSettings();
+    UpdateTemplate();
+    fSavedState.Restore(CurrentJob());
+}
+
+std::vector<std::array<int32_t, 2>> TfrmPanelDesigner::StreamDataLengths() const
+{
+    TDataLengths lengths;
+    for (const std::vector<int>& b : fDataStreams->GetMaxDataLengths())
+        lengths.push_back({b.size() > 0 ? b[0] : 0, b.size() > 1 ? b[1] : 0});
+    return lengths;
+}
+
+bool TfrmPanelDesigner::SetStripLayout(TQzPaperLayout* layout, int startStrip)
+{
+    fForceSplitUpdate = true;
+    struct Reset {
+        bool& f;
+        ~Reset() { f = false; }
+    } reset{fForceSplitUpdate};
+    return fViewController->SetLabelHeight(fDataStreams.get(), layout, startStrip);
+}
+
+void TfrmPanelDesigner::ApplyBuildSplits(const TBuildInfoArray& builds)
+{
+    UpdateLabelset();
+    for (const TBuildInfo& b : builds)
+        ChangeSplitConfig(1, std::max(1, std::min(b.CurrentSplitCount, b.MaxSplitCount)), false, b.BuildIndex, 0, true,
+                          true);
+}
+
+QString TfrmPanelDesigner::PageSizeText() const
+{
+    const TSize s = fLabeller->PageSizeMu();
+    return plat::Format(QStringLiteral("%dmm x %dmm"), int(s.cx / 1000), int(s.cy / 1000));
+}
+
+bool TfrmPanelDesigner::StepZoom(TDesignBoxWidget& box, bool in, int minPercent)
+{
+    const int percent = box.ScalePercent();
+    if (in ? percent >= TDesignBox::MaxScalePercent : percent <= minPercent) {
+        ShowInfo(in ? QStringLiteral("The designer is already at the maximum zoom level")
+                    : QStringLiteral("The designer is already at the minimum zoom level"),
+                 panelcombos::kZoomHeader);
+        return false;
+    }
+    // The view controller's steps are named the other way round: its
+    // ZoomOut raises the scale by 10 points (at most 500 %).
+    if (in)
+        TPanelViewController::ZoomOut(box);
+    else
+        TPanelViewController::ZoomIn(box);
+    return true;
+}
+
+void TfrmPanelDesigner::closeEvent(QCloseEvent* e)
+{
+    fImmediateUpdate = true;
+    if (ThermalRollPapers().Modified())
+        ThermalRollPapers().Save();
+    TfrmBaseBuildSettings::closeEvent(e);
+}
+
+void TfrmPanelDesigner::ToggleDataEntryPanel()
+{
+    const bool on = actDataEntry->isChecked();
+    ShowDataEntryGlyph(on);
+    if (ToggleDataEntry)
+        ToggleDataEntry(this, on);
+}
