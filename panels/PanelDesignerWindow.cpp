@@ -3,16 +3,22 @@
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "document/DataStreams.h"
+#include "document/JobInfo.h"
 #include "document/JobSet.h"
+#include "foundation/regutils.h"
 #include "foundation/ui/Confirm.h"
 #include "panels/PanelCombos.h"
 #include "panels/PanelViewController.h"
 #include "panels/model/Designer_Labels.h"
 #include "panels/model/Designer_Panel.h"
+#include "panels/model/classPanelJob.h"
 #include "panels/model/classQzThermalRollPapers.h"
 #include "platform/rtl/Format.h"
 
 #include <QApplication>
+#include <QDialog>
+
+#include <cmath>
 
 TfrmPanelDesigner::TfrmPanelDesigner(QWidget* aOwner, TFieldChangedEvent aOnFieldChanged,
                                      TSplitConfigChangedEvent aOnSplitConfigChanged)
@@ -216,11 +222,80 @@ bool TfrmPanelDesigner::StepZoom(TDesignBoxWidget& box, bool in, int minPercent)
     return true;
 }
 
+TDesignMeasurementUnit TfrmPanelDesigner::ProgramMeasurementUnit()
+{
+    const QString units = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("Units"));
+    return units.startsWith(QStringLiteral("inch"), Qt::CaseInsensitive) ? unitInch : unitMM;
+}
+
+plat::JsonValue TfrmPanelDesigner::StoredDesign()
+{
+    const QString stored = TPanelJob::JobJson();
+    if (stored.trimmed().isEmpty())
+        return {};
+    plat::JsonValue v;
+    try {
+        v = plat::JsonValue::parse(stored);
+    } catch (const plat::Exception&) {
+        return {};
+    }
+    return v.toObject() ? v : plat::JsonValue();
+}
+
+QString TfrmPanelDesigner::JobTemplateFile() const
+{
+    return CurrentJob() ? job().JobInfo->FJobInfo_Template_FullFileName : QString();
+}
+
+void TfrmPanelDesigner::StoreDesign(const plat::JsonObject& config)
+{
+    TPanelJob::SetJobJson(plat::JsonValue(config).toJsonString(plat::JsonFormat::compactAscii()));
+    SaveRollPapers();
+}
+
+void TfrmPanelDesigner::SaveRollPapers()
+{
+    if (ThermalRollPapers().Modified())
+        ThermalRollPapers().Save();
+}
+
+void TfrmPanelDesigner::UpdateDesignerFonts()
+{
+    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
+        d->UpdateLabelFont(true, -1, -1, -1);
+}
+
+void TfrmPanelDesigner::ShowLabelPositions(QComboBox* combo)
+{
+    panelcombos::showAs(combo, [](const QString& v, int) { return QStringLiteral("Labels ") + v; });
+    static_cast<panelcombos::TDisplayCombo*>(combo)->RowGreyed = [this](int i) {
+        return (i == 2 || i == 3) && fDesigner->UserRowsPerPanel() <= 1;
+    };
+}
+
+QString TfrmPanelDesigner::StripLayoutText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit,
+                                           const QString& separator)
+{
+    QString text = layout.GetDescription(unit) + QStringLiteral(" Strips ")
+                   + plat::Format(QStringLiteral("(%d across)"), layout.StripCount());
+    if (const int32_t adjust = layout.StripAdjustMu(); adjust != 0)
+        text += separator
+                + plat::Format(QStringLiteral("%s%0.2fmm"), adjust > 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                               std::abs(adjust) / 1000.0);
+    return text;
+}
+
+bool TfrmPanelDesigner::HostClosedAccepted() const
+{
+    auto* host = qobject_cast<QDialog*>(window());
+    return host && host != static_cast<const QWidget*>(this) && host->result() == QDialog::Accepted
+           && !host->isVisible() && CurrentJob();
+}
+
 void TfrmPanelDesigner::closeEvent(QCloseEvent* e)
 {
     fImmediateUpdate = true;
-    if (ThermalRollPapers().Modified())
-        ThermalRollPapers().Save();
+    SaveRollPapers();
     TfrmBaseBuildSettings::closeEvent(e);
 }
 

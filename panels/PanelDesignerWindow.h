@@ -15,6 +15,7 @@
 #include "editing/BaseBuildForm.h"
 #include "panels/PanelSavedState.h"
 #include "panels/model/PanelViewState.h"
+#include "platform/json/Json.h"
 
 #include <array>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QToolButton;
 class TBaseDesigner;
 class TBasePanelDesigner;
@@ -31,6 +33,7 @@ class TDesignFont;
 class TLabelFieldItem;
 class TPanelLabelDesigner;
 class TPanelViewController;
+class TQzPaperLayout;
 
 class TfrmPanelDesigner : public TfrmBaseBuildSettings {
 public:
@@ -62,6 +65,11 @@ public:
     TPanelViewController& ViewController() const { return *fViewController; }
     TDesignBoxWidget& PanelBox() const { return *fDesignBox; }
     TDesignBoxWidget& LabelBox() const { return *fLabelBox; }
+
+    // A strip layout in words, "<height> Strips (<n> across)", with its
+    // adjustment after separator ("+0.50mm") when it has one.
+    static QString StripLayoutText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit,
+                                   const QString& separator);
 
     QAction* actDataEntry = nullptr;
     QToolButton* btnDataEntry = nullptr;
@@ -111,6 +119,25 @@ protected:
     // One zoom step of a canvas, told when it is at its limit: in to 500 %,
     // out to minPercent.
     bool StepZoom(TDesignBoxWidget& box, bool in, int minPercent);
+    // The program-wide measurement unit (the "Units" setting): inches when
+    // it says so, millimetres otherwise.
+    static TDesignMeasurementUnit ProgramMeasurementUnit();
+    // The design stored with the job: null unless it parses to a JSON object,
+    // so a damaged one leaves the job editable.
+    static plat::JsonValue StoredDesign();
+    // The job's template file, stored with the design (empty without a job).
+    QString JobTemplateFile() const;
+    // The design into the job, and a changed roll-paper table to its file.
+    void StoreDesign(const plat::JsonObject& config);
+    static void SaveRollPapers();
+    // The field font changed: both designers redraw their labels with it.
+    void UpdateDesignerFonts();
+    // The label-position list (a panelcombos list) in words; the rows
+    // between the rows are greyed while a panel has one row.
+    void ShowLabelPositions(QComboBox* combo);
+    // The dialog hosting the window (not the window itself) closed with a
+    // positive result over a job: the design is to be kept.
+    bool HostClosedAccepted() const;
     // Closing keeps the design (bfImmediateUpdate) and a changed roll-paper table.
     void closeEvent(QCloseEvent* e) override;
     // The data-entry button shows whether the data entry is open.

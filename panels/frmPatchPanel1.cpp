@@ -385,8 +385,7 @@ void TfrmPatchPanel::LoadSettings()
     fDesigner->SetuseBuildColours(colours);
     fLabeller->SetuseBuildColours(colours);
     actUseBuildColours->setChecked(colours);
-    const QString units = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("Units"));
-    fMeasurementUnit = units.startsWith(QStringLiteral("inch"), Qt::CaseInsensitive) ? unitInch : unitMM;
+    fMeasurementUnit = ProgramMeasurementUnit();
     fViewController->SetMeasurementUnits(fMeasurementUnit);
     fDesignBox->RulerOptions().SetVisible(
         ReadRegBool(kDesigner, QStringLiteral("patchPanelRuler"), fDesignBox->RulerOptions().Visible()));
@@ -404,23 +403,15 @@ void TfrmPatchPanel::LoadSettings()
 
     // A stored design: only a JSON object is one (anything else is ignored,
     // so the job stays editable).
-    const QString stored = TPanelJob::JobJson();
-    if (!stored.trimmed().isEmpty()) {
-        plat::JsonValue v;
+    const plat::JsonValue stored = StoredDesign();
+    if (const plat::JsonObject* o = stored.toObject()) {
+        // A design the designers cannot take is told, and the window
+        // opens on the job's own template: the designers and the job
+        // stay as they were.
         try {
-            v = plat::JsonValue::parse(stored);
-        } catch (const plat::Exception&) {
-            v = plat::JsonValue();
-        }
-        if (const plat::JsonObject* o = v.toObject()) {
-            // A design the designers cannot take is told, and the window
-            // opens on the job's own template: the designers and the job
-            // stay as they were.
-            try {
-                LoadConfiguration(*o, true, false);
-            } catch (const plat::Exception& e) {
-                ShowInfo(TPanelJob::UnusableDesignText(e.Message()), PatchPanelCaption);
-            }
+            LoadConfiguration(*o, true, false);
+        } catch (const plat::Exception& e) {
+            ShowInfo(TPanelJob::UnusableDesignText(e.Message()), PatchPanelCaption);
         }
     }
 
@@ -439,21 +430,18 @@ void TfrmPatchPanel::LoadSettings()
 
 void TfrmPatchPanel::SaveSettings()
 {
-    const plat::JsonObject config = ConfigurationJson({savePanelConfig, savePanelImage});
-    TPanelJob::SetJobJson(plat::JsonValue(config).toJsonString(plat::JsonFormat::compactAscii()));
+    StoreDesign(ConfigurationJson({savePanelConfig, savePanelImage}));
     WriteRegBool(kDesigner, QStringLiteral("useBuildColours"), fDesigner->useBuildColours());
     WriteRegBool(kDesigner, QStringLiteral("patchPanelRuler"), fDesignBox->RulerOptions().Visible());
     WriteRegBool(kDesigner, QStringLiteral("LabelPreviewRuler"), fLabelBox->RulerOptions().Visible());
     WriteRegBool(kDesigner, QStringLiteral("showStripLines"), fLabeller->ShowStripLines());
     WriteRegBool(kDesigner, QStringLiteral("ShowPageBreaks"), fLabeller->VisualOptions().ShowPageBreaks());
-    if (ThermalRollPapers().Modified())
-        ThermalRollPapers().Save();
 }
 
 plat::JsonObject TfrmPatchPanel::ConfigurationJson(TPanelSaveOptions options)
 {
-    const QString templateFile = CurrentJob() ? job().JobInfo->FJobInfo_Template_FullFileName : QString();
-    plat::JsonObject o = TPanelStorage::asJsonObject(*fDesigner, *fLabeller, fMeasurementUnit, templateFile, options);
+    plat::JsonObject o =
+        TPanelStorage::asJsonObject(*fDesigner, *fLabeller, fMeasurementUnit, JobTemplateFile(), options);
     if (!Initialising() && CurrentJob() && job().TemplateSet)
         fViewController->UpdateJobInfo(*job().TemplateSet);
     return o;

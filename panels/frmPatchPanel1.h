@@ -299,7 +299,6 @@ private:
     void updateFontStyleControls();
     void updateLeftOffsetDisplay();
     void initFineTune(TQzPaperLayout* layout);
-    void applyFontToDesigners();
     void syncFontInfo();
     void afterTextChange(const std::function<void()>& toSelectedItems);
     // The offset image and the drop-down chevron of an offset-row cell.

@@ -79,8 +79,7 @@ void TfrmPatchPanel::ResetFont()
         return;
     fFieldFontInfo->SetAlignment(taCenter);
     ApplyFieldFont(this, nullptr, true, int(FieldFont().getAutoSizeFont()));
-    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-        d->UpdateLabelFont(true, -1, -1, -1);
+    UpdateDesignerFonts();
     UpdateFontControls();
 }
 

@@ -348,7 +348,7 @@ QHBoxLayout* TfrmPatchPanel::buildFontRow(QWidget* page)
         plat::Font f = FieldFont().Font();
         f.Name = cmbFont->currentText();
         ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-        applyFontToDesigners();
+        UpdateDesignerFonts();
     });
     connect(cmbAlign, &QComboBox::activated, this, [this](int i) { ApplyTextAlignment(i); });
     connect(cmbLayout, &QComboBox::activated, this, [this](int i) { ApplyTextLayout(i); });
@@ -531,12 +531,6 @@ void TfrmPatchPanel::syncFontInfo()
         fFieldFontInfo->fromField(*f);
 }
 
-void TfrmPatchPanel::applyFontToDesigners()
-{
-    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-        d->UpdateLabelFont(true, -1, -1, -1);
-}
-
 void TfrmPatchPanel::updateFontStyleControls()
 {
     if (!btnBold)
@@ -570,7 +564,7 @@ void TfrmPatchPanel::FontSizeChosen()
     actAutoSizeFont->setChecked(false);
     EndUpdate();
     ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-    applyFontToDesigners();
+    UpdateDesignerFonts();
     UpdateFontControls();
 }
 
@@ -585,7 +579,7 @@ void TfrmPatchPanel::SetAutoSizeFont(bool on)
     BeginUpdate();
     cmbFontSize->setCurrentText(QString::number(FieldFont().FitSize()));
     EndUpdate();
-    applyFontToDesigners();
+    UpdateDesignerFonts();
 }
 
 void TfrmPatchPanel::ToggleFontStyle(plat::FontStyle style, bool on)
@@ -596,7 +590,7 @@ void TfrmPatchPanel::ToggleFontStyle(plat::FontStyle style, bool on)
     plat::Font f = FieldFont().Font();
     f.Style = on ? (f.Style | style) : (f.Style & ~plat::FontStyles(style));
     ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-    applyFontToDesigners();
+    UpdateDesignerFonts();
     UpdateFontControls();
 }
 
@@ -628,7 +622,7 @@ void TfrmPatchPanel::afterTextChange(const std::function<void()>& toSelectedItem
         TDesignBoxUpdateGuard g(*fDesignBox);
         toSelectedItems();
     }
-    applyFontToDesigners();
+    UpdateDesignerFonts();
     UpdateFontControls();
     if (fImmediateUpdate)
         UpdateTemplate();

@@ -569,7 +569,7 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
         if (TDesignerBuildConfig* lc = fLabeller->ActiveBuildConfig())
             if (const TDesignerBuildConfig* pc = fDesigner->ActiveBuildConfig())
                 lc->SetSpans(pc->PortLabelSpan(), pc->TitleLabelSpan());
-        applyFontToDesigners();
+        UpdateDesignerFonts();
         fLabeller->EndLayoutUpdate();
         UpdatePortTitleControls();
         RefreshDataEntryMapWhenShown();

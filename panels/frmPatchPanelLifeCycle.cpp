@@ -96,8 +96,7 @@ void TfrmPatchPanel::hideEvent(QHideEvent* e)
     if (frmShader)
         frmShader->hide();
     // The data entry closing with a positive result keeps the design.
-    if (auto* host = qobject_cast<QDialog*>(window()); host && host != static_cast<QWidget*>(this)
-        && host->result() == QDialog::Accepted && !host->isVisible() && CurrentJob())
+    if (HostClosedAccepted())
         KeepDesign();
     TfrmBaseBuildSettings::hideEvent(e);
 }

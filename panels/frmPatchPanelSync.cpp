@@ -68,13 +68,7 @@ QString formatValue(double v)
 
 QString PatchPanelStripText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit)
 {
-    QString text = layout.GetDescription(unit) + QStringLiteral(" Strips ")
-                   + plat::Format(QStringLiteral("(%d across)"), layout.StripCount());
-    if (const int32_t adjust = layout.StripAdjustMu(); adjust != 0)
-        text += QLatin1Char(' ')
-                + plat::Format(QStringLiteral("%s%0.2fmm"), adjust > 0 ? QStringLiteral("+") : QStringLiteral("-"),
-                               std::abs(adjust) / 1000.0);
-    return text;
+    return TfrmPanelDesigner::StripLayoutText(layout, unit, QStringLiteral(" "));
 }
 
 // ---------------------------------------------------------------------------
@@ -111,10 +105,7 @@ void TfrmPatchPanel::InitUI()
         showAs(c, named({QStringLiteral("Non-adhesive"), QStringLiteral("Adhesive")}));
     showAs(cmbAlign, named({QStringLiteral("Align Left"), QStringLiteral("Align Right"), QStringLiteral("Align Centre")}));
     showAs(cmbLayout, named({QStringLiteral("Layout Top"), QStringLiteral("Layout Middle"), QStringLiteral("Layout Bottom")}));
-    showAs(cmbLabelPos, [](const QString& v, int) { return QStringLiteral("Labels ") + v; });
-    static_cast<TDisplayCombo*>(cmbLabelPos)->RowGreyed = [this](int i) {
-        return (i == 2 || i == 3) && fDesigner->UserRowsPerPanel() <= 1;
-    };
+    ShowLabelPositions(cmbLabelPos);
     showAs(cmbTitles, [this](const QString& v, int i) { return TitlesText(v, i); });
     showAs(cmbStartAtStrip, [](const QString& v, int) { return QStringLiteral("Strip ") + v; });
     for (QComboBox* c : {cmbBuildNav, cmbBuildNav2})

@@ -261,8 +261,7 @@ void TfrmTerminalBlock::LoadSettings()
         } closing{*this};
 
         // The program-wide unit: the window follows it.
-        const QString units = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("Units"));
-        fMeasurementUnit = units.startsWith(QStringLiteral("inch"), Qt::CaseInsensitive) ? unitInch : unitMM;
+        fMeasurementUnit = ProgramMeasurementUnit();
         fViewController->SetMeasurementUnits(fMeasurementUnit);
         BeginUpdate();
         tglUnits->setChecked(fMeasurementUnit == unitMM);
@@ -328,16 +327,8 @@ void TfrmTerminalBlock::ReadStoredDesign()
 {
     // Only a JSON object of a terminal block is one: anything else is
     // ignored, so the job stays editable.
-    const QString stored = TPanelJob::JobJson();
-    if (stored.trimmed().isEmpty())
-        return;
-    plat::JsonValue v;
-    try {
-        v = plat::JsonValue::parse(stored);
-    } catch (const plat::Exception&) {
-        return;
-    }
-    const plat::JsonObject* o = v.toObject();
+    const plat::JsonValue stored = StoredDesign();
+    const plat::JsonObject* o = stored.toObject();
     if (!o)
         return;
     const plat::JsonObject* panel = o->getObject(QStringLiteral("panel"));
@@ -365,12 +356,8 @@ void TfrmTerminalBlock::ReadStoredDesign()
 
 void TfrmTerminalBlock::SaveSettings()
 {
-    const QString templateFile = CurrentJob() ? job().JobInfo->FJobInfo_Template_FullFileName : QString();
-    const plat::JsonObject config =
-        TPanelStorage::asJsonObject(*fDesigner, *fLabeller, fMeasurementUnit, templateFile, {savePanelConfig});
-    TPanelJob::SetJobJson(plat::JsonValue(config).toJsonString(plat::JsonFormat::compactAscii()));
-    if (ThermalRollPapers().Modified())
-        ThermalRollPapers().Save();
+    StoreDesign(
+        TPanelStorage::asJsonObject(*fDesigner, *fLabeller, fMeasurementUnit, JobTemplateFile(), {savePanelConfig}));
 }
 
 // ---------------------------------------------------------------------------
@@ -415,8 +402,7 @@ void TfrmTerminalBlock::hideEvent(QHideEvent* e)
 {
     // The data entry closing with a positive result keeps the design. The
     // hosted editor gets no close event of its own.
-    if (auto* host = qobject_cast<QDialog*>(window()); host && host != static_cast<QWidget*>(this)
-        && host->result() == QDialog::Accepted && !host->isVisible() && CurrentJob())
+    if (HostClosedAccepted())
         CloseAccepted();
     TfrmBaseBuildSettings::hideEvent(e);
 }

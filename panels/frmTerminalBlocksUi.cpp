@@ -102,12 +102,7 @@ const QStringList kTerminalPositions{QStringLiteral("Above Poles"), QStringLiter
 
 QString TerminalBlockStripText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit)
 {
-    QString text = layout.GetDescription(unit) + QStringLiteral(" Strips ")
-                   + plat::Format(QStringLiteral("(%d across)"), layout.StripCount());
-    if (const int32_t adjust = layout.StripAdjustMu(); adjust != 0)
-        text += plat::Format(QStringLiteral("%s%0.2fmm"), adjust > 0 ? QStringLiteral("+") : QStringLiteral("-"),
-                             std::abs(adjust) / 1000.0);
-    return text;
+    return TfrmPanelDesigner::StripLayoutText(layout, unit, QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -197,8 +192,7 @@ void TfrmTerminalBlock::bindTextCommands()
             f.Style = st;
             ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
             fSplitTexts.Invalidate();
-            for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-                d->UpdateLabelFont(true, -1, -1, -1);
+            UpdateDesignerFonts();
         });
     }
     for (QAction* a : {actAlignLeft, actAlignRight, actAlignCentre}) {
@@ -680,10 +674,7 @@ void TfrmTerminalBlock::InitCombos()
         auto* l = static_cast<TQzPaperLayout*>(cmbStripHeight->itemData(i).value<void*>());
         return l ? TerminalBlockStripText(*l, fMeasurementUnit) : v;
     });
-    showAs(cmbLabelPos, [](const QString& v, int) { return QStringLiteral("Labels ") + v; });
-    static_cast<TDisplayCombo*>(cmbLabelPos)->RowGreyed = [this](int i) {
-        return (i == 2 || i == 3) && fDesigner->UserRowsPerPanel() <= 1;
-    };
+    ShowLabelPositions(cmbLabelPos);
     // The drop-down of the scale list is twice as wide as the list.
     cmbScale->clear();
     TZoomChoices choices;
@@ -1055,8 +1046,7 @@ void TfrmTerminalBlock::FontNameChosen()
     fFieldFontInfo->Font().Name = f.Name;
     ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
     fSplitTexts.Invalidate();
-    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-        d->UpdateLabelFont(true, -1, -1, -1);
+    UpdateDesignerFonts();
 }
 
 void TfrmTerminalBlock::FontSizeChosen()
@@ -1075,8 +1065,7 @@ void TfrmTerminalBlock::FontSizeChosen()
     const plat::Font f = FieldFont().Font();
     ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
     fSplitTexts.Invalidate();
-    for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
-        d->UpdateLabelFont(true, -1, -1, -1);
+    UpdateDesignerFonts();
 }
 
 // ---------------------------------------------------------------------------
