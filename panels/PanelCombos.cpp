@@ -69,6 +69,15 @@ TDisplayText named(const QStringList& names)
     return [names](const QString& v, int i) { return i >= 0 && i < names.size() ? names[i] : v; };
 }
 
+TBar newBar(QWidget* parent, const char* name, const QMargins& margins)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(margins);
+    return {frame, row};
+}
+
 QToolButton* newButton(QWidget* parent, const QString& text, const char* name)
 {
     auto* b = new QToolButton(parent);

@@ -3,7 +3,10 @@
 // (numbers, member names, table entries) and show them in words, in the box
 // and in the drop-down. A row may be drawn greyed and still be chosen, so
 // that the window can say why it refuses it.
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFrame>
+#include <QMargins>
 #include <QString>
 #include <QToolButton>
 #include <QStringList>
@@ -33,6 +36,20 @@ TDisplayText suffixed(const QString& suffix);
 TDisplayText named(const QStringList& names);
 // A text-only tool button named for the tests.
 QToolButton* newButton(QWidget* parent, const QString& text, const char* name);
+// A layout flush with its widget: no margins, no spacing.
+template <class Layout> Layout* flush(Layout* layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+// A bar of the window: a frame named for the tests and the style sheet,
+// with its row of controls inside margins.
+struct TBar {
+    QFrame* frame;
+    QHBoxLayout* row;
+};
+TBar newBar(QWidget* parent, const char* name, const QMargins& margins);
 // The header of the panel windows' zoom messages.
 inline const QString kZoomHeader = QStringLiteral("Vuzer Ovodirod");
 

@@ -75,16 +75,11 @@ private:
 
 void TfrmPatchPanel::buildUi()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    auto* root = flush(new QVBoxLayout(this));
 
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("pnlHeader"));
-    auto* hl = new QHBoxLayout(header);
     // Tight: the part number and its needed length keep to a 1024 px screen
     // beside the data entry.
-    hl->setContentsMargins(4, 4, 4, 4);
+    const auto [header, hl] = newBar(this, "pnlHeader", {4, 4, 4, 4});
     hl->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(PatchPanelCaption), header);
     lblHeader = new QLabel(QStringLiteral("<no template>"), header);
@@ -107,10 +102,7 @@ void TfrmPatchPanel::buildUi()
     hl->addWidget(btnMenu);
     root->addWidget(header);
 
-    auto* toolbar = new QFrame(this);
-    toolbar->setObjectName(QStringLiteral("pnlTopToolbar"));
-    auto* tl = new QHBoxLayout(toolbar);
-    tl->setContentsMargins(4, 0, 4, 0);
+    const auto [toolbar, tl] = newBar(this, "pnlTopToolbar", {4, 0, 4, 0});
     const QStringList pages{QStringLiteral("Favourites"), QStringLiteral("Panel Design"), QStringLiteral("Label Design"),
                             QStringLiteral("Data Entry"), QStringLiteral("Settings")};
     for (int i = 0; i < pages.size(); ++i) {
@@ -168,10 +160,7 @@ void TfrmPatchPanel::buildUi()
     pagesDesigner->addWidget(fLabelBox);
     root->addWidget(pagesDesigner, 1);
 
-    auto* footer = new QFrame(this);
-    footer->setObjectName(QStringLiteral("pnlFooter"));
-    auto* fl = new QHBoxLayout(footer);
-    fl->setContentsMargins(4, 2, 4, 2);
+    const auto [footer, fl] = newBar(this, "pnlFooter", {4, 2, 4, 2});
     auto* zoomOut = newButton(footer, QStringLiteral("-"), "btnZoomOut");
     auto* zoomIn = newButton(footer, QStringLiteral("+"), "btnZoomIn");
     btnScale = newButton(footer, QStringLiteral("100%"), "btnScale");

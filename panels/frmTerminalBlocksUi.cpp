@@ -228,17 +228,12 @@ void TfrmTerminalBlock::bindTextCommands()
 
 void TfrmTerminalBlock::buildUi()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    auto* root = flush(new QVBoxLayout(this));
     buildActions();
 
     // The header bar.
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("pnlHeader"));
+    const auto [header, hl] = newBar(this, "pnlHeader", {4, 0, 4, 0});
     header->setFixedHeight(32);
-    auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(4, 0, 4, 0);
     btnClose = newButton(header, QStringLiteral("Close"), "btnClose");
     btnHelp = newButton(header, QStringLiteral("Help"), "btnHelp");
     btnSave = newButton(header, QStringLiteral("Save"), "btnSave");
@@ -571,14 +566,9 @@ QWidget* TfrmTerminalBlock::buildClientArea()
 {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("pnlClient"));
-    auto* v = new QVBoxLayout(area);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto* v = flush(new QVBoxLayout(area));
 
-    auto* toolbar = new QFrame(area);
-    toolbar->setObjectName(QStringLiteral("pnlCanvasToolbar"));
-    auto* tl = new QHBoxLayout(toolbar);
-    tl->setContentsMargins(4, 2, 4, 2);
+    const auto [toolbar, tl] = newBar(area, "pnlCanvasToolbar", {4, 2, 4, 2});
     btnPanelPreview = actionButton(toolbar, actPanelPreview);
     btnLabelPreview = actionButton(toolbar, actLabelPreview);
     btnPanelPreview->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -587,9 +577,7 @@ QWidget* TfrmTerminalBlock::buildClientArea()
     lblPageSize->setObjectName(QStringLiteral("lblPageSize"));
     pnlNavigator = new QFrame(toolbar);
     pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
-    auto* nl = new QHBoxLayout(pnlNavigator);
-    nl->setContentsMargins(0, 0, 0, 0);
-    nl->setSpacing(0);
+    auto* nl = flush(new QHBoxLayout(pnlNavigator));
     btnPrevPanel = newButton(pnlNavigator, QStringLiteral("<"), "btnPrevPanel");
     btnNextPanel = newButton(pnlNavigator, QStringLiteral(">"), "btnNextPanel");
     btnPrevPanel->setContentsMargins(0, 0, 4, 0);
