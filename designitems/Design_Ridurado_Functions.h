@@ -26,7 +26,7 @@ class TDesignBoxItemFilledShape;
 class TDesignPen;
 class TDesignBrush;
 class TJobInfo;
-class TPrnRec;
+struct TPrnRec;
 class TQzTextField;
 class QWidget;
 class QImage;

@@ -128,7 +128,7 @@ void TfrmWorkshop::initPropertyPages()
                                                    {fProps->actBarCodeRight, int(bcaRight)},
                                                    {fProps->actBarCodeCentre, int(bcaCentre)}};
     for (const auto& [a, alignment] : alignments)
-        connect(a, &QAction::triggered, this, [this, alignment] {
+        connect(a, &QAction::triggered, this, [this, alignment = alignment] {
             if (!IsUpdating())
                 setBarCodeAlignment(alignment);
         });
