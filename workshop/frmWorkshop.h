@@ -663,6 +663,8 @@ private:
     void bindNumericControls();
     // What the panel's boxes, sliders and lists ask for (outside updates).
     void ApplyPropertyEdit(TPropertyEdit edit, double value);
+    // What the panel's font and text boxes ask for.
+    void ApplyTextEdit(TTextEdit edit, const QString& text);
     // The barcode-type list's entry chosen ("Text" converts the barcodes).
     void ChangeBarcodeType(int index);
     // The typed left, top, width and height of the one selected item.
