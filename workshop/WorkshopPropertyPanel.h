@@ -7,7 +7,7 @@
 // signal, edited(TPropertyEdit, value); those of the font and text boxes as
 // textEdited(TTextEdit, text), a colour menu's choice as colourChosen. The
 // window applies them (frmWorkshopProperties.cpp, frmWorkshopText.cpp) and
-// binds the catalogue's actions itself.
+// binds the actions, the catalogue's and the panel's, itself.
 // While the panel shows something it holds the host's update bracket open,
 // so those handlers let the shown values pass without writing them back
 // over the selection.
