@@ -132,9 +132,7 @@ public:
                       *pageFindView = nullptr, *pageObjectProps = nullptr, *pageTextFormat = nullptr,
                       *pageImages = nullptr, *pageBarCodeProperties = nullptr, *pageShapes = nullptr,
                       *pageDataFieldProps = nullptr, *pageSettings = nullptr;
-    QWidget* tbBuilds = nullptr;       // the holder of the large build buttons (in the "tbBuilds" group)
     QWidget* tbOffset = nullptr;       // "Offset for Build n"
-    QLabel* lblOffset = nullptr;
     QComboBox* cmbOffset = nullptr;
     QComboBox* cmbStartAtRow = nullptr;
     QComboBox* cmbBuilds = nullptr;    // the builds page's build box
@@ -646,8 +644,9 @@ private:
     QToolButton *spdHelp = nullptr, *spdSave = nullptr, *spdPrint = nullptr, *spdDataEntry = nullptr,
                 *spdCloseTemplateInfo = nullptr;
     QWidget *tbStartAtRow = nullptr, *tbBuildControl = nullptr, *pnlObjectList = nullptr;
-    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr, *pnlNonPrintingWarning = nullptr,
-           *lblTemplateInfo = nullptr, *lblObjectListTitle = nullptr;
+    QWidget* tbBuilds = nullptr; // the holder of the large build buttons (in the "tbBuilds" group)
+    QLabel *lblOffset = nullptr, *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr,
+           *pnlNonPrintingWarning = nullptr, *lblTemplateInfo = nullptr, *lblObjectListTitle = nullptr;
     QMenu *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr, *mnuTextCase = nullptr,
           *mnuDesignerBuilds = nullptr;
     QAction *actShowBuildColours = nullptr, *actShowFieldOutlines = nullptr, *actShowLabelOutlines = nullptr,
