@@ -253,6 +253,40 @@ void TWorkshopPropertyPanel::bindControls()
             if (e->specialValueText() != QLatin1String(" "))
                 emit edited(E::Dimension, v);
         });
+    const auto chosen = [this](QComboBox* box, E edit) {
+        connect(box, qOverload<int>(&QComboBox::activated), this, [this, edit](int i) { emit edited(edit, i); });
+    };
+    chosen(cmbDMShapeSize, E::DataMatrixShapeSize);
+    chosen(cmbPixelMode, E::PixelMode);
+    chosen(cmbPenStyle, E::PenStyle);
+    chosen(cmbLegacyShapeType, E::LegacyShape);
+    for (QToolButton* b : ColourButtons())
+        connect(b->menu(), &QMenu::triggered, this,
+                [this, b](QAction* a) { emit colourChosen(b, a->data().isValid(), a->data().toUInt()); });
+    bindTextBoxes();
+}
+
+void TWorkshopPropertyPanel::bindTextBoxes()
+{
+    // The box's own font signal follows every key typed into it: a name is
+    // taken when it is chosen from the list, or typed whole and Return or Tab
+    // pressed.
+    cmbFontName->setInsertPolicy(QComboBox::NoInsert);
+    connect(cmbFontName, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { emit textEdited(TTextEdit::FontName, cmbFontName->itemText(i)); });
+    connect(cmbFontName->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const int i = cmbFontName->findText(cmbFontName->currentText().trimmed(), Qt::MatchFixedString);
+        if (i >= 0)
+            emit textEdited(TTextEdit::FontName, cmbFontName->itemText(i));
+        else
+            emit textEdited(TTextEdit::UnknownFontName, cmbFontName->currentText());
+    });
+    connect(cmbFontSize, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { emit textEdited(TTextEdit::FontSize, t); });
+    connect(txtTextField, &QLineEdit::textChanged, this,
+            [this](const QString& t) { emit textEdited(TTextEdit::FieldText, t); });
+    connect(txtBarCode, &QLineEdit::textChanged, this,
+            [this](const QString& t) { emit textEdited(TTextEdit::BarcodeText, t); });
 }
 
 plat::TRibbonGroup* TWorkshopPropertyPanel::group(plat::TRibbonPage* page, const char* name, const QString& caption)

@@ -4,9 +4,10 @@
 // and the showing of a selection in them. The window hands it the ribbon's
 // pages and a narrow host (TWorkshopPropertyHost); the panel changes no
 // item itself. The edits of its boxes, sliders and lists go out as one
-// signal, edited(TPropertyEdit, value); the catalogue's actions, the colour
-// menus, the font and text boxes through their own signals. The window binds
-// them all (frmWorkshopProperties.cpp, frmWorkshopText.cpp).
+// signal, edited(TPropertyEdit, value); those of the font and text boxes as
+// textEdited(TTextEdit, text), a colour menu's choice as colourChosen. The
+// window applies them (frmWorkshopProperties.cpp, frmWorkshopText.cpp) and
+// binds the actions, the catalogue's and the panel's, itself.
 // While the panel shows something it holds the host's update bracket open,
 // so those handlers let the shown values pass without writing them back
 // over the selection.
@@ -69,6 +70,20 @@ enum class TPropertyEdit : uint8_t {
     Dimension, // a shown left, top, width or height: all four are read
     GridSize,
     Units, // the switch: 1 millimetres
+    // Lists taken when an entry is chosen (the value: its index).
+    PenStyle,
+    LegacyShape,
+    DataMatrixShapeSize,
+    PixelMode,
+};
+
+// The edits of the font and text boxes (TWorkshopPropertyPanel::textEdited).
+enum class TTextEdit : uint8_t {
+    FontName,        // a name chosen from the list, or typed whole and Return or Tab pressed
+    UnknownFontName, // a typed name no font has
+    FontSize,        // the size box's text, at every change
+    FieldText,       // the text field's edit, at every change
+    BarcodeText,     // the barcode's edit, at every change
 };
 
 // What the panel asks of the window.
@@ -166,9 +181,14 @@ public:
 signals:
     // A control changed: the window applies it unless it is updating.
     void edited(TPropertyEdit edit, double value);
+    void textEdited(TTextEdit edit, const QString& text);
+    // An entry of a colour button's menu: a swatch (its colour) or, swatch
+    // false, the colour dialog.
+    void colourChosen(QToolButton* button, bool swatch, uint colour);
 
 private:
     void bindControls();
+    void bindTextBoxes();
     plat::TRibbonGroup* group(plat::TRibbonPage* page, const char* name, const QString& caption);
     void buildPages(const TWorkshopPropertyPages& pages);
     void buildBarcodePage(const TWorkshopPropertyPages& pages);

@@ -121,8 +121,7 @@ public:
         return r;
     }
     QWidget* pnlHeader = nullptr;
-    QToolButton *spdClose = nullptr, *spdHelp = nullptr, *spdSave = nullptr, *spdPrint = nullptr,
-                *spdDataEntry = nullptr;
+    QToolButton* spdClose = nullptr;
     QLabel* lblRibbonHeader = nullptr;
     QLineEdit *SearchBox1 = nullptr, *SearchBox2 = nullptr;
     // The ribbon (frmWorkshopActions.cpp): pages tagged 0 (always shown) or 1
@@ -133,31 +132,23 @@ public:
                       *pageFindView = nullptr, *pageObjectProps = nullptr, *pageTextFormat = nullptr,
                       *pageImages = nullptr, *pageBarCodeProperties = nullptr, *pageShapes = nullptr,
                       *pageDataFieldProps = nullptr, *pageSettings = nullptr;
-    QWidget* tbBuilds = nullptr;       // the holder of the large build buttons (in the "tbBuilds" group)
     QWidget* tbOffset = nullptr;       // "Offset for Build n"
-    QLabel* lblOffset = nullptr;
     QComboBox* cmbOffset = nullptr;
-    QWidget* tbStartAtRow = nullptr;   // "Start at Position" (the "tbStartAt" group)
     QComboBox* cmbStartAtRow = nullptr;
-    QWidget* tbBuildControl = nullptr;
     QComboBox* cmbBuilds = nullptr;    // the builds page's build box
     QComboBox* cmbBuildNav = nullptr;  // the find page's build navigator, "Add New Build" last
     plat::TRibbonGroup *tbSplits = nullptr, *tbVerticalSplits = nullptr;
     QWidget* tbTextBelowCntnr = nullptr; // holds the text-below button
     QToolButton* btnDrawShape = nullptr; // the shape page's draw-new button
-    QLabel *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr, *lblRotateClockwise = nullptr;
-    QMenu *mnuDesigner = nullptr, *mnuDraw = nullptr, *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr,
-          *mnuTextCase = nullptr, *mnuSymbols = nullptr, *mnuLinkware = nullptr, *mnuBarcodes = nullptr;
+    QLabel* lblRotateClockwise = nullptr;
+    QMenu *mnuDesigner = nullptr, *mnuDraw = nullptr, *mnuSymbols = nullptr, *mnuLinkware = nullptr,
+          *mnuBarcodes = nullptr;
     QWidget* pnlClient = nullptr;
     QWidget* pnlDesignBox = nullptr;
-    QLabel* pnlNonPrintingWarning = nullptr;
     QWidget* pnlTemplateInfo = nullptr;
-    QLabel* lblTemplateInfo = nullptr;
-    QToolButton* spdCloseTemplateInfo = nullptr;
     TSideBarPanel* pnlDesign = nullptr;
-    QLabel *lblObjectListTitleVert = nullptr, *lblObjectListTitle = nullptr;
+    QLabel* lblObjectListTitleVert = nullptr;
     QToolButton* spdToggleSideBar = nullptr;
-    QWidget* pnlObjectList = nullptr;
     // The footer under the page: build strip, page controls, zoom, shortcuts.
     TWorkshopFooter& Footer() const { return *fFooter; }
     // The footer's page scroll bar and zoom button, as the ribbon's set-up
@@ -165,13 +156,10 @@ public:
     QScrollBar* sbPages = nullptr;
     QToolButton* btnScale = nullptr;
     QToolButton* spdAddBuild = nullptr;
-    QMenu *mnuBuilds = nullptr, *mnuDesignerBuilds = nullptr;
+    QMenu* mnuBuilds = nullptr;
 
     QAction *actAddBuild = nullptr, *actDataEntry = nullptr, *actLinkwareLogout = nullptr;
-    QAction *actShowLabelColouring = nullptr, *actShowBuildColours = nullptr, *actShowFieldOutlines = nullptr,
-            *actShowLabelOutlines = nullptr, *actShowAlignGuides = nullptr, *actShowPermalignGuides = nullptr,
-            *actShowGrid = nullptr, *actShowObjectListAuto = nullptr, *actLiveUpdateTemplate = nullptr,
-            *actShowPrePrint = nullptr, *actShowRulers = nullptr;
+    QAction *actShowLabelColouring = nullptr, *actShowGrid = nullptr;
     QAction *actPagePageLeft = nullptr, *actPagePageRight = nullptr, *actDeleteItems = nullptr,
             *actEditCopy = nullptr, *actEditPaste = nullptr;
 
@@ -652,6 +640,18 @@ private:
     int fRedrawMessages = 0;
     TWorkshopFooter* fFooter = nullptr;
     TWorkshopPropertyPanel* fProps = nullptr;
+    // Controls no one outside the window reaches (tests find them by name).
+    QToolButton *spdHelp = nullptr, *spdSave = nullptr, *spdPrint = nullptr, *spdDataEntry = nullptr,
+                *spdCloseTemplateInfo = nullptr;
+    QWidget *tbStartAtRow = nullptr, *tbBuildControl = nullptr, *pnlObjectList = nullptr;
+    QWidget* tbBuilds = nullptr; // the holder of the large build buttons (in the "tbBuilds" group)
+    QLabel *lblOffset = nullptr, *lblDataEntryHint = nullptr, *lblUnderlineCaption = nullptr,
+           *pnlNonPrintingWarning = nullptr, *lblTemplateInfo = nullptr, *lblObjectListTitle = nullptr;
+    QMenu *mnuTextAutoSize = nullptr, *mnuTextBackground = nullptr, *mnuTextCase = nullptr,
+          *mnuDesignerBuilds = nullptr;
+    QAction *actShowBuildColours = nullptr, *actShowFieldOutlines = nullptr, *actShowLabelOutlines = nullptr,
+            *actShowAlignGuides = nullptr, *actShowPermalignGuides = nullptr, *actShowObjectListAuto = nullptr,
+            *actLiveUpdateTemplate = nullptr, *actShowPrePrint = nullptr, *actShowRulers = nullptr;
     bool fCanvasUpdateOpen = false;
     plat::TCommandActions fCommands;
 
@@ -663,6 +663,8 @@ private:
     void bindNumericControls();
     // What the panel's boxes, sliders and lists ask for (outside updates).
     void ApplyPropertyEdit(TPropertyEdit edit, double value);
+    // What the panel's font and text boxes ask for.
+    void ApplyTextEdit(TTextEdit edit, const QString& text);
     // The barcode-type list's entry chosen ("Text" converts the barcodes).
     void ChangeBarcodeType(int index);
     // The typed left, top, width and height of the one selected item.

@@ -98,12 +98,6 @@ void TfrmWorkshop::initPropertyPages()
     }
     fProps = new TWorkshopPropertyPanel(propertyHost(this), {pageObjectProps, pageTextFormat, pageBarCodeProperties,
                                                              pageShapes, pageSettings});
-    // Colour buttons: a swatch, or the colour dialog ("More Colours…").
-    for (QToolButton* b : fProps->ColourButtons())
-        connect(b->menu(), &QMenu::triggered, this, [this, b](QAction* a) {
-            if (!IsUpdating())
-                ColourButtonChosen(b, a->data().isValid(), a->data().toUInt());
-        });
     for (QAction* a : {fProps->actTBSTextOnly, fProps->actTBSFull, fProps->actTBSNone})
         connect(a, &QAction::triggered, this, [this, a] {
             if (!IsUpdating())
@@ -132,8 +126,6 @@ void TfrmWorkshop::initPropertyPages()
             if (!IsUpdating())
                 setBarCodeAlignment(alignment);
         });
-    connect(fProps->cmbDMShapeSize, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbDMShapeSizeSelect(i); });
-    connect(fProps->cmbPixelMode, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbPixelModeSelect(i); });
     bindNumericControls();
     bindPropertyActions();
 }
@@ -532,6 +524,12 @@ void TfrmWorkshop::bindNumericControls()
         if (!IsUpdating())
             ApplyPropertyEdit(edit, value);
     });
+    connect(fProps, &TWorkshopPropertyPanel::textEdited, this, &TfrmWorkshop::ApplyTextEdit);
+    // A swatch, or the colour dialog ("More Colours…").
+    connect(fProps, &TWorkshopPropertyPanel::colourChosen, this, [this](QToolButton* b, bool swatch, uint colour) {
+        if (!IsUpdating())
+            ColourButtonChosen(b, swatch, colour);
+    });
     initTextCommands();
 }
 
@@ -560,6 +558,10 @@ void TfrmWorkshop::ApplyPropertyEdit(TPropertyEdit edit, double value)
     }
     case E::BarcodeType: ChangeBarcodeType(v); return;
     case E::Dimension: ApplyDimensionEdit(); return;
+    case E::PenStyle: cmbPenStyleChange(v); return;
+    case E::LegacyShape: cmbLegacyShapeTypeChange(v); return;
+    case E::DataMatrixShapeSize: cmbDMShapeSizeSelect(v); return;
+    case E::PixelMode: cmbPixelModeSelect(v); return;
     default:
         if (applyItemEdit(*FDesignBox, CurrentJob(), *fProps, edit, value) > 0)
             MarkDesignModified();

@@ -188,28 +188,6 @@ void TfrmWorkshop::initTextCommands()
     always(act("actColourOptions"), [this] { actColourOptionsExecute(); });
     always(act("actDataMatrixOptions"), [this] { EditDataMatrixOptions(); });
 
-    // The box's own font signal follows every key typed into it: a name is
-    // taken when it is chosen from the list, or typed whole and Return or Tab
-    // pressed; a name no font has puts the field's font back in the box.
-    fProps->cmbFontName->setInsertPolicy(QComboBox::NoInsert);
-    connect(fProps->cmbFontName, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { cmbFontNameSelectFontName(fProps->cmbFontName->itemText(i)); });
-    connect(fProps->cmbFontName->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (IsUpdating())
-            return;
-        const int i = fProps->cmbFontName->findText(fProps->cmbFontName->currentText().trimmed(), Qt::MatchFixedString);
-        if (i >= 0)
-            cmbFontNameSelectFontName(fProps->cmbFontName->itemText(i));
-        else
-            ShowFont();
-    });
-    connect(fProps->cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& t) { cmbFontSizeChange(t); });
-    for (QLineEdit* e : {fProps->txtTextField, fProps->txtBarCode})
-        connect(e, &QLineEdit::textChanged, this, [this, e] { txtTextFieldChange(e); });
-    connect(fProps->cmbPenStyle, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbPenStyleChange(i); });
-    connect(fProps->cmbLegacyShapeType, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { cmbLegacyShapeTypeChange(i); });
-
     for (QComboBox* c : {fProps->cmbPixelMode, fProps->cmbQRErrorCorrection})
         c->setItemDelegate(new TSharedComboDelegate(c));
     // The background button shows the background chosen.
@@ -371,6 +349,21 @@ void TfrmWorkshop::cmbFontNameSelectFontName(const QString& name)
     fRecentFonts.removeAll(name);
     fRecentFonts.prepend(name);
     MarkDesignModified();
+}
+
+void TfrmWorkshop::ApplyTextEdit(TTextEdit edit, const QString& text)
+{
+    switch (edit) {
+    case TTextEdit::FontName: cmbFontNameSelectFontName(text); return;
+    // The field's font goes back in the box.
+    case TTextEdit::UnknownFontName:
+        if (!IsUpdating())
+            ShowFont();
+        return;
+    case TTextEdit::FontSize: cmbFontSizeChange(text); return;
+    case TTextEdit::FieldText: txtTextFieldChange(fProps->txtTextField); return;
+    case TTextEdit::BarcodeText: txtTextFieldChange(fProps->txtBarCode); return;
+    }
 }
 
 void TfrmWorkshop::cmbFontSizeChange(const QString& text)
