@@ -22,6 +22,7 @@
 #include "platform/rtl/Format.h"
 #include "workshop/model/WorkshopProperties.h"
 #include "workshop/model/WorkshopSwatch.h"
+#include "workshop/model/WorkshopText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -129,6 +130,17 @@ QToolButton* colourButton(QWidget* parent)
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setFixedSize(28, 28);
     b->setPopupMode(QToolButton::InstantPopup);
+    return b;
+}
+
+// A colour button that opens the colour dialog, at the end of its group.
+QToolButton* dialogColourButton(plat::TRibbonGroup* g, const char* name, const QString& tip)
+{
+    auto* b = new QToolButton();
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(tip);
+    b->setFixedSize(28, 28);
+    g->AddWidget(b);
     return b;
 }
 
@@ -264,6 +276,7 @@ void TWorkshopPropertyPanel::bindControls()
         connect(b->menu(), &QMenu::triggered, this,
                 [this, b](QAction* a) { emit colourChosen(b, a->data().isValid(), a->data().toUInt()); });
     bindTextBoxes();
+    bindActions();
 }
 
 void TWorkshopPropertyPanel::bindTextBoxes()
@@ -285,8 +298,41 @@ void TWorkshopPropertyPanel::bindTextBoxes()
             [this](const QString& t) { emit textEdited(TTextEdit::FontSize, t); });
     connect(txtTextField, &QLineEdit::textChanged, this,
             [this](const QString& t) { emit textEdited(TTextEdit::FieldText, t); });
-    connect(txtBarCode, &QLineEdit::textChanged, this,
-            [this](const QString& t) { emit textEdited(TTextEdit::BarcodeText, t); });
+    connect(txtBarCode, &QLineEdit::textChanged, this, [this](const QString& t) {
+        lblBarcodeLength->setText(workshop::BarcodeLengthText(t));
+        emit textEdited(TTextEdit::BarcodeText, t);
+    });
+}
+
+void TWorkshopPropertyPanel::bindActions()
+{
+    using E = TPropertyEdit;
+    const auto toggle = [this](QAction* a, E edit) {
+        connect(a, &QAction::triggered, this, [this, edit](bool on) { emit edited(edit, on ? 1 : 0); });
+    };
+    toggle(actBold, E::Bold);
+    toggle(actItalic, E::Italic);
+    toggle(actUnderline, E::Underline);
+    toggle(actStrikeOut, E::StrikeOut);
+    toggle(actLockAspect, E::LockAspect);
+    toggle(actImageLockAspect, E::LockAspect);
+    // The background button shows the background chosen, applied or not.
+    for (QAction* a : {actTBSTextOnly, actTBSFull, actTBSNone})
+        connect(a, &QAction::triggered, this, [this, a] {
+            emit edited(E::TextBackground, a->property("Tag").toInt());
+            for (QAction* b : {actTBSNone, actTBSTextOnly, actTBSFull})
+                if (QToolButton* button = fHost.Button(QStringLiteral("btnTextbackground")); button && b->isChecked()) {
+                    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                    button->setIcon(b->icon());
+                }
+        });
+    const std::pair<QAction*, int> alignments[] = {
+        {actBarCodeLeft, int(bcaLeft)}, {actBarCodeRight, int(bcaRight)}, {actBarCodeCentre, int(bcaCentre)}};
+    for (const auto& [a, alignment] : alignments)
+        connect(a, &QAction::triggered, this,
+                [this, alignment = alignment] { emit edited(E::BarcodeAlignment, alignment); });
+    connect(btnBarCodeColour, &QToolButton::clicked, this, [this] { emit edited(E::BarcodeColour, 0); });
+    connect(colorLegacyShape, &QToolButton::clicked, this, [this] { emit edited(E::ShapeColour, 0); });
 }
 
 plat::TRibbonGroup* TWorkshopPropertyPanel::group(plat::TRibbonPage* page, const char* name, const QString& caption)
@@ -368,7 +414,11 @@ void TWorkshopPropertyPanel::buildBarcodePage(const TWorkshopPropertyPages& page
     tbBarCodeData = g;
     txtBarCode = place(g, "txtBarCode", QString(), new QLineEdit());
     txtBarCode->setMinimumWidth(160);
-
+    lblBarcodeLength = new QLabel(workshop::BarcodeLengthText(QString()));
+    lblBarcodeLength->setObjectName(QStringLiteral("lblBarcodeLength"));
+    g->AddWidget(lblBarcodeLength);
+    btnBarCodeColour = dialogColourButton(static_cast<plat::TRibbonGroup*>(tbBarCodeProps), "btnBarCodeColour", QStringLiteral("Barcode colour"));
+    SetColourButtonGlyph(btnBarCodeColour, plat::clBlack, 2);
 }
 
 void TWorkshopPropertyPanel::buildShapePages(const TWorkshopPropertyPages& pages)
@@ -417,7 +467,8 @@ void TWorkshopPropertyPanel::buildShapePages(const TWorkshopPropertyPages& pages
     cmbLegacyShapeType = place(g, "cmbLegacyShapeType", QString(), new QComboBox());
     cmbLegacyShapeType->addItems(
         {QStringLiteral("Rounded Rectangle"), QStringLiteral("Rectangle"), QStringLiteral("Ellipse")});
-
+    colorLegacyShape = dialogColourButton(g, "colorLegacyShape", QStringLiteral("Shape colour"));
+    SetColourButtonGlyph(colorLegacyShape, plat::clBlack, 1);
 }
 
 void TWorkshopPropertyPanel::buildOptionsPage(const TWorkshopPropertyPages& pages)
@@ -805,8 +856,7 @@ void TWorkshopPropertyPanel::ShowDimensions(const TDesignBoxItemArray& items, TP
         showValue(edtWidth, workshop::ShownLength(width, unit));
         showValue(edtHeight, workshop::ShownLength(height, unit));
     }
-    actLockAspect->setChecked(item->LockAspect());
-    actImageLockAspect->setChecked(item->LockAspect());
+    ShowLockAspect(item->LockAspect());
 }
 
 void TWorkshopPropertyPanel::ClearDimensions()
@@ -814,8 +864,7 @@ void TWorkshopPropertyPanel::ClearDimensions()
     TPanelUpdate w(fHost);
     for (QDoubleSpinBox* s : {edtLeft, edtTop, edtWidth, edtHeight})
         emptyValue(s);
-    actLockAspect->setChecked(false);
-    actImageLockAspect->setChecked(false);
+    ShowLockAspect(false);
     UpdateLockAspectImages();
 }
 
@@ -889,6 +938,12 @@ void TWorkshopPropertyPanel::ShowFieldFont(TFieldFontInfo& info)
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIcon(shown->icon());
     }
+}
+
+void TWorkshopPropertyPanel::ShowLockAspect(bool on)
+{
+    actLockAspect->setChecked(on);
+    actImageLockAspect->setChecked(on);
 }
 
 void TWorkshopPropertyPanel::UpdateLockAspectImages()

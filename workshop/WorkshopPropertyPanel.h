@@ -5,9 +5,11 @@
 // pages and a narrow host (TWorkshopPropertyHost); the panel changes no
 // item itself. The edits of its boxes, sliders and lists go out as one
 // signal, edited(TPropertyEdit, value); those of the font and text boxes as
-// textEdited(TTextEdit, text), a colour menu's choice as colourChosen. The
-// window applies them (frmWorkshopProperties.cpp, frmWorkshopText.cpp) and
-// binds the actions, the catalogue's and the panel's, itself.
+// textEdited(TTextEdit, text), a colour menu's choice as colourChosen; its
+// own actions (font style, text background, lock aspect, the symbol's
+// alignment) and the barcode and shape colour buttons go out as edited too.
+// The window applies them (frmWorkshopProperties.cpp, frmWorkshopText.cpp)
+// and binds the catalogue's other actions itself.
 // While the panel shows something it holds the host's update bracket open,
 // so those handlers let the shown values pass without writing them back
 // over the selection.
@@ -75,6 +77,17 @@ enum class TPropertyEdit : uint8_t {
     LegacyShape,
     DataMatrixShapeSize,
     PixelMode,
+    // The panel's actions: the value 1 on, 0 off.
+    Bold,
+    Italic,
+    Underline,
+    StrikeOut,
+    LockAspect,       // either of the two Lock Aspect actions
+    TextBackground,   // the value: the background style (the action's tag)
+    BarcodeAlignment, // the value: bcaLeft, bcaRight or bcaCentre
+    // A colour button clicked: the window asks for the colour.
+    BarcodeColour,
+    ShapeColour,
 };
 
 // The edits of the font and text boxes (TWorkshopPropertyPanel::textEdited).
@@ -145,6 +158,10 @@ public:
     // mode box, and the symbol's alignment actions.
     QComboBox *cmbDMShapeSize = nullptr, *cmbPixelMode = nullptr;
     QAction *actBarCodeLeft = nullptr, *actBarCodeCentre = nullptr, *actBarCodeRight = nullptr;
+    // The barcodes' and the legacy shapes' colour; the length of the barcode
+    // edit's text, kept by the panel as it is typed or shown.
+    QToolButton *btnBarCodeColour = nullptr, *colorLegacyShape = nullptr;
+    QLabel* lblBarcodeLength = nullptr;
     // The colour buttons (fill, line, font, text background).
     std::array<QToolButton*, 4> ColourButtons() const
     {
@@ -175,6 +192,8 @@ public:
     // The Data Matrix sizes that fit the first selected Data Matrix's data.
     void ShowDataMatrixSizes();
     void UpdateLockAspectImages();
+    // Both Lock Aspect actions (Size & Position, Images) checked or not.
+    void ShowLockAspect(bool on);
     // The swatch of a colour button (kind: 0 font, 1 fill, 2 line).
     void SetColourButtonGlyph(QToolButton* button, TColor colour, int kind);
 
@@ -189,6 +208,7 @@ signals:
 private:
     void bindControls();
     void bindTextBoxes();
+    void bindActions();
     plat::TRibbonGroup* group(plat::TRibbonPage* page, const char* name, const QString& caption);
     void buildPages(const TWorkshopPropertyPages& pages);
     void buildBarcodePage(const TWorkshopPropertyPages& pages);

@@ -9,8 +9,8 @@
 // TfrmBaseBuildSettings. It lays out the header, the ribbon with the
 // catalogue's commands (frmWorkshopActions.cpp), the page, the object list
 // and two parts that own their controls: the property panel
-// (TWorkshopPropertyPanel: the property groups of the ribbon, showing the
-// selection) and the footer (TWorkshopFooter: build strip, page controls,
+// (TWorkshopPropertyPanel: the property groups of the ribbon with their
+// boxes, actions and colour buttons, showing the selection) and the footer (TWorkshopFooter: build strip, page controls,
 // zoom). The window keeps the selection, the page and the edits: it tells
 // those parts what to show and applies what their controls ask, in the unit
 // files named in each section below.
@@ -452,7 +452,6 @@ public:
     QPoint fMouseDownPos;
     Qt::MouseButton fMouseDownBtn = Qt::NoButton;
     // ==== text formatting, text and fill colours, colour scheme, Data Matrix options (frmWorkshopText.cpp) ====
-    QLabel* lblBarcodeLength = nullptr;
     void initTextCommands();
     // The size step of the selected texts (+2 / -2 points, never below 4).
     void AlterFontSize(int step);
@@ -485,6 +484,8 @@ public:
     void EditDataMatrixOptions();
     void cmbLegacyShapeTypeChange(int index);
     void cmbPenStyleChange(int index);
+    // A colour button clicked: the barcodes' colour, else the legacy shapes'.
+    void ChooseSymbolColour(bool barcode);
     void colorLegacyShapeChange(TColor colour);
     // The colour dialog of page-printer jobs: (parent, colour in/out, title);
     // tests answer it. None: QColorDialog.
@@ -515,7 +516,8 @@ public:
     void actGoToShortestExecute();
     void cmbStartAtRowSelect(int index);
     void actLiveUpdateTemplateExecute(bool on);
-    void LockAspectExecute(QAction* source, bool on);
+    // Lock aspect is one setting shown on two pages.
+    void LockAspectExecute(bool on);
     // The live-update question (tests answer it); none: the shared Yes/No box.
     std::function<bool()> LiveUpdateQuestion;
     // Find: the text among the data of a build (index, -1 all builds) or of

@@ -98,34 +98,6 @@ void TfrmWorkshop::initPropertyPages()
     }
     fProps = new TWorkshopPropertyPanel(propertyHost(this), {pageObjectProps, pageTextFormat, pageBarCodeProperties,
                                                              pageShapes, pageSettings});
-    for (QAction* a : {fProps->actTBSTextOnly, fProps->actTBSFull, fProps->actTBSNone})
-        connect(a, &QAction::triggered, this, [this, a] {
-            if (!IsUpdating())
-                SetTextBackground(a->property("Tag").toInt());
-        });
-    connect(fProps->actLockAspect, &QAction::triggered, this, [this](bool on) {
-        if (!IsUpdating())
-            updateLockAspect(on);
-    });
-    const auto styleAction = [this](QAction* a, plat::FontStyle s) {
-        connect(a, &QAction::triggered, this, [this, s](bool on) {
-            if (!IsUpdating())
-                SetFontStyle(s, on);
-        });
-    };
-    styleAction(fProps->actBold, plat::fsBold);
-    styleAction(fProps->actItalic, plat::fsItalic);
-    styleAction(fProps->actUnderline, plat::fsUnderline);
-    styleAction(fProps->actStrikeOut, plat::fsStrikeOut);
-    // The symbol's alignment: left 0, right 1, centre 2.
-    const std::pair<QAction*, int> alignments[] = {{fProps->actBarCodeLeft, int(bcaLeft)},
-                                                   {fProps->actBarCodeRight, int(bcaRight)},
-                                                   {fProps->actBarCodeCentre, int(bcaCentre)}};
-    for (const auto& [a, alignment] : alignments)
-        connect(a, &QAction::triggered, this, [this, alignment = alignment] {
-            if (!IsUpdating())
-                setBarCodeAlignment(alignment);
-        });
     bindNumericControls();
     bindPropertyActions();
 }
@@ -562,6 +534,15 @@ void TfrmWorkshop::ApplyPropertyEdit(TPropertyEdit edit, double value)
     case E::LegacyShape: cmbLegacyShapeTypeChange(v); return;
     case E::DataMatrixShapeSize: cmbDMShapeSizeSelect(v); return;
     case E::PixelMode: cmbPixelModeSelect(v); return;
+    case E::Bold: SetFontStyle(plat::fsBold, v != 0); return;
+    case E::Italic: SetFontStyle(plat::fsItalic, v != 0); return;
+    case E::Underline: SetFontStyle(plat::fsUnderline, v != 0); return;
+    case E::StrikeOut: SetFontStyle(plat::fsStrikeOut, v != 0); return;
+    case E::LockAspect: LockAspectExecute(v != 0); return;
+    case E::TextBackground: SetTextBackground(v); return;
+    case E::BarcodeAlignment: setBarCodeAlignment(v); return;
+    case E::BarcodeColour:
+    case E::ShapeColour: ChooseSymbolColour(edit == E::BarcodeColour); return;
     default:
         if (applyItemEdit(*FDesignBox, CurrentJob(), *fProps, edit, value) > 0)
             MarkDesignModified();

@@ -190,65 +190,6 @@ void TfrmWorkshop::initTextCommands()
 
     for (QComboBox* c : {fProps->cmbPixelMode, fProps->cmbQRErrorCorrection})
         c->setItemDelegate(new TSharedComboDelegate(c));
-    // The background button shows the background chosen.
-    for (QAction* a : {fProps->actTBSTextOnly, fProps->actTBSFull, fProps->actTBSNone})
-        connect(a, &QAction::triggered, this, [this] {
-            for (QAction* b : {fProps->actTBSNone, fProps->actTBSTextOnly, fProps->actTBSFull})
-                if (b->isChecked())
-                    showActionOn(this, "btnTextbackground", b);
-        });
-    // The length of the barcode's text beside its edit.
-    if (plat::TRibbonGroup* g = RibbonGroup(QStringLiteral("tbBarCodeData"))) {
-        lblBarcodeLength = new QLabel(workshop::BarcodeLengthText(QString()));
-        lblBarcodeLength->setObjectName(QStringLiteral("lblBarcodeLength"));
-        g->AddWidget(lblBarcodeLength);
-    }
-    // The legacy shapes' colour.
-    if (plat::TRibbonGroup* g = RibbonGroup(QStringLiteral("tbLegacyShape"))) {
-        auto* b = new QToolButton();
-        b->setObjectName(QStringLiteral("colorLegacyShape"));
-        b->setToolTip(QStringLiteral("Shape colour"));
-        b->setFixedSize(28, 28);
-        g->AddWidget(b);
-        fProps->SetColourButtonGlyph(b, plat::clBlack, 1);
-        connect(b, &QToolButton::clicked, this, [this] {
-            if (IsUpdating())
-                return;
-            TColor c = workshop::InitialBrushColour(*FDesignBox);
-            TJobSet* job = CurrentJob();
-            const bool ok = job && job->GetThermal()
-                                ? ChooseThermalColour(this, QStringLiteral("Select Fill Colour"),
-                                                      c = workshop::ThermalPreselection(c))
-                                : RunColourDialog(c, QStringLiteral("Shape colour"));
-            if (ok)
-                colorLegacyShapeChange(c);
-        });
-    }
-
-    // The barcodes' colour.
-    if (plat::TRibbonGroup* g = RibbonGroup(QStringLiteral("tbBarCodeProps"))) {
-        auto* b = new QToolButton();
-        b->setObjectName(QStringLiteral("btnBarCodeColour"));
-        b->setToolTip(QStringLiteral("Barcode colour"));
-        b->setFixedSize(28, 28);
-        g->AddWidget(b);
-        fProps->SetColourButtonGlyph(b, plat::clBlack, 2);
-        connect(b, &QToolButton::clicked, this, [this, b] {
-            if (IsUpdating() || FDesignBox->SelCount() == 0)
-                return;
-            TColor c = workshop::InitialPenColour(*FDesignBox);
-            TJobSet* job = CurrentJob();
-            const bool ok = job && job->GetThermal()
-                                ? ChooseThermalColour(this, QStringLiteral("Select Outline Colour"),
-                                                      c = workshop::ThermalPreselection(c))
-                                : RunColourDialog(c, QStringLiteral("Barcode colour"));
-            if (ok && TDesignBoxHelper::updateBarCode(*FDesignBox, fProps->actTextBelow->isChecked(),
-                                                      !fProps->actCutInText->isChecked(), fProps->trackQuietZone->value(), c) > 0) {
-                fProps->SetColourButtonGlyph(b, c, 2);
-                MarkDesignModified();
-            }
-        });
-    }
     // The character marks are the program's: read them as stored.
     TPrnRec& rec = PrnRec();
     TTextWindowUpdate w(this);
@@ -631,11 +572,8 @@ void TfrmWorkshop::actTextModsClick(QAction* action)
 
 void TfrmWorkshop::txtTextFieldChange(QLineEdit* edit)
 {
-    if (edit == fProps->txtBarCode) {
-        if (lblBarcodeLength)
-            lblBarcodeLength->setText(workshop::BarcodeLengthText(edit->text()));
+    if (edit == fProps->txtBarCode)
         UpdateDataMatrixShapeSizes();
-    }
     if (IsUpdating())
         return;
     {
@@ -774,6 +712,30 @@ void TfrmWorkshop::cmbLegacyShapeTypeChange(int index)
         return;
     if (TDesignBoxHelper::updateLegacyShapeType(*FDesignBox, true, index, false, plat::clNone) > 0)
         MarkDesignModified();
+}
+
+void TfrmWorkshop::ChooseSymbolColour(bool barcode)
+{
+    if (barcode && FDesignBox->SelCount() == 0)
+        return;
+    TColor c = barcode ? workshop::InitialPenColour(*FDesignBox) : workshop::InitialBrushColour(*FDesignBox);
+    TJobSet* job = CurrentJob();
+    const bool ok = job && job->GetThermal()
+                        ? ChooseThermalColour(this,
+                                              barcode ? QStringLiteral("Select Outline Colour")
+                                                      : QStringLiteral("Select Fill Colour"),
+                                              c = workshop::ThermalPreselection(c))
+                        : RunColourDialog(c, barcode ? QStringLiteral("Barcode colour") : QStringLiteral("Shape colour"));
+    if (!ok)
+        return;
+    if (!barcode) {
+        colorLegacyShapeChange(c);
+    } else if (TDesignBoxHelper::updateBarCode(*FDesignBox, fProps->actTextBelow->isChecked(),
+                                               !fProps->actCutInText->isChecked(), fProps->trackQuietZone->value(),
+                                               c) > 0) {
+        fProps->SetColourButtonGlyph(fProps->btnBarCodeColour, c, 2);
+        MarkDesignModified();
+    }
 }
 
 void TfrmWorkshop::colorLegacyShapeChange(TColor colour)

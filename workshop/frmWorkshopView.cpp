@@ -193,16 +193,6 @@ void TfrmWorkshop::bindViewCommands()
     guides(actShowPermalignGuides, true);
     connect(actLiveUpdateTemplate, &QAction::triggered, this, [this](bool v) { actLiveUpdateTemplateExecute(v); });
 
-    // Lock aspect is one setting shown on two pages.
-    QAction* imageLock = Action(QStringLiteral("actImageLockAspect"));
-    connect(imageLock, &QAction::triggered, this, [this, imageLock](bool v) { LockAspectExecute(imageLock, v); });
-    connect(Action(QStringLiteral("actLockAspect")), &QAction::triggered, this, [this, imageLock](bool v) {
-        if (!IsUpdating()) {
-            BeginUpdate();
-            imageLock->setChecked(v);
-            EndUpdate();
-        }
-    });
     QAction* stretch = Action(QStringLiteral("actStretchImage"));
     QAction* centre = Action(QStringLiteral("actCentreImage"));
     for (QAction* a : {stretch, centre})
@@ -395,14 +385,12 @@ void TfrmWorkshop::actLiveUpdateTemplateExecute(bool on)
     MarkDesignModified();
 }
 
-void TfrmWorkshop::LockAspectExecute(QAction* source, bool on)
+void TfrmWorkshop::LockAspectExecute(bool on)
 {
     if (IsUpdating())
         return;
     BeginUpdate();
-    for (const char* n : {"actLockAspect", "actImageLockAspect"})
-        if (QAction* a = Action(QLatin1String(n)); a != source)
-            a->setChecked(on);
+    fProps->ShowLockAspect(on);
     EndUpdate();
     updateLockAspect(on);
 }

@@ -267,15 +267,54 @@ TEST_F(WorkshopTextCommands, Underline6MarksEveryTextAndIsStillOnInANewWindow)
     EXPECT_TRUE(PrnRec().Underline6);
 }
 
+// The panel's own actions and colour buttons reach the selection through
+// the window, and what was applied shows on both Lock Aspect actions.
+TEST_F(WorkshopTextCommands, ThePanelsActionsAndColourButtonsReachTheSelection)
+{
+    open();
+    TWorkshopPropertyPanel& panel = ed->PropertyPanel();
+    auto* text = selectFirst<TDesignTextField>(false);
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->LockAspect());
+    // Lock aspect is one setting on the two pages that show it.
+    for (const bool on : {true, false}) {
+        panel.actLockAspect->trigger();
+        EXPECT_EQ(text->LockAspect(), on);
+        EXPECT_EQ(panel.actImageLockAspect->isChecked(), on);
+    }
+    for (QAction* a : {panel.actItalic, panel.actStrikeOut}) {
+        a->setChecked(false);
+        a->trigger();
+    }
+    EXPECT_TRUE(text->Font().Style().Contains(TFontStyle::fsItalic));
+    EXPECT_TRUE(text->Font().Style().Contains(TFontStyle::fsStrikeOut));
+    EXPECT_FALSE(text->Font().Style().Contains(TFontStyle::fsUnderline));
+    EXPECT_TRUE(ed->DesignModified());
+
+    auto* code = selectFirst<TDesignBarCode>(true);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->Properties(), nullptr);
+    colourAnswer = plat::RGB(200, 0, 0);
+    ASSERT_NE(panel.btnBarCodeColour, nullptr);
+    panel.btnBarCodeColour->click();
+    EXPECT_EQ(code->Properties()->BarCodeColour(), plat::RGB(200, 0, 0));
+    // The shape button asks for its colour too; declined, nothing changes.
+    colourAnswer.reset();
+    ASSERT_NE(panel.colorLegacyShape, nullptr);
+    panel.colorLegacyShape->click();
+    EXPECT_EQ(colourTitles, QStringList({QStringLiteral("Barcode colour"), QStringLiteral("Shape colour")}));
+    EXPECT_EQ(code->Properties()->BarCodeColour(), plat::RGB(200, 0, 0));
+}
+
 TEST_F(WorkshopTextCommands, TheBarcodeEditUpdatesTheTextEditAndTheLengthAtOnce)
 {
     open();
     ed->PropertyPanel().txtBarCode->setText(QStringLiteral("ABC12"));
     EXPECT_EQ(ed->PropertyPanel().txtTextField->text(), QStringLiteral("ABC12"));
-    ASSERT_NE(ed->lblBarcodeLength, nullptr);
-    EXPECT_EQ(ed->lblBarcodeLength->text(), QStringLiteral("Length=5"));
+    ASSERT_NE(ed->PropertyPanel().lblBarcodeLength, nullptr);
+    EXPECT_EQ(ed->PropertyPanel().lblBarcodeLength->text(), QStringLiteral("Length=5"));
     ed->PropertyPanel().txtBarCode->setText(QString());
-    EXPECT_EQ(ed->lblBarcodeLength->text(), QStringLiteral("Length=0"));
+    EXPECT_EQ(ed->PropertyPanel().lblBarcodeLength->text(), QStringLiteral("Length=0"));
     // A fixed barcode takes the typed text, and so do its copies.
     ed->AddFixedBarCodeItem(bcCode128);
     QApplication::processEvents();
