@@ -133,6 +133,25 @@ QToolButton* colourButton(QWidget* parent)
     return b;
 }
 
+// Entries of the pixel-mode and error-correction boxes through the editors'
+// shared combo painter.
+class TSharedComboDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        plat::Canvas canvas(painter);
+        TComboItemStyle combo;
+        combo.Font = plat::FromQFont(option.font, 96);
+        combo.Font.FontColor = plat::clWindowText;
+        combo.Enabled = option.state & QStyle::State_Enabled;
+        TfrmBaseBuildSettings::DrawComboItem(canvas, combo, index.row(), plat::Rect::FromQRect(option.rect),
+                                             plat::clWindow, plat::clWindowText, {}, 0, QString(), QString(),
+                                             index.data(Qt::DisplayRole).toString(), selected);
+    }
+};
+
 // A colour button that opens the colour dialog, at the end of its group.
 QToolButton* dialogColourButton(plat::TRibbonGroup* g, const char* name, const QString& tip)
 {
@@ -410,6 +429,8 @@ void TWorkshopPropertyPanel::buildBarcodePage(const TWorkshopPropertyPages& page
     cmbDMShapeSize->setMinimumWidth(140);
     cmbPixelMode = place(g, "cmbPixelMode", QStringLiteral("Pixel Mode"), new QComboBox());
     cmbPixelMode->setMinimumWidth(130);
+    for (QComboBox* c : {cmbPixelMode, cmbQRErrorCorrection})
+        c->setItemDelegate(new TSharedComboDelegate(c));
     g = group(pages.BarCodeProperties, "tbBarCodeData", QStringLiteral("Barcode Data"));
     tbBarCodeData = g;
     txtBarCode = place(g, "txtBarCode", QString(), new QLineEdit());

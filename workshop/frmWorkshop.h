@@ -346,7 +346,8 @@ public:
     void SetBrushStyle(TBrushStyle style);
     bool SetBrushColor(TColor colour);
     void SetRotation(int angle, bool resize);
-    void updateLockAspect(bool on);
+    // Lock aspect is one setting shown on two pages.
+    void LockAspectExecute(bool on);
     void SetTextBackground(int style);
     void SetFontStyle(plat::FontStyle style, bool on);
     void ApplyFontSizeEdit();
@@ -486,7 +487,6 @@ public:
     void cmbPenStyleChange(int index);
     // A colour button clicked: the barcodes' colour, else the legacy shapes'.
     void ChooseSymbolColour(bool barcode);
-    void colorLegacyShapeChange(TColor colour);
     // The colour dialog of page-printer jobs: (parent, colour in/out, title);
     // tests answer it. None: QColorDialog.
     static void SetColourDialog(std::function<bool(QWidget*, TColor&, const QString&)> dialog);
@@ -516,8 +516,6 @@ public:
     void actGoToShortestExecute();
     void cmbStartAtRowSelect(int index);
     void actLiveUpdateTemplateExecute(bool on);
-    // Lock aspect is one setting shown on two pages.
-    void LockAspectExecute(bool on);
     // The live-update question (tests answer it); none: the shared Yes/No box.
     std::function<bool()> LiveUpdateQuestion;
     // Find: the text among the data of a build (index, -1 all builds) or of

@@ -273,10 +273,13 @@ void TfrmWorkshop::SetRotation(int angle, bool resize)
     MarkDesignModified();
 }
 
-void TfrmWorkshop::updateLockAspect(bool on)
+void TfrmWorkshop::LockAspectExecute(bool on)
 {
+    if (IsUpdating())
+        return;
     {
         TPropWindowUpdate w(this);
+        fProps->ShowLockAspect(on);
         workshop::SetLockAspect(*FDesignBox, on);
         fProps->UpdateLockAspectImages();
     }

@@ -82,25 +82,6 @@ TDesignBoxItemBaseText* firstSelectedText(TDesignBox& box)
     return nullptr;
 }
 
-// Entries of the pixel-mode and error-correction boxes through the editors'
-// shared combo painter.
-class TSharedComboDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        plat::Canvas canvas(painter);
-        TComboItemStyle combo;
-        combo.Font = plat::FromQFont(option.font, 96);
-        combo.Font.FontColor = plat::clWindowText;
-        combo.Enabled = option.state & QStyle::State_Enabled;
-        TfrmBaseBuildSettings::DrawComboItem(canvas, combo, index.row(), plat::Rect::FromQRect(option.rect),
-                                             plat::clWindow, plat::clWindowText, {}, 0, QString(), QString(),
-                                             index.data(Qt::DisplayRole).toString(), selected);
-    }
-};
-
 // A drop-down button of the text page shows the picture of the action it
 // last ran beside its caption.
 void showActionOn(const TfrmWorkshop* window, const char* button, QAction* action)
@@ -188,8 +169,6 @@ void TfrmWorkshop::initTextCommands()
     always(act("actColourOptions"), [this] { actColourOptionsExecute(); });
     always(act("actDataMatrixOptions"), [this] { EditDataMatrixOptions(); });
 
-    for (QComboBox* c : {fProps->cmbPixelMode, fProps->cmbQRErrorCorrection})
-        c->setItemDelegate(new TSharedComboDelegate(c));
     // The character marks are the program's: read them as stored.
     TPrnRec& rec = PrnRec();
     TTextWindowUpdate w(this);
@@ -729,7 +708,8 @@ void TfrmWorkshop::ChooseSymbolColour(bool barcode)
     if (!ok)
         return;
     if (!barcode) {
-        colorLegacyShapeChange(c);
+        if (TDesignBoxHelper::updateLegacyShapeType(*FDesignBox, false, 0, true, c) > 0)
+            MarkDesignModified();
     } else if (TDesignBoxHelper::updateBarCode(*FDesignBox, fProps->actTextBelow->isChecked(),
                                                !fProps->actCutInText->isChecked(), fProps->trackQuietZone->value(),
                                                c) > 0) {
@@ -738,8 +718,3 @@ void TfrmWorkshop::ChooseSymbolColour(bool barcode)
     }
 }
 
-void TfrmWorkshop::colorLegacyShapeChange(TColor colour)
-{
-    if (TDesignBoxHelper::updateLegacyShapeType(*FDesignBox, false, 0, true, colour) > 0)
-        MarkDesignModified();
-}

@@ -385,16 +385,6 @@ void TfrmWorkshop::actLiveUpdateTemplateExecute(bool on)
     MarkDesignModified();
 }
 
-void TfrmWorkshop::LockAspectExecute(bool on)
-{
-    if (IsUpdating())
-        return;
-    BeginUpdate();
-    fProps->ShowLockAspect(on);
-    EndUpdate();
-    updateLockAspect(on);
-}
-
 // --- label colour -------------------------------------------------------------
 
 void TfrmWorkshop::FillPageColours()
