@@ -25,12 +25,12 @@ namespace {
 // Longest a wait sleeps before it looks at Abort again (another thread may
 // set it without waking this one).
 constexpr int kPollMs = 20;
-// Qt reads the socket without a limit while the transfer keeps up: a read
-// buffer limit makes its network thread wait for every piece to be taken
-// first, which halves the download's speed. Once the answer waiting in the
-// reply passes kReplyHighMark (the disk is slower than the network), the
-// limit holds for the rest of the answer, and Qt stops reading the socket
-// until the transfer has taken bytes.
+// Qt reads the socket without a limit while the transfer keeps up: with a
+// read buffer limit its network thread waits for every piece to be taken
+// first, and a download takes about half as long again. Once the answer
+// waiting in the reply passes kReplyHighMark (the disk is slower than the
+// network), the limit holds for the rest of the answer, and Qt stops
+// reading the socket until the transfer has taken bytes.
 constexpr qint64 kReplyBufferSize = 4 * 1024 * 1024;
 constexpr qint64 kReplyHighMark = 16 * 1024 * 1024;
 
