@@ -25,9 +25,14 @@ namespace {
 // Longest a wait sleeps before it looks at Abort again (another thread may
 // set it without waking this one).
 constexpr int kPollMs = 20;
-// How much of the answer Qt keeps ahead of the transfer; beyond it Qt stops
+// Qt reads the socket without a limit while the transfer keeps up: with a
+// read buffer limit its network thread waits for every piece to be taken
+// first, and a download takes about half as long again. Once the answer
+// waiting in the reply passes kReplyHighMark (the disk is slower than the
+// network), the limit holds for the rest of the answer, and Qt stops
 // reading the socket until the transfer has taken bytes.
 constexpr qint64 kReplyBufferSize = 4 * 1024 * 1024;
+constexpr qint64 kReplyHighMark = 16 * 1024 * 1024;
 
 enum RequestKind { rkNone = 0, rkGet = 1, rkPost = 2, rkHead = 3 };
 
@@ -106,6 +111,17 @@ public:
 
     bool Running() const { return Reply && Reply->isRunning(); }
 
+    // Bounds what Qt keeps ahead of the transfer once the transfer falls
+    // behind. Only ever switched on: taken off again, Qt would not resume
+    // reading a socket it had stopped at the limit.
+    void LimitWhenBehind()
+    {
+        if (!Limited && Reply && Reply->isRunning() && Reply->bytesAvailable() > kReplyHighMark) {
+            Limited = true;
+            Reply->setReadBufferSize(kReplyBufferSize);
+        }
+    }
+
     void Abort()
     {
         if (!Running())
@@ -120,8 +136,7 @@ public:
         Drop();
         Reply = reply;
         Kind = kind;
-        HeaderSeen = Finished = DocEnded = Aborted = SocketFailed = false;
-        reply->setReadBufferSize(kReplyBufferSize);
+        HeaderSeen = Finished = DocEnded = Aborted = SocketFailed = Limited = false;
         TDataTransfer* t = FOwner;
         connect(reply, &QNetworkReply::socketStartedConnecting, this,
                 [t] { t->ClientStateChanged(TDataTransfer::csDnsLookupDone); });
@@ -199,6 +214,7 @@ public:
     bool DocEnded = false;
     bool Aborted = false;
     bool SocketFailed = false;
+    bool Limited = false;
 };
 
 // ------------------------------------------------------------------ helpers
@@ -455,6 +471,7 @@ void TDataTransfer::PullReceived(int64_t want)
     if (!FClient || !FClient->Reply)
         return;
     QNetworkReply* r = FClient->Reply;
+    FClient->LimitWhenBehind();
     const qint64 avail = want < 0 ? r->bytesAvailable() : std::min<qint64>(r->bytesAvailable(), want);
     if (avail > 0 && FInData.Room() > 0) {
         const int n = FInData.Fill(*r, avail);
@@ -490,6 +507,8 @@ void TDataTransfer::WaitForEvents(int ms)
     }
     timer.start(std::clamp(ms, 1, kPollMs));
     loop.exec();
+    if (FClient && FClient->thread() == QThread::currentThread())
+        FClient->LimitWhenBehind();
 }
 
 void TDataTransfer::Pause(int ms)
@@ -501,8 +520,10 @@ void TDataTransfer::Pause(int ms)
 
 void TDataTransfer::processMessages()
 {
-    if (FClient && FClient->thread() == QThread::currentThread())
+    if (FClient && FClient->thread() == QThread::currentThread()) {
         QCoreApplication::processEvents();
+        FClient->LimitWhenBehind();
+    }
 }
 
 int TDataTransfer::DoReadHead()

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -202,6 +203,17 @@ public:
     ~TChunkWriter() { Finish(); }
 
     bool Failed() { return FWriter.Failed(); }
+    // A buffer of size bytes for the next chunk: one that the writer and the
+    // digest are both done with is used again, so that the receiving loop
+    // does not allocate (and the other threads free) 32 KiB a chunk. Only
+    // this buffer holds it, so writing into it copies nothing.
+    QByteArray& NextBuffer(qsizetype size)
+    {
+        QByteArray& slot = FBuffers[FNextBuffer++ % FBuffers.size()];
+        if (slot.size() != size || !slot.isDetached())
+            slot = QByteArray(size, Qt::Uninitialized);
+        return slot;
+    }
     void Put(Chunk chunk)
     {
         const QByteArray data = chunk.Data; // shared, not copied
@@ -251,6 +263,9 @@ private:
     QCryptographicHash FMD5;
     Result FResult;
     bool FFinished = false;
+    // More than both queues hold, so a buffer comes round again mostly free.
+    std::array<QByteArray, 2 * kQueuedChunks + 4> FBuffers;
+    size_t FNextBuffer = 0;
     TWorkQueue<QByteArray> FHasher;
     TWorkQueue<Chunk> FWriter;
 };
@@ -360,7 +375,7 @@ bool TFileTransfer::DoGetFile()
             break;
         }
         // Read into the chunk the writer takes: one copy from the reply.
-        QByteArray chunk(qsizetype(length), Qt::Uninitialized);
+        QByteArray& chunk = writer.NextBuffer(qsizetype(length));
         const int got = GetBlockInto(reinterpret_cast<uint8_t*>(chunk.data()), int(length));
         if (got < int(length)) {
             Log(QStringLiteral(">< ") + formatMbKb(got) + QStringLiteral(" data bytes read - ") + formatMbKb(length)
@@ -385,7 +400,7 @@ bool TFileTransfer::DoGetFile()
         e.SetReceived(received + length);
         expected = int64_t(offset) + length;
         e.SetTixStart(GetTickCount32());
-        writer.Put({std::move(chunk), e.StateKey(), e.StateValues()});
+        writer.Put({chunk, e.StateKey(), e.StateValues()}); // shared with the buffer kept
         Progress();
     }
     const TChunkWriter::Result written = writer.Finish();

@@ -4,7 +4,9 @@
 // from the same server, writing the same file, and md5sum over it after,
 // measured in the same run; the target is a throughput ratio ours/curl of
 // at least 0.8. And curl | tee FILE | md5sum, which hashes as the answer
-// arrives, as ours does: target at least 1.
+// arrives, as ours does: target at least 1. Both sides agree on TLS 1.3
+// with TLS_AES_256_GCM_SHA384 with the service and on HTTP/1.1 (the service
+// offers no HTTP/2); curl's side also counts starting its processes.
 #include "foundation/regutils.h"
 #include "platform/registry/Registry.h"
 #include "tests/webupdate/server/TestUpdateServer.h"

@@ -380,6 +380,50 @@ TEST_F(TransferService, Socks4IsRefusedAndAMissingHeaderGoesDirect)
     EXPECT_EQ(readHead(dead), 200);
 }
 
+// Reaches what the transfer keeps for itself: the reply's bytes are moved
+// into the input buffer only when the test says so.
+class HeldAnswerTransfer : public TDataTransfer {
+public:
+    using TDataTransfer::PullReceived;
+    using TDataTransfer::ReplyDrained;
+    using TDataTransfer::WaitForEvents;
+};
+
+// Qt reads without a limit while the transfer keeps up; a transfer that
+// falls behind (a slow disk) must not have the whole answer piled up in
+// memory, and once it reads again the answer comes whole.
+TEST_F(TransferService, AnAnswerNotTakenStaysBoundedAndArrivesWhole)
+{
+    constexpr qint64 kSize = 48ll << 20, kChunk = 32768;
+    makeServedFile(QStringLiteral("Held48.run"), kSize, 3);
+    HeldAnswerTransfer t;
+    prepare(t);
+    t.SetDebugLevel(TraceNone);
+    t.SetURL(server->Base() + QStringLiteral("SoftwareDownloadFile.php?filename=Held48.run&byteoffset=0&buffersize=32768"));
+    ASSERT_EQ(t.DoReadHead(), 200);
+    // Long enough for the service to send all of it; nothing is taken.
+    for (int i = 0; i < 150; ++i) {
+        t.processMessages();
+        QThread::msleep(10);
+    }
+    t.PullReceived();
+    // The input buffer holds up to 32 MiB: more than the reply may keep.
+    EXPECT_LT(t.InData().Last(), 28 << 20);
+    qint64 total = 0;
+    for (int idle = 0; idle < 1500; ++idle) {
+        t.PullReceived();
+        const int held = t.InData().Last();
+        total += held;
+        t.InData().Remove(held);
+        if (held > 0)
+            idle = 0;
+        if (t.ReplyDrained())
+            break;
+        t.WaitForEvents(20);
+    }
+    EXPECT_EQ(total, 2 + kSize / kChunk * (20 + kChunk));
+}
+
 TEST_F(TransferService, AbortFromAnotherThreadEndsTheWait)
 {
     ASSERT_TRUE(server->SetFaults(R"([{"kind":"silent","seconds":5,"script":"query"}])"));
