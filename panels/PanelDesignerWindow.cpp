@@ -346,6 +346,16 @@ void TfrmPanelDesigner::WireStripLists()
     connect(cmbLabelPos, &QComboBox::activated, this, [this](int i) { ApplyLabelPosition(i); });
 }
 
+void TfrmPanelDesigner::UpdateFontControls()
+{
+    if (!cmbFontSize)
+        return;
+    BeginUpdate();
+    ShowFieldFont(FieldFont());
+    EndUpdate();
+    FieldFontShown();
+}
+
 void TfrmPanelDesigner::WireFontSizeList()
 {
     OnUserChange(cmbFontSize, &QComboBox::activated, [this] { FontSizeChosen(); });

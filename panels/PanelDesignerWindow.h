@@ -84,6 +84,10 @@ public:
     // are made).
     void ApplyMeasurementUnit() final;
 
+    // The current field's font into the window's font controls (nothing
+    // before they are made).
+    void UpdateFontControls() final;
+
     // ---- strip and label-position lists ----
     // A strip layout chosen in combo (a list of the roll's layouts).
     virtual void ApplyStripLayout(QComboBox* combo) = 0;
@@ -142,6 +146,10 @@ protected:
     }
     // The strip list lays the strips out, the label-position list places the labels.
     void WireStripLists();
+    // The field's font into the font controls, inside one update of them.
+    virtual void ShowFieldFont(const TFieldFontInfo& font) = 0;
+    // After the font controls show the field's font.
+    virtual void FieldFontShown() {}
     // A size chosen or typed in the font-size list (a list with an edit).
     virtual void FontSizeChosen() = 0;
     void WireFontSizeList();

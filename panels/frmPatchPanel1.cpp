@@ -295,19 +295,13 @@ void TfrmPatchPanel::DataStreamsAfterFillOutput(TDataStreamCollection& streams,
     fLabeller->AutoLayout();
 }
 
-void TfrmPatchPanel::UpdateFontControls()
+void TfrmPatchPanel::ShowFieldFont(const TFieldFontInfo& fi)
 {
-    TfrmBaseBuildSettings::UpdateFontControls();
-    if (!cmbFont)
-        return;
-    BeginUpdate();
-    const TFieldFontInfo& fi = FieldFont();
     cmbFont->setCurrentText(fi.Font().Name);
     cmbFontSize->setCurrentText(QString::number(fi.FitSize()));
     cmbAlign->setCurrentIndex(fi.Alignment() == taLeftJustify ? 0 : fi.Alignment() == taRightJustify ? 1 : 2);
     cmbLayout->setCurrentIndex(fi.Layout() == tlTop ? 0 : fi.Layout() == tlBottom ? 2 : 1);
     updateFontStyleControls();
-    EndUpdate();
 }
 
 void TfrmPatchPanel::MeasurementUnitApplied()

@@ -76,7 +76,6 @@ public:
     int GetSplitDown() override;
     void RefreshLabelItems() override;
     bool GetConfigModified() override;
-    void UpdateFontControls() override;
     void ResetBuilds() override;
     void LoadSettings() override;
     void SaveSettings() override;
@@ -272,6 +271,7 @@ private:
     void UpdateShade();
     void ChangeUnits(TDesignMeasurementUnit unit);
     void MeasurementUnitApplied() override;
+    void ShowFieldFont(const TFieldFontInfo& fi) override;
     void LabelPositionApplied() override { RefreshNavigation(); }
     void SelectSplit(int buildNumber, int listIndex, int splitIndex, bool focus);
     TDesignBoxWidget* currentBox() const;

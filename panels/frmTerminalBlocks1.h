@@ -106,7 +106,6 @@ public:
     void SplitAfterFillOutput(TDataStreamCollection& streams, TSplitDataStream& stream) override;
     void DataStreamsAfterFillOutput(TDataStreamCollection& streams,
                                     const std::vector<TSplitDataStream*>& filled) override;
-    void UpdateFontControls() override;
     bool Execute(bool newJob) override;
     void LoadSettings() override;
     void SaveSettings() override;
@@ -214,6 +213,8 @@ private:
     void RunFirstShow();
     void DesignerBeforeLayout();
     void MeasurementUnitApplied() override;
+    void ShowFieldFont(const TFieldFontInfo& fi) override;
+    void FieldFontShown() override { UpdateTextStateControls(); }
     void LabelTextsChanging() override { fSplitTexts.Invalidate(); }
     void ShowDataEntryGlyph(bool on) override;
     void LabellerAfterLayout();

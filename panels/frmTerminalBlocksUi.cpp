@@ -912,12 +912,8 @@ void TfrmTerminalBlock::SetTextPageVisible(bool visible)
 
 bool TfrmTerminalBlock::TextPageVisible() const { return ribbon->PageVisible(pageText); }
 
-void TfrmTerminalBlock::UpdateFontControls()
+void TfrmTerminalBlock::ShowFieldFont(const TFieldFontInfo& fi)
 {
-    if (!cmbFontName)
-        return;
-    BeginUpdate();
-    const TFieldFontInfo& fi = FieldFont();
     const plat::Font& f = fi.Font();
     // A face the system lacks (it draws a stand-in) is still named.
     int at = cmbFontName->findText(f.Name);
@@ -939,8 +935,6 @@ void TfrmTerminalBlock::UpdateFontControls()
         mm = f.Size() * 25.4 / 72.0;
     seFontSize->setValue(fMeasurementUnit == unitInch ? mm / 25.4 : mm);
     seFontSize->setSuffix(fMeasurementUnit == unitInch ? QStringLiteral(" in") : QStringLiteral(" mm"));
-    EndUpdate();
-    UpdateTextStateControls();
 }
 
 void TfrmTerminalBlock::UpdateTextStateControls()
