@@ -10,8 +10,10 @@
 //
 // The base owns the canvases' designers and the view controller, asks the
 // window for every label's text and font (GetSplitData, GetSplitFont),
-// rebuilds the template, steps the zoom and shows or hides the data entry;
-// the windows keep their device controls.
+// rebuilds the template, steps the zoom and shows or hides the data entry,
+// makes the commands from the window's table and holds the lists and
+// buttons both windows have; the windows keep their device controls and
+// supply only the steps in which they differ (the virtual hooks below).
 #include "editing/BaseBuildForm.h"
 #include "foundation/ui/RibbonCommands.h"
 #include "panels/PanelSavedState.h"
@@ -26,6 +28,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QToolButton;
 class TBaseDesigner;
 class TBasePanelDesigner;
@@ -35,7 +38,6 @@ class TDesignFont;
 class TLabelFieldItem;
 class TPanelLabelDesigner;
 class TPanelViewController;
-class QLabel;
 class TQzPaperLayout;
 class TQzPaperSize;
 
@@ -157,6 +159,7 @@ protected:
     void ShowLabelPosition();
     // After a label position was applied.
     virtual void LabelPositionApplied() {}
+    // The window's own controls after the unit changed.
     virtual void MeasurementUnitApplied() = 0;
     // Rebuilds the template from a control's handler: a design the template
     // cannot take is told, not thrown through the event loop.

@@ -145,10 +145,6 @@ public:
     void PanelTypeChosen(int index);
     void RowCountChosen(int rows);
 
-    // ---- label texts ----
-    bool SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text) override;
-    bool SplitFont(TLabelFieldItem& item, const TSplitLook& look) override;
-
     TPanelCompositeList& Favourites() const { return *fFavourites; }
     // The map's cursor over a cell: the hand where a click acts.
     Qt::CursorShape MapCursorAt(int row, int column) const;
@@ -258,6 +254,8 @@ private:
     void FillPanelTexts();
     void FillLabelTexts();
     void fillItemText(TLabelFieldItem& item, int labelIndex);
+    bool SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text) override;
+    bool SplitFont(TLabelFieldItem& item, const TSplitLook& look) override;
     TQzBaseField* fieldOfSplit(int buildNumber, int listNumber, int rowNumber);
     void checkFieldIndex(const TLabelDefinitionSet& defs);
     void TrustFieldIndexForLayout();

@@ -119,10 +119,6 @@ public:
     // template rebuilt once more, reporting bfImmediateUpdate.
     void CloseAccepted();
 
-    // ---- label texts ----
-    bool SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text) override;
-    bool SplitFont(TLabelFieldItem& item, const TSplitLook& look) override;
-
     // ---- controls and commands ----
     void ApplyStripLayout(QComboBox* combo) override;
     void InitSplitButtons(const QString& codes, const QString& extraCodes);
@@ -233,6 +229,8 @@ private:
     void afterFill(TSplitDataStream* stream, bool layout = true);
     void paintSummary(QWidget* box, const QString& heading, const QString& summary);
     TQzBaseField* fieldOf(const TLabelFieldItem& item);
+    bool SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text) override;
+    bool SplitFont(TLabelFieldItem& item, const TSplitLook& look) override;
 
     TTerminalBlockSplitTexts fSplitTexts;
     std::vector<TAdvSplitToolbarButton*> fSplitButtons;
