@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace panelcombos {
 
@@ -36,6 +37,13 @@ TDisplayText suffixed(const QString& suffix);
 TDisplayText named(const QStringList& names);
 // A text-only tool button named for the tests.
 QToolButton* newButton(QWidget* parent, const QString& text, const char* name);
+// A widget named for the tests and the style sheet: new W(args...).
+template <class W, class... Args> W* newNamed(const char* name, Args&&... args)
+{
+    auto* w = new W(std::forward<Args>(args)...);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
 // A layout flush with its widget: no margins, no spacing.
 template <class Layout> Layout* flush(Layout* layout)
 {

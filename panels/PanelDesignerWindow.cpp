@@ -15,8 +15,11 @@
 #include "panels/model/classQzThermalRollPapers.h"
 #include "platform/rtl/Format.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 
 #include <cmath>
 
@@ -69,6 +72,20 @@ void TfrmPanelDesigner::CreateDesigners(
         fViewController->SetSettingsRegKey(settingsKey);
     fViewController->SetPaperSize(paper);
     TPanelViewController::InitDesignBoxes({fDesignBox, fLabelBox});
+}
+
+bool TfrmPanelDesigner::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout,
+                                     TAlignment& alignment, TDesignFont& font, void*& dataObject, QString& dataString,
+                                     QString& text)
+{
+    dataObject = nullptr;
+    return item && SplitData(*item, {layout, alignment, font}, dataString, text);
+}
+
+bool TfrmPanelDesigner::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout,
+                                     TAlignment& alignment, TDesignFont& font)
+{
+    return item && SplitFont(*item, {layout, alignment, font});
 }
 
 void TfrmPanelDesigner::WireSplitTexts()
@@ -149,7 +166,7 @@ void TfrmPanelDesigner::UpdateLabelset()
 {
     if (!CurrentJob() || !job().Labelset)
         return;
-    LabelsetUpdating();
+    LabelTextsChanging();
     bool changed = false;
     try {
         changed = fDesigner->UpdateLabelset(*job().Labelset);
@@ -259,6 +276,13 @@ void TfrmPanelDesigner::SaveRollPapers()
         ThermalRollPapers().Save();
 }
 
+void TfrmPanelDesigner::ApplyLabelFont(const plat::Font* font, bool reset)
+{
+    ApplyFieldFont(this, font, reset, int(FieldFont().getAutoSizeFont()));
+    LabelTextsChanging();
+    UpdateDesignerFonts();
+}
+
 void TfrmPanelDesigner::UpdateDesignerFonts()
 {
     for (TBaseDesigner* d : std::initializer_list<TBaseDesigner*>{fDesigner.get(), fLabeller.get()})
@@ -305,4 +329,112 @@ void TfrmPanelDesigner::ToggleDataEntryPanel()
     ShowDataEntryGlyph(on);
     if (ToggleDataEntry)
         ToggleDataEntry(this, on);
+}
+
+void TfrmPanelDesigner::CreateCommands(const std::vector<TCommandDef>& table)
+{
+    fCommands.Create(this, table, true);
+    actDataEntry = Command("actDataEntry");
+    actPanelPreview = Command("actPanelPreview");
+    actLabelPreview = Command("actLabelPreview");
+    connect(actDataEntry, &QAction::triggered, this, [this] { ToggleDataEntryPanel(); });
+}
+
+void TfrmPanelDesigner::WireStripLists()
+{
+    OnUserChange(cmbStripHeight, &QComboBox::activated, [this] { ApplyStripLayout(cmbStripHeight); });
+    connect(cmbLabelPos, &QComboBox::activated, this, [this](int i) { ApplyLabelPosition(i); });
+}
+
+void TfrmPanelDesigner::UpdateFontControls()
+{
+    if (!cmbFontSize)
+        return;
+    BeginUpdate();
+    ShowFieldFont(FieldFont());
+    EndUpdate();
+    FieldFontShown();
+}
+
+void TfrmPanelDesigner::WireFontSizeList()
+{
+    OnUserChange(cmbFontSize, &QComboBox::activated, [this] { FontSizeChosen(); });
+    OnUserChange(cmbFontSize->lineEdit(), &QLineEdit::returnPressed, [this] { FontSizeChosen(); });
+}
+
+void TfrmPanelDesigner::ShowLabelPosition()
+{
+    const int position = int(fDesigner->LabelPosition());
+    cmbLabelPos->setCurrentIndex(position < 4 ? position : -1);
+}
+
+void TfrmPanelDesigner::ApplyLabelPosition(int index)
+{
+    if (IsUpdating() || index < 0)
+        return;
+    if (fDesigner->UserRowsPerPanel() <= 1 && (index == 2 || index == 3)) {
+        ShowInfo(plat::Format(QStringLiteral("Labels \"%s\" are only available when the panel has more than 1 row"),
+                              cmbLabelPos->itemText(index)),
+                 ClassDescription());
+        BeginUpdate();
+        ShowLabelPosition();
+        EndUpdate();
+        return;
+    }
+    fViewController->UpdateLabelPosition(TPanelLabelPosition(index));
+    LabelPositionApplied();
+}
+
+void TfrmPanelDesigner::ApplyMeasurementUnit()
+{
+    TfrmBaseBuildSettings::ApplyMeasurementUnit();
+    if (!fViewController)
+        return;
+    fViewController->SetMeasurementUnits(fMeasurementUnit);
+    MeasurementUnitApplied();
+}
+
+void TfrmPanelDesigner::UpdateTemplateTelling()
+{
+    try {
+        UpdateTemplate();
+    } catch (const plat::Exception& e) {
+        ShowInfo(e.Message(), ClassDescription());
+    }
+}
+
+TfrmPanelDesigner::TPaperChoice TfrmPanelDesigner::SavedPaperChoice(bool remember) const
+{
+    TPaperChoice c{fViewController->SavedMaterialCode(), fViewController->SavedStripHeightMu(),
+                   fViewController->SavedPaperSizeMu()};
+    TPaperChoice part;
+    if (!CurrentJob() || !fLabeller->ReadPartNumber(job().QzPartNum(), part.Material, part.StripMu, part.PaperMu))
+        return c;
+    if (remember) {
+        fViewController->SetSavedMaterialCode(part.Material);
+        fViewController->SetSavedStripHeightMu(part.StripMu);
+        fViewController->SetSavedPaperSizeMu(part.PaperMu);
+    }
+    return part;
+}
+
+TQzPaperSize* TfrmPanelDesigner::OpenOnPaper(const TPaperChoice& choice, const std::function<void()>& rollChosen,
+                                             const std::function<void()>& noLayout)
+{
+    TQzPaperSize* paper = choice.PaperMu > 0 ? ThermalRollPapers().FindByHeightMu(choice.PaperMu) : nullptr;
+    if (!paper)
+        return nullptr;
+    fViewController->SetPaperSize(paper);
+    fViewController->SetSavedMaterialCode(choice.Material);
+    fViewController->SetMaterialFromSaved();
+    fViewController->UpdateLabellerHeight();
+    if (rollChosen)
+        rollChosen();
+    if (TQzPaperLayout* l = paper->Layouts().FindClosestMu(choice.StripMu)) {
+        fViewController->SetPaperLayout(l);
+        fViewController->ApplyPaperLayout();
+    } else if (noLayout) {
+        noLayout();
+    }
+    return paper;
 }

@@ -10,9 +10,12 @@
 //
 // The base owns the canvases' designers and the view controller, asks the
 // window for every label's text and font (GetSplitData, GetSplitFont),
-// rebuilds the template, steps the zoom and shows or hides the data entry;
-// the windows keep their device controls.
+// rebuilds the template, steps the zoom and shows or hides the data entry,
+// makes the commands from the window's table and holds the lists and
+// buttons both windows have; the windows keep their device controls and
+// supply only the steps in which they differ (the virtual hooks below).
 #include "editing/BaseBuildForm.h"
+#include "foundation/ui/RibbonCommands.h"
 #include "panels/PanelSavedState.h"
 #include "panels/model/PanelViewState.h"
 #include "platform/json/Json.h"
@@ -20,10 +23,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QToolButton;
 class TBaseDesigner;
 class TBasePanelDesigner;
@@ -34,6 +39,7 @@ class TLabelFieldItem;
 class TPanelLabelDesigner;
 class TPanelViewController;
 class TQzPaperLayout;
+class TQzPaperSize;
 
 class TfrmPanelDesigner : public TfrmBaseBuildSettings {
 public:
@@ -41,12 +47,16 @@ public:
                       TSplitConfigChangedEvent aOnSplitConfigChanged);
     ~TfrmPanelDesigner() override;
 
+    // One label across each strip.
+    int GetSplitAcross() override { return 1; }
+
     // ---- label texts: both designers ask for every label ----
-    virtual bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout,
-                              TAlignment& alignment, TDesignFont& font, void*& dataObject, QString& dataString,
-                              QString& text) = 0;
-    virtual bool GetSplitFont(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout,
-                              TAlignment& alignment, TDesignFont& font) = 0;
+    // What the designers ask of a label item (whichever designer asks): its
+    // text, and its look where its field gives one.
+    bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
+                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text);
+    bool GetSplitFont(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
+                      TDesignFont& font);
 
     // ---- template ----
     // Rebuilds the job's template from the print preview.
@@ -71,11 +81,102 @@ public:
     static QString StripLayoutText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit,
                                    const QString& separator);
 
-    QAction* actDataEntry = nullptr;
+    // The measurement unit follows the data entry's: the view controller
+    // first, then the window's own controls (nothing before the designers
+    // are made).
+    void ApplyMeasurementUnit() final;
+
+    // The current field's font into the window's font controls (nothing
+    // before they are made).
+    void UpdateFontControls() final;
+
+    // ---- strip and label-position lists ----
+    // A strip layout chosen in combo (a list of the roll's layouts).
+    virtual void ApplyStripLayout(QComboBox* combo) = 0;
+    // A label position chosen: those between the rows are told and refused
+    // while the panel has one row.
+    void ApplyLabelPosition(int index);
+
+    // Registers the window class T with the editor registry as name.
+    template <class T>
+    static void RegisterDesigner(const QString& name)
+    {
+        RegisterBuildFormClass(name, [](QWidget* owner, TFieldChangedEvent onField, TSplitConfigChangedEvent onSplit) {
+            return new T(owner, std::move(onField), std::move(onSplit));
+        });
+    }
+
+    // Both windows' commands of the same name and kind.
+    QAction *actDataEntry = nullptr, *actPanelPreview = nullptr, *actLabelPreview = nullptr;
     QToolButton* btnDataEntry = nullptr;
     QToolButton* btnScale = nullptr;
+    QToolButton *btnPrevPanel = nullptr, *btnNextPanel = nullptr, *btnAutoSize = nullptr;
+    QLabel* lblNavigator = nullptr;
+    QComboBox *cmbMaterial = nullptr, *cmbStripHeight = nullptr, *cmbLabelPos = nullptr, *cmbFontSize = nullptr;
 
 protected:
+    // A label's look, as the designers take it.
+    struct TSplitLook {
+        TTextLayout& Layout;
+        TAlignment& Alignment;
+        TDesignFont& Font;
+    };
+    // The label's text (dataString: what a barcode or GS1 field encodes,
+    // where it differs) and its look where its field gives one.
+    virtual bool SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text) = 0;
+    // The look of the label's text field; false without one.
+    virtual bool SplitFont(TLabelFieldItem& item, const TSplitLook& look) = 0;
+    // The window's commands as its table makes them; the ones both windows
+    // have are bound here, the data entry's toggle wired.
+    void CreateCommands(const std::vector<TCommandDef>& table);
+    QAction* Command(const char* name) const { return fCommands[name]; }
+    const plat::TCommandActions& Commands() const { return fCommands; }
+    // A control's handler that does nothing while the window fills its
+    // controls (IsUpdating): only the user's changes act. The handler takes
+    // the signal's arguments or none.
+    template <class Sender, class Signal, class Handler>
+    void OnUserChange(Sender* sender, Signal signal, Handler handler)
+    {
+        connect(sender, signal, this, [this, handler](auto... args) {
+            if (IsUpdating())
+                return;
+            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
+    }
+    // The strip list lays the strips out, the label-position list places the labels.
+    void WireStripLists();
+    // The field's font into the font controls, inside one update of them.
+    virtual void ShowFieldFont(const TFieldFontInfo& font) = 0;
+    // After the font controls show the field's font.
+    virtual void FieldFontShown() {}
+    // A size chosen or typed in the font-size list (a list with an edit).
+    virtual void FontSizeChosen() = 0;
+    void WireFontSizeList();
+    // The label-position list shows the designer's position (none past the four).
+    void ShowLabelPosition();
+    // After a label position was applied.
+    virtual void LabelPositionApplied() {}
+    // The window's own controls after the unit changed.
+    virtual void MeasurementUnitApplied() = 0;
+    // Rebuilds the template from a control's handler: a design the template
+    // cannot take is told, not thrown through the event loop.
+    void UpdateTemplateTelling();
+    // The paper a job opens on: the saved material, roll and strip, or those
+    // the job's part number names (remember: they become the saved ones).
+    struct TPaperChoice {
+        QString Material;
+        int32_t StripMu = 0, PaperMu = 0;
+    };
+    TPaperChoice SavedPaperChoice(bool remember) const;
+    // The chosen roll onto the designers, with its material and the strip
+    // layout closest to the chosen strip; rollChosen runs once the roll is
+    // set, noLayout where the roll has no layout near it. nullptr (nothing
+    // changed) without such a roll.
+    TQzPaperSize* OpenOnPaper(const TPaperChoice& choice, const std::function<void()>& rollChosen,
+                              const std::function<void()>& noLayout);
     // The flags both windows report, with bfImmediateUpdate while it holds.
     TBuildFormParams PanelParams() const;
     // The roll-paper table's first paper is where a new design starts (the
@@ -99,8 +200,9 @@ protected:
     // The device's ports and titles into the job's label definitions; a
     // change is told through OnTemplateChanged. Nothing without a label set.
     void UpdateLabelset();
-    // Before the label set follows the device.
-    virtual void LabelsetUpdating() {}
+    // Before the labels' texts or looks may change: the label set follows
+    // the device, or the field font changed.
+    virtual void LabelTextsChanging() {}
     // The host closed with a positive result: the design is kept and the
     // template rebuilt once more with bfImmediateUpdate; a job that was not
     // changed before stays unchanged when the rebuild leaves it as it was.
@@ -132,6 +234,9 @@ protected:
     static void SaveRollPapers();
     // The field font changed: both designers redraw their labels with it.
     void UpdateDesignerFonts();
+    // The font into the current field (reset: the field's default) at the
+    // field's auto size; both designers redraw their labels with it.
+    void ApplyLabelFont(const plat::Font* font, bool reset = false);
     // The label-position list (a panelcombos list) in words; the rows
     // between the rows are greyed while a panel has one row.
     void ShowLabelPositions(QComboBox* combo);
@@ -153,6 +258,7 @@ protected:
     TPanelSavedState fSavedState;
 
 private:
+    plat::TCommandActions fCommands;
     bool fUpdatingTemplate = false;
     int fTemplateUpdates = 0;
 };

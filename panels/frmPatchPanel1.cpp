@@ -295,27 +295,17 @@ void TfrmPatchPanel::DataStreamsAfterFillOutput(TDataStreamCollection& streams,
     fLabeller->AutoLayout();
 }
 
-void TfrmPatchPanel::UpdateFontControls()
+void TfrmPatchPanel::ShowFieldFont(const TFieldFontInfo& fi)
 {
-    TfrmBaseBuildSettings::UpdateFontControls();
-    if (!cmbFont)
-        return;
-    BeginUpdate();
-    const TFieldFontInfo& fi = FieldFont();
     cmbFont->setCurrentText(fi.Font().Name);
     cmbFontSize->setCurrentText(QString::number(fi.FitSize()));
     cmbAlign->setCurrentIndex(fi.Alignment() == taLeftJustify ? 0 : fi.Alignment() == taRightJustify ? 1 : 2);
     cmbLayout->setCurrentIndex(fi.Layout() == tlTop ? 0 : fi.Layout() == tlBottom ? 2 : 1);
     updateFontStyleControls();
-    EndUpdate();
 }
 
-void TfrmPatchPanel::ApplyMeasurementUnit()
+void TfrmPatchPanel::MeasurementUnitApplied()
 {
-    TfrmBaseBuildSettings::ApplyMeasurementUnit();
-    if (!fViewController)
-        return;
-    fViewController->SetMeasurementUnits(fMeasurementUnit);
     for (QLabel* l : findChildren<QLabel*>(QStringLiteral("lblUnit")))
         l->setText(unitText());
     ShowDimensions();
@@ -353,32 +343,12 @@ void TfrmPatchPanel::LoadSettings()
 
     fViewController->ReadSavedDeviceInfo();
     fViewController->ReadSavedPaperInfo();
-    QString material = fViewController->SavedMaterialCode();
-    int32_t stripMu = fViewController->SavedStripHeightMu();
-    int32_t paperMu = fViewController->SavedPaperSizeMu();
-    {
-        QString m;
-        int32_t s = 0, r = 0;
-        if (fLabeller->ReadPartNumber(job().QzPartNum(), m, s, r)) {
-            material = m;
-            stripMu = s;
-            paperMu = r;
-        }
-    }
-    if (paperMu > 0)
-        if (TQzPaperSize* paper = ThermalRollPapers().FindByHeightMu(paperMu)) {
-            fViewController->SetPaperSize(paper);
-            fViewController->SetSavedMaterialCode(material);
-            fViewController->SetMaterialFromSaved();
-            fViewController->UpdateLabellerHeight();
-            if (TQzPaperLayout* l = paper->Layouts().FindClosestMu(stripMu)) {
-                fViewController->SetPaperLayout(l);
-                fViewController->ApplyPaperLayout();
-            } else if (stripMu > 0) {
-                fLabeller->SetStripHeightMu(stripMu);
-            }
-            InitSplitControls(fViewController->PaperLayout());
-        }
+    const TPaperChoice paper = SavedPaperChoice(false);
+    if (OpenOnPaper(paper, {}, [&] {
+            if (paper.StripMu > 0)
+                fLabeller->SetStripHeightMu(paper.StripMu);
+        }))
+        InitSplitControls(fViewController->PaperLayout());
 
     BeginUpdate();
     const bool colours = ReadRegBool(kDesigner, QStringLiteral("useBuildColours"), false);
@@ -534,15 +504,8 @@ void TfrmPatchPanel::AfterLabelLayout()
     RefreshDataEntryMapWhenShown();
     fViewController->TPanelViewState::SelectSplitItems(CurrentBuild(), CurrentListIndex(), CurrentSplitIndex(),
                                                        std::vector<TDesignBox*>{fLabelBox});
-    if (!fLoadingJson && CurrentJob()) {
-        // Layouts run from control handlers: a design the template cannot
-        // take is told, not thrown through the event loop.
-        try {
-            UpdateTemplate();
-        } catch (const plat::Exception& e) {
-            ShowInfo(e.Message(), PatchPanelCaption);
-        }
-    }
+    if (!fLoadingJson && CurrentJob())
+        UpdateTemplateTelling();
     TPanelJob::ClearChanged();
 }
 
@@ -759,39 +722,36 @@ void TfrmPatchPanel::TrustFieldIndexForLayout()
     QTimer::singleShot(0, this, [this] { fFieldIndexTrusted = false; });
 }
 
-bool TfrmPatchPanel::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                                  TDesignFont& font, void*& dataObject, QString& dataString, QString& text)
+bool TfrmPatchPanel::SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text)
 {
-    dataObject = nullptr;
-    TSplitDataStream* s = fDataStreams->GetSplitStream(item->BuildIndex(), item->ListIndex(), item->SplitIndex());
+    TSplitDataStream* s = fDataStreams->GetSplitStream(item.BuildIndex(), item.ListIndex(), item.SplitIndex());
     if (!s)
         return false;
-    text = s->GetData(item->LabelNumber() - 1);
+    text = s->GetData(item.LabelNumber() - 1);
     dataString = text;
-    TQzBaseField* field = fieldOfSplit(item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
-    if (const QString gs1 = ApplySplitObjects(*item, *s, item->LabelNumber() - 1, field); !gs1.isEmpty())
+    TQzBaseField* field = fieldOfSplit(item.BuildNumber(), item.ListIndex() + 1, item.SplitIndex() + 1);
+    if (const QString gs1 = ApplySplitObjects(item, *s, item.LabelNumber() - 1, field); !gs1.isEmpty())
         text = dataString = gs1;
     if (auto* bc = dynamic_cast<TQzBarCodeField*>(field)) {
-        font = DesignFontFromField(bc->GetFont());
+        look.Font = DesignFontFromField(bc->GetFont());
     } else if (auto* t = dynamic_cast<TQzTextField*>(field)) {
-        font = DesignFontFromField(t->GetFont());
-        alignment = AlignmentFromStr(t->Alignment());
-        layout = t->Layout();
+        look.Font = DesignFontFromField(t->GetFont());
+        look.Alignment = AlignmentFromStr(t->Alignment());
+        look.Layout = t->Layout();
     }
     return true;
 }
 
-bool TfrmPatchPanel::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                                  TDesignFont& font)
+bool TfrmPatchPanel::SplitFont(TLabelFieldItem& item, const TSplitLook& look)
 {
     if (!CurrentJob())
         return false;
-    auto* t = dynamic_cast<TQzTextField*>(fieldOfSplit(item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1));
+    auto* t = dynamic_cast<TQzTextField*>(fieldOfSplit(item.BuildNumber(), item.ListIndex() + 1, item.SplitIndex() + 1));
     if (!t)
         return false;
-    font = DesignFontFromField(t->GetFont());
-    alignment = AlignmentFromStr(t->Alignment());
-    layout = t->Layout();
+    look.Font = DesignFontFromField(t->GetFont());
+    look.Alignment = AlignmentFromStr(t->Alignment());
+    look.Layout = t->Layout();
     return true;
 }
 
@@ -859,8 +819,5 @@ void TfrmPatchPanel::SetTitleSpanOfBuild(int buildIndex)
 
 void registerPatchPanelClasses()
 {
-    RegisterBuildFormClass(QStringLiteral("TfrmPatchPanel"),
-                           [](QWidget* owner, TFieldChangedEvent onField, TSplitConfigChangedEvent onSplit) {
-                               return new TfrmPatchPanel(owner, std::move(onField), std::move(onSplit));
-                           });
+    TfrmPanelDesigner::RegisterDesigner<TfrmPatchPanel>(QStringLiteral("TfrmPatchPanel"));
 }

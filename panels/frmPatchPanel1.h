@@ -73,16 +73,13 @@ public:
     void LabelIndexChanged() override;
     void CurrentBuildChanged() override;
     void BuildAdded(int buildNumber) override;
-    int GetSplitAcross() override { return 1; }
     int GetSplitDown() override;
     void RefreshLabelItems() override;
     bool GetConfigModified() override;
-    void UpdateFontControls() override;
     void ResetBuilds() override;
     void LoadSettings() override;
     void SaveSettings() override;
     void RefreshDataEntryMap() override;
-    void ApplyMeasurementUnit() override;
     TBuildFormParams GetParams() override;
     void ActiveSplitChanged() override;
     bool Execute(bool newJob) override;
@@ -137,8 +134,7 @@ public:
     void OffsetChanged(int column, int offset);
     void BuildNavChosen(QComboBox* combo);
     void ApplyPortsAndTitles(int mode);
-    void ApplyLabelPosition(int index);
-    void ApplyStripLayout(QComboBox* combo);
+    void ApplyStripLayout(QComboBox* combo) override;
     void ApplyDimensionEdits();
     void StepPortWidth(bool up);
     // The spin buttons of the spacing between ports, or groups: 0.25 mm.
@@ -148,12 +144,6 @@ public:
     // the change gives is checked against the data first.
     void PanelTypeChosen(int index);
     void RowCountChosen(int rows);
-
-    // ---- label texts ----
-    bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text) override;
-    bool GetSplitFont(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font) override;
 
     TPanelCompositeList& Favourites() const { return *fFavourites; }
     // The map's cursor over a cell: the hand where a click acts.
@@ -169,16 +159,12 @@ public:
     QStackedWidget* pagesDesigner = nullptr;
     std::vector<QToolButton*> pageButtons; // Favourites, Panel Design, Label Design, Data Entry, Settings
     QToolButton* btnMenu = nullptr;
-    QToolButton* btnPrevPanel = nullptr;
-    QToolButton* btnNextPanel = nullptr;
     QToolButton* btnLinkware = nullptr;
-    QLabel* lblNavigator = nullptr;
     QComboBox* cmbBuildNav = nullptr;
     QComboBox* cmbBuildNav2 = nullptr;
     QComboBox *cmbPanelType = nullptr, *cmbRowCount = nullptr, *cmbGroupCount = nullptr, *cmbPortsPerGroup = nullptr,
-              *cmbDataOrder = nullptr, *cmbMaterial = nullptr, *cmbRollHeight = nullptr, *cmbStripHeight = nullptr,
-              *cmbLabelPos = nullptr, *cmbPortTitle = nullptr, *cmbTitles = nullptr, *cmbSplitCount = nullptr,
-              *cmbStartAtStrip = nullptr, *cmbFont = nullptr, *cmbFontSize = nullptr, *cmbAlign = nullptr,
+              *cmbDataOrder = nullptr, *cmbRollHeight = nullptr, *cmbPortTitle = nullptr, *cmbTitles = nullptr,
+              *cmbSplitCount = nullptr, *cmbStartAtStrip = nullptr, *cmbFont = nullptr, *cmbAlign = nullptr,
               *cmbLayout = nullptr, *cmbOffsetInplace = nullptr, *cmbFavourites = nullptr;
     QLineEdit *txtPortWidth = nullptr, *txtPortSpacing = nullptr, *txtPortGroupSpacing = nullptr,
               *txtLeftMargin = nullptr;
@@ -202,12 +188,12 @@ public:
             *actFileSaveAs = nullptr, *actUseBuildColours = nullptr,
             *actShowStripLines = nullptr, *actShowPageBreaks = nullptr, *actPortLines = nullptr,
             *actGroupLines = nullptr, *actGroupMarks = nullptr, *actPanelMarks = nullptr, *actTrailingMarks = nullptr,
-            *actPanelPreview = nullptr, *actLabelPreview = nullptr, *actHelpVideo = nullptr,
+            *actHelpVideo = nullptr,
             *actOpenFavourites = nullptr, *actResetToDefaultFont = nullptr;
 
     // ---- field font, view and fine-tune controls (frmPatchPanelControls.cpp) ----
     // A font size chosen or typed (the current size when the text is no number).
-    void FontSizeChosen();
+    void FontSizeChosen() override;
     void SetAutoSizeFont(bool on);
     void ToggleFontStyle(plat::FontStyle style, bool on);
     void ApplyTextLayout(int index);
@@ -220,7 +206,7 @@ public:
     void UpdateHelpIcons();
     void ToggleSettingsArea();
     bool SettingsCollapsed() const;
-    QToolButton *btnAutoSize = nullptr, *btnBold = nullptr, *btnItalic = nullptr, *btnUnderline = nullptr;
+    QToolButton *btnBold = nullptr, *btnItalic = nullptr, *btnUnderline = nullptr;
     QAction *actAutoSizeFont = nullptr, *actRulersPanel = nullptr, *actRulersLabel = nullptr;
     QSlider* trkLeftOffset = nullptr;
     QLabel *lblLeftOffsetTitle = nullptr, *lblLeftOffset = nullptr;
@@ -268,6 +254,8 @@ private:
     void FillPanelTexts();
     void FillLabelTexts();
     void fillItemText(TLabelFieldItem& item, int labelIndex);
+    bool SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text) override;
+    bool SplitFont(TLabelFieldItem& item, const TSplitLook& look) override;
     TQzBaseField* fieldOfSplit(int buildNumber, int listNumber, int rowNumber);
     void checkFieldIndex(const TLabelDefinitionSet& defs);
     void TrustFieldIndexForLayout();
@@ -280,6 +268,9 @@ private:
     void SyncPageButtons();
     void UpdateShade();
     void ChangeUnits(TDesignMeasurementUnit unit);
+    void MeasurementUnitApplied() override;
+    void ShowFieldFont(const TFieldFontInfo& fi) override;
+    void LabelPositionApplied() override { RefreshNavigation(); }
     void SelectSplit(int buildNumber, int listIndex, int splitIndex, bool focus);
     TDesignBoxWidget* currentBox() const;
     QString unitText() const;
@@ -316,7 +307,6 @@ private:
     bool ApplyLabellerStripHeight(bool checked);
 
     std::unique_ptr<TPanelCompositeList> fFavourites;
-    plat::TCommandActions fCommands;
     // Owned by the host it shades, which may go first.
     QPointer<TfrmShader> frmShader;
     int fTemplateUpdateRequests = 0;

@@ -78,8 +78,7 @@ void TfrmPatchPanel::ResetFont()
     if (IsUpdating())
         return;
     fFieldFontInfo->SetAlignment(taCenter);
-    ApplyFieldFont(this, nullptr, true, int(FieldFont().getAutoSizeFont()));
-    UpdateDesignerFonts();
+    ApplyLabelFont(nullptr, true);
     UpdateFontControls();
 }
 

@@ -59,6 +59,7 @@
 #include <QVBoxLayout>
 
 using enum TAlignment;
+using panelcombos::newNamed;
 
 namespace {
 
@@ -303,13 +304,11 @@ QHBoxLayout* TfrmPatchPanel::buildFontRow(QWidget* page)
     cmbFontSize->setMaximumWidth(60);
     cmbFontSize->lineEdit()->installEventFilter(new TDigitsOnly(cmbFontSize));
     row->addWidget(cmbFontSize);
-    actAutoSizeFont = new QAction(QStringLiteral("Autosize"), this);
-    actAutoSizeFont->setObjectName(QStringLiteral("actAutoSizeFont"));
+    actAutoSizeFont = newNamed<QAction>("actAutoSizeFont", QStringLiteral("Autosize"), this);
     actAutoSizeFont->setCheckable(true);
     actAutoSizeFont->setIconText(QStringLiteral("As"));
     addAction(actAutoSizeFont);
-    btnAutoSize = new QToolButton(page);
-    btnAutoSize->setObjectName(QStringLiteral("btnAutoSize"));
+    btnAutoSize = newNamed<QToolButton>("btnAutoSize", page);
     btnAutoSize->setDefaultAction(actAutoSizeFont);
     row->addWidget(btnAutoSize);
     auto styleButton = [&](const QString& text, const char* name, plat::FontStyle style) {
@@ -331,24 +330,21 @@ QHBoxLayout* TfrmPatchPanel::buildFontRow(QWidget* page)
     btnUnderline = styleButton(QStringLiteral("U"), "btnUnderline", plat::fsUnderline);
     row->addWidget(cmbAlign);
     row->addWidget(cmbLayout);
-    auto* rs = new QToolButton(page);
-    rs->setObjectName(QStringLiteral("btnResetFont"));
+    auto* rs = newNamed<QToolButton>("btnResetFont", page);
     actResetToDefaultFont->setIconText(QStringLiteral("Rs"));
     rs->setDefaultAction(actResetToDefaultFont);
     row->addWidget(rs);
     row->addStretch(1);
 
     connect(actAutoSizeFont, &QAction::toggled, this, [this](bool on) { SetAutoSizeFont(on); });
-    connect(cmbFontSize, &QComboBox::activated, this, [this] { FontSizeChosen(); });
-    connect(cmbFontSize->lineEdit(), &QLineEdit::returnPressed, this, [this] { FontSizeChosen(); });
+    WireFontSizeList();
     connect(cmbFont, &QComboBox::activated, this, [this] {
         if (IsUpdating() || !CurrentField())
             return;
         syncFontInfo();
         plat::Font f = FieldFont().Font();
         f.Name = cmbFont->currentText();
-        ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-        UpdateDesignerFonts();
+        ApplyLabelFont(&f);
     });
     connect(cmbAlign, &QComboBox::activated, this, [this](int i) { ApplyTextAlignment(i); });
     connect(cmbLayout, &QComboBox::activated, this, [this](int i) { ApplyTextLayout(i); });
@@ -357,40 +353,32 @@ QHBoxLayout* TfrmPatchPanel::buildFontRow(QWidget* page)
 
 void TfrmPatchPanel::buildFineTune(QWidget* page, QBoxLayout* row)
 {
-    lblLeftOffsetTitle = new QLabel(page);
-    lblLeftOffsetTitle->setObjectName(QStringLiteral("lblLeftOffsetTitle"));
+    lblLeftOffsetTitle = newNamed<QLabel>("lblLeftOffsetTitle", page);
     // The title is long ("Margin adjustment for 9.00mm strip"): it gives way first.
     lblLeftOffsetTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblLeftOffsetTitle->setMinimumWidth(80);
-    trkLeftOffset = new QSlider(Qt::Horizontal, page);
-    trkLeftOffset->setObjectName(QStringLiteral("trkLeftOffset"));
+    trkLeftOffset = newNamed<QSlider>("trkLeftOffset", Qt::Horizontal, page);
     trkLeftOffset->setMinimumWidth(90);
     trkLeftOffset->setRange(-3000, 3000);
-    lblLeftOffset = new QLabel(page);
-    lblLeftOffset->setObjectName(QStringLiteral("lblLeftOffset"));
+    lblLeftOffset = newNamed<QLabel>("lblLeftOffset", page);
     lblLeftOffset->setMinimumWidth(50);
-    btnResetLeftOffset = new QPushButton(QStringLiteral("Reset"), page);
-    btnResetLeftOffset->setObjectName(QStringLiteral("btnResetLeftOffset"));
+    btnResetLeftOffset = newNamed<QPushButton>("btnResetLeftOffset", QStringLiteral("Reset"), page);
     // The strip adjustment of the layout, shown beside the margin's.
-    lblStripAdjustTitle = new QLabel(page);
-    lblStripAdjustTitle->setObjectName(QStringLiteral("lblStripAdjustTitle"));
+    lblStripAdjustTitle = newNamed<QLabel>("lblStripAdjustTitle", page);
     lblStripAdjustTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblStripAdjustTitle->setMinimumWidth(60);
-    lblStripAdjust = new QLabel(page);
-    lblStripAdjust->setObjectName(QStringLiteral("lblStripAdjust"));
+    lblStripAdjust = newNamed<QLabel>("lblStripAdjust", page);
     row->addWidget(lblLeftOffsetTitle, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{trkLeftOffset, lblLeftOffset, btnResetLeftOffset})
         row->addWidget(w);
     row->addWidget(lblStripAdjustTitle, 1);
     row->addWidget(lblStripAdjust);
-    connect(trkLeftOffset, &QSlider::valueChanged, this, [this](int v) {
-        if (IsUpdating())
-            return;
+    OnUserChange(trkLeftOffset, &QSlider::valueChanged, [this](int v) {
         timerCustomChanges.stop();
         SetLeftOffset(v);
         timerCustomChanges.start();
     });
-    connect(btnResetLeftOffset, &QPushButton::clicked, this, [this] { ResetLeftOffset(); });
+    OnUserChange(btnResetLeftOffset, &QPushButton::clicked, [this] { ResetLeftOffset(); });
 }
 
 void TfrmPatchPanel::buildViewToggles(QWidget* page, QBoxLayout* row)
@@ -398,8 +386,7 @@ void TfrmPatchPanel::buildViewToggles(QWidget* page, QBoxLayout* row)
     // One above the other: the row keeps to the width of the window.
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* rulers = new QLabel(QStringLiteral("Rulers"), page);
-    rulers->setObjectName(QStringLiteral("lblRulers"));
+    auto* rulers = newNamed<QLabel>("lblRulers", QStringLiteral("Rulers"), page);
     row->addWidget(rulers);
     row->addLayout(column);
     auto make = [&](const QString& text, const char* name, int box) {
@@ -450,8 +437,7 @@ void TfrmPatchPanel::buildHelpIcons()
 
 void TfrmPatchPanel::buildCanvasMenu()
 {
-    mnuCanvas = new QMenu(this);
-    mnuCanvas->setObjectName(QStringLiteral("mnuCanvas"));
+    mnuCanvas = newNamed<QMenu>("mnuCanvas", this);
     for (QAction* a : {actPanelPreview, actLabelPreview})
         mnuCanvas->addAction(a);
     mnuCanvas->addSeparator();
@@ -498,8 +484,7 @@ void TfrmPatchPanel::applyGlyphs()
         close->setToolButtonStyle(Qt::ToolButtonIconOnly);
         close->setToolTip(QStringLiteral("Close"));
     }
-    btnExpand = new QToolButton(pageButtons[4]->parentWidget());
-    btnExpand->setObjectName(QStringLiteral("btnExpand"));
+    btnExpand = newNamed<QToolButton>("btnExpand", pageButtons[4]->parentWidget());
     btnExpand->setToolTip(QStringLiteral("Expand/collapse the design settings"));
     btnExpand->setIcon(PatchPanelImage(QStringLiteral("angle-up-bold")));
     btnExpand->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -549,7 +534,7 @@ void TfrmPatchPanel::updateFontStyleControls()
 
 void TfrmPatchPanel::FontSizeChosen()
 {
-    if (IsUpdating() || !CurrentField())
+    if (!CurrentField())
         return;
     syncFontInfo();
     bool ok = false;
@@ -563,8 +548,7 @@ void TfrmPatchPanel::FontSizeChosen()
     BeginUpdate();
     actAutoSizeFont->setChecked(false);
     EndUpdate();
-    ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-    UpdateDesignerFonts();
+    ApplyLabelFont(&f);
     UpdateFontControls();
 }
 
@@ -575,11 +559,10 @@ void TfrmPatchPanel::SetAutoSizeFont(bool on)
     syncFontInfo();
     fFieldFontInfo->SetAutoSize(on);
     plat::Font f = FieldFont().Font();
-    ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
+    ApplyLabelFont(&f);
     BeginUpdate();
     cmbFontSize->setCurrentText(QString::number(FieldFont().FitSize()));
     EndUpdate();
-    UpdateDesignerFonts();
 }
 
 void TfrmPatchPanel::ToggleFontStyle(plat::FontStyle style, bool on)
@@ -589,8 +572,7 @@ void TfrmPatchPanel::ToggleFontStyle(plat::FontStyle style, bool on)
     syncFontInfo();
     plat::Font f = FieldFont().Font();
     f.Style = on ? (f.Style | style) : (f.Style & ~plat::FontStyles(style));
-    ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-    UpdateDesignerFonts();
+    ApplyLabelFont(&f);
     UpdateFontControls();
 }
 
@@ -678,8 +660,6 @@ void TfrmPatchPanel::SetLeftOffset(int32_t mu)
 
 void TfrmPatchPanel::ResetLeftOffset()
 {
-    if (IsUpdating())
-        return;
     BeginUpdate();
     trkLeftOffset->setValue(0);
     EndUpdate();
@@ -923,23 +903,6 @@ QString TfrmPatchPanel::TitlesText(const QString& value, int index) const
            + plat::Format(fMeasurementUnit == unitMM ? QStringLiteral("(%0.2fmm wide title)")
                                                      : QStringLiteral("(%0.2fin wide title)"),
                           toUnit(mu));
-}
-
-void TfrmPatchPanel::ApplyLabelPosition(int index)
-{
-    if (IsUpdating() || index < 0)
-        return;
-    if (fDesigner->UserRowsPerPanel() <= 1 && index >= 2) {
-        ShowInfo(plat::Format(QStringLiteral("Labels \"%s\" are only available when the panel has more than 1 row"),
-                              cmbLabelPos->itemText(index)),
-                 PatchPanelCaption);
-        BeginUpdate();
-        cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()));
-        EndUpdate();
-        return;
-    }
-    fViewController->UpdateLabelPosition(TPanelLabelPosition(index));
-    RefreshNavigation();
 }
 
 void TfrmPatchPanel::ApplyPortsAndTitles(int v)

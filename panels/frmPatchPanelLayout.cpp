@@ -82,8 +82,7 @@ void TfrmPatchPanel::buildUi()
     const auto [header, hl] = newBar(this, "pnlHeader", {4, 4, 4, 4});
     hl->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(PatchPanelCaption), header);
-    lblHeader = new QLabel(QStringLiteral("<no template>"), header);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    lblHeader = newNamed<QLabel>("lblHeader", QStringLiteral("<no template>"), header);
     hl->addWidget(title);
     hl->addWidget(lblHeader, 1);
     buildActions();
@@ -129,8 +128,7 @@ void TfrmPatchPanel::buildUi()
     tl->addWidget(close);
     root->addWidget(toolbar);
 
-    pagesRibbon = new QStackedWidget(this);
-    pagesRibbon->setObjectName(QStringLiteral("pagesRibbon"));
+    pagesRibbon = newNamed<QStackedWidget>("pagesRibbon", this);
     pagesRibbon->addWidget(buildFavouritesPage());
     pagesRibbon->addWidget(buildPanelDesignPage());
     pagesRibbon->addWidget(buildLabelDesignPage());
@@ -150,12 +148,9 @@ void TfrmPatchPanel::buildUi()
     root->addWidget(pagesRibbon);
     FitSettingsPages();
 
-    pagesDesigner = new QStackedWidget(this);
-    pagesDesigner->setObjectName(QStringLiteral("pagesDesigner"));
-    fDesignBox = new TDesignBoxWidget(pagesDesigner);
-    fDesignBox->setObjectName(QStringLiteral("PanelPreview"));
-    fLabelBox = new TDesignBoxWidget(pagesDesigner);
-    fLabelBox->setObjectName(QStringLiteral("LabelPreview"));
+    pagesDesigner = newNamed<QStackedWidget>("pagesDesigner", this);
+    fDesignBox = newNamed<TDesignBoxWidget>("PanelPreview", pagesDesigner);
+    fLabelBox = newNamed<TDesignBoxWidget>("LabelPreview", pagesDesigner);
     pagesDesigner->addWidget(fDesignBox);
     pagesDesigner->addWidget(fLabelBox);
     root->addWidget(pagesDesigner, 1);
@@ -175,11 +170,10 @@ void TfrmPatchPanel::buildUi()
     print->setDefaultAction(actLabelPreview);
     cmbBuildNav = newCombo(footer, "cmbBuildNav");
     cmbBuildNav->setMinimumWidth(90);
-    connect(cmbBuildNav, &QComboBox::activated, this, [this] { BuildNavChosen(cmbBuildNav); });
+    OnUserChange(cmbBuildNav, &QComboBox::activated, [this] { BuildNavChosen(cmbBuildNav); });
     btnPrevPanel = newButton(footer, QStringLiteral("<"), "btnPrevPanel");
     btnNextPanel = newButton(footer, QStringLiteral(">"), "btnNextPanel");
-    lblNavigator = new QLabel(footer);
-    lblNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    lblNavigator = newNamed<QLabel>("pnlNavigator", footer);
     connect(btnPrevPanel, &QToolButton::clicked, this, [this] {
         fDesigner->SetPanelIndex(fDesigner->PanelIndex() - 1);
         RefreshNavigation();
@@ -188,8 +182,7 @@ void TfrmPatchPanel::buildUi()
         fDesigner->SetPanelIndex(fDesigner->PanelIndex() + 1);
         RefreshNavigation();
     });
-    lblPageSizeInfo = new QLabel(footer);
-    lblPageSizeInfo->setObjectName(QStringLiteral("lblPageSizeInfo"));
+    lblPageSizeInfo = newNamed<QLabel>("lblPageSizeInfo", footer);
     for (QWidget* w : std::initializer_list<QWidget*>{zoomOut, zoomIn, btnScale, preview, print, cmbBuildNav})
         fl->addWidget(w);
     fl->addStretch(1);
@@ -199,8 +192,7 @@ void TfrmPatchPanel::buildUi()
 
     buildStartupPanel();
 
-    mnuPanel = new QMenu(this);
-    mnuPanel->setObjectName(QStringLiteral("mnuPanel"));
+    mnuPanel = newNamed<QMenu>("mnuPanel", this);
     mnuPanel->addAction(QStringLiteral("Close Menu"));
     mnuPanel->addSeparator();
     // Items that run a command under the menu's own words.
@@ -239,26 +231,22 @@ void TfrmPatchPanel::buildUi()
 
 void TfrmPatchPanel::buildActions()
 {
-    fCommands.Create(this, panels::PatchPanelCommands(), true);
-    const auto act = [this](const char* name) { return fCommands[name]; };
-    actPanelPreview = act("actPanelPreview");
-    actLabelPreview = act("actLabelPreview");
-    actAddtoFavourites = act("actAddtoFavourites");
-    actOpenFavourites = act("actOpenFavourites");
-    actApplyFavourite = act("actApplyFavourite");
-    actPrintLabels = act("actPrintLabels");
-    actFileSaveAs = act("actFileSaveAs");
-    actDataEntry = act("actDataEntry");
-    actResetToDefaultFont = act("actResetToDefaultFont");
-    actHelpVideo = act("actHelpVideo");
-    actUseBuildColours = act("actUseBuildColours");
-    actShowStripLines = act("actShowLabelStripLines");
-    actShowPageBreaks = act("actShowPageBreaks");
-    actPortLines = act("actPortLines");
-    actGroupLines = act("actGroupLines");
-    actGroupMarks = act("actGroupMarks");
-    actPanelMarks = act("actPanelMarks");
-    actTrailingMarks = act("actTrailingMarks");
+    CreateCommands(panels::PatchPanelCommands());
+    actAddtoFavourites = Command("actAddtoFavourites");
+    actOpenFavourites = Command("actOpenFavourites");
+    actApplyFavourite = Command("actApplyFavourite");
+    actPrintLabels = Command("actPrintLabels");
+    actFileSaveAs = Command("actFileSaveAs");
+    actResetToDefaultFont = Command("actResetToDefaultFont");
+    actHelpVideo = Command("actHelpVideo");
+    actUseBuildColours = Command("actUseBuildColours");
+    actShowStripLines = Command("actShowLabelStripLines");
+    actShowPageBreaks = Command("actShowPageBreaks");
+    actPortLines = Command("actPortLines");
+    actGroupLines = Command("actGroupLines");
+    actGroupMarks = Command("actGroupMarks");
+    actPanelMarks = Command("actPanelMarks");
+    actTrailingMarks = Command("actTrailingMarks");
 
     connect(actPanelPreview, &QAction::triggered, this, [this] { ShowDesignPage(0); });
     connect(actLabelPreview, &QAction::triggered, this, [this] { ShowDesignPage(1); });
@@ -276,13 +264,10 @@ void TfrmPatchPanel::buildActions()
     connect(actApplyFavourite, &QAction::triggered, this, [this] { ApplySelectedFavourite(); });
     connect(actPrintLabels, &QAction::triggered, this, [this] { PrintJob(); });
     connect(actFileSaveAs, &QAction::triggered, this, [this] { SaveJob(); });
-    connect(actDataEntry, &QAction::triggered, this, [this] { ToggleDataEntryPanel(); });
     connect(actResetToDefaultFont, &QAction::triggered, this, [this] { ResetFont(); });
     connect(actHelpVideo, &QAction::triggered, this,
             [] { EditingShell().ShowVideo(QStringLiteral("QZ_Patch_Panels.mp4")); });
-    connect(actUseBuildColours, &QAction::toggled, this, [this](bool on) {
-        if (IsUpdating())
-            return;
+    OnUserChange(actUseBuildColours, &QAction::toggled, [this](bool on) {
         fDesigner->SetuseBuildColours(on);
         fLabeller->SetuseBuildColours(on);
         WriteRegBool(QStringLiteral("Designer"), QStringLiteral("useBuildColours"), on);
@@ -291,17 +276,13 @@ void TfrmPatchPanel::buildActions()
         if (grdDataEntryMap)
             grdDataEntryMap->viewport()->update();
     });
-    connect(actShowStripLines, &QAction::toggled, this, [this](bool on) {
-        if (IsUpdating())
-            return;
+    OnUserChange(actShowStripLines, &QAction::toggled, [this](bool on) {
         fLabeller->SetShowStripLines(on);
         fLabeller->VisualOptions().SetShowSplitEdges(on);
         WriteRegBool(QStringLiteral("Designer"), QStringLiteral("showStripLines"), on);
         fLabelBox->Redraw(true);
     });
-    connect(actShowPageBreaks, &QAction::toggled, this, [this](bool on) {
-        if (IsUpdating())
-            return;
+    OnUserChange(actShowPageBreaks, &QAction::toggled, [this](bool on) {
         fLabeller->VisualOptions().SetShowPageBreaks(on);
         WriteRegBool(QStringLiteral("Designer"), QStringLiteral("ShowPageBreaks"), on);
         fLabeller->AutoLayout();
@@ -359,8 +340,7 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
         return e;
     };
     auto unitLabel = [page] {
-        auto* l = new QLabel(QStringLiteral("mm"), page);
-        l->setObjectName(QStringLiteral("lblUnit"));
+        auto* l = newNamed<QLabel>("lblUnit", QStringLiteral("mm"), page);
         return l;
     };
     txtPortWidth = edit("txtPortWidth");
@@ -399,8 +379,7 @@ QWidget* TfrmPatchPanel::buildPanelDesignPage()
     dims->addWidget(unitLabel());
     dims->addStretch(1);
     g->addLayout(dims, 2, 0, 1, 5);
-    lblPanelLayout = new QLabel(page);
-    lblPanelLayout->setObjectName(QStringLiteral("lblPanelLayout"));
+    lblPanelLayout = newNamed<QLabel>("lblPanelLayout", page);
     lblPanelLayout->setTextFormat(Qt::RichText);
     g->addWidget(lblPanelLayout, 0, 5);
     g->setRowStretch(3, 1);
@@ -495,8 +474,7 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     // The label page's own toggle of the settings page's "Panel breaks":
     // one option under two captions, so the button follows the action
     // without taking its text.
-    auto* breaks = new QToolButton(page);
-    breaks->setObjectName(QStringLiteral("btnPageBreaks"));
+    auto* breaks = newNamed<QToolButton>("btnPageBreaks", page);
     breaks->setText(QStringLiteral("Page breaks"));
     breaks->setCheckable(true);
     breaks->setChecked(actShowPageBreaks->isChecked());
@@ -512,8 +490,7 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     cmbAlign = newCombo(page, "cmbAlign");
     cmbLayout = newCombo(page, "cmbLayout");
     auto* nav = new QHBoxLayout;
-    auto* navCaption = new QLabel(QStringLiteral("Show label design for:"), page);
-    navCaption->setObjectName(QStringLiteral("lblBuildNav2"));
+    auto* navCaption = newNamed<QLabel>("lblBuildNav2", QStringLiteral("Show label design for:"), page);
     nav->addWidget(navCaption);
     nav->addWidget(cmbBuildNav2);
     nav->addSpacing(12);
@@ -523,16 +500,12 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
     g->addLayout(nav, 6, 0, 1, kColumns);
     g->setRowStretch(7, 1);
 
-    connect(cmbMaterial, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating())
-            return;
+    OnUserChange(cmbMaterial, &QComboBox::activated, [this](int i) {
         fDesigner->SetMaterial(i == 1 ? matAdhesive : matNonAdhesive);
         fLabeller->SetMaterial(fDesigner->Material());
         fViewController->UpdateSavedRegistryValues();
     });
-    connect(cmbRollHeight, &QComboBox::activated, this, [this] {
-        if (IsUpdating())
-            return;
+    OnUserChange(cmbRollHeight, &QComboBox::activated, [this] {
         if (auto* p = static_cast<TQzPaperSize*>(cmbRollHeight->currentData().value<void*>())) {
             fViewController->SetPaperSize(p);
             fViewController->UpdateLabellerHeight();
@@ -542,15 +515,9 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
             ApplyStripLayout(cmbStripHeight);
         }
     });
-    connect(cmbStripHeight, &QComboBox::activated, this, [this] {
-        if (!IsUpdating())
-            ApplyStripLayout(cmbStripHeight);
-    });
-    connect(cmbLabelPos, &QComboBox::activated, this, [this](int i) { ApplyLabelPosition(i); });
+    WireStripLists();
     connect(cmbPortTitle, &QComboBox::activated, this, [this](int i) { ApplyPortsAndTitles(i); });
-    connect(cmbTitles, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating())
-            return;
+    OnUserChange(cmbTitles, &QComboBox::activated, [this](int i) {
         // The strips take the titles' new spans and fonts in one layout.
         fLabeller->BeginLayoutUpdate();
         fDesigner->SetTitleOption(i == 1 ? toPerRow : toPerGroup);
@@ -564,14 +531,12 @@ QWidget* TfrmPatchPanel::buildLabelDesignPage()
         RefreshDataEntryMapWhenShown();
     });
     connect(cmbSplitCount, &QComboBox::activated, this, [this](int i) { SetSplitCountIndex(i); });
-    connect(cmbStartAtStrip, &QComboBox::activated, this, [this](int i) {
-        if (IsUpdating())
-            return;
+    OnUserChange(cmbStartAtStrip, &QComboBox::activated, [this](int i) {
         // The strips are laid out again, which rebuilds the template.
         fLabeller->SetOffsetStripCount(i);
         fLabeller->AutoLayout();
     });
-    connect(cmbBuildNav2, &QComboBox::activated, this, [this] { BuildNavChosen(cmbBuildNav2); });
+    OnUserChange(cmbBuildNav2, &QComboBox::activated, [this] { BuildNavChosen(cmbBuildNav2); });
     return page;
 }
 
@@ -582,8 +547,7 @@ QWidget* TfrmPatchPanel::buildDataEntryPage()
     auto* l = new QVBoxLayout(page);
     l->addWidget(new QLabel(QStringLiteral(" To activate data entry, select a block below:"), page));
     auto* row = new QHBoxLayout;
-    grdDataEntryMap = new QTableWidget(page);
-    grdDataEntryMap->setObjectName(QStringLiteral("grdDataEntryMap"));
+    grdDataEntryMap = newNamed<QTableWidget>("grdDataEntryMap", page);
     grdDataEntryMap->horizontalHeader()->hide();
     grdDataEntryMap->verticalHeader()->hide();
     grdDataEntryMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -599,8 +563,7 @@ QWidget* TfrmPatchPanel::buildDataEntryPage()
     connect(cmbOffsetInplace, &QComboBox::activated, this,
             [this](int i) { OffsetChanged(cmbOffsetInplace->property("Tag").toInt(), i); });
     row->addWidget(grdDataEntryMap);
-    btnAddBuild = new QPushButton(QStringLiteral("Add Build"), page);
-    btnAddBuild->setObjectName(QStringLiteral("btnAddBuild"));
+    btnAddBuild = newNamed<QPushButton>("btnAddBuild", QStringLiteral("Add Build"), page);
     btnAddBuild->setToolTip(QStringLiteral("Add a new build"));
     connect(btnAddBuild, &QPushButton::clicked, this, [this] { AddBuildClicked(); });
     auto* side = new QVBoxLayout;
@@ -617,8 +580,7 @@ QWidget* TfrmPatchPanel::buildFavouritesPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tabFavourites"));
     auto* l = new QHBoxLayout(page);
-    lvFavourites = new QTreeWidget(page);
-    lvFavourites->setObjectName(QStringLiteral("lvFavourites"));
+    lvFavourites = newNamed<QTreeWidget>("lvFavourites", page);
     lvFavourites->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvFavourites->setRootIsDecorated(false);
     lvFavourites->setMinimumHeight(150);
@@ -650,14 +612,12 @@ QWidget* TfrmPatchPanel::buildSettingsPage()
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         l->addWidget(b);
     }
-    auto* immediate = new QToolButton(page);
-    immediate->setObjectName(QStringLiteral("tglImmediateUpdate"));
+    auto* immediate = newNamed<QToolButton>("tglImmediateUpdate", page);
     immediate->setText(QStringLiteral("Update template constantly"));
     immediate->setCheckable(true);
     connect(immediate, &QToolButton::toggled, this, [this](bool on) { fImmediateUpdate = on; });
     l->addWidget(immediate);
-    auto* mm = new QToolButton(page);
-    mm->setObjectName(QStringLiteral("tglUnits"));
+    auto* mm = newNamed<QToolButton>("tglUnits", page);
     mm->setText(QStringLiteral("Millimetres"));
     mm->setCheckable(true);
     connect(mm, &QToolButton::toggled, this, [this](bool on) {
@@ -672,8 +632,7 @@ QWidget* TfrmPatchPanel::buildSettingsPage()
 
 void TfrmPatchPanel::buildStartupPanel()
 {
-    pnlStartup = new QFrame(this);
-    pnlStartup->setObjectName(QStringLiteral("pnlStartup"));
+    pnlStartup = newNamed<QFrame>("pnlStartup", this);
     pnlStartup->setFrameShape(QFrame::StyledPanel);
     pnlStartup->setAutoFillBackground(true);
     auto* g = new QGridLayout(pnlStartup);
@@ -693,8 +652,7 @@ void TfrmPatchPanel::buildStartupPanel()
         ++r;
     }
     WireStartupPrompt();
-    btnContinue = new QPushButton(QStringLiteral("Continue"), pnlStartup);
-    btnContinue->setObjectName(QStringLiteral("btnContinue"));
+    btnContinue = newNamed<QPushButton>("btnContinue", QStringLiteral("Continue"), pnlStartup);
     btnContinue->setDefault(true);
     g->addWidget(btnContinue, r, 1);
     connect(btnContinue, &QPushButton::clicked, this, [this] { ContinueStartup(); });

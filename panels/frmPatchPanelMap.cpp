@@ -215,8 +215,6 @@ void TfrmPatchPanel::OffsetChanged(int column, int offset)
 
 void TfrmPatchPanel::BuildNavChosen(QComboBox* combo)
 {
-    if (IsUpdating())
-        return;
     bool ok = false;
     const int build = combo->currentText().remove(QStringLiteral("Build")).trimmed().toInt(&ok);
     const int target = ok ? build : CurrentBuild();

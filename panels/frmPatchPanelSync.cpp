@@ -149,7 +149,7 @@ void TfrmPatchPanel::SyncControls()
     cmbRowCount->setCurrentText(QString::number(fDesigner->UserRowsPerPanel()));
     fViewController->InitGroupsPerRowControl(cmbGroupCount);
     cmbGroupCount->setCurrentText(QString::number(fDesigner->UserGroupsPerRow()));
-    cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()));
+    ShowLabelPosition();
     cmbDataOrder->setCurrentIndex(fDesigner->PortOrder() == poDownColumns ? 1 : 0);
     cmbMaterial->setCurrentIndex(fDesigner->Material() == matAdhesive ? 1 : 0);
     TQzPaperSize* roll = ThermalRollPapers().FindByHeightMu(fLabeller->RollHeightMu());

@@ -178,13 +178,9 @@ int TfrmTerminalBlock::GetSplitDown()
     return l ? std::max(1, l->SplitDown()) : 1;
 }
 
-void TfrmTerminalBlock::ApplyMeasurementUnit()
+void TfrmTerminalBlock::MeasurementUnitApplied()
 {
-    TfrmBaseBuildSettings::ApplyMeasurementUnit();
-    if (!fViewController)
-        return;
     fViewController->beginUpdate();
-    fViewController->SetMeasurementUnits(fMeasurementUnit);
     BeginUpdate();
     fViewController->InitMaterialCombo(cmbMaterial);
     fViewController->InitRollHeightCombo(cmbRollWidth);
@@ -277,38 +273,18 @@ void TfrmTerminalBlock::LoadSettings()
         }
 
         fViewController->ReadSavedPaperInfo();
-        int32_t stripMu = fViewController->SavedStripHeightMu();
-        int32_t paperMu = fViewController->SavedPaperSizeMu();
-        {
-            QString m;
-            int32_t s = 0, r = 0;
-            if (CurrentJob() && fLabeller->ReadPartNumber(job().QzPartNum(), m, s, r)) {
-                stripMu = s;
-                paperMu = r;
-                fViewController->SetSavedMaterialCode(m);
-                fViewController->SetSavedStripHeightMu(s);
-                fViewController->SetSavedPaperSizeMu(r);
-            }
+        const TPaperChoice paper = SavedPaperChoice(true);
+        const auto rollLists = [this] {
+            BeginUpdate();
+            fViewController->InitMaterialCombo(cmbMaterial);
+            fViewController->InitRollHeightCombo(cmbRollWidth);
+            EndUpdate();
+        };
+        if (OpenOnPaper(paper, rollLists, [this] { fViewController->UpdateDesignerStripHeightFromSaved(); })) {
+            BeginUpdate();
+            fViewController->InitStripHeightCombo(cmbStripHeight, true);
+            EndUpdate();
         }
-        if (paperMu > 0)
-            if (TQzPaperSize* paper = ThermalRollPapers().FindByHeightMu(paperMu)) {
-                fViewController->SetPaperSize(paper);
-                fViewController->SetMaterialFromSaved();
-                fViewController->UpdateLabellerHeight();
-                BeginUpdate();
-                fViewController->InitMaterialCombo(cmbMaterial);
-                fViewController->InitRollHeightCombo(cmbRollWidth);
-                EndUpdate();
-                if (TQzPaperLayout* l = paper->Layouts().FindClosestMu(stripMu)) {
-                    fViewController->SetPaperLayout(l);
-                    fViewController->ApplyPaperLayout();
-                } else {
-                    fViewController->UpdateDesignerStripHeightFromSaved();
-                }
-                BeginUpdate();
-                fViewController->InitStripHeightCombo(cmbStripHeight, true);
-                EndUpdate();
-            }
 
         // The block the job was saved with.
         ReadStoredDesign();
@@ -379,13 +355,7 @@ void TfrmTerminalBlock::LabellerAfterLayout()
                                                        std::vector<TDesignBox*>{fLabelBox});
     if (!CurrentJob() || fLoading)
         return;
-    // Layouts run from control handlers: a design the template cannot take
-    // is told, not thrown through the event loop.
-    try {
-        UpdateTemplate();
-    } catch (const plat::Exception& e) {
-        ShowInfo(e.Message(), TerminalBlockCaption);
-    }
+    UpdateTemplateTelling();
     if (PaintBox1)
         PaintBox1->update();
 }
@@ -428,45 +398,37 @@ void TfrmTerminalBlock::DesignerBeforeLayout()
 // ---------------------------------------------------------------------------
 // Label texts
 
-bool TfrmTerminalBlock::GetSplitData(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout,
-                                     TAlignment& alignment, TDesignFont& font, void*& dataObject, QString& dataString,
-                                     QString& text)
+bool TfrmTerminalBlock::SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text)
 {
-    dataObject = nullptr;
     dataString.clear();
-    if (!item)
-        return false;
     const TTerminalBlockSplitTexts::Line* line =
-        fSplitTexts.Find(CurrentJob(), item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
-    if (!line || !line->Field || !line->Counter || item->LabelNumber() < 1
-        || line->Values.size() < item->LabelNumber())
+        fSplitTexts.Find(CurrentJob(), item.BuildNumber(), item.ListIndex() + 1, item.SplitIndex() + 1);
+    if (!line || !line->Field || !line->Counter || item.LabelNumber() < 1
+        || line->Values.size() < item.LabelNumber())
         return false;
-    text = line->Values.at(item->LabelNumber() - 1);
+    text = line->Values.at(item.LabelNumber() - 1);
     if (TSplitDataStream* s = fDataStreams
-                                  ? fDataStreams->GetSplitStream(item->BuildIndex(), item->ListIndex(), item->SplitIndex())
+                                  ? fDataStreams->GetSplitStream(item.BuildIndex(), item.ListIndex(), item.SplitIndex())
                                   : nullptr)
-        if (const QString gs1 = ApplySplitObjects(*item, *s, item->LabelNumber() - 1, line->Field); !gs1.isEmpty())
+        if (const QString gs1 = ApplySplitObjects(item, *s, item.LabelNumber() - 1, line->Field); !gs1.isEmpty())
             text = dataString = gs1;
     if (line->IsText) {
-        font = line->Font;
-        alignment = line->Alignment;
-        layout = line->Layout;
+        look.Font = line->Font;
+        look.Alignment = line->Alignment;
+        look.Layout = line->Layout;
     }
     return true;
 }
 
-bool TfrmTerminalBlock::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTextLayout& layout,
-                                     TAlignment& alignment, TDesignFont& font)
+bool TfrmTerminalBlock::SplitFont(TLabelFieldItem& item, const TSplitLook& look)
 {
-    if (!item)
-        return false;
     const TTerminalBlockSplitTexts::Line* line =
-        fSplitTexts.Find(CurrentJob(), item->BuildNumber(), item->ListIndex() + 1, item->SplitIndex() + 1);
+        fSplitTexts.Find(CurrentJob(), item.BuildNumber(), item.ListIndex() + 1, item.SplitIndex() + 1);
     if (!line || !line->IsText)
         return false;
-    font = line->FieldFont;
-    alignment = line->Alignment;
-    layout = line->Layout;
+    look.Font = line->FieldFont;
+    look.Alignment = line->Alignment;
+    look.Layout = line->Layout;
     return true;
 }
 
@@ -475,8 +437,5 @@ bool TfrmTerminalBlock::GetSplitFont(TBaseDesigner*, TLabelFieldItem* item, TTex
 
 void registerTerminalBlockClasses()
 {
-    RegisterBuildFormClass(QStringLiteral("TfrmTerminalBlock"),
-                           [](QWidget* owner, TFieldChangedEvent onField, TSplitConfigChangedEvent onSplit) {
-                               return new TfrmTerminalBlock(owner, std::move(onField), std::move(onSplit));
-                           });
+    TfrmPanelDesigner::RegisterDesigner<TfrmTerminalBlock>(QStringLiteral("TfrmTerminalBlock"));
 }

@@ -102,16 +102,13 @@ public:
     void CurrentBuildChanged() override {}
     void TerminalBlockHook() override {}
     void UpdateControls() override {}
-    int GetSplitAcross() override { return 1; }
     int GetSplitDown() override;
     void SplitAfterFillOutput(TDataStreamCollection& streams, TSplitDataStream& stream) override;
     void DataStreamsAfterFillOutput(TDataStreamCollection& streams,
                                     const std::vector<TSplitDataStream*>& filled) override;
-    void UpdateFontControls() override;
     bool Execute(bool newJob) override;
     void LoadSettings() override;
     void SaveSettings() override;
-    void ApplyMeasurementUnit() override;
     TBuildFormParams GetParams() override;
     int GetIdealWidth() override { return width(); }
     QString ClassDescription() override { return TerminalBlockCaption; }
@@ -122,15 +119,8 @@ public:
     // template rebuilt once more, reporting bfImmediateUpdate.
     void CloseAccepted();
 
-    // ---- label texts ----
-    bool GetSplitData(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font, void*& dataObject, QString& dataString, QString& text) override;
-    bool GetSplitFont(TBaseDesigner* designer, TLabelFieldItem* item, TTextLayout& layout, TAlignment& alignment,
-                      TDesignFont& font) override;
-
     // ---- controls and commands ----
-    void ApplyStripLayout(QComboBox* combo);
-    void ApplyLabelPosition(int index);
+    void ApplyStripLayout(QComboBox* combo) override;
     void InitSplitButtons(const QString& codes, const QString& extraCodes);
     void SelectSplit(TAdvSplitToolbarButton* button);
     void ZoomIn();
@@ -165,23 +155,20 @@ public:
     QSpinBox *sePolesPerRow = nullptr, *seRowsPerPanel = nullptr;
     QDoubleSpinBox *sePoleWidth = nullptr, *seSpacing = nullptr;
     QWidget *pbPanelRow1 = nullptr, *PaintBox1 = nullptr;
-    QComboBox *cmbMaterial = nullptr, *cmbRollWidth = nullptr, *cmbStripHeight = nullptr, *cmbLabelPos = nullptr;
-    QComboBox *cmbFontName = nullptr, *cmbFontSize = nullptr, *cmbScale = nullptr, *cmbOffset = nullptr,
+    QComboBox *cmbRollWidth = nullptr, *cmbFontName = nullptr, *cmbScale = nullptr, *cmbOffset = nullptr,
               *cmbBuildList = nullptr;
     QDoubleSpinBox* seFontSize = nullptr;
-    QToolButton* btnAutoSize = nullptr;
     QLineEdit *edFieldData = nullptr, *edSearch = nullptr;
-    QToolButton *tglUnits = nullptr, *btnBuild = nullptr, *btnAddBuild = nullptr, *btnPanelPreview = nullptr, *btnLabelPreview = nullptr, *btnPrevPanel = nullptr,
-                *btnNextPanel = nullptr, *btnFieldColours = nullptr;
-    QLabel *lblInches = nullptr, *lblMillimeters = nullptr, *lblPageSize = nullptr, *lblNavigator = nullptr,
-           *lblOffset = nullptr;
+    QToolButton *tglUnits = nullptr, *btnBuild = nullptr, *btnAddBuild = nullptr, *btnPanelPreview = nullptr,
+                *btnLabelPreview = nullptr, *btnFieldColours = nullptr;
+    QLabel *lblInches = nullptr, *lblMillimeters = nullptr, *lblPageSize = nullptr, *lblOffset = nullptr;
     QFrame* pnlNavigator = nullptr;
     QTabWidget* pcPreview = nullptr;
     QStatusBar* statusBar = nullptr;
     QAction *actSequence = nullptr, *actRepeatText = nullptr, *actSymbol = nullptr,
             *actESymbol = nullptr, *actImportCSV = nullptr, *actImportCSVGS1 = nullptr, *actImportXLSX = nullptr,
             *actImportLinkware = nullptr, *actLinkwareLogout = nullptr, *actImportAEMCSV = nullptr,
-            *actPanelPreview = nullptr, *actLabelPreview = nullptr, *actPrevPanel = nullptr, *actNextPanel = nullptr,
+            *actPrevPanel = nullptr, *actNextPanel = nullptr,
             *actZoomIn = nullptr, *actZoomOut = nullptr, *actZoomTo100 = nullptr, *actFitToWidth = nullptr,
             *actFitToWindow = nullptr, *actLongestText = nullptr, *actShortestText = nullptr,
             *actCopyFields = nullptr, *actBold = nullptr, *actItalic = nullptr, *actUnderline = nullptr,
@@ -221,7 +208,10 @@ private:
     void UpdateBlockControls();
     void RunFirstShow();
     void DesignerBeforeLayout();
-    void LabelsetUpdating() override { fSplitTexts.Invalidate(); }
+    void MeasurementUnitApplied() override;
+    void ShowFieldFont(const TFieldFontInfo& fi) override;
+    void FieldFontShown() override { UpdateTextStateControls(); }
+    void LabelTextsChanging() override { fSplitTexts.Invalidate(); }
     void ShowDataEntryGlyph(bool on) override;
     void LabellerAfterLayout();
     void LabellerSplitCountChanged();
@@ -234,13 +224,14 @@ private:
     void UpdateScaleCaption();
     void UpdateTextStateControls();
     void FontNameChosen();
-    void FontSizeChosen();
+    void FontSizeChosen() override;
     void ReadStoredDesign();
     void afterFill(TSplitDataStream* stream, bool layout = true);
     void paintSummary(QWidget* box, const QString& heading, const QString& summary);
     TQzBaseField* fieldOf(const TLabelFieldItem& item);
+    bool SplitData(TLabelFieldItem& item, const TSplitLook& look, QString& dataString, QString& text) override;
+    bool SplitFont(TLabelFieldItem& item, const TSplitLook& look) override;
 
-    plat::TCommandActions fCommands;
     TTerminalBlockSplitTexts fSplitTexts;
     std::vector<TAdvSplitToolbarButton*> fSplitButtons;
     bool fFirstShow = true;

@@ -95,9 +95,6 @@ void styleBlockSpin(QAbstractSpinBox* s)
     s->setKeyboardTracking(false);
 }
 
-const QStringList kTerminalPositions{QStringLiteral("Above Poles"), QStringLiteral("Below Poles"),
-                                     QStringLiteral("Inside Rows"), QStringLiteral("Outside Rows")};
-
 } // namespace
 
 QString TerminalBlockStripText(const TQzPaperLayout& layout, TDesignMeasurementUnit unit)
@@ -110,43 +107,38 @@ QString TerminalBlockStripText(const TQzPaperLayout& layout, TDesignMeasurementU
 
 void TfrmTerminalBlock::buildActions()
 {
-    fCommands.Create(this, panels::TerminalBlockCommands(), true);
-    const auto act = [this](const char* name) { return fCommands[name]; };
-    actDataEntry = act("actDataEntry");
-    actImportCSV = act("actImportCSV");
-    actImportCSVGS1 = act("actImportCSVGS1");
-    actImportXLSX = act("actImportXLSX");
-    actImportLinkware = act("actImportLinkware");
-    actLinkwareLogout = act("actLinkwareLogout");
-    actSequence = act("actSequence");
-    actRepeatText = act("actRepeatText");
-    actESymbol = act("actESymbol");
-    actSymbol = act("actSymbol");
-    actImportAEMCSV = act("actImportAEMCSV");
-    actPanelPreview = act("actPanelPreview");
-    actLabelPreview = act("actLabelPreview");
-    actPrevPanel = act("actPrevPanel");
-    actNextPanel = act("actNextPanel");
-    actZoomIn = act("actZoomIn");
-    actZoomOut = act("actZoomOut");
-    actZoomTo100 = act("actZoomTo100");
-    actFitToWidth = act("actFitToWidth");
-    actFitToWindow = act("actFitToWindow");
-    actLongestText = act("actLongestText");
-    actShortestText = act("actShortestText");
-    actCopyFields = act("actCopyFields");
-    actBold = act("actBold");
-    actItalic = act("actItalic");
-    actUnderline = act("actUnderline");
-    actStrikeOut = act("actStrikeOut");
-    actAlignLeft = act("actAlignLeft");
-    actAlignRight = act("actAlignRight");
-    actAlignCentre = act("actAlignCentre");
-    actAutoSize = act("actAutoSize");
-    actStretch = act("actStretch");
-    actNoAutoSize = act("actNoAutoSize");
-    actFontColour = act("actFontColour");
-    connect(actDataEntry, &QAction::triggered, this, [this] { ToggleDataEntryPanel(); });
+    CreateCommands(panels::TerminalBlockCommands());
+    actImportCSV = Command("actImportCSV");
+    actImportCSVGS1 = Command("actImportCSVGS1");
+    actImportXLSX = Command("actImportXLSX");
+    actImportLinkware = Command("actImportLinkware");
+    actLinkwareLogout = Command("actLinkwareLogout");
+    actSequence = Command("actSequence");
+    actRepeatText = Command("actRepeatText");
+    actESymbol = Command("actESymbol");
+    actSymbol = Command("actSymbol");
+    actImportAEMCSV = Command("actImportAEMCSV");
+    actPrevPanel = Command("actPrevPanel");
+    actNextPanel = Command("actNextPanel");
+    actZoomIn = Command("actZoomIn");
+    actZoomOut = Command("actZoomOut");
+    actZoomTo100 = Command("actZoomTo100");
+    actFitToWidth = Command("actFitToWidth");
+    actFitToWindow = Command("actFitToWindow");
+    actLongestText = Command("actLongestText");
+    actShortestText = Command("actShortestText");
+    actCopyFields = Command("actCopyFields");
+    actBold = Command("actBold");
+    actItalic = Command("actItalic");
+    actUnderline = Command("actUnderline");
+    actStrikeOut = Command("actStrikeOut");
+    actAlignLeft = Command("actAlignLeft");
+    actAlignRight = Command("actAlignRight");
+    actAlignCentre = Command("actAlignCentre");
+    actAutoSize = Command("actAutoSize");
+    actStretch = Command("actStretch");
+    actNoAutoSize = Command("actNoAutoSize");
+    actFontColour = Command("actFontColour");
 
     // The data-entry commands run through the data entry, by their operation codes.
     static_assert(btImpCSV == 8 && btImpGS1CSV == 9 && btImpXLS == 10 && btLWImp == 11 && btLWLogout == 13 &&
@@ -190,9 +182,7 @@ void TfrmTerminalBlock::bindTextCommands()
                                                           : plat::fsStrikeOut;
             st = on ? (st | s) : (st & ~unsigned(s));
             f.Style = st;
-            ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-            fSplitTexts.Invalidate();
-            UpdateDesignerFonts();
+            ApplyLabelFont(&f);
         });
     }
     for (QAction* a : {actAlignLeft, actAlignRight, actAlignCentre}) {
@@ -216,9 +206,7 @@ void TfrmTerminalBlock::bindTextCommands()
             fFieldFontInfo->SetAutoSize(a == actAutoSize);
             fFieldFontInfo->SetStretch(a == actStretch);
             const plat::Font f = FieldFont().Font();
-            ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-            fSplitTexts.Invalidate();
-            fViewController->UpdateLabelFonts();
+            ApplyLabelFont(&f);
             UpdateTextStateControls();
         });
     }
@@ -238,11 +226,9 @@ void TfrmTerminalBlock::buildUi()
     btnHelp = newButton(header, QStringLiteral("Help"), "btnHelp");
     btnSave = newButton(header, QStringLiteral("Save"), "btnSave");
     btnPrint = newButton(header, QStringLiteral("Print"), "btnPrint");
-    btnDataEntry = new QToolButton(header);
-    btnDataEntry->setObjectName(QStringLiteral("btnDataEntry"));
+    btnDataEntry = newNamed<QToolButton>("btnDataEntry", header);
     btnDataEntry->setDefaultAction(actDataEntry);
-    lblTitle = new QLabel(QStringLiteral("<b>%1</b>").arg(TerminalBlockCaption), header);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle = newNamed<QLabel>("lblTitle", QStringLiteral("<b>%1</b>").arg(TerminalBlockCaption), header);
     // Close ends the data entry as its own Close would (the window hides the
     // data entry's bottom bar, so it is the only way out); help, Save and
     // Print have no behaviour here.
@@ -258,12 +244,10 @@ void TfrmTerminalBlock::buildUi()
     buildRibbon();
     root->addWidget(ribbon);
     root->addWidget(buildClientArea(), 1);
-    auto* bar = new TThemedBar(this);
-    bar->setObjectName(QStringLiteral("pnlThemedBar"));
+    auto* bar = newNamed<TThemedBar>("pnlThemedBar", this);
     bar->setFixedHeight(6);
     root->addWidget(bar);
-    statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("StatusBar"));
+    statusBar = newNamed<QStatusBar>("StatusBar", this);
     statusBar->setSizeGripEnabled(false);
     root->addWidget(statusBar);
 }
@@ -300,7 +284,7 @@ void TfrmTerminalBlock::buildRibbon()
         {QStringLiteral("unitToggle"), [this](plat::TRibbonGroup& g) { buildUnitToggle(g); }},
         {QStringLiteral("fieldColours"), [this](plat::TRibbonGroup& g) { buildFieldColourButton(g); }},
     };
-    plat::LayoutRibbon(*ribbon, fCommands, panels::TerminalBlockRibbonItems(),
+    plat::LayoutRibbon(*ribbon, Commands(), panels::TerminalBlockRibbonItems(),
                        [&controls](plat::TRibbonGroup& g, const QString& name) {
                            if (const auto it = controls.constFind(name); it != controls.constEnd())
                                (*it)(g);
@@ -312,8 +296,7 @@ void TfrmTerminalBlock::buildRibbon()
 
 void TfrmTerminalBlock::buildFieldDataControls(plat::TRibbonGroup& fixed)
 {
-    edFieldData = new QLineEdit(&fixed);
-    edFieldData->setObjectName(QStringLiteral("edFieldData"));
+    edFieldData = newNamed<QLineEdit>("edFieldData", &fixed);
     edFieldData->setPlaceholderText(QStringLiteral("Enter field data here"));
     edFieldData->setEnabled(false);
     fixed.AddLabeledWidget(new QLabel(QStringLiteral("Selected field data:"), &fixed), edFieldData);
@@ -321,20 +304,17 @@ void TfrmTerminalBlock::buildFieldDataControls(plat::TRibbonGroup& fixed)
 
 void TfrmTerminalBlock::buildBlockLayoutControls(plat::TRibbonGroup& layout)
 {
-    auto* row = new TPaintBox(&layout);
-    row->setObjectName(QStringLiteral("pbPanelRow1"));
+    auto* row = newNamed<TPaintBox>("pbPanelRow1", &layout);
     row->setMinimumSize(260, 20);
     row->OnPaint = [this, row](QPainter&) {
         paintSummary(row, QStringLiteral("Terminal Block Layout"), LayoutSummary());
     };
     pbPanelRow1 = row;
-    sePolesPerRow = new QSpinBox(&layout);
-    sePolesPerRow->setObjectName(QStringLiteral("sePolesPerRow"));
+    sePolesPerRow = newNamed<QSpinBox>("sePolesPerRow", &layout);
     sePolesPerRow->setPrefix(QStringLiteral("Poles per row: "));
     sePolesPerRow->setRange(1, 128);
     sePolesPerRow->setValue(4);
-    seRowsPerPanel = new QSpinBox(&layout);
-    seRowsPerPanel->setObjectName(QStringLiteral("seRowsPerPanel"));
+    seRowsPerPanel = newNamed<QSpinBox>("seRowsPerPanel", &layout);
     seRowsPerPanel->setPrefix(QStringLiteral("Rows per panel: "));
     seRowsPerPanel->setRange(1, 6);
     seRowsPerPanel->setValue(1);
@@ -343,9 +323,7 @@ void TfrmTerminalBlock::buildBlockLayoutControls(plat::TRibbonGroup& layout)
     layout.AddWidget(row);
     layout.AddWidget(sePolesPerRow);
     layout.AddWidget(seRowsPerPanel);
-    connect(sePolesPerRow, &QSpinBox::valueChanged, this, [this](int v) {
-        if (IsUpdating())
-            return;
+    OnUserChange(sePolesPerRow, &QSpinBox::valueChanged, [this](int v) {
         fDesigner->BeginLayoutUpdate();
         BlockDesigner().SetUserPortsPerRow(v);
         fDesigner->SetUserPortsPerGroup(v);
@@ -353,9 +331,7 @@ void TfrmTerminalBlock::buildBlockLayoutControls(plat::TRibbonGroup& layout)
         fDesigner->EndLayoutUpdate();
         pbPanelRow1->update();
     });
-    connect(seRowsPerPanel, &QSpinBox::valueChanged, this, [this](int v) {
-        if (IsUpdating())
-            return;
+    OnUserChange(seRowsPerPanel, &QSpinBox::valueChanged, [this](int v) {
         fDesigner->SetUserRowsPerPanel(v);
         pbPanelRow1->update();
         cmbLabelPos->update();
@@ -364,22 +340,19 @@ void TfrmTerminalBlock::buildBlockLayoutControls(plat::TRibbonGroup& layout)
 
 void TfrmTerminalBlock::buildBlockSizeControls(plat::TRibbonGroup& sizes)
 {
-    auto* dims = new TPaintBox(&sizes);
-    dims->setObjectName(QStringLiteral("PaintBox1"));
+    auto* dims = newNamed<TPaintBox>("PaintBox1", &sizes);
     dims->setMinimumSize(320, 20);
     dims->OnPaint = [this, dims](QPainter&) {
         paintSummary(dims, QStringLiteral("Terminal Block Dimensions"), DimensionsSummary());
     };
     PaintBox1 = dims;
-    sePoleWidth = new QDoubleSpinBox(&sizes);
-    sePoleWidth->setObjectName(QStringLiteral("sePoleWidth"));
+    sePoleWidth = newNamed<QDoubleSpinBox>("sePoleWidth", &sizes);
     sePoleWidth->setPrefix(QStringLiteral("Pole width: "));
     sePoleWidth->setDecimals(2);
     sePoleWidth->setRange(2.0, 50.0);
     sePoleWidth->setSingleStep(0.1);
     sePoleWidth->setValue(4.0);
-    seSpacing = new QDoubleSpinBox(&sizes);
-    seSpacing->setObjectName(QStringLiteral("seSpacing"));
+    seSpacing = newNamed<QDoubleSpinBox>("seSpacing", &sizes);
     seSpacing->setPrefix(QStringLiteral("Spacing between: "));
     seSpacing->setDecimals(2);
     seSpacing->setRange(0.0, 20.0);
@@ -398,17 +371,13 @@ void TfrmTerminalBlock::buildBlockSizeControls(plat::TRibbonGroup& sizes)
     };
     sizes.AddWidget(withUnit(&sizes, sePoleWidth));
     sizes.AddWidget(withUnit(&sizes, seSpacing));
-    connect(sePoleWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        if (IsUpdating())
-            return;
+    OnUserChange(sePoleWidth, &QDoubleSpinBox::valueChanged, [this](double v) {
         fDesigner->BeginLayoutUpdate();
         fDesigner->SetPortWidthMM(v);
         fDesigner->SetPortHeightMM(v);
         fDesigner->EndLayoutUpdate();
     });
-    connect(seSpacing, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        if (IsUpdating())
-            return;
+    OnUserChange(seSpacing, &QDoubleSpinBox::valueChanged, [this](double v) {
         fDesigner->BeginLayoutUpdate();
         fDesigner->SetHorzPortSpacingMM(v);
         fDesigner->SetHorzGroupSpacingMM(v);
@@ -453,17 +422,12 @@ void TfrmTerminalBlock::buildLabelLists(plat::TRibbonGroup& config)
         fLabeller->AutoLayout();
         fViewController->endDesignBoxUpdate();
     });
-    connect(cmbStripHeight, &QComboBox::activated, this, [this] {
-        if (!IsUpdating())
-            ApplyStripLayout(cmbStripHeight);
-    });
-    connect(cmbLabelPos, &QComboBox::activated, this, [this](int i) { ApplyLabelPosition(i); });
+    WireStripLists();
 }
 
 void TfrmTerminalBlock::buildSplitButtonPanel(plat::TRibbonGroup& splits)
 {
-    pnlSplitButtons = new QWidget(&splits);
-    pnlSplitButtons->setObjectName(QStringLiteral("pnlSplitButtons"));
+    pnlSplitButtons = newNamed<QWidget>("pnlSplitButtons", &splits);
     pnlSplitButtons->setMinimumHeight(ScaleForDpi(68));
     splits.AddLargeWidget(pnlSplitButtons);
 }
@@ -474,8 +438,7 @@ void TfrmTerminalBlock::buildFontBoxes(plat::TRibbonGroup& text)
     cmbFontName->setMinimumWidth(160);
     cmbFontSize = newCombo(&text, "cmbFontSize");
     cmbFontSize->setEditable(true);
-    seFontSize = new QDoubleSpinBox(&text);
-    seFontSize->setObjectName(QStringLiteral("seFontSize"));
+    seFontSize = newNamed<QDoubleSpinBox>("seFontSize", &text);
     seFontSize->setRange(0.25, 999);
     seFontSize->setSingleStep(1);
     seFontSize->setDecimals(2);
@@ -484,9 +447,8 @@ void TfrmTerminalBlock::buildFontBoxes(plat::TRibbonGroup& text)
     text.AddWidget(cmbFontName);
     text.AddWidget(cmbFontSize);
     text.AddWidget(seFontSize);
-    connect(cmbFontName, &QComboBox::activated, this, [this] { FontNameChosen(); });
-    connect(cmbFontSize, &QComboBox::activated, this, [this] { FontSizeChosen(); });
-    connect(cmbFontSize->lineEdit(), &QLineEdit::returnPressed, this, [this] { FontSizeChosen(); });
+    OnUserChange(cmbFontName, &QComboBox::activated, [this] { FontNameChosen(); });
+    WireFontSizeList();
 }
 
 // "Build && Offsets": shown without behaviour.
@@ -523,8 +485,7 @@ void TfrmTerminalBlock::buildScaleList(plat::TRibbonGroup& view)
 
 void TfrmTerminalBlock::buildSearchBox(plat::TRibbonGroup& find)
 {
-    edSearch = new QLineEdit(&find);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch = newNamed<QLineEdit>("edSearch", &find);
     edSearch->setPlaceholderText(QStringLiteral("Type and press enter to search"));
     edSearch->setEnabled(false);
     find.AddWidget(edSearch);
@@ -535,14 +496,11 @@ void TfrmTerminalBlock::buildUnitToggle(plat::TRibbonGroup& units)
     auto* unitRow = new QWidget(&units);
     auto* ul = new QHBoxLayout(unitRow);
     ul->setContentsMargins(0, 0, 0, 0);
-    lblInches = new QLabel(QStringLiteral("Inches"), unitRow);
-    lblInches->setObjectName(QStringLiteral("lblInches"));
-    tglUnits = new QToolButton(unitRow);
-    tglUnits->setObjectName(QStringLiteral("tglUnits"));
+    lblInches = newNamed<QLabel>("lblInches", QStringLiteral("Inches"), unitRow);
+    tglUnits = newNamed<QToolButton>("tglUnits", unitRow);
     tglUnits->setCheckable(true);
     tglUnits->setText(QStringLiteral("⇄"));
-    lblMillimeters = new QLabel(QStringLiteral("Millimeters"), unitRow);
-    lblMillimeters->setObjectName(QStringLiteral("lblMillimeters"));
+    lblMillimeters = newNamed<QLabel>("lblMillimeters", QStringLiteral("Millimeters"), unitRow);
     ul->addWidget(lblInches);
     ul->addWidget(tglUnits);
     ul->addWidget(lblMillimeters);
@@ -564,8 +522,7 @@ void TfrmTerminalBlock::buildFieldColourButton(plat::TRibbonGroup& settings)
 
 QWidget* TfrmTerminalBlock::buildClientArea()
 {
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("pnlClient"));
+    auto* area = newNamed<QWidget>("pnlClient", this);
     auto* v = flush(new QVBoxLayout(area));
 
     const auto [toolbar, tl] = newBar(area, "pnlCanvasToolbar", {4, 2, 4, 2});
@@ -573,17 +530,14 @@ QWidget* TfrmTerminalBlock::buildClientArea()
     btnLabelPreview = actionButton(toolbar, actLabelPreview);
     btnPanelPreview->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnLabelPreview->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    lblPageSize = new QLabel(toolbar);
-    lblPageSize->setObjectName(QStringLiteral("lblPageSize"));
-    pnlNavigator = new QFrame(toolbar);
-    pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    lblPageSize = newNamed<QLabel>("lblPageSize", toolbar);
+    pnlNavigator = newNamed<QFrame>("pnlNavigator", toolbar);
     auto* nl = flush(new QHBoxLayout(pnlNavigator));
     btnPrevPanel = newButton(pnlNavigator, QStringLiteral("<"), "btnPrevPanel");
     btnNextPanel = newButton(pnlNavigator, QStringLiteral(">"), "btnNextPanel");
     btnPrevPanel->setContentsMargins(0, 0, 4, 0);
     btnNextPanel->setContentsMargins(4, 0, 0, 0);
-    lblNavigator = new QLabel(QStringLiteral("Panel 1 of 1"), pnlNavigator);
-    lblNavigator->setObjectName(QStringLiteral("lblNavigator"));
+    lblNavigator = newNamed<QLabel>("lblNavigator", QStringLiteral("Panel 1 of 1"), pnlNavigator);
     lblNavigator->setAlignment(Qt::AlignCenter);
     connect(btnPrevPanel, &QToolButton::clicked, this, [this] { PriorPanel(); });
     connect(btnNextPanel, &QToolButton::clicked, this, [this] { NextPanel(); });
@@ -606,19 +560,16 @@ QWidget* TfrmTerminalBlock::buildClientArea()
     tl->addWidget(btnScale);
     v->addWidget(toolbar);
 
-    pcPreview = new QTabWidget(area);
-    pcPreview->setObjectName(QStringLiteral("pcPreview"));
+    pcPreview = newNamed<QTabWidget>("pcPreview", area);
     auto* device = new QWidget(pcPreview);
     auto* print = new QWidget(pcPreview);
     for (QWidget* t : {device, print}) {
         auto* l = new QVBoxLayout(t);
         l->setContentsMargins(0, 0, 0, 0);
     }
-    fDesignBox = new TDesignBoxWidget(device);
-    fDesignBox->setObjectName(QStringLiteral("PanelPreview"));
+    fDesignBox = newNamed<TDesignBoxWidget>("PanelPreview", device);
     device->layout()->addWidget(fDesignBox);
-    fLabelBox = new TDesignBoxWidget(print);
-    fLabelBox->setObjectName(QStringLiteral("LabelPreview"));
+    fLabelBox = newNamed<TDesignBoxWidget>("LabelPreview", print);
     print->layout()->addWidget(fLabelBox);
     pcPreview->addTab(device, QStringLiteral("Device"));
     pcPreview->addTab(print, QStringLiteral("Print Preview"));
@@ -720,7 +671,7 @@ void TfrmTerminalBlock::UpdateBlockControls()
     sePolesPerRow->setValue(BlockDesigner().UserPortsPerRow());
     seRowsPerPanel->setValue(fDesigner->UserRowsPerPanel());
     seSpacing->setValue(fDesigner->HorzPortSpacingMM());
-    cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()) < 4 ? int(fDesigner->LabelPosition()) : -1);
+    ShowLabelPosition();
     EndUpdate();
     pbPanelRow1->update();
     PaintBox1->update();
@@ -834,22 +785,6 @@ void TfrmTerminalBlock::HandleAfterSetLabelHeight(const TBuildInfoArray& builds,
     HandleInitSplitControls(layout);
     BeginUpdate();
     EndUpdate();
-}
-
-void TfrmTerminalBlock::ApplyLabelPosition(int index)
-{
-    if (IsUpdating() || index < 0)
-        return;
-    if (fDesigner->UserRowsPerPanel() <= 1 && (index == 2 || index == 3)) {
-        ShowInfo(plat::Format(QStringLiteral("Labels \"%s\" are only available when the panel has more than 1 row"),
-                              kTerminalPositions[index]),
-                 TerminalBlockCaption);
-        BeginUpdate();
-        cmbLabelPos->setCurrentIndex(int(fDesigner->LabelPosition()) < 4 ? int(fDesigner->LabelPosition()) : -1);
-        EndUpdate();
-        return;
-    }
-    fViewController->UpdateLabelPosition(TPanelLabelPosition(index));
 }
 
 // ---------------------------------------------------------------------------
@@ -977,12 +912,8 @@ void TfrmTerminalBlock::SetTextPageVisible(bool visible)
 
 bool TfrmTerminalBlock::TextPageVisible() const { return ribbon->PageVisible(pageText); }
 
-void TfrmTerminalBlock::UpdateFontControls()
+void TfrmTerminalBlock::ShowFieldFont(const TFieldFontInfo& fi)
 {
-    if (!cmbFontName)
-        return;
-    BeginUpdate();
-    const TFieldFontInfo& fi = FieldFont();
     const plat::Font& f = fi.Font();
     // A face the system lacks (it draws a stand-in) is still named.
     int at = cmbFontName->findText(f.Name);
@@ -1004,8 +935,6 @@ void TfrmTerminalBlock::UpdateFontControls()
         mm = f.Size() * 25.4 / 72.0;
     seFontSize->setValue(fMeasurementUnit == unitInch ? mm / 25.4 : mm);
     seFontSize->setSuffix(fMeasurementUnit == unitInch ? QStringLiteral(" in") : QStringLiteral(" mm"));
-    EndUpdate();
-    UpdateTextStateControls();
 }
 
 void TfrmTerminalBlock::UpdateTextStateControls()
@@ -1027,20 +956,14 @@ void TfrmTerminalBlock::UpdateTextStateControls()
 
 void TfrmTerminalBlock::FontNameChosen()
 {
-    if (IsUpdating())
-        return;
     plat::Font f = FieldFont().Font();
     f.Name = cmbFontName->currentText();
     fFieldFontInfo->Font().Name = f.Name;
-    ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-    fSplitTexts.Invalidate();
-    UpdateDesignerFonts();
+    ApplyLabelFont(&f);
 }
 
 void TfrmTerminalBlock::FontSizeChosen()
 {
-    if (IsUpdating())
-        return;
     bool ok = false;
     const int n = cmbFontSize->currentText().trimmed().toInt(&ok);
     if (!ok || n <= 0)
@@ -1051,9 +974,7 @@ void TfrmTerminalBlock::FontSizeChosen()
     actAutoSize->setChecked(false);
     EndUpdate();
     const plat::Font f = FieldFont().Font();
-    ApplyFieldFont(this, &f, false, int(FieldFont().getAutoSizeFont()));
-    fSplitTexts.Invalidate();
-    UpdateDesignerFonts();
+    ApplyLabelFont(&f);
 }
 
 // ---------------------------------------------------------------------------
