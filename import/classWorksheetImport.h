@@ -121,6 +121,9 @@ public:
     // The compact store of the loaded cells while no cell object was
     // needed yet, else nullptr.
     const TSheetCellStore* CellStore() const;
+    // The store the sheet's cells were loaded from, made or not, while the
+    // list holds them; else nullptr.
+    const TSheetCellStore* LoadedStore() const;
     int CellCount() const { return m_cells->Count(); }
     int EditCount() const;
     void UndoEdits(const TXLSNotifyEvent& AfterUndoEdits);

@@ -2,9 +2,12 @@
 // string grid with a sheet's cells.
 #include "import/classWorksheetImport.h"
 
+#include "import/SheetCellStore.h"
+
 #include "foundation/ui/StringGrid.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <thread>
@@ -20,19 +23,75 @@ void TBaseWorksheet::ClearGrid(plat::StringGrid& aGrid)
     aGrid.SetColCount(0);
 }
 
+namespace {
+
+bool PrintableAscii(const QString& t)
+{
+    for (const QChar ch : t)
+        if (ch.unicode() < 0x20 || ch.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+// The widest text of a grid column that fits the limit, in pixels, plus the
+// margin. Texts of printable ASCII are bounded from above first: the sum of
+// their characters' advances plus, per neighbouring pair, the most any pair
+// of the column's characters gains from shaping (kerning); a text whose
+// bound is no wider than the widest so far is not shaped. Every other text
+// is measured as it is.
+int WidestText(const plat::StringGrid& aGrid, const QFont& aFont, int aCol, int aLimit)
+{
+    constexpr int Margin = 6;
+    const QFontMetrics fm(aFont);
+    const QFontMetricsF fmf(aFont);
+    const int firstRow = aGrid.FixedRows(), rows = aGrid.RowCount();
+    bool present[128] = {};
+    for (int r = firstRow; r < rows; ++r)
+        if (const QString t = aGrid.Cell(aCol, r); PrintableAscii(t))
+            for (const QChar ch : t)
+                present[ch.unicode()] = true;
+    double advance[128] = {};
+    std::vector<char16_t> chars;
+    for (char16_t ch = 0x20; ch < 0x7F; ++ch)
+        if (present[ch]) {
+            advance[ch] = fmf.horizontalAdvance(QString(QChar(ch)));
+            chars.push_back(ch);
+        }
+    double gain = 0;
+    for (const char16_t a : chars)
+        for (const char16_t b : chars) {
+            const QChar pair[] = {QChar(a), QChar(b)};
+            gain = std::max(gain, fmf.horizontalAdvance(QString(pair, 2)) - advance[a] - advance[b]);
+        }
+    int width = 45;
+    for (int r = firstRow; r < rows; ++r) {
+        const QString t = aGrid.Cell(aCol, r);
+        if (t.isEmpty())
+            continue; // 0 wide
+        if (PrintableAscii(t)) {
+            double sum = 0;
+            for (const QChar ch : t)
+                sum += advance[ch.unicode()];
+            if (qRound(sum + double(t.size() - 1) * gain) + Margin <= width)
+                continue;
+        }
+        if (const int w = fm.horizontalAdvance(t) + Margin; w <= aLimit)
+            width = std::max(width, w);
+    }
+    return width;
+}
+
+} // namespace
+
 void TBaseWorksheet::AutoSizeColumns(plat::StringGrid& aGrid)
 {
     aGrid.BeginUpdate();
     const int limit = aGrid.ClientWidth() * 9 / 10;
     const int first = aGrid.FixedCols(), cols = std::max(aGrid.ColCount() - first, 0);
-    std::vector<std::vector<QString>> texts(static_cast<size_t>(cols));
-    for (int c = 0; c < cols; ++c) {
-        texts[size_t(c)].reserve(size_t(std::max(aGrid.RowCount() - aGrid.FixedRows(), 0)));
-        for (int r = aGrid.FixedRows(); r < aGrid.RowCount(); ++r)
-            texts[size_t(c)].push_back(aGrid.Cell(c + first, r));
-    }
-    // Shaping every text is most of a large sheet's load: the columns are
-    // measured side by side (font metrics are reentrant).
+    // Shaping the texts is most of a large sheet's load: the columns are
+    // measured side by side (font metrics are reentrant, and the grid's
+    // texts are only read), each text taken as it is measured, so no copy
+    // of the sheet's texts is made.
     std::vector<int> widths(size_t(cols), 45);
     const QFont font = aGrid.font();
     auto measure = [&](int c) {
@@ -40,12 +99,7 @@ void TBaseWorksheet::AutoSizeColumns(plat::StringGrid& aGrid)
         // engine up again (under a lock) at every call.
         QFont own;
         own.fromString(font.toString());
-        const QFontMetrics fm(own == font ? own : font);
-        int width = 45;
-        for (const QString& t : texts[size_t(c)])
-            if (const int w = fm.horizontalAdvance(t) + 6; w <= limit)
-                width = std::max(width, w);
-        widths[size_t(c)] = width;
+        widths[size_t(c)] = WidestText(aGrid, own == font ? own : font, c + first, limit);
     };
     const size_t cells = size_t(cols) * size_t(std::max(aGrid.RowCount() - aGrid.FixedRows(), 0));
     const int threads = cells < 20000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, cols);
@@ -76,27 +130,48 @@ void TBaseWorksheet::GridLoadCells(plat::StringGrid& aGrid, bool aAutoSizeColumn
         aGrid.SetCell(c, 0, TBaseCell::GetColumnCharacters(c));
         aGrid.SetCellAlignment(c, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     }
-    for (int r = 0; r <= maxRow; ++r) {
-        aGrid.SetCell(0, r, QString::number(r));
-        aGrid.SetCellAlignment(0, r, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    const bool fromStore = CellStore() != nullptr;
+    if (!fromStore)
+        for (int r = 1; r <= maxRow; ++r) {
+            aGrid.SetCell(0, r, QString::number(r));
+            aGrid.SetCellAlignment(0, r, Qt::AlignRight | Qt::AlignVCenter);
+        }
     aGrid.SetCell(0, 0, QString());
+    aGrid.SetCellAlignment(0, 0, Qt::AlignRight | Qt::AlignVCenter);
     aGrid.SetFixedRows(1);
     aGrid.SetFixedCols(1);
     aGrid.SetColWidth(0, aGrid.TextWidth(QString::number(maxRow)) + 8);
-    for (int i = 0; i < m_cells->Count(); ++i) {
-        TWorksheetCell* cell = m_cells->GetItem(i);
-        if (cell->TabIndex() != m_tabIndex || cell->Sheet() != m_sheetIndex)
-            continue;
-        if (cell->Col() >= aGrid.ColCount())
-            aGrid.SetColCount(cell->Col() + 1);
-        if (cell->Row() >= aGrid.RowCount())
-            aGrid.SetRowCount(cell->Row() + 1);
-        aGrid.SetCell(cell->Col(), cell->Row(), cell->Value());
-        aGrid.SetObject(cell->Col(), cell->Row(), cell);
+    if (fromStore) {
+        // Cells not made yet: the grid reads the row numbers and the texts
+        // as loaded from the store (what a copy of them would show) and asks
+        // for a cell object only where it needs one.
+        aGrid.TextSource = [this](int c, int r) {
+            if (c == 0)
+                return QString::number(r);
+            const TSheetCellStore* store = LoadedStore();
+            return store && r >= 1 ? store->Value(c, r) : QString();
+        };
+        aGrid.AlignmentSource = [](int c, int) {
+            return c == 0 ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment();
+        };
+        aGrid.ObjectSource = [this](int c, int r) -> void* { return c >= 1 && r >= 1 ? GetCell(c, r) : nullptr; };
+    } else {
+        for (int i = 0; i < m_cells->Count(); ++i) {
+            TWorksheetCell* cell = m_cells->GetItem(i);
+            if (cell->TabIndex() != m_tabIndex || cell->Sheet() != m_sheetIndex)
+                continue;
+            if (cell->Col() >= aGrid.ColCount())
+                aGrid.SetColCount(cell->Col() + 1);
+            if (cell->Row() >= aGrid.RowCount())
+                aGrid.SetRowCount(cell->Row() + 1);
+            aGrid.SetCell(cell->Col(), cell->Row(), cell->Value());
+            aGrid.SetObject(cell->Col(), cell->Row(), cell);
+        }
     }
-    for (int r = 0; r < aGrid.RowCount(); ++r)
-        aGrid.SetRowHeight(r, rowHeight);
+    // Rows of the default height need no height of their own.
+    if (rowHeight != aGrid.DefaultRowHeight())
+        for (int r = 0; r < aGrid.RowCount(); ++r)
+            aGrid.SetRowHeight(r, rowHeight);
     aGrid.EndUpdate();
     if (aAutoSizeColumns)
         AutoSizeColumns(aGrid);
