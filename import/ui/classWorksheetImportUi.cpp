@@ -34,11 +34,11 @@ bool PrintableAscii(const QString& t)
 }
 
 // The widest text of a grid column that fits the limit, in pixels, plus the
-// margin. Texts of printable ASCII are bounded from above first: the sum of
-// their characters' advances plus, per neighbouring pair, the most any pair
-// of the column's characters gains from shaping (kerning); a text whose
-// bound is no wider than the widest so far is not shaped. Every other text
-// is measured as it is.
+// margin. Texts of printable ASCII are bounded first: the sum of their
+// characters' advances plus, per neighbouring pair, the most (the least)
+// any pair of the column's characters gains from shaping (kerning); a text
+// bounded to no more than the widest so far, or to more than the limit, is
+// not shaped. Every other text is measured as it is.
 int WidestText(const plat::StringGrid& aGrid, const QFont& aFont, int aCol, int aLimit)
 {
     constexpr int Margin = 6;
@@ -57,11 +57,13 @@ int WidestText(const plat::StringGrid& aGrid, const QFont& aFont, int aCol, int 
             advance[ch] = fmf.horizontalAdvance(QString(QChar(ch)));
             chars.push_back(ch);
         }
-    double gain = 0;
+    double gain = 0, loss = 0;
     for (const char16_t a : chars)
         for (const char16_t b : chars) {
             const QChar pair[] = {QChar(a), QChar(b)};
-            gain = std::max(gain, fmf.horizontalAdvance(QString(pair, 2)) - advance[a] - advance[b]);
+            const double g = fmf.horizontalAdvance(QString(pair, 2)) - advance[a] - advance[b];
+            gain = std::max(gain, g);
+            loss = std::min(loss, g);
         }
     int width = 45;
     for (int r = firstRow; r < rows; ++r) {
@@ -72,8 +74,9 @@ int WidestText(const plat::StringGrid& aGrid, const QFont& aFont, int aCol, int 
             double sum = 0;
             for (const QChar ch : t)
                 sum += advance[ch.unicode()];
-            if (qRound(sum + double(t.size() - 1) * gain) + Margin <= width)
-                continue;
+            const double pairs = double(t.size() - 1);
+            if (qRound(sum + pairs * gain) + Margin <= width || qRound(sum + pairs * loss) + Margin > aLimit)
+                continue; // not wider than the widest so far, or too wide to count
         }
         if (const int w = fm.horizontalAdvance(t) + Margin; w <= aLimit)
             width = std::max(width, w);

@@ -41,7 +41,8 @@ std::vector<SheetGridCase> SheetGridCases()
     QByteArray many;
     for (int r = 0; r < 2500; ++r) // above the size measured on threads
         many += QByteArray::number(r * 10) + ",C" + QByteArray::number(r) + "," + QByteArray::number(r / 7.0, 'g', 15)
-            + ",Port " + QByteArray::number(r % 48) + ",x,\"q,\"\"r\"\"\",iiii,WWWW\n";
+            + ",Port " + QByteArray::number(r % 48) + ",x,\"q,\"\"r\"\"\",iiii,WWWW,"
+            + (r % 100 == 7 ? QByteArray(150 + r / 100, 'W') : "AVAV" + QByteArray(r % 9, 'i')) + "\n"; // some too wide
     return {
         {"proportional, CJK, emoji", "Name,Citt\xc3\xa0,\xe6\x95\xb0\xe9\x87\x8f,Emoji\n"
                                      "Wolfgang \xc3\x84mter,M\xc3\xbcnchen,\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89,"
