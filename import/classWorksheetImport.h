@@ -133,7 +133,9 @@ public:
     bool canUpdateFromFile() const;
 
     static void ClearGrid(plat::StringGrid& aGrid);
-    static void AutoSizeColumns(plat::StringGrid& aGrid);
+    // Sizes each column to its widest text that fits 9/10 of the grid; with
+    // a store, the texts of the cells below the fixed ones are its texts.
+    static void AutoSizeColumns(plat::StringGrid& aGrid, const TSheetCellStore* aStore = nullptr);
 
     plat::JsonObject asJSON() const;
     void fromJSON(const plat::JsonObject& aJsonValue, bool aLoadCellData);

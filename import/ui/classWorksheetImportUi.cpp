@@ -25,10 +25,14 @@ void TBaseWorksheet::ClearGrid(plat::StringGrid& aGrid)
 
 namespace {
 
-bool PrintableAscii(const QString& t)
+char16_t Unit(char ch) { return uchar(ch); }
+char16_t Unit(QChar ch) { return ch.unicode(); }
+
+template <class Text>
+bool PrintableAscii(const Text& t)
 {
-    for (const QChar ch : t)
-        if (ch.unicode() < 0x20 || ch.unicode() > 0x7E)
+    for (const auto ch : t)
+        if (Unit(ch) < 0x20 || Unit(ch) > 0x7E)
             return false;
     return true;
 }
@@ -38,18 +42,28 @@ bool PrintableAscii(const QString& t)
 // characters' advances plus, per neighbouring pair, the most (the least)
 // any pair of the column's characters gains from shaping (kerning); a text
 // bounded to no more than the widest so far, or to more than the limit, is
-// not shaped. Every other text is measured as it is.
-int WidestText(const plat::StringGrid& aGrid, const QFont& aFont, int aCol, int aLimit)
+// not shaped. Every other text is measured as it is. Texts come from the
+// store's UTF-8 where there is one (no text made to be bounded).
+int WidestText(const plat::StringGrid& aGrid, const TSheetCellStore* aStore, const QFont& aFont, int aCol, int aLimit)
 {
     constexpr int Margin = 6;
     const QFontMetrics fm(aFont);
     const QFontMetricsF fmf(aFont);
     const int firstRow = aGrid.FixedRows(), rows = aGrid.RowCount();
+    auto each = [&](auto&& use) {
+        for (int r = firstRow; r < rows; ++r) {
+            if (aStore)
+                use(r, aStore->Utf8(aCol, r)); // the grid's rows and columns are the sheet's
+            else
+                use(r, aGrid.Cell(aCol, r));
+        }
+    };
     bool present[128] = {};
-    for (int r = firstRow; r < rows; ++r)
-        if (const QString t = aGrid.Cell(aCol, r); PrintableAscii(t))
-            for (const QChar ch : t)
-                present[ch.unicode()] = true;
+    each([&](int, const auto& t) {
+        if (PrintableAscii(t))
+            for (const auto ch : t)
+                present[Unit(ch)] = true;
+    });
     double advance[128] = {};
     std::vector<char16_t> chars;
     for (char16_t ch = 0x20; ch < 0x7F; ++ch)
@@ -66,35 +80,36 @@ int WidestText(const plat::StringGrid& aGrid, const QFont& aFont, int aCol, int 
             loss = std::min(loss, g);
         }
     int width = 45;
-    for (int r = firstRow; r < rows; ++r) {
-        const QString t = aGrid.Cell(aCol, r);
+    each([&](int r, const auto& t) {
         if (t.isEmpty())
-            continue; // 0 wide
+            return; // 0 wide
         if (PrintableAscii(t)) {
             double sum = 0;
-            for (const QChar ch : t)
-                sum += advance[ch.unicode()];
+            for (const auto ch : t)
+                sum += advance[Unit(ch)];
             const double pairs = double(t.size() - 1);
             if (qRound(sum + pairs * gain) + Margin <= width || qRound(sum + pairs * loss) + Margin > aLimit)
-                continue; // not wider than the widest so far, or too wide to count
+                return; // not wider than the widest so far, or too wide to count
         }
-        if (const int w = fm.horizontalAdvance(t) + Margin; w <= aLimit)
+        if (const int w = fm.horizontalAdvance(aGrid.Cell(aCol, r)) + Margin; w <= aLimit)
             width = std::max(width, w);
-    }
+    });
     return width;
 }
 
 } // namespace
 
-void TBaseWorksheet::AutoSizeColumns(plat::StringGrid& aGrid)
+void TBaseWorksheet::AutoSizeColumns(plat::StringGrid& aGrid, const TSheetCellStore* aStore)
 {
     aGrid.BeginUpdate();
     const int limit = aGrid.ClientWidth() * 9 / 10;
     const int first = aGrid.FixedCols(), cols = std::max(aGrid.ColCount() - first, 0);
-    // Shaping the texts is most of a large sheet's load: the columns are
-    // measured side by side (font metrics are reentrant, and the grid's
-    // texts are only read), each text taken as it is measured, so no copy
-    // of the sheet's texts is made.
+    // Texts made to be measured are most of a large sheet's sizing: the
+    // columns of a grid without a store are measured side by side (font
+    // metrics are reentrant, and the grid's texts are only read), each text
+    // taken as it is measured, so no copy of the sheet's texts is made.
+    // A store's are read in place, which one thread does faster than more
+    // threads load their fonts.
     std::vector<int> widths(size_t(cols), 45);
     const QFont font = aGrid.font();
     auto measure = [&](int c) {
@@ -102,10 +117,11 @@ void TBaseWorksheet::AutoSizeColumns(plat::StringGrid& aGrid)
         // engine up again (under a lock) at every call.
         QFont own;
         own.fromString(font.toString());
-        widths[size_t(c)] = WidestText(aGrid, own == font ? own : font, c + first, limit);
+        widths[size_t(c)] = WidestText(aGrid, aStore, own == font ? own : font, c + first, limit);
     };
     const size_t cells = size_t(cols) * size_t(std::max(aGrid.RowCount() - aGrid.FixedRows(), 0));
-    const int threads = cells < 20000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, cols);
+    const int threads =
+        cells < 20000 || aStore ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, cols);
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back([&, t] {
@@ -177,5 +193,5 @@ void TBaseWorksheet::GridLoadCells(plat::StringGrid& aGrid, bool aAutoSizeColumn
             aGrid.SetRowHeight(r, rowHeight);
     aGrid.EndUpdate();
     if (aAutoSizeColumns)
-        AutoSizeColumns(aGrid);
+        AutoSizeColumns(aGrid, fromStore ? CellStore() : nullptr);
 }
