@@ -197,7 +197,10 @@ void TSheetCellStore::PutKept(int aCol, int aRow, Kept aText, uint32_t aLook)
 
 void TSheetCellStore::ReserveAppend(size_t aCells)
 {
-    plat::ReserveHuge(m_slots, aCells);
+    // Plain pages: the reservation is a bound far above what a file fills,
+    // and huge pages would keep a whole 2 MB page for its last slots
+    // (memory the load adds is held to twice the file).
+    m_slots.reserve(aCells);
 }
 
 void TSheetCellStore::AppendSlice(qsizetype aOffset, qsizetype aLength)
