@@ -197,7 +197,10 @@ void TSheetCellStore::PutKept(int aCol, int aRow, Kept aText, uint32_t aLook)
 
 void TSheetCellStore::ReserveAppend(size_t aCells)
 {
-    plat::ReserveHuge(m_slots, aCells);
+    // Plain pages: the reservation is a bound far above what a file fills,
+    // and huge pages would keep a whole 2 MB page for its last slots
+    // (memory the load adds is held to twice the file).
+    m_slots.reserve(aCells);
 }
 
 void TSheetCellStore::AppendSlice(qsizetype aOffset, qsizetype aLength)
@@ -253,38 +256,49 @@ QByteArrayView TSheetCellStore::Utf8(int aCol, int aRow) const
     return QByteArrayView(m_source.constData() + s, FieldLength(s));
 }
 
+TWorksheetCell* TSheetCellStore::NewCell(TBaseCellList& aList, int aCol, int aRow) const
+{
+    const size_t i = Index(aCol, aRow);
+    const bool stored = m_slots[i] != NotStored;
+    TWorksheetCell* c = m_maker(m_tabIndex, m_sheetIndex, aCol, aRow, stored ? Value(aCol, aRow) : QString());
+    c->SetParentList(&aList);
+    if (const uint32_t look = stored ? LookAt(i) : 0; look > 0 && look < m_looks.size()) {
+        c->SetAlignment(m_looks[look].Alignment);
+        c->Borders().Assign(m_looks[look].Borders);
+    }
+    return c;
+}
+
+std::unique_ptr<TWorksheetCell> TSheetCellStore::MakeLike(TBaseCellList& aList, int aCol, int aRow) const
+{
+    if (aCol < 1 || aRow < 1 || aCol > m_cols || aRow > m_rows)
+        return nullptr;
+    return std::unique_ptr<TWorksheetCell>(NewCell(aList, aCol, aRow));
+}
+
 std::vector<TWorksheetCell*> TSheetCellStore::Make(TBaseCellList& aList)
 {
     const size_t rows = size_t(m_rows), cols = size_t(m_cols);
     std::vector<TWorksheetCell*> cells(Count(), nullptr);
     int sequence = 0;
-    auto make = [&](int col, int row, const QString& value, const Look* look) {
-        TWorksheetCell* c = m_maker(m_tabIndex, m_sheetIndex, col, row, value);
+    auto make = [&](int col, int row) {
+        TWorksheetCell* c = NewCell(aList, col, row);
         cells[size_t(col - 1) * rows + size_t(row - 1)] = c;
         c->SetSequence(++sequence);
-        c->SetParentList(&aList);
-        if (look) {
-            c->SetAlignment(look->Alignment);
-            c->Borders().Assign(look->Borders);
-        }
         if (OnMake)
             OnMake(c);
     };
     try {
         // Stored cells in their entry order, then the rest column by column.
         for (size_t r = 1; r <= rows; ++r)
-            for (size_t c = 1; c <= cols; ++c) {
-                const size_t i = Index(int(c), int(r));
-                if (m_slots[i] != NotStored) {
-                    const uint32_t look = LookAt(i);
-                    make(int(c), int(r), Value(int(c), int(r)), look > 0 && look < m_looks.size() ? &m_looks[look] : nullptr);
-                }
-            }
+            for (size_t c = 1; c <= cols; ++c)
+                if (m_slots[Index(int(c), int(r))] != NotStored)
+                    make(int(c), int(r));
         if (m_stored < Count())
             for (size_t c = 1; c <= cols; ++c)
                 for (size_t r = 1; r <= rows; ++r)
                     if (m_slots[Index(int(c), int(r))] == NotStored)
-                        make(int(c), int(r), QString(), nullptr);
+                        make(int(c), int(r));
     } catch (...) {
         for (TWorksheetCell* c : cells)
             delete c;

@@ -93,6 +93,9 @@ public:
     // telling each to OnMake, and returns them in the order sheet, column, row.
     std::vector<TWorksheetCell*> Make(TBaseCellList& aList) override;
     TXLSNotifyEvent OnMake;
+    // The cell Make makes at (col, row) but its entry sequence, held by the
+    // caller (a grid draws one so while the list's are not made).
+    std::unique_ptr<TWorksheetCell> MakeLike(TBaseCellList& aList, int aCol, int aRow) const;
 
 private:
     using Slot = uint32_t;
@@ -102,6 +105,8 @@ private:
     qsizetype FieldLength(uint32_t aOffset) const;
     uint32_t LookAt(size_t aIndex) const { return m_lookOf.empty() ? 0 : m_lookOf[aIndex]; }
     void SetLook(size_t aIndex, uint32_t aLook);
+    // A new cell of (col, row): its text (empty where not stored) and look.
+    TWorksheetCell* NewCell(TBaseCellList& aList, int aCol, int aRow) const;
     // Lays the slots out as rows x cols, keeping every position inside both.
     void Relayout(int aRows, int aCols, size_t aReserve);
 

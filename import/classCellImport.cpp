@@ -359,6 +359,7 @@ void TBaseCellList::MakeDeferred() const
 {
     std::unique_ptr<TDeferredCells> deferred = std::move(m_deferred);
     m_cells = deferred->Make(const_cast<TBaseCellList&>(*this));
+    m_madeFrom = std::move(deferred);
 }
 
 void TBaseCellList::AdoptSheetCells(std::vector<TWorksheetCell*> aCells, std::unique_ptr<TDeferredCells> aDeferred,
@@ -390,6 +391,8 @@ void TBaseCellList::AdoptSheetCells(std::vector<TWorksheetCell*> aCells, std::un
     if (Count() > 0)
         MarkModified();
     m_inSheetOrder = true;
+    if (size_t(Count()) == size_t(std::max(m_maxRow, 0)) * size_t(std::max(m_maxCol, 0)))
+        m_adoptedGeneration = m_generation;
     EndUpdate(true);
 }
 
@@ -833,6 +836,7 @@ void TBaseCellList::Clear()
 {
     const bool had = Count() > 0;
     m_deferred.reset(); // never made: nothing to free
+    m_madeFrom.reset();
     for (TWorksheetCell* c : m_cells)
         delete c;
     m_cells.clear();
@@ -887,6 +891,17 @@ TWorksheetCell* TBaseCellList::GetCell(int TabIndex, int Sheet, int Col, int Row
         if (c->TabIndex() == TabIndex && c->Sheet() == Sheet && c->Col() == Col && c->Row() == Row)
             return c;
     return nullptr;
+}
+
+TWorksheetCell* TBaseCellList::AdoptedCell(int TabIndex, int Sheet, int Col, int Row) const
+{
+    if (m_adoptedGeneration != m_generation || Col < 1 || Row < 1 || Col > m_maxCol || Row > m_maxRow)
+        return nullptr;
+    const size_t i = size_t(Col - 1) * size_t(m_maxRow) + size_t(Row - 1);
+    if (i >= size_t(Count()))
+        return nullptr;
+    TWorksheetCell* c = Cells()[i];
+    return c->TabIndex() == TabIndex && c->Sheet() == Sheet && c->Col() == Col && c->Row() == Row ? c : nullptr;
 }
 
 const std::unordered_map<TBaseCellList::PosKey, TWorksheetCell*, TBaseCellList::PosHash>& TBaseCellList::PositionIndex() const

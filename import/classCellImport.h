@@ -249,7 +249,13 @@ public:
                          int aMaxCol, const QString& aLongest);
     // The store of cells not made yet, or nullptr.
     const TDeferredCells* Deferred() const { return m_deferred.get(); }
+    // The store the adopted cells came from, made or not (their texts as
+    // loaded), until the list is cleared; or nullptr.
+    const TDeferredCells* Loaded() const { return m_deferred ? m_deferred.get() : m_madeFrom.get(); }
     TWorksheetCell* GetCell(int TabIndex, int Sheet, int Col, int Row) const;
+    // The cell at a position of an adopted sheet by its place in the list,
+    // while the list is as adopted; else nullptr (look it up).
+    TWorksheetCell* AdoptedCell(int TabIndex, int Sheet, int Col, int Row) const;
     QRect Extent(int aTabIndex) const; // left/top = first cell, right/bottom = largest column/row
     TWorksheetCell* NeighbourCell(const TWorksheetCell* cell, TCellSelectionDirection direction) const;
     void InsertColAt(int aNewColIndex, int aTabIndex, int aSheetIndex, const TWorkSheetCellClass& aNewCellClass);
@@ -343,6 +349,7 @@ private:
     void MakeDeferred() const;
     mutable std::vector<TWorksheetCell*> m_cells;
     mutable std::unique_ptr<TDeferredCells> m_deferred;
+    mutable std::unique_ptr<TDeferredCells> m_madeFrom; // m_deferred once made
     bool m_inSheetOrder = false; // the cells are in the order sheet, column, row (adopted so)
     int m_updateCount = 0;
     int m_sequence = 1;
@@ -359,6 +366,7 @@ private:
     bool m_modified = false;
     QString m_longest;
     uint64_t m_generation = 0;
+    uint64_t m_adoptedGeneration = ~uint64_t(0); // the list is a whole adopted sheet, column by column
     mutable uint64_t m_posIndexGeneration = ~uint64_t(0);
     mutable std::unordered_map<PosKey, TWorksheetCell*, PosHash> m_posIndex;
 };

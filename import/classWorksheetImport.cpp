@@ -533,6 +533,8 @@ const TPropClass& TXLSWorksheetoptions::ClassProps()
 
 TWorksheetCell* TSheetCellList::Find(int aTabIndex, int aSheet, int aCol, int aRow) const
 {
+    if (TWorksheetCell* c = AdoptedCell(aTabIndex, aSheet, aCol, aRow))
+        return c;
     const auto& index = PositionIndex();
     const auto it = index.find(PosKey{aTabIndex, aSheet, aCol, aRow});
     return it == index.end() ? nullptr : it->second;
@@ -573,6 +575,11 @@ TWorksheetCell* TBaseWorksheet::GetCell(int ACol, int ARow) const
 const TSheetCellStore* TBaseWorksheet::CellStore() const
 {
     return dynamic_cast<const TSheetCellStore*>(m_cells->Deferred());
+}
+
+const TSheetCellStore* TBaseWorksheet::LoadedStore() const
+{
+    return dynamic_cast<const TSheetCellStore*>(m_cells->Loaded());
 }
 
 int TBaseWorksheet::EditCount() const

@@ -121,6 +121,9 @@ public:
     // The compact store of the loaded cells while no cell object was
     // needed yet, else nullptr.
     const TSheetCellStore* CellStore() const;
+    // The store the sheet's cells were loaded from, made or not, while the
+    // list holds them; else nullptr.
+    const TSheetCellStore* LoadedStore() const;
     int CellCount() const { return m_cells->Count(); }
     int EditCount() const;
     void UndoEdits(const TXLSNotifyEvent& AfterUndoEdits);
@@ -130,7 +133,9 @@ public:
     bool canUpdateFromFile() const;
 
     static void ClearGrid(plat::StringGrid& aGrid);
-    static void AutoSizeColumns(plat::StringGrid& aGrid);
+    // Sizes each column to its widest text that fits 9/10 of the grid; with
+    // a store, the texts of the cells below the fixed ones are its texts.
+    static void AutoSizeColumns(plat::StringGrid& aGrid, const TSheetCellStore* aStore = nullptr);
 
     plat::JsonObject asJSON() const;
     void fromJSON(const plat::JsonObject& aJsonValue, bool aLoadCellData);

@@ -16,12 +16,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_grid->m_cols; }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const auto* c = m_grid->at(index.column(), index.row());
         const bool fixed = index.row() < m_grid->m_fixedRows || index.column() < m_grid->m_fixedCols;
         switch (role) {
-        case Qt::DisplayRole: return c ? c->text : QString();
-        case Qt::TextAlignmentRole:
-            return c && c->align ? QVariant(c->align) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+        case Qt::DisplayRole: return m_grid->Cell(index.column(), index.row());
+        case Qt::TextAlignmentRole: return QVariant(int(m_grid->CellAlignment(index.column(), index.row())));
         case Qt::BackgroundRole:
             return fixed ? QVariant(m_grid->palette().button()) : QVariant();
         default: return QVariant();
@@ -178,13 +176,16 @@ void StringGrid::SetFixedCols(int n)
 QString StringGrid::Cell(int col, int row) const
 {
     const CellData* c = at(col, row);
-    return c ? c->text : QString();
+    if (c && c->hasText)
+        return c->text;
+    return TextSource && row >= 0 && col >= 0 && row < m_rows && col < m_cols ? TextSource(col, row) : QString();
 }
 
 void StringGrid::SetCell(int col, int row, const QString& text)
 {
     if (CellData* c = touch(col, row)) {
         c->text = text;
+        c->hasText = true;
         changed(col, row);
     }
 }
@@ -192,19 +193,33 @@ void StringGrid::SetCell(int col, int row, const QString& text)
 void* StringGrid::Object(int col, int row) const
 {
     const CellData* c = at(col, row);
-    return c ? c->object : nullptr;
+    if (c && c->hasObject)
+        return c->object;
+    return ObjectSource && row >= 0 && col >= 0 && row < m_rows && col < m_cols ? ObjectSource(col, row) : nullptr;
+}
+
+bool StringGrid::HasOwnObject(int col, int row) const
+{
+    const CellData* c = at(col, row);
+    return c && c->hasObject;
 }
 
 void StringGrid::SetObject(int col, int row, void* object)
 {
-    if (CellData* c = touch(col, row))
+    if (CellData* c = touch(col, row)) {
         c->object = object;
+        c->hasObject = true;
+    }
 }
 
 Qt::Alignment StringGrid::CellAlignment(int col, int row) const
 {
     const CellData* c = at(col, row);
-    return c && c->align ? Qt::Alignment(c->align) : (Qt::AlignLeft | Qt::AlignVCenter);
+    if (c && c->align)
+        return Qt::Alignment(c->align);
+    if (const Qt::Alignment a = AlignmentSource ? AlignmentSource(col, row) : Qt::Alignment(); a)
+        return a;
+    return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 void StringGrid::SetCellAlignment(int col, int row, Qt::Alignment a)
@@ -320,12 +335,18 @@ void StringGrid::EndUpdate()
 void StringGrid::Clear()
 {
     m_data.clear();
+    TextSource = nullptr;
+    ObjectSource = nullptr;
+    AlignmentSource = nullptr;
     structureChanged();
 }
 
 void StringGrid::Reset()
 {
     m_data.clear();
+    TextSource = nullptr;
+    ObjectSource = nullptr;
+    AlignmentSource = nullptr;
     m_colWidths.clear();
     m_rowHeights.clear();
     m_rows = m_cols = m_fixedRows = m_fixedCols = 0;

@@ -10,6 +10,7 @@
 //   grid.EndUpdate();
 #include <QRect>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -34,6 +35,8 @@ public:
     void SetCell(int col, int row, const QString& text);
     void* Object(int col, int row) const;
     void SetObject(int col, int row, void* object);
+    // Whether the cell's own object was set (not one the source gives).
+    bool HasOwnObject(int col, int row) const;
     Qt::Alignment CellAlignment(int col, int row) const;
     void SetCellAlignment(int col, int row, Qt::Alignment a);
 
@@ -57,10 +60,19 @@ public:
     void EndUpdate();
     bool Updating() const { return m_updates > 0; }
 
-    // Clears every text and object (fixed cells included); counts stay.
+    // Clears every text and object (fixed cells included) and the sources;
+    // counts stay.
     void Clear();
     // Clears everything and sets all counts to 0.
     void Reset();
+
+    // Where the text and object of a cell never set come from, so that a
+    // large sheet is shown without a copy of each cell; what is set later
+    // goes over them. Read from the painting thread and, by Cell() only,
+    // from threads that measure texts: the sources must allow that.
+    std::function<QString(int col, int row)> TextSource;
+    std::function<void*(int col, int row)> ObjectSource;
+    std::function<Qt::Alignment(int col, int row)> AlignmentSource; // 0: the default
 
 private:
     friend class StringGridModel;
@@ -68,6 +80,7 @@ private:
         QString text;
         void* object = nullptr;
         int align = 0;
+        bool hasText = false, hasObject = false;
     };
     const CellData* at(int col, int row) const;
     CellData* touch(int col, int row);

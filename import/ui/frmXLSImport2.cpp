@@ -4,6 +4,7 @@
 
 #include "import/ui/advGridHelper.h"
 #include "import/classLegacyMacro.h"
+#include "import/SheetCellStore.h"
 #include "import/VirtualListModel.h"
 #include "import/ui/frmEveryNth.h"
 #include "import/ui/frmXLSClearOptions.h"
@@ -746,16 +747,24 @@ void TfrmXLSImp::AfterCreateWorksheet(TObjectBase* aSheet)
 
 void TfrmXLSImp::LoadCell(TObjectBase* aCell)
 {
-    if (!fPleaseWait || !dynamic_cast<TWorksheetCell*>(aCell))
+    if (dynamic_cast<TWorksheetCell*>(aCell))
+        LoadedCells(1);
+}
+
+void TfrmXLSImp::LoadedCells(int aCount)
+{
+    if (!fPleaseWait || aCount <= 0)
         return;
-    ++fLoadedCells;
-    if (fLoadedCells == 5000 && !fPleaseWaitShown) {
+    const int before = fLoadedCells;
+    fLoadedCells += aCount;
+    if (before < 5000 && fLoadedCells >= 5000 && !fPleaseWaitShown) {
         fPleaseWaitShown = true;
         if (XLSImportHooks().ShowPleaseWait)
             XLSImportHooks().ShowPleaseWait(QStringLiteral("Loading file"), QStringLiteral("Loading, please wait"));
     }
-    if (fLoadedCells % 5000 == 0 && XLSImportHooks().StepPleaseWait)
-        XLSImportHooks().StepPleaseWait();
+    if (XLSImportHooks().StepPleaseWait)
+        for (int step = before / 5000; step < fLoadedCells / 5000; ++step)
+            XLSImportHooks().StepPleaseWait();
 }
 
 void TfrmXLSImp::AddSheetTab(TBaseWorksheet* ws)
@@ -783,7 +792,9 @@ void TfrmXLSImp::ReadWorksheets(const QString& aFileName, bool aAppend)
     const bool workbook = ext != QLatin1String("csv") && ext != QLatin1String("txt");
     if (workbook && !QFileInfo::exists(aFileName))
         throw EXLSImportNoFile(QStringLiteral("%1 does not exist - please check and try again").arg(aFileName));
-    const TXLSNotifyEvent onLoad = [this](TObjectBase* c) { LoadCell(c); };
+    // No handler is told of each cell: the sheets keep their compact store
+    // and the grid reads it, the cell objects made only when asked for.
+    const TXLSNotifyEvent onLoad;
     const TXLSNotifyEvent afterCreate = [this](TObjectBase* s) { AfterCreateWorksheet(s); };
     // Everything is read before anything open is touched: a file that cannot
     // be read leaves the worksheets and selections as they were.
@@ -791,8 +802,10 @@ void TfrmXLSImp::ReadWorksheets(const QString& aFileName, bool aAppend)
     std::vector<std::unique_ptr<TBaseWorksheet>> read;
     if (ext == QLatin1String("csv")) {
         read.push_back(std::make_unique<TCSVWorksheet>(aFileName, 0, firstTab, onLoad, afterCreate, true));
+        LoadedCells(read.back()->CellCount());
     } else if (ext == QLatin1String("txt")) {
         read.push_back(std::make_unique<TTabDelimWorksheet>(aFileName, 0, firstTab, onLoad, afterCreate, true));
+        LoadedCells(read.back()->CellCount());
     } else {
         // Which sheets hold cells, each read through without keeping them.
         struct AnyCell : plat::SheetCellSink {
@@ -813,9 +826,11 @@ void TfrmXLSImp::ReadWorksheets(const QString& aFileName, bool aAppend)
                     withCells.push_back(i);
             }
         }
-        for (const int i : withCells)
+        for (const int i : withCells) {
             read.push_back(std::make_unique<TXLWorksheet>(aFileName, i, firstTab + int(read.size()), onLoad,
                                                           afterCreate, true));
+            LoadedCells(read.back()->CellCount());
+        }
         if (read.empty())
             throw EBaseXLSImportException(QStringLiteral("%1 holds no worksheet with cells").arg(aFileName));
     }
@@ -1856,7 +1871,15 @@ void TfrmXLSImp::DrawGridCell(QPainter& p, const QRect& rect, int col, int row)
 {
     const QColor window = palette().base().color(), text = palette().text().color();
     const bool fixed = grdWorksheet->IsFixed(col, row);
-    auto* cell = dynamic_cast<TWorksheetCell*>(GridObject(col, row));
+    // While a sheet's cells are not made, one like it draws each cell the
+    // grid holds no object of its own for.
+    std::unique_ptr<TWorksheetCell> likeCell;
+    TBaseWorksheet* ws = fixed || grdWorksheet->HasOwnObject(col, row) || !grdWorksheet->ObjectSource
+        ? nullptr
+        : CurrentWorksheet();
+    if (const TSheetCellStore* store = ws ? ws->CellStore() : nullptr)
+        likeCell = store->MakeLike(*ws->CellData(), col, row);
+    auto* cell = likeCell ? likeCell.get() : dynamic_cast<TWorksheetCell*>(GridObject(col, row));
     const QString value = grdWorksheet->Cell(col, row);
     if (!fixed && fSelectionButton != smbNone && fSelection.Contains(col, row)) {
         p.fillRect(rect, palette().highlight());
@@ -2738,9 +2761,13 @@ void TfrmXLSImp::DoubleClickOutputEntry(int aIndex)
 void TfrmXLSImp::DropGridCells(TClearCellTypes aCellTypes)
 {
     grdWorksheet->BeginUpdate();
+    // The objects a sheet's store gives are its own cells (edit cells):
+    // only the edit cells go with them, and none is made to be dropped.
+    if (aCellTypes.contains(ctEdited))
+        grdWorksheet->ObjectSource = nullptr;
     for (int r = 0; r < grdWorksheet->RowCount(); ++r)
         for (int c = 0; c < grdWorksheet->ColCount(); ++c) {
-            TObjectBase* o = GridObject(c, r);
+            TObjectBase* o = grdWorksheet->HasOwnObject(c, r) ? GridObject(c, r) : nullptr;
             if (!o)
                 continue;
             if ((aCellTypes.contains(ctSelected) && dynamic_cast<TSelectedCell*>(o))

@@ -262,6 +262,8 @@ private:
     void CloseAll();
     void AfterCreateWorksheet(TObjectBase* aSheet);
     void LoadCell(TObjectBase* aCell);
+    // Tells the please-wait window of that many more loaded cells.
+    void LoadedCells(int aCount);
 
     TObjectBase* GridObject(int col, int row) const;
     void GridMouseDown(Qt::MouseButton aButton, Qt::KeyboardModifiers aMods, int col, int row);
