@@ -1664,7 +1664,7 @@ bool TFormLabMan::AddPictureFile(const QString& fileName, const QPoint& at)
 
 void TFormLabMan::SetColour()
 {
-    TFormOptions* options = FormOptions();
+    TFormOptions* options = OptionsWindow();
     if (!options)
         return;
     options->SetOptMode(optColour);

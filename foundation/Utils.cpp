@@ -6,6 +6,7 @@
 #include "platform/rtl/Rtl.h"
 #include "platform/shell/Shell.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -342,10 +343,10 @@ plat::Size GetTextExtentABC(plat::Canvas& canvas, const QString& text)
 
 namespace {
 
-int fitOneLine(const QString& text, plat::Canvas& canvas, const plat::Rect& rectIn, int maxSize)
+// The stepping search over every size it tries; each new size is a font
+// engine (a fontconfig match), which made most of the start tiles' cost.
+int fitOneLineBySteps(const QString& text, plat::Canvas& canvas, int w, int h, int maxSize)
 {
-    const int w = rectIn.Width() - ScaleForDpi(2);
-    const int h = rectIn.Height() - ScaleForDpi(2);
     const int smallest = UnscaleForDpi(5);
     int size = maxSize;
     int step = maxSize;
@@ -373,6 +374,41 @@ int fitOneLine(const QString& text, plat::Canvas& canvas, const plat::Rect& rect
         if (step == 1)
             break;
     }
+    return size;
+}
+
+// The largest size up to maxSize that fits, as the stepping search finds it
+// whenever the smallest size fits: the extent at maxSize, scaled, names the
+// size to try, and its neighbours settle it, so a few sizes are measured, the
+// same few for captions alike.
+int fitOneLine(const QString& text, plat::Canvas& canvas, const plat::Rect& rectIn, int maxSize)
+{
+    const int w = rectIn.Width() - ScaleForDpi(2);
+    const int h = rectIn.Height() - ScaleForDpi(2);
+    const int smallest = UnscaleForDpi(5);
+    if (maxSize <= smallest)
+        return fitOneLineBySteps(text, canvas, w, h, maxSize);
+    plat::Size ext;
+    const auto fits = [&](int size) {
+        canvas.font.SetSize(size);
+        ext = GetTextExtentABC(canvas, text);
+        return ext.cy <= h && ext.cx <= w;
+    };
+    if (fits(maxSize))
+        return maxSize;
+    const double scale = std::min(ext.cx > 0 ? double(w) / ext.cx : 1.0, ext.cy > 0 ? double(h) / ext.cy : 1.0);
+    int size = std::clamp(int(maxSize * scale), smallest, maxSize - 1);
+    if (fits(size)) {
+        while (size + 1 < maxSize && fits(size + 1))
+            ++size;
+    } else {
+        do
+            --size;
+        while (size >= smallest && !fits(size));
+        if (size < smallest)
+            return fitOneLineBySteps(text, canvas, w, h, maxSize);
+    }
+    canvas.font.SetSize(size);
     return size;
 }
 

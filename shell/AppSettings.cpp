@@ -116,6 +116,14 @@ void OptionsWindowFromAppOptions(TFormOptions& w)
     w.cbxPageInfo->setChecked(o.PrintPageInfo);
 }
 
+void OptionsWindowMade(TFormOptions& w)
+{
+    OptionsWindowFromAppOptions(w);
+    // The box stands for the stored setting, which the loader wrote.
+    if (!HasFeature(swAllLines))
+        w.cbxAllLines->setChecked(ReadRegInteger(0, kOptions, QStringLiteral("AllLines"), 1) != 0);
+}
+
 void AppOptionsFromOptionsWindow(const TFormOptions& w)
 {
     TAppOptions& o = AppOptions();

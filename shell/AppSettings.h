@@ -39,6 +39,9 @@ TAppOptions& AppOptions();
 // around its showing, so that the window and the stored options agree.
 void OptionsWindowFromAppOptions(TFormOptions& window);
 void AppOptionsFromOptionsWindow(const TFormOptions& window);
+// A window made after the settings were loaded: its boxes as they would be
+// had it been made at the start (InstallOptionsWindow's onMade).
+void OptionsWindowMade(TFormOptions& window);
 
 bool LoadAppSettings();
 bool SaveAppSettings(); // whether "UsethermalPrintDriver" was written

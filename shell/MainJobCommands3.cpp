@@ -108,7 +108,7 @@ void connectJobDetailBoxes(TformMain& main)
 
 TFormOptions& MainOptionsWindow(TformMain& main)
 {
-    if (TFormOptions* o = FormOptions())
+    if (TFormOptions* o = OptionsWindow())
         return *o;
     return *new TFormOptions(&main); // the main window frees it
 }

@@ -302,7 +302,7 @@ namespace {
 // that has none.
 TFormOptions& printOptions(TPrintRunState& s)
 {
-    if (TFormOptions* o = FormOptions())
+    if (TFormOptions* o = OptionsWindow())
         return *o;
     if (!s.ownOptions)
         s.ownOptions = std::make_unique<TFormOptions>();

@@ -1,6 +1,7 @@
 // The main window's part in thermal printing: its two printer ports and the
 // background search for the thermal printer (printing/PrinterIDThread).
 #include "shell/MainPrinting.h"
+#include "shell/AppSettings.h"
 #include "shell/Main.h"
 #include "shell/MainStock.h"
 #include "shell/Startup.h"
@@ -112,7 +113,8 @@ void TformMain::removePrintingHooks()
 
 void registerPrintingWindowHooks()
 {
-    StartupHooks().CreateOptions = [] { return new TFormOptions; };
+    // Made on first use; its hooks and settings are installed now.
+    InstallOptionsWindow(&OptionsWindowMade);
     // Made by the fine tune command's first call (ShowGraphicFineTune).
     SetStartupWindowFactory(QStringLiteral("TfrmGraphicFineTune"), [] { return new TfrmGraphicFineTune; },
                             TStartupMaking::OnFirstUse);

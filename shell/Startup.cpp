@@ -336,9 +336,10 @@ TformMain* CreateProgramWindows()
     // those that already name the program (the main window's, the message
     // boxes'), which then named it twice.
     dmButtonImages();
-    CreateSharedDialogs();
+    // The shared retry window is one of the start's windows; the message
+    // window is made by the first message.
+    frmRetry();
     InstallWindowHosts();
-    HideFormAndPump(frmConfirm(), true);
     TStartupHooks& h = StartupHooks();
     QWidget* splash = h.CreateSplash ? HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash)) : nullptr;
     if (h.CreateOptions)

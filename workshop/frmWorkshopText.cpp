@@ -604,7 +604,7 @@ void TfrmWorkshop::actColourOptionsExecute()
 {
     StoreJobColourScheme();
     std::unique_ptr<TFormOptions> own;
-    TFormOptions* options = FormOptions();
+    TFormOptions* options = OptionsWindow();
     if (!options) {
         own = std::make_unique<TFormOptions>(this);
         options = own.get();

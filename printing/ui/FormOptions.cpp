@@ -48,11 +48,16 @@
 #include <QScrollBar>
 #include <QGuiApplication>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 const QString kOptKey = QStringLiteral("settings\\Options");
 constexpr int32_t kEndOfRunOnly = 16777215;
 TFormOptions* g_formOptions = nullptr;
+bool g_optionsInstalled = false;
+std::function<void(TFormOptions&)> g_optionsMade;
 
 QString optRead(const QString& name, const QString& def) { return PrintServices().ReadString(kOptKey, name, def); }
 void optWrite(const QString& name, bool on)
@@ -126,9 +131,71 @@ QHBoxLayout* row(QGroupBox* g)
     return r;
 }
 
+// What a window reads from the settings at its making.
+struct TOptionsSettings {
+    bool ListDown = false;
+    int ColourType = 3;
+    plat::Color ForeColour = plat::clBlack, BackColour = plat::clYellow;
+    bool ColourEnabled = false;
+    int ColourMode = 1;
+    bool CustomColoursSet = false; // the colour dialog has them already
+};
+
+TOptionsSettings readOptionsSettings()
+{
+    TOptionsSettings s;
+    s.ListDown = optRead(QStringLiteral("ThermalLabelsDown"), QStringLiteral("0")).toInt() != 0;
+    const auto colourRead = [](const QString& name, const QString& def) {
+        return PrintServices().ReadString(kColourKey, name, def);
+    };
+    s.ColourType = colourRead(QStringLiteral("ColourType"), QStringLiteral("3")).toInt();
+    s.ForeColour = plat::Color(colourRead(QStringLiteral("ColourFG"), QString::number(uint32_t(plat::clBlack))).toUInt());
+    // Black on yellow for page printers, black on white for thermal labels.
+    const bool thermalJob = CurrentJob() && CurrentJob()->GetThermal();
+    s.BackColour = plat::Color(
+        colourRead(QStringLiteral("ColourBG"), QString::number(uint32_t(thermalJob ? plat::clWhite : plat::clYellow))).toUInt());
+    s.ColourEnabled = colourRead(QStringLiteral("ColourEnabled"), QStringLiteral("0")).toInt() != 0;
+    s.ColourMode = std::clamp(colourRead(QStringLiteral("ColourMode"), QStringLiteral("1")).toInt(), 0, 1);
+    return s;
+}
+
+void setCustomColours()
+{
+    QStringList custom;
+    ReadRegStrings(0, kColourKey, QStringLiteral("CustomColour"), custom);
+    for (int i = 0; i < std::min(kCustomColours, int(custom.size())); ++i)
+        QColorDialog::setCustomColor(i, plat::ToQColor(plat::Color(custom[i].toUInt())));
+}
+
+// Read at the program's start for its first window, made later.
+std::optional<TOptionsSettings> g_startSettings;
+
 } // namespace
 
 TFormOptions* FormOptions() { return g_formOptions; }
+
+TFormOptions* OptionsWindow()
+{
+    if (!g_formOptions && g_optionsInstalled) {
+        auto* w = new TFormOptions;
+        if (g_optionsMade)
+            g_optionsMade(*w);
+    }
+    return g_formOptions;
+}
+
+void InstallOptionsWindow(std::function<void(TFormOptions&)> onMade)
+{
+    g_optionsInstalled = true;
+    g_optionsMade = std::move(onMade);
+    g_startSettings = readOptionsSettings();
+    setCustomColours();
+    g_startSettings->CustomColoursSet = true;
+    OptionsWindowPort() = [](const QString& port) { return OptionsWindow()->TakeFoundPort(port); };
+    TDocumentHooks& d = DocumentHooks();
+    d.SetLabelOrder = [](bool across) { OptionsWindow()->SetListDown(!across); };
+    d.TakeJobColourType = [] { OptionsWindow()->GetJobColourType(); };
+}
 
 bool OptionsAllLines()
 {
@@ -140,7 +207,8 @@ bool OptionsAllLines()
 TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
 {
     g_formOptions = this;
-    OptionsWindowPort() = [this](const QString& port) { return TakeFoundPort(port); };
+    if (!g_optionsInstalled)
+        OptionsWindowPort() = [this](const QString& port) { return TakeFoundPort(port); };
     setObjectName(QStringLiteral("FormOptions"));
     auto* outer = new QVBoxLayout(this);
     lblHeader = new QLabel(this);
@@ -511,31 +579,27 @@ TFormOptions::TFormOptions(QWidget* parent) : TBaseForm(parent)
         return true;
     };
 
-    FListDown = optRead(QStringLiteral("ThermalLabelsDown"), QStringLiteral("0")).toInt() != 0;
+    const TOptionsSettings settings = g_startSettings ? *std::exchange(g_startSettings, std::nullopt) : readOptionsSettings();
+    FListDown = settings.ListDown;
     // The colour settings stand until a job brings its own.
-    const auto colourRead = [](const QString& name, const QString& def) {
-        return PrintServices().ReadString(kColourKey, name, def);
-    };
-    FColourType = colourRead(QStringLiteral("ColourType"), QStringLiteral("3")).toInt();
-    FForeColour = plat::Color(colourRead(QStringLiteral("ColourFG"), QString::number(uint32_t(plat::clBlack))).toUInt());
-    // Black on yellow for page printers, black on white for thermal labels.
-    const bool thermalJob = CurrentJob() && CurrentJob()->GetThermal();
-    FBackColour = plat::Color(
-        colourRead(QStringLiteral("ColourBG"), QString::number(uint32_t(thermalJob ? plat::clWhite : plat::clYellow))).toUInt());
+    FColourType = settings.ColourType;
+    FForeColour = settings.ForeColour;
+    FBackColour = settings.BackColour;
     // The stored settings fill the boxes: no user change, so the open job
     // (made before this window, on first use) keeps its own colours.
     bSettingColour = true;
-    cbxColourCode->setChecked(colourRead(QStringLiteral("ColourEnabled"), QStringLiteral("0")).toInt() != 0);
-    selColourMode->setCurrentIndex(std::clamp(colourRead(QStringLiteral("ColourMode"), QStringLiteral("1")).toInt(), 0, 1));
+    cbxColourCode->setChecked(settings.ColourEnabled);
+    selColourMode->setCurrentIndex(settings.ColourMode);
     bSettingColour = false;
-    QStringList custom;
-    ReadRegStrings(0, kColourKey, QStringLiteral("CustomColour"), custom);
-    for (int i = 0; i < std::min(kCustomColours, int(custom.size())); ++i)
-        QColorDialog::setCustomColor(i, plat::ToQColor(plat::Color(custom[i].toUInt())));
+    if (!settings.CustomColoursSet)
+        setCustomColours();
 
-    TDocumentHooks& d = DocumentHooks();
-    d.SetLabelOrder = [this](bool across) { SetListDown(!across); };
-    d.TakeJobColourType = [this] { GetJobColourType(); };
+    // Installed, the hooks reach whichever window is the program's.
+    if (!g_optionsInstalled) {
+        TDocumentHooks& d = DocumentHooks();
+        d.SetLabelOrder = [this](bool across) { SetListDown(!across); };
+        d.TakeJobColourType = [this] { GetJobColourType(); };
+    }
 
     SetOptMode(optOptions);
 }
@@ -544,6 +608,8 @@ TFormOptions::~TFormOptions()
 {
     if (g_formOptions == this) {
         g_formOptions = nullptr;
+        if (g_optionsInstalled)
+            return;
         OptionsWindowPort() = nullptr;
         DocumentHooks().SetLabelOrder = [](bool) {};
         DocumentHooks().TakeJobColourType = [] {};

@@ -169,5 +169,13 @@ private:
 // The window while one exists (the queries answer from the settings
 // without it).
 TFormOptions* FormOptions();
+// The program's window is made on first use, not at the start. Installed at
+// the start: the found port, the job's label order and colour type reach the
+// window, which the first of them makes; the settings the first window reads
+// are read now, and the colour dialog's custom colours are set. onMade fills
+// a window made later with what the program loaded since.
+void InstallOptionsWindow(std::function<void(TFormOptions&)> onMade);
+// FormOptions(), made when missing once installed (else null).
+TFormOptions* OptionsWindow();
 // GetAllLines without a window: feature switch 23, else "AllLines".
 bool OptionsAllLines();

@@ -135,6 +135,79 @@ TEST(Utils, SplitTextInTwoBreaksWhenItGrows)
     EXPECT_LE(GetTextExtentABC(c, one).cx, narrow.Width() - ScaleForDpi(2));
 }
 
+namespace {
+
+// The size search the tiles used before: every size it steps through is
+// measured. The fit must choose what it chose.
+int captionSizeBySteps(const QString& text, plat::Canvas& canvas, const plat::Rect& rect, int maxSize)
+{
+    const int w = rect.Width() - ScaleForDpi(2), h = rect.Height() - ScaleForDpi(2);
+    const int smallest = UnscaleForDpi(5);
+    int size = maxSize, step = maxSize, guard = 0;
+    bool lastGrowthByOne = false;
+    while ((step > 1 || size > smallest) && ++guard < 256) {
+        canvas.font.SetSize(size);
+        const plat::Size ext = GetTextExtentABC(canvas, text);
+        step = step / 2 + (step % 2);
+        if (ext.cy <= h && ext.cx <= w) {
+            if (size + step >= maxSize || lastGrowthByOne) {
+                if (step == 1 || size == maxSize)
+                    break;
+            } else {
+                size += step;
+                lastGrowthByOne = step == 1;
+                continue;
+            }
+        } else if (size > smallest) {
+            size -= step;
+            continue;
+        } else {
+            break;
+        }
+        if (step == 1)
+            break;
+    }
+    return size;
+}
+
+} // namespace
+
+TEST(Utils, CaptionSizesAsTheSteppingSearchChoseThem)
+{
+    QImage img(400, 200, QImage::Format_RGB32);
+    plat::Canvas c(&img);
+    c.font.Name = "Arial";
+    c.font.Style = plat::fsBold;
+    const char* captions[] = {"New Job", "Open", "Cable label", "Patch panels", "Terminal blocks",
+                              "Wire markers and heat shrink", "W", "Recently used templates", "QZ-100-A4"};
+    const int widths[] = {30, 60, 90, 128, 200, 400};
+    const int heights[] = {8, 14, 20, 32, 60};
+    const int maxSizes[] = {4, 5, 6, 9, 12, 20, 40};
+    int differ = 0, cases = 0;
+    for (const char* caption : captions)
+        for (int w : widths)
+            for (int h : heights)
+                for (int maxSize : maxSizes) {
+                    const plat::Rect rect{0, 0, w, h};
+                    QString text = QString::fromLatin1(caption);
+                    const int expected = captionSizeBySteps(text, c, rect, maxSize);
+                    const int got = SplitTextInTwo(text, c, rect, 1, maxSize);
+                    ++cases;
+                    if (got != expected) {
+                        ++differ;
+                        ADD_FAILURE() << caption << " in " << w << " x " << h << " up to " << maxSize << ": " << got
+                                      << ", the stepping search " << expected;
+                    }
+                    // Two lines: each half fitted, the second no larger than the first.
+                    QString two = QString::fromLatin1(caption) + QLatin1Char('\n') + QStringLiteral("label");
+                    const plat::Rect half{0, 0, w, h / 2};
+                    const int first = captionSizeBySteps(QString::fromLatin1(caption), c, half, maxSize);
+                    const int second = captionSizeBySteps(QStringLiteral("label"), c, half, first);
+                    EXPECT_EQ(SplitTextInTwo(two, c, rect, 0, maxSize), second) << caption << " " << w << " " << h;
+                }
+    EXPECT_EQ(differ, 0) << "of " << cases;
+}
+
 TEST(Utils, MenuSeparatorsFollowTheirAction)
 {
     QMenu menu;

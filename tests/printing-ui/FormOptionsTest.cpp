@@ -19,6 +19,9 @@
 #include "tests/support/TestSupport.h"
 #include "tools/qv-job/JobTool.h"
 #include "printing/PrintShellHooks.h"
+#include "printing/PrinterIDThread.h"
+#include "document/DocumentHooks.h"
+#include "printing/options/PrintServices.h"
 #include "printing/options/ThermalOptions.h"
 
 #include <QApplication>
@@ -33,6 +36,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -442,6 +448,65 @@ TEST_F(FormOptionsJobTest, ListOrderGoesToTheJobAndSurvivesReload)
     EXPECT_TRUE(loaded.JobInfo->FListDown);
     EXPECT_TRUE(form->GetListDown()); // the loader told the window
     SetCurrentJob(&job);
+}
+
+// The program makes its options window on first use. Installed at the
+// start, the job loader's hooks and the found port reach a window that does
+// not exist yet: the first of them makes it, with the settings the start
+// read; a window deleted is made again by the next. Run in a child process:
+// the install holds for the process's life.
+TEST_F(FormOptionsJobTest, InstalledHooksReachTheWindowBeforeItIsMade)
+{
+    const auto firstUse = [this] {
+        form.reset();
+        PrintServices().WriteString(QStringLiteral("settings\\Options"), QStringLiteral("ThermalLabelsDown"),
+                                    QStringLiteral("1"));
+        int made = 0;
+        InstallOptionsWindow([&made](TFormOptions&) { ++made; });
+        EXPECT_EQ(FormOptions(), nullptr);
+        // Changed after the start: the first window keeps what the start read.
+        PrintServices().WriteString(QStringLiteral("settings\\Options"), QStringLiteral("ThermalLabelsDown"),
+                                    QStringLiteral("0"));
+
+        makeOptionsJob(job, true);
+        job.JobInfo->FListDown = true;
+        job.JobInfo->FColourType = 5;
+        job.JobInfo->FColourCoded = true;
+        const QString file = QDir(folder).filePath(QStringLiteral("first-use.qzj"));
+        ASSERT_TRUE(job.SaveTofile(file));
+        TJobSet loaded(nullptr);
+        SetCurrentJob(&loaded);
+        ASSERT_TRUE(loaded.LoadFromFile(file, false));
+        TFormOptions* w = FormOptions();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(made, 1);
+        EXPECT_TRUE(w->GetListDown()); // the label order
+        EXPECT_EQ(w->FColourType, 5); // the job's colours
+        EXPECT_TRUE(w->cbxColourCode->isChecked());
+        EXPECT_TRUE(w->FListDown); // the settings as the start read them
+
+        delete w;
+        ASSERT_EQ(FormOptions(), nullptr);
+        ASSERT_TRUE(OptionsWindowPort());
+        EXPECT_EQ(OptionsWindowPort()(QStringLiteral("usb://found")), -1);
+        ASSERT_NE(FormOptions(), nullptr);
+        EXPECT_EQ(made, 2);
+        EXPECT_EQ(ProgramThermalOptions().Port, QStringLiteral("usb://found"));
+        EXPECT_FALSE(FormOptions()->FListDown); // a later window reads the settings anew
+        EXPECT_EQ(OptionsWindow(), FormOptions());
+        delete FormOptions();
+        DocumentHooks().TakeJobColourType();
+        EXPECT_EQ(made, 3);
+        ASSERT_NE(FormOptions(), nullptr);
+        EXPECT_EQ(FormOptions()->FColourType, 5);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            firstUse();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Schemes 1 and 2 ask for the colour on page-printer jobs; every change
