@@ -39,19 +39,31 @@ struct TrfcCSVField {
 };
 
 // Source of characters; -1 when exhausted. Buffered: a reader hands out
-// runs of characters through Fill, so a character costs no call.
+// runs of characters through Fill, so a character costs no call. A source
+// of strict UTF-8 may hand out its bytes instead (Bytes: FillBytes, runs of
+// whole characters), which the reader parses without decoding them first.
 class TCSVTextReader {
 public:
     virtual ~TCSVTextReader() = default;
     int Read() { return m_p < m_end || Fill() ? int(*m_p++) : -1; }
-    int Peek() { return m_p < m_end || Fill() ? int(*m_p) : -1; }
+    int Peek()
+    {
+        if (m_bytes) return m_bp < m_bend || FillBytes() ? int(*m_bp) : -1;
+        return m_p < m_end || Fill() ? int(*m_p) : -1;
+    }
+    bool Bytes() const { return m_bytes; }
 
 protected:
     friend class TrfcCSVReader; // reads the runs in place
     // Sets the next run into m_p .. m_end; false at the end of the input.
     virtual bool Fill() { return false; }
+    // The same for a source of bytes, into m_bp .. m_bend.
+    virtual bool FillBytes() { return false; }
     const char16_t* m_p = nullptr;
     const char16_t* m_end = nullptr;
+    const unsigned char* m_bp = nullptr;
+    const unsigned char* m_bend = nullptr;
+    bool m_bytes = false;
 };
 
 class TrfcCSVReader {
@@ -114,8 +126,9 @@ public:
 
 protected:
     virtual std::unique_ptr<TCSVTextReader> CreateTextReader() = 0;
-    virtual void EndOfField();
-    virtual void EndOfRecord();
+    // Not virtual: the usual field's end is noted in the parsing loop.
+    void EndOfField();
+    void EndOfRecord();
     virtual bool IsAutoDetectingFieldCount() const { return m_detecting; }
     virtual void DoFieldCountAutoDetectComplete();
 
@@ -132,13 +145,21 @@ private:
     void clearValues();
     void openReader();
     void readRecord();
+    // Unit: char16_t for decoded text, unsigned char for UTF-8 bytes.
+    template <class Unit>
+    void readRecordIn();
     void buildRunTables();
     bool runTakes(char16_t c, bool quoted) const;
-    void syncInput(const char16_t* p, TCSVParserState state);
-    void endOfField(const char16_t* p, TCSVParserState state, bool endsRecord);
-    [[noreturn]] void formatError(const char16_t* p);
-    [[noreturn]] void invalidCharacter(const char16_t* p, TCSVParserState state, int c);
+    template <class Unit>
+    void syncInput(const Unit* p, TCSVParserState state);
+    template <class Unit>
+    void endOfField(const Unit* p, TCSVParserState state, bool endsRecord);
+    template <class Unit>
+    [[noreturn]] void formatError(const Unit* p);
+    template <class Unit>
+    [[noreturn]] void invalidCharacter(const Unit* p, TCSVParserState state, int c);
     void growRecord(size_t n);
+    void appendUtf8(const unsigned char* from, const unsigned char* to);
     // Fields past the one being read still hold the previous record's
     // ends: clamped, they are empty.
     QStringView valueOf(size_t index) const
@@ -191,6 +212,13 @@ private:
 class TrfcCSVFileReader : public TrfcCSVReader {
 public:
     void SetFileName(const QString& aPath);
+    // On: a UTF-8 file read with a separator and quote below 128 and
+    // without ASCIIonly is parsed in its bytes, each value decoded once as
+    // it is stored. Off: decoded piece by piece first, the path the bytes
+    // must read as. On unless QV_CSV_BYTES=0.
+    bool ReadBytes() const { return m_readBytes; }
+    void SetReadBytes(bool v);
+    static bool DefaultReadBytes();
 
 protected:
     std::unique_ptr<TCSVTextReader> CreateTextReader() override;
@@ -198,6 +226,7 @@ protected:
 private:
     QString m_path;
     QString m_decoded; // a file in another encoding, decoded whole
+    bool m_readBytes = DefaultReadBytes();
 };
 
 // Reads from DataString.
