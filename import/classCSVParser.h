@@ -116,6 +116,8 @@ public:
     bool ReadRuns() const { return m_runs; }
     void SetReadRuns(bool v);
 
+    // The input is parsed in its bytes (see TrfcCSVFileReader::ReadBytes).
+    bool ReadingBytes() const { return m_reader && m_reader->Bytes(); }
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     int RecordCountProcessedSoFar() const { return m_lastRecord + 1; }
