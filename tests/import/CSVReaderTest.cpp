@@ -603,9 +603,9 @@ TEST(CSVReader, FileBytesReadAsTheirDecodedText)
     ASSERT_TRUE(dir.isValid());
     QRandomGenerator rng(7077);
     const QByteArray pieces[] = {"a", "bc", ",", ";", "\"", "\"\"", "\r\n", "\n", "\xC3\xA9", "\xE2\x82\xAC",
-                                 "\xF0\x9F\x98\x80", " "};
+                                 "\xF0\x9F\x98\x80", " ", "\x01", "\r", "abcdefghijklmnopq"};
     const QByteArray marks[] = {"", "", "", "\xEF\xBB\xBF"};
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 200; ++round) {
         QByteArray bytes = marks[rng.bounded(int(std::size(marks)))];
         // Some long enough for several pieces of the reader.
         const int n = round % 3 == 0 ? 9000 + rng.bounded(9000) : rng.bounded(60);
@@ -618,6 +618,7 @@ TEST(CSVReader, FileBytesReadAsTheirDecodedText)
         o.ignoreEmpty = rng.bounded(2);
         o.onDemand = rng.bounded(2);
         o.runs = rng.bounded(4) != 0;
+        o.ignoreSpecial = rng.bounded(2);
         QFile f(dir.filePath(QStringLiteral("pieces.csv")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
