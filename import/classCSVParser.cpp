@@ -554,7 +554,8 @@ void TrfcCSVReader::readRecordIn()
             }
         } else if (m_runs && state != psChkIntrnQuote && p != end) {
             const Unit* run = p;
-            p = runLength(p, end, false);
+            // An empty or quoted field has no run to look for.
+            if (*p != sep && *p != quote) p = runLength(p, end, false);
             if (p != run) {
                 appendRun(run, p);
                 state = psNotQuoted;
