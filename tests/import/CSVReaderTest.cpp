@@ -167,6 +167,39 @@ TEST(CSVReader, RecordsAndErrorsOfEdgeInputs)
         EXPECT_EQ(csvReadAll(c.input, c.options), c.expected) << c.what;
 }
 
+namespace {
+
+// Python's strict csv reader over (path, separator) pairs, the byte-order
+// mark dropped: per file its records, each joined with join (an empty line
+// is no record to Python: an empty text).
+void pythonCsvRecords(const QString& python, const QStringList& args, QChar join, std::vector<QStringList>& out)
+{
+    QProcess p;
+    p.start(python, QStringList{"-c",
+                                "import csv,json,sys\n"
+                                "a = sys.argv[1:]\n"
+                                "for i in range(0, len(a), 2):\n"
+                                "  with open(a[i], newline='', encoding='utf-8-sig') as f:\n"
+                                "    print(json.dumps(list(csv.reader(f, delimiter=a[i + 1], strict=True))))\n"} +
+                        args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QList<QByteArray> outputs = p.readAllStandardOutput().split('\n');
+    ASSERT_GE(outputs.size(), args.size() / 2);
+    out.clear();
+    for (qsizetype n = 0; n < args.size() / 2; ++n) {
+        QStringList records;
+        for (const auto& rec : QJsonDocument::fromJson(outputs[n]).array()) {
+            QStringList vals;
+            for (const auto& x : rec.toArray()) vals << x.toString();
+            records << vals.join(join);
+        }
+        out.push_back(records);
+    }
+}
+
+} // namespace
+
 // A UTF-8 file parsed in its bytes reads as the decoded text does, with
 // the same errors, and so does the file with a byte-order mark (decoded
 // first).
@@ -232,26 +265,12 @@ TEST(CSVReader, TrickyFilesReadAsPythonCsvDoes)
         f.write(fixtures[n].bytes);
         args << path << QString(QLatin1Char(fixtures[n].sep));
     }
-    QProcess p;
-    p.start(python, QStringList{"-c",
-                                "import csv,json,sys\n"
-                                "a = sys.argv[1:]\n"
-                                "for i in range(0, len(a), 2):\n"
-                                "  with open(a[i], newline='', encoding='utf-8-sig') as f:\n"
-                                "    rows = [r for r in csv.reader(f, delimiter=a[i + 1], strict=True) if r]\n"
-                                "    print(json.dumps(rows))\n"} +
-                        args);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QList<QByteArray> outputs = p.readAllStandardOutput().split('\n');
-    ASSERT_GE(outputs.size(), qsizetype(fixtures.size()));
+    std::vector<QStringList> pythonRecords;
+    pythonCsvRecords(python, args, u'|', pythonRecords);
+    ASSERT_EQ(pythonRecords.size(), fixtures.size());
     for (size_t n = 0; n < fixtures.size(); ++n) {
-        QStringList expected;
-        for (const auto& rec : QJsonDocument::fromJson(outputs[qsizetype(n)]).array()) {
-            QStringList vals;
-            for (const auto& x : rec.toArray()) vals << x.toString();
-            expected << vals.join(u'|');
-        }
+        QStringList expected = pythonRecords[n];
+        if (fixtures[n].ignoreEmpty) expected.removeAll(QString());
         ASSERT_FALSE(expected.isEmpty()) << fixtures[n].what;
         CsvReadOptions o;
         o.separator = fixtures[n].sep;
@@ -416,25 +435,11 @@ TEST(CSVReader, ReadsGeneratedFilesAsPythonCsvDoes)
             files.push_back(g);
         }
     }
-    QProcess p;
-    p.start(python, QStringList{"-c",
-                                "import csv,json,sys\n"
-                                "a = sys.argv[1:]\n"
-                                "for i in range(0, len(a), 2):\n"
-                                "  with open(a[i], newline='', encoding='utf-8') as f:\n"
-                                "    print(json.dumps(list(csv.reader(f, delimiter=a[i + 1], strict=True))))\n"} +
-                        args);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QList<QByteArray> outputs = p.readAllStandardOutput().split('\n');
-    ASSERT_GE(outputs.size(), qsizetype(files.size()));
+    std::vector<QStringList> pythonRecords;
+    pythonCsvRecords(python, args, QChar(0x1F), pythonRecords);
+    ASSERT_EQ(pythonRecords.size(), files.size());
     for (size_t n = 0; n < files.size(); ++n) {
-        QStringList expected;
-        for (const auto& rec : QJsonDocument::fromJson(outputs[qsizetype(n)]).array()) {
-            QStringList vals;
-            for (const auto& x : rec.toArray()) vals << x.toString();
-            expected << vals.join(QChar(0x1F));
-        }
+        const QStringList& expected = pythonRecords[n];
         TrfcCSVStringReader r;
         r.SetFieldSeparatorCharCode(files[n].sep.unicode());
         r.SetDataString(files[n].text);
