@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -251,6 +252,7 @@ void TrfcCSVReader::openReader()
 {
     reset();
     buildRunTables();
+    m_ownFieldEnds = typeid(*this) == typeid(TrfcCSVFileReader) || typeid(*this) == typeid(TrfcCSVStringReader);
     m_reader = CreateTextReader();
     m_active = true;
     m_bof = true;
@@ -325,7 +327,8 @@ inline void TrfcCSVReader::endOfField(const Unit* p, TCSVParserState state, bool
 {
     // The usual field, in the loop: its end noted, its value left for
     // whoever asks; nothing that may throw.
-    if (!endsRecord && !m_detecting && !m_readingHeader && m_onDemand && m_lastField < FieldCount() - 1) {
+    if (!endsRecord && m_ownFieldEnds && !m_detecting && !m_readingHeader && m_onDemand
+        && m_lastField < FieldCount() - 1) {
         m_fields[size_t(++m_lastField)]->end = qsizetype(m_recordLength);
         return;
     }

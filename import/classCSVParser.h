@@ -128,9 +128,8 @@ public:
 
 protected:
     virtual std::unique_ptr<TCSVTextReader> CreateTextReader() = 0;
-    // Not virtual: the usual field's end is noted in the parsing loop.
-    void EndOfField();
-    void EndOfRecord();
+    virtual void EndOfField();
+    virtual void EndOfRecord();
     virtual bool IsAutoDetectingFieldCount() const { return m_detecting; }
     virtual void DoFieldCountAutoDetectComplete();
 
@@ -203,6 +202,9 @@ private:
     bool m_readingHeader = false;
     bool m_stop = false;
     bool m_detecting = false;
+    // This reader's EndOfField is the one above (no subclass of its own
+    // replaces it), so the parsing loop may note a field's end itself.
+    bool m_ownFieldEnds = false;
     bool m_fieldRun[128] = {}, m_quotedRun[128] = {};
 };
 

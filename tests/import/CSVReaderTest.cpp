@@ -522,6 +522,44 @@ TEST(CSVReader, ValuesOnDemandKeepCopiesAndClearAtTheEnd)
 
 namespace {
 
+// Counts the fields and records it is told of.
+class TCountingCSVReader : public TrfcCSVStringReader {
+public:
+    int fieldEnds = 0, recordEnds = 0;
+
+protected:
+    void EndOfField() override
+    {
+        ++fieldEnds;
+        TrfcCSVStringReader::EndOfField();
+    }
+    void EndOfRecord() override
+    {
+        ++recordEnds;
+        TrfcCSVStringReader::EndOfRecord();
+    }
+};
+
+} // namespace
+
+// A reader of its own that replaces EndOfField or EndOfRecord is told of
+// every field and record, however the values are read.
+TEST(CSVReader, ASubclassIsToldOfEveryFieldAndRecord)
+{
+    for (const bool onDemand : {true, false}) {
+        TCountingCSVReader r;
+        r.SetValuesOnDemand(onDemand);
+        r.SetHeaderPresent(true);
+        r.SetDataString("h1,h2,h3\na,\"b\",\nd,e,f");
+        const QStringList got = csvReadWith(r, {.header = true, .onDemand = onDemand});
+        EXPECT_EQ(got, (QStringList{"#h1|h2|h3", "a|b|", "d|e|f"}));
+        EXPECT_EQ(r.fieldEnds, 9) << "on demand " << onDemand;
+        EXPECT_EQ(r.recordEnds, 3) << "on demand " << onDemand;
+    }
+}
+
+namespace {
+
 // A source handing out its text in runs of one to three characters.
 class TShortRunsReader : public TrfcCSVReader {
 public:
