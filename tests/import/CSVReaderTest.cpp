@@ -548,10 +548,11 @@ TEST(CSVReader, ASubclassIsToldOfEveryFieldAndRecord)
 {
     for (const bool onDemand : {true, false}) {
         TCountingCSVReader r;
-        r.SetValuesOnDemand(onDemand);
-        r.SetHeaderPresent(true);
         r.SetDataString("h1,h2,h3\na,\"b\",\nd,e,f");
-        const QStringList got = csvReadWith(r, {.header = true, .onDemand = onDemand});
+        CsvReadOptions o;
+        o.header = true;
+        o.onDemand = onDemand;
+        const QStringList got = csvReadWith(r, o);
         EXPECT_EQ(got, (QStringList{"#h1|h2|h3", "a|b|", "d|e|f"}));
         EXPECT_EQ(r.fieldEnds, 9) << "on demand " << onDemand;
         EXPECT_EQ(r.recordEnds, 3) << "on demand " << onDemand;
