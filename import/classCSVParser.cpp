@@ -482,7 +482,7 @@ void TrfcCSVReader::readRecordIn()
         while (q != to && (*q < 128 ? table[*q] : bytes || runTakes(char16_t(*q), quoted))) ++q;
         return q;
     };
-    auto appendRun = [this, &end](const Unit* from, const Unit* to) {
+    auto appendRun = [&](const Unit* from, const Unit* to) {
         if constexpr (bytes) {
             // Most values are short ASCII: widened sixteen at a time (the
             // lanes past the run are overwritten later), not in a call.
