@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -103,6 +104,29 @@ private:
     std::unique_ptr<QFile> m_file;
     TUtf8FilePieces m_pieces;
     std::vector<char16_t> m_buffer;
+};
+
+// A UTF-8 file handed out in its bytes, piece by piece, in a buffer that is
+// reused.
+class TCSVUtf8FileByteReader : public TCSVTextReader {
+public:
+    explicit TCSVUtf8FileByteReader(std::unique_ptr<QFile> f) : m_file(std::move(f)), m_pieces(*m_file)
+    {
+        m_bytes = true;
+    }
+
+protected:
+    bool FillBytes() override
+    {
+        const QByteArrayView piece = m_pieces.Next();
+        m_bp = reinterpret_cast<const unsigned char*>(piece.data());
+        m_bend = m_bp + piece.size();
+        return !piece.isEmpty();
+    }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    TUtf8FilePieces m_pieces;
 };
 
 QString activeError(const char* what)
@@ -228,6 +252,7 @@ void TrfcCSVReader::openReader()
 {
     reset();
     buildRunTables();
+    m_ownFieldEnds = typeid(*this) == typeid(TrfcCSVFileReader) || typeid(*this) == typeid(TrfcCSVStringReader);
     m_reader = CreateTextReader();
     m_active = true;
     m_bof = true;
@@ -287,26 +312,40 @@ bool TrfcCSVReader::runTakes(char16_t c, bool quoted) const
 
 // Hands the position back to the text reader before anything that may
 // throw or end the record.
-inline void TrfcCSVReader::syncInput(const char16_t* p, TCSVParserState state)
+template <class Unit>
+inline void TrfcCSVReader::syncInput(const Unit* p, TCSVParserState state)
 {
-    if (m_reader) m_reader->m_p = p;
+    if (m_reader) {
+        if constexpr (sizeof(Unit) == 1) m_reader->m_bp = p;
+        else m_reader->m_p = p;
+    }
     m_state = state;
 }
 
-inline void TrfcCSVReader::endOfField(const char16_t* p, TCSVParserState state, bool endsRecord)
+template <class Unit>
+inline void TrfcCSVReader::endOfField(const Unit* p, TCSVParserState state, bool endsRecord)
 {
+    // The usual field, in the loop: its end noted, its value left for
+    // whoever asks; nothing that may throw.
+    if (!endsRecord && m_ownFieldEnds && !m_detecting && !m_readingHeader && m_onDemand
+        && m_lastField < FieldCount() - 1) {
+        m_fields[size_t(++m_lastField)]->end = qsizetype(m_recordLength);
+        return;
+    }
     syncInput(p, state);
     EndOfField();
     if (endsRecord) EndOfRecord();
 }
 
-void TrfcCSVReader::formatError(const char16_t* p)
+template <class Unit>
+void TrfcCSVReader::formatError(const Unit* p)
 {
     syncInput(p, psChkBegOfRecord);
     parserError(QStringLiteral("Wrong format of field value."));
 }
 
-void TrfcCSVReader::invalidCharacter(const char16_t* p, TCSVParserState state, int c)
+template <class Unit>
+void TrfcCSVReader::invalidCharacter(const Unit* p, TCSVParserState state, int c)
 {
     syncInput(p, state);
     parserError(QStringLiteral("Invalid character (HexCode = %1). Input file is invalid.")
@@ -322,11 +361,55 @@ void TrfcCSVReader::growRecord(size_t n)
     m_recordCapacity = cap;
 }
 
-// The state machine with its input and state in locals (helpers get them
-// as arguments, so they stay in registers); runs of characters that every
-// state inside a field just appends are taken in one step.
+// A run of whole UTF-8 characters, decoded into the record: ASCII (nearly
+// every value) widened as it is copied, anything else through the strict
+// decoder, which refuses bytes that changed since the file was checked.
+void TrfcCSVReader::appendUtf8(const unsigned char* from, const unsigned char* to)
+{
+    const size_t n = size_t(to - from);
+    if (m_recordCapacity - m_recordLength < n) growRecord(n);
+    char16_t* out = m_recordText.get() + m_recordLength;
+    size_t i = 0;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        high |= unsigned(_mm_movemask_epi8(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+#pragma GCC unroll 1
+    for (; i < n; ++i) {
+        high |= from[i] & 0x80u;
+        out[i] = from[i];
+    }
+    if (!high) {
+        m_recordLength += n;
+        return;
+    }
+    const qsizetype k = DecodeUtf8Into(QByteArrayView(reinterpret_cast<const char*>(from), qsizetype(n)), out);
+    if (k < 0) throw plat::EStreamError(QStringLiteral("Unable to read the file: it changed while it was read"));
+    m_recordLength += size_t(k);
+}
+
 void TrfcCSVReader::readRecord()
 {
+    if (m_reader && m_reader->m_bytes) readRecordIn<unsigned char>();
+    else readRecordIn<char16_t>();
+}
+
+// The state machine with its input and state in locals (helpers get them
+// as arguments, so they stay in registers); runs of characters that every
+// state inside a field just appends are taken in one step. In bytes, the
+// separator and quote are ASCII and every byte of a character beyond it is
+// taken by a run (no ASCIIonly): a run is whole characters, decoded as it
+// is appended; one character at a time only ASCII is met.
+template <class Unit>
+void TrfcCSVReader::readRecordIn()
+{
+    constexpr bool bytes = sizeof(Unit) == 1;
     m_stop = false;
     // The values of this record replace the previous record's.
     m_recordLength = 0;
@@ -335,8 +418,17 @@ void TrfcCSVReader::readRecord()
     const bool ascii = m_asciiOnly;
     TCSVParserState state = m_state;
     TCSVTextReader* in = m_reader.get();
-    const char16_t* p = in ? in->m_p : nullptr;
-    const char16_t* end = in ? in->m_end : nullptr;
+    const Unit* p = nullptr;
+    const Unit* end = nullptr;
+    if (in) {
+        if constexpr (bytes) {
+            p = in->m_bp;
+            end = in->m_bend;
+        } else {
+            p = in->m_p;
+            end = in->m_end;
+        }
+    }
     auto append = [this](char16_t c) {
         if (m_recordLength == m_recordCapacity) growRecord(1);
         m_recordText[m_recordLength++] = c;
@@ -348,49 +440,92 @@ void TrfcCSVReader::readRecord()
         return psNotQuoted;
     };
 #if defined(__SSE2__)
-    // Eight units at a time: the classes of runTakes as lane masks.
-    const __m128i vSep = _mm_set1_epi16(short(sep)), vQuote = _mm_set1_epi16(short(quote));
-    const __m128i v31 = _mm_set1_epi16(31), v126 = _mm_set1_epi16(126), vZero = _mm_setzero_si128();
-    const __m128i vCR = _mm_set1_epi16(13), vLF = _mm_set1_epi16(10);
-    const __m128i vAscii = ascii ? _mm_set1_epi16(-1) : vZero;
-    auto stops = [&](const char16_t* q, bool quoted) {
+    // Eight units (sixteen bytes) at a time: the classes of runTakes as lane masks.
+    auto stops = [&](const Unit* q, bool quoted) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(v, v31), vZero); // below 32
-        const __m128i high = _mm_and_si128(vAscii, _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, v126), vZero),
-                                                                 _mm_set1_epi16(-1))); // above 126
-        const __m128i isSep = _mm_cmpeq_epi16(v, vSep);
-        __m128i stop = _mm_or_si128(_mm_or_si128(control, high), _mm_cmpeq_epi16(v, vQuote));
-        if (!quoted)
-            return _mm_movemask_epi8(_mm_or_si128(stop, isSep));
-        // Inside quotes line ends and the separator are taken, whatever else they are.
-        const __m128i taken = _mm_or_si128(isSep, _mm_or_si128(_mm_cmpeq_epi16(v, vCR), _mm_cmpeq_epi16(v, vLF)));
-        return _mm_movemask_epi8(_mm_andnot_si128(taken, stop));
+        if constexpr (bytes) {
+            const __m128i isSep = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(sep)));
+            // Below 32; bytes from 128 up belong to characters runs take.
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
+            const __m128i stop = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(char(quote))));
+            if (!quoted) return _mm_movemask_epi8(_mm_or_si128(stop, isSep));
+            const __m128i taken = _mm_or_si128(isSep, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)),
+                                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(10))));
+            return _mm_movemask_epi8(_mm_andnot_si128(taken, stop));
+        } else {
+            const __m128i vZero = _mm_setzero_si128();
+            const __m128i vAscii = ascii ? _mm_set1_epi16(-1) : vZero;
+            const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(31)), vZero); // below 32
+            const __m128i high = _mm_and_si128(
+                vAscii, _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(126)), vZero),
+                                      _mm_set1_epi16(-1))); // above 126
+            const __m128i isSep = _mm_cmpeq_epi16(v, _mm_set1_epi16(short(sep)));
+            __m128i stop = _mm_or_si128(_mm_or_si128(control, high), _mm_cmpeq_epi16(v, _mm_set1_epi16(short(quote))));
+            if (!quoted) return _mm_movemask_epi8(_mm_or_si128(stop, isSep));
+            // Inside quotes line ends and the separator are taken, whatever else they are.
+            const __m128i taken = _mm_or_si128(isSep, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(13)),
+                                                                   _mm_cmpeq_epi16(v, _mm_set1_epi16(10))));
+            return _mm_movemask_epi8(_mm_andnot_si128(taken, stop));
+        }
     };
 #endif
-    auto runLength = [&](const char16_t* from, const char16_t* to, bool quoted) {
+    auto runLength = [&](const Unit* from, const Unit* to, bool quoted) {
         const bool* table = quoted ? m_quotedRun : m_fieldRun;
-        const char16_t* q = from;
+        const Unit* q = from;
 #if defined(__SSE2__)
-        while (to - q >= 8) {
-            if (const int m = stops(q, quoted)) return q + (__builtin_ctz(unsigned(m)) >> 1);
-            q += 8;
+        constexpr std::ptrdiff_t lanes = 16 / sizeof(Unit);
+        while (to - q >= lanes) {
+            if (const int m = stops(q, quoted)) return q + (__builtin_ctz(unsigned(m)) / int(sizeof(Unit)));
+            q += lanes;
         }
 #endif
-        while (q != to && (*q < 128 ? table[*q] : runTakes(*q, quoted))) ++q;
+        while (q != to && (*q < 128 ? table[*q] : bytes || runTakes(char16_t(*q), quoted))) ++q;
         return q;
     };
-    auto appendRun = [this](const char16_t* from, const char16_t* to) {
-        const size_t n = size_t(to - from);
-        if (m_recordCapacity - m_recordLength < n) growRecord(n);
-        char16_t* out = m_recordText.get() + m_recordLength;
-        // Most values are short: a loop, not a call.
-        if (n <= 16) {
+    auto appendRun = [&](const Unit* from, const Unit* to) {
+        if constexpr (bytes) {
+            // Most values are short ASCII: widened sixteen at a time (the
+            // lanes past the run are overwritten later), not in a call.
+            const size_t n = size_t(to - from);
+#if defined(__SSE2__)
+            if (n <= 16 && end - from >= 16 && m_recordCapacity - m_recordLength >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                if (!(unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1u))) {
+                    char16_t* out = m_recordText.get() + m_recordLength;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+                    m_recordLength += n;
+                    return;
+                }
+            }
+#endif
+            if (n <= 16 && m_recordCapacity - m_recordLength >= n) {
+                char16_t* out = m_recordText.get() + m_recordLength;
+                unsigned high = 0;
 #pragma GCC unroll 1
-            for (size_t i = 0; i < n; ++i) out[i] = from[i];
+                for (size_t i = 0; i < n; ++i) {
+                    high |= from[i];
+                    out[i] = from[i];
+                }
+                if (!(high & 0x80u)) {
+                    m_recordLength += n;
+                    return;
+                }
+            }
+            appendUtf8(from, to);
         } else {
-            std::copy(from, to, out);
+            const size_t n = size_t(to - from);
+            if (m_recordCapacity - m_recordLength < n) growRecord(n);
+            char16_t* out = m_recordText.get() + m_recordLength;
+            // Most values are short: a loop, not a call.
+            if (n <= 16) {
+#pragma GCC unroll 1
+                for (size_t i = 0; i < n; ++i) out[i] = from[i];
+            } else {
+                std::copy(from, to, out);
+            }
+            m_recordLength += n;
         }
-        m_recordLength += n;
     };
     // The separator and the quote keep their own classes (not a line end,
     // not each other), so the steps above may take them.
@@ -402,7 +537,7 @@ void TrfcCSVReader::readRecord()
         // an unquoted field, which appends the rest.
         if (m_runs && state == psQuoted) {
             for (;;) {
-                const char16_t* run = p;
+                const Unit* run = p;
                 p = runLength(p, end, true);
                 appendRun(run, p);
                 // A doubled quote is one quote, as the two states it passes
@@ -421,8 +556,9 @@ void TrfcCSVReader::readRecord()
                 continue;
             }
         } else if (m_runs && state != psChkIntrnQuote && p != end) {
-            const char16_t* run = p;
-            p = runLength(p, end, false);
+            const Unit* run = p;
+            // An empty or quoted field has no run to look for.
+            if (*p != sep && *p != quote) p = runLength(p, end, false);
             if (p != run) {
                 appendRun(run, p);
                 state = psNotQuoted;
@@ -444,17 +580,32 @@ void TrfcCSVReader::readRecord()
         // The next character and its class.
         CharClass cc;
         char16_t c = 0;
+        bool toRun = false;
         for (;;) {
             if (p == end) {
                 if (in) {
-                    in->m_p = p;
-                    if (in->Fill()) {
+                    bool more;
+                    if constexpr (bytes) {
+                        in->m_bp = p;
+                        more = in->FillBytes();
+                        p = in->m_bp;
+                        end = in->m_bend;
+                    } else {
+                        in->m_p = p;
+                        more = in->Fill();
                         p = in->m_p;
                         end = in->m_end;
-                        continue;
                     }
+                    if (more) continue;
                 }
                 cc = ccEnd;
+                break;
+            }
+            // In bytes a character beyond ASCII after a skipped one goes to
+            // the runs, which decode it (it could only be appended or, in a
+            // quote left open, be a format error).
+            if (bytes && *p >= 128 && state != psChkIntrnQuote) {
+                toRun = true;
                 break;
             }
             c = *p++;
@@ -469,6 +620,7 @@ void TrfcCSVReader::readRecord()
             else invalidCharacter(p, state, c);
             break;
         }
+        if (toRun) continue;
         switch (state) {
         case psChkBegOfRecord:
         case psChkAfterCR: {
@@ -589,6 +741,19 @@ void TrfcCSVFileReader::SetFileName(const QString& aPath)
     m_decoded.clear();
 }
 
+void TrfcCSVFileReader::SetReadBytes(bool v)
+{
+    if (Active())
+        throw ECSVParserException(QStringLiteral("Modifying ReadBytes input parameter.\rCannot change properties whilst CSV Reader is active"));
+    m_readBytes = v;
+}
+
+bool TrfcCSVFileReader::DefaultReadBytes()
+{
+    static const bool on = qgetenv("QV_CSV_BYTES") != "0";
+    return on;
+}
+
 std::unique_ptr<TCSVTextReader> TrfcCSVFileReader::CreateTextReader()
 {
     auto f = std::make_unique<QFile>(m_path);
@@ -606,6 +771,9 @@ std::unique_ptr<TCSVTextReader> TrfcCSVFileReader::CreateTextReader()
     }
     if (!f->seek(0))
         throw plat::EStreamError(readError(*f));
+    // In bytes when every character the state machine tells apart is ASCII.
+    if (utf8 && m_readBytes && ReadRuns() && !ASCIIonly() && FieldSeparatorCharCode() < 128 && QuoteCharCode() < 128)
+        return std::make_unique<TCSVUtf8FileByteReader>(std::move(f));
     if (utf8)
         return std::make_unique<TCSVUtf8FileTextReader>(std::move(f));
     const QByteArray bytes = f->readAll();

@@ -39,19 +39,31 @@ struct TrfcCSVField {
 };
 
 // Source of characters; -1 when exhausted. Buffered: a reader hands out
-// runs of characters through Fill, so a character costs no call.
+// runs of characters through Fill, so a character costs no call. A source
+// of strict UTF-8 may hand out its bytes instead (Bytes: FillBytes, runs of
+// whole characters), which the reader parses without decoding them first.
 class TCSVTextReader {
 public:
     virtual ~TCSVTextReader() = default;
     int Read() { return m_p < m_end || Fill() ? int(*m_p++) : -1; }
-    int Peek() { return m_p < m_end || Fill() ? int(*m_p) : -1; }
+    int Peek()
+    {
+        if (m_bytes) return m_bp < m_bend || FillBytes() ? int(*m_bp) : -1;
+        return m_p < m_end || Fill() ? int(*m_p) : -1;
+    }
+    bool Bytes() const { return m_bytes; }
 
 protected:
     friend class TrfcCSVReader; // reads the runs in place
     // Sets the next run into m_p .. m_end; false at the end of the input.
     virtual bool Fill() { return false; }
+    // The same for a source of bytes, into m_bp .. m_bend.
+    virtual bool FillBytes() { return false; }
     const char16_t* m_p = nullptr;
     const char16_t* m_end = nullptr;
+    const unsigned char* m_bp = nullptr;
+    const unsigned char* m_bend = nullptr;
+    bool m_bytes = false;
 };
 
 class TrfcCSVReader {
@@ -104,6 +116,8 @@ public:
     bool ReadRuns() const { return m_runs; }
     void SetReadRuns(bool v);
 
+    // The input is parsed in its bytes (see TrfcCSVFileReader::ReadBytes).
+    bool ReadingBytes() const { return m_reader && m_reader->Bytes(); }
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     int RecordCountProcessedSoFar() const { return m_lastRecord + 1; }
@@ -132,13 +146,21 @@ private:
     void clearValues();
     void openReader();
     void readRecord();
+    // Unit: char16_t for decoded text, unsigned char for UTF-8 bytes.
+    template <class Unit>
+    void readRecordIn();
     void buildRunTables();
     bool runTakes(char16_t c, bool quoted) const;
-    void syncInput(const char16_t* p, TCSVParserState state);
-    void endOfField(const char16_t* p, TCSVParserState state, bool endsRecord);
-    [[noreturn]] void formatError(const char16_t* p);
-    [[noreturn]] void invalidCharacter(const char16_t* p, TCSVParserState state, int c);
+    template <class Unit>
+    void syncInput(const Unit* p, TCSVParserState state);
+    template <class Unit>
+    void endOfField(const Unit* p, TCSVParserState state, bool endsRecord);
+    template <class Unit>
+    [[noreturn]] void formatError(const Unit* p);
+    template <class Unit>
+    [[noreturn]] void invalidCharacter(const Unit* p, TCSVParserState state, int c);
     void growRecord(size_t n);
+    void appendUtf8(const unsigned char* from, const unsigned char* to);
     // Fields past the one being read still hold the previous record's
     // ends: clamped, they are empty.
     QStringView valueOf(size_t index) const
@@ -180,6 +202,9 @@ private:
     bool m_readingHeader = false;
     bool m_stop = false;
     bool m_detecting = false;
+    // This reader's EndOfField is the one above (no subclass of its own
+    // replaces it), so the parsing loop may note a field's end itself.
+    bool m_ownFieldEnds = false;
     bool m_fieldRun[128] = {}, m_quotedRun[128] = {};
 };
 
@@ -191,6 +216,13 @@ private:
 class TrfcCSVFileReader : public TrfcCSVReader {
 public:
     void SetFileName(const QString& aPath);
+    // On: a UTF-8 file read with a separator and quote below 128 and
+    // without ASCIIonly is parsed in its bytes, each value decoded once as
+    // it is stored. Off: decoded piece by piece first, the path the bytes
+    // must read as. On unless QV_CSV_BYTES=0.
+    bool ReadBytes() const { return m_readBytes; }
+    void SetReadBytes(bool v);
+    static bool DefaultReadBytes();
 
 protected:
     std::unique_ptr<TCSVTextReader> CreateTextReader() override;
@@ -198,6 +230,7 @@ protected:
 private:
     QString m_path;
     QString m_decoded; // a file in another encoding, decoded whole
+    bool m_readBytes = DefaultReadBytes();
 };
 
 // Reads from DataString.

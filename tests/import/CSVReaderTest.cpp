@@ -88,15 +88,21 @@ const char* kWrongFormat = "Wrong format of field value.";
 
 } // namespace
 
-TEST(CSVReader, RecordsAndErrorsOfEdgeInputs)
+namespace {
+
+struct CsvEdgeCase {
+    const char* what;
+    QString input;
+    CsvReadOptions options;
+    QStringList expected;
+};
+
+// Inputs at the edges of the format and what the reader makes of them,
+// errors included: where Python's csv reads otherwise (ragged records,
+// empty lines, text after a closing quote), these are the program's rules.
+std::vector<CsvEdgeCase> csvEdgeCases()
 {
     const QString nul = QString(QChar(u'\0'));
-    struct Case {
-        const char* what;
-        QString input;
-        CsvReadOptions options;
-        QStringList expected;
-    };
     CsvReadOptions header;
     header.header = true;
     CsvReadOptions ignoreEmpty;
@@ -109,7 +115,7 @@ TEST(CSVReader, RecordsAndErrorsOfEdgeInputs)
     tab.separator = 9;
     CsvReadOptions noQuoting;
     noQuoting.quoting = false;
-    const std::vector<Case> cases = {
+    return {
         {"CRLF", "a,b\r\nc,d", {}, {"a|b", "c|d"}},
         {"LF", "a,b\nc,d\n", {}, {"a|b", "c|d"}},
         {"CR", "a,b\rc,d\r", {}, {"a|b", "c|d"}},
@@ -141,9 +147,161 @@ TEST(CSVReader, RecordsAndErrorsOfEdgeInputs)
          {"ERR:Invalid character (HexCode = 000000e9). Input file is invalid.\r\nRecord #: 1; Field #: 2 (both start from 1)"}},
         {"accents are ordinary", QStringLiteral("\u00e9,\u20ac\n"), {}, {QStringLiteral("\u00e9|\u20ac")}},
         {"quoting off keeps quotes", "\"a,b\"\n", noQuoting, {"\"a|b\""}},
+        {"beyond ASCII after skipped control characters", QStringLiteral("a\x01\u00e9b,\u20ac\x01\u00e9\n"),
+         ignoreSpecial, {QStringLiteral("a\u00e9b|\u20ac\u00e9")}},
+        {"beyond ASCII after a skipped one in quotes", QStringLiteral("\"x\x01\u00e9\"\",y\",z\n"), ignoreSpecial,
+         {QStringLiteral("x\u00e9\",y|z")}},
+        {"beyond ASCII after a closing quote", QStringLiteral("\"a\"\u00e9,c\n"), {}, {csvErr(kWrongFormat, 1, 1)}},
+        {"beyond the basic plane", QStringLiteral("\U0001F600,\"\U0001F600\"\"\"\n"), {},
+         {QStringLiteral("\U0001F600|\U0001F600\"")}},
+        {"long values", QString(40, QChar(0xE9)) + ",\"" + QString(40, u'x') + "\"\n" + QString(17, u'y') + ",\n", {},
+         {QString(40, QChar(0xE9)) + u'|' + QString(40, u'x'), QString(17, u'y') + u'|'}},
     };
-    for (const Case& c : cases)
+}
+
+} // namespace
+
+TEST(CSVReader, RecordsAndErrorsOfEdgeInputs)
+{
+    for (const CsvEdgeCase& c : csvEdgeCases())
         EXPECT_EQ(csvReadAll(c.input, c.options), c.expected) << c.what;
+}
+
+namespace {
+
+// Python's strict csv reader over (path, separator) pairs, the byte-order
+// mark dropped: per file its records, each joined with join (an empty line
+// is no record to Python: an empty text).
+void pythonCsvRecords(const QString& python, const QStringList& args, QChar join, std::vector<QStringList>& out)
+{
+    QProcess p;
+    p.start(python, QStringList{"-c",
+                                "import csv,json,sys\n"
+                                "a = sys.argv[1:]\n"
+                                "for i in range(0, len(a), 2):\n"
+                                "  with open(a[i], newline='', encoding='utf-8-sig') as f:\n"
+                                "    print(json.dumps(list(csv.reader(f, delimiter=a[i + 1], strict=True))))\n"} +
+                        args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QList<QByteArray> outputs = p.readAllStandardOutput().split('\n');
+    ASSERT_GE(outputs.size(), args.size() / 2);
+    out.clear();
+    for (qsizetype n = 0; n < args.size() / 2; ++n) {
+        QStringList records;
+        for (const auto& rec : QJsonDocument::fromJson(outputs[n]).array()) {
+            QStringList vals;
+            for (const auto& x : rec.toArray()) vals << x.toString();
+            records << vals.join(join);
+        }
+        out.push_back(records);
+    }
+}
+
+} // namespace
+
+// A UTF-8 file parsed in its bytes reads as the decoded text does, with
+// the same errors, and so does the file with a byte-order mark (decoded
+// first).
+TEST(CSVReader, FileBytesKeepTheRulesOfEdgeInputs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("edge.csv"));
+    for (const CsvEdgeCase& c : csvEdgeCases()) {
+        for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(mark) + c.input.toUtf8());
+            f.close();
+            for (const bool bytes : {true, false}) {
+                TrfcCSVFileReader r;
+                r.SetFileName(path);
+                r.SetReadBytes(bytes);
+                EXPECT_EQ(csvReadWith(r, c.options), c.expected) << c.what << (*mark ? " with a mark" : "")
+                                                                 << (bytes ? " in bytes" : " decoded");
+            }
+        }
+    }
+}
+
+// Tricky files as Python's csv module (strict, the byte-order mark
+// dropped) reads them: quotes, doubled quotes, separators and line ends in
+// quotes, CR, LF, CRLF and lone CR, empty values, no final line end,
+// characters of two to four bytes, a value across the reader's pieces;
+// in bytes and decoded.
+TEST(CSVReader, TrickyFilesReadAsPythonCsvDoes)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) QV_SKIP_UNLESS_CI("python3 is not installed");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Fixture {
+        const char* what;
+        QByteArray bytes;
+        char sep = ',';
+        bool ignoreEmpty = false; // Python gives an empty line as no record
+    };
+    const QByteArray across = QByteArray(40000, 'a') + "\xE2\x82\xAC\"\"" + QByteArray(30000, 'b');
+    const std::vector<Fixture> fixtures = {
+        {"quotes and doubled quotes", "\"a\",\"b\"\"c\"\"\",\"\"\"\"\r\nx,y,z\r\n"},
+        {"separators and line ends in quotes", "\"a,b\",\"c\r\nd\",\"e\nf\rg\"\n1,2,3\n"},
+        {"lone CR lines", "a,b\rc,d\re,f"},
+        {"mixed line ends", "a,b\r\nc,d\ne,f\rg,h\r\n"},
+        {"byte-order mark", "\xEF\xBB\xBF\"n\xC3\xA9\",x\r\n\"v\",\"\"\r\n"},
+        {"empty values", ",,\n\"\",,\"\"\n,,\n"},
+        {"no final line end", "a,\"b\"\nc,\"d\""},
+        {"characters of two to four bytes", "\xC3\xA9,\xE2\x82\xAC,\xF0\x9F\x98\x80\n\"\xC3\xA9\"\"\xF0\x9F\x98\x80\",x,\"\xE2\x82\xAC,\"\n"},
+        {"semicolons", "a;\"b;c\";d\r\n1;2;3\r\n", ';'},
+        {"tabs", "a\t\"b\tc\"\n1\t\n", '\t'},
+        {"empty lines left out", "a,b\n\nc,d\r\n\r\n\re,f\n", ',', true},
+        {"a value across pieces", "x,\"" + across + "\"\ny,\"z\"\n"},
+    };
+    QStringList args;
+    for (size_t n = 0; n < fixtures.size(); ++n) {
+        const QString path = dir.filePath(QStringLiteral("t%1.csv").arg(n));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fixtures[n].bytes);
+        args << path << QString(QLatin1Char(fixtures[n].sep));
+    }
+    std::vector<QStringList> pythonRecords;
+    pythonCsvRecords(python, args, u'|', pythonRecords);
+    ASSERT_EQ(pythonRecords.size(), fixtures.size());
+    for (size_t n = 0; n < fixtures.size(); ++n) {
+        QStringList expected = pythonRecords[n];
+        if (fixtures[n].ignoreEmpty) expected.removeAll(QString());
+        ASSERT_FALSE(expected.isEmpty()) << fixtures[n].what;
+        CsvReadOptions o;
+        o.separator = fixtures[n].sep;
+        o.ignoreEmpty = fixtures[n].ignoreEmpty;
+        for (const bool bytes : {true, false}) {
+            TrfcCSVFileReader r;
+            r.SetFileName(args[qsizetype(2 * n)]);
+            r.SetReadBytes(bytes);
+            EXPECT_EQ(csvReadWith(r, o), expected) << fixtures[n].what << (bytes ? " in bytes" : " decoded");
+        }
+    }
+    // Which path read: bytes unless turned off, a mark or an option needs the
+    // decoded text.
+    struct PathCase {
+        size_t fixture;
+        bool bytes, ascii;
+        int quote;
+        bool expected;
+    };
+    for (const PathCase& c : std::initializer_list<PathCase>{
+             {0, true, false, '"', true}, {0, false, false, '"', false}, {4, true, false, '"', false},
+             {0, true, true, '"', false}, {0, true, false, 0xAB, false}}) {
+        TrfcCSVFileReader r;
+        r.SetFileName(args[qsizetype(2 * c.fixture)]);
+        r.SetReadBytes(c.bytes);
+        r.SetASCIIonly(c.ascii);
+        r.SetQuoteCharCode(c.quote);
+        r.Open();
+        EXPECT_EQ(r.ReadingBytes(), c.expected) << fixtures[c.fixture].what << " bytes " << c.bytes << " ascii "
+                                                << c.ascii << " quote " << c.quote;
+    }
 }
 
 TEST(CSVReader, StateAndOptionRules)
@@ -277,25 +435,11 @@ TEST(CSVReader, ReadsGeneratedFilesAsPythonCsvDoes)
             files.push_back(g);
         }
     }
-    QProcess p;
-    p.start(python, QStringList{"-c",
-                                "import csv,json,sys\n"
-                                "a = sys.argv[1:]\n"
-                                "for i in range(0, len(a), 2):\n"
-                                "  with open(a[i], newline='', encoding='utf-8') as f:\n"
-                                "    print(json.dumps(list(csv.reader(f, delimiter=a[i + 1], strict=True))))\n"} +
-                        args);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QList<QByteArray> outputs = p.readAllStandardOutput().split('\n');
-    ASSERT_GE(outputs.size(), qsizetype(files.size()));
+    std::vector<QStringList> pythonRecords;
+    pythonCsvRecords(python, args, QChar(0x1F), pythonRecords);
+    ASSERT_EQ(pythonRecords.size(), files.size());
     for (size_t n = 0; n < files.size(); ++n) {
-        QStringList expected;
-        for (const auto& rec : QJsonDocument::fromJson(outputs[qsizetype(n)]).array()) {
-            QStringList vals;
-            for (const auto& x : rec.toArray()) vals << x.toString();
-            expected << vals.join(QChar(0x1F));
-        }
+        const QStringList& expected = pythonRecords[n];
         TrfcCSVStringReader r;
         r.SetFieldSeparatorCharCode(files[n].sep.unicode());
         r.SetDataString(files[n].text);
@@ -374,6 +518,45 @@ TEST(CSVReader, ValuesOnDemandKeepCopiesAndClearAtTheEnd)
     EXPECT_EQ(r.Fields(0).Value, QString()) << "values cleared at the end";
     EXPECT_EQ(r.FieldValue(1), QString());
     EXPECT_THROW(r.SetValuesOnDemand(false), ECSVParserException) << "an option, fixed while active";
+}
+
+namespace {
+
+// Counts the fields and records it is told of.
+class TCountingCSVReader : public TrfcCSVStringReader {
+public:
+    int fieldEnds = 0, recordEnds = 0;
+
+protected:
+    void EndOfField() override
+    {
+        ++fieldEnds;
+        TrfcCSVStringReader::EndOfField();
+    }
+    void EndOfRecord() override
+    {
+        ++recordEnds;
+        TrfcCSVStringReader::EndOfRecord();
+    }
+};
+
+} // namespace
+
+// A reader of its own that replaces EndOfField or EndOfRecord is told of
+// every field and record, however the values are read.
+TEST(CSVReader, ASubclassIsToldOfEveryFieldAndRecord)
+{
+    for (const bool onDemand : {true, false}) {
+        TCountingCSVReader r;
+        r.SetDataString("h1,h2,h3\na,\"b\",\nd,e,f");
+        CsvReadOptions o;
+        o.header = true;
+        o.onDemand = onDemand;
+        const QStringList got = csvReadWith(r, o);
+        EXPECT_EQ(got, (QStringList{"#h1|h2|h3", "a|b|", "d|e|f"}));
+        EXPECT_EQ(r.fieldEnds, 9) << "on demand " << onDemand;
+        EXPECT_EQ(r.recordEnds, 3) << "on demand " << onDemand;
+    }
 }
 
 namespace {
@@ -464,9 +647,9 @@ TEST(CSVReader, FileBytesReadAsTheirDecodedText)
     ASSERT_TRUE(dir.isValid());
     QRandomGenerator rng(7077);
     const QByteArray pieces[] = {"a", "bc", ",", ";", "\"", "\"\"", "\r\n", "\n", "\xC3\xA9", "\xE2\x82\xAC",
-                                 "\xF0\x9F\x98\x80", " "};
+                                 "\xF0\x9F\x98\x80", " ", "\x01", "\r", "abcdefghijklmnopq"};
     const QByteArray marks[] = {"", "", "", "\xEF\xBB\xBF"};
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 200; ++round) {
         QByteArray bytes = marks[rng.bounded(int(std::size(marks)))];
         // Some long enough for several pieces of the reader.
         const int n = round % 3 == 0 ? 9000 + rng.bounded(9000) : rng.bounded(60);
@@ -479,6 +662,7 @@ TEST(CSVReader, FileBytesReadAsTheirDecodedText)
         o.ignoreEmpty = rng.bounded(2);
         o.onDemand = rng.bounded(2);
         o.runs = rng.bounded(4) != 0;
+        o.ignoreSpecial = rng.bounded(2);
         QFile f(dir.filePath(QStringLiteral("pieces.csv")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
