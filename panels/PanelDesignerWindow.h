@@ -137,14 +137,26 @@ protected:
     template <class Sender, class Signal, class Handler>
     void OnUserChange(Sender* sender, Signal signal, Handler handler)
     {
-        connect(sender, signal, this, [this, handler](auto... args) {
-            if (IsUpdating())
-                return;
-            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
+        // Constrained, so that Qt's probing of the slot's arity with fewer
+        // arguments finds no call rather than a failing body (Clang).
+        connect(sender, signal, this,
+                [this, handler](auto... args) -> void
+                    requires(std::is_invocable_v<const Handler&, decltype(args)...> ||
+                             std::is_invocable_v<const Handler&>)
+        {
+            if (!IsUpdating())
+                CallHandler(handler, args...);
         });
+    }
+    // The call is kept dependent on the handler's type: Clang checks a call
+    // that is not, even in a discarded branch.
+    template <class Handler, class... Args>
+    static void CallHandler(const Handler& handler, Args... args)
+    {
+        if constexpr (std::is_invocable_v<const Handler&, Args...>)
+            handler(args...);
+        else
+            handler();
     }
     // The strip list lays the strips out, the label-position list places the labels.
     void WireStripLists();
