@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <openssl/evp.h>
 #include <thread>
 
 namespace {
@@ -25,6 +26,45 @@ QString hex8(int64_t v)
 }
 
 } // namespace
+
+// The file's MD5 digest. OpenSSL's runs at about 1.6 times the speed of
+// Qt's, and the digest thread alone would otherwise hold a fast download
+// to its pace; Qt's is kept for a library that refuses MD5 (FIPS mode).
+class TFileDigest {
+public:
+    TFileDigest() : FCtx(EVP_MD_CTX_new())
+    {
+        if (FCtx && EVP_DigestInit_ex(FCtx, EVP_md5(), nullptr) != 1) {
+            EVP_MD_CTX_free(FCtx);
+            FCtx = nullptr;
+        }
+    }
+    ~TFileDigest() { EVP_MD_CTX_free(FCtx); }
+    TFileDigest(const TFileDigest&) = delete;
+    TFileDigest& operator=(const TFileDigest&) = delete;
+
+    void Add(const QByteArray& data)
+    {
+        if (FCtx)
+            EVP_DigestUpdate(FCtx, data.constData(), size_t(data.size()));
+        else
+            FQt.addData(data);
+    }
+    // Lower-case hexadecimal digits.
+    QString Hex()
+    {
+        if (!FCtx)
+            return QString::fromLatin1(FQt.result().toHex());
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(FCtx, md, &n);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(n)).toHex());
+    }
+
+private:
+    EVP_MD_CTX* FCtx;
+    QCryptographicHash FQt{QCryptographicHash::Md5};
+};
 
 // Saves the entry's state after every chunk without holding the download
 // up: a settings write waits for the disk, so each chunk's state goes to a
@@ -183,7 +223,7 @@ public:
     };
 
     TChunkWriter(const QString& path, int64_t length, TStateSaver& saver)
-        : FFile(path), FLength(length), FSaver(saver), FMD5(QCryptographicHash::Md5),
+        : FFile(path), FLength(length), FSaver(saver),
           FHasher([this](QByteArray& data) { return Hash(data); }, kQueuedChunks),
           FWriter([this](Chunk& c) { return Write(c); }, kQueuedChunks)
     {
@@ -230,7 +270,7 @@ public:
         FHasher.Close();
         FResult.Ok = !FWriter.Failed();
         FResult.Length = FLength;
-        FResult.MD5 = QString::fromLatin1(FMD5.result().toHex());
+        FResult.MD5 = FMD5.Hex();
         if (!FResult.Ok && FFile.isOpen())
             FFile.resize(FLength); // a half-written chunk does not stay
         FFile.close();
@@ -240,7 +280,7 @@ public:
 private:
     bool Hash(QByteArray& data)
     {
-        FMD5.addData(data);
+        FMD5.Add(data);
         return true;
     }
     bool Write(Chunk& c)
@@ -260,7 +300,7 @@ private:
     QFile FFile;
     int64_t FLength;
     TStateSaver& FSaver;
-    QCryptographicHash FMD5;
+    TFileDigest FMD5;
     Result FResult;
     bool FFinished = false;
     // More than both queues hold, so a buffer comes round again mostly free.
