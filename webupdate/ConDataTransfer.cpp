@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -95,11 +96,14 @@ public:
     explicit THttpClient(TDataTransfer* owner) : FOwner(owner), Manager(new QNetworkAccessManager(this))
     {
         Manager->setAutoDeleteReplies(false);
+        Silence.setSingleShot(true);
+        connect(&Silence, &QTimer::timeout, this, [this] { CheckSilence(); });
     }
     ~THttpClient() override { Drop(); }
 
     void Drop()
     {
+        Silence.stop();
         if (Reply) {
             Reply->disconnect(this);
             if (Reply->isRunning())
@@ -131,12 +135,22 @@ public:
         Reply->abort();
     }
 
-    void Begin(QNetworkReply* reply, int kind)
+    // Ends the request as Qt's transfer timeout does once nothing arrived
+    // or left for silenceMs (0: never). Qt's own timeout is not used: it
+    // stops its timer and posts a restart of it for every piece that
+    // arrives, which cost the receiving thread about a tenth of a fast
+    // download; here a piece only notes the time.
+    void Begin(QNetworkReply* reply, int kind, int silenceMs)
     {
         Drop();
         Reply = reply;
         Kind = kind;
         HeaderSeen = Finished = DocEnded = Aborted = SocketFailed = Limited = false;
+        SilenceMs = silenceMs;
+        Quiet.start();
+        if (SilenceMs > 0)
+            Silence.start(SilenceMs);
+        connect(reply, &QNetworkReply::readyRead, this, [this] { Quiet.start(); });
         TDataTransfer* t = FOwner;
         connect(reply, &QNetworkReply::socketStartedConnecting, this,
                 [t] { t->ClientStateChanged(TDataTransfer::csDnsLookupDone); });
@@ -153,7 +167,8 @@ public:
             }
             t->ClientStateChanged(TDataTransfer::csWaitingHeader);
         });
-        connect(reply, &QNetworkReply::uploadProgress, this, [t](qint64 sent, qint64 total) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [this, t](qint64 sent, qint64 total) {
+            Quiet.start();
             if (total > 0 && sent == total)
                 t->Log(QStringLiteral("<> Send Data %1 End").arg(sent), TraceDetails);
         });
@@ -194,6 +209,7 @@ public:
         });
         connect(reply, &QNetworkReply::finished, this, [this, t, reply] {
             Finished = true;
+            Silence.stop();
             QString line = QStringLiteral("<> ") + requestName(Kind, Aborted) + QStringLiteral(" done");
             const int code = Aborted ? 0 : SocketErrorCode(int(reply->error()));
             if (code & 0xFFFF)
@@ -205,8 +221,22 @@ public:
         FOwner->ClientStateChanged(TDataTransfer::csDnsLookup);
     }
 
+    void CheckSilence()
+    {
+        if (!Reply || !Reply->isRunning() || SilenceMs <= 0)
+            return;
+        const qint64 left = SilenceMs - Quiet.elapsed();
+        if (left > 0)
+            Silence.start(int(left));
+        else
+            Reply->abort(); // not Aborted: reported as timed out, as Qt's timeout is
+    }
+
     TDataTransfer* FOwner;
     QNetworkAccessManager* Manager;
+    QTimer Silence;
+    QElapsedTimer Quiet; // since something last arrived or left
+    int SilenceMs = 0;
     QPointer<QNetworkReply> Reply;
     int Kind = rkNone;
     bool HeaderSeen = false;
@@ -443,7 +473,6 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     req.setHeader(QNetworkRequest::UserAgentHeader,
                   FAgent.isEmpty() ? ProductInfo().ProductTitle + QStringLiteral(" Web Update") : FAgent);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setTransferTimeout(FTimeouts.ClientMs);
     {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -461,7 +490,7 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     default: reply = client->Manager->get(req); break;
     }
     FHttpStatus = 0;
-    client->Begin(reply, kind);
+    client->Begin(reply, kind, FTimeouts.ClientMs);
     FSocketState = ssWaitingHeader;
     return true;
 }
