@@ -40,8 +40,16 @@ TEST(CheckValue, KnownValuesAndTheTablesAgreeWithTheDescription)
     rng.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
     for (int len = 0; len <= 80; ++len)
         ASSERT_EQ(TDataTransfer::GetCrc(data.left(len)), describedCheck(data.left(len))) << len;
-    for (int len : {4095, 32767, 32768})
+    // Long runs are computed in parts and joined: every length around the
+    // part boundaries, and from places that are not aligned.
+    for (int len = 250; len <= 300; ++len)
+        ASSERT_EQ(TDataTransfer::GetCrc(data.left(len)), describedCheck(data.left(len))) << len;
+    for (int len : {1025, 4095, 32765, 32766, 32767, 32768})
         EXPECT_EQ(TDataTransfer::GetCrc(data.left(len)), describedCheck(data.left(len))) << len;
+    for (int from : {1, 3, 7})
+        EXPECT_EQ(TDataTransfer::GetCrc(data.mid(from, 20000)), describedCheck(data.mid(from, 20000))) << from;
+    EXPECT_EQ(TDataTransfer::GetCrc(QByteArray(32768, '\0')), 0u);
+    EXPECT_EQ(TDataTransfer::GetCrc(QByteArray(32768, '\xFF')), describedCheck(QByteArray(32768, '\xFF')));
     uint32_t stepwise = 0;
     for (char c : data.left(100))
         stepwise = TDataTransfer::CrcCalc(stepwise, uint8_t(c));
