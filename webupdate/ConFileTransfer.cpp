@@ -213,6 +213,8 @@ public:
         QByteArray Data;
         QString Key;
         TUpdateObject::TStateValues State;
+        uint32_t Check = 0; // the check value the service sent with it
+        int64_t Offset = 0;
     };
     struct Result {
         bool Ok = false;
@@ -220,6 +222,8 @@ public:
         QString MD5;
         QString Error;
         int64_t ShortChunk = 0, ShortWritten = 0; // the write that came up short
+        QByteArray BadChunk; // the chunk whose check value did not match
+        int64_t BadOffset = 0;
     };
 
     TChunkWriter(const QString& path, int64_t length, TStateSaver& saver)
@@ -285,6 +289,14 @@ private:
     }
     bool Write(Chunk& c)
     {
+        // Checked here rather than in the receiving loop, which is the
+        // busier thread: nothing of a chunk that fails is written, nor any
+        // chunk after it, and its state is never saved.
+        if (TDataTransfer::GetCrc(reinterpret_cast<const uint8_t*>(c.Data.constData()), size_t(c.Data.size())) != c.Check) {
+            FResult.BadChunk = c.Data;
+            FResult.BadOffset = c.Offset;
+            return false;
+        }
         const qint64 written = FFile.write(c.Data);
         if (written != c.Data.size()) {
             FResult.Error = FFile.errorString();
@@ -424,28 +436,29 @@ bool TFileTransfer::DoGetFile()
             SetRetry(true);
             break;
         }
-        if (GetCrc(reinterpret_cast<const uint8_t*>(chunk.constData()), length) != check) {
-            const QString data = QString::fromLatin1(chunk);
-            Log(QStringLiteral(">< CRC32 checksum comparison failed - %1 bytes of data not intact at offs %2 ")
-                        .arg(length)
-                        .arg(offset)
-                    + StringToHex(data.left(40), QString()) + QLatin1Char(' ')
-                    + StringToHex(data.mid(std::max(0, int(length) - 41), 40), QString()),
-                TraceNone);
-            SetRetry(true);
-            break;
-        }
         if (offset % kRxLogStep == 0)
             Log(QStringLiteral("-> RX ") + QString::number(offset), TraceDetails);
         e.SetReceived(received + length);
         expected = int64_t(offset) + length;
         e.SetTixStart(GetTickCount32());
-        writer.Put({chunk, e.StateKey(), e.StateValues()}); // shared with the buffer kept
+        writer.Put({chunk, e.StateKey(), e.StateValues(), check, int64_t(offset)}); // shared with the buffer kept
         Progress();
     }
     const TChunkWriter::Result written = writer.Finish();
     saver.Flush();
-    if (!written.Ok) {
+    if (!written.Ok && !written.BadChunk.isNull()) {
+        const QString data = QString::fromLatin1(written.BadChunk);
+        const int length = int(written.BadChunk.size());
+        Log(QStringLiteral(">< CRC32 checksum comparison failed - %1 bytes of data not intact at offs %2 ")
+                    .arg(length)
+                    .arg(written.BadOffset)
+                + StringToHex(data.left(40), QString()) + QLatin1Char(' ')
+                + StringToHex(data.mid(std::max(0, length - 41), 40), QString()),
+            TraceNone);
+        // The chunks read after it are not in the file either.
+        e.SetReceived(written.BadOffset);
+        SetRetry(true);
+    } else if (!written.Ok) {
         if (written.ShortChunk > 0)
             Log(QStringLiteral(">< ") + formatMbKb(written.ShortChunk) + QStringLiteral(" read, ")
                     + formatMbKb(written.ShortWritten) + QStringLiteral(" written"),
