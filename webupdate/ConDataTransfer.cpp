@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -85,6 +86,40 @@ struct CrcTables {
 
 constexpr CrcTables kCrc;
 
+// Eight bytes into the 16-bit remainder l.
+inline uint32_t crcStep(uint32_t l, const uint8_t* d)
+{
+    return uint32_t(kCrc.hi[l >> 8] ^ kCrc.lo[l & 0xFF] ^ kCrc.b[0][d[0]] ^ kCrc.b[1][d[1]] ^ kCrc.b[2][d[2]]
+                    ^ kCrc.b[3][d[3]] ^ kCrc.b[4][d[4]] ^ kCrc.b[5][d[5]] ^ kCrc.b[6][d[6]])
+        ^ (uint32_t(d[7]) << 1);
+}
+
+// a b modulo P (both below 2^16).
+constexpr uint32_t mulMod(uint32_t a, uint32_t b)
+{
+    uint32_t r = 0;
+    for (int i = 15; i >= 0; --i) {
+        r = mulXmod(r, 1);
+        if ((b >> i) & 1u)
+            r ^= a;
+    }
+    return r;
+}
+
+// x^k modulo P.
+constexpr uint32_t powXmod(uint64_t k)
+{
+    uint32_t r = 1, base = 2;
+    for (; k; k >>= 1) {
+        if (k & 1u)
+            r = mulMod(r, base);
+        base = mulMod(base, base);
+    }
+    return r;
+}
+
+constexpr size_t kCrcStreams = 4;
+
 } // namespace
 
 // ------------------------------------------------------------------ client
@@ -95,11 +130,14 @@ public:
     explicit THttpClient(TDataTransfer* owner) : FOwner(owner), Manager(new QNetworkAccessManager(this))
     {
         Manager->setAutoDeleteReplies(false);
+        Silence.setSingleShot(true);
+        connect(&Silence, &QTimer::timeout, this, [this] { CheckSilence(); });
     }
     ~THttpClient() override { Drop(); }
 
     void Drop()
     {
+        Silence.stop();
         if (Reply) {
             Reply->disconnect(this);
             if (Reply->isRunning())
@@ -131,12 +169,22 @@ public:
         Reply->abort();
     }
 
-    void Begin(QNetworkReply* reply, int kind)
+    // Ends the request as Qt's transfer timeout does once nothing arrived
+    // or left for silenceMs (0: never). Qt's own timeout is not used: it
+    // stops its timer and posts a restart of it for every piece that
+    // arrives, which cost the receiving thread about a tenth of a fast
+    // download; here a piece only notes the time.
+    void Begin(QNetworkReply* reply, int kind, int silenceMs)
     {
         Drop();
         Reply = reply;
         Kind = kind;
         HeaderSeen = Finished = DocEnded = Aborted = SocketFailed = Limited = false;
+        SilenceMs = silenceMs;
+        Quiet.start();
+        if (SilenceMs > 0)
+            Silence.start(SilenceMs);
+        connect(reply, &QNetworkReply::readyRead, this, [this] { Quiet.start(); });
         TDataTransfer* t = FOwner;
         connect(reply, &QNetworkReply::socketStartedConnecting, this,
                 [t] { t->ClientStateChanged(TDataTransfer::csDnsLookupDone); });
@@ -153,7 +201,8 @@ public:
             }
             t->ClientStateChanged(TDataTransfer::csWaitingHeader);
         });
-        connect(reply, &QNetworkReply::uploadProgress, this, [t](qint64 sent, qint64 total) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [this, t](qint64 sent, qint64 total) {
+            Quiet.start();
             if (total > 0 && sent == total)
                 t->Log(QStringLiteral("<> Send Data %1 End").arg(sent), TraceDetails);
         });
@@ -194,6 +243,7 @@ public:
         });
         connect(reply, &QNetworkReply::finished, this, [this, t, reply] {
             Finished = true;
+            Silence.stop();
             QString line = QStringLiteral("<> ") + requestName(Kind, Aborted) + QStringLiteral(" done");
             const int code = Aborted ? 0 : SocketErrorCode(int(reply->error()));
             if (code & 0xFFFF)
@@ -205,8 +255,22 @@ public:
         FOwner->ClientStateChanged(TDataTransfer::csDnsLookup);
     }
 
+    void CheckSilence()
+    {
+        if (!Reply || !Reply->isRunning() || SilenceMs <= 0)
+            return;
+        const qint64 left = SilenceMs - Quiet.elapsed();
+        if (left > 0)
+            Silence.start(int(left));
+        else
+            Reply->abort(); // not Aborted: reported as timed out, as Qt's timeout is
+    }
+
     TDataTransfer* FOwner;
     QNetworkAccessManager* Manager;
+    QTimer Silence;
+    QElapsedTimer Quiet; // since something last arrived or left
+    int SilenceMs = 0;
     QPointer<QNetworkReply> Reply;
     int Kind = rkNone;
     bool HeaderSeen = false;
@@ -443,7 +507,6 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     req.setHeader(QNetworkRequest::UserAgentHeader,
                   FAgent.isEmpty() ? ProductInfo().ProductTitle + QStringLiteral(" Web Update") : FAgent);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setTransferTimeout(FTimeouts.ClientMs);
     {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -461,7 +524,7 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     default: reply = client->Manager->get(req); break;
     }
     FHttpStatus = 0;
-    client->Begin(reply, kind);
+    client->Begin(reply, kind, FTimeouts.ClientMs);
     FSocketState = ssWaitingHeader;
     return true;
 }
@@ -706,18 +769,28 @@ uint32_t TDataTransfer::GetCrc(const uint8_t* data, size_t len)
 {
     // The high half only holds quotient bits of the last 16 steps, so all
     // but the last two bytes can run on the 16-bit remainder by tables; the
-    // rest goes bit by bit on the whole register.
+    // rest goes bit by bit on the whole register. The remainder is linear:
+    // that of A then B is rem(A) x^(9 |B|) + rem(B), so a long run is cut
+    // into kCrcStreams parts computed side by side (one part alone waits on
+    // the table loads of each step) and joined at the end.
     uint32_t reg = 0;
     size_t i = 0;
     if (len > 2) {
-        uint32_t l = 0;
         const size_t fast = len - 2;
-        for (; i + 8 <= fast; i += 8) {
-            const uint8_t* d = data + i;
-            l = uint32_t(kCrc.hi[l >> 8] ^ kCrc.lo[l & 0xFF] ^ kCrc.b[0][d[0]] ^ kCrc.b[1][d[1]] ^ kCrc.b[2][d[2]]
-                         ^ kCrc.b[3][d[3]] ^ kCrc.b[4][d[4]] ^ kCrc.b[5][d[5]] ^ kCrc.b[6][d[6]])
-                ^ (uint32_t(d[7]) << 1);
+        uint32_t l = 0;
+        const size_t part = fast / (8 * kCrcStreams) * 8;
+        if (part >= 64) {
+            uint32_t ls[kCrcStreams] = {};
+            for (size_t j = 0; j < part; j += 8)
+                for (size_t k = 0; k < kCrcStreams; ++k)
+                    ls[k] = crcStep(ls[k], data + k * part + j);
+            const uint32_t shift = powXmod(9 * uint64_t(part));
+            for (size_t k = 0; k < kCrcStreams; ++k)
+                l = mulMod(l, shift) ^ ls[k];
+            i = kCrcStreams * part;
         }
+        for (; i + 8 <= fast; i += 8)
+            l = crcStep(l, data + i);
         reg = l;
     }
     for (; i < len; ++i)

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <openssl/evp.h>
 #include <thread>
 
 namespace {
@@ -25,6 +26,45 @@ QString hex8(int64_t v)
 }
 
 } // namespace
+
+// The file's MD5 digest. OpenSSL's runs at about 1.6 times the speed of
+// Qt's, and the digest thread alone would otherwise hold a fast download
+// to its pace; Qt's is kept for a library that refuses MD5 (FIPS mode).
+class TFileDigest {
+public:
+    TFileDigest() : FCtx(EVP_MD_CTX_new())
+    {
+        if (FCtx && EVP_DigestInit_ex(FCtx, EVP_md5(), nullptr) != 1) {
+            EVP_MD_CTX_free(FCtx);
+            FCtx = nullptr;
+        }
+    }
+    ~TFileDigest() { EVP_MD_CTX_free(FCtx); }
+    TFileDigest(const TFileDigest&) = delete;
+    TFileDigest& operator=(const TFileDigest&) = delete;
+
+    void Add(const QByteArray& data)
+    {
+        if (FCtx)
+            EVP_DigestUpdate(FCtx, data.constData(), size_t(data.size()));
+        else
+            FQt.addData(data);
+    }
+    // Lower-case hexadecimal digits.
+    QString Hex()
+    {
+        if (!FCtx)
+            return QString::fromLatin1(FQt.result().toHex());
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(FCtx, md, &n);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(n)).toHex());
+    }
+
+private:
+    EVP_MD_CTX* FCtx;
+    QCryptographicHash FQt{QCryptographicHash::Md5};
+};
 
 // Saves the entry's state after every chunk without holding the download
 // up: a settings write waits for the disk, so each chunk's state goes to a
@@ -173,6 +213,8 @@ public:
         QByteArray Data;
         QString Key;
         TUpdateObject::TStateValues State;
+        uint32_t Check = 0; // the check value the service sent with it
+        int64_t Offset = 0;
     };
     struct Result {
         bool Ok = false;
@@ -180,10 +222,12 @@ public:
         QString MD5;
         QString Error;
         int64_t ShortChunk = 0, ShortWritten = 0; // the write that came up short
+        QByteArray BadChunk; // the chunk whose check value did not match
+        int64_t BadOffset = 0;
     };
 
     TChunkWriter(const QString& path, int64_t length, TStateSaver& saver)
-        : FFile(path), FLength(length), FSaver(saver), FMD5(QCryptographicHash::Md5),
+        : FFile(path), FLength(length), FSaver(saver),
           FHasher([this](QByteArray& data) { return Hash(data); }, kQueuedChunks),
           FWriter([this](Chunk& c) { return Write(c); }, kQueuedChunks)
     {
@@ -230,7 +274,7 @@ public:
         FHasher.Close();
         FResult.Ok = !FWriter.Failed();
         FResult.Length = FLength;
-        FResult.MD5 = QString::fromLatin1(FMD5.result().toHex());
+        FResult.MD5 = FMD5.Hex();
         if (!FResult.Ok && FFile.isOpen())
             FFile.resize(FLength); // a half-written chunk does not stay
         FFile.close();
@@ -240,11 +284,19 @@ public:
 private:
     bool Hash(QByteArray& data)
     {
-        FMD5.addData(data);
+        FMD5.Add(data);
         return true;
     }
     bool Write(Chunk& c)
     {
+        // Checked here rather than in the receiving loop, which is the
+        // busier thread: nothing of a chunk that fails is written, nor any
+        // chunk after it, and its state is never saved.
+        if (TDataTransfer::GetCrc(reinterpret_cast<const uint8_t*>(c.Data.constData()), size_t(c.Data.size())) != c.Check) {
+            FResult.BadChunk = c.Data;
+            FResult.BadOffset = c.Offset;
+            return false;
+        }
         const qint64 written = FFile.write(c.Data);
         if (written != c.Data.size()) {
             FResult.Error = FFile.errorString();
@@ -260,7 +312,7 @@ private:
     QFile FFile;
     int64_t FLength;
     TStateSaver& FSaver;
-    QCryptographicHash FMD5;
+    TFileDigest FMD5;
     Result FResult;
     bool FFinished = false;
     // More than both queues hold, so a buffer comes round again mostly free.
@@ -384,28 +436,29 @@ bool TFileTransfer::DoGetFile()
             SetRetry(true);
             break;
         }
-        if (GetCrc(reinterpret_cast<const uint8_t*>(chunk.constData()), length) != check) {
-            const QString data = QString::fromLatin1(chunk);
-            Log(QStringLiteral(">< CRC32 checksum comparison failed - %1 bytes of data not intact at offs %2 ")
-                        .arg(length)
-                        .arg(offset)
-                    + StringToHex(data.left(40), QString()) + QLatin1Char(' ')
-                    + StringToHex(data.mid(std::max(0, int(length) - 41), 40), QString()),
-                TraceNone);
-            SetRetry(true);
-            break;
-        }
         if (offset % kRxLogStep == 0)
             Log(QStringLiteral("-> RX ") + QString::number(offset), TraceDetails);
         e.SetReceived(received + length);
         expected = int64_t(offset) + length;
         e.SetTixStart(GetTickCount32());
-        writer.Put({chunk, e.StateKey(), e.StateValues()}); // shared with the buffer kept
+        writer.Put({chunk, e.StateKey(), e.StateValues(), check, int64_t(offset)}); // shared with the buffer kept
         Progress();
     }
     const TChunkWriter::Result written = writer.Finish();
     saver.Flush();
-    if (!written.Ok) {
+    if (!written.Ok && !written.BadChunk.isNull()) {
+        const QString data = QString::fromLatin1(written.BadChunk);
+        const int length = int(written.BadChunk.size());
+        Log(QStringLiteral(">< CRC32 checksum comparison failed - %1 bytes of data not intact at offs %2 ")
+                    .arg(length)
+                    .arg(written.BadOffset)
+                + StringToHex(data.left(40), QString()) + QLatin1Char(' ')
+                + StringToHex(data.mid(std::max(0, length - 41), 40), QString()),
+            TraceNone);
+        // The chunks read after it are not in the file either.
+        e.SetReceived(written.BadOffset);
+        SetRetry(true);
+    } else if (!written.Ok) {
         if (written.ShortChunk > 0)
             Log(QStringLiteral(">< ") + formatMbKb(written.ShortChunk) + QStringLiteral(" read, ")
                     + formatMbKb(written.ShortWritten) + QStringLiteral(" written"),

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QThread>
+#include <vector>
 
 namespace {
 
@@ -39,8 +40,16 @@ TEST(CheckValue, KnownValuesAndTheTablesAgreeWithTheDescription)
     rng.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
     for (int len = 0; len <= 80; ++len)
         ASSERT_EQ(TDataTransfer::GetCrc(data.left(len)), describedCheck(data.left(len))) << len;
-    for (int len : {4095, 32767, 32768})
+    // Long runs are computed in parts and joined: every length around the
+    // part boundaries, and from places that are not aligned.
+    for (int len = 250; len <= 300; ++len)
+        ASSERT_EQ(TDataTransfer::GetCrc(data.left(len)), describedCheck(data.left(len))) << len;
+    for (int len : {1025, 4095, 32765, 32766, 32767, 32768})
         EXPECT_EQ(TDataTransfer::GetCrc(data.left(len)), describedCheck(data.left(len))) << len;
+    for (int from : {1, 3, 7})
+        EXPECT_EQ(TDataTransfer::GetCrc(data.mid(from, 20000)), describedCheck(data.mid(from, 20000))) << from;
+    EXPECT_EQ(TDataTransfer::GetCrc(QByteArray(32768, '\0')), 0u);
+    EXPECT_EQ(TDataTransfer::GetCrc(QByteArray(32768, '\xFF')), describedCheck(QByteArray(32768, '\xFF')));
     uint32_t stepwise = 0;
     for (char c : data.left(100))
         stepwise = TDataTransfer::CrcCalc(stepwise, uint8_t(c));
@@ -422,6 +431,32 @@ TEST_F(TransferService, AnAnswerNotTakenStaysBoundedAndArrivesWhole)
         t.WaitForEvents(20);
     }
     EXPECT_EQ(total, 2 + kSize / kChunk * (20 + kChunk));
+}
+
+// A connection that goes silent in the middle of the answer ends once
+// nothing arrived for the client's time-out, and counts as timed out.
+TEST_F(TransferService, ASilentAnswerEndsAfterTheClientTimeOutAsTimedOut)
+{
+    makeServedFile(QStringLiteral("Stall1.run"), 300000, 4);
+    ASSERT_TRUE(server->SetFaults(R"([{"kind":"stall","at":98384,"seconds":4}])"));
+    HeldAnswerTransfer t;
+    prepare(t);
+    TTransferTimeouts to = t.Timeouts();
+    to.BlockMs = 6000;
+    to.ClientMs = 700;
+    t.SetTimeouts(to);
+    t.SetURL(server->Base() + QStringLiteral("SoftwareDownloadFile.php?filename=Stall1.run&byteoffset=0&buffersize=32768"));
+    ASSERT_EQ(t.DoReadHead(), 200);
+    std::vector<uint8_t> body(400000);
+    QElapsedTimer clock;
+    clock.start();
+    const int got = t.GetBlockInto(body.data(), int(body.size()));
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(got, 98384);
+    EXPECT_TRUE(t.GetRetry());
+    EXPECT_GE(took, 600);
+    EXPECT_LT(took, 3000) << "the stall lasts 4 s, the block wait 6 s";
+    EXPECT_TRUE(logHas(QStringLiteral(">< Socket Error .. 10060"))) << logText().toStdString();
 }
 
 TEST_F(TransferService, AbortFromAnotherThreadEndsTheWait)
