@@ -104,6 +104,17 @@ TFormBrowser::TFormBrowser(QWidget* parent) : TBaseForm(parent)
     actJumpTop = new QAction(QStringLiteral("Back to &top"), this);
     connect(actJumpTop, &QAction::triggered, this, [this] { ResetBrowser(); });
     mnuBackToTop = mnuBrowser->addAction(QStringLiteral("Back to top"));
+    // The layouts' picture is drawn (its digits a font of their own) when the
+    // menu first shows, not with each catalogue load of a hidden window.
+    connect(mnuBrowser, &QMenu::aboutToShow, this, [this] {
+        QIcon picture;
+        for (QAction* a : mnuBrowser->actions().mid(1))
+            if (a->icon().isNull()) {
+                if (picture.isNull())
+                    picture = dmButtonImages().ButtonIcon(59);
+                a->setIcon(picture);
+            }
+    });
     connect(mnuBackToTop, &QAction::triggered, actJumpTop, &QAction::trigger);
     actMenu = new QAction(QStringLiteral("Layouts"), this);
     actMenu->setToolTip(QStringLiteral("Select alternate layout"));
@@ -516,7 +527,7 @@ void TFormBrowser::rebuildLayoutMenu()
     const QStringList layouts = QDir(productFolder()).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
     int tag = 0;
     for (const QString& f : layouts) {
-        QAction* a = mnuBrowser->addAction(dmButtonImages().ButtonIcon(59), QFileInfo(f).completeBaseName());
+        QAction* a = mnuBrowser->addAction(QFileInfo(f).completeBaseName());
         a->setData(++tag);
         a->setProperty("layoutName", QFileInfo(f).completeBaseName());
         a->setToolTip(QStringLiteral("Select alternate layout"));

@@ -753,7 +753,7 @@ void TformMain::FormCreate()
 {
     fDavivUredozerOpen = fUpdatingTemplate = fInRefresh = false;
     CurrentGraphicPool();
-    frmConfirm()->ClearNeverAgain();
+    ClearSharedNeverAgain();
     Action(QStringLiteral("actHelpUpdateFromWeb"))->setVisible(HasFeature(swWebUpdateMenu));
     const int developing = ReadRegInteger(plat::HKEY_LOCAL_MACHINE, QStringLiteral("Status"), QStringLiteral("Developing"), 0) & 0xFF;
     if (developing != 0)

@@ -118,12 +118,11 @@ TfrmConfirm::TfrmConfirm(QWidget* parent) : TBaseForm(parent)
     plat::SetTabOrder(pnlInput, 1);
     pnlInput->resize(width(), ScaleForDpi(34));
     plat::SetAlign(pnlInput, plat::alTop);
-    cbxInput = new QComboBox(pnlInput);
-    cbxInput->setEditable(true);
-    cbxInput->setInsertPolicy(QComboBox::NoInsert);
-    cbxInput->setGeometry(ScaleForDpi(20), ScaleForDpi(4), width() - ScaleForDpi(40), ScaleForDpi(24));
+    // The input history box is made with the first input shown (InputBox):
+    // an editable combo box is dear to make and most messages ask nothing.
+    cbxInput = nullptr;
     edtInput = new QLineEdit(pnlInput);
-    edtInput->setGeometry(cbxInput->geometry());
+    edtInput->setGeometry(ScaleForDpi(20), ScaleForDpi(4), width() - ScaleForDpi(40), ScaleForDpi(24));
     edtInput->hide();
     pnlInput->hide();
 
@@ -171,6 +170,22 @@ TfrmConfirm::TfrmConfirm(QWidget* parent) : TBaseForm(parent)
 
 TfrmConfirm::~TfrmConfirm() = default;
 
+QComboBox* TfrmConfirm::InputBox()
+{
+    if (!cbxInput) {
+        cbxInput = new QComboBox(pnlInput);
+        cbxInput->setEditable(true);
+        cbxInput->setInsertPolicy(QComboBox::NoInsert);
+        cbxInput->setGeometry(edtInput->geometry());
+        // Before the masked box, in the panel's stacking and Tab order.
+        cbxInput->stackUnder(edtInput);
+        QWidget::setTabOrder(cbxInput, edtInput);
+        if (pnlInput->isVisible()) // a child added to a window on screen shows only when told
+            cbxInput->show();
+    }
+    return cbxInput;
+}
+
 void TfrmConfirm::InitForm()
 {
     if (bInitDone)
@@ -188,6 +203,8 @@ void TfrmConfirm::Clone(TfrmConfirm* from)
     SetHeaderColor(from->HeaderColor());
     mmoPrompt->setPlainText(from->mmoPrompt->toPlainText());
     pnlInput->setVisible(!from->pnlInput->isHidden());
+    if (!pnlInput->isHidden())
+        InputBox();
     if (!from->pnlNeverAgain->isHidden()) {
         NeverAgain(from->naKey, true, QString());
         cbxNeverAskAgain->setText(from->cbxNeverAskAgain->text());
@@ -401,7 +418,7 @@ void TfrmConfirm::FormShow()
         if (!edtInput->isHidden())
             edtInput->setFocus();
         else
-            cbxInput->setFocus();
+            InputBox()->setFocus();
     } else if (!btnOk->isHidden() && FFocusOK) {
         btnOk->setFocus();
     } else if (!btnCancel->isHidden()) {
@@ -520,6 +537,12 @@ TfrmConfirm* frmConfirm()
     return g_frmConfirm;
 }
 
+void ClearSharedNeverAgain()
+{
+    if (g_frmConfirm)
+        g_frmConfirm->ClearNeverAgain();
+}
+
 void CreateSharedDialogs()
 {
     dmButtonImages();
@@ -607,6 +630,8 @@ bool ShowConfirm(const QString& prompt, const QString& header, const QString& ca
 {
     TfrmConfirm* f = frmConfirm();
     f->pnlInput->setVisible(inputShown);
+    if (inputShown)
+        f->InputBox();
     f->setWindowTitle(defaultText(caption, "Confirmation required"));
     f->SetHeader(defaultText(header, "Confirmation required"));
     f->SetPrompt(defaultText(prompt, "Do you really want to do this?"));
@@ -680,6 +705,7 @@ bool InputRequired(QString& value, const QString& promptIn, const QString& heade
     return withNewConfirm([&](TfrmConfirm* f) {
         const QString key = InputHistoryKey(prompt);
         QString initial = initialValue;
+        f->InputBox();
         if (masked) {
             f->edtInput->setEchoMode(QLineEdit::Password);
             f->edtInput->setText(initial);

@@ -41,7 +41,7 @@ public:
     plat::Panel* pnlPrompt;
     QPlainTextEdit* mmoPrompt;
     plat::Panel* pnlInput;
-    QComboBox* cbxInput;
+    QComboBox* cbxInput; // null until InputBox() or an input shown makes it
     QLineEdit* edtInput;
     plat::Panel* pnlNeverAgain;
     QCheckBox* cbxNeverAskAgain;
@@ -73,6 +73,8 @@ public:
     void SetButtonText(plat::Button* btn, const QString& txt);
     bool NeverAgain(const QString& key, bool Enable, const QString& PromptTxt = QString());
     void ClearNeverAgain();
+    // The input history box (cbxInput), made on first call.
+    QComboBox* InputBox();
 
     // Shows the window modally (or hands it to the automation); the modal
     // result.
@@ -99,6 +101,9 @@ protected:
 // The shared instance of the innermost call in progress (created on first
 // use; CreateSharedDialogs makes both at start-up).
 TfrmConfirm* frmConfirm();
+// The shared instance's never-ask-again setting cleared; a window not made
+// yet has none and stays unmade.
+void ClearSharedNeverAgain();
 void CreateSharedDialogs();
 void FreeSharedDialogs();
 

@@ -152,6 +152,11 @@ TEST_F(Dialogs, NeverAskAgainIsStored)
     ConfirmYesNo("Other?");
     frmConfirm()->ClearNeverAgain();
     EXPECT_EQ(ReadRegString(0, "settings", "NeverAskAgainOther", "<none>"), "<none>");
+    // The start's clearing reaches the shared window once it exists.
+    EXPECT_FALSE(frmConfirm()->NeverAgain("Later", true));
+    ClearSharedNeverAgain();
+    EXPECT_TRUE(frmConfirm()->pnlNeverAgain->isHidden());
+    EXPECT_TRUE(frmConfirm()->naKey.isEmpty());
 }
 
 TEST_F(Dialogs, InputHistoryKeepsThirteenNewestFirst)
@@ -193,6 +198,46 @@ TEST_F(Dialogs, InputHistoryKeepsThirteenNewestFirst)
     EXPECT_EQ(seen.back().header, "Input required");
     EXPECT_EQ(seen.back().prompt, "Please enter the information required");
     EXPECT_EQ(ReadRegInteger(0, "Status\\HistPleaseentertheinformationrequired", "Count", -1), 0);
+}
+
+// The input history box is made with the first input shown: a message that
+// asks nothing has none, a window asking for input has it in the input
+// panel, focused, before the masked box in Tab order, also on a window
+// cloned from one that shows its input.
+TEST_F(Dialogs, TheInputBoxIsMadeWithTheFirstInputShown)
+{
+    TfrmConfirm plain;
+    EXPECT_EQ(plain.cbxInput, nullptr);
+    answer(plat::mrOk);
+    ConfirmYesNo("Nothing to type?");
+    ASSERT_EQ(seen.size(), 1u);
+
+    bool focused = false;
+    answers.push_back([&](TfrmConfirm& f) {
+        EXPECT_NE(f.cbxInput, nullptr);
+        if (f.cbxInput) {
+            EXPECT_EQ(f.cbxInput->parentWidget(), f.pnlInput);
+            EXPECT_FALSE(f.cbxInput->isHidden());
+            EXPECT_TRUE(f.edtInput->isHidden());
+            EXPECT_EQ(f.cbxInput->geometry(), f.edtInput->geometry());
+            QWidget* next = f.cbxInput->nextInFocusChain();
+            while (next && f.cbxInput->isAncestorOf(next))
+                next = next->nextInFocusChain();
+            EXPECT_EQ(next, f.edtInput);
+            focused = f.focusWidget() == f.cbxInput || f.cbxInput->isAncestorOf(f.focusWidget());
+            f.cbxInput->setEditText(QStringLiteral("typed"));
+        }
+        return int(plat::mrOk);
+    });
+    EXPECT_TRUE(ShowConfirm("Type here", "Input", "Input", true));
+    EXPECT_TRUE(focused);
+
+    TfrmConfirm asking;
+    asking.pnlInput->show();
+    TfrmConfirm clone;
+    clone.Clone(&asking);
+    ASSERT_NE(clone.cbxInput, nullptr);
+    EXPECT_FALSE(clone.cbxInput->isHidden());
 }
 
 TEST_F(Dialogs, MaskedInputUsesNoHistory)

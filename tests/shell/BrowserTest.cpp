@@ -3,6 +3,7 @@
 // locked container; the tile tree, the filters, Execute and the window.
 #include "shell/Browser.h"
 #include "shell/TemplateCatalogue.h"
+#include "foundation/ui/ButtonImages.h"
 #include "foundation/ui/ImageMenu.h"
 #include "tests/shell/CatalogueTestSupport.h"
 #include "tests/support/ModalSupport.h"
@@ -16,8 +17,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -162,6 +166,13 @@ TEST_F(Browser, LayoutsAndABrokenLayoutFallsBack)
         names << a->text();
     EXPECT_EQ(names, (QStringList{"Alt", "Flags", "Templates"}));
     EXPECT_FALSE(browser->btnLayouts->isHidden());
+    // Their picture comes with the menu's showing.
+    emit browser->mnuBrowser->aboutToShow();
+    const QImage picture = dmButtonImages().ButtonIcon(59).pixmap(24).toImage();
+    for (QAction* a : browser->mnuBrowser->actions().mid(1)) {
+        ASSERT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        EXPECT_EQ(a->icon().pixmap(24).toImage(), picture) << a->text().toStdString();
+    }
 
     // Picking a layout stores it and builds from it.
     WriteXml(QStringLiteral("Alt.xml"), QStringLiteral("<Templates dir=\"Templates\\\"><Item><Caption>Only</Caption>"
