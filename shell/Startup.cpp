@@ -342,8 +342,6 @@ TformMain* CreateProgramWindows()
     InstallWindowHosts();
     TStartupHooks& h = StartupHooks();
     QWidget* splash = h.CreateSplash ? HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash)) : nullptr;
-    if (h.CreateOptions)
-        HideFormAndPump(h.CreateOptions(), true);
     if (h.CreatePleaseWait)
         HideFormAndPump(h.CreatePleaseWait(), true);
 

@@ -36,11 +36,11 @@ QWidget* StartupWindow(const QString& className);
 QStringList StartupWindowsMade();
 
 // The windows of other units before the registered ones: the splash (its
-// hiding operation too), the options window and the please-wait window.
+// hiding operation too) and the please-wait window. The options window is
+// made on first use (InstallOptionsWindow).
 struct TStartupHooks {
     std::function<QWidget*()> CreateSplash;
     std::function<void()> HideSplash; // the splash's hiding operation
-    std::function<QWidget*()> CreateOptions;
     std::function<QWidget*()> CreatePleaseWait;
 };
 TStartupHooks& StartupHooks();

@@ -99,7 +99,8 @@ protected:
 };
 
 // The shared instance of the innermost call in progress (created on first
-// use; CreateSharedDialogs makes both at start-up).
+// use; CreateSharedDialogs makes both, the program's start only the
+// retry window).
 TfrmConfirm* frmConfirm();
 // The shared instance's never-ask-again setting cleared; a window not made
 // yet has none and stays unmade.
