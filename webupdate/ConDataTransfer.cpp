@@ -94,32 +94,6 @@ inline uint32_t crcStep(uint32_t l, const uint8_t* d)
         ^ (uint32_t(d[7]) << 1);
 }
 
-// a b modulo P (both below 2^16).
-constexpr uint32_t mulMod(uint32_t a, uint32_t b)
-{
-    uint32_t r = 0;
-    for (int i = 15; i >= 0; --i) {
-        r = mulXmod(r, 1);
-        if ((b >> i) & 1u)
-            r ^= a;
-    }
-    return r;
-}
-
-// x^k modulo P.
-constexpr uint32_t powXmod(uint64_t k)
-{
-    uint32_t r = 1, base = 2;
-    for (; k; k >>= 1) {
-        if (k & 1u)
-            r = mulMod(r, base);
-        base = mulMod(base, base);
-    }
-    return r;
-}
-
-constexpr size_t kCrcStreams = 4;
-
 } // namespace
 
 // ------------------------------------------------------------------ client
@@ -769,26 +743,12 @@ uint32_t TDataTransfer::GetCrc(const uint8_t* data, size_t len)
 {
     // The high half only holds quotient bits of the last 16 steps, so all
     // but the last two bytes can run on the 16-bit remainder by tables; the
-    // rest goes bit by bit on the whole register. The remainder is linear:
-    // that of A then B is rem(A) x^(9 |B|) + rem(B), so a long run is cut
-    // into kCrcStreams parts computed side by side (one part alone waits on
-    // the table loads of each step) and joined at the end.
+    // rest goes bit by bit on the whole register.
     uint32_t reg = 0;
     size_t i = 0;
     if (len > 2) {
         const size_t fast = len - 2;
         uint32_t l = 0;
-        const size_t part = fast / (8 * kCrcStreams) * 8;
-        if (part >= 64) {
-            uint32_t ls[kCrcStreams] = {};
-            for (size_t j = 0; j < part; j += 8)
-                for (size_t k = 0; k < kCrcStreams; ++k)
-                    ls[k] = crcStep(ls[k], data + k * part + j);
-            const uint32_t shift = powXmod(9 * uint64_t(part));
-            for (size_t k = 0; k < kCrcStreams; ++k)
-                l = mulMod(l, shift) ^ ls[k];
-            i = kCrcStreams * part;
-        }
         for (; i + 8 <= fast; i += 8)
             l = crcStep(l, data + i);
         reg = l;
