@@ -1559,7 +1559,11 @@ bool TTemplateSet::Save(const QString& filename)
     return stream.SaveToFile(filename, DataFileKey());
 }
 
-bool TTemplateSet::Load(const QString& filename)
+bool TTemplateSet::Load(const QString& filename) { return load(filename, true); }
+
+bool TTemplateSet::LoadFresh(const QString& filename) { return load(filename, false); }
+
+bool TTemplateSet::load(const QString& filename, bool keepOnError)
 {
     FIdWord = 0;
     FLoadReported = false;
@@ -1577,13 +1581,15 @@ bool TTemplateSet::Load(const QString& filename)
             // Read into a scratch set first: a damaged record raises there
             // and leaves this set as it was.
             const QByteArray record = stream.Content().mid(start, length);
-            {
+            if (keepOnError) {
                 TTemplateSet scratch(nullptr);
                 plat::ReadComponent(record, scratch);
             }
             plat::ReadComponent(record, *this);
         }
     } catch (const plat::EFilerError&) {
+        // Never valid, also when the record was read into this set part-way.
+        FIdWord = 0;
         SetAltered(false);
         throw;
     } catch (const plat::EStreamError& e) {

@@ -328,6 +328,11 @@ public:
     // is then never valid).
     bool Save(const QString& filename);
     bool Load(const QString& filename);
+    // Load for a set made for this load and dropped when it fails (the
+    // catalogue's entries): the record is read once, straight into this
+    // set, so a record that does not read leaves it half read (and never
+    // valid).
+    bool LoadFresh(const QString& filename);
     bool IsValid() const;
     // The last Load showed why it failed.
     bool LoadReported() const { return FLoadReported; }
@@ -352,6 +357,8 @@ protected:
 private:
     void markAltered();
     void lockCutTemplates();
+    // keepOnError: a record that does not read leaves this set as it was.
+    bool load(const QString& filename, bool keepOnError);
     bool FLoadReported = false;
     // The brick lies within the paper, edges included.
     bool onPaper(const TBrick& b) const;

@@ -497,7 +497,7 @@ void TTemplateFiles::AddFile(const QString& FileName)
     entry->SetTemplateFileName(QFileInfo(FileName).fileName());
     bool loaded = false;
     try {
-        loaded = entry->Load(FileName);
+        loaded = entry->LoadFresh(FileName); // a failed entry goes below
     } catch (const plat::Exception& e) {
         // A damaged record: left out, like any file that does not load.
         LogError(0, QStringLiteral("Template catalogue: %1: %2").arg(FileName, e.Message()));

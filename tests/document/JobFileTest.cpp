@@ -812,6 +812,17 @@ TEST_F(JobFileTest, TemplateFilesThatCannotBeUsedLeaveTheJobsTemplate)
     EXPECT_FALSE(loose.Load(path(QStringLiteral("cut.qzt"))));
     EXPECT_THROW(loose.Load(path(QStringLiteral("foreign.qzt"))), plat::EFilerError);
     EXPECT_FALSE(loose.IsValid());
+    // A set made for the load answers alike and reads alike.
+    for (const char* file : {"missing.qzt", "overlap.qzt", "cut.qzt", "good.qzt"}) {
+        SCOPED_TRACE(file);
+        TTemplateSet fresh(nullptr), kept(nullptr);
+        EXPECT_EQ(fresh.LoadFresh(path(QString::fromLatin1(file))), kept.Load(path(QString::fromLatin1(file))));
+        EXPECT_EQ(fresh.FIdWord, kept.FIdWord);
+        EXPECT_EQ(plat::WriteComponent(fresh), plat::WriteComponent(kept));
+    }
+    TTemplateSet fresh(nullptr);
+    EXPECT_THROW(fresh.LoadFresh(path(QStringLiteral("foreign.qzt"))), plat::EFilerError);
+    EXPECT_FALSE(fresh.IsValid());
 
     // A record that fails part-way leaves a loaded set as it was: only its
     // load mark is gone.
