@@ -1,6 +1,7 @@
 #include "shell/Browser.h"
 
 #include "document/DocumentHooks.h"
+#include "document/JobLoadHost.h"
 #include "document/TmpSet.h"
 #include "editing/JobOptions.h"
 #include "foundation/BrowserImages.h"
@@ -56,6 +57,48 @@ QString linkExtension(const QString& link)
 }
 
 QString productFolder() { return IncludeBackslash(GetUserDataFolder()); }
+
+QStringList templateFileNames(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*") + TemplateFileExt()}, QDir::Files, QDir::Name);
+}
+
+// Whether loading templates had anything to tell the user (and keeps it
+// untold).
+class TToldRecorder final : public IJobLoadHost {
+public:
+    bool Told = false;
+    void GraphicsNotLoaded(const TUserMessage&) override { Told = true; }
+    void JobFromNewerVersion(const TUserMessage&) override { Told = true; }
+    void JobNotReadable(const TUserMessage&) override { Told = true; }
+    void MultiListBuildsConverted(const TUserMessage&) override { Told = true; }
+    void CounterNotLoaded(const TUserMessage&) override { Told = true; }
+    void TemplateNotLoaded(const TUserMessage&) override { Told = true; }
+    void TemplateNotSaved(const TUserMessage&) override { Told = true; }
+    void FineTuneNotLoaded(const TUserMessage&) override { Told = true; }
+};
+
+struct TFolderReadAhead {
+    QString folder; // as loadFolder names it, with its separator
+    QStringList stamp;
+    std::unique_ptr<TTemplateFiles> files;
+};
+
+std::unique_ptr<TFolderReadAhead>& folderReadAhead()
+{
+    static std::unique_ptr<TFolderReadAhead> ahead;
+    return ahead;
+}
+
+// The entries read ahead for folder as it stands now, or nullptr. Asked once:
+// the first load takes them or they go.
+std::unique_ptr<TTemplateFiles> takeReadAhead(const QString& folder, const QStringList& stamp)
+{
+    const std::unique_ptr<TFolderReadAhead> ahead = std::move(folderReadAhead());
+    if (!ahead || ahead->folder != folder || ahead->stamp != stamp)
+        return nullptr;
+    return std::move(ahead->files);
+}
 
 void showProgress(bool on, const QString& prompt)
 {
@@ -236,6 +279,11 @@ void TFormBrowser::LoadTemplates()
         loadFolder(FCurrentPath, true);
         return;
     }
+    SetCurrentPath(StartFolder());
+}
+
+QString TFormBrowser::StartFolder()
+{
     QString dir;
     const QString save = ReadRegString(0, QStringLiteral("Files"), QStringLiteral("SaveFileInfo"), QStringLiteral("True"));
     if (save.startsWith(QLatin1Char('T'), Qt::CaseInsensitive))
@@ -248,8 +296,29 @@ void TFormBrowser::LoadTemplates()
         QDir().mkpath(dir);
     if (!QFileInfo(dir).isDir())
         dir = GetBrowserFolder();
-    SetCurrentPath(dir);
+    return dir;
 }
+
+void TFormBrowser::ReadStartFolderAhead()
+{
+    auto ahead = std::make_unique<TFolderReadAhead>();
+    ahead->folder = IncludeBackslash(StartFolder());
+    if (NoFolder(ahead->folder))
+        return;
+    ahead->stamp = folderStamp(ahead->folder);
+    ahead->files = std::make_unique<TTemplateFiles>(nullptr, false);
+    TToldRecorder told;
+    struct Restore {
+        IJobLoadHost* host;
+        ~Restore() { InstallJobLoadHost(host); }
+    } restore{InstallJobLoadHost(&told)};
+    for (const QString& f : templateFileNames(ahead->folder))
+        ahead->files->AddFile(ahead->folder + f);
+    if (!told.Told)
+        folderReadAhead() = std::move(ahead);
+}
+
+void TFormBrowser::DropStartFolderReadAhead() { folderReadAhead().reset(); }
 
 void TFormBrowser::SetCurrentPath(const QString& P) { loadFolder(P, false); }
 
@@ -262,30 +331,33 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
     FCurrentPath = p;
     if (NoFolder(p))
         return;
-    if (!TemplateFiles)
-        TemplateFiles = new TTemplateFiles(nullptr, false);
-    else {
-        // The copy list of a build in progress refers to these entries.
-        if (FUsable)
-            FUsable->Clear();
-        TemplateFiles->Clear();
-    }
+    // The copy list of a build in progress refers to these entries.
+    if (FUsable)
+        FUsable->Clear();
     const int expected = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("BrowserCount"), QStringLiteral("500"))
                              .toInt();
-    showProgress(FShowProgress, QStringLiteral("Loading templates"));
-    if (FShowProgress && frmPleaseWait) {
-        frmPleaseWait->SetMinValue(0);
-        frmPleaseWait->SetMaxValue(expected > 0 ? expected : 500);
-        frmPleaseWait->SetPosition(0);
-    }
-    const QStringList files = QDir(p).entryList({QStringLiteral("*") + TemplateFileExt()}, QDir::Files, QDir::Name);
     FFolderStamp = folderStamp(p);
-    for (const QString& f : files) {
-        TemplateFiles->AddFile(p + f);
-        if (FShowProgress && frmPleaseWait)
-            frmPleaseWait->Tick(1);
+    if (std::unique_ptr<TTemplateFiles> ahead = takeReadAhead(p, FFolderStamp)) {
+        delete TemplateFiles;
+        TemplateFiles = ahead.release();
+    } else {
+        if (!TemplateFiles)
+            TemplateFiles = new TTemplateFiles(nullptr, false);
+        else
+            TemplateFiles->Clear();
+        showProgress(FShowProgress, QStringLiteral("Loading templates"));
+        if (FShowProgress && frmPleaseWait) {
+            frmPleaseWait->SetMinValue(0);
+            frmPleaseWait->SetMaxValue(expected > 0 ? expected : 500);
+            frmPleaseWait->SetPosition(0);
+        }
+        for (const QString& f : templateFileNames(p)) {
+            TemplateFiles->AddFile(p + f);
+            if (FShowProgress && frmPleaseWait)
+                frmPleaseWait->Tick(1);
+        }
+        hideProgress(FShowProgress);
     }
-    hideProgress(FShowProgress);
     // (Written only when it changed: a settings write waits for the disk.)
     if (TemplateFiles->Count() > 100 && TemplateFiles->Count() != expected)
         WriteRegString(0, QStringLiteral("settings"), QStringLiteral("BrowserCount"),

@@ -96,6 +96,17 @@ public:
 
     // A folder path that means "none" ("\" or "/" alone, or empty).
     static bool NoFolder(const QString& path);
+    // The folder LoadTemplates starts from when none is current: the one
+    // saved last ("Files\Current" / "BrowserDir"), else the product's.
+    static QString StartFolder();
+    // Reads the start folder's template files ahead of the first load, which
+    // takes them when it loads that folder as it still is (the same files,
+    // sizes and times); any other load reads its folder itself. The start
+    // reads them while Qt loads its fonts. Templates that had something to
+    // tell the user are not kept, so that the first load tells it as ever.
+    static void ReadStartFolderAhead();
+    // Frees what the first load did not take.
+    static void DropStartFolderReadAhead();
     // The web site the link label names for a region code.
     static QString MakerWebSite(const QString& regionCode);
 

@@ -9,14 +9,18 @@
 #include "tests/support/ModalSupport.h"
 
 #include "document/DocumentHooks.h"
+#include "document/JobLoadHost.h"
 #include "document/TmpSet.h"
+#include "foundation/FileUtil.h"
 #include "foundation/regutils.h"
 #include "platform/shell/Shell.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -415,4 +419,81 @@ TEST_F(Browser, ReturnOnTheFocusedTileOpensAndChooses)
     ASSERT_TRUE(browser->Execute());
     EXPECT_EQ(browser->CurrentFile, templatesDir() + "wrap.qzt");
     EXPECT_EQ(seen, (QStringList{"1", "1", "Choose your labels - Laser", "1"}));
+}
+
+// The start reads the start folder's templates ahead; the first load takes
+// them only while the folder stands as it was read: a template rewritten in
+// place with its size and time kept is not read again, one whose time moved
+// is.
+TEST_F(Browser, TheFirstLoadTakesTheFolderReadAheadOnlyWhileItStandsAsRead)
+{
+    SetFeature(swThermal, true);
+    WriteRegString(0, QStringLiteral("Files\\Current"), QStringLiteral("BrowserDir"), templatesDir());
+    const QString wrap = templatesDir() + QStringLiteral("wrap.qzt");
+    const struct {
+        bool timeKept;
+        const char* part; // the wrap's part number after the first load
+    } cases[] = {{true, "QZ-W1"}, {false, "QZ-W2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeKept);
+        WriteTemplate(QStringLiteral("wrap.qzt"), "Cable", "Wrap 30", "QZ-W1");
+        const QDateTime time = QDateTime::currentDateTime().addSecs(-3600);
+        {
+            QFile f(wrap);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        TFormBrowser::ReadStartFolderAhead();
+        const qint64 size = QFileInfo(wrap).size();
+        WriteTemplate(QStringLiteral("wrap.qzt"), "Cable", "Wrap 30", "QZ-W2");
+        ASSERT_EQ(QFileInfo(wrap).size(), size);
+        {
+            QFile f(wrap);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite)
+                        && f.setFileTime(c.timeKept ? time : time.addSecs(10), QFileDevice::FileModificationTime));
+        }
+        browser->InitBrowser();
+        ASSERT_NE(browser->TemplateFiles, nullptr);
+        EXPECT_EQ(browser->TemplateFiles->Count(), 4);
+        ASSERT_NE(browser->TemplateFiles->TemplateByName(QStringLiteral("wrap.qzt")), nullptr);
+        EXPECT_EQ(browser->TemplateFiles->TemplateByName(QStringLiteral("wrap.qzt"))->FQzPartNum, c.part);
+        EXPECT_TRUE(tree().contains(QStringLiteral("%1[wrap.qzt]").arg(QLatin1String(c.part)))) << tree().toStdString();
+        // Taken or not, it is asked once: a later load reads the folder.
+        WriteTemplate(QStringLiteral("wrap.qzt"), "Cable", "Wrap 30", "QZ-W3");
+        browser->InitBrowser();
+        EXPECT_EQ(browser->TemplateFiles->TemplateByName(QStringLiteral("wrap.qzt"))->FQzPartNum, "QZ-W3");
+    }
+    WriteRegString(0, QStringLiteral("Files\\Current"), QStringLiteral("BrowserDir"), QString());
+}
+
+// A template with something to tell the user is told by the first load, as
+// without the read-ahead; the read-ahead itself tells nothing.
+TEST_F(Browser, ATemplateThatTellsIsToldByTheFirstLoadNotByTheReadAhead)
+{
+    class Recorder final : public IJobLoadHost {
+    public:
+        QStringList told;
+        void GraphicsNotLoaded(const TUserMessage& m) override { told << m.Prompt; }
+        void JobFromNewerVersion(const TUserMessage& m) override { told << m.Prompt; }
+        void JobNotReadable(const TUserMessage& m) override { told << m.Prompt; }
+        void MultiListBuildsConverted(const TUserMessage& m) override { told << m.Prompt; }
+        void CounterNotLoaded(const TUserMessage& m) override { told << m.Prompt; }
+        void TemplateNotLoaded(const TUserMessage& m) override { told << m.Prompt; }
+        void TemplateNotSaved(const TUserMessage& m) override { told << m.Prompt; }
+        void FineTuneNotLoaded(const TUserMessage& m) override { told << m.Prompt; }
+    } recorder;
+    IJobLoadHost* before = InstallJobLoadHost(&recorder);
+    SetFeature(swThermal, true);
+    WriteRegString(0, QStringLiteral("Files\\Current"), QStringLiteral("BrowserDir"), templatesDir());
+    TLockedStream bad;
+    bad.write("no component resource");
+    ASSERT_TRUE(bad.SaveToFile(templatesDir() + QStringLiteral("bad.qzt"), DataFileKey()));
+
+    TFormBrowser::ReadStartFolderAhead();
+    EXPECT_EQ(recorder.told, QStringList());
+    browser->InitBrowser();
+    EXPECT_EQ(recorder.told, QStringList{QStringLiteral("Invalid Template format")});
+    EXPECT_EQ(browser->TemplateFiles->Count(), 4);
+    TFormBrowser::DropStartFolderReadAhead();
+    InstallJobLoadHost(before);
+    WriteRegString(0, QStringLiteral("Files\\Current"), QStringLiteral("BrowserDir"), QString());
 }
