@@ -54,6 +54,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMutex>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -84,6 +86,27 @@ void registerMainToolBarPictures()
     (void)done;
 }
 
+// The main tool bar's commands; each shows the program's picture
+// ":/actions/<command>.png".
+const char* const kMainToolBarCommands[] = {
+    "actFileNew",   "actFileOpen", "actFileReadGOOJ",      "actFileSave",   "actFileSaveAs",
+    "actEditNotes", "actFilePrint", "actTempReloadXML",    "actFileCopy",   "actEditStartAt",
+    "actEditDavivUredozer", "actEditLayout", "actFileFineTune", "actSetOptions", "actFileSendToSat"};
+
+// Each picture decoded once, by the start's worker or the first asker.
+QImage mainToolBarPicture(const QString& command)
+{
+    static QMutex lock;
+    static QHash<QString, QImage> decoded;
+    const QMutexLocker locked(&lock);
+    if (auto it = decoded.constFind(command); it != decoded.constEnd())
+        return it.value();
+    registerMainToolBarPictures();
+    const QImage image(QStringLiteral(":/actions/%1.png").arg(command));
+    decoded.insert(command, image);
+    return image;
+}
+
 TformMain* theMain = nullptr;
 
 // Process-wide run flag of the shut-down (shared with printing).
@@ -94,6 +117,12 @@ bool& shutdownDoneFlag()
 }
 
 } // namespace
+
+void PreloadMainToolBarPictures()
+{
+    for (const char* command : kMainToolBarCommands)
+        mainToolBarPicture(QLatin1String(command));
+}
 
 TMainHooks& MainHooks()
 {
@@ -478,19 +507,15 @@ void TformMain::createToolBars()
     auto a = [this](const char* n) { return Action(QLatin1String(n)); };
     tbarMain = new QToolBar(this);
     tbarMain->setObjectName(QStringLiteral("tbarMain"));
-    for (const char* n : {"actFileNew", "actFileOpen", "actFileReadGOOJ", "actFileSave", "actFileSaveAs", "actEditNotes",
-                          "actFilePrint", "actTempReloadXML", "actFileCopy", "actEditStartAt", "actEditDavivUredozer",
-                          "actEditLayout", "actFileFineTune", "actSetOptions", "actFileSendToSat"})
+    for (const char* n : kMainToolBarCommands)
         tbarMain->addAction(a(n));
     // The pictures are resources of the program (":/actions/<action>.png",
     // drawn by tools/qv-action-icons); only these four show their captions
     // beside the picture.
-    registerMainToolBarPictures();
     tbarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* act : tbarMain->actions()) {
-        const QIcon icon(QStringLiteral(":/actions/%1.png").arg(act->objectName()));
-        if (!icon.isNull() && !icon.availableSizes().isEmpty())
-            act->setIcon(icon);
+        if (const QImage picture = mainToolBarPicture(act->objectName()); !picture.isNull())
+            act->setIcon(QIcon(QPixmap::fromImage(picture)));
         const bool captioned = act->objectName() == QLatin1String("actFileReadGOOJ")
                                || act->objectName() == QLatin1String("actEditDavivUredozer")
                                || act->objectName() == QLatin1String("actEditLayout")
@@ -842,8 +867,7 @@ void TformMain::FormShow()
     ShowZoomLabel(tbViewScale->value());
     Action(QStringLiteral("actViewLists"))->setChecked(false);
     Action(QStringLiteral("actViewLabels"))->setChecked(true);
-    UpdateMenus();
-    SetCaption(true);
+    SetCaption(true); // and UpdateMenus
     if (h.SplashVisible && h.SplashVisible() && h.WaitForSplash)
         h.WaitForSplash();
     while (h.ViewerVisible && h.ViewerVisible())

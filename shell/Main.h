@@ -418,3 +418,7 @@ private:
 
 // The one main window (nullptr until created and after it was freed).
 TformMain* formMain();
+
+// Decodes the main tool bar's pictures (any thread; the start's worker does
+// it ahead of the main window).
+void PreloadMainToolBarPictures();

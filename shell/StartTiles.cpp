@@ -54,13 +54,29 @@ QStringList StartTilePictures(TOEMVersion brand)
     return names;
 }
 
+namespace {
+
+constexpr TOEMVersion kBrands[] = {oemQz, oemQzLaser, oemQuessor, oemVandrel, oemTormaque, oemOther};
+
+} // namespace
+
 QStringList CommonStartTilePictures()
 {
-    QStringList names = StartTilePictures(oemQz);
-    for (TOEMVersion brand : {oemQzLaser, oemQuessor, oemVandrel, oemTormaque, oemOther}) {
+    QStringList names = StartTilePictures(kBrands[0]);
+    for (TOEMVersion brand : kBrands) {
         const QStringList other = StartTilePictures(brand);
         names.removeIf([&](const QString& n) { return !other.contains(n); });
     }
+    return names;
+}
+
+QStringList AnyBrandStartTilePictures()
+{
+    QStringList names = CommonStartTilePictures();
+    for (TOEMVersion brand : kBrands)
+        for (const QString& n : StartTilePictures(brand))
+            if (!names.contains(n))
+                names << n;
     return names;
 }
 

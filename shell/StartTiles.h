@@ -21,10 +21,11 @@ enum class TStartTileCommand { None, Brochure, VideoMenu, NewJob, OpenJob };
 void BuildStartTiles(TImageMenu*& menu, QWidget* panel, TOEMVersion brand, TImageMenu::TClickEvent onClick);
 
 // The picture names of the tiles BuildStartTiles makes for brand, in their
-// order, and those of every brand's tiles; their resources are registered
-// from then on.
+// order; those every brand's tiles show; and those of any brand, the common
+// ones first. Their resources are registered from then on.
 QStringList StartTilePictures(TOEMVersion brand);
 QStringList CommonStartTilePictures();
+QStringList AnyBrandStartTilePictures();
 
 // What a click on a start tile asks for: nothing while blocked (the video or
 // picture viewer shows, the catalogue reloads) or when no level is on show;

@@ -9,6 +9,7 @@
 #include "barcodes/BarCodes.h"
 #include "barcodes/BarData.h"
 #include "designitems/DesignItemsClasses.h"
+#include "designitems/design_FontUtils.h"
 #include "panels/PanelJobHooks.h"
 #include "panels/model/PanelsModelClasses.h"
 #include "panels/model/classPanelJob.h"
@@ -81,6 +82,9 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <future>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -220,28 +224,81 @@ void closeOnTerm()
     ::sigaction(SIGTERM, &sa, nullptr);
 }
 
-// What Qt loads once per process for the first showing, begun on a worker
-// as soon as this start is known to be the only one, while the windows are
-// made: the font database (the shared dialogs' first text), the image
-// format plugins (Qt asks every one of them about the menu bars' standard
-// icons), the start tiles' pictures and the TLS backend with OpenSSL (the
-// module update's first question). Qt loads each under its own lock, so the GUI thread finds it
-// loaded or waits for it. Joined before the application object goes.
+// What Qt loads once per process for the first showing, read on workers
+// while the GUI thread makes the application object and the windows:
+// fontconfig's configuration and font caches first, begun before the
+// application object (most of the font database's cost; Qt then finds them
+// read), and once the application object stands and this start is known
+// to be the only one the font database (the shared dialogs' first text),
+// the image format plugins (Qt asks every one of them about the menu bars'
+// standard icons), the main tool bar's and the start tiles' pictures, and
+// beside them the TLS backend with OpenSSL (the first showing's module
+// update asks for it). Qt loads each under its own lock, so the GUI thread
+// finds it loaded or waits for it. Finished before the application object
+// goes.
 class TStartUpPreload {
 public:
-    // pictures: the start tiles' of every brand (resources registered).
-    explicit TStartUpPreload(QStringList pictures)
-        : FThread([pictures = std::move(pictures)] {
+    TStartUpPreload()
+        : FThread([this] {
+              FcInit();
+              FFontConfigSet.set_value();
+              const std::optional<QStringList> pictures = FGo.get();
+              if (!pictures)
+                  return;
               QFontDatabase::families();
               QImageReader::supportedImageFormats();
-              PreloadMenuPictures(pictures);
-              TDataPost::TlsAvailable();
+              PreloadMainToolBarPictures();
+              PreloadMenuPictures(*pictures);
           })
     {
     }
+    TStartUpPreload(const TStartUpPreload&) = delete;
+    TStartUpPreload& operator=(const TStartUpPreload&) = delete;
+    ~TStartUpPreload() { Finish(); }
+
+    // pictures: the start tiles' of any brand (resources registered).
+    void Begin(QStringList pictures)
+    {
+        // The TLS backend beside the rest: the first showing asks for it.
+        FTls = std::thread([] { TDataPost::TlsAvailable(); });
+        open(std::move(pictures));
+    }
+    // Waits until fontconfig is read: a font asked for meanwhile would have
+    // Qt read it a second time beside the worker, not wait for it.
+    void WaitForFontConfig() { FFontConfig.wait(); }
+    // Stops after what runs (nothing of Qt's if Begin was not called) and
+    // joins.
+    void Finish()
+    {
+        open(std::nullopt);
+        for (std::thread* t : {&FThread, &FTls})
+            if (t->joinable())
+                t->join();
+    }
 
 private:
-    std::jthread FThread;
+    void open(std::optional<QStringList> pictures)
+    {
+        if (!FOpened) {
+            FOpened = true;
+            FGoSet.set_value(std::move(pictures));
+        }
+    }
+
+    std::promise<void> FFontConfigSet;
+    std::future<void> FFontConfig = FFontConfigSet.get_future();
+    std::promise<std::optional<QStringList>> FGoSet;
+    std::future<std::optional<QStringList>> FGo = FGoSet.get_future();
+    bool FOpened = false;
+    std::thread FThread; // after the others: they stand when it starts
+    std::thread FTls;
+};
+
+// The worker is finished when this goes: declared after the application
+// object, it goes first.
+struct TFinishBeforeApplication {
+    TStartUpPreload& preload;
+    ~TFinishBeforeApplication() { preload.Finish(); }
 };
 
 } // namespace
@@ -336,14 +393,16 @@ TformMain* CreateProgramWindows()
     // those that already name the program (the main window's, the message
     // boxes'), which then named it twice.
     dmButtonImages();
-    // The shared retry window is one of the start's windows; the message
-    // window is made by the first message.
-    frmRetry();
     InstallWindowHosts();
     TStartupHooks& h = StartupHooks();
     QWidget* splash = h.CreateSplash ? HideFormAndPump(h.CreateSplash(), HasFeature(swNoSplash)) : nullptr;
     if (h.CreatePleaseWait)
         HideFormAndPump(h.CreatePleaseWait(), true);
+    if (h.ReadAhead)
+        h.ReadAhead();
+    // The shared retry window is one of the start's windows; the message
+    // window is made by the first message.
+    frmRetry();
 
     made().clear();
     g_orderMade = false;
@@ -388,12 +447,14 @@ void TellEarlierCrash(const QString& report)
 
 int RunQuibrelVextane(int argc, char** argv)
 {
+    TStartUpPreload preload;
     QApplication app(argc, argv);
+    const TFinishBeforeApplication finish{preload};
     const QStringList arguments = app.arguments().mid(1);
     if (HandOverToRunningInstance(arguments))
         return 0;
     // The brand is read later, with the program data folder named.
-    const TStartUpPreload preload(CommonStartTilePictures());
+    preload.Begin(AnyBrandStartTilePictures());
     const QString earlierCrash = InstallCrashReporter();
     QApplication::setQuitOnLastWindowClosed(false);
     SetStartupArguments(arguments);
@@ -405,10 +466,18 @@ int RunQuibrelVextane(int argc, char** argv)
     InstallAppSettings();
     registerPrintingWindowHooks();
     InstallSplashWindows();
+    // Before the catalogue is read: a new user's per-product folder gets the
+    // stock catalogue that ships with the program.
+    StartupHooks().ReadAhead = [&preload] {
+        InstallStockCatalogue();
+        TFormBrowser::ReadStartFolderAhead();
+        preload.WaitForFontConfig();
+        // Before the first text: adding a font drops the fonts Qt has
+        // resolved so far (the main window would add them later).
+        TQzFontUtils::LoadFontsFromResource();
+    };
     TformMain* main = CreateProgramWindows();
-    // Before the first showing loads the catalogue: a new user's per-product
-    // folder gets the stock catalogue that ships with the program.
-    InstallStockCatalogue();
+    StartupHooks().ReadAhead = nullptr;
     InstallMainJobCommands(*main);
     InstallUpdateCheck(*main);
     StartHandOverListener([](const QStringList& args) {
@@ -447,6 +516,7 @@ int RunQuibrelVextane(int argc, char** argv)
                 delete w;
         }
     delete main;
+    TFormBrowser::DropStartFolderReadAhead();
     FreeSharedDblRetry();
     FreeSharedRetry();
     FreeSharedDialogs();

@@ -42,6 +42,10 @@ struct TStartupHooks {
     std::function<QWidget*()> CreateSplash;
     std::function<void()> HideSplash; // the splash's hiding operation
     std::function<QWidget*()> CreatePleaseWait;
+    // What the start reads before its first window that measures text, while
+    // Qt loads its fonts on a worker: after the splash's session start (an
+    // earlier product's folder may move into this one's there).
+    std::function<void()> ReadAhead;
 };
 TStartupHooks& StartupHooks();
 

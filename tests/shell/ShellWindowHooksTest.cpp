@@ -155,7 +155,7 @@ TEST_F(ShellWindowHooks, TilePicturesOfTheProgramAreDecodedOnceAndFilesStayThePo
 
     // The start-up's worker decodes the start tiles' pictures ahead: the
     // main window's tiles then show the same pictures.
-    const QStringList common = CommonStartTilePictures();
+    const QStringList common = AnyBrandStartTilePictures();
     std::thread([&] { PreloadMenuPictures(common); }).join();
     for (const QString& name : common) {
         const std::unique_ptr<TPicture> resource = TGraphicPool::GetResourceAsPng(name);

@@ -53,6 +53,9 @@ TEST(StartTiles, TilesPerBrandAndTheirCommands)
     }
     EXPECT_EQ(CommonStartTilePictures(), QStringList({QStringLiteral("NEWJOB"), QStringLiteral("OPENJOB"),
                                                       QStringLiteral("Help")}));
+    EXPECT_EQ(AnyBrandStartTilePictures(),
+              QStringList({QStringLiteral("NEWJOB"), QStringLiteral("OPENJOB"), QStringLiteral("Help"),
+                           QStringLiteral("Catalogue"), QStringLiteral("CatQuessor"), QStringLiteral("CatVandrel")}));
     EXPECT_EQ(menu->TextSize(), 16);
 
     BuildStartTiles(menu, panel, oemQz, nullptr);
