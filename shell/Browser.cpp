@@ -58,9 +58,25 @@ QString linkExtension(const QString& link)
 
 QString productFolder() { return IncludeBackslash(GetUserDataFolder()); }
 
-QStringList templateFileNames(const QString& folder)
+// The folder's template files by name. The extension is compared here, as a
+// name filter would (without case): QDir makes a regular expression of the
+// filter for every listing.
+QFileInfoList templateFilesOf(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*") + TemplateFileExt()}, QDir::Files, QDir::Name);
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    const QString ext = TemplateFileExt();
+    files.removeIf([&](const QFileInfo& f) { return !f.fileName().endsWith(ext, Qt::CaseInsensitive); });
+    return files;
+}
+
+// Each file's name, size and time: a file saved since changes it.
+QStringList stampOf(const QFileInfoList& files)
+{
+    QStringList stamp;
+    for (const QFileInfo& f : files)
+        stamp << f.fileName() + QLatin1Char('|') + QString::number(f.size()) + QLatin1Char('|')
+                     + QString::number(f.lastModified().toMSecsSinceEpoch());
+    return stamp;
 }
 
 // Whether loading templates had anything to tell the user (and keeps it
@@ -305,15 +321,16 @@ void TFormBrowser::ReadStartFolderAhead()
     ahead->folder = IncludeBackslash(StartFolder());
     if (NoFolder(ahead->folder))
         return;
-    ahead->stamp = folderStamp(ahead->folder);
+    const QFileInfoList files = templateFilesOf(ahead->folder);
+    ahead->stamp = stampOf(files);
     ahead->files = std::make_unique<TTemplateFiles>(nullptr, false);
     TToldRecorder told;
     struct Restore {
         IJobLoadHost* host;
         ~Restore() { InstallJobLoadHost(host); }
     } restore{InstallJobLoadHost(&told)};
-    for (const QString& f : templateFileNames(ahead->folder))
-        ahead->files->AddFile(ahead->folder + f);
+    for (const QFileInfo& f : files)
+        ahead->files->AddFile(ahead->folder + f.fileName());
     if (!told.Told)
         folderReadAhead() = std::move(ahead);
 }
@@ -336,7 +353,8 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
         FUsable->Clear();
     const int expected = ReadRegString(0, QStringLiteral("settings"), QStringLiteral("BrowserCount"), QStringLiteral("500"))
                              .toInt();
-    FFolderStamp = folderStamp(p);
+    const QFileInfoList files = templateFilesOf(p);
+    FFolderStamp = stampOf(files);
     if (std::unique_ptr<TTemplateFiles> ahead = takeReadAhead(p, FFolderStamp)) {
         delete TemplateFiles;
         TemplateFiles = ahead.release();
@@ -351,8 +369,8 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
             frmPleaseWait->SetMaxValue(expected > 0 ? expected : 500);
             frmPleaseWait->SetPosition(0);
         }
-        for (const QString& f : templateFileNames(p)) {
-            TemplateFiles->AddFile(p + f);
+        for (const QFileInfo& f : files) {
+            TemplateFiles->AddFile(p + f.fileName());
             if (FShowProgress && frmPleaseWait)
                 frmPleaseWait->Tick(1);
         }
@@ -371,14 +389,7 @@ void TFormBrowser::loadFolder(const QString& path, bool force)
     }
 }
 
-QStringList TFormBrowser::folderStamp(const QString& folder)
-{
-    QStringList stamp;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*") + TemplateFileExt()}, QDir::Files, QDir::Name))
-        stamp << f.fileName() + QLatin1Char('|') + QString::number(f.size()) + QLatin1Char('|')
-                     + QString::number(f.lastModified().toMSecsSinceEpoch());
-    return stamp;
-}
+QStringList TFormBrowser::folderStamp(const QString& folder) { return stampOf(templateFilesOf(folder)); }
 
 void TFormBrowser::fillUsable()
 {
