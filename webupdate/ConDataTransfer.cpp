@@ -32,6 +32,11 @@ constexpr int kPollMs = 20;
 // waiting in the reply passes kReplyHighMark (the disk is slower than the
 // network), the limit holds for the rest of the answer, and Qt stops
 // reading the socket until the transfer has taken bytes.
+// Qt's buffer of the whole answer (MaximumDownloadBufferSizeAttribute) is
+// not asked for: it is fresh memory of the answer's length for every
+// request, and faulting in and clearing its pages cost the network thread
+// more than the pieces it saves; a 64 MiB download ran at 0.6 to 0.8 of the
+// pieces' speed, and it would hold the whole answer whatever the disk's pace.
 constexpr qint64 kReplyBufferSize = 4 * 1024 * 1024;
 constexpr qint64 kReplyHighMark = 16 * 1024 * 1024;
 
