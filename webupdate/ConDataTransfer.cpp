@@ -26,6 +26,13 @@ namespace {
 // Longest a wait sleeps before it looks at Abort again (another thread may
 // set it without waking this one).
 constexpr int kPollMs = 20;
+// While a file's body arrives fast, a wait first runs the thread's events
+// without sleeping, for up to kSpinNs: Qt's network thread, which bounds a
+// fast download, then hands each piece to a thread that is awake instead
+// of waking a sleeping one for every piece (about a tenth of a 64 MiB
+// download's time). A wait that lasted longer (a slower connection) makes
+// the next one sleep at once, so a slow download costs no spinning.
+constexpr qint64 kSpinNs = 1000000;
 // Qt reads the socket without a limit while the transfer keeps up: with a
 // read buffer limit its network thread waits for every piece to be taken
 // first, and a download takes about half as long again. Once the answer
@@ -503,6 +510,7 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     default: reply = client->Manager->get(req); break;
     }
     FHttpStatus = 0;
+    FLastWaitNs = 0;
     client->Begin(reply, kind, FTimeouts.ClientMs);
     FSocketState = ssWaitingHeader;
     return true;
@@ -539,18 +547,44 @@ void TDataTransfer::WaitForEvents(int ms)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QElapsedTimer waited;
+    bool forReply = false;
     if (FClient && FClient->Reply && FClient->thread() == QThread::currentThread()) {
         QNetworkReply* r = FClient->Reply;
         if (r->bytesAvailable() > 0 || r->isFinished())
             return; // something is there already
+        waited.start();
+        forReply = true;
+        if (FDirectReads && FLastWaitNs < kSpinNs && SpinForReply(std::min<qint64>(kSpinNs, qint64(std::max(ms, 1)) * 1000000))) {
+            FLastWaitNs = waited.nsecsElapsed();
+            return;
+        }
         QObject::connect(r, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, &QEventLoop::quit);
     }
     timer.start(std::clamp(ms, 1, kPollMs));
     loop.exec();
+    if (forReply)
+        FLastWaitNs = waited.nsecsElapsed();
     if (FClient && FClient->thread() == QThread::currentThread())
         FClient->LimitWhenBehind();
+}
+
+bool TDataTransfer::SpinForReply(qint64 ns)
+{
+    QElapsedTimer spin;
+    spin.start();
+    do {
+        QCoreApplication::processEvents();
+        if (!FClient || !FClient->Reply)
+            return false;
+        if (FClient->Reply->bytesAvailable() > 0 || FClient->Reply->isFinished()) {
+            FClient->LimitWhenBehind();
+            return true;
+        }
+    } while (spin.nsecsElapsed() < ns && !GetAbort());
+    return false;
 }
 
 void TDataTransfer::Pause(int ms)
