@@ -30,9 +30,13 @@ constexpr int kPollMs = 20;
 // without sleeping, for up to kSpinNs: Qt's network thread, which bounds a
 // fast download, then hands each piece to a thread that is awake instead
 // of waking a sleeping one for every piece (about a tenth of a 64 MiB
-// download's time). A wait that lasted longer (a slower connection) makes
-// the next one sleep at once, so a slow download costs no spinning.
+// download's time). Only where that thread is the bound: once kSpinAfter
+// bytes came at kSpinRate or faster, far above what a connection to the
+// internet brings, and while the last wait was shorter than kSpinNs; a
+// slower download never spins.
 constexpr qint64 kSpinNs = 1000000;
+constexpr qint64 kSpinAfter = 1 << 20;
+constexpr double kSpinRate = 64.0 * (1 << 20) / 1e9; // bytes a nanosecond
 // Qt reads the socket without a limit while the transfer keeps up: with a
 // read buffer limit its network thread waits for every piece to be taken
 // first, and a download takes about half as long again. Once the answer
@@ -511,6 +515,8 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     }
     FHttpStatus = 0;
     FLastWaitNs = 0;
+    FTaken = 0;
+    FRequestClock.start();
     client->Begin(reply, kind, FTimeouts.ClientMs);
     FSocketState = ssWaitingHeader;
     return true;
@@ -555,7 +561,9 @@ void TDataTransfer::WaitForEvents(int ms)
             return; // something is there already
         waited.start();
         forReply = true;
-        if (FDirectReads && FLastWaitNs < kSpinNs && SpinForReply(std::min<qint64>(kSpinNs, qint64(std::max(ms, 1)) * 1000000))) {
+        const bool fast = FTaken >= kSpinAfter && double(FTaken) >= kSpinRate * double(FRequestClock.nsecsElapsed());
+        if (FDirectReads && fast && FLastWaitNs < kSpinNs
+            && SpinForReply(std::min<qint64>(kSpinNs, qint64(std::max(ms, 1)) * 1000000))) {
             FLastWaitNs = waited.nsecsElapsed();
             return;
         }
@@ -719,13 +727,16 @@ int TDataTransfer::GetBlockInto(uint8_t* dest, int n)
     int got = 0;
     FSocketTimer.Start(FTimeouts.BlockMs);
     for (;;) {
-        got += FInData.Get(dest + got, n - got);
+        const int held = FInData.Get(dest + got, n - got);
+        got += held;
+        FTaken += held;
         // The input buffer is empty now (or the block complete): the rest
         // comes from the reply without passing through it.
         if (got < n && FClient && FClient->Reply) {
             const qint64 read = FClient->Reply->read(reinterpret_cast<char*>(dest + got), n - got);
             if (read > 0) {
                 got += int(read);
+                FTaken += read;
                 if (Logs(TraceEverything))
                     Log(QStringLiteral("<> Received %1 bytes").arg(read), TraceEverything);
             }

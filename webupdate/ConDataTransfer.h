@@ -15,6 +15,7 @@
 #include "webupdate/ConnectionSettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -252,4 +253,6 @@ private:
     int FClientState = csReady;
     int FHttpStatus = 0;
     qint64 FLastWaitNs = 0; // how long the last wait for the reply took
+    qint64 FTaken = 0;      // bytes of the answer taken since the request
+    QElapsedTimer FRequestClock; // since the request
 };
