@@ -26,12 +26,28 @@ namespace {
 // Longest a wait sleeps before it looks at Abort again (another thread may
 // set it without waking this one).
 constexpr int kPollMs = 20;
+// While a file's body arrives fast, a wait first runs the thread's events
+// without sleeping, for up to kSpinNs: Qt's network thread, which bounds a
+// fast download, then hands each piece to a thread that is awake instead
+// of waking a sleeping one for every piece (about a tenth of a 64 MiB
+// download's time). Only where that thread is the bound: once kSpinAfter
+// bytes came at kSpinRate or faster, far above what a connection to the
+// internet brings, and while the last wait was shorter than kSpinNs; a
+// slower download never spins.
+constexpr qint64 kSpinNs = 1000000;
+constexpr qint64 kSpinAfter = 1 << 20;
+constexpr double kSpinRate = 64.0 * (1 << 20) / 1e9; // bytes a nanosecond
 // Qt reads the socket without a limit while the transfer keeps up: with a
 // read buffer limit its network thread waits for every piece to be taken
 // first, and a download takes about half as long again. Once the answer
 // waiting in the reply passes kReplyHighMark (the disk is slower than the
 // network), the limit holds for the rest of the answer, and Qt stops
 // reading the socket until the transfer has taken bytes.
+// Qt's buffer of the whole answer (MaximumDownloadBufferSizeAttribute) is
+// not asked for: it is fresh memory of the answer's length for every
+// request, and faulting in and clearing its pages cost the network thread
+// more than the pieces it saves; a 64 MiB download ran at 0.6 to 0.8 of the
+// pieces' speed, and it would hold the whole answer whatever the disk's pace.
 constexpr qint64 kReplyBufferSize = 4 * 1024 * 1024;
 constexpr qint64 kReplyHighMark = 16 * 1024 * 1024;
 
@@ -498,6 +514,9 @@ bool TDataTransfer::StartRequest(int kind, const QByteArray& body, const QByteAr
     default: reply = client->Manager->get(req); break;
     }
     FHttpStatus = 0;
+    FLastWaitNs = 0;
+    FTaken = 0;
+    FRequestClock.start();
     client->Begin(reply, kind, FTimeouts.ClientMs);
     FSocketState = ssWaitingHeader;
     return true;
@@ -534,18 +553,46 @@ void TDataTransfer::WaitForEvents(int ms)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QElapsedTimer waited;
+    bool forReply = false;
     if (FClient && FClient->Reply && FClient->thread() == QThread::currentThread()) {
         QNetworkReply* r = FClient->Reply;
         if (r->bytesAvailable() > 0 || r->isFinished())
             return; // something is there already
+        waited.start();
+        forReply = true;
+        const bool fast = FTaken >= kSpinAfter && double(FTaken) >= kSpinRate * double(FRequestClock.nsecsElapsed());
+        if (FDirectReads && fast && FLastWaitNs < kSpinNs
+            && SpinForReply(std::min<qint64>(kSpinNs, qint64(std::max(ms, 1)) * 1000000))) {
+            FLastWaitNs = waited.nsecsElapsed();
+            return;
+        }
         QObject::connect(r, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, &QEventLoop::quit);
     }
     timer.start(std::clamp(ms, 1, kPollMs));
     loop.exec();
+    if (forReply)
+        FLastWaitNs = waited.nsecsElapsed();
     if (FClient && FClient->thread() == QThread::currentThread())
         FClient->LimitWhenBehind();
+}
+
+bool TDataTransfer::SpinForReply(qint64 ns)
+{
+    QElapsedTimer spin;
+    spin.start();
+    do {
+        QCoreApplication::processEvents();
+        if (!FClient || !FClient->Reply)
+            return false;
+        if (FClient->Reply->bytesAvailable() > 0 || FClient->Reply->isFinished()) {
+            FClient->LimitWhenBehind();
+            return true;
+        }
+    } while (spin.nsecsElapsed() < ns && !GetAbort());
+    return false;
 }
 
 void TDataTransfer::Pause(int ms)
@@ -680,13 +727,16 @@ int TDataTransfer::GetBlockInto(uint8_t* dest, int n)
     int got = 0;
     FSocketTimer.Start(FTimeouts.BlockMs);
     for (;;) {
-        got += FInData.Get(dest + got, n - got);
+        const int held = FInData.Get(dest + got, n - got);
+        got += held;
+        FTaken += held;
         // The input buffer is empty now (or the block complete): the rest
         // comes from the reply without passing through it.
         if (got < n && FClient && FClient->Reply) {
             const qint64 read = FClient->Reply->read(reinterpret_cast<char*>(dest + got), n - got);
             if (read > 0) {
                 got += int(read);
+                FTaken += read;
                 if (Logs(TraceEverything))
                     Log(QStringLiteral("<> Received %1 bytes").arg(read), TraceEverything);
             }

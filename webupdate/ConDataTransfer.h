@@ -15,6 +15,7 @@
 #include "webupdate/ConnectionSettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -215,6 +216,9 @@ protected:
     bool FDirectReads = false;
     // Runs the thread's events for at most ms (less when something arrives).
     void WaitForEvents(int ms);
+    // Runs the thread's events without sleeping until the reply has bytes
+    // or ends (true), for at most ns or until Abort (false).
+    bool SpinForReply(qint64 ns);
     // Waits ms while the thread's events run, unless Abort is set.
     void Pause(int ms);
     // The request is finished and its bytes all taken.
@@ -248,4 +252,7 @@ private:
     TTransferTimeouts FTimeouts;
     int FClientState = csReady;
     int FHttpStatus = 0;
+    qint64 FLastWaitNs = 0; // how long the last wait for the reply took
+    qint64 FTaken = 0;      // bytes of the answer taken since the request
+    QElapsedTimer FRequestClock; // since the request
 };

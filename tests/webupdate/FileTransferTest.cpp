@@ -192,4 +192,46 @@ TEST_F(FileDownload, LargeFileIn32KChunks)
               QStringLiteral("32768"));
 }
 
+// The same faults once the answer has come fast for megabytes, where the
+// receiving loop waits awake: file and state end at the last good chunk,
+// and the next attempt resumes there.
+TEST_F(FileDownload, FaultsAfterAFastStartLeaveFileAndStateAtTheLastGoodChunk)
+{
+    const QByteArray content = makeServedFile(QStringLiteral("Setup4.run"), 4ll << 20, 3);
+    constexpr qint64 kGood = 100 * kChunk;
+    const QByteArray inData = QByteArray::number(2 + 100 * kWireChunk + 20 + 1000);
+    const struct {
+        const char* name;
+        QByteArray faults;
+        const char* line;
+    } cases[] = {
+        {"connection cut", R"([{"kind":"cut","at":)" + inData + "}]", " data bytes read - 32Kb expected"},
+        {"stalled", R"([{"kind":"stall","seconds":3,"at":)" + inData + "}]", " data bytes read - 32Kb expected"},
+        {"corrupt chunk", R"([{"kind":"corrupt","chunk":100}])",
+         ">< CRC32 checksum comparison failed - 32768 bytes of data not intact at offs 3276800 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->Reset());
+        ASSERT_TRUE(server->SetFaults(c.faults));
+        log.clear();
+        TWebUpdate t;
+        prepare(t);
+        t.SetDebugLevel(TraceNone); // the failures only: a line a read would slow the answer down
+        auto e = listed(QStringLiteral("Setup4.run"), content);
+        QFile::remove(e->FullName());
+        t.SetUpdateObject(*e);
+        EXPECT_FALSE(attempt(t));
+        EXPECT_TRUE(t.GetRetry());
+        EXPECT_EQ(t.UpdateObject()->Received(), kGood);
+        EXPECT_EQ(savedReceived(), kGood);
+        EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content.left(kGood));
+        EXPECT_TRUE(logHas(QLatin1String(c.line))) << logText().toStdString();
+        EXPECT_TRUE(attempt(t)) << logText().toStdString();
+        EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content);
+        EXPECT_EQ(savedReceived(), content.size());
+        EXPECT_EQ(offsets(), (QList<qint64>{0, kGood}));
+    }
+}
+
 } // namespace
