@@ -207,13 +207,14 @@ bool plainString(const QByteArray& data)
     return false;
 }
 
-QByteArray fileStamp(const QString& path)
+// Compared on every access (another program may have written the file):
+// the encoded name is kept and the stamp is plain numbers.
+RegistryHive::Stamp fileStamp(const QByteArray& encodedPath)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QByteArray();
-    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':'
-           + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+    if (::stat(encodedPath.constData(), &st) != 0)
+        return {};
+    return {true, quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
 }
 
 std::mutex& hivesMutex()
@@ -283,7 +284,7 @@ bool RegistryHive::parseValueText(const QString& text, RegValue& v)
 }
 
 RegistryHive::RegistryHive(const QString& path, const QString& rootName)
-    : m_path(path), m_rootName(rootName), m_root(std::make_unique<Key>())
+    : m_path(path), m_encodedPath(QFile::encodeName(path)), m_rootName(rootName), m_root(std::make_unique<Key>())
 {
 }
 
@@ -321,13 +322,13 @@ void RegistryHive::resetAll()
 
 void RegistryHive::refreshLocked()
 {
-    const QByteArray stamp = fileStamp(m_path);
+    const Stamp stamp = fileStamp(m_encodedPath);
     if (stamp == m_stamp)
         return;
     auto root = std::make_unique<Key>();
     bool errors = false;
     QFile f(m_path);
-    if (!stamp.isEmpty() && f.open(QIODevice::ReadOnly)) {
+    if (stamp.exists && f.open(QIODevice::ReadOnly)) {
         const QString text = QString::fromUtf8(f.readAll());
         Key* cur = nullptr;
         for (QString line : text.split(QLatin1Char('\n'))) {
@@ -418,7 +419,7 @@ bool RegistryHive::saveLocked(int32_t& error)
         error = ERROR_WRITE_FAULT;
         return false;
     }
-    m_stamp = fileStamp(m_path);
+    m_stamp = fileStamp(m_encodedPath);
     return true;
 }
 
@@ -441,12 +442,12 @@ template <class Done, class F> int32_t RegistryHive::modify(Done&& alreadyDone, 
     bool changed = false;
     const int32_t rc = change(changed);
     if (rc != ERROR_SUCCESS && changed)
-        m_stamp.clear(); // drop a half-applied change: re-read the file
+        m_stamp = {}; // drop a half-applied change: re-read the file
     if (rc != ERROR_SUCCESS || !changed)
         return rc;
     int32_t err = ERROR_SUCCESS;
     if (!saveLocked(err)) {
-        m_stamp.clear(); // re-read the file as it is on disk
+        m_stamp = {}; // re-read the file as it is on disk
         return err;
     }
     return ERROR_SUCCESS;

@@ -79,6 +79,14 @@ struct RegKeyStats {
 
 class RegistryHive {
 public:
+    // The file's identity (inode, size, time); a missing file has none.
+    struct Stamp {
+        bool exists = false;
+        quint64 inode = 0;
+        qint64 size = 0, seconds = 0, nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
     // The hive of a root, or nullptr for a root that has no file here
     // (HKEY_CLASSES_ROOT and HKEY_USERS are not kept).
     static RegistryHive* forRoot(uint32_t root);
@@ -125,9 +133,10 @@ private:
     template <class Done, class F> int32_t modify(Done&& alreadyDone, F&& change);
 
     QString m_path;
+    QByteArray m_encodedPath;
     QString m_rootName;
     std::unique_ptr<Key> m_root;
-    QByteArray m_stamp; // identity of the file last read or written
+    Stamp m_stamp; // identity of the file last read or written
     bool m_hadErrors = false;
     std::recursive_mutex m_mutex;
 };
