@@ -33,6 +33,7 @@
 #include "printing/options/PrintServices.h"
 #include "shell/Browser.h"
 #include "shell/MainJobCommands3.h"
+#include "shell/ShellWindowHooks.h"
 #include "foundation/ui/ImageMenu.h"
 
 #include <QAction>
@@ -54,8 +55,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMutex>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -93,18 +92,13 @@ const char* const kMainToolBarCommands[] = {
     "actEditNotes", "actFilePrint", "actTempReloadXML",    "actFileCopy",   "actEditStartAt",
     "actEditDavivUredozer", "actEditLayout", "actFileFineTune", "actSetOptions", "actFileSendToSat"};
 
-// Each picture decoded once, by the start's worker or the first asker.
 QImage mainToolBarPicture(const QString& command)
 {
-    static QMutex lock;
-    static QHash<QString, QImage> decoded;
-    const QMutexLocker locked(&lock);
-    if (auto it = decoded.constFind(command); it != decoded.constEnd())
-        return it.value();
-    registerMainToolBarPictures();
-    const QImage image(QStringLiteral(":/actions/%1.png").arg(command));
-    decoded.insert(command, image);
-    return image;
+    static TDecodedPictures pictures;
+    return pictures.Get(command, [](const QString& c) {
+        registerMainToolBarPictures();
+        return QImage(QStringLiteral(":/actions/%1.png").arg(c));
+    });
 }
 
 TformMain* theMain = nullptr;

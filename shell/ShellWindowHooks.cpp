@@ -29,18 +29,14 @@ namespace {
 // thread finds them decoded or waits for the one in hand.
 QImage resourceMenuPicture(const QString& name)
 {
-    static QMutex lock;
-    static QHash<QString, QImage> decoded;
-    const QMutexLocker locked(&lock);
-    if (auto it = decoded.constFind(name); it != decoded.constEnd())
-        return it.value();
-    QImage image;
-    if (auto p = TGraphicPool::GetResourceAsPng(name); p && !p->Empty())
-        image = p->Image();
-    else if (auto j = TGraphicPool::GetResourceAsJpeg(name, false); j && !j->Empty())
-        image = j->Image();
-    decoded.insert(name, image);
-    return image;
+    static TDecodedPictures pictures;
+    return pictures.Get(name, [](const QString& n) {
+        if (auto p = TGraphicPool::GetResourceAsPng(n); p && !p->Empty())
+            return p->Image();
+        if (auto j = TGraphicPool::GetResourceAsJpeg(n, false); j && !j->Empty())
+            return j->Image();
+        return QImage();
+    });
 }
 
 // Tile pictures: the program's resources, then the names the graphic pool
