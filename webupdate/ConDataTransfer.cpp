@@ -1,5 +1,7 @@
 #include "webupdate/ConDataTransfer.h"
 
+#include "webupdate/DirectGet.h"
+
 #include "foundation/FieldDefs.h"
 #include "foundation/Features.h"
 #include "foundation/ProductInfo.h"
@@ -117,7 +119,7 @@ inline uint32_t crcStep(uint32_t l, const uint8_t* d)
 // The HTTP client of one transfer on the thread that runs its exchanges.
 class THttpClient : public QObject {
 public:
-    explicit THttpClient(TDataTransfer* owner) : FOwner(owner), Manager(new QNetworkAccessManager(this))
+    explicit THttpClient(TDataTransfer* owner) : FOwner(owner), Manager(new TUpdateNetworkManager(this))
     {
         Manager->setAutoDeleteReplies(false);
         Silence.setSingleShot(true);
@@ -564,6 +566,17 @@ void TDataTransfer::WaitForEvents(int ms)
         const bool fast = FTaken >= kSpinAfter && double(FTaken) >= kSpinRate * double(FRequestClock.nsecsElapsed());
         if (FDirectReads && fast && FLastWaitNs < kSpinNs
             && SpinForReply(std::min<qint64>(kSpinNs, qint64(std::max(ms, 1)) * 1000000))) {
+            FLastWaitNs = waited.nsecsElapsed();
+            return;
+        }
+        if (auto* direct = dynamic_cast<TDirectGetReply*>(r); direct && direct->CanWaitOnSocket()) {
+            QPointer<QNetworkReply> guard(r);
+            QCoreApplication::processEvents();
+            if (guard && FClient && FClient->Reply == r && r->bytesAvailable() == 0 && !r->isFinished()
+                && direct->CanWaitOnSocket()) {
+                direct->WaitOnSocket(std::clamp(ms, 1, kPollMs));
+                QCoreApplication::processEvents();
+            }
             FLastWaitNs = waited.nsecsElapsed();
             return;
         }

@@ -1,6 +1,8 @@
-// Replies of the update service. The first byte chooses the reply: even,
-// an inventory answer (one entry a line, "end" or "ERROR" to stop) read into
-// update entries as the update and module queries do; odd, the chunked
+// Replies of the update service. The first byte chooses the reply: with bit
+// 1 set, the HTTP answer itself (head and body framing) as a direct download
+// reads it, arriving in pieces of (first byte >> 2) + 1 bytes; otherwise
+// even, an inventory answer (one entry a line, "end" or "ERROR" to stop) read
+// into update entries as the update and module queries do; odd, the chunked
 // download answer of a listed file (offset, length and check value before
 // each chunk) written to the download folder.
 #include "FuzzSupport.h"
@@ -10,8 +12,10 @@
 #include "webupdate/Buffer.h"
 #include "webupdate/ConDataTransfer.h"
 #include "webupdate/ConFileTransfer.h"
+#include "webupdate/HttpAnswer.h"
 #include "webupdate/UpdateObj.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -43,6 +47,12 @@ void seeds()
     qvfuzz::WriteSeed(QStringLiteral("download-chunks"),
                       "\1" "\r\n" + chunk(0, kFile.left(20)) + chunk(20, kFile.mid(20, 30)) + chunk(50, kFile.mid(50)));
     qvfuzz::WriteSeed(QStringLiteral("download-short"), "\1" "\r\n" + chunk(0, kFile.left(9)) + "0000");
+    qvfuzz::WriteSeed(QStringLiteral("http-length"),
+                      "\x1e" "HTTP/1.1 200 OK\r\nContent-Length: 12\r\nContent-Type: text/plain\r\n\r\nHello world!");
+    qvfuzz::WriteSeed(QStringLiteral("http-chunked"),
+                      "\x06" "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n"
+                      "X-Folded: a\r\n b\r\n\r\n5;x=1\r\nHello\r\n0007\r\n world!\r\n0\r\nT: 1\r\n\r\n");
+    qvfuzz::WriteSeed(QStringLiteral("http-until-close"), "\xfe" "HTTP/1.0 404 Not Found\nServer: x\n\nall of it");
 }
 
 void inventory(const QByteArray& answer)
@@ -61,6 +71,35 @@ void inventory(const QByteArray& answer)
             (void)e->FullName();
         }
     }
+}
+
+// Every read stays within what it asked for and what the head allowed.
+void httpAnswer(const QByteArray& wire, int step)
+{
+    QByteArray backing;
+    QBuffer connection(&backing);
+    connection.open(QIODevice::ReadOnly);
+    THttpAnswerReader r;
+    char piece[700];
+    qint64 body = 0;
+    auto drain = [&] {
+        while (r.HeadComplete() && r.Available(connection) > 0) {
+            const qint64 n = r.Read(connection, piece, qint64(sizeof piece));
+            if (n <= 0 || n > qint64(sizeof piece))
+                std::abort();
+            body += n;
+        }
+    };
+    for (qsizetype at = 0; at < wire.size(); at += step) {
+        backing.append(wire.constData() + at, std::min<qsizetype>(step, wire.size() - at));
+        if (!r.Pump(connection))
+            return;
+        drain();
+    }
+    (void)r.Closed(connection);
+    drain();
+    if (r.BodyLength() >= 0 && body > r.BodyLength())
+        std::abort();
 }
 
 void download(const QByteArray& answer)
@@ -97,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray answer = qvfuzz::Input(data + 1, size - 1);
-    if (data[0] & 1)
+    if (data[0] & 2)
+        httpAnswer(answer, (data[0] >> 2) + 1);
+    else if (data[0] & 1)
         download(answer);
     else
         inventory(answer);

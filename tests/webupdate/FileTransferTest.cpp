@@ -192,6 +192,22 @@ TEST_F(FileDownload, LargeFileIn32KChunks)
               QStringLiteral("32768"));
 }
 
+// The service may answer in HTTP chunks, here after a redirect: the file
+// and its state come out as from an answer of known length.
+TEST_F(FileDownload, AChunkedAnswerAfterARedirectBringsTheSameFile)
+{
+    const QByteArray content = makeServedFile(QStringLiteral("Setup5.run"), 3 * kChunk + 12345, 5);
+    ASSERT_TRUE(server->SetFaults(R"([{"kind":"redirect"},{"kind":"chunked","after":1}])"));
+    TWebUpdate t;
+    prepare(t);
+    auto e = listed(QStringLiteral("Setup5.run"), content);
+    t.SetUpdateObject(*e);
+    EXPECT_TRUE(attempt(t)) << logText().toStdString();
+    EXPECT_EQ(readAll(t.UpdateObject()->FullName()), content);
+    EXPECT_EQ(savedReceived(), content.size());
+    EXPECT_EQ(offsets(), (QList<qint64>{0, 0}));
+}
+
 // The same faults once the answer has come fast for megabytes, where the
 // receiving loop waits awake: file and state end at the last good chunk,
 // and the next attempt resumes there.

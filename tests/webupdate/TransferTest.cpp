@@ -291,6 +291,42 @@ TEST_F(TransferService, LowerCaseHeaderNamesCount)
     EXPECT_EQ(t.HeaderData().Content, QStringLiteral("text/plain"));
 }
 
+// A redirect is followed to https only, and not without end.
+TEST_F(TransferService, RedirectsAreFollowedToHttpsOnly)
+{
+    const QString query = QStringLiteral("/SoftwareUpdateQuery.php?currentversion=5.2.0.30");
+    struct Case {
+        QByteArray faults;
+        int status;
+        int plainRequests; // seen by the plain http listener
+        const char* line;
+    } cases[] = {
+        {R"([{"kind":"redirect","script":"query"}])", 200, 0, "<> Location change"},
+        {R"([{"kind":"redirect","status":307,"script":"query","location":")" + query.toUtf8() + R"("}])", 200, 0,
+         "<> Location change"},
+        {R"([{"kind":"redirect","to":"http","script":"query"}])", 404, 0, ">< Socket Error"},
+        {R"([{"kind":"redirect","to":"https_other_ca","script":"query"}])", 404, 0, ">< Certificate not accepted"},
+        {R"([{"kind":"redirect","script":"query","times":60}])", 404, 0, ">< Socket Error"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(server->Reset());
+        ASSERT_TRUE(server->SetInventory("end\r\n"));
+        ASSERT_TRUE(server->SetFaults(c.faults));
+        TDataTransfer t;
+        prepare(t);
+        t.SetDebugLevel(TraceDetails);
+        log.clear();
+        EXPECT_EQ(readHead(t), c.status) << c.faults.constData() << "\n" << logText().toStdString();
+        EXPECT_TRUE(logHas(QString::fromLatin1(c.line))) << c.faults.constData() << "\n" << logText().toStdString();
+        int plain = 0;
+        for (const QJsonValue& v : server->Requests(QStringLiteral("SoftwareUpdateQuery.php")))
+            plain += v.toObject().value(QStringLiteral("tls")).toBool() ? 0 : 1;
+        EXPECT_EQ(plain, c.plainRequests) << c.faults.constData();
+    }
+    // Qt's own limit of 50 redirects, then the request ends.
+    EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 51);
+}
+
 TEST_F(TransferService, CertificatesAreAlwaysChecked)
 {
     {

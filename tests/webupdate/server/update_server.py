@@ -8,6 +8,10 @@ value and the data. The check value is computed here from its description
 (each byte's bits from bit 7 down, then a 0 bit, into a 32-bit register that
 is shifted left and xor'ed with 0x1021 when bit 15 was set).
 
+Faults of the download script also include "chunked" (the answer in HTTP
+chunks of uneven sizes) and "redirect" (a 302, or "status", to the same
+request on the listener "to", or to "location").
+
 Listens on: plain HTTP, HTTPS with a certificate of test CA "A", HTTPS with a
 certificate of another CA "B", a forwarding HTTP proxy and a SOCKS 5 proxy.
 Prints one line "READY {json}" with the ports and CA files once listening.
@@ -322,6 +326,20 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
                 return True
+            if f["kind"] == "redirect":
+                # To the same script and query on another of the listeners
+                # ("https", "http", ...), or to "location" as given.
+                target = f.get("location") or "%s://%s:%d%s" % (
+                    "http" if f.get("to", "https") == "http" else "https", LOOPBACK,
+                    self.state.ports[f.get("to", "https")], self.path)
+                entry["status"] = f.get("status", 302)
+                self.state.record(entry)
+                self.send_response(entry["status"])
+                for k, v in (("Location", target), ("Content-Length", "0"), ("Connection", "close")):
+                    self.send_header(k, v)
+                self.end_headers()
+                self.close_connection = True
+                return True
             if f["kind"] == "fail":
                 entry["status"] = f.get("status", 500)
                 self.state.record(entry)
@@ -434,12 +452,16 @@ class ServiceHandler(BaseHTTPRequestHandler):
         self.state.record(entry)
 
         self.send_response(200)
-        for k, v in (("Content-Type", "application/octet-stream"), ("Content-Length", str(total)),
+        chunked = any(f["kind"] == "chunked" for f in faults)
+        for k, v in (("Content-Type", "application/octet-stream"),
+                     ("Transfer-Encoding", "chunked") if chunked else ("Content-Length", str(total)),
                      ("Content-Disposition", "attachment; filename=" + name)):
             self.send_header(k.lower() if lower else k, v)
         if cut:
             self.send_header("Connection", "close")
         self.end_headers()
+        if chunked:
+            return self.send_chunked(b"".join(pieces))
         # Written in batches of about 1 MiB, gathered in one reused buffer.
         limit = max(0, min(total, cut[0].get("at", 0))) if cut else total
         batch = bytearray()
@@ -472,6 +494,21 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+
+    def send_chunked(self, body):
+        """The answer in HTTP chunks of uneven sizes, some with an extension,
+        then a trailer field."""
+        sizes = [1, 7, 4093, 65536, 3, 100000, 16384]
+        at = i = 0
+        while at < len(body):
+            n = min(sizes[i % len(sizes)], len(body) - at)
+            ext = ";piece=%d" % i if i % 3 == 1 else ""
+            self.wfile.write(b"%x%s\r\n" % (n, ext.encode()) + body[at:at + n] + b"\r\n")
+            at += n
+            i += 1
+        self.wfile.write(b"0\r\nX-Pieces: %d\r\n\r\n" % i)
+        self.wfile.flush()
 
 
 class ServiceServer(ThreadingHTTPServer):
@@ -708,6 +745,7 @@ def main():
     for s in servers.values():
         threading.Thread(target=s.serve_forever, daemon=True).start()
     info = {name: s.server_address[1] for name, s in servers.items()}
+    state.ports = dict(info)
     info["ca"] = os.path.abspath(os.path.join(args.certs, "caA.pem"))
     info["other_ca"] = os.path.abspath(os.path.join(args.certs, "caB.pem"))
     print("READY " + json.dumps(info), flush=True)
