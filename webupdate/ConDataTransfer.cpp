@@ -29,13 +29,12 @@ namespace {
 // set it without waking this one).
 constexpr int kPollMs = 20;
 // While a file's body arrives fast, a wait first runs the thread's events
-// without sleeping, for up to kSpinNs: Qt's network thread, which bounds a
-// fast download, then hands each piece to a thread that is awake instead
-// of waking a sleeping one for every piece (about a tenth of a 64 MiB
-// download's time). Only where that thread is the bound: once kSpinAfter
-// bytes came at kSpinRate or faster, far above what a connection to the
-// internet brings, and while the last wait was shorter than kSpinNs; a
-// slower download never spins.
+// without sleeping, for up to kSpinNs: a direct reply's socket is read as
+// soon as more comes, and Qt's network thread (through a proxy) hands each
+// piece to a thread that is awake instead of waking a sleeping one for
+// every piece. Only once kSpinAfter bytes came at kSpinRate or faster, far
+// above what a connection to the internet brings, and while the last wait
+// was shorter than kSpinNs; a slower download never spins.
 constexpr qint64 kSpinNs = 1000000;
 constexpr qint64 kSpinAfter = 1 << 20;
 constexpr double kSpinRate = 64.0 * (1 << 20) / 1e9; // bytes a nanosecond
@@ -569,6 +568,8 @@ void TDataTransfer::WaitForEvents(int ms)
             FLastWaitNs = waited.nsecsElapsed();
             return;
         }
+        // A direct reply's socket is waited on itself, between two passes
+        // over the thread's events (its timers, the link's queued reads).
         if (auto* direct = dynamic_cast<TDirectGetReply*>(r); direct && direct->CanWaitOnSocket()) {
             QPointer<QNetworkReply> guard(r);
             QCoreApplication::processEvents();

@@ -1,12 +1,12 @@
 #include "webupdate/DirectGet.h"
 
 #include "webupdate/HttpAnswer.h"
+#include "webupdate/TlsLink.h"
 
 #include <QBuffer>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QSslConfiguration>
-#include <QSslSocket>
 #include <QUrl>
 
 #include <algorithm>
@@ -48,16 +48,6 @@ QNetworkReply::NetworkError errorOfSocket(QAbstractSocket::SocketError e)
     }
 }
 
-// The socket's buffers are bounded even where the reply's is not: unbounded,
-// the TLS layer copies all that is waiting into OpenSSL's buffer, which then
-// grows and clears fresh memory over and over; the rest waits in the kernel.
-constexpr qint64 kSocketBuffer = 256 * 1024;
-
-qint64 socketBufferSize(qint64 replyLimit)
-{
-    return replyLimit > 0 ? std::min(replyLimit, kSocketBuffer) : kSocketBuffer;
-}
-
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -87,8 +77,13 @@ TDirectGetReply::TDirectGetReply(const QNetworkRequest& request, QNetworkRequest
 
 TDirectGetReply::~TDirectGetReply()
 {
-    if (FSocket)
-        FSocket->disconnect(this);
+    if (FSocket) {
+        FSocket->OnEncrypted = nullptr;
+        FSocket->OnReadable = nullptr;
+        FSocket->OnEnded = nullptr;
+        FSocket->OnFailed = nullptr;
+        FSocket->OnSslErrors = nullptr;
+    }
 }
 
 QIODevice& TDirectGetReply::Source()
@@ -105,18 +100,19 @@ void TDirectGetReply::DropSocket()
 {
     if (!FSocket)
         return;
-    QSslSocket* s = FSocket;
+    TTlsLink* s = FSocket;
     FSocket = nullptr;
-    s->disconnect(this);
-    // Possibly called from inside one of its own signals: it goes from the
-    // event loop.
-    QMetaObject::invokeMethod(
-        s,
-        [s] {
-            s->abort();
-            s->deleteLater();
-        },
-        Qt::QueuedConnection);
+    s->OnEncrypted = nullptr;
+    s->OnReadable = nullptr;
+    s->OnEnded = nullptr;
+    s->OnFailed = nullptr;
+    s->OnSslErrors = nullptr;
+    // The connection and its TLS state end now, on the thread that made
+    // them; the object itself may be inside one of its own callbacks and
+    // goes from the event loop.
+    s->Close();
+    s->setParent(nullptr); // one owner: the event loop
+    s->deleteLater();
 }
 
 void TDirectGetReply::Connect()
@@ -127,23 +123,18 @@ void TDirectGetReply::Connect()
     ++FGeneration;
     FReader = std::make_unique<THttpAnswerReader>();
     FHeadShown = false;
-    FSocket = new QSslSocket(this);
-    FSocket->setProxy(QNetworkProxy::NoProxy);
-    QSslConfiguration ssl = request().sslConfiguration();
-    ssl.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
-    FSocket->setSslConfiguration(ssl);
-    FSocket->setReadBufferSize(socketBufferSize(readBufferSize()));
-    connect(FSocket, &QSslSocket::encrypted, this, [this] { SendRequest(); });
-    connect(FSocket, &QSslSocket::readyRead, this, [this] { Readable(); });
-    connect(FSocket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) { emit sslErrors(errors); });
-    connect(FSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { SocketFailed(e); });
-    connect(FSocket, &QAbstractSocket::disconnected, this, [this] { QueueEnd(); });
+    FSocket = new TTlsLink(this);
+    FSocket->OnEncrypted = [this] { SendRequest(); };
+    FSocket->OnReadable = [this] { Readable(); };
+    FSocket->OnEnded = [this] { QueueEnd(); };
+    FSocket->OnFailed = [this](QAbstractSocket::SocketError e, const QString& text) { SocketFailed(e, text); };
+    FSocket->OnSslErrors = [this](const QList<QSslError>& errors) { emit sslErrors(errors); };
     const QUrl u = url();
     QPointer<TDirectGetReply> self(this);
     emit socketStartedConnecting();
     if (!self || FDone || !FSocket)
         return;
-    FSocket->connectToHostEncrypted(u.host(), quint16(u.port(443)));
+    FSocket->ConnectToHost(u.host(), quint16(u.port(443)), request().sslConfiguration());
 }
 
 void TDirectGetReply::SendRequest()
@@ -168,7 +159,7 @@ void TDirectGetReply::SendRequest()
     }
     // One answer a connection: its end is never in doubt.
     head += "Connection: close\r\n\r\n";
-    FSocket->write(head);
+    FSocket->Send(head);
     emit requestSent();
 }
 
@@ -242,22 +233,17 @@ bool TDirectGetReply::FollowRedirect()
     return true;
 }
 
-void TDirectGetReply::SocketFailed(QAbstractSocket::SocketError e)
+void TDirectGetReply::SocketFailed(QAbstractSocket::SocketError e, const QString& text)
 {
     if (FDone || !FSocket)
         return;
-    // The end of the connection may end the body: told apart once the
-    // socket has decrypted what is left.
-    if (e == QAbstractSocket::RemoteHostClosedError) {
+    // The end of the connection may end the body: the answer's framing
+    // decides once what came is read.
+    if (e == QAbstractSocket::RemoteHostClosedError && FSocket->IsEncrypted()) {
         QueueEnd();
         return;
     }
-    // Only a wait of WaitOnSocket ran out: the transfer's own watch decides
-    // when silence is too long.
-    if (e == QAbstractSocket::SocketTimeoutError)
-        return;
     const QNetworkReply::NetworkError code = errorOfSocket(e);
-    const QString text = FSocket->errorString();
     Fail(code, code == QNetworkReply::SslHandshakeFailedError ? QStringLiteral("SSL handshake failed: ") + text : text);
 }
 
@@ -371,26 +357,18 @@ qint64 TDirectGetReply::readData(char* data, qint64 maxSize)
 
 bool TDirectGetReply::CanWaitOnSocket() const
 {
-    return !FDone && FSocket && FSocket->isEncrypted() && FHeadShown && !FReadableQueued;
+    return !FDone && FSocket && FSocket->IsEncrypted() && FHeadShown && !FReadableQueued;
 }
 
 void TDirectGetReply::WaitOnSocket(int ms)
 {
     if (CanWaitOnSocket())
-        FSocket->waitForReadyRead(ms);
+        FSocket->WaitForReadable(ms);
 }
 
 void TDirectGetReply::setReadBufferSize(qint64 size)
 {
     QNetworkReply::setReadBufferSize(size);
-    if (FSocket)
-        FSocket->setReadBufferSize(socketBufferSize(size));
-}
-
-void TDirectGetReply::sslConfigurationImplementation(QSslConfiguration& configuration) const
-{
-    if (FSocket)
-        configuration = FSocket->sslConfiguration();
 }
 
 QNetworkReply* TUpdateNetworkManager::createRequest(Operation op, const QNetworkRequest& request,

@@ -1,8 +1,9 @@
 #pragma once
 // A GET over https without a proxy, run on the asking thread's own TLS
-// socket instead of Qt's network thread. Qt's HTTP client hands every 4 KiB
-// it decrypts to the asking thread as a queued event with a wake-up; a fast
-// download was bound by that thread. The answer is read here with
+// connection (TTlsLink) instead of Qt's network thread. Qt's HTTP client
+// hands every 4 KiB it decrypts to the asking thread as a queued event with a
+// wake-up, and its TLS socket copies each byte through growing buffers; a
+// fast download was bound by that. The answer is read here with
 // THttpAnswerReader and offered through the QNetworkReply interface, so the
 // transfer code treats both alike. Everything else (POST, HEAD, a proxy)
 // stays with QNetworkAccessManager.
@@ -13,8 +14,8 @@
 
 #include <memory>
 
-class QSslSocket;
 class THttpAnswerReader;
+class TTlsLink;
 
 class TDirectGetReply : public QNetworkReply {
 public:
@@ -34,13 +35,12 @@ public:
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
-    void sslConfigurationImplementation(QSslConfiguration& configuration) const override;
 
 private:
     void Connect();
     void SendRequest();
     void Readable();
-    void SocketFailed(QAbstractSocket::SocketError e);
+    void SocketFailed(QAbstractSocket::SocketError e, const QString& text);
     void QueueEnd();
     void Ended();
     bool FollowRedirect();
@@ -53,7 +53,7 @@ private:
 
     QNetworkRequest::RedirectPolicy FPolicy;
     int FRedirectsLeft;
-    QSslSocket* FSocket = nullptr;
+    TTlsLink* FSocket = nullptr;
     std::unique_ptr<THttpAnswerReader> FReader;
     bool FHeadShown = false;
     bool FDone = false;

@@ -347,7 +347,16 @@ TEST_F(TransferService, CertificatesAreAlwaysChecked)
         t.SetCAFile(QString());
         EXPECT_EQ(readHead(t, "https"), 404);
     }
-    EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 1);
+    {
+        // By name: the certificate names "localhost" as well as the address.
+        TDataTransfer t;
+        prepare(t);
+        t.SetURL(server->Base().replace(QLatin1String("127.0.0.1"), QLatin1String("localhost"))
+                 + QStringLiteral("SoftwareUpdateQuery.php"));
+        EXPECT_EQ(t.DoReadHead(), 200) << logText().toStdString();
+        t.EndTrans();
+    }
+    EXPECT_EQ(server->Requests(QStringLiteral("SoftwareUpdateQuery.php")).size(), 2);
 }
 
 TEST_F(TransferService, ThroughTheProxies)
