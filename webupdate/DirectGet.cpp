@@ -77,13 +77,8 @@ TDirectGetReply::TDirectGetReply(const QNetworkRequest& request, QNetworkRequest
 
 TDirectGetReply::~TDirectGetReply()
 {
-    if (FSocket) {
-        FSocket->OnEncrypted = nullptr;
-        FSocket->OnReadable = nullptr;
-        FSocket->OnEnded = nullptr;
-        FSocket->OnFailed = nullptr;
-        FSocket->OnSslErrors = nullptr;
-    }
+    if (FSocket)
+        FSocket->Forget();
 }
 
 QIODevice& TDirectGetReply::Source()
@@ -102,11 +97,7 @@ void TDirectGetReply::DropSocket()
         return;
     TTlsLink* s = FSocket;
     FSocket = nullptr;
-    s->OnEncrypted = nullptr;
-    s->OnReadable = nullptr;
-    s->OnEnded = nullptr;
-    s->OnFailed = nullptr;
-    s->OnSslErrors = nullptr;
+    s->Forget();
     // The connection and its TLS state end now, on the thread that made
     // them; the object itself may be inside one of its own callbacks and
     // goes from the event loop.

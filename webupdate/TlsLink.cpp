@@ -68,6 +68,15 @@ TTlsLink::~TTlsLink()
     Close();
 }
 
+void TTlsLink::Forget()
+{
+    OnEncrypted = nullptr;
+    OnReadable = nullptr;
+    OnEnded = nullptr;
+    OnFailed = nullptr;
+    OnSslErrors = nullptr;
+}
+
 void TTlsLink::ConnectToHost(const QString& host, quint16 port, const QSslConfiguration& configuration)
 {
     FHost = host;

@@ -41,6 +41,8 @@ public:
     std::function<void(QAbstractSocket::SocketError, const QString&)> OnFailed;
     std::function<void(const QList<QSslError>&)> OnSslErrors; // before OnFailed
 
+    // Drops every callback: nothing more is told.
+    void Forget();
     void ConnectToHost(const QString& host, quint16 port, const QSslConfiguration& configuration);
     bool IsEncrypted() const { return FEncrypted; }
     // Queues bytes to send once the connection is encrypted.
