@@ -271,7 +271,7 @@ void TTlsLink::Pump()
         return;
     if (FBegin == FEnd)
         FBegin = FEnd = 0;
-    bool got = false;
+    bool got = false, wantWrite = !FOut.isEmpty();
     for (;;) {
         if (FEnd == kBuffer) {
             if (FBegin == 0)
@@ -291,7 +291,7 @@ void TTlsLink::Pump()
         if (e == SSL_ERROR_WANT_READ)
             break;
         if (e == SSL_ERROR_WANT_WRITE) {
-            Watch(false, true);
+            wantWrite = true; // a message of the protocol's own goes first
             break;
         }
         if (e == SSL_ERROR_ZERO_RETURN || e == SSL_ERROR_SYSCALL) {
@@ -302,8 +302,7 @@ void TTlsLink::Pump()
         return;
     }
     FPaused = !FEnded && FEnd == kBuffer && FBegin == 0;
-    if (FOut.isEmpty())
-        Watch(!FEnded && !FPaused, false);
+    Watch(!FEnded && !FPaused, wantWrite);
     QPointer<TTlsLink> self(this);
     if (got && OnReadable)
         OnReadable();
