@@ -357,11 +357,6 @@ void TDirectGetReply::WaitOnSocket(int ms)
         FSocket->WaitForReadable(ms);
 }
 
-void TDirectGetReply::setReadBufferSize(qint64 size)
-{
-    QNetworkReply::setReadBufferSize(size);
-}
-
 QNetworkReply* TUpdateNetworkManager::createRequest(Operation op, const QNetworkRequest& request,
                                                     QIODevice* outgoingData)
 {

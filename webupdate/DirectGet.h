@@ -25,11 +25,10 @@ public:
     void abort() override;
     void close() override;
     qint64 bytesAvailable() const override;
-    void setReadBufferSize(qint64 size) override;
 
-    // Waits up to ms for more of the answer on the socket itself, without
-    // running the thread's events. False, at once, where that cannot be
-    // done (before the connection is encrypted, after the end).
+    // WaitOnSocket waits up to ms for more of the answer on the socket
+    // itself, without running the thread's events; it can once the
+    // connection is encrypted and the head is shown, until the end.
     bool CanWaitOnSocket() const;
     void WaitOnSocket(int ms);
 
