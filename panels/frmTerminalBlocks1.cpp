@@ -3,6 +3,7 @@
 #include "designer/ui/DesignBoxWidget.h"
 #include "designitems/DesignBoxHelper.h"
 #include "designitems/Design_Ridurado_Functions.h"
+#include "document/BarCodeField.h"
 #include "document/CNTSet.h"
 #include "document/CntSetHelpers.h"
 #include "document/DataStreams.h"
@@ -84,6 +85,7 @@ const TTerminalBlockSplitTexts::Line* TTerminalBlockSplitTexts::Find(TJobSet* jo
                 line.Values.clear();
             }
         }
+        line.Barcode = dynamic_cast<TQzBarCodeField*>(line.Field);
         if (auto* t = dynamic_cast<TQzTextField*>(line.Field)) {
             line.IsText = true;
             line.FieldFont = DesignFontFromField(t->GetFont());
@@ -410,7 +412,7 @@ bool TfrmTerminalBlock::SplitData(TLabelFieldItem& item, const TSplitLook& look,
     if (TSplitDataStream* s = fDataStreams
                                   ? fDataStreams->GetSplitStream(item.BuildIndex(), item.ListIndex(), item.SplitIndex())
                                   : nullptr)
-        if (const QString gs1 = ApplySplitObjects(item, *s, item.LabelNumber() - 1, line->Field); !gs1.isEmpty())
+        if (const QString gs1 = ApplySplitObjectsOf(item, *s, item.LabelNumber() - 1, line->Barcode); !gs1.isEmpty())
             text = dataString = gs1;
     if (line->IsText) {
         look.Font = line->Font;

@@ -65,6 +65,8 @@ class TTerminalBlockSplitTexts {
 public:
     struct Line {
         TQzBaseField* Field = nullptr;
+        // Field as a barcode field, or nullptr: cast once for every label.
+        class TQzBarCodeField* Barcode = nullptr;
         TCounter* Counter = nullptr;
         QStringList Values;
         // A text field's look, at its fit size.

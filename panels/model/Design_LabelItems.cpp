@@ -340,11 +340,15 @@ bool TLabelFieldItem::paintComposite(plat::Canvas& c, int32_t w, int32_t h, doub
 
 QString ApplySplitObjects(TLabelFieldItem& item, const TSplitDataStream& s, int labelIndex, TQzBaseField* field)
 {
+    return ApplySplitObjectsOf(item, s, labelIndex, dynamic_cast<TQzBarCodeField*>(field));
+}
+
+QString ApplySplitObjectsOf(TLabelFieldItem& item, const TSplitDataStream& s, int labelIndex, TQzBarCodeField* bc)
+{
     std::span<const TSourceObject> objects;
     if (!s.GetDataObjectList(labelIndex, objects))
         objects = {};
     item.SetDataObjects(objects);
-    auto* bc = dynamic_cast<TQzBarCodeField*>(field);
     item.SetBarcode(bc ? bc->BarCode() : nullptr);
     // The first wheel is the last level of the entry's objects.
     if (bc && BarCodeTypesGS1.contains(bc->GetBarCodeType()) && !objects.empty())

@@ -176,6 +176,9 @@ private:
 // item; answers the data a GS1 symbol encodes instead of the text (empty
 // when there is none).
 QString ApplySplitObjects(TLabelFieldItem& item, const TSplitDataStream& s, int labelIndex, class TQzBaseField* field);
+// The same for a field already known as a barcode field (or none).
+QString ApplySplitObjectsOf(TLabelFieldItem& item, const TSplitDataStream& s, int labelIndex,
+                            class TQzBarCodeField* barcode);
 
 class TLabelBaseCutMark : public TBaseLabelLineItem, public IPanelCutMark {
 public:
