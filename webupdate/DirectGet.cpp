@@ -226,14 +226,10 @@ bool TDirectGetReply::FollowRedirect()
 
 void TDirectGetReply::SocketFailed(QAbstractSocket::SocketError e, const QString& text)
 {
+    // The link tells the end of an encrypted connection through OnEnded:
+    // what comes here is a failure.
     if (FDone || !FSocket)
         return;
-    // The end of the connection may end the body: the answer's framing
-    // decides once what came is read.
-    if (e == QAbstractSocket::RemoteHostClosedError && FSocket->IsEncrypted()) {
-        QueueEnd();
-        return;
-    }
     const QNetworkReply::NetworkError code = errorOfSocket(e);
     Fail(code, code == QNetworkReply::SslHandshakeFailedError ? QStringLiteral("SSL handshake failed: ") + text : text);
 }
